@@ -25,11 +25,14 @@ const char* usageText() {
     return "uso: zarvento-host [--module LIB] [--db ARQUIVO] [--empty] [--script ARQUIVO] [--company N]\n"
            "                   [--language N] [--browser [--port N]]\n"
            "                   [open-list | open-list-v1 | print LAYOUT CHAVE [--out ARQUIVO]\n"
-           "                   | sql \"COMANDO\"]\n"
+           "                   | boleto TITULO [--out ARQUIVO] | sql \"COMANDO\"]\n"
            "  open-list     abre a lista atual de notas de entrada (padrão)\n"
            "  open-list-v1  abre a lista de notas de entrada da primeira geração\n"
            "  print         imprime a nota CHAVE (SEQUENCIAL_NOTA_ENTRADA) no layout LAYOUT;\n"
            "                as páginas saem como texto e, com --out, também em PDF\n"
+           "  boleto        o boleto do título a receber TITULO (SEQUENCIAL_TITULO_RECEBER), como as\n"
+           "                telas de contas a receber o abrem: gerado (ou o já gravado), guardado e\n"
+           "                aberto; imprime a linha digitável e, com --out, grava o PDF\n"
            "  sql           executa um comando ou bloco no banco, pela mesma sessão que o módulo usa,\n"
            "                e imprime as linhas que ele devolve\n"
            "  --module      caminho de libzarvento_entrada.so (padrão: ao lado deste programa)\n"
@@ -140,6 +143,17 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
             return std::nullopt;
         }
         return o;
+    } else if (words[0] == "boleto") {
+        o.job = Job::Slip;
+        if (words.size() != 2) {
+            error = "boleto espera o TITULO (SEQUENCIAL_TITULO_RECEBER)";
+            return std::nullopt;
+        }
+        if (!key(words[1], o.key)) {
+            error = "chave do título inválida: " + words[1];
+            return std::nullopt;
+        }
+        return o;
     } else if (words[0] == "sql") {
         o.job = Job::Sql;
         if (words.size() != 2 || words[1].find_first_not_of(" \t\r\n") == std::string::npos) {
@@ -157,7 +171,7 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
         return std::nullopt;
     }
     if (!o.out.empty()) {
-        error = "--out só vale para print";
+        error = "--out só vale para print e boleto";
         return std::nullopt;
     }
     return o;

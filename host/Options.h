@@ -6,7 +6,7 @@
 
 namespace host {
 
-enum class Job { OpenList, OpenListV1, Print, Sql };
+enum class Job { OpenList, OpenListV1, Print, Slip, Sql };
 
 struct Options {
     std::string module;               // empty: libzarvento_entrada.so beside the host
@@ -19,8 +19,8 @@ struct Options {
     int language = 1;
     Job job = Job::OpenList;
     std::string layout;               // print: the layout's name (with or without "ex_")
-    double key = 0;                   // print: SEQUENCIAL_NOTA_ENTRADA
-    std::string out;                  // print: PDF file
+    double key = 0;                   // print: SEQUENCIAL_NOTA_ENTRADA; boleto: SEQUENCIAL_TITULO_RECEBER
+    std::string out;                  // print, boleto: PDF file
     std::string sql;                  // sql: the statement or block
     bool help = false;
 };

@@ -1,13 +1,15 @@
 // zarvento-host: stands in for the ERP. It opens (or creates) the company database, writes the
 // session rows, loads the module, hands its session over with DBSync, runs one job through the
 // exports with the console attached, calls LibExit and unloads the module.
-// Exit codes: 0 done (also when the person left with Ctrl-C), 1 the module reported an error (or the
-// database could not be opened, or a print key names no invoice, or the screen refused to open), 2 bad
+// Exit codes: 0 done (also when the person left with Ctrl-C, or the script ran to its last line with a
+// screen still open), 1 the module reported an error (or the
+// database could not be opened, or a print key names no invoice (a slip's no receivable), or the screen refused to open), 2 bad
 // arguments or a script line that does not fit the screen, 3 the module could not be loaded or lacks
 // an export.
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -44,6 +46,7 @@ struct Exports {
     ScreenProc screen = nullptr;
     ScreenRefusedProc refused = nullptr;
     PrintProc print = nullptr;
+    SlipProc slip = nullptr;
 };
 
 Exports resolve(const host::ModuleLoader& m, const host::Options& o) {
@@ -57,6 +60,7 @@ Exports resolve(const host::ModuleLoader& m, const host::Options& o) {
             e.refused = m.resolve<ScreenRefusedProc>("zv_screen_refused");
             break;
         case host::Job::Print: e.print = m.resolve<PrintProc>("ex_" + o.layout); break;
+        case host::Job::Slip: e.slip = m.resolve<SlipProc>("Ex_Boleto_Titulo_Receber"); break;
         case host::Job::Sql: break;
     }
     return e;
@@ -106,6 +110,33 @@ std::string keyText(double key) {
     char text[64];
     std::snprintf(text, sizeof text, "%.0f", key);
     return text;
+}
+
+bool receivableExists(db::Session& session, double key) {
+    return session
+               .scalar("SELECT COUNT(*) FROM KORVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = :1",
+                       {{"1", db::Value::real(key)}})
+               .asInt() > 0;
+}
+
+// The slip the run stored for the title (its newest): its typeable line, and its PDF when asked.
+void showSlip(db::Session& session, const host::Options& o) {
+    const auto rs = session.query(
+        "SELECT B.BOLETO_IMPRESSO, T.LINHA_DIGITAVEL_BOLETO FROM KORVA_FIN.TITULO_RECEBER_BOLETO B,"
+        " KORVA_FIN.TITULO_RECEBER T WHERE B.SEQUENCIAL_TITULO_RECEBER = :1"
+        " AND T.SEQUENCIAL_TITULO_RECEBER = B.SEQUENCIAL_TITULO_RECEBER ORDER BY B.DATA_CRIACAO DESC",
+        {{"1", db::Value::real(o.key)}});
+    if (rs.rows.empty()) {
+        std::printf("nenhum boleto guardado para o título %s.\n", keyText(o.key).c_str());
+        return;
+    }
+    std::printf("linha digitável: %s\n", rs.rows[0][1].asString().c_str());
+    if (!o.out.empty()) {
+        const db::Blob& pdf = rs.rows[0][0].asBlob();
+        std::ofstream(o.out, std::ios::binary)
+            .write(reinterpret_cast<const char*>(pdf.data()), static_cast<std::streamsize>(pdf.size()));
+        std::printf("PDF: %s\n", o.out.c_str());
+    }
 }
 
 // The company database, made with the demo data when the file is new (unless --empty); nullptr when
@@ -183,6 +214,11 @@ int main(int argc, char** argv) {
                      keyText(opt.key).c_str());
         return 1;
     }
+    if (opt.job == host::Job::Slip && !receivableExists(*session, opt.key)) {
+        std::fprintf(stderr, "zarvento-host: não há título a receber com a chave %s (SEQUENCIAL_TITULO_RECEBER)\n",
+                     keyText(opt.key).c_str());
+        return 1;
+    }
     std::string companies;
     if (!companyKnown(*session, opt.company, companies)) {
         std::fprintf(stderr, "zarvento-host: a empresa %d não existe no banco de dados %s (empresas: %s)\n%s",
@@ -215,6 +251,17 @@ int main(int argc, char** argv) {
                 std::printf("a tela não abriu.\n");
                 code = 1;
             }
+        } else if (exports.slip) {
+            try {
+                exports.slip(nullptr, opt.key);
+                std::fflush(stdout);
+                showSlip(*session, opt);
+            } catch (const data::EAbort&) {
+                // The run refused the title, its box already shown.
+                std::fflush(stdout);
+                std::printf("nenhum boleto gerado.\n");
+                code = 1;
+            }
         } else {
             print::DotMatrixPrinter printer;
             printer.output = [](const print::DotMatrixJob&) {};
@@ -231,6 +278,10 @@ int main(int argc, char** argv) {
         // The person left with Ctrl-C, told so by the console: the session ends as they asked.
         std::fflush(stdout);
         std::printf("%s.\n", e.what());
+    } catch (const ui::InputEnded& e) {
+        // Every line of the script ran: what still waits is where its writer left the session.
+        std::fflush(stdout);
+        std::printf("roteiro: %s\n", e.what());
     } catch (const ui::AgentFailure& e) {
         // The script asked for what the screen does not offer: the run is wrong, not the module.
         std::fflush(stdout);

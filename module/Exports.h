@@ -25,6 +25,10 @@ ZV_EXPORT void LibExit();
 ZV_EXPORT void Ex_F_Nota_Entrada_Novo(void* Sender, bool Modal);
 ZV_EXPORT void executa_nota_entrada(void* Sender, bool Modal);
 
+// The slip of one receivable title (KORVA_FIN.TITULO_RECEBER.SEQUENCIAL_TITULO_RECEBER), as the ERP's
+// receivables screens open it: built or reused, stored and opened. Refusals leave as exceptions.
+ZV_EXPORT void Ex_Boleto_Titulo_Receber(void* Sender, double SequencialTitulo);
+
 // Customer layouts of an incoming invoice on a dot-matrix printer (Owner may be null).
 #define ZV_PRINT_EXPORT(name) \
   ZV_EXPORT void name(ui::Component* Owner, print::DotMatrixPrinter* Impressora, double SequencialNota)
@@ -66,6 +70,7 @@ using DBSyncProc = void (*)(void*, sqlite3*, void*);
 using LibExitProc = void (*)();
 using ScreenProc = void (*)(void*, bool);
 using PrintProc = void (*)(ui::Component*, print::DotMatrixPrinter*, double);
+using SlipProc = void (*)(void*, double);
 using ConsoleAttachProc = int (*)(const char*);
 using ConsoleDetachProc = void (*)();
 using BrowserAttachProc = int (*)(int, char*, int);

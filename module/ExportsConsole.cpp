@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "module/Exports.h"
+#include "platform/sys/Shell.h"
 #include "platform/ui/ConsoleAgent.h"
 #include "platform/web/BrowserAgent.h"
 
@@ -13,6 +14,31 @@ namespace {
 std::unique_ptr<std::ifstream> roteiro;
 std::unique_ptr<ui::ConsoleAgent> console;
 std::unique_ptr<web::BrowserAgent> browser;
+
+// A file the module hands the desktop to open or print (a preview's PDF, a merged print): no viewer or
+// printer runs beside a headless session, so the person is told where the file was written, to open
+// or print it themselves.
+class ShellDaConsole : public sys::Shell {
+public:
+    bool execute(const sys::ShellRequest& r) override {
+        std::cout << (r.verb == "print" ? "arquivo para imprimir: " : "arquivo aberto: ") << r.file << "\n"
+                  << std::flush;
+        return true;
+    }
+};
+ShellDaConsole shellDaConsole;
+
+// In the page the same file is offered to the browser to download or open; the host's terminal still
+// names where it was written.
+class ShellDoNavegador : public sys::Shell {
+public:
+    bool execute(const sys::ShellRequest& r) override {
+        shellDaConsole.execute(r);
+        if (browser) browser->offerFile(r.file);
+        return true;
+    }
+};
+ShellDoNavegador shellDoNavegador;
 
 void copyOut(const std::string& text, char* out, int size) {
     if (!out || size <= 0) return;
@@ -35,6 +61,7 @@ int zv_console_attach(const char* script_path) {
         in = roteiro.get();
     }
     console = std::make_unique<ui::ConsoleAgent>(*in, std::cout);
+    sys::setShell(&shellDaConsole);
     return 0;
 }
 
@@ -47,10 +74,12 @@ int zv_browser_attach(int port, char* url, int url_size) {
         return -1;
     }
     copyOut(browser->url(), url, url_size);
+    sys::setShell(&shellDoNavegador);
     return 0;
 }
 
 void zv_console_detach() {
+    sys::setShell(nullptr);
     browser.reset();
     console.reset();
     roteiro.reset();

@@ -24,10 +24,10 @@ struct Supplier {
 };
 constexpr Supplier kSuppliers[] = {
     {101, "FRIGORIFICO BOA CARNE LTDA", "12345678000195", "SP"},
-    {102, "EMBALAGENS O'BRIEN LTDA", "23456789000110", "PR"},
-    {103, "TRANSPORTES RAPIDO SUL S/A", "34567890000120", "RS"},
-    {104, "AGROPECUARIA VALE VERDE", "45678901000130", "MT"},
-    {105, "QUIMICA INDUSTRIAL NORTE", "56789012000140", "SP"},
+    {102, "EMBALAGENS O'BRIEN LTDA", "23456789000195", "PR"},
+    {103, "TRANSPORTES RAPIDO SUL S/A", "34567890000130", "RS"},
+    {104, "AGROPECUARIA VALE VERDE", "45678901000175", "MT"},
+    {105, "QUIMICA INDUSTRIAL NORTE", "56789012000100", "SP"},
 };
 
 // Status, origin and whether the divergences were written off, for the demo invoices.
@@ -75,6 +75,20 @@ int stateCode(const std::string& uf) {
   return 35;
 }
 
+// "YYYY-MM-DD" of a day serial (days since 1899-12-30).
+std::string isoDay(double serial) {
+  const long long z = static_cast<long long>(std::floor(serial)) - 25569 + 719468;  // days since 0000-03-01
+  const long long era = (z >= 0 ? z : z - 146096) / 146097;
+  const long long doe = z - era * 146097;
+  const long long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const long long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const long long mp = (5 * doy + 2) / 153;
+  const long long day = doy - (153 * mp + 2) / 5 + 1;
+  const long long month = mp < 10 ? mp + 3 : mp - 9;
+  const long long year = yoe + era * 400 + (month <= 2);
+  return pad(year, 4) + "-" + pad(month, 2) + "-" + pad(day, 2);
+}
+
 // "YYMM" of a day serial (days since 1899-12-30), as an access key carries the emission's month.
 std::string yearMonth(double serial) {
   const long long z = static_cast<long long>(std::floor(serial)) - 25569 + 719468;  // days since 0000-03-01
@@ -111,13 +125,49 @@ std::string nfeXml(const std::string& key, const Supplier& s, long long number, 
          "</vNF></ICMSTot></total></infNFe></NFe></nfeProc>";
 }
 
-std::string cteXml(const std::string& key, const Supplier& s, long long number, double total) {
-  char value[32];
-  std::snprintf(value, sizeof value, "%.2f", total);
-  return std::string("<cteProc xmlns=\"http://www.portalfiscal.inf.br/cte\" versao=\"3.00\"><CTe><infCte Id=\"CTe") +
-         key + "\" versao=\"3.00\"><ide><nCT>" + std::to_string(number) + "</nCT></ide><emit><CNPJ>" + s.cnpj +
-         "</CNPJ><xNome>" + s.name + "</xNome></emit><vPrest><vTPrest>" + value +
-         "</vTPrest></vPrest></infCte></CTe></cteProc>";
+// A processed CT-e 3.00 of a carrier for the company's freight: emitted on `emission` in the carrier's
+// state, the service from the sender's state to the company's, its value in two components (weight
+// and toll), ICMS 00 at 12 %, the goods' NF-e it carries and one instalment due in 30 days.
+std::string cteXml(const std::string& key, const Supplier& carrier, long long number, double total, double emission,
+                   const Supplier& sender, const std::string& nfeKey) {
+  auto money = [](double v) {
+    char t[32];
+    std::snprintf(t, sizeof t, "%.2f", v);
+    return std::string(t);
+  };
+  const double toll = 150.0, icms = std::round(total * 12.0) / 100.0;
+  const std::string uf = pad(stateCode(carrier.uf), 2), day = isoDay(emission);
+  return std::string("<cteProc xmlns=\"http://www.portalfiscal.inf.br/cte\" versao=\"3.00\"><CTe><infCte Id=\"CTe") + key +
+         "\" versao=\"3.00\"><ide><cUF>" + uf + "</cUF><cCT>" + key.substr(35, 8) +
+         "</cCT><CFOP>6353</CFOP><natOp>PRESTACAO DE SERVICO DE TRANSPORTE</natOp><mod>57</mod><serie>1</serie><nCT>" +
+         std::to_string(number) + "</nCT><dhEmi>" + day + "T06:00:00-03:00</dhEmi><tpImp>1</tpImp><tpEmis>1</tpEmis><cDV>" +
+         key.substr(43) +
+         "</cDV><tpAmb>2</tpAmb><tpCTe>0</tpCTe><procEmi>0</procEmi><verProc>TMS 3.0</verProc><cMunEnv>4314902</cMunEnv>"
+         "<xMunEnv>PORTO ALEGRE</xMunEnv><UFEnv>RS</UFEnv><modal>01</modal><tpServ>0</tpServ><cMunIni>5103403</cMunIni>"
+         "<xMunIni>CUIABA</xMunIni><UFIni>" + sender.uf + "</UFIni><cMunFim>3550308</cMunFim><xMunFim>SAO PAULO</xMunFim>"
+         "<UFFim>SP</UFFim><retira>1</retira><indIEToma>1</indIEToma><toma3><toma>3</toma></toma3></ide>"
+         "<emit><CNPJ>" + carrier.cnpj + "</CNPJ><IE>0960012345</IE><xNome>" + carrier.name +
+         "</xNome><enderEmit><xLgr>AV. DOS ESTADOS</xLgr><nro>1200</nro><xBairro>ANCHIETA</xBairro><cMun>4314902</cMun>"
+         "<xMun>PORTO ALEGRE</xMun><CEP>90200000</CEP><UF>" + carrier.uf + "</UF></enderEmit></emit>"
+         "<rem><CNPJ>" + sender.cnpj + "</CNPJ><IE>131234567</IE><xNome>" + sender.name +
+         "</xNome><enderReme><xLgr>RODOVIA MT-010</xLgr><nro>KM 12</nro><xBairro>ZONA RURAL</xBairro><cMun>5103403</cMun>"
+         "<xMun>CUIABA</xMun><UF>" + sender.uf + "</UF></enderReme></rem>"
+         "<dest><CNPJ>11222333000181</CNPJ><IE>123456789110</IE><xNome>ZARVENTO ALIMENTOS S/A</xNome><enderDest>"
+         "<xLgr>RODOVIA BR 153</xLgr><nro>1000</nro><xBairro>DISTRITO INDUSTRIAL</xBairro><cMun>3550308</cMun>"
+         "<xMun>SAO PAULO</xMun><UF>SP</UF></enderDest></dest>"
+         "<vPrest><vTPrest>" + money(total) + "</vTPrest><vRec>" + money(total) + "</vRec><Comp><xNome>FRETE PESO</xNome><vComp>" +
+         money(total - toll) + "</vComp></Comp><Comp><xNome>PEDAGIO</xNome><vComp>" + money(toll) +
+         "</vComp></Comp></vPrest><imp><ICMS><ICMS00><CST>00</CST><vBC>" + money(total) +
+         "</vBC><pICMS>12.00</pICMS><vICMS>" + money(icms) + "</vICMS></ICMS00></ICMS><vTotTrib>" + money(icms) +
+         "</vTotTrib></imp><infCTeNorm><infCarga><vCarga>" + money(total * 10) +
+         "</vCarga><proPred>BOVINOS VIVOS</proPred><infQ><cUnid>03</cUnid><tpMed>CABECAS</tpMed><qCarga>18.0000</qCarga>"
+         "</infQ></infCarga>" + (nfeKey.empty() ? std::string() : "<infDoc><infNFe><chave>" + nfeKey + "</chave></infNFe></infDoc>") +
+         "<infModal versaoModal=\"3.00\"><rodo><RNTRC>12345678</RNTRC></rodo></infModal>"
+         "<cobr><fat><nFat>" + std::to_string(number) + "</nFat><vOrig>" + money(total) + "</vOrig><vDesc>0.00</vDesc><vLiq>" +
+         money(total) + "</vLiq></fat><dup><nDup>001</nDup><dVenc>" + isoDay(emission + 30) + "</dVenc><vDup>" + money(total) +
+         "</vDup></dup></cobr></infCTeNorm></infCte></CTe><protCTe versao=\"3.00\"><infProt><tpAmb>2</tpAmb><chCTe>" + key +
+         "</chCTe><dhRecbto>" + day + "T06:05:00-03:00</dhRecbto><nProt>" + uf + "1" + key.substr(2, 2) +
+         pad(number, 10) + "</nProt><cStat>100</cStat><xMotivo>Autorizado o uso do CT-e</xMotivo></infProt></protCTe></cteProc>";
 }
 
 void reference(db::Session& s, const std::string& xmlFolder) {
@@ -182,9 +232,9 @@ void reference(db::Session& s, const std::string& xmlFolder) {
     ++entity;
   }
   s.execute("INSERT INTO KORVA_VEN.ENTIDADE (ID_ENTIDADE, CODIGO_ENTIDADE, RAZAO_SOCIAL, CPF_CNPJ, ATIVA)"
-            " VALUES (50, 501, 'MERCADO BOM PRECO LTDA', '67890123000150', 1)");
+            " VALUES (50, 501, 'MERCADO BOM PRECO LTDA', '67890123000116', 1)");
   s.execute("INSERT INTO KORVA_FIN.CLIENTE (CODIGO_CLIENTE, RAZAO_SOCIAL, CGC, UF, ID_ENTIDADE)"
-            " VALUES (501, 'MERCADO BOM PRECO LTDA', '67890123000150', 'SP', 50)");
+            " VALUES (501, 'MERCADO BOM PRECO LTDA', '67890123000116', 'SP', 50)");
 }
 
 // What the invoice header applies: the natures of operation, the company's numbering parameters, a
@@ -265,7 +315,7 @@ void invoices(db::Session& s, double today) {
     if (inv.origin == 'A')
       s.execute("INSERT INTO KORVA_FIS.MDE_XMLNFE (ID_MDE_XMLNFE, CHAVE, ARQUIVO_ZIP_NOME, ARQUIVO_XML)"
                 " VALUES (KORVA_FIS.SQ_MDE_XMLNFE.NEXTVAL, :K, :Z, :X)",
-                {{"K", key}, {"Z", key + ".xml"}, {"X", freight ? cteXml(key, f, number, total) : nfeXml(key, f, number, total)}});
+                {{"K", key}, {"Z", key + ".xml"}, {"X", freight ? cteXml(key, f, number, total, entry - 2, kSuppliers[3], "") : nfeXml(key, f, number, total)}});
     if (seq % 4 == 0)
       s.execute("INSERT INTO KORVA_NFE.HISTORICO_MANIFESTO (ID_HISTORICO_MANIFESTO, CHAVE_ACESSO, EVENTO, DATA_EVENTO,"
                 " USUARIO) VALUES (KORVA_NFE.SQ_HISTORICO_MANIFESTO.NEXTVAL, :K, :V, :D, 'KORVA')",
@@ -283,8 +333,17 @@ void invoices(db::Session& s, double today) {
               " SELECT :ID, CODIGO_EMPRESA, 0, :SIT, 1, 0, NOTA_ENTRADA, 1, 'NFE', VALOR_TOTAL, DATA_EMISSAO,"
               " DATA_ENTRADA, 'KORVA', 'NE', CHAVE_ACESSO_NFE FROM KORVA_MAT.NOTA_ENTRADA"
               " WHERE SEQUENCIAL_NOTA_ENTRADA = :S", p);
-    s.execute("INSERT INTO KORVA_NFE.VW_NFE2 (ID_NOTA_FISCAL, EMITENTE_CNPJ, VISUALIZAR) VALUES (:ID, NULL, 1)",
-              {{"ID", 9000 + invoice}});
+    // The document's text reads its recipient (the supplier the goods come from) and its totals from
+    // the view's row: the invoice's own, so that the text carries what the invoice does (its items
+    // come with them, loadDemoFinance).
+    s.execute("INSERT INTO KORVA_NFE.VW_NFE2 (ID_NOTA_FISCAL, EMITENTE_CNPJ, VISUALIZAR, NATUREZA_OPERACAO,"
+              " ID_ENTIDADE_DEST, DEST_DOCUMENTO, DEST_NOME, DEST_INDICADOR_IE, DEST_UF,"
+              " DEST_CODIGO_PAIS, DEST_PAIS, VALOR_BASE_ICMS, VALOR_ICMS, VALOR_PRODUTOS, VALOR_FRETE, VALOR_SEGURO,"
+              " VALOR_DESCONTO, VALOR_IPI, VALOR_PIS, VALOR_COFINS, VALOR_OUTROS, VALOR_TOTAL, MODALIDADE_FRETE)"
+              " SELECT :ID, NULL, 1, 'COMPRA PARA USO E CONSUMO', F.ID_ENTIDADE, F.CGC, F.RAZAO_SOCIAL, 9, F.UF, 1058, 'BRASIL', 0, 0, N.TOTAL_PRODUTOS, 0, 0,"
+              " 0, 0, 0, 0, 0, N.VALOR_TOTAL, 9 FROM KORVA_MAT.NOTA_ENTRADA N, KORVA_MAT.FORNECEDOR F"
+              " WHERE N.SEQUENCIAL_NOTA_ENTRADA = :S AND F.CODIGO_FORNECEDOR = N.CODIGO_FORNECEDOR",
+              {{"ID", 9000 + invoice}, {"S", invoice}});
     s.execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET ID_NOTA_FISCAL = :ID WHERE SEQUENCIAL_NOTA_ENTRADA = :S",
               {{"S", invoice}, {"ID", 9000 + invoice}});
   }
@@ -304,6 +363,13 @@ void inbox(db::Session& s, double today) {
       {2, "CTE", "AUTORIZADA", true, "2"},      {2, "CTE", "AUTORIZADA", true, nullptr},
   };
   int id = 0;
+  // The goods the demo CT-e carried: a closed invoice of the sender already in the list, whose entry a
+  // freight entry refers to.
+  const std::string carriedNfe =
+      s.scalar("SELECT MAX(CHAVE_ACESSO_NFE) FROM KORVA_MAT.NOTA_ENTRADA WHERE CODIGO_FORNECEDOR = :F"
+               " AND SITUACAO = 'F' AND ESPECIE = 'NFE'",
+               {{"F", kSuppliers[3].code}})
+          .asString();
   for (const Addressed& a : kAddressed) {
     ++id;
     const Supplier& f = kSuppliers[a.supplier];
@@ -335,7 +401,8 @@ void inbox(db::Session& s, double today) {
                 {{"I", id},
                  {"K", key},
                  {"Z", key + ".xml"},
-                 {"X", cte ? cteXml(key, f, number, total) : nfeXml(key, f, number, total)}});
+                 {"X", cte ? cteXml(key, f, number, total, today + 0.25, kSuppliers[3], carriedNfe)
+                           : nfeXml(key, f, number, total)}});
     if (a.lastEvent)
       s.execute("INSERT INTO KORVA_NFE.HISTORICO_MANIFESTO (ID_HISTORICO_MANIFESTO, CHAVE_ACESSO, EVENTO, DATA_EVENTO,"
                 " USUARIO) VALUES (KORVA_NFE.SQ_HISTORICO_MANIFESTO.NEXTVAL, :K, :V, :D, 'KORVA')",
@@ -349,7 +416,7 @@ void inbox(db::Session& s, double today) {
                  {"K", key},
                  {"D", db::Value::dateTime(today + 0.25)},
                  {"P", std::to_string(270000 + id)},
-                 {"X", cteXml(key, f, number, total)}});
+                 {"X", cteXml(key, f, number, total, today + 0.25, kSuppliers[3], carriedNfe)}});
   }
   // The Multi CTe parameters: freight category, the freight account (with cost centres) and its
   // cost object (keys 2701).
@@ -357,6 +424,10 @@ void inbox(db::Session& s, double today) {
             " POSSUI_CENTRO_CUSTO, ATIVA) VALUES (2701, :E, 2701001, 'FRETES SOBRE COMPRAS', 1, 1)",
             {{"E", kDemoCompany}});
   s.execute("INSERT INTO KORVA_GER.OBJETO_CUSTO (CODIGO_OBJETO_CUSTO, DESCRICAO, ATIVO) VALUES (2701, 'LOGISTICA', 1)");
+  // A freight entry of the category books its cost on the freight account and its cost object.
+  s.execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET FRETE = 1, SERVICOS = 1, EMPENHO_FRETE = 2701001,"
+            " OBJETO_CUSTO_FRETE = 2701"
+            " WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 2");
   s.execute("UPDATE KORVA_VEN.PARAMETROS SET MULTICTE_CATEGORIA = 2, MULTICTE_COMP_CATEGORIA = 2,"
             " MULTICTE_CONTA_CONTABIL = 2701001, MULTICTE_OBJETO_CUSTO = 2701 WHERE CODIGO_EMPRESA = :E",
             {{"E", kDemoCompany}});
@@ -371,16 +442,19 @@ void printedNotes(db::Session& s, double today) {
             " (4, 'ZARVENTO ALIMENTOS S/A - PALVIT', '11.222.333/0004-24', 'MT', 1),"
             " (5, 'ZARVENTO ALIMENTOS S/A - ORMEDA', '11.222.333/0005-05', 'PR', 1),"
             " (3, 'ZARVENTO ALIMENTOS S/A - TELVAR', '11.222.333/0003-43', 'MT', 1)");
-  s.execute("INSERT INTO KORVA_FIN.CIDADE (ID_CIDADE, DESCRICAO, UF, CODIGO_IBGE) VALUES (9001, 'CUIABA', 'MT', 5103403)");
+  // The cities of the demo's addresses and of its freight (a CT-e's start and end), by their IBGE codes.
+  s.execute("INSERT INTO KORVA_FIN.CIDADE (ID_CIDADE, DESCRICAO, UF, CODIGO_IBGE, CODIGO_MUNICIPIO_IBGE) VALUES"
+            " (9001, 'CUIABA', 'MT', 5103403, 5103403), (9002, 'SAO PAULO', 'SP', 3550308, 3550308),"
+            " (9003, 'PORTO ALEGRE', 'RS', 4314902, 4314902)");
   s.execute("INSERT INTO KORVA_VEN.ENTIDADE (ID_ENTIDADE, CODIGO_ENTIDADE, RAZAO_SOCIAL, CPF_CNPJ, ATIVA, TIPO_ENTIDADE,"
             " NOME, UF, RG_INSCRICAO, ENDERECO, NUMERO, BAIRRO, CEP, CIDADE, FONE, REGIME_ESPECIAL) VALUES (60, 601,"
-            " 'FAZENDA BOA VISTA LTDA', '23.456.789/0001-55', 1, 'J', 'FAZENDA BOA VISTA LTDA', 'MT', '131234567',"
+            " 'FAZENDA BOA VISTA LTDA', '23.456.789/0002-76', 1, 'J', 'FAZENDA BOA VISTA LTDA', 'MT', '131234567',"
             " 'RODOVIA MT-010', 'KM 12', 'ZONA RURAL', '78000-000', 'CUIABA', '(65) 3333-4444', 0)");
   s.execute("INSERT INTO KORVA_FIN.CLIENTE (CODIGO_CLIENTE, RAZAO_SOCIAL, CGC, UF, ID_ENTIDADE)"
-            " VALUES (601, 'FAZENDA BOA VISTA LTDA', '23456789000155', 'MT', 60)");
+            " VALUES (601, 'FAZENDA BOA VISTA LTDA', '23456789000276', 'MT', 60)");
   // The same farm as the notes' supplier, for the layouts that print the supplier register's party.
   s.execute("INSERT INTO KORVA_MAT.FORNECEDOR (CODIGO_FORNECEDOR, RAZAO_SOCIAL, CGC, UF, ID_ENTIDADE)"
-            " VALUES (601, 'FAZENDA BOA VISTA LTDA', '23456789000155', 'MT', 60)");
+            " VALUES (601, 'FAZENDA BOA VISTA LTDA', '23456789000276', 'MT', 60)");
   s.execute("UPDATE KORVA_FIN.CLIENTE SET INSCRICAO_ESTADUAL = '131234567', ENDERECO = 'RODOVIA MT-010', NUMERO = 'KM 12',"
             " BAIRRO = 'ZONA RURAL', CEP = '78000-000', CIDADE = 'CUIABA', FONE = '(65) 3333-4444' WHERE CODIGO_CLIENTE = 601");
   s.execute("INSERT INTO KORVA_VEN.TRANSPORTADORA (SEQUENCIAL_TRANSPORTADORA, RAZAO_SOCIAL, PLACA_VEICULO, UF_PLACA,"
@@ -396,7 +470,7 @@ void printedNotes(db::Session& s, double today) {
             " WHERE SEQUENCIAL_ESPECIE_TITULO = 901)");
   // Keys far from the ones tests give their own rows.
   long long titulo = 97000;
-  const Supplier customer{601, "FAZENDA BOA VISTA LTDA", "23456789000155", "MT"};
+  const Supplier customer{601, "FAZENDA BOA VISTA LTDA", "23456789000276", "MT"};
   // Company 3's note comes out on the Telvar form through the Vellun and Selvara layouts.
   for (int empresa : {kDemoCompany, 4, 5, 3}) {
     const double emission = today - 3;
@@ -498,11 +572,14 @@ void road(db::Session& session, double today) {
       {2003, "SAL GROSSO PARA CHARQUE", "KG", "M", 1, "CX", 25},
       {2004, "DETERGENTE ALCALINO CLORADO", "LT", "M", 1, nullptr, 0},
       {2005, "LUVA NITRILICA DE PROTECAO", "PC", "M", 1, "CX", 100},
+      // The freight a carrier's CT-e bills: a service, taken as used at once.
+      {2010, "FRETE SOBRE COMPRAS", "UN", "S", 1, nullptr, 0},
   };
   for (const Material& m : kMaterials) {
     s.execute("INSERT INTO KORVA_MAT.MATERIAL (CODIGO_MATERIAL, NOME, CODIGO_UNIDADE_MEDIDA, SITUACAO, TIPO_MATERIAL,"
-              " APLICACAO_DIRETA, UTILIZA_LOTE_VALIDADE, CODIGO_ALMOXARIFADO) VALUES (:C, :N, :U, 'D', :T, 0, 'N', :A)",
-              {{"C", m.code}, {"N", m.name}, {"U", m.unit}, {"T", m.kind}, {"A", m.room}});
+              " APLICACAO_DIRETA, UTILIZA_LOTE_VALIDADE, CODIGO_ALMOXARIFADO) VALUES (:C, :N, :U, 'D', :T, :AD, 'N', :A)",
+              {{"C", m.code}, {"N", m.name}, {"U", m.unit}, {"T", m.kind}, {"AD", std::string(m.kind) == "S" ? 1 : 0},
+               {"A", m.room}});
     s.execute("INSERT INTO KORVA_MAT.CONVERSAO_UNIDADE (CODIGO_MATERIAL, UNIDADE_MEDIDA_CONVERSAO, FATOR_CONVERSAO,"
               " UNIDADE_DEFAULT) VALUES (:C, :U, 1, 1)",
               {{"C", m.code}, {"U", m.unit}});
@@ -687,7 +764,7 @@ void road(db::Session& session, double today) {
   // number: no customer-return filing, an active supplier with its state, a carrier with its entity, and
   // an entry date older than the other invoices so that the list's first rows stay as they are.
   const double entry = today - 31, emission = entry - 2;
-  const Supplier farm{601, "FAZENDA BOA VISTA LTDA", "23456789000155", "MT"};
+  const Supplier farm{601, "FAZENDA BOA VISTA LTDA", "23456789000276", "MT"};
   const db::Value note = s.scalar("SELECT SEQUENCIAL_NOTA_ENTRADA FROM KORVA_MAT.NOTA_ENTRADA WHERE CODIGO_EMPRESA = :E"
                                   " AND NOTA_ENTRADA = 7701",
                                   {{"E", kDemoCompany}});

@@ -105,7 +105,9 @@ std::string texto2(double v) {
 // Pending rows of an earlier run are replaced; resolved rows and rows with an occurrence of the
 // purchasing console stay. An invoice not stored has nothing to validate.
 void validaNota(db::Session& s, const db::Value& nota) {
-    const auto n = s.query("SELECT NVL(TOTAL_PRODUTOS, 0) FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :S",
+    // A service invoice (a carrier's freight among them) carries its items' value as services.
+    const auto n = s.query("SELECT NVL(TOTAL_PRODUTOS, 0) + NVL(VALOR_SERVICO, 0) FROM KORVA_MAT.NOTA_ENTRADA"
+                           " WHERE SEQUENCIAL_NOTA_ENTRADA = :S",
                            {{"S", nota}});
     if (n.empty()) return;
     s.execute("DELETE FROM KORVA_MAT.NOTA_ENTRADA_DIVERGENCIA WHERE SEQUENCIAL_NOTA_ENTRADA = :S"
@@ -113,7 +115,8 @@ void validaNota(db::Session& s, const db::Value& nota) {
               "   AND NOT EXISTS (SELECT 1 FROM KORVA_MAT.NOTA_ENTRADA_OCORR_ITEM O"
               "                    WHERE O.ID_NOTA_ENTRADA_DIVERGENCIA = NOTA_ENTRADA_DIVERGENCIA.ID_NOTA_ENTRADA_DIVERGENCIA)",
               {{"S", nota}});
-    const auto itens = s.query("SELECT COUNT(*), NVL(SUM(VALOR_TOTAL), 0) FROM KORVA_MAT.ITEM_ENTRADA"
+    // An item's total carries its IPI and ST beside its goods: the products' total is the goods'.
+    const auto itens = s.query("SELECT COUNT(*), NVL(SUM(NVL(VALOR_MERCADORIA, VALOR_TOTAL)), 0) FROM KORVA_MAT.ITEM_ENTRADA"
                                " WHERE SEQUENCIAL_NOTA_ENTRADA = :S",
                                {{"S", nota}});
     const double total = n.rows[0][0].asDouble();

@@ -120,6 +120,16 @@ void individualManifest(db::Session& s, const std::string& event, const std::str
                " AND (WEBSERVICE_RETORNO IS NULL OR WEBSERVICE_RETORNO NOT LIKE 'REJEITADA%')",
                {{"K", key}, {"V", event}, {"L", letterCode(event)}})
           .asInt() > 0;
+  // Confirmação (1), Desconhecimento (3) and Operação não Realizada (4) conclude the recipient's word on
+  // the document: once one of them is registered, the authority takes no other.
+  const bool conclusive = event == "1" || event == "3" || event == "4";
+  const bool concluded =
+      conclusive &&
+      s.scalar("SELECT COUNT(*) FROM KORVA_NFE.HISTORICO_MANIFESTO WHERE CHAVE_ACESSO = :K"
+               " AND EVENTO IN ('1', '3', '4', 'CO', 'DO', 'OR')"
+               " AND (WEBSERVICE_RETORNO IS NULL OR WEBSERVICE_RETORNO NOT LIKE 'REJEITADA%')",
+               {{"K", key}})
+              .asInt() > 0;
   const db::Value d = s.scalar("SELECT EDOC_DELIMITADOR FROM KORVA_NFE.PARAMETROS WHERE CODIGO_EMPRESA = :E",
                                {{"E", company}});
   const std::string sep = d.isNull() || d.asString().empty() ? "," : d.asString();
@@ -132,10 +142,14 @@ void individualManifest(db::Session& s, const std::string& event, const std::str
             "Rejeição: Falha no schema XML - a justificativa (xJust) deve ter de 15 a 255 caracteres";
   } else if (repeated) {
     reply = "573 - Rejeição: Duplicidade de evento";
+  } else if (concluded) {
+    reply = "REJEITADA" + sep + "999" + sep +
+            "Rejeição: Já existe manifestação conclusiva do destinatário para o documento (Confirmação,"
+            " Desconhecimento ou Operação não Realizada)";
   } else {
     reply = "AUTORIZADA" + sep + "135" + sep + "Evento registrado e vinculado a " + (species == "CTE" ? "CT-e" : "NF-e");
   }
-  manifest(s, key, event, justification, db::Value(reply), justified && !repeated);
+  manifest(s, key, event, justification, db::Value(reply), justified && !repeated && !concluded);
 }
 
 }  // namespace

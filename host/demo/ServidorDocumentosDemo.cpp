@@ -5,10 +5,15 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
+#include <utility>
 
 namespace host::demo {
 
@@ -134,6 +139,27 @@ std::string nomeDoTipo(const std::string& tipo) {
     return "NF-e";
 }
 
+// A TX2 amount ("4938.74", or with a decimal comma); nullopt when empty or not a number.
+std::optional<double> valorTx2(std::string v) {
+    std::replace(v.begin(), v.end(), ',', '.');
+    if (v.empty()) return std::nullopt;
+    char* fim = nullptr;
+    const double d = std::strtod(v.c_str(), &fim);
+    if (fim != v.c_str() + v.size()) return std::nullopt;
+    return d;
+}
+
+// What an NF-e's block must hold before the authority looks further: the recipient's document and
+// the totals, the products' total being the sum of the items'. The refusal's code and text, or "".
+std::pair<std::string, std::string> recusaNFe(bool temDestinatario, std::optional<double> vProd, std::optional<double> vNF,
+                                              double somaItens) {
+    if (!temDestinatario) return {"208", "Rejeição: CNPJ do destinatário inválido"};
+    if (!vProd || std::fabs(*vProd - somaItens) > 0.005 || *vProd <= 0)
+        return {"564", "Rejeição: Total do Produto / Serviço difere do somatório dos itens"};
+    if (!vNF || *vNF <= 0) return {"610", "Rejeição: Total da NF difere do somatório dos Valores compõe o valor Total da NF"};
+    return {"", ""};
+}
+
 std::string excecao(const std::string& nome, const std::string& mensagem) {
     return std::string("EXCEPTION") + kD + nome + kD + mensagem + kMarca;
 }
@@ -204,7 +230,42 @@ std::string pdfDemonstracao(const std::string& titulo, const std::string& chave)
     return pdf;
 }
 
-ServidorDocumentosDemo::ServidorDocumentosDemo() : servidor_(std::make_unique<httplib::Server>()) {}
+ServidorDocumentosDemo::ServidorDocumentosDemo() : servidor_(std::make_unique<httplib::Server>()) {
+    std::error_code ec;
+    pastaImpressora_ = (std::filesystem::current_path(ec) / "impressora-demo").string();
+}
+
+void ServidorDocumentosDemo::definePastaImpressora(const std::string& pasta) {
+    std::lock_guard<std::mutex> l(mutex_);
+    pastaImpressora_ = std::filesystem::absolute(pasta).string();
+}
+
+std::string ServidorDocumentosDemo::pastaImpressora() const {
+    std::lock_guard<std::mutex> l(mutex_);
+    return pastaImpressora_;
+}
+
+// The server's printer: the print is a page of the demo's PDF in the printer's folder, and the reply
+// says where, as a person looks for a print on the printer the server has.
+std::string ServidorDocumentosDemo::imprimeNaImpressora(const std::string& tipo, const std::string& chave) {
+    const std::string nome = nomeDoTipo(tipo);
+    std::error_code ec;
+    std::filesystem::create_directories(pastaImpressora_, ec);
+    std::string digitos;
+    for (char c : chave)
+        if (std::isdigit(static_cast<unsigned char>(c))) digitos += c;
+    const std::filesystem::path arquivo =
+        std::filesystem::path(pastaImpressora_) / (tipo + "-" + (digitos.empty() ? "sem-chave" : digitos) + "-" +
+                                                   std::to_string(++impressoes_) + ".pdf");
+    std::ofstream saida(arquivo, std::ios::binary);
+    saida << pdfDemonstracao((tipo == "cte" ? "DACTE - " : tipo == "mdfe" ? "DAMDFE - " : "DANFE - ") + nome +
+                                 " de demonstração",
+                             digitos);
+    saida.close();
+    if (ec || !saida)
+        return excecao("EspdManImpressaoException", "A impressora do servidor não pôde gravar em " + pastaImpressora_);
+    return "OK" + std::string(kD) + "Impresso na impressora do servidor: " + arquivo.string() + kMarca;
+}
 
 ServidorDocumentosDemo::~ServidorDocumentosDemo() { para(); }
 
@@ -243,6 +304,11 @@ std::vector<std::string> ServidorDocumentosDemo::pedidos() const {
     return pedidos_;
 }
 
+std::vector<InutilizacaoDemo> ServidorDocumentosDemo::inutilizacoes() const {
+    std::lock_guard<std::mutex> l(mutex_);
+    return inutilizacoes_;
+}
+
 std::string ServidorDocumentosDemo::protocoloNovo() {
     // The protocol of the test environment: "1", the state's code, the year and a sequence.
     return "135" + dataHora(std::chrono::system_clock::now(), "%y") + preenche(std::to_string(++sequencia_ + 4200), 10);
@@ -263,6 +329,9 @@ std::string ServidorDocumentosDemo::envia(const std::string& tipo, const std::st
     DocumentoDemo atual;
     bool dentro = false;
     std::string uf = "35", cnpj, emissao, codigo;
+    bool temDestinatario = false;
+    std::optional<double> vProd, vNF;
+    double somaItens = 0;
     std::istringstream in(arquivo);
     std::string l;
     while (std::getline(in, l)) {
@@ -272,10 +341,19 @@ std::string ServidorDocumentosDemo::envia(const std::string& tipo, const std::st
             atual = DocumentoDemo{};
             atual.tipo = tipo;
             dentro = true;
+            temDestinatario = false;
+            vProd = vNF = std::nullopt;
+            somaItens = 0;
             continue;
         }
+        if (dentro) atual.texto += l + "\n";
         if (m == "salvar") {
             if (dentro) {
+                if (tipo == "nfe") {
+                    const auto [cStat, motivo] = recusaNFe(temDestinatario, vProd, vNF, somaItens);
+                    atual.cStat = cStat;
+                    atual.motivo = motivo;
+                }
                 if (atual.chave.empty()) {
                     const std::string base = preenche(uf, 2) + (emissao.size() >= 7 ? emissao.substr(2, 2) + emissao.substr(5, 2) : dataHora(std::chrono::system_clock::now(), "%y%m")) +
                                              preenche(cnpj, 14) + modeloDoTipo(tipo) + preenche(atual.serie, 3) +
@@ -301,13 +379,21 @@ std::string ServidorDocumentosDemo::envia(const std::string& tipo, const std::st
         else if (nome.rfind("cnpj_c02", 0) == 0 || nome.rfind("cnpj_b", 0) == 0) cnpj = valor;
         else if (nome.rfind("dhemi_", 0) == 0) emissao = valor;
         else if (nome.rfind("cnf_", 0) == 0 || nome.rfind("cct_", 0) == 0 || nome.rfind("cmdf_", 0) == 0) codigo = valor;
+        if ((nome == "cnpj_e02" || nome == "cpf_e03" || nome == "idestrangeiro_e03a") && !valor.empty()) temDestinatario = true;
+        else if (nome == "vprod_w07") vProd = valorTx2(valor);
+        else if (nome == "vnf_w16") vNF = valorTx2(valor);
+        else if (nome == "vprod_i11") somaItens += valorTx2(valor).value_or(0);
     }
     if (recebidos.empty()) return excecao("EspdManTx2Exception", "Nenhum documento encontrado no arquivo TX2 enviado");
     for (DocumentoDemo& d : recebidos) {
         d.lote = lote;
-        d.situacao = "AUTORIZADA";
-        d.protocolo = protocoloNovo();
-        d.dataAutorizacao = agora();
+        if (d.cStat.empty()) {
+            d.situacao = "AUTORIZADA";
+            d.protocolo = protocoloNovo();
+            d.dataAutorizacao = agora();
+        } else {
+            d.situacao = "REJEITADA";
+        }
         if (DocumentoDemo* antigo = acha(d.chave)) *antigo = d;
         else documentos_.push_back(d);
     }
@@ -318,7 +404,8 @@ std::string ServidorDocumentosDemo::envia(const std::string& tipo, const std::st
 std::string ServidorDocumentosDemo::linha(const DocumentoDemo& d, const std::vector<std::string>& campos) const {
     const std::string nome = nomeDoTipo(d.tipo);
     std::string motivo;
-    if (d.situacao == "CANCELADA") motivo = "Cancelamento de " + nome + " homologado" + kMarca;
+    if (d.situacao == "REJEITADA") motivo = d.motivo + kMarca;
+    else if (d.situacao == "CANCELADA") motivo = "Cancelamento de " + nome + " homologado" + kMarca;
     else if (d.situacao == "ENCERRADA") motivo = "Encerramento de MDF-e homologado" + std::string(kMarca);
     else motivo = std::string(d.tipo == "cte" ? "Autorizado o uso do " : "Autorizado o uso da ") + nome +
                   (d.epec ? " em contingência EPEC" : "") + kMarca;
@@ -328,7 +415,7 @@ std::string ServidorDocumentosDemo::linha(const DocumentoDemo& d, const std::vec
         std::string v;
         if (c == "nprotenvio") v = d.protocolo;
         else if (c == "chave") v = d.chave;
-        else if (c == "cstat") v = d.situacao == "CANCELADA" ? "101" : (d.situacao == "ENCERRADA" ? "132" : "100");
+        else if (c == "cstat") v = !d.cStat.empty() ? d.cStat : d.situacao == "CANCELADA" ? "101" : (d.situacao == "ENCERRADA" ? "132" : "100");
         else if (c == "xmotivo" || c == "motivo") v = motivo;
         else if (c == "situacao") v = d.situacao;
         else if (c == "envemail") v = "0";
@@ -373,6 +460,43 @@ std::string ServidorDocumentosDemo::consulta(const std::string& tipo, const http
         return excecao("EspdManNFeHandleNotFoundException",
                        "Nenhum documento encontrado para o filtro " + filtro);
     return r;
+}
+
+// A range voided: "protocol|102|" and the authority's text, which the NF-e form reads after the
+// first comma of the rest and the CT-e form after its first blank. A refusal names the authority's
+// rule after two commas, where both forms take the reason from.
+std::string ServidorDocumentosDemo::inutiliza(const std::string& tipo, const httplib::Request& req) {
+    const bool cte = tipo == "cte";
+    const std::string serie = apara(parametro(req, "Serie"));
+    const std::string textoInicial = apara(parametro(req, cte ? "CTIni" : "NFIni"));
+    const std::string textoFinal = apara(parametro(req, cte ? "CTFin" : "NFFin"));
+    const std::string justificativa = apara(parametro(req, "Justificativa"));
+    auto recusa = [](const std::string& cStat, const std::string& motivo) {
+        return "EXCEPTION,EspdManInutilizacaoException," + cStat + " - " + motivo + kMarca;
+    };
+    auto numero = [](const std::string& t) -> long long {
+        if (t.empty() || t.size() > 9 || t.find_first_not_of("0123456789") != std::string::npos) return -1;
+        return std::stoll(t);
+    };
+    const long long inicial = numero(textoInicial), final_ = numero(textoFinal);
+    if (inicial <= 0 || final_ < inicial || serie.empty())
+        return recusa("215", "Rejeição: Falha no schema XML - faixa de numeração ou série inválida");
+    std::size_t caracteres = 0;
+    for (unsigned char c : justificativa) caracteres += (c & 0xC0) != 0x80;
+    if (caracteres < 15 || caracteres > 255)
+        return recusa("215", "Rejeição: Falha no schema XML - a justificativa (xJust) deve ter de 15 a 255 caracteres");
+    for (const InutilizacaoDemo& i : inutilizacoes_)
+        if (i.tipo == tipo && i.serie == serie && i.inicial <= final_ && inicial <= i.final_)
+            return recusa("256", "Rejeição: Uma " + nomeDoTipo(tipo) + " da faixa já está inutilizada na Base de dados da SEFAZ");
+    for (const DocumentoDemo& d : documentos_) {
+        const long long n = numero(d.numero);
+        if (d.tipo == tipo && d.situacao != "REJEITADA" && preenche(d.serie, 3) == preenche(serie, 3) && n >= inicial &&
+            n <= final_)
+            return recusa("241", "Rejeição: Um número da faixa já foi utilizado");
+    }
+    InutilizacaoDemo feita{tipo, serie, inicial, final_, protocoloNovo()};
+    inutilizacoes_.push_back(feita);
+    return feita.protocolo + kD + "102" + kD + (cte ? "" : "102,") + "Inutilização de número homologado" + kMarca;
 }
 
 void ServidorDocumentosDemo::responde(const httplib::Request& req, httplib::Response& res) {
@@ -439,7 +563,7 @@ void ServidorDocumentosDemo::responde(const httplib::Request& req, httplib::Resp
             res.set_content(pdfDemonstracao("DANFE - " + nome + " de demonstração", chave), "application/pdf");
             return;
         }
-        return texto("OK");  // "printed" on the server's printer: the demo has none
+        return texto(imprimeNaImpressora(tipo, chave));
     }
     if (operacao == "cancela") {
         const std::string justificativa = parametro(req, "Justificativa");
@@ -463,8 +587,7 @@ void ServidorDocumentosDemo::responde(const httplib::Request& req, httplib::Resp
         d->dataEncerramento = agora();
         return texto(std::string("135") + kD + d->protocoloEncerramento + kD + "Evento registrado e vinculado a MDF-e" + kMarca);
     }
-    if (operacao == "inutiliza")
-        return texto(protocoloNovo() + "|102,Inutilização de número homologado" + kMarca);
+    if (operacao == "inutiliza") return texto(inutiliza(tipo, req));
     res.status = 404;
     texto(excecao("EspdManNotFoundException", "Operação desconhecida: " + req.path));
 }

@@ -1,8 +1,10 @@
 #pragma once
 // The demo's stand-in for the company's document server ("Manager eDoc"): on 127.0.0.1, it answers
 // the module's requests under "/ManagerAPIWeb/" as the server answers in its test environment
-// (homologação). A sent document is authorised with a protocol number; consults, cancellation,
-// voiding, EPEC, the print (a PDF), the XML export, the certificate's due date and the mode and status
+// (homologação). A sent document is authorised with a protocol number, or refused as the authority
+// refuses an NF-e without its totals or its recipient; consults, cancellation,
+// voiding, EPEC, the print (a PDF by address, or the server's printer, which leaves its pages as PDF
+// files in a folder), the XML export, the certificate's due date and the mode and status
 // requests of NF-e, NFC-e, CT-e, MDF-e and NFS-e answer alike. Every reply says it comes from the demo
 // (the header "X-Zarvento-Demo" and the texts), and nothing leaves the machine.
 //
@@ -31,12 +33,21 @@ struct DocumentoDemo {
     std::string tipo;          // "nfe", "nfce", "cte", "mdfe", "nfse"
     std::string chave;         // the access key (44 digits)
     std::string numero, serie;
-    std::string situacao;      // AUTORIZADA, CANCELADA, ENCERRADA
+    std::string situacao;      // AUTORIZADA, CANCELADA, ENCERRADA, REJEITADA
+    std::string cStat, motivo; // a refusal's code and text (REJEITADA)
     std::string protocolo, dataAutorizacao;
     std::string protocoloCancelamento, dataCancelamento;
     std::string protocoloEncerramento, dataEncerramento;
     std::string lote;
     bool epec = false;
+    std::string texto;         // the document's block of the TX2 batch, as sent
+};
+
+// A range of numbers the server voided.
+struct InutilizacaoDemo {
+    std::string tipo, serie;
+    long long inicial = 0, final_ = 0;
+    std::string protocolo;
 };
 
 class ServidorDocumentosDemo {
@@ -52,16 +63,25 @@ public:
     // Stops serving and waits for the thread.
     void para();
     int porta() const { return porta_; }
+    // Where the server's printer leaves its pages: one PDF per print, named by the document's kind, its
+    // key and the print's number ("nfe-<key>-1.pdf"). By default "impressora-demo" in the folder the
+    // server was started from; the folder is made on the first print.
+    void definePastaImpressora(const std::string& pasta);
+    std::string pastaImpressora() const;
 
     // The documents received so far, in the order they came.
     std::vector<DocumentoDemo> documentos() const;
     // The requests served so far, as "METHOD path".
     std::vector<std::string> pedidos() const;
+    // The ranges voided so far.
+    std::vector<InutilizacaoDemo> inutilizacoes() const;
 
 private:
     void responde(const httplib::Request& req, httplib::Response& res);
     std::string envia(const std::string& tipo, const std::string& arquivo);
     std::string consulta(const std::string& tipo, const httplib::Request& req);
+    std::string inutiliza(const std::string& tipo, const httplib::Request& req);
+    std::string imprimeNaImpressora(const std::string& tipo, const std::string& chave);
     std::string linha(const DocumentoDemo& d, const std::vector<std::string>& campos) const;
     DocumentoDemo* acha(const std::string& chave);
     std::string protocoloNovo();
@@ -73,6 +93,9 @@ private:
     mutable std::mutex mutex_;
     std::vector<DocumentoDemo> documentos_;
     std::vector<std::string> pedidos_;
+    std::vector<InutilizacaoDemo> inutilizacoes_;
+    std::string pastaImpressora_;
+    int impressoes_ = 0;
     long long sequencia_ = 0;
 };
 

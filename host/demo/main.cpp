@@ -1,6 +1,8 @@
 // zarvento-edoc-demo: the demo's document server on 127.0.0.1, until it is told to stop (SIGTERM or
 // SIGINT). `--port N` asks for a port (a free one when not given); `--port-file FILE` writes the port
-// bound into FILE once it listens, for the script that points the demo database at it.
+// bound into FILE once it listens, for the script that points the demo database at it;
+// `--printer-dir DIR` is where the server's printer leaves its pages (one PDF per print; by default
+// "impressora-demo" in the folder it was started from).
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -12,13 +14,14 @@
 
 int main(int argc, char** argv) {
     int porta = 0;
-    std::string arquivoPorta;
+    std::string arquivoPorta, pastaImpressora;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--port" && i + 1 < argc) porta = std::atoi(argv[++i]);
         else if (a == "--port-file" && i + 1 < argc) arquivoPorta = argv[++i];
+        else if (a == "--printer-dir" && i + 1 < argc) pastaImpressora = argv[++i];
         else {
-            std::fprintf(stderr, "uso: zarvento-edoc-demo [--port N] [--port-file ARQUIVO]\n");
+            std::fprintf(stderr, "uso: zarvento-edoc-demo [--port N] [--port-file ARQUIVO] [--printer-dir PASTA]\n");
             return 2;
         }
     }
@@ -28,6 +31,7 @@ int main(int argc, char** argv) {
     sigaddset(&sinais, SIGINT);
     pthread_sigmask(SIG_BLOCK, &sinais, nullptr);  // the serving thread inherits the mask
     host::demo::ServidorDocumentosDemo servidor;
+    if (!pastaImpressora.empty()) servidor.definePastaImpressora(pastaImpressora);
     try {
         porta = servidor.inicia(porta);
     } catch (const std::exception& e) {
@@ -40,6 +44,7 @@ int main(int argc, char** argv) {
         std::rename(temporario.c_str(), arquivoPorta.c_str());
     }
     std::printf("servidor de documentos de demonstração em 127.0.0.1:%d\n", porta);
+    std::printf("impressora do servidor: %s\n", servidor.pastaImpressora().c_str());
     std::fflush(stdout);
     int sinal = 0;
     sigwait(&sinais, &sinal);

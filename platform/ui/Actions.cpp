@@ -134,10 +134,37 @@ Cell cellOf(Form& form, const std::string& what, int viewRow, const std::string&
     const std::vector<ViewRow> rows = grid->ViewRows();
     if (viewRow < 1 || viewRow > int(rows.size()) || rows[size_t(viewRow - 1)].Level != 0 || rows[size_t(viewRow - 1)].Group)
         throw AgentFailure("a grade '" + what + "' não tem a linha " + std::to_string(viewRow));
+    const int row = rows[size_t(viewRow - 1)].Row;
+    auto bandOf = [grid](const GridColumn& col) {
+        return col.BandIndex >= 0 && size_t(col.BandIndex) < grid->Bands.size() ? grid->Bands[size_t(col.BandIndex)]
+                                                                                 : std::string();
+    };
+    // By its field, which no other column shows; by its band and caption ("ICMS/PARA"); or by a caption
+    // no other visible column carries.
     for (size_t c = 0; c < grid->Columns.size(); ++c) {
         const GridColumn& col = grid->Columns[c];
-        if (col.Visible && (fold(col.Caption) == fold(column) || fold(col.FieldName) == fold(column)))
-            return {grid, rows[size_t(viewRow - 1)].Row, int(c)};
+        if (col.Visible && !col.FieldName.empty() && fold(col.FieldName) == fold(column)) return {grid, row, int(c)};
+    }
+    if (const auto slash = column.rfind('/'); slash != std::string::npos)
+        for (size_t c = 0; c < grid->Columns.size(); ++c) {
+            const GridColumn& col = grid->Columns[c];
+            if (col.Visible && fold(col.Caption) == fold(column.substr(slash + 1)) &&
+                fold(bandOf(col)) == fold(column.substr(0, slash)))
+                return {grid, row, int(c)};
+        }
+    std::vector<size_t> same;
+    for (size_t c = 0; c < grid->Columns.size(); ++c)
+        if (grid->Columns[c].Visible && fold(grid->Columns[c].Caption) == fold(column)) same.push_back(c);
+    if (same.size() == 1) return {grid, row, int(same[0])};
+    if (same.size() > 1) {
+        std::string ways;
+        for (size_t c : same) {
+            const GridColumn& col = grid->Columns[c];
+            const std::string band = bandOf(col);
+            ways += (ways.empty() ? "" : ", ") + (band.empty() ? "" : band + "/") + col.Caption +
+                    (col.FieldName.empty() ? "" : " (" + col.FieldName + ")");
+        }
+        throw AgentFailure("a coluna '" + column + "' se repete na grade '" + what + "': diga qual pela banda ou pelo campo: " + ways);
     }
     throw AgentFailure("a grade '" + what + "' não tem a coluna '" + column + "'");
 }

@@ -37,10 +37,6 @@ class LineFailure : public AgentFailure {
 public:
     using AgentFailure::AgentFailure;
 };
-class InputEnded : public AgentFailure {
-public:
-    using AgentFailure::AgentFailure;
-};
 
 using user::reachable;
 

@@ -16,6 +16,7 @@ namespace {
 struct Table {
     std::vector<std::string> bands;  // per column, empty without bands
     std::vector<std::string> head;
+    std::vector<std::string> fields;  // per column, the field it shows (a DBGrid's)
     struct Row {
         std::vector<std::string> cells;
         bool current = false;
@@ -66,6 +67,7 @@ Table tableOf(const DBGrid& grid) {
         if (!col.Visible) continue;
         // A column without a caption is named by its field, so that a command can name it.
         t.head.push_back(col.Caption.empty() ? col.FieldName : col.Caption);
+        t.fields.push_back(col.FieldName);
         const std::string band = col.BandIndex >= 0 && std::size_t(col.BandIndex) < grid.Bands.size()
                                      ? grid.Bands[std::size_t(col.BandIndex)]
                                      : "";
@@ -153,7 +155,7 @@ std::size_t narrow(std::vector<std::size_t>& w, std::size_t fixed, std::size_t w
 
 }  // namespace
 
-std::vector<std::string> gridLines(const Control& control, std::size_t indent, std::size_t width) {
+std::vector<std::string> gridLines(const Control& control, std::size_t indent, std::size_t width, bool fieldNames) {
     Table t;
     if (auto* grid = dynamic_cast<const DBGrid*>(&control)) t = tableOf(*grid);
     else if (auto* view = dynamic_cast<const RowView*>(&control)) t = tableOf(*view);
@@ -218,6 +220,16 @@ std::vector<std::string> gridLines(const Control& control, std::size_t indent, s
         if (current) entries.push_back("* linha atual");
         for (const auto& [mark, look] : t.legend) entries.push_back(std::string(1, mark) + " " + look);
         for (std::string& l : wrapped(lead + "legenda: ", entries, "; ", width)) out.push_back(std::move(l));
+    }
+    // How a cell command names each column: its field, and where a caption repeats, its band with it.
+    if (fieldNames && !t.fields.empty()) {
+        std::vector<std::string> entries;
+        for (std::size_t c = 0; c < t.head.size(); ++c) {
+            if (t.fields[c].empty()) continue;
+            const std::string caption = !t.bands.empty() && !t.bands[c].empty() ? t.bands[c] + "/" + t.head[c] : t.head[c];
+            entries.push_back(caption == t.fields[c] ? caption : caption + " = " + t.fields[c]);
+        }
+        for (std::string& l : wrapped(lead + "campos: ", entries, "; ", width)) out.push_back(std::move(l));
     }
     return out;
 }

@@ -11,7 +11,9 @@
 
 namespace ui::console {
 
-// `grid` is a RowView control; `indent` leads every line; `width` 0 prints every cell whole.
-std::vector<std::string> gridLines(const Control& grid, std::size_t indent, std::size_t width);
+// `grid` is a RowView control; `indent` leads every line; `width` 0 prints every cell whole;
+// `fieldNames` adds a line naming each column's field (with its band where it has one), by which a
+// cell command reaches a column whose caption repeats.
+std::vector<std::string> gridLines(const Control& grid, std::size_t indent, std::size_t width, bool fieldNames = false);
 
 }  // namespace ui::console

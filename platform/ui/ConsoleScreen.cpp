@@ -151,7 +151,7 @@ Screen screenOf(Form& form, int width, const Control* wholeGrid) {
                 for (auto& l : choicesLines(items, depth, w)) b.lines.push_back(std::move(l));
             }
             if (dynamic_cast<const RowView*>(c)) {
-                auto rows = gridLines(*c, depth * 2 + 2, c == wholeGrid ? 0 : w);
+                auto rows = gridLines(*c, depth * 2 + 2, c == wholeGrid ? 0 : w, c == wholeGrid);
                 b.lines.insert(b.lines.end(), rows.begin(), rows.end());
             }
             s.blocks.push_back(std::move(b));

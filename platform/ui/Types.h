@@ -79,4 +79,11 @@ public:
     using AgentFailure::AgentFailure;
 };
 
+// The script had no line left while a screen waited: every line it held ran, so the run ends there as
+// the person who wrote it meant, and is no fault of the script either.
+class InputEnded : public AgentFailure {
+public:
+    using AgentFailure::AgentFailure;
+};
+
 }  // namespace ui

@@ -21,6 +21,8 @@ const std::string& styleSheet() {
 html, body { margin: 0; min-height: 100%; }
 body { font-family: 'MS Sans Serif', Tahoma, 'DejaVu Sans', sans-serif; font-size: 8pt; background: #3a6ea5; color: #000; }
 #telas { padding: 6px; }
+#arquivos { display: flex; flex-wrap: wrap; gap: 6px; padding: 4px 6px; background: #ffffe1; border-bottom: 1px solid #0a246a; }
+#arquivos a.arquivo { color: #0a246a; font-weight: bold; }
 #telas[inert] { opacity: .6; }
 .tela { background: #f0f0f0; border: 1px solid #0a246a; box-shadow: 2px 2px 6px rgba(0,0,0,.35); display: flex; flex-direction: column; box-sizing: border-box; max-width: 100%; }
 .tela[inert] { filter: grayscale(.3); }
@@ -141,7 +143,30 @@ const std::string& pageScript() {
     if (alvo) alvo.focus();
   }
 
+  // The files the module wrote for the person (a preview, a print, an export): a link each, to
+  // download or open, above the screens.
+  function mostrarArquivos(lista) {
+    let barra = document.getElementById('arquivos');
+    if (!barra) {
+      barra = document.createElement('nav');
+      barra.id = 'arquivos';
+      barra.setAttribute('aria-label', 'Arquivos para baixar');
+      document.body.insertBefore(barra, telas);
+    }
+    if (barra.childElementCount === lista.length) return;
+    barra.textContent = '';
+    lista.forEach((a) => {
+      const l = document.createElement('a');
+      l.href = endereco(a.endereco);
+      l.download = a.nome;
+      l.textContent = a.nome;
+      l.className = 'arquivo';
+      barra.appendChild(l);
+    });
+  }
+
   function aplicar(v, daAcao) {
+    if (Array.isArray(v.arquivos)) mostrarArquivos(v.arquivos);
     if (v.fim) {
       fim();
       return;

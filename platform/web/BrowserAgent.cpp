@@ -8,6 +8,9 @@
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <iostream>
 #include <map>
@@ -105,6 +108,10 @@ struct BrowserAgent::State {
     // view) shows over them as they were, once, instead of drawing them again inside the drawing.
     bool drawing = false;
     std::string lastForms;
+    struct Offered {
+        std::string path, name;
+    };
+    std::vector<Offered> files;  // offered to the page, in order: their index is their address
 
     bool allowed(const httplib::Request& req) const {
         const std::string p = std::to_string(port);
@@ -121,6 +128,12 @@ struct BrowserAgent::State {
     // Under the lock.
     std::string viewJson(long forAction) {
         json v{{"versao", version}, {"html", html}, {"fim", ended}};
+        if (!files.empty()) {
+            json list = json::array();
+            for (std::size_t i = 0; i < files.size(); ++i)
+                list.push_back({{"nome", files[i].name}, {"endereco", "/arquivo/" + std::to_string(i)}});
+            v["arquivos"] = list;
+        }
         if (auto it = errors.find(forAction); it != errors.end()) {
             v["erro"] = it->second;
             errors.erase(it);
@@ -199,6 +212,43 @@ struct BrowserAgent::State {
         });
         server.Get("/", [this](const httplib::Request&, httplib::Response& res) {
             res.set_content(shellPage(token), "text/html; charset=utf-8");
+        });
+        server.Get(R"(/arquivo/(\d+))", [this](const httplib::Request& req, httplib::Response& res) {
+            Offered f;
+            {
+                std::lock_guard<std::mutex> l(m);
+                const std::string n = req.matches[1];
+                const std::size_t i = n.size() > 9 ? files.size() : std::size_t(std::stoul(n));
+                if (i >= files.size()) {
+                    res.status = 404;
+                    res.set_content("arquivo desconhecido", "text/plain; charset=utf-8");
+                    return;
+                }
+                f = files[i];
+            }
+            // A save dialog's answer without an extension gets the one the module adds to it.
+            std::error_code ec;
+            if (!std::filesystem::is_regular_file(f.path, ec))
+                for (const char* ext : {".xlsx", ".xls", ".pdf", ".csv", ".txt", ".xml"})
+                    if (std::filesystem::is_regular_file(f.path + ext, ec)) {
+                        f.path += ext;
+                        f.name += ext;
+                        break;
+                    }
+            std::ifstream in(f.path, std::ios::binary);
+            if (!in) {
+                res.status = 404;
+                res.set_content("o arquivo não existe mais: " + f.name, "text/plain; charset=utf-8");
+                return;
+            }
+            std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            const std::string ext = f.name.size() > 4 ? f.name.substr(f.name.size() - 4) : "";
+            const char* type = ext == ".pdf" || ext == ".PDF" ? "application/pdf"
+                               : ext == "xlsx"                ? "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet"
+                               : ext == ".png"                ? "image/png"
+                                                              : "application/octet-stream";
+            res.set_header("Content-Disposition", "attachment; filename=\"" + f.name + "\"");
+            res.set_content(std::move(bytes), type);
         });
         server.Get("/app.css", [](const httplib::Request&, httplib::Response& res) {
             res.set_content(styleSheet(), "text/css; charset=utf-8");
@@ -401,6 +451,16 @@ BrowserAgent::~BrowserAgent() {
 
 int BrowserAgent::port() const { return state_->port; }
 const std::string& BrowserAgent::token() const { return state_->token; }
+void BrowserAgent::offerFile(const std::string& path) {
+    // The name the browser saves it under: the file's own, without anything a header would mind.
+    std::string name = std::filesystem::path(path).filename().string();
+    for (char& c : name)
+        if (c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20) c = '_';
+    std::lock_guard<std::mutex> l(state_->m);
+    state_->files.push_back({std::filesystem::absolute(path).string(), name.empty() ? "arquivo" : name});
+    state_->cv.notify_all();
+}
+
 std::string BrowserAgent::url() const { return "http://127.0.0.1:" + std::to_string(state_->port) + "/?t=" + state_->token; }
 
 bool BrowserAgent::modalTurn(ui::Form& form) {
@@ -467,13 +527,17 @@ std::optional<std::string> BrowserAgent::input(const ui::InputRequest& r) {
 
 std::optional<ui::FileAnswer> BrowserAgent::file(const ui::FileRequest& r) {
     const std::string waiting = "o diálogo \"" + r.title + "\"";
-    return dialogLoop(*state_, waiting, fileHtml(r), [&](const Action& a) -> std::optional<ui::FileAnswer> {
+    auto answer = dialogLoop(*state_, waiting, fileHtml(r), [&](const Action& a) -> std::optional<ui::FileAnswer> {
         const std::string verb = a.text("comando");
         if (verb == "cancel") return std::nullopt;
         if (verb != "answer" || a.text("valor").empty())
             throw ui::AgentFailure(waiting + " espera: answer <caminho> ou cancel");
         return ui::FileAnswer{{a.text("valor")}, r.filterIndex};
     });
+    // What the module saves there (an export) is the person's: the page offers it to download once written.
+    if (answer && r.kind == ui::FileDialogKind::Save)
+        for (const std::string& f : answer->files) offerFile(f);
+    return answer;
 }
 
 std::optional<std::string> BrowserAgent::printer(const ui::PrinterRequest& r) {

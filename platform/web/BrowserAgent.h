@@ -20,6 +20,9 @@
 // gets 403 and changes nothing. The pages are served with a Content-Security-Policy that admits only
 // the agent's own script and style.
 //
+// Each view lists the files offered so far ("arquivos": name and address), which the page shows as
+// links to download or open.
+//
 // The job ends as the console's end of input does (an AgentFailure) when the person closes the page's
 // last tab: once no page has been open for `closeGrace` (a reload comes back within it), or once no
 // page has asked for a view for `silence`.
@@ -50,6 +53,11 @@ public:
     const std::string& token() const;
     // The page's address with the token: http://127.0.0.1:PORT/?t=TOKEN
     std::string url() const;
+
+    // A file the module wrote for the person (a preview's or a print's PDF, a spreadsheet export):
+    // from the next view on the page offers it to download or open, at "/arquivo/N". Only files so
+    // offered are served, and only to the session's page.
+    void offerFile(const std::string& path);
 
     int message(const ui::MessageRequest& r) override;
     std::optional<std::string> input(const ui::InputRequest& r) override;

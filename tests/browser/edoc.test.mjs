@@ -1,6 +1,7 @@
 // The document manager in a real browser: the demo's document server on loopback, the demo database
 // pointed at it, a typed NF-e of the list opened in the manager ("eDoc"), sent ("Envia") and
-// authorised with a protocol; each label of the manager beside its field.
+// authorised with a protocol, its preview offered to the browser as a PDF; each label of the manager
+// beside its field.
 //   node tests/browser/edoc.test.mjs <zarvento-host> <work folder>
 // The document server is zarvento-edoc-demo beside the host.
 import assert from 'node:assert/strict';
@@ -97,6 +98,23 @@ await h.finish(async () => {
     assert.match(await value('DBEditProtocolo'), /^\d{15} - /);
     assert.equal(h.count("SELECT COUNT(*) AS N FROM KORVA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = 9004 AND SITUACAO = 'A'"), 1);
     await page.screenshot({ path: path.join(work, 'edoc-autorizada.png'), fullPage: true });
+    alive();
+  });
+
+  await step('"Preview" oferece ao navegador o PDF da NF-e, que se baixa como PDF', async () => {
+    await press('btnPreview');
+    await noBox();
+    const link = await page.waitForSelector('#arquivos a.arquivo');
+    const name = await link.evaluate((a) => a.textContent);
+    assert.match(name, /^Danfe\d+\.pdf$/);
+    const head = await link.evaluate(async (a) => {
+      const r = await fetch(a.href);
+      const bytes = new Uint8Array(await r.arrayBuffer());
+      return { type: r.headers.get('content-type'), start: String.fromCharCode(...bytes.slice(0, 5)) };
+    });
+    assert.equal(head.type, 'application/pdf');
+    assert.equal(head.start, '%PDF-');
+    assert.match(h.output, /arquivo aberto: .*Danfe\d+\.pdf/);
     alive();
   });
 

@@ -6,9 +6,23 @@
 
 #include "database/TestDatabase.h"
 #include "database/demo/DemoData.h"
+#include "shell/DigitosVerificadores.h"
 #include "shell/U_KORVA_ChaveAcesso.h"
 
 namespace {
+
+// A supplier's, a customer's or a carrier's CNPJ of the demo is one a screen that checks it takes.
+TEST(DemoData, EveryCnpjOfTheDemoHasItsRightCheckDigits) {
+  database::TestDatabase t;
+  database::loadDemoData(t.session());
+  database::loadDemoRoad(t.session());
+  auto cnpjs = t->query(
+      "SELECT 'FORNECEDOR ' || CODIGO_FORNECEDOR, CGC FROM KORVA_MAT.FORNECEDOR WHERE LENGTH(CGC) = 14"
+      " UNION SELECT 'CLIENTE ' || CODIGO_CLIENTE, KORVA.SO_NUMERO(CGC) FROM KORVA_FIN.CLIENTE"
+      " WHERE LENGTH(KORVA.SO_NUMERO(CGC)) = 14");
+  ASSERT_GE(cnpjs.rows.size(), 6u);
+  for (const auto& r : cnpjs.rows) EXPECT_TRUE(shell::ValidaCNPJ(r[1].asString())) << r[0].asString() << ": " << r[1].asString();
+}
 
 TEST(DemoData, EveryAccessKeyPassesTheKeyCheckOfTheInvoiceItNames) {
   database::TestDatabase t;
@@ -90,7 +104,7 @@ TEST(DemoData, TheRoadGivesMaterialsTheirStockAndTheUserTheTitleSpecies) {
                     " N.NOTA_ENTRADA = 7701 AND N.CODIGO_EMPRESA = 1");
   ASSERT_EQ(n.rows.size(), 1u);
   std::string why;
-  shell::ValidaChaveAcesso(n.rows[0][0].asString(), 51, "23456789000155", shell::TDateTime{n.rows[0][1].asDateTime()}, 55, 1,
+  shell::ValidaChaveAcesso(n.rows[0][0].asString(), 51, "23456789000276", shell::TDateTime{n.rows[0][1].asDateTime()}, 55, 1,
                            7701, "", why);
   EXPECT_EQ(why, "");
   EXPECT_LT(n.rows[0][1].asDateTime(), n.rows[0][2].asDateTime()) << "emitted before it came in";

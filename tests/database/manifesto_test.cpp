@@ -59,4 +59,18 @@ TEST_F(Manifesto, ARefusedAttemptDoesNotMakeTheNextOneARepeatAndTheOtherEventsNe
     EXPECT_EQ(declara("2", "").rfind("AUTORIZADA", 0), 0u) << "the acknowledgement carries no justification";
 }
 
+// Confirmação, Desconhecimento and Operação não Realizada conclude the recipient's word: after one is
+// registered the others are refused as the authority refuses them, and are not registered.
+TEST_F(Manifesto, ASecondConclusiveEventOnTheDocumentIsRefused) {
+    EXPECT_EQ(declara("1", "").rfind("AUTORIZADA|135|", 0), 0u);
+    for (const char* evento : {"3", "4"}) {
+        const std::string r = declara(evento, "Mercadoria não foi entregue");
+        EXPECT_EQ(r.rfind("REJEITADA|999|Rejeição: Já existe manifestação conclusiva do destinatário", 0), 0u)
+            << evento << ": " << r;
+    }
+    EXPECT_EQ(t->scalar("SELECT COUNT(*) FROM KORVA_NFE.HISTORICO_MANIFESTO WHERE WEBSERVICE_RETORNO LIKE 'AUTORIZADA%'")
+                  .asInt(),
+              1);
+}
+
 }  // namespace

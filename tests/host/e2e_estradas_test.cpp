@@ -1,12 +1,16 @@
 // The roads of the demo beside the typed invoice, each as a person takes it at the console on a fresh
 // demo database through the built host: a payable title paid by a typed slip line through its payment
 // modality; the document manager sending, consulting, printing and cancelling an NF-e against the
-// demo's document server; the manager when no server answers; the first-generation list opening an
-// invoice with its items; a customer print whose totals are the invoice's.
+// demo's document server, previewing it, printing on the server's printer and voiding a range, and
+// the server refusing an NF-e without its recipient or totals; the manager when no server answers;
+// both CT-e of the inbox mapped and closed with their titles; a second conclusive manifest refused;
+// the slip of each demo receivable; the first-generation list opening an invoice with its items; a
+// customer print whose totals are the invoice's.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -272,6 +276,167 @@ TEST(EstradasDemo, ASlipLineWithAWrongDigitIsRefusedAtTheConsole) {
     EXPECT_EQ(s->scalar("SELECT COUNT(*) FROM KORVA_FIN.TITULO_PAGAR_MODALIDADE").asInt(), 0);
 }
 
+// -- the inbox's CT-e, mapped and saved with their payable titles -------------------------------------------
+
+// The inbox's CT-e `linha` through the mapping screen into freight category 2: the freight service
+// material and the entry codes typed into the cells of their columns, named by band and caption (the
+// PARA captions repeat) or by field.
+std::string importaCte(int linha, const std::string& hoje) {
+    return "press btnLocaliza\n"
+           "check grd_ImportacaoXml " + std::to_string(linha) + " check\n"
+           "press b_importa_nota\n"
+           "type edt_Data " + hoje + "\n"
+           "type edt_CategoriaEntrada 2\n"
+           "key Tab\n"
+           "show cxGrid1\n"
+           "edit cxGrid1 1 ProdutoPara 2010\n"
+           "edit cxGrid1 1 ICMS/PARA 000\n"
+           "edit cxGrid1 1 IPI/PARA 03\n"
+           "edit cxGrid1 1 PIS/COFINS/PARA 98\n"
+           "press B_Grava\n"
+           "answer OK\n"
+           "press B_Sair\n";
+}
+
+TEST(EstradasDemo, BothDemoCteAreImportedWithTheirTitleTheCstCellsTypedByColumn) {
+    shell::teste::PastaTemporaria pasta;
+    const std::string banco = bancoDemo(pasta.caminho, "cte");
+    auto s = database::openOrCreate(banco);
+    const std::string hoje = s->scalar("SELECT TO_CHAR(SYSDATE, 'DD/MM/YYYY') FROM DUAL").asString();
+    // 50005 is the inbox's second row; once it is imported, 50006 is the first. Each in a session of its
+    // own: an import after another in one session is the list's positioning, mended with the inbox.
+    for (const auto& [linha, numero] : {std::pair{2, "50005"}, std::pair{1, "50006"}}) {
+        HostRun r = roteiro(pasta.caminho, banco, std::string("cte") + numero, "tab tsImportacaoXML\n" + importaCte(linha, hoje));
+        ASSERT_EQ(r.exitCode, 0) << r.output;
+        EXPECT_TRUE(has(r.output, "ICMS/PARA = IcmsPara")) << "show names the columns' fields\n" << r.output;
+        EXPECT_TRUE(has(r.output, std::string("Documento ") + numero + " - Dados Importados com sucesso.")) << r.output;
+    }
+    const auto n = s->query(
+        "SELECT N.NOTA_ENTRADA, N.SITUACAO, N.VALOR_TOTAL, N.ESPECIE, I.CODIGO_MATERIAL, I.CODIGO_NATUREZA_OPERACAO,"
+        " I.CODIGO_SITUACAO_TRIBUTARIA, I.ICMS, (SELECT SUM(T.VALOR) FROM KORVA_FIN.TITULO_PAGAR T"
+        " WHERE T.SEQUENCIAL_NOTA_ENTRADA = N.SEQUENCIAL_NOTA_ENTRADA) FROM KORVA_MAT.NOTA_ENTRADA N, KORVA_MAT.ITEM_ENTRADA I"
+        " WHERE I.SEQUENCIAL_NOTA_ENTRADA = N.SEQUENCIAL_NOTA_ENTRADA AND N.NOTA_ENTRADA IN (50005, 50006)"
+        " ORDER BY N.NOTA_ENTRADA");
+    ASSERT_EQ(n.rows.size(), 2u);
+    const double valores[] = {4902.0, 5882.4};
+    for (std::size_t i = 0; i < 2; ++i) {
+        const auto& l = n.rows[i];
+        SCOPED_TRACE(l[0].asString());
+        EXPECT_EQ(l[1].asString(), "F") << "closed";
+        EXPECT_NEAR(l[2].asDouble(), valores[i], 0.005);
+        EXPECT_EQ(l[3].asString(), "CTe");
+        EXPECT_EQ(l[4].asInt(), 2010);
+        EXPECT_EQ(l[5].asInt(), 2353) << "the category's pair of the document's CFOP 6353";
+        EXPECT_EQ(l[6].asString(), "000");
+        EXPECT_NEAR(l[7].asDouble(), 12, 0.001);
+        EXPECT_NEAR(l[8].asDouble(), valores[i], 0.005) << "the payable title";
+    }
+}
+
+// A caption that repeats reaches no column of its own: the line is refused and names the ways to say it.
+TEST(EstradasDemo, ARepeatedCaptionOfTheMappingGridIsRefusedNamingItsBandsAndFields) {
+    shell::teste::PastaTemporaria pasta;
+    const std::string banco = bancoDemo(pasta.caminho, "para");
+    auto s = database::openOrCreate(banco);
+    const std::string hoje = s->scalar("SELECT TO_CHAR(SYSDATE, 'DD/MM/YYYY') FROM DUAL").asString();
+    const std::string inicio = importaCte(2, hoje);
+    HostRun r = roteiro(pasta.caminho, banco, "para",
+                        "tab tsImportacaoXML\n" + inicio.substr(0, inicio.find("edit cxGrid1")) + "edit cxGrid1 1 PARA 000\n");
+    EXPECT_EQ(r.exitCode, 2) << r.output;
+    EXPECT_TRUE(has(r.output, "a coluna 'PARA' se repete na grade 'cxGrid1'")) << r.output;
+    EXPECT_TRUE(has(r.output, "ICMS/PARA (IcmsPara)")) << r.output;
+    EXPECT_TRUE(has(r.output, "PIS/COFINS/PARA (CofinsPara)")) << r.output;
+}
+
+// -- the recipient manifest from the inbox -----------------------------------------------------------------
+
+// NF-e 50001 (the inbox's last row) confirmed, then declared unknown: the second conclusive event comes
+// back refused as the authority refuses it, and only the confirmation is registered.
+TEST(EstradasDemo, ASecondConclusiveManifestOfAnInboxNfeIsRefused) {
+    shell::teste::PastaTemporaria pasta;
+    const std::string banco = bancoDemo(pasta.caminho, "manifesto");
+    HostRun r = roteiro(pasta.caminho, banco, "manifesto",
+                        "tab tsImportacaoXML\n"
+                        "press btnLocaliza\n"
+                        "check grd_ImportacaoXml 6 check\n"
+                        "press b_mde\n"
+                        "type ComboBox1 \"Confirmação da Operação\"\n"
+                        "press SpeedButton2\n"
+                        "press btnLocaliza\n"
+                        "check grd_ImportacaoXml 6 check\n"
+                        "press b_mde\n"
+                        "type ComboBox1 \"Desconhecimento da Operação\"\n"
+                        "type Memo2 \"Mercadoria não foi encomendada\"\n"
+                        "press SpeedButton2\n");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_TRUE(has(r.output, "Rejeição: Já existe manifestação conclusiva do destinatário")) << r.output;
+    auto s = database::openOrCreate(banco);
+    const auto h = s->query("SELECT H.EVENTO, H.WEBSERVICE_RETORNO FROM KORVA_NFE.HISTORICO_MANIFESTO H,"
+                            " KORVA_FIS.MDE_CONSULTARETORNO M WHERE M.NNF = 50001 AND H.CHAVE_ACESSO = M.CHAVE"
+                            " ORDER BY H.ID_HISTORICO_MANIFESTO");
+    ASSERT_EQ(h.rows.size(), 2u);
+    EXPECT_EQ(h.rows[0][0].asString(), "1");
+    EXPECT_EQ(h.rows[0][1].asString().rfind("AUTORIZADA", 0), 0u);
+    EXPECT_EQ(h.rows[1][0].asString(), "3");
+    EXPECT_EQ(h.rows[1][1].asString().rfind("REJEITADA", 0), 0u);
+}
+
+// -- a bank slip of a receivable, as the ERP's receivables screens ask for it ----------------------------
+
+std::string saidaDe(const std::string& comando) {
+    std::string out;
+    FILE* p = ::popen(comando.c_str(), "r");
+    if (!p) return out;
+    char buf[4096];
+    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+    ::pclose(p);
+    return out;
+}
+
+// The demo sale's two receivables each get their slip through the host's job: the typeable line it
+// prints checks field by field and as the bar code it stands for, and the PDF carries it.
+TEST(EstradasDemo, TheHostMakesTheSlipOfADemoReceivableWhoseLineChecks) {
+    shell::teste::PastaTemporaria pasta;
+    const std::string banco = bancoDemo(pasta.caminho, "boleto");
+    auto s = database::openOrCreate(banco);
+    for (int titulo : {101, 102}) {
+        SCOPED_TRACE(titulo);
+        const std::string pdf = (pasta.caminho / ("boleto-" + std::to_string(titulo) + ".pdf")).string();
+        HostRun r = runHost("--db " + banco + " boleto " + std::to_string(titulo) + " --out " + pdf);
+        ASSERT_EQ(r.exitCode, 0) << r.output;
+        EXPECT_TRUE(has(r.output, "arquivo aberto: ")) << r.output;
+        const std::string marca = "linha digitável: ";
+        const auto p = r.output.find(marca);
+        ASSERT_NE(p, std::string::npos) << r.output;
+        const std::string linha = r.output.substr(p + marca.size(), r.output.find('\n', p) - p - marca.size());
+        std::string d;
+        for (char c : linha)
+            if (std::isdigit(static_cast<unsigned char>(c))) d += c;
+        ASSERT_EQ(d.size(), 47u) << linha;
+        EXPECT_EQ(d.substr(0, 4), "3419");
+        EXPECT_EQ(d[9] - '0', modulo10(d.substr(0, 9)));
+        EXPECT_EQ(d[20] - '0', modulo10(d.substr(10, 10)));
+        EXPECT_EQ(d[31] - '0', modulo10(d.substr(21, 10)));
+        const std::string codigo = d.substr(0, 4) + d.substr(32, 1) + d.substr(33, 14) + d.substr(4, 5) +
+                                   d.substr(10, 10) + d.substr(21, 10);
+        EXPECT_EQ(codigo[4] - '0', modulo11(codigo.substr(0, 4) + codigo.substr(5)));
+        const double valor = s->scalar("SELECT VALOR FROM KORVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = :T",
+                                       {{"T", titulo}})
+                                 .asDouble();
+        char centavos[16];
+        std::snprintf(centavos, sizeof centavos, "%010lld", std::llround(valor * 100));
+        EXPECT_EQ(d.substr(37), centavos);
+        EXPECT_EQ(s->scalar("SELECT LINHA_DIGITAVEL_BOLETO FROM KORVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = :T",
+                            {{"T", titulo}})
+                      .asString(),
+                  linha);
+        EXPECT_TRUE(has(saidaDe("pdftotext -raw '" + pdf + "' -"), linha)) << pdf;
+    }
+    HostRun r = runHost("--db " + banco + " boleto 999");
+    EXPECT_EQ(r.exitCode, 1) << r.output;
+    EXPECT_TRUE(has(r.output, "não há título a receber com a chave 999")) << r.output;
+}
+
 // -- the document manager against the demo's document server ------------------------------------------
 
 // Invoice 1068 carries an NF-e of the company's own still in typing; "eDoc" opens the manager on it.
@@ -284,6 +449,7 @@ const char* const kAbreGerenciador =
 TEST(EstradasDemo, TheDocumentManagerSendsConsultsPrintsAndCancelsAnNFeAgainstTheDemoServer) {
     shell::teste::PastaTemporaria pasta;
     host::demo::ServidorDocumentosDemo servidor;
+    servidor.definePastaImpressora((pasta.caminho / "impressora").string());
     const int porta = servidor.inicia(0);
     const std::string banco = bancoDemo(pasta.caminho, "edoc", porta);
     HostRun r = roteiro(pasta.caminho, banco, "edoc",
@@ -321,6 +487,101 @@ TEST(EstradasDemo, TheDocumentManagerSendsConsultsPrintsAndCancelsAnNFeAgainstTh
     ASSERT_EQ(n.rows.size(), 1u);
     EXPECT_EQ(n.rows[0][0].asString(), "C");
     EXPECT_EQ(n.rows[0][2].asString(), docs[0].chave);
+}
+
+std::string leArquivo(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// After other work in the manager (the NF-e sent, previewed and printed), the clerk voids a range: the
+// server's reply of a voided range stores it with its protocol and shows the server's text. The NF-e
+// text carries the invoice's totals and its recipient; the preview's PDF is given to the person at the
+// terminal, and the server's printer leaves its page in its folder.
+TEST(EstradasDemo, TheManagerSendsTheInvoicesTotalsPreviewsPrintsWhereAPersonFindsItAndVoidsARange) {
+    shell::teste::PastaTemporaria pasta;
+    host::demo::ServidorDocumentosDemo servidor;
+    const std::filesystem::path impressora = pasta.caminho / "impressora";
+    servidor.definePastaImpressora(impressora.string());
+    const int porta = servidor.inicia(0);
+    const std::string banco = bancoDemo(pasta.caminho, "inutiliza", porta);
+    HostRun r = roteiro(pasta.caminho, banco, "inutiliza",
+                        std::string(kAbreGerenciador) +
+                            "press btnEnvia\n"
+                            "press btnPreview\n"
+                            "press btnImprime\n"
+                            "answer OK\n"
+                            "press btnInutiliza\n"
+                            "type edtSerie 1\n"
+                            "type edtFaixaInicial 1990\n"
+                            "type edtFaixaFinal 1995\n"
+                            "type edtMotivo \"Numeração pulada por falha do sistema\"\n"
+                            "press B_Grava\n"
+                            "answer Sim\n"
+                            "answer OK\n"
+                            "close\n");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_TRUE(has(r.output, "NFe: 1068 : Autorizado o uso da NF-e (servidor de demonstração)")) << r.output;
+
+    const std::vector<host::demo::DocumentoDemo> docs = servidor.documentos();
+    ASSERT_EQ(docs.size(), 1u);
+    for (const char* campo : {"VPROD_W07=4938.74\n", "VNF_W16=4938.74\n", "CNPJ_E02=56789012000100\n", "VPROD_I11=4938.74\n"})
+        EXPECT_TRUE(has(docs[0].texto, campo)) << campo << "\n" << docs[0].texto;
+
+    // The preview's merged PDF, where the terminal says it is.
+    const std::string marca = "arquivo aberto: ";
+    const auto p = r.output.find(marca);
+    ASSERT_NE(p, std::string::npos) << r.output;
+    const std::string aberto = r.output.substr(p + marca.size(), r.output.find('\n', p) - p - marca.size());
+    EXPECT_EQ(leArquivo(aberto).rfind("%PDF-", 0), 0u) << aberto;
+    std::filesystem::remove(aberto);
+
+    // The print on the server's printer: a page in its folder, with the document's key.
+    EXPECT_TRUE(has(r.output, "Documentos impressos na impressora padrão!")) << r.output;
+    std::vector<std::filesystem::path> paginas;
+    for (const auto& e : std::filesystem::directory_iterator(impressora)) paginas.push_back(e.path());
+    ASSERT_EQ(paginas.size(), 1u);
+    EXPECT_TRUE(has(leArquivo(paginas[0]), docs[0].chave));
+
+    EXPECT_TRUE(has(r.output, "Inutilização de número homologado (servidor de demonstração)")) << r.output;
+    EXPECT_FALSE(has(r.output, "Problemas ao inutilizar")) << r.output;
+    const std::vector<host::demo::InutilizacaoDemo> faixas = servidor.inutilizacoes();
+    ASSERT_EQ(faixas.size(), 1u);
+    auto s = database::openOrCreate(banco);
+    const auto n = s->query("SELECT SERIE, NUMERO_INICIAL, NUMERO_FINAL, NUMERO_PROTOCOLO, CODIGO_EMPRESA FROM KORVA_MAT.INUTILIZACAO_NFE");
+    ASSERT_EQ(n.rows.size(), 1u);
+    EXPECT_EQ(n.rows[0][0].asInt(), 1);
+    EXPECT_EQ(n.rows[0][1].asInt(), 1990);
+    EXPECT_EQ(n.rows[0][2].asInt(), 1995);
+    EXPECT_EQ(n.rows[0][3].asString(), faixas[0].protocolo);
+    EXPECT_EQ(n.rows[0][4].asInt(), 1);
+}
+
+// The demo server refuses an NF-e as the authority does when its text lacks the recipient or the
+// totals: the manager shows the refusal and the document is not authorised.
+TEST(EstradasDemo, TheDemoServerRefusesAnNFeWithoutItsRecipientOrTotals) {
+    struct Caso {
+        const char* falta;
+        const char* sql;
+        const char* recusa;
+    };
+    for (const Caso& c : {Caso{"recipient", "DEST_DOCUMENTO = NULL", "Código 208  Rejeição: CNPJ do destinatário inválido"},
+                          Caso{"products' total", "VALOR_PRODUTOS = 0", "Código 564  Rejeição: Total do Produto / Serviço difere do somatório dos itens"},
+                          Caso{"invoice's total", "VALOR_TOTAL = 0", "Código 610  Rejeição: Total da NF difere"}}) {
+        shell::teste::PastaTemporaria pasta;
+        host::demo::ServidorDocumentosDemo servidor;
+        const int porta = servidor.inicia(0);
+        const std::string banco = bancoDemo(pasta.caminho, "recusa", porta);
+        HostRun r = runHost("--db " + banco + " sql \"UPDATE KORVA_NFE.VW_NFE2 SET " + c.sql + " WHERE ID_NOTA_FISCAL = 9004\"");
+        ASSERT_EQ(r.exitCode, 0) << r.output;
+        r = roteiro(pasta.caminho, banco, "recusa", std::string(kAbreGerenciador) + "press btnEnvia\nclose\n");
+        ASSERT_EQ(r.exitCode, 0) << c.falta << "\n" << r.output;
+        EXPECT_TRUE(has(r.output, std::string("NFe: 1068 : ") + c.recusa)) << c.falta << "\n" << r.output;
+        const std::vector<host::demo::DocumentoDemo> docs = servidor.documentos();
+        ASSERT_EQ(docs.size(), 1u) << c.falta;
+        EXPECT_EQ(docs[0].situacao, "REJEITADA") << c.falta;
+        EXPECT_TRUE(docs[0].protocolo.empty()) << c.falta;
+    }
 }
 
 // The demo's print of a document: a PDF the server hands out by address, with the document's key.

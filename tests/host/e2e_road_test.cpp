@@ -54,6 +54,8 @@ std::string novaNota(const std::string& emissao) {
            "type DBEdit38 00\n"
            "type DBEdit5 5\n"
            "key Tab\n"
+           "type DBEdit15 75\n"
+           "key Tab\n"
            "tab TS_PISCOFINS\n"
            "type DBEdit51 50\n"
            "key Tab\n"
@@ -124,7 +126,7 @@ TEST(EstradaNotaEntrada, OneInvoiceFromNewToClosedReopenedAndClosedAgainAtTheCon
         auto itens = s->query(
             "SELECT CODIGO_MATERIAL, QUANTIDADE_CONVERSAO, VALOR_UNITARIO_ITEM, VALOR_MERCADORIA, CODIGO_ALMOXARIFADO,"
             " CODIGO_NATUREZA_OPERACAO, CODIGO_SITUACAO_TRIBUTARIA, ICMS, VALOR_ICMS_NFE, SITUACAO_TRIBUTARIA_IPI, IPI,"
-            " VALOR_IPI_NFE, SITUACAO_TRIBUTARIA_PIS, VALOR_PIS_NFE, VALOR_COFINS_NFE"
+            " VALOR_IPI_NFE, SITUACAO_TRIBUTARIA_PIS, VALOR_PIS_NFE, VALOR_COFINS_NFE, VALOR_IPI, VALOR_UNITARIO"
             " FROM KORVA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = " + chave);
         ASSERT_EQ(itens.rows.size(), 1u) << r.output;
         const auto& i = itens.rows[0];
@@ -143,6 +145,10 @@ TEST(EstradaNotaEntrada, OneInvoiceFromNewToClosedReopenedAndClosedAgainAtTheCon
         EXPECT_EQ(i[12].asString(), "50");
         EXPECT_DOUBLE_EQ(i[13].asDouble(), 24.75);
         EXPECT_DOUBLE_EQ(i[14].asDouble(), 114);
+        // The item's IPI as typed from the invoice: the IPI paid and the IPI credited cancel out in the
+        // unit cost, (1500 + 75 - 75 - 180 - 24,75 - 114) / 60.
+        EXPECT_DOUBLE_EQ(i[15].asDouble(), 75);
+        EXPECT_NEAR(i[16].asDouble(), 19.6875, 1e-9);
         auto titulos = s->query("SELECT VALOR, SEQUENCIAL_ESPECIE_TITULO, NUMERO_TITULO, TO_CHAR(DATA_VENCIMENTO, 'DD/MM/YYYY')"
                                 " FROM KORVA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_NOTA_ENTRADA = " + chave);
         ASSERT_EQ(titulos.rows.size(), 1u) << r.output;

@@ -75,6 +75,7 @@ TEST(HostModuleExports, TheExportTableHoldsTheEntryPointsAndNothingOfTheModulesO
         "LibExit",
         "Ex_F_Nota_Entrada_Novo",
         "executa_nota_entrada",
+        "Ex_Boleto_Titulo_Receber",
         "ex_ImpressaoNotaEntradaCaldrisa",
         "ex_imprime_nota_entrada_fenvara",
         "ex_ImpressaoNotaEntradaLomeiraTesquel",
@@ -98,7 +99,7 @@ TEST(HostModuleExports, TheExportTableHoldsTheEntryPointsAndNothingOfTheModulesO
         "zv_browser_attach",
         "zv_screen_refused",
     };
-    ASSERT_EQ(esperados.size(), 26u) << "22 entry points, the console pair, the browser and the screen's refusal";
+    ASSERT_EQ(esperados.size(), 27u) << "23 entry points, the console pair, the browser and the screen's refusal";
     EXPECT_EQ(proprios, esperados);
 }
 

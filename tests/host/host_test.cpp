@@ -466,8 +466,9 @@ TEST(HostConsole, AValueThatDoesNotFitIsRefusedOnItsFieldAndTheNextCommandRuns) 
     const std::size_t typed = r.output.find("> type edtNotaEntrada 5001");
     ASSERT_NE(typed, std::string::npos) << r.output;
     EXPECT_NE(r.output.find("\"5001\"", typed), std::string::npos) << r.output;
-    // The script ends with the header waiting, not on a line refused.
+    // The script ends with the header waiting, not on a line refused: every line ran, so the run is done.
     EXPECT_TRUE(has(r.output, "roteiro: o roteiro terminou com a tela TF_Nota_Entrada_Detalhe_Novo")) << r.output;
+    EXPECT_EQ(r.exitCode, 0) << r.output;
 }
 
 }  // namespace

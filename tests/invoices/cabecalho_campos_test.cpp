@@ -240,7 +240,7 @@ TEST(InvoicesCabecalhoCampos, CustomerIsNotReadBeforeTheShowEnds) {
         f.V_Carrega_CPF_CNPJ = true;
         f.DBEdit1Exit(f.edtCodigoFornecedor);
         EXPECT_EQ(campo(f, "RAZAO_SOCIAL_CLIENTE").AsString(), "MERCADO BOM PRECO LTDA");
-        EXPECT_EQ(campo(f, "CGC_CLIENTE").AsString(), "67890123000150");
+        EXPECT_EQ(campo(f, "CGC_CLIENTE").AsString(), "67890123000116");
     });
     EXPECT_TRUE(k.c.erros.empty()) << testing::PrintToString(k.c.erros);
 }

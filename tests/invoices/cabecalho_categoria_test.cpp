@@ -82,7 +82,7 @@ TEST(InvoicesCabecalhoCategoria, TwoOwnIssueReturnsSavedApartStoreDifferentNumbe
         f.ChaveAcessoHabilitada_ = false;
         // Code and CNPJ, as the party edits leave them.
         f.Registro().FieldByName("CODIGO_CLIENTE").SetAsFloat(501);
-        f.Registro().FieldByName("CGC_CLIENTE").SetAsString("67890123000150");
+        f.Registro().FieldByName("CGC_CLIENTE").SetAsString("67890123000116");
         // Meanwhile the other session saved its own return with that number.
         k.s().execute("INSERT INTO KORVA_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPRESA, CODIGO_CLIENTE, NOTA_ENTRADA, SERIE,"
                       " ESPECIE, ORIGEM, SITUACAO, SEQUENCIAL_CATEGORIA_ENTRADA, CODIGO_INDICE)"

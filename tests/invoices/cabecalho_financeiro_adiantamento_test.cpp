@@ -18,10 +18,10 @@ namespace {
 
 // Supplier 106 is a branch of supplier 102's group; the advance was paid to it.
 double adiantamentoDaFilial(CenarioFinanceiro& k, double valor, double usadoPorOutra, bool pago = true) {
-    k.s().execute("UPDATE KORVA_MAT.FORNECEDOR SET CGC_MATRIZ = '23456789000110' WHERE CODIGO_FORNECEDOR = 102");
+    k.s().execute("UPDATE KORVA_MAT.FORNECEDOR SET CGC_MATRIZ = '23456789000195' WHERE CODIGO_FORNECEDOR = 102");
     if (k.s().scalar("SELECT COUNT(*) FROM KORVA_MAT.FORNECEDOR WHERE CODIGO_FORNECEDOR = 106").asInt() == 0)
         k.s().execute("INSERT INTO KORVA_MAT.FORNECEDOR (CODIGO_FORNECEDOR, RAZAO_SOCIAL, CGC, CGC_MATRIZ, UF, SITUACAO)"
-                      " VALUES (106, 'EMBALAGENS O''BRIEN FILIAL', '23456789000299', '23456789000110', 'PR', 'A')");
+                      " VALUES (106, 'EMBALAGENS O''BRIEN FILIAL', '23456789000299', '23456789000195', 'PR', 'A')");
     const double chave = k.titulo({{"ORIGEM", "A"}, {"VALOR", valor}, {"CODIGO_FORNECEDOR", 106}});
     k.s().execute("UPDATE KORVA_FIN.TITULO_PAGAR SET SEQUENCIAL_NOTA_ENTRADA = NULL, DATA_BAIXA = :B WHERE SEQUENCIAL_TITULO_PAGAR = :K",
                   {{"K", chave}, {"B", pago ? db::Value::dateTime(k.s().now() - 3) : db::Value()}});

@@ -30,7 +30,7 @@ TEST(InvoicesInbox, GridReadsTheStoredXml) {
     EXPECT_EQ(g.RowCount(), 6);
     const int cte = linha(f, "CTE");
     ASSERT_GT(cte, 0);
-    EXPECT_EQ(g.CellText(cte, coluna(g, "CNPJ")), "34567890000120");
+    EXPECT_EQ(g.CellText(cte, coluna(g, "CNPJ")), "34567890000130");
     EXPECT_EQ(g.CellText(cte, coluna(g, "NOMEEMITENTE")), "TRANSPORTES RAPIDO SUL S/A");
     EXPECT_EQ(g.CellText(cte, coluna(g, "VALORTOTAL")), "5.882,40");
     for (const std::string& v : valores(g, "VALORTOTAL")) EXPECT_NE(v.find(','), std::string::npos) << v;

@@ -257,6 +257,10 @@ TEST(InvoicesMde, EachNfeEventSendsItsTypeAndOnlyRefusalsTheirJustification) {
     };
     for (const Caso k : {Caso{-1, "2", false}, Caso{1, "1", false}, Caso{2, "3", true}, Caso{3, "4", true}}) {
         SCOPED_TRACE(k.tipo);
+        // Each conclusive event as the document's first: the authority takes no second one.
+        if (k.item > 1)
+            c.s().execute("DELETE FROM KORVA_NFE.HISTORICO_MANIFESTO WHERE CHAVE_ACESSO = :K AND EVENTO <> '2'",
+                          {{"K", chave}});
         marca(f, {chave});
         envia(c, f, k.item, texto);
         const Evento e = ultimoEvento(c, chave);

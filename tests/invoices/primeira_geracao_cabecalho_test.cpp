@@ -586,7 +586,7 @@ TEST(InvoicesPrimeiraGeracaoCabecalho, AFreightCityChosenInItsLookUpIsWrittenAnd
     }
 }
 
-// Invoice 1 carries the key of supplier 102 (CNPJ 23456789000110). On a rural property without a CNPJ
+// Invoice 1 carries the key of supplier 102 (CNPJ 23456789000195). On a rural property without a CNPJ
 // of its own, the key's issuer is the cattle farmer's document: his key saves, other issuer digits
 // are refused by the header's save.
 TEST(InvoicesPrimeiraGeracaoCabecalho, RuralPropertyOfTheFarmerTakesHisKeyAndRefusesOtherIssuerDigits) {
@@ -598,9 +598,9 @@ TEST(InvoicesPrimeiraGeracaoCabecalho, RuralPropertyOfTheFarmerTakesHisKeyAndRef
         const char* cnpjPropriedade = nullptr;
         const char* cnpj = nullptr;
     };
-    for (const Caso& k : {Caso{"23.456.789/0001-10", false}, Caso{"88888888000191", true},
-                          Caso{"88888888000191", false, "23.456.789/0001-10", "88888888000191"},
-                          Caso{"23.456.789/0001-10", true, "88.888.888/0001-91", "23456789000110"}}) {
+    for (const Caso& k : {Caso{"23.456.789/0001-95", false}, Caso{"88888888000191", true},
+                          Caso{"88888888000191", false, "23.456.789/0001-95", "88888888000191"},
+                          Caso{"23.456.789/0001-95", true, "88.888.888/0001-91", "23456789000195"}}) {
         SCOPED_TRACE(std::string(k.cnpjPecuarista) + " / " + (k.cnpjPropriedade ? k.cnpjPropriedade : "-"));
         CenarioCabecalhoV1 v;
         auto& s = v.c.s();

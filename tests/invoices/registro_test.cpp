@@ -255,7 +255,7 @@ const char* const kCnpjInvalido =
 
 }  // namespace
 
-// Invoice 1 carries the key of supplier 102 (CNPJ 23456789000110); on a rural property the key's issuer
+// Invoice 1 carries the key of supplier 102 (CNPJ 23456789000195); on a rural property the key's issuer
 // must be the property's, its cattle farmer's or its entity's document, in that order.
 TEST(InvoicesRegistro, RuralPropertyKeyIssuerIsThePropertyTheFarmerOrTheEntity) {
     struct Caso {
@@ -268,13 +268,13 @@ TEST(InvoicesRegistro, RuralPropertyKeyIssuerIsThePropertyTheFarmerOrTheEntity) 
         bool recusa;
     };
     const Caso casos[] = {
-        {"property", "23.456.789/0001-10", -1, nullptr, nullptr, "99999999000191", false},
-        {"property over farmer", "99999999000191", 1, nullptr, "23456789000110", "23456789000110", true},
-        {"farmer's CNPJ", nullptr, 1, "88888888000191", "23456789000110", "99999999000191", false},
-        {"farmer's CNPJ differs", nullptr, 1, "23456789000110", "88888888000191", "23456789000110", true},
-        {"farmer's CPF/CNPJ", nullptr, 0, "23.456.789/0001-10", "88888888000191", "99999999000191", false},
-        {"farmer's CPF/CNPJ differs", nullptr, 0, "88888888000191", "23456789000110", "23456789000110", true},
-        {"entity", nullptr, -1, nullptr, nullptr, "23.456.789/0001-10", false},
+        {"property", "23.456.789/0001-95", -1, nullptr, nullptr, "99999999000191", false},
+        {"property over farmer", "99999999000191", 1, nullptr, "23456789000195", "23456789000195", true},
+        {"farmer's CNPJ", nullptr, 1, "88888888000191", "23456789000195", "99999999000191", false},
+        {"farmer's CNPJ differs", nullptr, 1, "23456789000195", "88888888000191", "23456789000195", true},
+        {"farmer's CPF/CNPJ", nullptr, 0, "23.456.789/0001-95", "88888888000191", "99999999000191", false},
+        {"farmer's CPF/CNPJ differs", nullptr, 0, "88888888000191", "23456789000195", "23456789000195", true},
+        {"entity", nullptr, -1, nullptr, nullptr, "23.456.789/0001-95", false},
         {"entity differs", nullptr, -1, nullptr, nullptr, "99.999.999/0001-91", true},
     };
     auto texto = [](const char* t) { return t ? db::Value(t) : db::Value(); };

@@ -162,7 +162,7 @@ TEST(HeaderSaveKilled, TwoHundredKillsLeaveTheWholeInvoiceOrNone) {
             f.DBEdit28Exit(f.DBEdit28);
             f.ChaveAcessoHabilitada_ = false;
             f.Registro().FieldByName("CODIGO_CLIENTE").SetAsFloat(501);
-            f.Registro().FieldByName("CGC_CLIENTE").SetAsString("67890123000150");
+            f.Registro().FieldByName("CGC_CLIENTE").SetAsString("67890123000116");
             f.Registro().FieldByName("OBSERVACOES").SetAsString("inteira");
             killAt(at, counted, [&] { ui::user::press(f, "B_Grava"); });
             if (f.ModalResult() != ui::mrNone) code = 0;

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <thread>
 
@@ -192,6 +194,45 @@ TEST_F(BrowserPage, AMessageBoxIsAModalDialogThatTakesOnlyItsOwnButtons) {
     act({{"comando", "answer"}, {"valor", "Não"}, {"versao", view["versao"]}});
     job.join();
     EXPECT_EQ(answer, ui::mrNo);
+}
+
+// What the module writes for the person reaches the browser: a file handed to the page, and what is
+// saved where a save dialog was answered (with the extension the module adds), each a link of every
+// view from then on, served only with the token.
+TEST_F(BrowserPage, AFileOfferedOrSavedThroughADialogIsServedToThePage) {
+    const std::filesystem::path pasta = std::filesystem::temp_directory_path() / ("zv-arquivos-" + token.substr(0, 8));
+    std::filesystem::create_directories(pasta);
+    std::ofstream(pasta / "Danfe1.pdf", std::ios::binary) << "%PDF-1.4 previa";
+    run([&] {
+        agent->offerFile((pasta / "Danfe1.pdf").string());
+        ui::SaveDialog d;
+        d.Title = "Exportar dados do grid";
+        if (d.Execute()) std::ofstream(d.FileName + ".xlsx", std::ios::binary) << "PK planilha";
+        ui::MessageDlg("Exportado.", ui::mtInformation, {ui::mbOK});
+    });
+    json view = shown();
+    ASSERT_TRUE(view.contains("arquivos")) << view.dump();
+    EXPECT_EQ(view["arquivos"][0]["nome"], "Danfe1.pdf");
+    view = act({{"comando", "answer"}, {"valor", (pasta / "notas").string()}, {"versao", view["versao"]}});
+    while (view.value("html", "").find("Exportado.") == std::string::npos && !view.value("fim", false))
+        view = state(view["versao"]);
+    EXPECT_EQ(view["arquivos"].size(), 2u);
+    auto pdf = client.Get(q("/arquivo/0").c_str());
+    ASSERT_TRUE(pdf);
+    EXPECT_EQ(pdf->status, 200);
+    EXPECT_EQ(pdf->body, "%PDF-1.4 previa");
+    EXPECT_EQ(pdf->get_header_value("Content-Type"), "application/pdf");
+    auto planilha = client.Get(q("/arquivo/1").c_str());
+    ASSERT_TRUE(planilha);
+    EXPECT_EQ(planilha->body, "PK planilha");
+    EXPECT_NE(planilha->get_header_value("Content-Disposition").find("notas.xlsx"), std::string::npos);
+    auto semToken = client.Get("/arquivo/0");
+    ASSERT_TRUE(semToken);
+    EXPECT_EQ(semToken->status, 403);
+    EXPECT_EQ(client.Get(q("/arquivo/7").c_str())->status, 404);
+    act({{"comando", "answer"}, {"valor", "OK"}, {"versao", view["versao"]}});
+    job.join();
+    std::filesystem::remove_all(pasta);
 }
 
 TEST_F(BrowserPage, ABoxRaisedWhileThePageIsDrawnIsShownOnceOverThePageAsItWas) {
