@@ -50,6 +50,11 @@ struct PerfilCategoria {
     // A CT-e row's automatic ICMS rule also gives its base reduction and retained-ST format, as an
     // NF-e item's does.
     bool regraIcmsCteCompleta = false;
+    // The own PIS/COFINS code goes in after the document's figures and the default rates, so that
+    // what its cell rules set stands (a code without rates zeroes them); otherwise before them.
+    bool pisCofinsCodigoPorUltimo = false;
+    // An item without an IPI CST looks up no IPI pair (only the latest entry may give its code).
+    bool ipiSemCstSemPar = false;
 };
 
 const PerfilCategoria& DadosCategoria(engine::Perfil perfil);
