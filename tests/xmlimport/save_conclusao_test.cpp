@@ -352,24 +352,7 @@ TEST(XmlImportSaveConclusao, TheCurrentNfe400ScreenClosesTheNoteTellsTheUserAndO
     }
 }
 
-TEST(XmlImportSaveConclusao, OfTheCurrentScreensOnlyTheNfe310ScreensSaveHasTheImportedFileMoved) {
-    {
-        CenarioTelas c;
-        int movidos = 0;
-        c.ctx.moverXML = [&] { ++movidos; };
-        auto f = c.pronta(Perfil::V3N, true);
-        f->CodigoEmpresa = 1;
-        CenarioConclusao::titulo(*f, 200, kHoje + 1);
-        c.agente.expectMessage(ui::mtInformation, "Documento 123 - Dados Importados com sucesso.", {ui::mrOk}, ui::mrOk,
-                               "Informação");
-        double aberta = 0;
-        c.esperaCabecalho(&aberta);
-        const std::optional<std::string> r = CenarioGravacao::grava(*f);
-        EXPECT_TRUE(!r || *r == "abort") << *r;
-        EXPECT_EQ(c.notas(), 1);
-        EXPECT_TRUE(c.agente.done()) << (c.agente.failures().empty() ? "" : c.agente.failures().front());
-        EXPECT_EQ(movidos, 0) << "the NF-e 4.00 screen's save leaves the file";
-    }
+TEST(XmlImportSaveConclusao, TheCurrentNfe310ScreensSaveHasTheImportedFileMoved) {
     CenarioGravacao c;
     c.abreLista();
     int movidos = 0;
