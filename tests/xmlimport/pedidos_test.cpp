@@ -64,7 +64,7 @@ std::pair<double, int> destino(TF_Mapeamento& f, int linha = 1) {
 }
 
 struct Vista {
-    std::string ordem, documento, valor, pendente, indice;
+    std::string ordem, documento, valor, pendente, indice, processo;
 };
 
 // The rows the order search lists, by "Ordem Compra"; the turn chooses `escolhe` (or cancels).
@@ -81,7 +81,7 @@ std::function<void(ui::Form&)> escolheOrdem(std::map<std::string, Vista>& vistas
                 // The database's number format pads with blanks to the mask's width.
                 shell::TrimTexto(d.Query.FieldByName("Valor").AsString()),
                 shell::TrimTexto(d.Query.FieldByName("Vr.Pendente").AsString()),
-                d.Query.FieldByName("Índice").AsString()};
+                d.Query.FieldByName("Índice").AsString(), d.Query.FieldByName("Processo Compra").AsString()};
         if (escolhe.empty()) {
             ui::user::press(f, "B_Cancela");
             return;
@@ -224,11 +224,19 @@ TEST(XmlImportPedidos, AChosenOrderEntersByItsKeyWhateverItsDocumentNumberSays) 
     CenarioPedidos c;
     c.ordem(2014, 37, 10, {{"NUMERO_ORDEM", "OC-000037"}});
     c.item(2014, 37, 10, 10);
+    // An order of a long number, in a purchase process.
+    c.fx.row("KORVA_MAT.PROCESSO_COMPRA", {{"ANO_PROCESSO", 2014}, {"NUMERO_PROCESSO", 123456789}});
+    c.ordem(2014, 123456789, 10, {{"ANO_PROCESSO", 2014}, {"NUMERO_PROCESSO", 123456789}});
+    c.item(2014, 123456789, 10, 10);
     auto f = c.tela(Perfil::V2N);
     std::map<std::string, Vista> vistas;
     c.agente.expectForm("TF_PesquisaGlobal", escolheOrdem(vistas, "2014/37"));
     ui::user::press(*f, "B_OrdemCompra");
     EXPECT_EQ(vistas["2014/37"].documento, "OC-000037") << "the list still shows the document number";
+    EXPECT_EQ(vistas["2014/37"].processo, "") << "no purchase process";
+    // The year is cut to 12 characters, the number is shown whole.
+    ASSERT_EQ(vistas.count("2014/123456789"), 1u) << testing::PrintToString(vistas.size());
+    EXPECT_EQ(vistas["2014/123456789"].processo, "2014/123456789");
     EXPECT_EQ(CenarioPedidos::memo(*f), std::vector<std::string>{"2014/37"});
 }
 

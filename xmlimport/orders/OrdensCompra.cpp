@@ -26,10 +26,11 @@ constexpr int kChaveItensCompra = 0;
 // The open orders of the issuer's CNPJ family: sent, approved, not closed by hand, of the company,
 // with approved items still to be delivered. The last two columns carry the chosen order's key.
 const char* const kSqlPesquisaOrdens =
-    "SELECT SUBSTR(O.ANO_ORDEM_COMPRA || '/' || O.NUMERO_ORDEM_COMPRA, 1, 12) \"Ordem Compra\",\n"
+    "SELECT SUBSTR(O.ANO_ORDEM_COMPRA, 1, 12) || '/' || O.NUMERO_ORDEM_COMPRA \"Ordem Compra\",\n"
     "       O.NUMERO_ORDEM \"Documento\",\n"
     "       O.DATA_EMISSAO \"Data\",\n"
-    "       SUBSTR(P.ANO_PROCESSO || '/' || P.NUMERO_PROCESSO, 1, 12) \"Processo Compra\",\n"
+    "       CASE WHEN P.NUMERO_PROCESSO IS NOT NULL\n"
+    "            THEN SUBSTR(P.ANO_PROCESSO, 1, 12) || '/' || P.NUMERO_PROCESSO END \"Processo Compra\",\n"
     "       O.PREVISAO_ENTREGA \"Previsão Entrega\",\n"
     "       TRUNC(SYSDATE) - O.PREVISAO_ENTREGA \"Atraso\",\n"
     "       TO_CHAR(O.VALOR_TOTAL * DECODE(NVL(KORVA_FIN.VALOR_INDICE(O.CODIGO_INDICE, :data_emissao), 0), 0, 1,\n"
