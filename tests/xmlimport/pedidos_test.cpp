@@ -221,23 +221,28 @@ TEST(XmlImportPedidos, AChosenOrderRefreshesTheRowsAndSplitsADirectRowsCostWhere
 }
 
 TEST(XmlImportPedidos, AChosenOrderEntersByItsKeyWhateverItsDocumentNumberSays) {
-    CenarioPedidos c;
-    c.ordem(2014, 37, 10, {{"NUMERO_ORDEM", "OC-000037"}});
-    c.item(2014, 37, 10, 10);
-    // An order of a long number, in a purchase process.
-    c.fx.row("KORVA_MAT.PROCESSO_COMPRA", {{"ANO_PROCESSO", 2014}, {"NUMERO_PROCESSO", 123456789}});
-    c.ordem(2014, 123456789, 10, {{"ANO_PROCESSO", 2014}, {"NUMERO_PROCESSO", 123456789}});
-    c.item(2014, 123456789, 10, 10);
-    auto f = c.tela(Perfil::V2N);
-    std::map<std::string, Vista> vistas;
-    c.agente.expectForm("TF_PesquisaGlobal", escolheOrdem(vistas, "2014/37"));
-    ui::user::press(*f, "B_OrdemCompra");
-    EXPECT_EQ(vistas["2014/37"].documento, "OC-000037") << "the list still shows the document number";
-    EXPECT_EQ(vistas["2014/37"].processo, "") << "no purchase process";
-    // The year is cut to 12 characters, the number is shown whole.
-    ASSERT_EQ(vistas.count("2014/123456789"), 1u) << testing::PrintToString(vistas.size());
-    EXPECT_EQ(vistas["2014/123456789"].processo, "2014/123456789");
-    EXPECT_EQ(CenarioPedidos::memo(*f), std::vector<std::string>{"2014/37"});
+    // The first-generation NF-e 4.00 and NF-e 2.00 screens cut the year to 12 characters and show the
+    // number whole; the others cut the whole text to 12 characters.
+    for (const auto& [p, longa] : {std::pair<Perfil, const char*>{Perfil::V2N, "2014/1234567"},
+                                   {Perfil::V3, "2014/123456789"}, {Perfil::V1, "2014/123456789"}}) {
+        SCOPED_TRACE(DadosPerfil(p).sigla);
+        CenarioPedidos c;
+        c.ordem(2014, 37, 10, {{"NUMERO_ORDEM", "OC-000037"}});
+        c.item(2014, 37, 10, 10);
+        // An order of a long number, in a purchase process of a long number.
+        c.fx.row("KORVA_MAT.PROCESSO_COMPRA", {{"ANO_PROCESSO", 2014}, {"NUMERO_PROCESSO", 123456789}});
+        c.ordem(2014, 123456789, 10, {{"ANO_PROCESSO", 2014}, {"NUMERO_PROCESSO", 123456789}});
+        c.item(2014, 123456789, 10, 10);
+        auto f = c.tela(p);
+        std::map<std::string, Vista> vistas;
+        c.agente.expectForm("TF_PesquisaGlobal", escolheOrdem(vistas, "2014/37"));
+        ui::user::press(*f, "B_OrdemCompra");
+        EXPECT_EQ(vistas["2014/37"].documento, "OC-000037") << "the list still shows the document number";
+        EXPECT_EQ(vistas["2014/37"].processo, "") << "no purchase process";
+        ASSERT_EQ(vistas.count(longa), 1u) << testing::PrintToString(vistas.size());
+        EXPECT_EQ(vistas[longa].processo, longa);
+        EXPECT_EQ(CenarioPedidos::memo(*f), std::vector<std::string>{"2014/37"});
+    }
 }
 
 // At the first commit of a category the order references the supplier wrote into the items join the
