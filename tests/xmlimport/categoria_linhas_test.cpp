@@ -146,14 +146,12 @@ TEST(XmlImportCategoriaLinhas, TheNfe400ScreensPisCofinsDefaultsAndRetainedSt) {
         c.categoria(*f, "3");
         EXPECT_TRUE(c.erros.empty()) << testing::PrintToString(c.erros);
         EXPECT_EQ(c.coluna(*f, "CofinsPara"), (std::vector<std::string>{"50", "98"}));
-        // The first generation writes the own code after the document's figures and the defaults: a
-        // code whose rates are 0 ends at 0, the document's values staying; the current screen writes
-        // it first and keeps the document's rates.
-        const std::string pis98 = p == Perfil::V3 ? "0" : "1", cofins98 = p == Perfil::V3 ? "0" : "3";
-        EXPECT_EQ(c.coluna(*f, "AliquotaPis"), (std::vector<std::string>{"1,65", pis98}));
+        // The own code goes in after the document's figures and the defaults: a code whose rates are 0
+        // ends at 0, the document's values staying.
+        EXPECT_EQ(c.coluna(*f, "AliquotaPis"), (std::vector<std::string>{"1,65", "0"}));
         EXPECT_EQ(c.coluna(*f, "BaseCalculoPIS"), (std::vector<std::string>{"100", "90"}));
         EXPECT_EQ(c.coluna(*f, "ValorPIS"), (std::vector<std::string>{"1,65", "0,9"}));
-        EXPECT_EQ(c.coluna(*f, "AliquotaCofins"), (std::vector<std::string>{"7,6", cofins98}));
+        EXPECT_EQ(c.coluna(*f, "AliquotaCofins"), (std::vector<std::string>{"7,6", "0"}));
         EXPECT_EQ(c.coluna(*f, "ValorCofins"), (std::vector<std::string>{"7,6", "2,7"}));
         EXPECT_TRUE(f->permiteAlterarAliqPISCOFINS);
         for (const char* col : {"AliquotaPis", "AliquotaCofins"})

@@ -14,7 +14,7 @@ const PerfilCategoria kPerfis[] = {
     //   IPI CT-e sem parametro, calcula_qtd, regra ICMS completa no CT-e, codigo PIS/COFINS por ultimo,
     //   IPI sem CST sem par
     {Perfil::V3N, Confirmacao::AtualNFe400, "vICMSDeson", true, true, true, false, true, false,
-     true, true, true, true, true, true, "", true, true},
+     true, true, true, true, true, true, "", true, true, true, false},
     {Perfil::V3, Confirmacao::Geracao1NFe400, "vICMSDeson", true, false, true, true, true, true,
      true, true, true, false, false, false, "053", true, false, true, true},
     {Perfil::V2N, Confirmacao::AtualNFe310, "vICMSDeson", false, true, true, true, false, false,
