@@ -91,7 +91,9 @@ TEST(XmlImportCategoriaLinhas, APairTheSaveLearnedMapsTheDocumentAgainAndThePart
         EXPECT_EQ(c.coluna(*f, "IcmsDe"), (std::vector<std::string>{"", "000"}));
         EXPECT_EQ(c.coluna(*f, "IcmsPara"), (std::vector<std::string>{"020", "020"}));
         EXPECT_EQ(c.coluna(*f, "IpiDe"), (std::vector<std::string>{"", "50"}));
-        EXPECT_EQ(c.coluna(*f, "IpiPara"), (std::vector<std::string>{"03", "00"}));
+        // The first-generation NF-e 4.00 screen looks up no pair for an item without IPI: without an
+        // earlier entry of the material its cell stays empty.
+        EXPECT_EQ(c.coluna(*f, "IpiPara"), (std::vector<std::string>{p == Perfil::V3 ? "" : "03", "00"}));
         EXPECT_EQ(c.coluna(*f, "CofinsDe"), (std::vector<std::string>{"01", "01"}));
         EXPECT_EQ(c.coluna(*f, "CofinsPara"), (std::vector<std::string>{"50", "51"}));
     }
@@ -144,10 +146,12 @@ TEST(XmlImportCategoriaLinhas, TheNfe400ScreensPisCofinsDefaultsAndRetainedSt) {
         c.categoria(*f, "3");
         EXPECT_TRUE(c.erros.empty()) << testing::PrintToString(c.erros);
         EXPECT_EQ(c.coluna(*f, "CofinsPara"), (std::vector<std::string>{"50", "98"}));
-        EXPECT_EQ(c.coluna(*f, "AliquotaPis"), (std::vector<std::string>{"1,65", "1"}));
+        // The own code goes in after the document's figures and the defaults: a code whose rates are 0
+        // ends at 0, the document's values staying.
+        EXPECT_EQ(c.coluna(*f, "AliquotaPis"), (std::vector<std::string>{"1,65", "0"}));
         EXPECT_EQ(c.coluna(*f, "BaseCalculoPIS"), (std::vector<std::string>{"100", "90"}));
         EXPECT_EQ(c.coluna(*f, "ValorPIS"), (std::vector<std::string>{"1,65", "0,9"}));
-        EXPECT_EQ(c.coluna(*f, "AliquotaCofins"), (std::vector<std::string>{"7,6", "3"}));
+        EXPECT_EQ(c.coluna(*f, "AliquotaCofins"), (std::vector<std::string>{"7,6", "0"}));
         EXPECT_EQ(c.coluna(*f, "ValorCofins"), (std::vector<std::string>{"7,6", "2,7"}));
         EXPECT_TRUE(f->permiteAlterarAliqPISCOFINS);
         for (const char* col : {"AliquotaPis", "AliquotaCofins"})

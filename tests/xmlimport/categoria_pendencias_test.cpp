@@ -28,6 +28,47 @@ TEST(XmlImportCategoriaPendencias, EveryProfileNamesTheRowItCouldNotMapAndWhy) {
     }
 }
 
+// A code the screen refuses, typed into a PARA cell the category left empty, leaves the cell empty (the
+// refusal raised on the current NF-e 4.00 screen, boxed on the others); a code it accepts clears the
+// row's pending line at once, while the row is still being edited.
+TEST(XmlImportCategoriaPendencias, ARefusedParaCodeLeavesTheCellAsItWasAndAnAcceptedOneClearsItsPendingLine) {
+    for (Perfil p : kPerfis) {
+        SCOPED_TRACE(DadosPerfil(p).sigla);
+        CenarioCategoria c;
+        c.produto("P1", 10);
+        auto f = c.tela(p, nfeComItens({ItemTeste{}}));
+        c.categoria(*f, "3");
+        ASSERT_EQ(c.coluna(*f, "CfopPara"), std::vector<std::string>{""});
+        const std::string semCfop = "CFOP de entrada não informado (a categoria 3 não tem par para o código 6102 do documento)";
+        ASSERT_NE(f->lblPendencias->Caption().find(semCfop), std::string::npos) << f->lblPendencias->Caption();
+        const bool levanta = p == Perfil::V3N;
+        if (p == Perfil::V1) c.agente.expectMessage(ui::mtInformation, "CFOP inválido.", {ui::mrOk}, ui::mrOk, "CFOP");
+        else if (!levanta) c.agente.expectMessage(ui::mtWarning, "CFOP Inválido, ou não cadastrado!", {ui::mrOk}, ui::mrOk);
+        ui::DBGrid& grade = *f->cxGrid1;
+        const int coluna = xmlimport_teste::coluna(grade, "CfopPara");
+        try {
+            grade.EditCell(1, coluna, "2999");
+            ADD_FAILURE() << "the code was taken";
+        } catch (const ui::EAbort&) {
+            EXPECT_FALSE(levanta);
+        } catch (const std::exception& e) {
+            EXPECT_TRUE(levanta);
+            EXPECT_STREQ(e.what(), "CFOP Inválido, ou não cadastrado!");
+        }
+        EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
+        EXPECT_FALSE(f->cxGrid1->IsEditing()) << "the refused text does not stay in the cell";
+        EXPECT_EQ(c.campo(*f, "CfopPara").AsString(), "");
+
+        EXPECT_TRUE(grade.EditCell(1, coluna, "2102"));
+        EXPECT_EQ(c.campo(*f, "CfopPara").AsString(), "2102");
+        EXPECT_NE(f->RxMemoryData->State(), data::DataSetState::Browse) << "the row is still being edited";
+        const std::string texto = f->lblPendencias->Caption();
+        EXPECT_EQ(texto.find("CFOP de entrada"), std::string::npos) << texto;
+        EXPECT_NE(texto.find("CST de ICMS de entrada não informado"), std::string::npos) << texto;
+        EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
+    }
+}
+
 TEST(XmlImportCategoriaPendencias, EveryProfileRefusesToSaveAnInvoiceWithoutItemsAndStoresNothing) {
     for (Perfil p : kPerfis) {
         SCOPED_TRACE(DadosPerfil(p).sigla);

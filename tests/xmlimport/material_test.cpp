@@ -12,6 +12,7 @@
 #include "platform/data/Query.h"
 #include "platform/ui/Actions.h"
 #include "shell/forms/C_PesquisaGlobal5.h"
+#include "xmlimport/RegistroArea.h"
 #include "xmlimport/material/Material.h"
 
 using namespace xmlimport_teste;
@@ -330,6 +331,39 @@ TEST(XmlImportMaterial, ListedOrdersGiveTheDirectApplicationAndTheStockRoom) {
             EXPECT_EQ(numero(*t, "CodigoAlmoxarifado"), c.almoxarifado);
             EXPECT_EQ(m.s().scalar("SELECT COUNT(*) FROM KORVA.CLAUSULA_IN").asInt(), 0) << "the staged lines go";
         }
+    }
+}
+
+// The direct-order read of the NF-e 4.00 screens checks the material's stock room in the host's stock
+// room view, which may list fewer rooms than the table holds: a room the view leaves out gives no row.
+TEST(XmlImportMaterial, TheNfe400ScreensDirectOrderReadChecksTheStockRoomInTheStockRoomView) {
+    for (Perfil p : {Perfil::V3N, Perfil::V3}) {
+        SCOPED_TRACE(DadosPerfil(p).sigla);
+        CenarioMaterial m;
+        m.ordem(15, 1);
+        m.item(15, 10, 1, "A");
+        m.s().execute("DROP VIEW KORVA_MAT.V_ALMOXARIFADO");
+        m.s().execute("CREATE VIEW KORVA_MAT.V_ALMOXARIFADO AS SELECT CODIGO_ALMOXARIFADO, NOME, CODIGO_EMPRESA"
+                      " FROM KORVA_MAT.ALMOXARIFADO WHERE CODIGO_ALMOXARIFADO <> 5");
+        xmlimport::RegistraArea();
+        auto t = m.tela(p);
+        ASSERT_NE(t->Memo_OrdemCompra, nullptr);
+        if (p == Perfil::V3N) {
+            // The order box, which the memo mirrors.
+            data::MemTable& oc = *t->RxMemoryOrdemCompra;
+            oc.Append();
+            oc.FieldByName("ANO_ORDEM_COMPRA").SetAsFloat(2025);
+            oc.FieldByName("NUMERO_ORDEM_COMPRA").SetAsString("15");
+            oc.Post();
+        } else {
+            t->Memo_OrdemCompra->SetText("2025/15");
+        }
+        ASSERT_EQ(material::OrdensListadas(*t), std::vector<std::string>{"2025/15"});
+        t->Confere = false;  // the row's codes, unchecked; the material's refresh runs whatever Confere
+        linha(*t, "UN", 1, "10");
+        EXPECT_EQ(t->ordemCompraDireta, 1);
+        EXPECT_EQ(t->RxMemoryData->FieldByName("AplicacaoDireta").AsInteger(), 0);
+        EXPECT_EQ(numero(*t, "CodigoAlmoxarifado"), 0);
     }
 }
 

@@ -1,23 +1,70 @@
-// The purchase orders of a mapped document: the order search, the consolidation of the items' order
-// references, the order numbers and direct orders, the current NF-e 4.00 screen's order box and the
-// NF-e 2.00 screen's "Itens Compra" page.
+// The purchase orders of a mapped document, with the area composed as the product composes it: the
+// order search and what a chosen order refreshes in the rows, the consolidation of the items' order
+// references at the category's commit, the direct orders, the current NF-e 4.00 screen's order box and
+// the NF-e 2.00 screen's "Itens Compra" page.
 #include <gtest/gtest.h>
 
 #include <map>
 
+#include "CenarioCategoria.h"
 #include "CenarioPedidos.h"
 #include "platform/ui/Actions.h"
 #include "platform/ui/Dialogs.h"
 #include "shell/Rotinas.h"
 #include "shell/U_KORVA_ClausulaIn.h"
+#include "xmlimport/RegistroArea.h"
 
 using namespace xmlimport_teste;
 namespace orders = xmlimport::orders;
 
 namespace {
 
+// The orders' world with every part of the area registered, as the module's load registers it. Material
+// 10 has stock room 2 of its own and is not applied directly; stock room 4 is the company's too.
+struct CenarioArea : CenarioPedidos {
+    CenarioArea() {
+        xmlimport::RegistraArea();
+        for (int almox : {2, 4}) fx.row("KORVA_MAT.ALMOXARIFADO", {{"CODIGO_ALMOXARIFADO", almox}, {"CODIGO_EMPRESA", 1}});
+        s().execute("UPDATE KORVA_MAT.MATERIAL SET CODIGO_ALMOXARIFADO = 2, APLICACAO_DIRETA = 0");
+    }
+    // A purchase request behind the order item last written: of `tipo` (2 asks for direct
+    // application), into stock room 4, for a commitment and cost object when given.
+    void pedidoCompra(int tipo, int empenho = 0, int objeto = 0) {
+        db::Params p = {{"ID_SOLICITACAO_COMPRA", idItem * 10 + (++idRequisicao)}, {"ID_ITEM_COMPRA", idItem},
+                        {"TIPO", tipo}, {"CODIGO_ALMOXARIFADO", 4}};
+        if (empenho) p.push_back({"CODIGO_EMPENHO", empenho});
+        if (objeto) p.push_back({"CODIGO_OBJETO_CUSTO", objeto});
+        fx.row("KORVA_MAT.SOLICITACAO_COMPRA", p);
+    }
+};
+
+// A supplier's item of that value appended to the grid, then its material put in (which completes the
+// row from the register and the listed orders).
+void linhaComMaterial(TF_Mapeamento& f, const std::string& material, double valor) {
+    data::MemTable& t = *f.RxMemoryData;
+    t.Append();
+    t.FieldByName("ProdutoDe").SetAsString("P-" + std::to_string(t.RecordCount() + 1));
+    t.FieldByName("UnidadeMedida").SetAsString("UN");
+    t.FieldByName("ProdutoQtde").SetAsFloat(1);
+    t.FieldByName("ProdutoValor").SetAsFloat(valor);
+    if (data::Field* id = t.FindField("id_item")) id->SetAsInteger(t.RecordCount() + 1);
+    t.Post();
+    t.Edit();
+    t.FieldByName("ProdutoPara").SetAsString(material);
+    t.CheckBrowseMode();
+}
+
+// The stock room and direct application a row of the grid shows.
+std::pair<double, int> destino(TF_Mapeamento& f, int linha = 1) {
+    data::MemTable& t = *f.RxMemoryData;
+    t.ReadRow(linha);
+    const std::pair<double, int> d{t.FieldByName("CodigoAlmoxarifado").AsFloat(), int(t.FieldByName("AplicacaoDireta").AsInteger())};
+    t.ReadRow(0);
+    return d;
+}
+
 struct Vista {
-    std::string ordem, documento, valor, pendente, indice;
+    std::string ordem, documento, valor, pendente, indice, processo;
 };
 
 // The rows the order search lists, by "Ordem Compra"; the turn chooses `escolhe` (or cancels).
@@ -34,7 +81,7 @@ std::function<void(ui::Form&)> escolheOrdem(std::map<std::string, Vista>& vistas
                 // The database's number format pads with blanks to the mask's width.
                 shell::TrimTexto(d.Query.FieldByName("Valor").AsString()),
                 shell::TrimTexto(d.Query.FieldByName("Vr.Pendente").AsString()),
-                d.Query.FieldByName("Índice").AsString()};
+                d.Query.FieldByName("Índice").AsString(), d.Query.FieldByName("Processo Compra").AsString()};
         if (escolhe.empty()) {
             ui::user::press(f, "B_Cancela");
             return;
@@ -77,21 +124,21 @@ void ordensDaPesquisa(CenarioPedidos& c) {
 
 }  // namespace
 
-TEST(XmlImportPedidos, TheSearchListsTheIssuersOpenOrdersAndAChosenOrderEntersAsItsYearAndNumber) {
-    struct Caso {
-        Perfil perfil;
-        const char* refresco;
-    };
-    for (const Caso& k : {Caso{Perfil::V2N, orders::kAtualizaDadosMateriais}, Caso{Perfil::V2, orders::kAtualizaDadosMateriais},
-                          Caso{Perfil::V3, orders::kAtualizaDadosMaterial}, Caso{Perfil::V1, orders::kAtualizaDadosMaterial}}) {
-        SCOPED_TRACE(DadosPerfil(k.perfil).sigla);
-        CenarioPedidos c;
+TEST(XmlImportPedidos, TheSearchListsTheIssuersOpenOrdersAndAChosenOrderEntersAndRefreshesTheRows) {
+    for (Perfil p : {Perfil::V2N, Perfil::V2, Perfil::V3, Perfil::V1}) {
+        SCOPED_TRACE(DadosPerfil(p).sigla);
+        CenarioArea c;
         ordensDaPesquisa(c);
-        int refrescos = 0;
-        RegistraGancho(k.perfil, k.refresco, [&](const EventoMapeamento&) { ++refrescos; });
-        auto f = c.tela(k.perfil);
+        // Behind 2014/39's item of material 10: a request for direct application into stock room 4.
+        const int item39 = c.s().scalar("SELECT ID_ITEM_COMPRA FROM KORVA_MAT.ITEM_COMPRA WHERE ANO_ORDEM_COMPRA = 2014"
+                                        " AND NUMERO_ORDEM_COMPRA = 39").asInt();
+        c.fx.row("KORVA_MAT.SOLICITACAO_COMPRA", {{"ID_SOLICITACAO_COMPRA", 1}, {"ID_ITEM_COMPRA", item39}, {"TIPO", 2},
+                                                  {"CODIGO_ALMOXARIFADO", 4}});
+        auto f = c.tela(p);
         ASSERT_NE(f->Memo_OrdemCompra, nullptr);
         f->Memo_OrdemCompra->SetLines({"2013/5"});
+        linhaComMaterial(*f, "10", 1000);
+        ASSERT_EQ(destino(*f), (std::pair<double, int>{2, 0})) << "the material's own, no listed order holding it";
         std::map<std::string, Vista> vistas;
         int largura = 0, resultado = 0;
         c.agente.expectForm("TF_PesquisaGlobal", escolheOrdem(vistas, "2014/39", &largura, &resultado));
@@ -109,72 +156,158 @@ TEST(XmlImportPedidos, TheSearchListsTheIssuersOpenOrdersAndAChosenOrderEntersAs
         EXPECT_EQ(vistas["2014/39"].indice, "DOLAR");
         EXPECT_EQ(vistas["2014/39"].documento, "2014/39");
         EXPECT_EQ(CenarioPedidos::memo(*f), (std::vector<std::string>{"2013/5", "2014/39"}));
-        EXPECT_EQ(refrescos, 1);
+        EXPECT_EQ(destino(*f), (std::pair<double, int>{4, 1})) << "the chosen order's request refreshed the row";
 
         // A cancelled search changes nothing.
+        f->RxMemoryData->Edit();
+        f->RxMemoryData->FieldByName("CodigoAlmoxarifado").SetAsFloat(9);
+        f->RxMemoryData->Post();
         c.agente.expectForm("TF_PesquisaGlobal", escolheOrdem(vistas, ""));
         ui::user::press(*f, "B_OrdemCompra");
         EXPECT_TRUE(c.agente.done());
         EXPECT_EQ(CenarioPedidos::memo(*f), (std::vector<std::string>{"2013/5", "2014/39"}));
-        EXPECT_EQ(refrescos, 1);
+        EXPECT_EQ(destino(*f), (std::pair<double, int>{9, 1})) << "no refresh";
+    }
+}
+
+// Choosing an order on the first-generation NF-e 4.00 screen refreshes every mapped row and, where the
+// document's items carry order numbers, splits a directly applied row's cost over the orders'
+// commitments; the NF-e 2.00 screen refreshes the current row only and splits nothing.
+TEST(XmlImportPedidos, AChosenOrderRefreshesTheRowsAndSplitsADirectRowsCostWhereTheItemsCarryOrders) {
+    struct Caso {
+        Perfil perfil;
+        bool ordensNoDocumento;
+        std::pair<double, int> primeira, segunda;
+        std::vector<CenarioPedidos::Parte> partes;
+    };
+    const Caso casos[] = {
+        {Perfil::V3, true, {4, 1}, {4, 1}, {{"10", 4010, "77", 1000}, {"20", 4010, "77", 500}}},
+        {Perfil::V3, false, {4, 1}, {4, 1}, {}},
+        {Perfil::V1, true, {2, 0}, {4, 1}, {}},
+    };
+    for (const Caso& k : casos) {
+        SCOPED_TRACE(std::string(DadosPerfil(k.perfil).sigla) + (k.ordensNoDocumento ? " with" : " without"));
+        CenarioArea c;
+        c.conta(4010, "MATERIAL DE USO");
+        c.objetoCusto(77, "MANUTENCAO");
+        c.ordem(2014, 37, 1500);
+        c.item(2014, 37, 10, 1000);
+        c.pedidoCompra(2, 4010, 77);
+        c.item(2014, 37, 20, 500);
+        c.pedidoCompra(2, 4010, 77);
+        auto f = c.tela(k.perfil);
+        linhaComMaterial(*f, "10", 1000);
+        linhaComMaterial(*f, "20", 500);
+        ASSERT_EQ(destino(*f, 1), (std::pair<double, int>{2, 0}));
+        if (k.ordensNoDocumento && f->RxMemoryOrdemCompra) {
+            // The order numbers the items carried, as the category's building keeps them.
+            data::MemTable& oc = *f->RxMemoryOrdemCompra;
+            oc.Append();
+            oc.FieldByName("NUMERO_ORDEM_COMPRA").SetAsString("2014/37");
+            oc.Post();
+        }
+        std::map<std::string, Vista> vistas;
+        c.agente.expectForm("TF_PesquisaGlobal", escolheOrdem(vistas, "2014/37"));
+        ui::user::press(*f, "B_OrdemCompra");
+        EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
+        EXPECT_TRUE(c.erros.empty()) << testing::PrintToString(c.erros);
+        EXPECT_EQ(destino(*f, 1), k.primeira);
+        EXPECT_EQ(destino(*f, 2), k.segunda);
+        if (f->RxMDistribuicaoCusto) {
+            f->RxMDistribuicaoCusto->SetFiltered(false);
+            EXPECT_EQ(CenarioPedidos::partes(*f), k.partes);
+        }
     }
 }
 
 TEST(XmlImportPedidos, AChosenOrderEntersByItsKeyWhateverItsDocumentNumberSays) {
-    CenarioPedidos c;
-    c.ordem(2014, 37, 10, {{"NUMERO_ORDEM", "OC-000037"}});
-    c.item(2014, 37, 10, 10);
-    auto f = c.tela(Perfil::V2N);
-    std::map<std::string, Vista> vistas;
-    c.agente.expectForm("TF_PesquisaGlobal", escolheOrdem(vistas, "2014/37"));
-    ui::user::press(*f, "B_OrdemCompra");
-    EXPECT_EQ(vistas["2014/37"].documento, "OC-000037") << "the list still shows the document number";
-    EXPECT_EQ(CenarioPedidos::memo(*f), std::vector<std::string>{"2014/37"});
+    // The first-generation NF-e 4.00 and NF-e 2.00 screens cut the year to 12 characters and show the
+    // number whole; the others cut the whole text to 12 characters.
+    for (const auto& [p, longa] : {std::pair<Perfil, const char*>{Perfil::V2N, "2014/1234567"},
+                                   {Perfil::V3, "2014/123456789"}, {Perfil::V1, "2014/123456789"}}) {
+        SCOPED_TRACE(DadosPerfil(p).sigla);
+        CenarioPedidos c;
+        c.ordem(2014, 37, 10, {{"NUMERO_ORDEM", "OC-000037"}});
+        c.item(2014, 37, 10, 10);
+        // An order of a long number, in a purchase process of a long number.
+        c.fx.row("KORVA_MAT.PROCESSO_COMPRA", {{"ANO_PROCESSO", 2014}, {"NUMERO_PROCESSO", 123456789}});
+        c.ordem(2014, 123456789, 10, {{"ANO_PROCESSO", 2014}, {"NUMERO_PROCESSO", 123456789}});
+        c.item(2014, 123456789, 10, 10);
+        auto f = c.tela(p);
+        std::map<std::string, Vista> vistas;
+        c.agente.expectForm("TF_PesquisaGlobal", escolheOrdem(vistas, "2014/37"));
+        ui::user::press(*f, "B_OrdemCompra");
+        EXPECT_EQ(vistas["2014/37"].documento, "OC-000037") << "the list still shows the document number";
+        EXPECT_EQ(vistas["2014/37"].processo, "") << "no purchase process";
+        ASSERT_EQ(vistas.count(longa), 1u) << testing::PrintToString(vistas.size());
+        EXPECT_EQ(vistas[longa].processo, longa);
+        EXPECT_EQ(CenarioPedidos::memo(*f), std::vector<std::string>{"2014/37"});
+    }
 }
 
-TEST(XmlImportPedidos, ConsolidationListsEachReferencedOrderOnceWithTheLinesTheMemoHad) {
-    struct Caso {
-        Perfil perfil;
-        const char* nome;
-        const char* refresco;
-    };
-    for (const Caso& k : {Caso{Perfil::V2N, "consolidaOrdensCompra", orders::kAtualizaDadosMateriais},
-                          Caso{Perfil::V2, "carregaOrdensCompra", orders::kAtualizaDadosMateriais},
-                          Caso{Perfil::V3, "atualizaOrdensCompra", orders::kAtualizaDadosMaterial},
-                          Caso{Perfil::V3N, "consolidaOrdensCompra", orders::kAtualizaDadosMateriais}}) {
-        SCOPED_TRACE(DadosPerfil(k.perfil).sigla);
-        CenarioPedidos c;
-        c.ordem(2013, 5, 10);
-        c.ordem(2014, 37, 10);
+// At the first commit of a category the order references the supplier wrote into the items join the
+// list, each order once, and the rows are refreshed by the new list.
+TEST(XmlImportPedidos, TheCategorysFirstCommitListsEachReferencedOrderOnceAndRefreshesTheRows) {
+    for (Perfil p : {Perfil::V2N, Perfil::V2, Perfil::V3}) {
+        SCOPED_TRACE(DadosPerfil(p).sigla);
+        CenarioCategoria c;
+        database::Fixture fx(c.s());
+        fx.row("KORVA_MAT.ALMOXARIFADO", {{"CODIGO_ALMOXARIFADO", 4}, {"CODIGO_EMPRESA", 1}});
+        for (int numero : {5, 37})
+            fx.row("KORVA_MAT.ORDEM_COMPRA", {{"ANO_ORDEM_COMPRA", numero == 5 ? 2013 : 2014}, {"NUMERO_ORDEM_COMPRA", numero},
+                                              {"CODIGO_FORNECEDOR", 7}, {"CODIGO_EMPRESA", 1}, {"DIRETA", 0}});
+        // Behind 2014/37's item of material 10: a request into stock room 4.
+        fx.row("KORVA_MAT.ITEM_COMPRA", {{"ID_ITEM_COMPRA", 1}, {"ANO_ORDEM_COMPRA", 2014}, {"NUMERO_ORDEM_COMPRA", 37},
+                                         {"CODIGO_MATERIAL", 10}, {"APROVADO", 1}, {"VALOR_TOTAL", 100}});
+        fx.row("KORVA_MAT.SOLICITACAO_COMPRA", {{"ID_SOLICITACAO_COMPRA", 1}, {"ID_ITEM_COMPRA", 1}, {"TIPO", 1},
+                                                {"CODIGO_ALMOXARIFADO", 4}});
+        c.produto("P1", 10);
         // What an earlier consolidation left staged does not come back.
         shell::InsereClausulaIn(98, data::Variant(std::string("1999/1")));
         shell::InsereClausulaIn(99, data::Variant(std::string("1999/2")));
-        int refrescos = 0;
-        RegistraGancho(k.perfil, k.refresco, [&](const EventoMapeamento&) { ++refrescos; });
-        auto f = c.tela(k.perfil);
-        f->Memo_OrdemCompra->SetLines({"2013/5", "  "});
-        data::MemTable& oc = *f->RxMemoryOrdemCompra;
-        const bool anoApartado = oc.FindField("ANO_ORDEM_COMPRA") != nullptr;
+        std::vector<ItemTeste> itens;
         for (const char* ref : {"2014/37", "2014/37", "2014/99"}) {
-            oc.Append();
-            if (anoApartado) {
-                oc.FieldByName("ANO_ORDEM_COMPRA").SetAsFloat(2014);
-                oc.FieldByName("NUMERO_ORDEM_COMPRA").SetAsString(std::string(ref).substr(5));
-            } else {
-                oc.FieldByName("NUMERO_ORDEM_COMPRA").SetAsString(ref);
-            }
-            oc.Post();
+            ItemTeste i;
+            i.nItem = std::to_string(itens.size() + 1);
+            i.xPed = ref;
+            itens.push_back(i);
         }
-        if (anoApartado) f->Memo_OrdemCompra->SetLines({"2013/5", "  "});  // the box rewrote it
-        ASSERT_TRUE(f->Dispara(k.nome));
+        auto f = c.tela(p, nfeComItens(itens));
+        f->Memo_OrdemCompra->SetLines({"2013/5", "  "});
+        c.categoria(*f, "3");
+        EXPECT_TRUE(c.erros.empty()) << testing::PrintToString(c.erros);
         EXPECT_EQ(CenarioPedidos::memo(*f), (std::vector<std::string>{"2013/5", "2014/37"}));
-        EXPECT_EQ(refrescos, 1);
         auto staged = c.s().query("SELECT CHAVE, CARACTER FROM KORVA.CLAUSULA_IN WHERE CHAVE IN (98, 99) ORDER BY CHAVE, CARACTER");
         ASSERT_EQ(staged.rows.size(), 3u);
         EXPECT_EQ(staged.rows[0][1].asString(), "2013/5");
         EXPECT_EQ(staged.rows[1][1].asString(), "2014/37");
         EXPECT_EQ(staged.rows[2][1].asString(), "2014/37");
+        EXPECT_EQ(c.coluna(*f, "CodigoAlmoxarifado"), (std::vector<std::string>{"4", "4", "4"}))
+            << "every row refreshed by the consolidated list";
     }
+}
+
+// The current NF-e 4.00 screen consolidates the orders of its box, the year kept apart from the number.
+TEST(XmlImportPedidos, TheCurrentNfe400ScreensConsolidationTakesTheBoxsOrders) {
+    CenarioArea c;
+    c.ordem(2013, 5, 10);
+    c.ordem(2014, 37, 10);
+    c.item(2014, 37, 10, 10);
+    c.pedidoCompra(1);
+    auto f = c.tela(Perfil::V3N);
+    linhaComMaterial(*f, "10", 1000);
+    data::MemTable& oc = *f->RxMemoryOrdemCompra;
+    for (const char* numero : {"37", "37", "99"}) {
+        oc.Append();
+        oc.FieldByName("ANO_ORDEM_COMPRA").SetAsFloat(2014);
+        oc.FieldByName("NUMERO_ORDEM_COMPRA").SetAsString(numero);
+        oc.Post();
+    }
+    f->Memo_OrdemCompra->SetLines({"2013/5", "  "});
+    ASSERT_EQ(destino(*f), (std::pair<double, int>{2, 0}));
+    orders::consolidaOrdensCompra(*f);
+    EXPECT_EQ(CenarioPedidos::memo(*f), (std::vector<std::string>{"2013/5", "2014/37"}));
+    EXPECT_EQ(destino(*f), (std::pair<double, int>{4, 0})) << "the rows refreshed by the consolidated list";
 }
 
 TEST(XmlImportPedidos, ConsolidationWithoutReferencedOrdersLeavesTheList) {
@@ -195,22 +328,24 @@ TEST(XmlImportPedidos, AnOrderReferenceNamesAnOrderOnlyAsYearOneCharacterAndNumb
 }
 
 TEST(XmlImportPedidos, TheFirstListedOrderDecidesWhetherTheOrdersAreDirect) {
-    CenarioPedidos c;
-    c.ordem(2014, 37, 10);
-    c.ordem(2014, 40, 10, {{"DIRETA", 1}});
-    auto f = c.tela(Perfil::V2N);
     const std::pair<std::vector<std::string>, int> casos[] = {
         {{"2014/40", "2014/37"}, 1}, {{"2014/37", "2014/40"}, 0}, {{}, 0}, {{"2099/1", "2014/40"}, 1}, {{"2099/1"}, 0}};
     for (const auto& [linhas, direta] : casos) {
+        SCOPED_TRACE(testing::PrintToString(linhas));
+        CenarioArea c;
+        c.ordem(2014, 37, 10);
+        c.ordem(2014, 40, 10, {{"DIRETA", 1}});
+        auto f = c.tela(Perfil::V2N);
         f->Memo_OrdemCompra->SetLines(linhas);
         f->ordemCompraDireta = 7;
-        ASSERT_TRUE(f->Dispara("verificaOrdemCompraDireta"));
-        EXPECT_EQ(f->ordemCompraDireta, direta) << testing::PrintToString(linhas);
+        // A material put into a row looks at the listed orders.
+        linhaComMaterial(*f, "10", 100);
+        EXPECT_EQ(f->ordemCompraDireta, direta);
     }
 }
 
 TEST(XmlImportPedidos, TheOrderBoxAddsRowsMirrorsThemInTheMemoAndAsksBeforeItRemovesOne) {
-    CenarioPedidos c;
+    CenarioArea c;
     c.fx.row("KORVA_MAT.CONDICAO_PAGAMENTO_COMPRA", {{"CODIGO_CONDICAO_PAGAMENTO", 1}, {"DESCRICAO", "30/60/90 DIAS"}});
     c.fx.row("KORVA_MAT.COTACAO_COMPRA", {{"ID_COTACAO_COMPRA", 1}, {"ANO_PROCESSO", 2014}, {"NUMERO_PROCESSO", 3}});
     c.fx.row("KORVA_MAT.COTACAO_COMPRA_FORNECEDOR", {{"ID_COTACAO_COMPRA", 1}, {"CODIGO_FORNECEDOR", 7}, {"CODIGO_CONDICAO_PAGAMENTO", 1}});
@@ -222,11 +357,12 @@ TEST(XmlImportPedidos, TheOrderBoxAddsRowsMirrorsThemInTheMemoAndAsksBeforeItRem
                                             {"CODIGO_FORMA_PAGAMENTO", 2}, {"DATA_VENCIMENTO", CenarioPedidos::datahora(46000)}});
     c.ordem(2014, 37, 10, {{"ANO_PROCESSO", 2014}, {"NUMERO_PROCESSO", 3}, {"CODIGO_EMPENHO", 4010}});
     c.item(2014, 37, 10, 10);
+    c.pedidoCompra(1);  // into stock room 4
     c.ordem(2014, 38, 10, {{"ANO_PROCESSO", 2014}, {"NUMERO_PROCESSO", 4}});
-    c.item(2014, 38, 10, 10);
-    int refrescos = 0;
-    RegistraGancho(Perfil::V3N, orders::kAtualizaItensOrdemCompra, [&](const EventoMapeamento&) { ++refrescos; });
+    c.item(2014, 38, 20, 10);
     auto f = c.tela(Perfil::V3N);
+    linhaComMaterial(*f, "10", 1000);
+    ASSERT_EQ(destino(*f), (std::pair<double, int>{2, 0}));
     ASSERT_NE(f->b_add_ordem, nullptr);
     EXPECT_FALSE(f->Memo_OrdemCompra->Visible());
     EXPECT_EQ(f->b_add_ordem->Hint, "Adiciona registro ");
@@ -237,7 +373,7 @@ TEST(XmlImportPedidos, TheOrderBoxAddsRowsMirrorsThemInTheMemoAndAsksBeforeItRem
         f->b_add_ordem->Click();
     }
     EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
-    EXPECT_EQ(refrescos, 3);
+    EXPECT_EQ(destino(*f), (std::pair<double, int>{4, 0})) << "the rows refreshed by the box's orders";
     data::MemTable& oc = *f->RxMemoryOrdemCompra;
     ASSERT_EQ(oc.RecordCount(), 3);
     oc.First();
@@ -254,7 +390,10 @@ TEST(XmlImportPedidos, TheOrderBoxAddsRowsMirrorsThemInTheMemoAndAsksBeforeItRem
         orders::CondicaoOrdens(CenarioPedidos::memo(*f), "ANO_ORDEM_COMPRA || '/' || NUMERO_ORDEM_COMPRA", p);
     EXPECT_EQ(c.s().query("SELECT NUMERO_ORDEM_COMPRA FROM KORVA_MAT.ORDEM_COMPRA WHERE " + condicao, p).rows.size(), 2u);
 
-    // Removing asks; No keeps the row, Yes removes it and its line.
+    // Removing asks; No keeps the row, Yes removes it and its line, and refreshes no row.
+    f->RxMemoryData->Edit();
+    f->RxMemoryData->FieldByName("CodigoAlmoxarifado").SetAsFloat(9);
+    f->RxMemoryData->Post();
     oc.SetRecNo(2);
     c.agente.expectMessage(ui::mtConfirmation, "Confirma exclusão do registro selecionado?", {ui::mrYes, ui::mrNo}, ui::mrNo);
     f->b_exclui_ordem->Click();
@@ -263,13 +402,13 @@ TEST(XmlImportPedidos, TheOrderBoxAddsRowsMirrorsThemInTheMemoAndAsksBeforeItRem
     f->b_exclui_ordem->Click();
     EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
     EXPECT_EQ(CenarioPedidos::memo(*f), (std::vector<std::string>{"2014/37", "2014/37"}));
-    EXPECT_EQ(refrescos, 3) << "removing refreshes no row";
+    EXPECT_EQ(destino(*f), (std::pair<double, int>{9, 0})) << "removing refreshes no row";
 
     // A cancelled search appends nothing and refreshes nothing.
     c.agente.expectForm("TF_PesquisaGlobal", escolheOrdem(vistas, ""));
     f->b_add_ordem->Click();
     EXPECT_EQ(oc.RecordCount(), 2);
-    EXPECT_EQ(refrescos, 3);
+    EXPECT_EQ(destino(*f), (std::pair<double, int>{9, 0}));
     // Removing from an empty box asks nothing.
     oc.Close();
     oc.Open();
@@ -278,7 +417,7 @@ TEST(XmlImportPedidos, TheOrderBoxAddsRowsMirrorsThemInTheMemoAndAsksBeforeItRem
 }
 
 TEST(XmlImportPedidos, TheNfe200ScreenListsTheItemsOfTheListedOrdersAndClearingEmptiesIt) {
-    CenarioPedidos c;
+    CenarioArea c;
     c.ordem(2014, 37, 10);
     c.item(2014, 37, 20, 30, {{"QUANTIDADE", 3}, {"VALOR_UNITARIO", 10}});
     c.item(2014, 37, 10, 1234.5, {{"QUANTIDADE", 1.5}, {"VALOR_UNITARIO", 823}});
@@ -290,8 +429,11 @@ TEST(XmlImportPedidos, TheNfe200ScreenListsTheItemsOfTheListedOrdersAndClearingE
     auto f = c.tela(Perfil::V1);
     ASSERT_NE(f->cxGridItensCompra, nullptr);
     EXPECT_EQ(f->cxGridItensCompra->Parent(), f->tsItensCompra);
-    f->Memo_OrdemCompra->SetLines({"2014/37", " 2013/5 ", ""});
-    ASSERT_TRUE(f->Dispara("atualizaItensCompra"));
+    f->Memo_OrdemCompra->SetLines({" 2013/5 ", ""});
+    std::map<std::string, Vista> vistas;
+    c.agente.expectForm("TF_PesquisaGlobal", escolheOrdem(vistas, "2014/37"));
+    ui::user::press(*f, "B_OrdemCompra");
+    EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
     data::Query& q = f->qryItensCompra;
     std::vector<std::string> linhas;
     for (q.First(); !q.Eof(); q.Next())
@@ -321,12 +463,19 @@ TEST(XmlImportPedidos, TheCategoryAsksForOrdersAndShowsTheRemittanceColumn) {
     EXPECT_FALSE(orders::categoriaExigeOrdemCompra(5));
     EXPECT_FALSE(orders::categoriaExigeOrdemCompra(3));
     EXPECT_FALSE(orders::categoriaExigeOrdemCompra(999));
-    auto f = c.tela(Perfil::V3);
+}
+
+// Each commit of a category on the first-generation NF-e 4.00 screen shows the "Nota Remessa" column
+// exactly when the category marks returns of remittances.
+TEST(XmlImportPedidos, TheCategoryShowsTheRemittanceColumnOfTheFirstGenerationNfe400Screen) {
+    CenarioCategoria c;
+    database::Fixture fx(c.s());
+    database::FixtureImportacao(fx).categoria(6, "RETORNO", {{"REALIZAR_APONTAMENTO_RET_REM", 1}});
+    auto f = c.tela(Perfil::V3, nfeComItens({ItemTeste{}}));
     const int remessa = coluna(*f->cxGrid1, "NotaRemessa");
-    if (remessa < 0) GTEST_SKIP() << "the grid of this profile has no remittance column";
-    for (int marca : {1, 0}) {
-        f->vRealizaApontamentoRetornoNotaRemessa = marca;
-        ASSERT_TRUE(f->Dispara("exibeColunaNotaRemessa"));
-        EXPECT_EQ(f->cxGrid1->Columns[std::size_t(remessa)].Visible, marca == 1);
+    ASSERT_GE(remessa, 0);
+    for (const auto& [categoria, visivel] : {std::pair<const char*, bool>{"6", true}, {"3", false}, {"6", true}}) {
+        c.categoria(*f, categoria);
+        EXPECT_EQ(f->cxGrid1->Columns[std::size_t(remessa)].Visible, visivel) << categoria;
     }
 }

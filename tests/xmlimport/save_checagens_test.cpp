@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "CenarioGravacao.h"
+#include "platform/ui/UserAgent.h"
 #include "xmlimport/category/Categoria.h"
 #include "xmlimport/distribution/Distribuicao.h"
 #include "xmlimport/titles/Titulos.h"
@@ -378,6 +379,46 @@ TEST(XmlImportSaveChecagens, TheIssuerMustBeACustomerOfAReturnAndActive) {
             EXPECT_TRUE(c.agente.done());
         }
         EXPECT_EQ(c.notas(), 0);
+    }
+}
+
+// Nobody is kept at a box while the save's transaction holds the invoice's rows: a refusal met inside
+// it is shown once the transaction is rolled back.
+TEST(XmlImportSaveChecagens, ARefusalInsideTheTransactionIsShownOnlyAfterTheRollback) {
+    struct Testemunha : ui::UserAgent {
+        explicit Testemunha(db::Session& s) : sessao(s) {}
+        db::Session& sessao;
+        std::vector<std::pair<std::string, bool>> caixas;  // text, transaction open when shown
+        int message(const ui::MessageRequest& r) override {
+            caixas.push_back({r.text, sessao.inTransaction()});
+            return r.buttons.empty() ? ui::mrOk : r.buttons.front();
+        }
+        std::optional<std::string> input(const ui::InputRequest&) override { return std::nullopt; }
+        std::optional<ui::FileAnswer> file(const ui::FileRequest&) override { return std::nullopt; }
+        std::optional<std::string> printer(const ui::PrinterRequest&) override { return std::nullopt; }
+        bool modalTurn(ui::Form&) override { return false; }
+    };
+    const std::string texto =
+        "ATENÇÃO: O almoxarifado 5 não está permitido para o material/produto 1001!\r\nVerifique no Cadastro de "
+        "Materiais, aba Estoque, os almoxarifados permitidos.";
+    for (Perfil p : {Perfil::V3N, Perfil::V3, Perfil::V2}) {
+        SCOPED_TRACE(DadosPerfil(p).sigla);
+        CenarioGravacao c;
+        auto f = c.pronta(p);
+        CenarioGravacao::titulo(*f, 200);
+        // The row's stock room does not hold its material.
+        f->RxMemoryData->Edit();
+        f->RxMemoryData->FieldByName("CodigoAlmoxarifado").SetAsFloat(5);
+        f->RxMemoryData->Post();
+        Testemunha testemunha(c.s());
+        ui::UserAgent* antes = ui::installedAgent();
+        ui::setAgent(&testemunha);
+        const std::optional<std::string> r = CenarioGravacao::grava(*f);
+        ui::setAgent(antes);
+        ASSERT_TRUE(r.has_value());
+        EXPECT_EQ(testemunha.caixas, (std::vector<std::pair<std::string, bool>>{{texto, false}}));
+        EXPECT_EQ(c.notas(), 0);
+        EXPECT_FALSE(c.s().inTransaction());
     }
 }
 

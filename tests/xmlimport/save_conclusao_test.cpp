@@ -352,5 +352,16 @@ TEST(XmlImportSaveConclusao, TheCurrentNfe400ScreenClosesTheNoteTellsTheUserAndO
     }
 }
 
-}  // namespace
+TEST(XmlImportSaveConclusao, TheCurrentNfe310ScreensSaveHasTheImportedFileMoved) {
+    CenarioGravacao c;
+    c.abreLista();
+    int movidos = 0;
+    c.ctx.moverXML = [&] { ++movidos; };
+    auto f = c.pronta(Perfil::V2N, true);
+    CenarioGravacao::titulo(*f, 200);
+    EXPECT_EQ(CenarioGravacao::grava(*f), std::nullopt);
+    EXPECT_EQ(c.notas(), 1);
+    EXPECT_EQ(movidos, 1) << "the NF-e 3.10 screen's save moves it once the note is stored";
+}
 
+}  // namespace

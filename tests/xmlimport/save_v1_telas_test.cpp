@@ -341,7 +341,7 @@ TEST(XmlImportSaveV1Telas, TheCurrentNfe400ScreenRaisesAnInactiveTitleSupplierAn
     EXPECT_TRUE(c.agente.done());
 }
 
-TEST(XmlImportSaveV1Telas, TheCurrentNfe400ScreenMovesACteTakenFromAFolderOnceItIsSaved) {
+TEST(XmlImportSaveV1Telas, TheCurrentNfe400ScreenLeavesACteTakenFromAFolderWhereItWas) {
     CenarioGravacao c;
     CenarioGravacao::conclusao();
     int movidos = 0;
@@ -352,7 +352,7 @@ TEST(XmlImportSaveV1Telas, TheCurrentNfe400ScreenMovesACteTakenFromAFolderOnceIt
     const std::optional<std::string> r = CenarioGravacao::grava(*f);
     EXPECT_TRUE(!r || *r == "abort") << *r;
     EXPECT_EQ(c.notas(), 1);
-    EXPECT_EQ(movidos, 1);
+    EXPECT_EQ(movidos, 0) << "only the NF-e 3.10 screen's save of the current generation moves it";
 }
 
 }  // namespace

@@ -117,8 +117,10 @@ void Construcao::linhaNFe(const BoundNode& det) {
     if (automatico_) {
         regra(Tributo::Ipi, true);
     } else {
-        std::optional<std::string> ipiPara =
-            parIpi_({ipi.cst, ipiDe}, [&] { return BuscaParIpi(ipi.cst, ipiDe, categoria_); });
+        // Where an item without IPI has no pair to look for, only its latest entry gives the code.
+        std::optional<std::string> ipiPara;
+        if (!(p_.ipiSemCstSemPar && ipi.cst.empty()))
+            ipiPara = parIpi_({ipi.cst, ipiDe}, [&] { return BuscaParIpi(ipi.cst, ipiDe, categoria_); });
         // An item without an IPI code of a known supplier product takes the code of its latest entry.
         if (p_.ipiUltimaEntrada && ipi.cst.empty() && material)
             if (auto ultima = BuscaIpiUltimaEntrada(material->codigoFornecedor, material->codigoMaterial,
@@ -141,9 +143,10 @@ void Construcao::linhaNFe(const BoundNode& det) {
     const double empresa = p_.aliquotasPadrao ? orders::EmpresaTela(tela_) : 0;
     const std::optional<ParPisCofins> par = parPisCofins_(
         {{cofins.cst, cofinsDe}, empresa}, [&] { return BuscaParPisCofins(cofins.cst, cofinsDe, categoria_, empresa); });
-    para("CofinsPara", par ? par->para : "");
-    // The figures come after the code, so that what the document and the category give stands over
-    // the rates the code's cell rules put in.
+    // Either the figures come after the code, so that what the document and the category give stands
+    // over the rates the code's cell rules put in, or the code comes last and its rules have the final
+    // word (a code without rates zeroes them).
+    if (!p_.pisCofinsCodigoPorUltimo) para("CofinsPara", par ? par->para : "");
     numeroXml("AliquotaCofins", cofins.aliquota);
     numeroXml("BaseCalculoCofins", cofins.base);
     numeroXml("ValorCofins", cofins.valor);
@@ -165,6 +168,7 @@ void Construcao::linhaNFe(const BoundNode& det) {
             rules::TravaColuna(tela_, "AliquotaCofins", false);
         }
     }
+    if (p_.pisCofinsCodigoPorUltimo) para("CofinsPara", par ? par->para : "");
 
     // The supplier's remaining figures.
     numeroXml("AliquotaIcms", icms.aliquota);
@@ -185,8 +189,10 @@ void Construcao::linhaNFe(const BoundNode& det) {
         else limpa("FORMATO_ICMS_ST_RETIDO");
     }
     numeroXml("ValorIPI", ipi.valor);
-    // The IPI goes into the net value only: PIS and COFINS keep the one base the supplier gave them
-    // (the save stores PIS as base times rate, so a grown base would overstate it).
+    // The IPI goes into the net value only: PIS and COFINS keep the one base the supplier gave them.
+    // The current screens' save stores PIS as base times rate, so a grown base would overstate the
+    // tax; the first generation's stores the document's value, where a grown base would leave the
+    // item's PIS base at odds with its own rate and value and with the COFINS base beside it.
     if (p_.ipiNoLiquido && !ipi.valor.empty())
         numero("ProdutoValorLiquido", shell::ArredondaValor(2, valor("ProdutoValorLiquido") + valor("ValorIPI")));
     if (p_.freteNoLiquido && valor("ValorFrete") > 0)

@@ -60,22 +60,15 @@ std::vector<std::string> PendenciasMapeamento(TF_Mapeamento& tela) {
     data::MemTable& t = *tela.RxMemoryData;
     if (!t.Active() || t.IsEmpty()) return {kSemItens};
     std::vector<std::string> linhas;
-    // The walk leaves the grid where it stood and tells no one of its moves.
-    struct Volta {
+    // The rows are read in place, the one being edited with what was typed into it: nothing scrolls
+    // or posts, so the list can be worked out again while a row is still in edit.
+    struct Leitura {
         data::MemTable& t;
-        data::Bookmark marca;
-        std::function<void(data::DataSet&)> aposRolar;
-        explicit Volta(data::MemTable& m) : t(m), marca(m.GetBookmark()), aposRolar(std::move(m.AfterScroll)) {
-            t.AfterScroll = nullptr;
-            t.DisableControls();
-        }
-        ~Volta() {
-            if (t.BookmarkValid(marca)) t.GotoBookmark(marca);
-            t.AfterScroll = std::move(aposRolar);
-            t.EnableControls();
-        }
-    } volta(t);
-    for (t.First(); !t.Eof(); t.Next()) {
+        ~Leitura() { t.ReadRow(0); }
+    } leitura{t};
+    const int total = t.RecordCount() + (t.State() == data::DataSetState::Insert ? 1 : 0);
+    for (int n = 1; n <= total; ++n) {
+        t.ReadRow(n);
         if (marcado(t)) continue;
         std::vector<std::string> faltas;
         if (campo(t, "ProdutoPara").empty()) {
@@ -99,7 +92,7 @@ std::vector<std::string> PendenciasMapeamento(TF_Mapeamento& tela) {
 
 void MostraPendencias(TF_Mapeamento& tela) {
     data::MemTable* t = tela.RxMemoryData;
-    if (!tela.lblPendencias || !t || (t->Active() && t->State() != data::DataSetState::Browse)) return;
+    if (!tela.lblPendencias || !t) return;
     const std::vector<std::string> linhas = PendenciasMapeamento(tela);
     std::string texto;
     if (!linhas.empty() && linhas.front() != kSemItens) texto = kTituloPendencias;

@@ -50,6 +50,12 @@ struct PerfilCategoria {
     // A CT-e row's automatic ICMS rule also gives its base reduction and retained-ST format, as an
     // NF-e item's does.
     bool regraIcmsCteCompleta = false;
+    // The own PIS/COFINS code goes in after the document's figures and the default rates, so that
+    // what its cell rules set stands (a code whose rates are 0 zeroes them); otherwise before them
+    // (where the code's rules set no rate the order does not matter).
+    bool pisCofinsCodigoPorUltimo = false;
+    // An item without an IPI CST looks up no IPI pair (only the latest entry may give its code).
+    bool ipiSemCstSemPar = false;
 };
 
 const PerfilCategoria& DadosCategoria(engine::Perfil perfil);

@@ -111,13 +111,25 @@ void TF_Mapeamento::criaTabelas() {
                     const bool itens = std::string(def.nome) == "RxMemoryData";
                     f.OnValidate = [this, nome, itens, lembrado = GanchoLembrado()](data::Field& campo) mutable {
                         if (itens && !Confere) return;
-                        Dispara(nome, lembrado, &campo, &campo.GetDataSet());
+                        try {
+                            Dispara(nome, lembrado, &campo, &campo.GetDataSet());
+                        } catch (...) {
+                            if (itens) largaTextoRecusado(campo);
+                            throw;
+                        }
                     };
                 }
             }
         }
         ligaEventosTabela(*t, def);
         if (std::string(def.nome) == "RxMemoryData") {
+            // A code typed into a row (still in edit) updates the list of what is still unmapped too.
+            for (const char* nome : {"ProdutoPara", "CfopPara", "IcmsPara", "IpiPara", "CofinsPara"})
+                if (data::Field* f = t->FindField(nome))
+                    f->OnChange = [this, antes = std::move(f->OnChange)](data::Field& campo) {
+                        if (antes) antes(campo);
+                        if (!construindoLinhas && lblPendencias && lblPendencias->Visible()) Dispara(kMostraPendencias);
+                    };
             // A row completed (or emptied) in the grid updates the list of what is still unmapped.
             t->AfterPost = [this, antes = std::move(t->AfterPost)](data::DataSet& d) {
                 if (antes) antes(d);
@@ -352,6 +364,16 @@ void TF_Mapeamento::criaGrade() {
         cxGrid1DBBandedTableView1EditKeyDown(grid, col, key, shift);
     };
     cxGrid1->SetDataSource(&DataSource);
+}
+
+// A value the item table refused does not stay in the grid's cell: the cell's editor is let go, so
+// the cell shows what the field kept (the value it had before).
+void TF_Mapeamento::largaTextoRecusado(const data::Field& campo) {
+    if (!cxGrid1 || !cxGrid1->IsEditing()) return;
+    const int coluna = cxGrid1->Editor().Column;
+    if (coluna >= 0 && coluna < int(cxGrid1->Columns.size()) &&
+        cxGrid1->Columns[std::size_t(coluna)].FieldName == campo.FieldName())
+        cxGrid1->HideEditor(false);
 }
 
 // The entry date's and the category edit's events, bound to their handlers' names.

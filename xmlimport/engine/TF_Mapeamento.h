@@ -252,6 +252,7 @@ public:
 
 private:
     void ligaEventosCategoria();
+    void largaTextoRecusado(const data::Field& campo);
     void criaTabelas();
     void criaConsultas();
     void criaTela();

@@ -64,6 +64,9 @@ std::string pesquisaGrade(engine::TF_Mapeamento& tela, int tipo);
 
 // The names under which other parts reach these steps as hooks.
 inline constexpr const char* kAtualizaDadosMateriais = "atualizaDadosMateriais";
+// The first-generation NF-e 4.00 screen's refresh of every row and the NF-e 2.00 screen's of the
+// current row, which their purchase orders fire.
+inline constexpr const char* kAtualizaDadosMaterial = "atualizaDadosMaterial";
 inline constexpr const char* kAtualizaItensOrdemCompra = "atualizaItensOrdemCompra";
 inline constexpr const char* kVerificaOrdemCompraDireta = "verificaOrdemCompraDireta";
 inline constexpr const char* kDefineRegraCfop = "defineRegraCfop";

@@ -18,10 +18,10 @@ const PerfilMaterial kPerfis[] = {
     //   almoxarifado linha {direta, sem ordem}, todas {direta, sem ordem}, sem solicitação, edita,
     //   rateio, gancho, botão unidade, botão material, textos
     {Perfil::V3N, false, true, false, true, true, SemMaterial::Levanta, SemMaterial::Caixa, true,
-     {kAlmoxarifado, kVAlmoxarifado}, {kVAlmoxarifado, kVAlmoxarifado}, true, false,
+     {kVAlmoxarifado, kVAlmoxarifado}, {kVAlmoxarifado, kVAlmoxarifado}, true, false,
      RateioTodas::Sempre, "geraRateioOrdemCompraMaterial", true, false, kSemMaterial, kUnidade},
     {Perfil::V3, false, true, false, true, true, SemMaterial::Caixa, SemMaterial::Caixa, false,
-     {kAlmoxarifado, kVAlmoxarifado}, {kVAlmoxarifado, kVAlmoxarifado}, false, false,
+     {kVAlmoxarifado, kVAlmoxarifado}, {kVAlmoxarifado, kVAlmoxarifado}, false, false,
      RateioTodas::ComOrdens, "rateiaCustoOrdemCompra", true, false, kSemMaterial, kUnidade},
     {Perfil::V2N, false, false, false, false, false, SemMaterial::CaixaTraco, SemMaterial::CaixaTraco, true,
      {kVAlmoxarifado, kVAlmoxarifado}, {kAlmoxarifado, kAlmoxarifado}, false, false,

@@ -40,11 +40,13 @@ void RegistraMaterial() {
         RegistraGancho(p, kVerificaOrdemCompraDireta,
                        [](const EventoMapeamento& e) { verificaOrdemCompraDireta(e.tela); });
         if (p == Perfil::V1) {
-            // The NF-e 2.00 screen refreshes the current row only.
-            RegistraGancho(p, kAtualizaDadosMateriais, [](const EventoMapeamento& e) { AtualizaLinha(e.tela); });
+            // The NF-e 2.00 screen refreshes the current row only, under its own name.
+            RegistraGancho(p, kAtualizaDadosMaterial, [](const EventoMapeamento& e) { AtualizaLinha(e.tela); });
             continue;
         }
-        RegistraGancho(p, kAtualizaDadosMateriais, [](const EventoMapeamento& e) { AtualizaTodas(e.tela); });
+        // The first-generation NF-e 4.00 screen's refresh of every row has its own name too.
+        RegistraGancho(p, p == Perfil::V3 ? kAtualizaDadosMaterial : kAtualizaDadosMateriais,
+                       [](const EventoMapeamento& e) { AtualizaTodas(e.tela); });
         RegistraGancho(p, "cxGrid1DBBandedTableView1ProdutoParaPropertiesValidate", materialDigitado);
     }
     for (Perfil p : {Perfil::V3N, Perfil::V3})

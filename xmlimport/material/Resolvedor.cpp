@@ -218,11 +218,19 @@ void verificaOrdemCompraDireta(TF_Mapeamento& tela) {
     if (ordens.empty()) return;
     OrdensEmClausula lista(ordens);
     data::Query q("Q_OrdemCompraDireta");
-    q.SQL().SetText(std::string("SELECT DIRETA FROM KORVA_MAT.ORDEM_COMPRA\n"
+    q.SQL().SetText(std::string("SELECT ANO_ORDEM_COMPRA || '/' || NUMERO_ORDEM_COMPRA ORDEM, DIRETA\n"
+                                "FROM KORVA_MAT.ORDEM_COMPRA\n"
                                 "WHERE ANO_ORDEM_COMPRA || '/' || NUMERO_ORDEM_COMPRA IN ") +
                     kSubconsultaOrdens);
     q.Open();
-    if (!q.IsEmpty() && q.FieldByName("DIRETA").AsInteger() == 1) tela.ordemCompraDireta = 1;
+    // The first listed order that exists decides, as for the purchase orders' own check: the rows'
+    // refresh and the save see the same answer whatever order the database returns them in.
+    for (const std::string& ordem : ordens)
+        for (q.First(); !q.Eof(); q.Next())
+            if (q.FieldByName("ORDEM").AsString() == ordem) {
+                tela.ordemCompraDireta = q.FieldByName("DIRETA").AsInteger() == 1 ? 1 : 0;
+                return;
+            }
 }
 
 void AtualizaLinha(TF_Mapeamento& tela) { resolve(tela, false); }

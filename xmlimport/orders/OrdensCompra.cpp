@@ -24,12 +24,14 @@ constexpr int kChaveReferencias = 99;
 constexpr int kChaveItensCompra = 0;
 
 // The open orders of the issuer's CNPJ family: sent, approved, not closed by hand, of the company,
-// with approved items still to be delivered. The last two columns carry the chosen order's key.
+// with approved items still to be delivered. The last two columns carry the chosen order's key. The
+// order's and the process's texts (which differ by screen) go in at the marks; a process text only
+// for an order with a purchase process.
 const char* const kSqlPesquisaOrdens =
-    "SELECT SUBSTR(O.ANO_ORDEM_COMPRA || '/' || O.NUMERO_ORDEM_COMPRA, 1, 12) \"Ordem Compra\",\n"
+    "SELECT {ORDEM} \"Ordem Compra\",\n"
     "       O.NUMERO_ORDEM \"Documento\",\n"
     "       O.DATA_EMISSAO \"Data\",\n"
-    "       SUBSTR(P.ANO_PROCESSO || '/' || P.NUMERO_PROCESSO, 1, 12) \"Processo Compra\",\n"
+    "       CASE WHEN P.NUMERO_PROCESSO IS NOT NULL THEN {PROCESSO} END \"Processo Compra\",\n"
     "       O.PREVISAO_ENTREGA \"Previsão Entrega\",\n"
     "       TRUNC(SYSDATE) - O.PREVISAO_ENTREGA \"Atraso\",\n"
     "       TO_CHAR(O.VALOR_TOTAL * DECODE(NVL(KORVA_FIN.VALOR_INDICE(O.CODIGO_INDICE, :data_emissao), 0), 0, 1,\n"
@@ -62,6 +64,21 @@ const char* const kSqlPesquisaOrdens =
     "GROUP BY O.ANO_ORDEM_COMPRA, O.NUMERO_ORDEM_COMPRA, O.NUMERO_ORDEM, O.DATA_EMISSAO, P.ANO_PROCESSO,\n"
     "         P.NUMERO_PROCESSO, O.PREVISAO_ENTREGA, O.VALOR_TOTAL, O.CODIGO_INDICE, X.DESCRICAO\n"
     "ORDER BY O.ANO_ORDEM_COMPRA, O.NUMERO_ORDEM_COMPRA";
+
+// The first-generation NF-e 4.00 and the NF-e 2.00 screens cut the year to 12 characters and show the
+// number whole; the others cut the whole text to 12 characters.
+std::string sqlPesquisaOrdens(Perfil perfil) {
+    const bool anoCortado = perfil == Perfil::V3 || perfil == Perfil::V1;
+    const auto texto = [anoCortado](const std::string& ano, const std::string& numero) {
+        return anoCortado ? "SUBSTR(" + ano + ", 1, 12) || '/' || " + numero
+                          : "SUBSTR(" + ano + " || '/' || " + numero + ", 1, 12)";
+    };
+    std::string sql = kSqlPesquisaOrdens;
+    const auto troca = [&sql](const std::string& marca, const std::string& por) { sql.replace(sql.find(marca), marca.size(), por); };
+    troca("{ORDEM}", texto("O.ANO_ORDEM_COMPRA", "O.NUMERO_ORDEM_COMPRA"));
+    troca("{PROCESSO}", texto("P.ANO_PROCESSO", "P.NUMERO_PROCESSO"));
+    return sql;
+}
 
 // The items of the orders staged under key 0, for the NF-e 2.00 screen's "Itens Compra" page.
 const char* const kSqlItensCompra =
@@ -144,7 +161,7 @@ std::optional<ChaveOrdem> PesquisaOrdemCompra(TF_Mapeamento& tela) {
     shell::forms::TF_PesquisaGlobal* d = shell::forms::F_PesquisaGlobal;
     if (!d) throw std::runtime_error("TF_PesquisaGlobal não foi criada");
     d->Query.Close();
-    d->Query.SQL().SetText(kSqlPesquisaOrdens);
+    d->Query.SQL().SetText(sqlPesquisaOrdens(tela.perfil().perfil));
     d->Query.ParamByName("fornecedor").SetAsString(tela.CNPJEmitente);
     if (auto dia = tela.edt_Data->Date()) d->Query.ParamByName("data_emissao").SetAsDateTime(data::DateTime{std::floor(*dia)});
     else d->Query.ParamByName("data_emissao").Clear();

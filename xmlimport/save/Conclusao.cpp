@@ -71,8 +71,8 @@ void ConcluiV3N(TF_Mapeamento& tela) {
     engine::ContextoImportacao& ctx = tela.contexto();
     const bool lote = engine::ContextoImportacao::ModoLote();
     const double nota = tela.SequencialNotaEntrada;
-    // A CT-e taken from a folder goes to the backup folder once it is saved.
-    ctx.MoveXml();
+    // The imported file stays where it was: of the current screens only the NF-e 3.10 one's save
+    // moves a folder CT-e to the backup folder (a step of its own list).
     invoices::TF_Nota_Entrada_Novo* lista = invoices::F_Nota_Entrada_Novo;
     std::string inconsistencias;
     if (lista) {

@@ -1,6 +1,7 @@
 // The save as an ordered list of named steps per profile, its transaction and each profile's wrapping
 // of a failure.
 #include <map>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "invoices/U_Nota_Entrada_Novo.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/UserAgent.h"
 #include "xmlimport/engine/Ganchos.h"
 #include "xmlimport/orders/DocumentosReferenciados.h"
 #include "xmlimport/save/Cabecalho.h"
@@ -229,6 +231,70 @@ void executa(TF_Mapeamento& tela, const Passo& p) {
     else tela.Dispara(p.nome);
 }
 
+// While the save's transaction is open nobody is kept waiting at a box: a box that only tells (one
+// button) is held and shown, in order, once the transaction is committed or rolled back; a question is
+// asked at once (no step inside the transaction asks one).
+class CaixasAdiadas : public ui::UserAgent {
+    void solta() {
+        if (!ativo_) return;
+        ativo_ = false;
+        ui::setAgent(anterior_);
+    }
+    // Runs a request on the agent that was there, this one back in place afterwards.
+    template <class F>
+    auto repassa(F&& pedido) {
+        ui::setAgent(anterior_);
+        struct Volta {
+            CaixasAdiadas* a;
+            ~Volta() { ui::setAgent(a); }
+        } volta{this};
+        return pedido();
+    }
+
+public:
+    CaixasAdiadas() : anterior_(ui::installedAgent()) { ui::setAgent(this); }
+    ~CaixasAdiadas() override { solta(); }
+    CaixasAdiadas(const CaixasAdiadas&) = delete;
+    CaixasAdiadas& operator=(const CaixasAdiadas&) = delete;
+
+    // Gives the user back to the agent that was there and shows what was held.
+    void mostra() {
+        solta();
+        std::vector<ui::MessageRequest> caixas = std::move(retidas_);
+        retidas_.clear();
+        for (const ui::MessageRequest& r : caixas) ui::agent().message(r);
+    }
+
+    int message(const ui::MessageRequest& r) override {
+        if (r.buttons.size() <= 1) {
+            retidas_.push_back(r);
+            return r.buttons.empty() ? ui::mrOk : r.buttons.front();
+        }
+        return repassa([&] { return ui::agent().message(r); });
+    }
+    std::optional<std::string> input(const ui::InputRequest& r) override {
+        return repassa([&] { return ui::agent().input(r); });
+    }
+    std::optional<ui::FileAnswer> file(const ui::FileRequest& r) override {
+        return repassa([&] { return ui::agent().file(r); });
+    }
+    std::optional<std::string> printer(const ui::PrinterRequest& r) override {
+        return repassa([&] { return ui::agent().printer(r); });
+    }
+    bool modalTurn(ui::Form& form) override { return repassa([&] { return ui::agent().modalTurn(form); }); }
+    void formShown(ui::Form& form) override {
+        repassa([&] {
+            ui::agent().formShown(form);
+            return 0;
+        });
+    }
+
+private:
+    ui::UserAgent* anterior_;
+    bool ativo_ = true;
+    std::vector<ui::MessageRequest> retidas_;
+};
+
 // Whether the invoice the save made is stored: its completion commits before it goes on, so a failure
 // there comes after the invoice is in the database.
 bool notaGravada(TF_Mapeamento& tela) {
@@ -276,16 +342,24 @@ void B_GravaClick(TF_Mapeamento& tela) {
         throw std::runtime_error("Importação não realizada! A lista de Notas de Entrada deve estar aberta.");
     db::Session& s = Banco();
     bool concluindo = false;
+    std::optional<CaixasAdiadas> adiadas;
     try {
         // A transaction the caller left open is joined; the save commits it.
         if (!s.inTransaction()) s.startTransaction();
+        adiadas.emplace();
         for (; i < lista.size() && lista[i].fase == Fase::Dentro; ++i) executa(tela, lista[i]);
+        adiadas->mostra();
+        adiadas.reset();
         // After the commit nothing is rolled back; the current screens still report the failure
         // their way, the first generation as it is.
         concluindo = true;
         for (; i < lista.size(); ++i) executa(tela, lista[i]);
     } catch (const std::exception& e) {
         if (s.inTransaction()) s.rollback();
+        if (adiadas) {
+            adiadas->mostra();
+            adiadas.reset();
+        }
         relata(tela, e, concluindo);
     }
 }
