@@ -343,6 +343,11 @@ public:
     void DBEdit27Exit(ui::Component* Sender);
     // The automatic rows of the tax summary generated again from the items (manual rows stay).
     void RegeneraTributacao(bool comCommit = true);
+    // "Processar": the invoice posted and written, then its summary regenerated, in one transaction
+    // (the caller's when one is open). `antes` runs after the post and before the invoice is
+    // written: the items' recalculation that this save must carry. A refused post or any failure
+    // leaves nothing of it in the database and the invoice in edit with the user's values.
+    void GravaNotaComTributacao(const std::function<void()>& antes = {});
     // The DIFAL payables of the invoice, removed when its last item goes (when the company asks it).
     void ExcluiTitulosDifal(double SequencialNotaEntrada, double CodigoEmpresa);
     // Tax page.

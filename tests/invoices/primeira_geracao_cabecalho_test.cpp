@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include "CenarioCabecalho.h"
@@ -731,5 +732,82 @@ TEST(InvoicesPrimeiraGeracaoCabecalho, LeavingAValueFieldKeepsTheTotalShownAndSt
         EXPECT_DOUBLE_EQ(v.coluna(1, "VALOR_TOTAL").asDouble(), k.total);
         EXPECT_TRUE(v.c.agente.done()) << testing::PrintToString(v.c.agente.failures());
         EXPECT_TRUE(v.c.erros.empty()) << v.c.erros.front();
+    }
+}
+
+// A discount typed on invoice 7701 and left: the items' new shares and ICMS and the regenerated
+// summary are saved together with the invoice, so closing afterwards and answering No leaves them
+// agreeing; a refused or failed save of the invoice leaves none of the recalculation behind.
+TEST(InvoicesPrimeiraGeracaoCabecalho, ADiscountLeftIsSavedWithTheItemsOrNothingOfItStays) {
+    enum class Fim { Grava, Recusa, Falha };
+    struct Caso {
+        const char* desconto;
+        Fim fim;
+    };
+    for (const Caso& k : {Caso{"1000", Fim::Grava}, Caso{"50000", Fim::Recusa}, Caso{"1000", Fim::Falha}}) {
+        SCOPED_TRACE(k.desconto + std::string(k.fim == Fim::Falha ? " falha" : ""));
+        CenarioCabecalhoV1 v;
+        auto& s = v.c.s();
+        // The demo's road: invoice 7701 with its two items; their taxes were saved through the item form.
+        database::loadDemoRoad(s);
+        s.execute("UPDATE KORVA_MAT.ITEM_ENTRADA SET TRIBUTACAO_ALTERADA_MANUAL = 0 WHERE SEQUENCIAL_NOTA_ENTRADA = 31");
+        if (k.fim == Fim::Falha) {
+            char* erro = nullptr;
+            ASSERT_EQ(sqlite3_exec(s.handle(),
+                                   "CREATE TRIGGER falha_nota BEFORE UPDATE ON \"KORVA_MAT.NOTA_ENTRADA\""
+                                   " BEGIN SELECT RAISE(ABORT, 'falha simulada'); END;",
+                                   nullptr, nullptr, &erro),
+                      SQLITE_OK)
+                << (erro ? erro : "");
+        }
+        v.altera(31, [&](TF_Nota_Entrada_Detalhe& f) {
+            ui::user::type(f, "DBEditDescontos", k.desconto);
+            if (k.fim == Fim::Recusa)
+                v.c.agente.expectMessage(ui::mtWarning,
+                                         "O valor total não pode ser negativo! Por favor, verifique se já foi informado o valor total dos "
+                                         "Produtos ou dos Serviços ou se o valor do desconto não está deixando o total da nota com valor "
+                                         "Negativo!",
+                                         {mrOk}, mrOk);
+            ui::user::key(f, "Tab");
+            // Something else typed afterwards and given up on closing (a refusal or a failure keeps the
+            // focus in the discount, and the person closes).
+            if (k.fim == Fim::Grava) {
+                ui::user::type(f, "DBEdit29", "5");
+                ui::user::key(f, "Tab");
+            }
+            v.c.agente.expectMessage(ui::mtConfirmation, "Dados alterados. Deseja gravar o registro?", {mrYes, mrNo, ui::mrCancel},
+                                     mrNo);
+            f.Close();
+        });
+        const auto soma = [&](const std::string& sql) { return s.scalar(sql).isNull() ? 0.0 : s.scalar(sql).asDouble(); };
+        const double descontoItens = soma("SELECT SUM(DESCONTO_NOTA) FROM KORVA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 31");
+        const double baseItens = soma("SELECT SUM(BASE_CALCULO_ICMS) FROM KORVA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 31");
+        const double icmsItens = soma("SELECT SUM(VALOR_ICMS_NFE) FROM KORVA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 31");
+        const double linhasResumo = soma("SELECT COUNT(*) FROM KORVA_MAT.TRIBUTACAO_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 31");
+        if (k.fim == Fim::Grava) {
+            EXPECT_DOUBLE_EQ(v.coluna(31, "DESCONTOS").asDouble(), 1000);
+            EXPECT_DOUBLE_EQ(v.coluna(31, "VALOR_SERVICO").asDouble(), 0);
+            EXPECT_NEAR(descontoItens, 1000, 1e-6);
+            EXPECT_NEAR(baseItens, 47750, 1e-6);
+            EXPECT_NEAR(soma("SELECT BASE_CALCULO FROM KORVA_MAT.TRIBUTACAO_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 31"
+                             " AND CODIGO_TIPO_IMPOSTO = 1"),
+                        baseItens, 1e-6);
+            EXPECT_NEAR(soma("SELECT IMPOSTO_CREDITADO FROM KORVA_MAT.TRIBUTACAO_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 31"
+                             " AND CODIGO_TIPO_IMPOSTO = 1"),
+                        icmsItens, 1e-6);
+        } else {
+            EXPECT_DOUBLE_EQ(v.coluna(31, "DESCONTOS").asDouble(), 0);
+            EXPECT_DOUBLE_EQ(descontoItens, 0);
+            EXPECT_NEAR(baseItens, 48750, 1e-6);
+            EXPECT_NEAR(icmsItens, 5850, 1e-6);
+            EXPECT_EQ(linhasResumo, 0);
+        }
+        if (k.fim == Fim::Falha) {
+            ASSERT_EQ(v.c.erros.size(), 1u);
+            EXPECT_NE(v.c.erros.front().find("falha simulada"), std::string::npos) << v.c.erros.front();
+        } else {
+            EXPECT_TRUE(v.c.erros.empty()) << v.c.erros.front();
+        }
+        EXPECT_TRUE(v.c.agente.done()) << testing::PrintToString(v.c.agente.failures());
     }
 }
