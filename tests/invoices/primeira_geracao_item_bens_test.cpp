@@ -20,6 +20,7 @@
 #include "platform/db/Routines.h"
 #include "platform/db/Session.h"
 #include "platform/ui/Abort.h"
+#include "platform/ui/Actions.h"
 #include "platform/ui/Application.h"
 #include "shell/forms/C_PesquisaGlobal2.h"
 
@@ -521,4 +522,51 @@ TEST(PrimeiraGeracaoItemBens, GerarCiapOpensTheInstalmentGridWithItsValueColumnE
         });
         v.limpo();
     }
+}
+
+// The CIAP fields and the aggregate asset are named on the screen by their captions; a CIAP field the
+// switch hides takes its caption with it.
+TEST(PrimeiraGeracaoItemBens, TheCiapFieldsAndTheAggregateAssetCarryTheirCaptions) {
+    {
+        CenarioBens v("T");
+        v.insereItem({{"QUANTIDADE_UND", 2}, {"QUANTIDADE_CONVERSAO", 2}});
+        v.editaItem([&](TF_Nota_Entrada_Detalhe_Item& it) {
+            const auto rotulo = [&it](ui::Control* campo) -> ui::Label* {
+                for (ui::Component* k : it.Components())
+                    if (auto* l = dynamic_cast<ui::Label*>(k); l && l->FocusControl == campo) return l;
+                return nullptr;
+            };
+            const std::pair<const char*, ui::Control*> ciap[] = {{"Valor ICMS Unitário", it.DBValorCredito},
+                                                                  {"Número Parcela(s)", it.cbNumeroParcela},
+                                                                  {"Valor Parcela", it.edtValorParcela},
+                                                                  {"Valor Original CIAP", it.dbeValorOriginalCiap}};
+            ui::user::tab(it, "TabSheet1");
+            ui::user::press(it, "cbGerarCIAP");
+            ASSERT_TRUE(it.cbGerarCIAP->Checked());
+            for (const auto& [caption, campo] : ciap) {
+                SCOPED_TRACE(caption);
+                EXPECT_EQ(ui::user::find(it, caption), campo);
+                ASSERT_NE(rotulo(campo), nullptr);
+                EXPECT_TRUE(rotulo(campo)->Visible());
+            }
+            ui::user::press(it, "cbGerarCIAP");
+            for (const auto& [caption, campo] : ciap) {
+                SCOPED_TRACE(caption);
+                EXPECT_FALSE(campo->Visible());
+                EXPECT_FALSE(rotulo(campo)->Visible());
+            }
+        });
+        v.limpo();
+    }
+    // The aggregate asset's sub-tab belongs to one unit bought in the mode "A".
+    CenarioBens a("A");
+    a.insereItem({{"QUANTIDADE_UND", 1}, {"QUANTIDADE_CONVERSAO", 1}});
+    a.editaItem([&](TF_Nota_Entrada_Detalhe_Item& it) {
+        ui::user::tab(it, "TabSheet1");
+        ui::user::tab(it, "TabSheet7");
+        EXPECT_EQ(ui::user::find(it, "Bem a ser Agregado"), it.DBEdit35);
+        ui::user::type(it, "Bem a ser Agregado", "77");
+        EXPECT_EQ(it.DBEdit35->Text(), "77");
+    });
+    a.limpo();
 }

@@ -26,8 +26,14 @@ bool criaBens(TF_Nota_Entrada_Detalhe_Item& f) {
 }
 
 
+// Each control with the label that names it: a hidden field leaves no caption behind.
 void mostra(std::initializer_list<ui::Control*> controles, bool visivel) {
-    for (ui::Control* c : controles) c->SetVisible(visivel);
+    for (ui::Control* c : controles) {
+        c->SetVisible(visivel);
+        if (ui::Component* dono = c->Owner())
+            for (ui::Component* k : dono->Components())
+                if (auto* l = dynamic_cast<ui::Label*>(k); l && l->FocusControl == c) l->SetVisible(visivel);
+    }
 }
 
 }  // namespace
