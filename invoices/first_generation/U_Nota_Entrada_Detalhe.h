@@ -468,6 +468,8 @@ public:
     void DBE_ComissaoEntidadeExit(ui::Component* Sender);
     ui::DBDateEdit* edtDataVencimento = nullptr;
     ui::Label* txtValor = nullptr;
+    ui::DBText* txtDescricaoContrato = nullptr;
+    ui::GroupBox* grpResolucaoDivergencia = nullptr;
     ui::Panel *PnlContaCorrente = nullptr, *Pnl_FechamentoComissaEntidade = nullptr;
     // Financial distribution of the invoice and its row dialog (TF_Nota_Entrada_Detalhe_Custo).
     void LigaEventosDistribuicao();

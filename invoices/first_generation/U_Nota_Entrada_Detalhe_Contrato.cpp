@@ -10,6 +10,7 @@
 #include "invoices/first_generation/U_Nota_Entrada_Detalhe.h"
 #include "platform/db/Session.h"
 #include "platform/ui/Abort.h"
+#include "platform/ui/DBText.h"
 #include "platform/ui/Dialogs.h"
 #include "shell/U_KORVA.h"
 #include "shell/forms/C_PesquisaGlobal.h"
@@ -39,6 +40,9 @@ void TF_Nota_Entrada_Detalhe::LigaEventosContrato() {
     data::DataSource* ds = lista_ ? &lista_->DS_Nota_Entrada : nullptr;
     edtContrato = campoDados(this, "edtContrato", grbContratoDespesas, ds, "ID_CONTRATO");
     btnContrato = cria<ui::SpeedButton>(this, "btnContrato", grbContratoDespesas);
+    txtDescricaoContrato = cria<ui::DBText>(this, "txtDescricaoContrato", grbContratoDespesas);
+    txtDescricaoContrato->SetDataSource(ds);
+    txtDescricaoContrato->SetDataField("DESCRICAO_CONTRATO");
     edtParcela = campoDados(this, "edtParcela", grbContratoDespesas, ds, "NUMERO_TITULO");
     btnParcela = cria<ui::SpeedButton>(this, "btnParcela", grbContratoDespesas);
     edtDataVencimento = cria<ui::DBDateEdit>(this, "edtDataVencimento", grbContratoDespesas);

@@ -811,3 +811,33 @@ TEST(InvoicesPrimeiraGeracaoCabecalho, ADiscountLeftIsSavedWithTheItemsOrNothing
         EXPECT_TRUE(v.c.agente.done()) << testing::PrintToString(v.c.agente.failures());
     }
 }
+
+// The groups the category shows are named on the screen by their own captions: the fuel orders, the
+// expense contract with the contract's description, and on the conference tab the physical reception
+// with the resolution of its divergence.
+TEST(InvoicesPrimeiraGeracaoCabecalho, TheCategorysGroupsCarryTheirCaptionsAndTheContractItsDescription) {
+    CenarioCabecalhoV1 v;
+    auto& s = v.c.s();
+    s.execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET SITUACAO = 'A', SEQUENCIAL_CATEGORIA_ENTRADA = 1 WHERE SEQUENCIAL_NOTA_ENTRADA = 1");
+    s.execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET EXIGE_ORDEM_ABASTECIMENTO = 1, POSSUI_RECEPCAO_FISICA = 1"
+              " WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1");
+    v.altera(1, [&](TF_Nota_Entrada_Detalhe& f) {
+        EXPECT_EQ(ui::user::find(f, "Ordem Abastecimento"), f.gbOrdemAbastecimento);
+        ui::user::tab(f, "TabSheetConferencia");
+        EXPECT_EQ(ui::user::find(f, "Detalhes da Recepção Física"), f.grpRecepcaoFisica);
+        EXPECT_EQ(ui::user::find(f, "Resolução da Divergência"), f.grpResolucaoDivergencia);
+        EXPECT_EQ(f.mmResolucaoDivergecia->Parent(), f.grpResolucaoDivergencia);
+    });
+    s.execute("INSERT INTO KORVA_FIN.CONTRATO (ID_CONTRATO, DESCRICAO, CODIGO_FORNECEDOR) VALUES (71, 'LIMPEZA DA SEDE', 101)");
+    s.execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET ID_CONTRATO = 71 WHERE SEQUENCIAL_NOTA_ENTRADA = 1");
+    s.execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET EXIGE_ORDEM_ABASTECIMENTO = 0, CONTRATO_DESPESA = 1"
+              " WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1");
+    v.altera(1, [&](TF_Nota_Entrada_Detalhe& f) {
+        EXPECT_EQ(ui::user::find(f, "Contrato Despesas"), f.grbContratoDespesas);
+        ASSERT_TRUE(f.txtDescricaoContrato->Visible());
+        EXPECT_EQ(f.txtDescricaoContrato->Parent(), f.grbContratoDespesas);
+        EXPECT_EQ(f.txtDescricaoContrato->Text(), "LIMPEZA DA SEDE");
+    });
+    EXPECT_TRUE(v.c.agente.done()) << testing::PrintToString(v.c.agente.failures());
+    EXPECT_TRUE(v.c.erros.empty()) << v.c.erros.front();
+}
