@@ -336,8 +336,8 @@ bool TF_Nota_Entrada_Detalhe::validar_emissao_compra() {
 
 std::string TF_Nota_Entrada_Detalhe::retornaSituacaoNfe(double sequencial_nota) {
     const auto r = Registro().Session().query(
-        "SELECT NF.SITUACAO FROM KORVA_MAT.NOTA_ENTRADA NE JOIN KORVA_NFE.NOTA_FISCAL NF ON NF.ID_NOTA_FISCAL = NE.ID_NOTA_FISCAL"
-        " WHERE NE.SEQUENCIAL_NOTA_ENTRADA = :S",
+        "SELECT /*PRG #1754*/ N.SITUACAO FROM KORVA_NFE.NOTA_FISCAL N JOIN KORVA_MAT.NOTA_ENTRADA NF"
+        " ON NF.ID_NOTA_FISCAL = N.ID_NOTA_FISCAL WHERE NF.SEQUENCIAL_NOTA_ENTRADA = :S",
         {{"S", sequencial_nota}});
     return r.empty() || r.rows[0][0].isNull() ? "D" : r.rows[0][0].asString();
 }

@@ -598,11 +598,15 @@ TEST(InvoicesPrimeiraGeracaoCabecalho, RuralPropertyOfTheFarmerTakesHisKeyAndRef
         // column is not the one read.
         const char* cnpjPropriedade = nullptr;
         const char* cnpj = nullptr;
+        // The farmer's flag as stored: only 0 gives his CPF; a Null flag gives his CNPJ.
+        db::Value possuiCnpj = db::Value(1);
     };
     for (const Caso& k : {Caso{"23.456.789/0001-10", false}, Caso{"88888888000191", true},
                           Caso{"88888888000191", false, "23.456.789/0001-10", "88888888000191"},
-                          Caso{"23.456.789/0001-10", true, "88.888.888/0001-91", "23456789000110"}}) {
-        SCOPED_TRACE(std::string(k.cnpjPecuarista) + " / " + (k.cnpjPropriedade ? k.cnpjPropriedade : "-"));
+                          Caso{"23.456.789/0001-10", true, "88.888.888/0001-91", "23456789000110"},
+                          Caso{"23.456.789/0001-10", false, nullptr, nullptr, db::Value()}}) {
+        SCOPED_TRACE(std::string(k.cnpjPecuarista) + " / " + (k.cnpjPropriedade ? k.cnpjPropriedade : "-") +
+                     (k.possuiCnpj.isNull() ? " / sem indicador" : ""));
         CenarioCabecalhoV1 v;
         auto& s = v.c.s();
         // The property of the invoice's supplier, whose farmer holds the CNPJ.
@@ -620,8 +624,8 @@ TEST(InvoicesPrimeiraGeracaoCabecalho, RuralPropertyOfTheFarmerTakesHisKeyAndRef
                    {"C", k.cnpj ? db::Value(k.cnpj) : db::Value()},
                    {"CP", k.cnpjPropriedade ? db::Value(k.cnpjPropriedade) : db::Value()}});
         s.execute("INSERT INTO KORVA_PEC.PECUARISTA (ID_PECUARISTA, ID_ENTIDADE, POSSUI_CNPJ, CPF_CNPJ, CNPJ)"
-                  " VALUES (72, :E, 1, '99999999000191', :C)",
-                  {{"E", entidade}, {"C", k.cnpjPecuarista}});
+                  " VALUES (72, :E, :P, '99999999000191', :C)",
+                  {{"E", entidade}, {"C", k.cnpjPecuarista}, {"P", k.possuiCnpj}});
         s.execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET ID_PROPRIEDADE_RURAL = 71 WHERE SEQUENCIAL_NOTA_ENTRADA = 1");
         v.altera(1, [&](TF_Nota_Entrada_Detalhe& f) {
             f.Ganchos.ConfereNota = [](TF_Nota_Entrada_Detalhe&) {};
@@ -839,5 +843,27 @@ TEST(InvoicesPrimeiraGeracaoCabecalho, TheCategorysGroupsCarryTheirCaptionsAndTh
         EXPECT_EQ(f.txtDescricaoContrato->Text(), "LIMPEZA DA SEDE");
     });
     EXPECT_TRUE(v.c.agente.done()) << testing::PrintToString(v.c.agente.failures());
+    EXPECT_TRUE(v.c.erros.empty()) << v.c.erros.front();
+}
+
+// The list's record of an invoice from a rural property carries the state of the property's postcode
+// city as the party's state, not the state written on the property.
+TEST(InvoicesPrimeiraGeracaoCabecalho, TheListTakesTheRuralPropertysStateFromItsPostcode) {
+    CenarioCabecalhoV1 v;
+    auto& s = v.c.s();
+    s.execute("INSERT INTO KORVA_FIN.CIDADE (ID_CIDADE, DESCRICAO, UF) VALUES (9901, 'BOA VISTA', 'MT')");
+    s.execute("INSERT INTO KORVA_FIN.CEP (CEP, ID_CIDADE) VALUES ('79990-000', 9901)");
+    s.execute("INSERT INTO KORVA_PEC.PROPRIEDADE_RURAL (ID_PROPRIEDADE_RURAL, NOME, UF, CEP) VALUES (71, 'FAZENDA BOA VISTA', 'SP', '79990-000'),"
+              " (72, 'FAZENDA SEM CEP', 'SP', NULL)");
+    const db::Value ufFornecedor = s.scalar("SELECT F.UF FROM KORVA_MAT.FORNECEDOR F JOIN KORVA_MAT.NOTA_ENTRADA N"
+                                            " ON N.CODIGO_FORNECEDOR = F.CODIGO_FORNECEDOR WHERE N.SEQUENCIAL_NOTA_ENTRADA = 1");
+    for (const auto& [propriedade, uf] : {std::pair{71, std::string("MT")}, {72, ufFornecedor.asString()}}) {
+        SCOPED_TRACE(propriedade);
+        s.execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET ID_PROPRIEDADE_RURAL = :P WHERE SEQUENCIAL_NOTA_ENTRADA = 1", {{"P", propriedade}});
+        TF_Nota_Entrada& lista = v.lista ? *v.lista : v.abre();
+        ui::user::press(lista, "b_executa");
+        ASSERT_TRUE(v.r().Locate("SEQUENCIAL_NOTA_ENTRADA", data::Variant(1.0)));
+        EXPECT_EQ(v.r().FieldByName("UF_CLIENTE_FORNECEDOR").AsString(), uf);
+    }
     EXPECT_TRUE(v.c.erros.empty()) << v.c.erros.front();
 }
