@@ -457,6 +457,7 @@ public:
     // Contract-expense instalment, commission and freight closings, currency index.
     void LigaEventosContrato();
     void DBEdit31Exit(ui::Component* Sender);
+    void b_moedaClick(ui::Component* Sender);
     void btnContratoClick(ui::Component* Sender);
     void edtContratoExit(ui::Component* Sender);
     void btnParcelaClick(ui::Component* Sender);

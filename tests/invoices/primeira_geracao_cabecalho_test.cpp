@@ -867,3 +867,44 @@ TEST(InvoicesPrimeiraGeracaoCabecalho, TheListTakesTheRuralPropertysStateFromIts
     }
     EXPECT_TRUE(v.c.erros.empty()) << v.c.erros.front();
 }
+
+// The currency of a new invoice is picked in its look-up, by the button or by F3 in the edit; the
+// choice names its currency and is stored with the invoice.
+TEST(InvoicesPrimeiraGeracaoCabecalho, TheCurrencyButtonAndF3PickTheCurrencyThatIsStored) {
+    CenarioCabecalhoV1 v;
+    auto* pesquisa = ui::createForm<shell::forms::TF_PesquisaGlobal>(nullptr);
+    shell::forms::F_PesquisaGlobal = pesquisa;
+    const auto escolhe = [&](const std::string& codigo, std::vector<std::string>* colunas = nullptr) {
+        v.c.agente.expectForm("TF_PesquisaGlobal", [codigo, colunas](ui::Form& d) {
+            auto& p = static_cast<shell::forms::TF_PesquisaGlobal&>(d);
+            if (colunas)
+                for (int i = 0; i < p.Query.FieldCount(); ++i) colunas->push_back(p.Query.Fields(i).FieldName());
+            ASSERT_TRUE(p.Query.Locate("Código", data::Variant(std::stod(codigo))));
+            ui::user::press(d, "B_OK");
+        });
+    };
+    v.novo([&](TF_Nota_Entrada_Detalhe& f) {
+        v.preencheNova(f, 5003);
+        std::vector<std::string> colunas;
+        escolhe("2", &colunas);
+        ui::user::press(f, "b_moeda");
+        EXPECT_EQ(colunas, (std::vector<std::string>{"Descrição", "Código"}));
+        EXPECT_DOUBLE_EQ(v.r().FieldByName("CODIGO_INDICE").AsFloat(), 2);
+        EXPECT_EQ(v.r().FieldByName("DESCRICAO_INDICE").AsString(), "DÓLAR");
+        escolhe("1");
+        ui::user::type(f, "Moeda", "");
+        ui::user::key(f, "F3");
+        EXPECT_DOUBLE_EQ(v.r().FieldByName("CODIGO_INDICE").AsFloat(), 1);
+        escolhe("2");
+        ui::user::key(f, "F3");
+        // Saving an open invoice closes it: its divergences are shown and left.
+        v.c.agente.expectForm("TF_Consulta_Divergencia_Detalhe", [](ui::Form& d) { d.Close(); });
+        ui::user::press(f, "B_Grava");
+        EXPECT_NE(f.ModalResult(), ui::mrNone);
+    });
+    shell::forms::F_PesquisaGlobal = nullptr;
+    pesquisa->Free();
+    EXPECT_DOUBLE_EQ(v.c.s().scalar("SELECT CODIGO_INDICE FROM KORVA_MAT.NOTA_ENTRADA WHERE NOTA_ENTRADA = 5003").asDouble(), 2);
+    EXPECT_TRUE(v.c.agente.done()) << testing::PrintToString(v.c.agente.pending());
+    EXPECT_TRUE(v.c.erros.empty()) << v.c.erros.front();
+}
