@@ -524,9 +524,9 @@ TEST(PrimeiraGeracaoItemBens, GerarCiapOpensTheInstalmentGridWithItsValueColumnE
     }
 }
 
-// The CIAP fields and the aggregate asset are named on the screen by their captions; a CIAP field the
-// switch hides takes its caption with it.
-TEST(PrimeiraGeracaoItemBens, TheCiapFieldsAndTheAggregateAssetCarryTheirCaptions) {
+// The CIAP fields, the accumulated depreciation and the aggregate asset are named on the screen by their
+// captions; a CIAP field the switch hides takes its caption with it.
+TEST(PrimeiraGeracaoItemBens, TheAssetFieldsCarryTheirCaptions) {
     {
         CenarioBens v("T");
         v.insereItem({{"QUANTIDADE_UND", 2}, {"QUANTIDADE_CONVERSAO", 2}});
@@ -541,6 +541,8 @@ TEST(PrimeiraGeracaoItemBens, TheCiapFieldsAndTheAggregateAssetCarryTheirCaption
                                                                   {"Valor Parcela", it.edtValorParcela},
                                                                   {"Valor Original CIAP", it.dbeValorOriginalCiap}};
             ui::user::tab(it, "TabSheet1");
+            // A transfer shows the depreciation its asset already carries.
+            EXPECT_EQ(ui::user::find(it, "Acumulada"), it.DBEdit32);
             ui::user::press(it, "cbGerarCIAP");
             ASSERT_TRUE(it.cbGerarCIAP->Checked());
             for (const auto& [caption, campo] : ciap) {
@@ -563,6 +565,7 @@ TEST(PrimeiraGeracaoItemBens, TheCiapFieldsAndTheAggregateAssetCarryTheirCaption
     a.insereItem({{"QUANTIDADE_UND", 1}, {"QUANTIDADE_CONVERSAO", 1}});
     a.editaItem([&](TF_Nota_Entrada_Detalhe_Item& it) {
         ui::user::tab(it, "TabSheet1");
+        EXPECT_FALSE(it.DBEdit32->Visible());
         ui::user::tab(it, "TabSheet7");
         EXPECT_EQ(ui::user::find(it, "Bem a ser Agregado"), it.DBEdit35);
         ui::user::type(it, "Bem a ser Agregado", "77");

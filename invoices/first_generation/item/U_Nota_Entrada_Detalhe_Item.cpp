@@ -232,6 +232,7 @@ void TF_Nota_Entrada_Detalhe_Item::RotulaCampos() {
         {"edtValorParcela", "Valor Parcela"},
         {"dbeValorOriginalCiap", "Valor Original CIAP"},
         {"DBEdit35", "Bem a ser Agregado"},
+        {"DBEdit32", "Acumulada"},
         {"DBEdit34", "Código Bem Inicial"},
         {"DBEdit29", "Código Bem"},
         {"DBEdit66", "UF Desembaraço"},

@@ -256,6 +256,8 @@ void LigaEventosCiap(TF_Nota_Entrada_Detalhe_Item& f) {
 void MostraPatrimonio(TF_Nota_Entrada_Detalhe_Item& f) {
     if (f.controle_patrimonial() != 1) return;
     const char modo = f.vOperacaoControlePatrimonial();
+    // The depreciation an asset already carries: shown for a transfer and for an existing asset.
+    if (modo == 'A' || modo == 'T' || modo == 'R') mostra({f.DBEdit32}, modo != 'A');
     f.DBEdit34->SetEnabled(modo != 'R');
     f.DBEdit29->SetEnabled(modo == 'R');
     f.SpeedButton8->SetEnabled(modo == 'R');
