@@ -471,6 +471,7 @@ public:
     ui::Label* txtValor = nullptr;
     ui::DBText* txtDescricaoContrato = nullptr;
     ui::GroupBox* grpResolucaoDivergencia = nullptr;
+    ui::GroupBox* GrTitulosPagar = nullptr;
     ui::Panel *PnlContaCorrente = nullptr, *Pnl_FechamentoComissaEntidade = nullptr;
     // Financial distribution of the invoice and its row dialog (TF_Nota_Entrada_Detalhe_Custo).
     void LigaEventosDistribuicao();

@@ -817,8 +817,8 @@ TEST(InvoicesPrimeiraGeracaoCabecalho, ADiscountLeftIsSavedWithTheItemsOrNothing
 }
 
 // The groups the category shows are named on the screen by their own captions: the fuel orders, the
-// expense contract with the contract's description, and on the conference tab the physical reception
-// with the resolution of its divergence.
+// expense contract with the contract's description, on the conference tab the physical reception with
+// the resolution of its divergence, and the payables of the financial page.
 TEST(InvoicesPrimeiraGeracaoCabecalho, TheCategorysGroupsCarryTheirCaptionsAndTheContractItsDescription) {
     CenarioCabecalhoV1 v;
     auto& s = v.c.s();
@@ -831,6 +831,11 @@ TEST(InvoicesPrimeiraGeracaoCabecalho, TheCategorysGroupsCarryTheirCaptionsAndTh
         EXPECT_EQ(ui::user::find(f, "Detalhes da Recepção Física"), f.grpRecepcaoFisica);
         EXPECT_EQ(ui::user::find(f, "Resolução da Divergência"), f.grpResolucaoDivergencia);
         EXPECT_EQ(f.mmResolucaoDivergecia->Parent(), f.grpResolucaoDivergencia);
+        // The payables of the financial page, with their buttons.
+        ui::user::tab(f, "TabSheetCusto");
+        EXPECT_EQ(ui::user::find(f, "Títulos a Pagar"), f.GrTitulosPagar);
+        for (ui::Control* c : std::initializer_list<ui::Control*>{f.DBGrid2, f.b_add_titulo, f.b_modifica_titulo, f.b_exclui_titulo})
+            EXPECT_EQ(c->Parent(), f.GrTitulosPagar) << c->Name();
     });
     s.execute("INSERT INTO KORVA_FIN.CONTRATO (ID_CONTRATO, DESCRICAO, CODIGO_FORNECEDOR) VALUES (71, 'LIMPEZA DA SEDE', 101)");
     s.execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET ID_CONTRATO = 71 WHERE SEQUENCIAL_NOTA_ENTRADA = 1");
