@@ -573,3 +573,44 @@ TEST(PrimeiraGeracaoItemBens, TheAssetFieldsCarryTheirCaptions) {
     });
     a.limpo();
 }
+
+// The asset area by mode: a purchase or a transfer types the first code of its new assets and their
+// description, a return picks the existing asset and keeps its description; each code only while none
+// is given.
+TEST(PrimeiraGeracaoItemBens, TheAssetAreaFollowsTheModeAndTheDescriptionIsTypedOnAPurchase) {
+    for (const char* modo : {"T", "R"}) {
+        SCOPED_TRACE(modo);
+        const bool cria = std::string(modo) != "R";
+        CenarioBens v(modo);
+        v.insereItem({{"DESCRICAO_BEM", db::Value()}});
+        v.editaItem([&](TF_Nota_Entrada_Detalhe_Item& it) {
+            ui::user::tab(it, "TabSheet1");
+            EXPECT_EQ(it.DBEdit34->Visible(), cria);
+            EXPECT_EQ(it.DBEdit34->Enabled(), cria);
+            EXPECT_EQ(it.DBEdit29->Visible(), !cria);
+            EXPECT_EQ(it.SpeedButton8->Visible(), !cria);
+            EXPECT_EQ(it.DBEdit29->Enabled(), !cria);
+            EXPECT_EQ(it.DBEdit21->ReadOnly, !cria);
+            if (cria) {
+                ui::user::type(it, "DBEdit21", "TORNO CNC");
+                ui::user::key(it, "Tab");
+                EXPECT_EQ(it.MainTable()->FieldByName("DESCRICAO_BEM").AsString(), "TORNO CNC");
+            } else {
+                ui::user::type(it, "Acumulada", "150");
+                ui::user::key(it, "Tab");
+            }
+        });
+        v.limpo();
+    }
+    // A code already given is not typed again.
+    CenarioBens a("A");
+    a.insereItem({{"CODIGO_BEM_INICIAL", 9001}});
+    a.editaItem([&](TF_Nota_Entrada_Detalhe_Item& it) {
+        EXPECT_TRUE(it.DBEdit34->Visible());
+        EXPECT_FALSE(it.DBEdit34->Enabled());
+        ui::user::tab(it, "TabSheet1");
+        ui::user::type(it, "DBEdit21", "TORNO CNC");
+        ui::user::key(it, "Tab");
+    });
+    a.limpo();
+}

@@ -256,11 +256,23 @@ void LigaEventosCiap(TF_Nota_Entrada_Detalhe_Item& f) {
 void MostraPatrimonio(TF_Nota_Entrada_Detalhe_Item& f) {
     if (f.controle_patrimonial() != 1) return;
     const char modo = f.vOperacaoControlePatrimonial();
-    // The depreciation an asset already carries: shown for a transfer and for an existing asset.
-    if (modo == 'A' || modo == 'T' || modo == 'R') mostra({f.DBEdit32}, modo != 'A');
-    f.DBEdit34->SetEnabled(modo != 'R');
-    f.DBEdit29->SetEnabled(modo == 'R');
-    f.SpeedButton8->SetEnabled(modo == 'R');
+    // The asset area by mode (another mode leaves it as it is): a purchase or a transfer names the first
+    // code of the assets it creates, a return the existing asset, each only while none is given; the
+    // description is the purchase's own, and the depreciation an asset already carries shows for a
+    // transfer and for an existing asset.
+    if (modo == 'A' || modo == 'T' || modo == 'R') {
+        const bool cria = modo != 'R';
+        data::Query& i = *f.MainTable();
+        mostra({f.DBEdit34}, cria);
+        f.DBEdit34->SetEnabled(cria && i.FieldByName("CODIGO_BEM_INICIAL").IsNull());
+        mostra({f.DBEdit29, f.SpeedButton8}, !cria);
+        const bool semBem = i.FieldByName("CODIGO_BEM").IsNull();
+        f.DBEdit29->SetEnabled(!cria && semBem);
+        f.SpeedButton8->SetEnabled(!cria && semBem);
+        f.DBEdit21->ReadOnly = !cria;
+        f.DBEdit21->Color_ = cria ? ui::clWindow : ui::clMenu;
+        mostra({f.DBEdit32}, modo != 'A');
+    }
     // The switch's set-up proposes a count; the stored one stands (the show reads it back).
     data::Field& n = f.MainTable()->FieldByName("NUMERO_PARCELA_CIAP_BEM");
     const data::Variant guardado = n.Value();
