@@ -286,7 +286,8 @@ TEST(PrimeiraGeracaoItemBens, SeriesTabWritesAFreshItemKeepsItsUnitsFixedAndTheC
                       "ANTES DAS SERIES");
             EXPECT_EQ(q.RecordCount(), 0);
             v.s().execute("BEGIN KORVA_MAT.PKG_ITEM_ENTRADA.GERA_ITEM_ENTRADA_BEM(8801, 2); END;");
-            it.pcPatrimonio->SelectTab(it.TabSheet4);
+            // Away and back (the item's category does not depreciate: "Depreciação" is not offered).
+            it.pcPatrimonio->SelectTab(it.TabSheet5);
             it.pcPatrimonio->SelectTab(it.tsSeriePlaca);
             ASSERT_EQ(q.RecordCount(), 2);
             EXPECT_FALSE(it.dbgSeriePlaca->ReadOnly);
@@ -613,4 +614,38 @@ TEST(PrimeiraGeracaoItemBens, TheAssetAreaFollowsTheModeAndTheDescriptionIsTyped
         ui::user::key(it, "Tab");
     });
     a.limpo();
+}
+
+// The depreciation tab is shown for the assets a purchase creates when their category depreciates them,
+// with the rate and useful life locked when the category gives the rate; never for a return.
+TEST(PrimeiraGeracaoItemBens, TheDepreciationTabFollowsTheCategoryOfTheAsset) {
+    struct Caso {
+        const char* modo;
+        int calcula;
+        double taxa;
+        bool aba, travada;
+    };
+    for (const Caso& k : {Caso{"A", 1, 10, true, true}, Caso{"T", 1, 0, true, false}, Caso{"A", 0, 10, false, false},
+                          Caso{"R", 1, 10, false, false}}) {
+        SCOPED_TRACE(std::string(k.modo) + " " + std::to_string(k.calcula) + " " + std::to_string(k.taxa));
+        CenarioBens v(k.modo);
+        v.s().execute("INSERT INTO KORVA_FIS.CATEGORIA (ID_CATEGORIA, TAXA_DEPRECIACAO, CALCULAR_DEPRECIACAO, DESCRICAO, VIDA_UTIL)"
+                      " VALUES (8861, :T, :C, 'MAQUINAS', 10)",
+                      {{"T", k.taxa}, {"C", k.calcula}});
+        v.insereItem({{"ID_CATEGORIA_BEM", 8861}, {"CALCULAR_DEPRECIACAO", k.calcula}});
+        v.editaItem([&](TF_Nota_Entrada_Detalhe_Item& it) {
+            EXPECT_EQ(it.TabSheet4->TabVisible, k.aba);
+            if (k.aba) {
+                ui::user::tab(it, "TabSheet1");
+                ui::user::tab(it, "TabSheet4");
+                EXPECT_EQ(it.DBEdit27->Enabled(), !k.travada);
+                EXPECT_EQ(it.DBEdit31->Enabled(), !k.travada);
+            }
+            // A change the closing of the form gives up.
+            ui::user::tab(it, "TabSheet1");
+            ui::user::type(it, std::string(k.modo) == "A" ? "DBEdit21" : "Acumulada", "1");
+            ui::user::key(it, "Tab");
+        });
+        v.limpo();
+    }
 }

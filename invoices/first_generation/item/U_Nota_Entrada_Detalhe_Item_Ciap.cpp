@@ -272,6 +272,22 @@ void MostraPatrimonio(TF_Nota_Entrada_Detalhe_Item& f) {
         f.DBEdit21->ReadOnly = !cria;
         f.DBEdit21->Color_ = cria ? ui::clWindow : ui::clMenu;
         mostra({f.DBEdit32}, modo != 'A');
+        // "Depreciação" belongs to the assets created here whose category depreciates them; a rate the
+        // category gives locks the rate and the useful life.
+        const data::Field* calcula = i.FindField("CALCULAR_DEPRECIACAO");
+        const bool deprecia = cria && calcula && !calcula->IsNull() && calcula->AsFloat() == 1;
+        f.TabSheet4->TabVisible = deprecia;
+        if (deprecia) {
+            const data::Field& categoria = i.FieldByName("ID_CATEGORIA_BEM");
+            const db::ResultSet c = i.Session().query(
+                "select /*PRG #1757*/ taxa_depreciacao, vida_util from korva_fis.categoria where id_categoria = :id_categoria",
+                {{"id_categoria", categoria.IsNull() ? db::Value() : db::Value(categoria.AsFloat())}});
+            const bool taxa = !c.empty() && !c.rows[0][0].isNull() && c.rows[0][0].asDouble() != 0;
+            for (ui::DBEdit* e : {f.DBEdit27, f.DBEdit31}) {
+                e->SetEnabled(!taxa);
+                e->Color_ = taxa ? ui::clMenu : ui::clWindow;
+            }
+        }
     }
     // The switch's set-up proposes a count; the stored one stands (the show reads it back).
     data::Field& n = f.MainTable()->FieldByName("NUMERO_PARCELA_CIAP_BEM");
