@@ -353,7 +353,8 @@ std::string DocumentoPropriedadeRural(const db::Value& propriedade) {
     if (!doc.empty() || p.rows[0][1].isNull()) return doc;
     const db::Value entidade = p.rows[0][1];
     const auto pecuarista = banco().query(
-        "SELECT DECODE(NVL(POSSUI_CNPJ, 0), 0, CPF_CNPJ, CNPJ) FROM KORVA_PEC.PECUARISTA WHERE ID_ENTIDADE = :E"
+        // Only a farmer marked 0 is known by his CPF; a flag never set gives his CNPJ.
+        "SELECT DECODE(POSSUI_CNPJ, 0, CPF_CNPJ, CNPJ) FROM KORVA_PEC.PECUARISTA WHERE ID_ENTIDADE = :E"
         " ORDER BY ID_PECUARISTA",
         umParametro("E", entidade));
     if (!pecuarista.empty()) doc = shell::SoNumeros(pecuarista.rows[0][0].asString());

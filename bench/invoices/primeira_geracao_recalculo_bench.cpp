@@ -1,5 +1,5 @@
 // The item-tax recalculation of the first-generation header (a new invoice discount shared over every
-// item, with ICMS, distribution refresh, rounding rest and tax summary) on invoices of 100 and 300
+// item, with ICMS, distribution refresh, rounding rest, the invoice's save and tax summary) on invoices of 100 and 300
 // items (each of its own material), against the same statements, the items page's query included, run
 // straight on the session in the same run.
 #include <benchmark/benchmark.h>
@@ -45,18 +45,21 @@ struct Base {
                       " CODIGO_ALMOXARIFADO, VALOR_TOTAL, VALOR_MERCADORIA, ICMS, CODIGO_TIPO_TRIBUTACAO,"
                       " TRIBUTACAO_ALTERADA_MANUAL) VALUES (:I, 1, :M, 1, 100, 100, 12, 1, 0)",
                       {{"I", 500000 + i}, {"M", 800000 + i}});
+        // The list's own header, whose edits the invoice's save checks read.
+        invoices::InstalaFabricaCabecalhoDetalhe(invoices::CriaCabecalhoNotaEntradaDetalhe);
         lista = invoices::F_Nota_Entrada = ui::createForm<invoices::TF_Nota_Entrada>(nullptr);
         lista->Show();
         lista->DataInicialEd->SetDate(s.now() - 400);
         lista->b_executaClick(nullptr);
         if (!lista->Q_Nota_Entrada.Locate("SEQUENCIAL_NOTA_ENTRADA", data::Variant(kNota))) throw std::runtime_error("nota 1");
         lista->Q_Nota_Entrada.Edit();
-        cab = ui::createForm<invoices::TF_Nota_Entrada_Detalhe>(lista);
+        cab = dynamic_cast<invoices::TF_Nota_Entrada_Detalhe*>(lista->F_Nota_Entrada_Detalhe.get());
+        if (!cab) throw std::runtime_error("cabecalho");
     }
     ~Base() {
         if (lista->Q_Nota_Entrada.State() != data::DataSetState::Browse) lista->Q_Nota_Entrada.Cancel();
-        delete cab;
         lista->Free();
+        invoices::InstalaFabricaCabecalhoDetalhe({});
     }
     // A new discount each time, so that every run recalculates.
     void proximoDesconto() {
@@ -99,6 +102,8 @@ struct Base {
         }
         // The rounding rest and the unit costs: the same routine the screen runs, on the session.
         cab->AjustaDiferencaRateio(kNota, 0, desconto);
+        // The invoice saved with its discount, in the same transaction.
+        s.execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET DESCONTOS = :D WHERE SEQUENCIAL_NOTA_ENTRADA = 1", {{"D", desconto}});
         s.execute("delete korva_mat.tributacao_entrada where SEQUENCIAL_NOTA_ENTRADA = 1 and nvl(origem,'A') = 'A'");
         s.execute("BEGIN\n korva_mat.pkg_tributacao_entrada.gera_tributacao_item(1);\nEND;");
         s.commit();

@@ -230,14 +230,16 @@ void TF_Nota_Entrada_Detalhe::MontaAbas() {
     b_exclui_item = cria<ui::SpeedButton>(this, "b_exclui_item", TabSheetItens, "Exclui");
     for (ui::SpeedButton* b : {b_add_item, b_modifica_item, b_exclui_item})
         b->OnClick = [this](ui::Component*) { AbreSubdialogo("TF_Nota_Entrada_Detalhe_Item"); };
-    DBGrid2 = cria<ui::DBGrid>(this, "DBGrid2", TabSheetCusto);
+    // The invoice's payables, grid and buttons, in their group on the financial page.
+    GrTitulosPagar = cria<ui::GroupBox>(this, "GrTitulosPagar", TabSheetCusto, "Títulos a Pagar");
+    DBGrid2 = cria<ui::DBGrid>(this, "DBGrid2", GrTitulosPagar);
     DBGrid2->ReadOnly = true;
     DBGrid2->Columns = {colunaGrade("Título", "NUMERO_TITULO"), colunaGrade("Vencimento", "DATA_VENCIMENTO"),
                         colunaGrade("Valor", "VALOR")};
     DBGrid2->SetDataSource(&DS_Titulo_Pagar);
-    b_add_titulo = cria<ui::SpeedButton>(this, "b_add_titulo", TabSheetCusto, "Adiciona");
-    b_modifica_titulo = cria<ui::SpeedButton>(this, "b_modifica_titulo", TabSheetCusto, "Modifica");
-    b_exclui_titulo = cria<ui::SpeedButton>(this, "b_exclui_titulo", TabSheetCusto, "Exclui");
+    b_add_titulo = cria<ui::SpeedButton>(this, "b_add_titulo", GrTitulosPagar, "Adiciona");
+    b_modifica_titulo = cria<ui::SpeedButton>(this, "b_modifica_titulo", GrTitulosPagar, "Modifica");
+    b_exclui_titulo = cria<ui::SpeedButton>(this, "b_exclui_titulo", GrTitulosPagar, "Exclui");
     GrCusto = cria<ui::GroupBox>(this, "GrCusto", TabSheetCusto, "Distribuição Financeira");
     cria<ui::Label>(this, "LabelCFOP", TabSheetImpostos, "Natureza Operação");
     Edit1 = cria<ui::Edit>(this, "Edit1", TabSheetImpostos);
@@ -336,8 +338,8 @@ bool TF_Nota_Entrada_Detalhe::validar_emissao_compra() {
 
 std::string TF_Nota_Entrada_Detalhe::retornaSituacaoNfe(double sequencial_nota) {
     const auto r = Registro().Session().query(
-        "SELECT NF.SITUACAO FROM KORVA_MAT.NOTA_ENTRADA NE JOIN KORVA_NFE.NOTA_FISCAL NF ON NF.ID_NOTA_FISCAL = NE.ID_NOTA_FISCAL"
-        " WHERE NE.SEQUENCIAL_NOTA_ENTRADA = :S",
+        "SELECT /*PRG #1754*/ N.SITUACAO FROM KORVA_NFE.NOTA_FISCAL N JOIN KORVA_MAT.NOTA_ENTRADA NF"
+        " ON NF.ID_NOTA_FISCAL = N.ID_NOTA_FISCAL WHERE NF.SEQUENCIAL_NOTA_ENTRADA = :S",
         {{"S", sequencial_nota}});
     return r.empty() || r.rows[0][0].isNull() ? "D" : r.rows[0][0].asString();
 }

@@ -343,6 +343,11 @@ public:
     void DBEdit27Exit(ui::Component* Sender);
     // The automatic rows of the tax summary generated again from the items (manual rows stay).
     void RegeneraTributacao(bool comCommit = true);
+    // "Processar": the invoice posted and written, then its summary regenerated, in one transaction
+    // (the caller's when one is open). `antes` runs after the post and before the invoice is
+    // written: the items' recalculation that this save must carry. A refused post or any failure
+    // leaves nothing of it in the database and the invoice in edit with the user's values.
+    void GravaNotaComTributacao(const std::function<void()>& antes = {});
     // The DIFAL payables of the invoice, removed when its last item goes (when the company asks it).
     void ExcluiTitulosDifal(double SequencialNotaEntrada, double CodigoEmpresa);
     // Tax page.
@@ -452,6 +457,7 @@ public:
     // Contract-expense instalment, commission and freight closings, currency index.
     void LigaEventosContrato();
     void DBEdit31Exit(ui::Component* Sender);
+    void b_moedaClick(ui::Component* Sender);
     void btnContratoClick(ui::Component* Sender);
     void edtContratoExit(ui::Component* Sender);
     void btnParcelaClick(ui::Component* Sender);
@@ -463,6 +469,9 @@ public:
     void DBE_ComissaoEntidadeExit(ui::Component* Sender);
     ui::DBDateEdit* edtDataVencimento = nullptr;
     ui::Label* txtValor = nullptr;
+    ui::DBText* txtDescricaoContrato = nullptr;
+    ui::GroupBox* grpResolucaoDivergencia = nullptr;
+    ui::GroupBox* GrTitulosPagar = nullptr;
     ui::Panel *PnlContaCorrente = nullptr, *Pnl_FechamentoComissaEntidade = nullptr;
     // Financial distribution of the invoice and its row dialog (TF_Nota_Entrada_Detalhe_Custo).
     void LigaEventosDistribuicao();

@@ -336,8 +336,8 @@ void TF_Nota_Entrada_Detalhe::LigaEventosCategoria() {
         };
     DBEdit3->OnExit = [this](ui::Component* s) { DBEdit3Exit(s); };
     // The groups the category shows or hides.
-    gbOrdemAbastecimento = cria<ui::GroupBox>(this, "gbOrdemAbastecimento", TabSheetDados, "Ordem de Abastecimento");
-    grbContratoDespesas = cria<ui::GroupBox>(this, "grbContratoDespesas", TabSheetDados, "Contrato de Despesas");
+    gbOrdemAbastecimento = cria<ui::GroupBox>(this, "gbOrdemAbastecimento", TabSheetDados, "Ordem Abastecimento");
+    grbContratoDespesas = cria<ui::GroupBox>(this, "grbContratoDespesas", TabSheetDados, "Contrato Despesas");
     groupOrdemCompraAnimais = cria<ui::GroupBox>(this, "groupOrdemCompraAnimais", TabSheetDados, "Ordem Compra Animais");
     GRB_RegraFinanceira = cria<ui::GroupBox>(this, "GRB_RegraFinanceira", GroupBox6, "Regra Financeira");
     gbCartaFrete = cria<ui::GroupBox>(this, "gbCartaFrete", TabSheetDados, "Carta Frete");

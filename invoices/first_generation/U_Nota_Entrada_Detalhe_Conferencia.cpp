@@ -237,7 +237,9 @@ void TF_Nota_Entrada_Detalhe::MontaConferencia() {
                                  colunaGrade("Valor A", "VALOR_A"), colunaGrade("Valor B", "VALOR_B")};
     cxGrdConferencia->OnCustomDrawCell = [this](ui::DBGrid& g, ui::CellDraw& c) { cxGrdConferenciaDBTableView1CustomDrawCell(g, c); };
 
-    // The reception grid sits in the category's reception group.
+    // The reception grid sits in the category's reception group, below the divergences.
+    grpRecepcaoFisica->SetParent(TabSheetConferencia);
+    grpRecepcaoFisica->SetCaption("Detalhes da Recepção Física");
     cxGrdRecepcaoFisica = cria<ui::DBGrid>(this, "cxGrdRecepcaoFisica", grpRecepcaoFisica);
     cxGrdRecepcaoFisica->ReadOnly = true;
     cxGrdRecepcaoFisica->SetDataSource(&DS_DivergenciaRecepcaoFisica);
@@ -258,7 +260,8 @@ void TF_Nota_Entrada_Detalhe::MontaConferencia() {
                        colunaGrade("", "PESO_DEVOLUCAO")};
     cxGrdRecepcaoFisica->Levels = {detalhe};
     cxGrdRecepcaoFisica->OnCustomDrawCell = [this](ui::DBGrid& g, ui::CellDraw& c) { RecepcaoFisicaDBDifPesoCustomDrawCell(g, c); };
-    mmResolucaoDivergecia = cria<ui::DBMemo>(this, "mmResolucaoDivergecia", grpRecepcaoFisica);
+    grpResolucaoDivergencia = cria<ui::GroupBox>(this, "grpResolucaoDivergencia", grpRecepcaoFisica, "Resolução da Divergência");
+    mmResolucaoDivergecia = cria<ui::DBMemo>(this, "mmResolucaoDivergecia", grpResolucaoDivergencia);
     mmResolucaoDivergecia->SetDataSource(&DS_DivergenciaRecepcaoFisica);
     mmResolucaoDivergecia->SetDataField("COMO_RESOLVER");
     mmResolucaoDivergecia->ReadOnly = true;

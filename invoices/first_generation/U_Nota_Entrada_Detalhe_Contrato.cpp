@@ -10,6 +10,7 @@
 #include "invoices/first_generation/U_Nota_Entrada_Detalhe.h"
 #include "platform/db/Session.h"
 #include "platform/ui/Abort.h"
+#include "platform/ui/DBText.h"
 #include "platform/ui/Dialogs.h"
 #include "shell/U_KORVA.h"
 #include "shell/forms/C_PesquisaGlobal.h"
@@ -39,6 +40,9 @@ void TF_Nota_Entrada_Detalhe::LigaEventosContrato() {
     data::DataSource* ds = lista_ ? &lista_->DS_Nota_Entrada : nullptr;
     edtContrato = campoDados(this, "edtContrato", grbContratoDespesas, ds, "ID_CONTRATO");
     btnContrato = cria<ui::SpeedButton>(this, "btnContrato", grbContratoDespesas);
+    txtDescricaoContrato = cria<ui::DBText>(this, "txtDescricaoContrato", grbContratoDespesas);
+    txtDescricaoContrato->SetDataSource(ds);
+    txtDescricaoContrato->SetDataField("DESCRICAO_CONTRATO");
     edtParcela = campoDados(this, "edtParcela", grbContratoDespesas, ds, "NUMERO_TITULO");
     btnParcela = cria<ui::SpeedButton>(this, "btnParcela", grbContratoDespesas);
     edtDataVencimento = cria<ui::DBDateEdit>(this, "edtDataVencimento", grbContratoDespesas);
@@ -57,6 +61,27 @@ void TF_Nota_Entrada_Detalhe::LigaEventosContrato() {
     // F3 clicks the closings' look-ups also while they are disabled.
     contrato::LigaEventos(*this, false);
     DBEdit31->OnExit = [this](ui::Component* s) { DBEdit31Exit(s); };
+    b_moeda->OnClick = [this](ui::Component* s) { b_moedaClick(s); };
+    // F3 picks the currency while its look-up is enabled.
+    DBEdit31->OnKeyDown = [this](ui::Component*, int& Key, unsigned) {
+        if (Key == 114 && b_moeda->Enabled()) b_moeda->Click();
+    };
+}
+
+void TF_Nota_Entrada_Detalhe::b_moedaClick(ui::Component*) {
+    if (DBEdit31->CanFocus()) DBEdit31->SetFocus();
+    auto* p = shell::forms::F_PesquisaGlobal;
+    if (!p) return;
+    p->Query.Close();
+    p->Query.SQL().SetText("SELECT /*PRG #1754*/ descricao \"Descrição\", codigo_indice \"Código\" FROM KORVA_FIN.INDICE");
+    p->ResultField = 2;
+    p->WordSearch = false;
+    const data::Variant escolhido = p->Open();
+    if (escolhido.IsNull()) return;
+    data::Query& r = Registro();
+    if (!editando(r)) r.Edit();
+    r.FieldByName("CODIGO_INDICE").SetValue(escolhido);
+    if (DBEdit31->OnExit) DBEdit31->OnExit(DBEdit31);
 }
 
 void TF_Nota_Entrada_Detalhe::DBEdit31Exit(ui::Component*) {

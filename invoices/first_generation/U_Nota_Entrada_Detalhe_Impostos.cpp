@@ -285,13 +285,32 @@ void TF_Nota_Entrada_Detalhe::ConfereNaturezaNaExibicao() {
     }
 }
 
-void TF_Nota_Entrada_Detalhe::b_gera_tributacaoClick(ui::Component*) {
+void TF_Nota_Entrada_Detalhe::GravaNotaComTributacao(const std::function<void()>& antes) {
     data::Query& r = Registro();
+    db::Session& s = r.Session();
     if (!emEdicao(r)) r.Edit();
-    r.Post();
-    if (r.CachedUpdates) r.ApplyUpdates();
+    const bool propria = !s.inTransaction();
+    if (propria) s.startTransaction();
+    // Caches emptied inside (an item's pending rows) get their changes back on a rollback.
+    data::UpdatesJournal aplicados;
+    try {
+        r.Post();
+        if (antes) antes();
+        if (r.CachedUpdates) r.ApplyUpdates();
+        RegeneraTributacao(false);
+        if (propria && s.inTransaction()) s.commit();
+    } catch (...) {
+        if (propria && s.inTransaction()) s.rollback();
+        if (propria) aplicados.Restore();
+        if (r.Active() && !emEdicao(r)) r.Edit();
+        throw;
+    }
+    if (propria && r.CachedUpdates) r.CommitUpdates();
     if (!emEdicao(r)) r.Edit();
-    RegeneraTributacao();
+}
+
+void TF_Nota_Entrada_Detalhe::b_gera_tributacaoClick(ui::Component*) {
+    GravaNotaComTributacao();
     CarregaTributacao(this);
 }
 

@@ -1,8 +1,8 @@
 // The item-tax recalculation of the first-generation header: a change of the invoice's products total,
 // discount or accessory expenses gives every item its new shares and ICMS, refreshes the items'
 // financial distribution, puts the rounding rest on the largest item and regenerates the tax summary.
-// The whole recalculation runs in one transaction: an error leaves all items and the summary as they
-// were.
+// The whole recalculation is saved in one transaction with the invoice it belongs to: a refused save
+// or an error leaves the invoice, all items and the summary as they were.
 #include <string>
 
 #include "invoices/LinhasNota.h"
@@ -63,9 +63,11 @@ void TF_Nota_Entrada_Detalhe::RecalculaImpostoItens() {
         {{"SEQUENCIAL_NOTA_ENTRADA", nota}});
     // The page's items are read again whether the recalculation went through or not.
     const auto reabreItens = [this, &q] { ReabreComNota(q); };
-    linhas::EmTransacao(
-        s,
-        [&] {
+    // 6. The recalculation is saved with its invoice ("Processar"): the invoice is posted first, so
+    // that a refusal of its save comes before any item is written, and a refused or failed save
+    // leaves no item value, share or summary of the recalculation behind.
+    try {
+        GravaNotaComTributacao([&] {
             for (const auto& linha : itens.rows) {
                 const auto n = [&linha](int i) { return linha[std::size_t(i)].isNull() ? 0.0 : linha[std::size_t(i)].asDouble(); };
                 // a.
@@ -116,10 +118,11 @@ void TF_Nota_Entrada_Detalhe::RecalculaImpostoItens() {
             }
             // 5.
             AjustaDiferencaRateio(num(r, "SEQUENCIAL_NOTA_ENTRADA"), num(r, "DESPESAS_ACESSORIAS"), num(r, "DESCONTOS"));
-            // 6. The summary regenerated inside the same transaction.
-            RegeneraTributacao(false);
-        },
-        reabreItens);
+        });
+    } catch (...) {
+        reabreItens();
+        throw;
+    }
     reabreItens();
     CarregaTributacao(b_gera_tributacao);
     linhas::RateioNota::De(*this).Espalhado();

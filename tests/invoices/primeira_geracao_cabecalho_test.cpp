@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include "CenarioCabecalho.h"
@@ -597,11 +598,15 @@ TEST(InvoicesPrimeiraGeracaoCabecalho, RuralPropertyOfTheFarmerTakesHisKeyAndRef
         // column is not the one read.
         const char* cnpjPropriedade = nullptr;
         const char* cnpj = nullptr;
+        // The farmer's flag as stored: only 0 gives his CPF; a Null flag gives his CNPJ.
+        db::Value possuiCnpj = db::Value(1);
     };
     for (const Caso& k : {Caso{"23.456.789/0001-95", false}, Caso{"88888888000191", true},
                           Caso{"88888888000191", false, "23.456.789/0001-95", "88888888000191"},
-                          Caso{"23.456.789/0001-95", true, "88.888.888/0001-91", "23456789000195"}}) {
-        SCOPED_TRACE(std::string(k.cnpjPecuarista) + " / " + (k.cnpjPropriedade ? k.cnpjPropriedade : "-"));
+                          Caso{"23.456.789/0001-95", true, "88.888.888/0001-91", "23456789000195"},
+                          Caso{"23.456.789/0001-95", false, nullptr, nullptr, db::Value()}}) {
+        SCOPED_TRACE(std::string(k.cnpjPecuarista) + " / " + (k.cnpjPropriedade ? k.cnpjPropriedade : "-") +
+                     (k.possuiCnpj.isNull() ? " / sem indicador" : ""));
         CenarioCabecalhoV1 v;
         auto& s = v.c.s();
         // The property of the invoice's supplier, whose farmer holds the CNPJ.
@@ -619,8 +624,8 @@ TEST(InvoicesPrimeiraGeracaoCabecalho, RuralPropertyOfTheFarmerTakesHisKeyAndRef
                    {"C", k.cnpj ? db::Value(k.cnpj) : db::Value()},
                    {"CP", k.cnpjPropriedade ? db::Value(k.cnpjPropriedade) : db::Value()}});
         s.execute("INSERT INTO KORVA_PEC.PECUARISTA (ID_PECUARISTA, ID_ENTIDADE, POSSUI_CNPJ, CPF_CNPJ, CNPJ)"
-                  " VALUES (72, :E, 1, '99999999000191', :C)",
-                  {{"E", entidade}, {"C", k.cnpjPecuarista}});
+                  " VALUES (72, :E, :P, '99999999000191', :C)",
+                  {{"E", entidade}, {"C", k.cnpjPecuarista}, {"P", k.possuiCnpj}});
         s.execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET ID_PROPRIEDADE_RURAL = 71 WHERE SEQUENCIAL_NOTA_ENTRADA = 1");
         v.altera(1, [&](TF_Nota_Entrada_Detalhe& f) {
             f.Ganchos.ConfereNota = [](TF_Nota_Entrada_Detalhe&) {};
@@ -732,4 +737,179 @@ TEST(InvoicesPrimeiraGeracaoCabecalho, LeavingAValueFieldKeepsTheTotalShownAndSt
         EXPECT_TRUE(v.c.agente.done()) << testing::PrintToString(v.c.agente.failures());
         EXPECT_TRUE(v.c.erros.empty()) << v.c.erros.front();
     }
+}
+
+// A discount typed on invoice 7701 and left: the items' new shares and ICMS and the regenerated
+// summary are saved together with the invoice, so closing afterwards and answering No leaves them
+// agreeing; a refused or failed save of the invoice leaves none of the recalculation behind.
+TEST(InvoicesPrimeiraGeracaoCabecalho, ADiscountLeftIsSavedWithTheItemsOrNothingOfItStays) {
+    enum class Fim { Grava, Recusa, Falha };
+    struct Caso {
+        const char* desconto;
+        Fim fim;
+    };
+    for (const Caso& k : {Caso{"1000", Fim::Grava}, Caso{"50000", Fim::Recusa}, Caso{"1000", Fim::Falha}}) {
+        SCOPED_TRACE(k.desconto + std::string(k.fim == Fim::Falha ? " falha" : ""));
+        CenarioCabecalhoV1 v;
+        auto& s = v.c.s();
+        // The demo's road: invoice 7701 with its two items; their taxes were saved through the item form.
+        database::loadDemoRoad(s);
+        s.execute("UPDATE KORVA_MAT.ITEM_ENTRADA SET TRIBUTACAO_ALTERADA_MANUAL = 0 WHERE SEQUENCIAL_NOTA_ENTRADA = 31");
+        if (k.fim == Fim::Falha) {
+            char* erro = nullptr;
+            ASSERT_EQ(sqlite3_exec(s.handle(),
+                                   "CREATE TRIGGER falha_nota BEFORE UPDATE ON \"KORVA_MAT.NOTA_ENTRADA\""
+                                   " BEGIN SELECT RAISE(ABORT, 'falha simulada'); END;",
+                                   nullptr, nullptr, &erro),
+                      SQLITE_OK)
+                << (erro ? erro : "");
+        }
+        v.altera(31, [&](TF_Nota_Entrada_Detalhe& f) {
+            ui::user::type(f, "DBEditDescontos", k.desconto);
+            if (k.fim == Fim::Recusa)
+                v.c.agente.expectMessage(ui::mtWarning,
+                                         "O valor total não pode ser negativo! Por favor, verifique se já foi informado o valor total dos "
+                                         "Produtos ou dos Serviços ou se o valor do desconto não está deixando o total da nota com valor "
+                                         "Negativo!",
+                                         {mrOk}, mrOk);
+            ui::user::key(f, "Tab");
+            // Something else typed afterwards and given up on closing (a refusal or a failure keeps the
+            // focus in the discount, and the person closes).
+            if (k.fim == Fim::Grava) {
+                ui::user::type(f, "DBEdit29", "5");
+                ui::user::key(f, "Tab");
+            }
+            v.c.agente.expectMessage(ui::mtConfirmation, "Dados alterados. Deseja gravar o registro?", {mrYes, mrNo, ui::mrCancel},
+                                     mrNo);
+            f.Close();
+        });
+        const auto soma = [&](const std::string& sql) { return s.scalar(sql).isNull() ? 0.0 : s.scalar(sql).asDouble(); };
+        const double descontoItens = soma("SELECT SUM(DESCONTO_NOTA) FROM KORVA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 31");
+        const double baseItens = soma("SELECT SUM(BASE_CALCULO_ICMS) FROM KORVA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 31");
+        const double icmsItens = soma("SELECT SUM(VALOR_ICMS_NFE) FROM KORVA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 31");
+        const double linhasResumo = soma("SELECT COUNT(*) FROM KORVA_MAT.TRIBUTACAO_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 31");
+        if (k.fim == Fim::Grava) {
+            EXPECT_DOUBLE_EQ(v.coluna(31, "DESCONTOS").asDouble(), 1000);
+            EXPECT_DOUBLE_EQ(v.coluna(31, "VALOR_SERVICO").asDouble(), 0);
+            EXPECT_NEAR(descontoItens, 1000, 1e-6);
+            EXPECT_NEAR(baseItens, 47750, 1e-6);
+            EXPECT_NEAR(soma("SELECT BASE_CALCULO FROM KORVA_MAT.TRIBUTACAO_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 31"
+                             " AND CODIGO_TIPO_IMPOSTO = 1"),
+                        baseItens, 1e-6);
+            EXPECT_NEAR(soma("SELECT IMPOSTO_CREDITADO FROM KORVA_MAT.TRIBUTACAO_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 31"
+                             " AND CODIGO_TIPO_IMPOSTO = 1"),
+                        icmsItens, 1e-6);
+        } else {
+            EXPECT_DOUBLE_EQ(v.coluna(31, "DESCONTOS").asDouble(), 0);
+            EXPECT_DOUBLE_EQ(descontoItens, 0);
+            EXPECT_NEAR(baseItens, 48750, 1e-6);
+            EXPECT_NEAR(icmsItens, 5850, 1e-6);
+            EXPECT_EQ(linhasResumo, 0);
+        }
+        if (k.fim == Fim::Falha) {
+            ASSERT_EQ(v.c.erros.size(), 1u);
+            EXPECT_NE(v.c.erros.front().find("falha simulada"), std::string::npos) << v.c.erros.front();
+        } else {
+            EXPECT_TRUE(v.c.erros.empty()) << v.c.erros.front();
+        }
+        EXPECT_TRUE(v.c.agente.done()) << testing::PrintToString(v.c.agente.failures());
+    }
+}
+
+// The groups the category shows are named on the screen by their own captions: the fuel orders, the
+// expense contract with the contract's description, on the conference tab the physical reception with
+// the resolution of its divergence, and the payables of the financial page.
+TEST(InvoicesPrimeiraGeracaoCabecalho, TheCategorysGroupsCarryTheirCaptionsAndTheContractItsDescription) {
+    CenarioCabecalhoV1 v;
+    auto& s = v.c.s();
+    s.execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET SITUACAO = 'A', SEQUENCIAL_CATEGORIA_ENTRADA = 1 WHERE SEQUENCIAL_NOTA_ENTRADA = 1");
+    s.execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET EXIGE_ORDEM_ABASTECIMENTO = 1, POSSUI_RECEPCAO_FISICA = 1"
+              " WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1");
+    v.altera(1, [&](TF_Nota_Entrada_Detalhe& f) {
+        EXPECT_EQ(ui::user::find(f, "Ordem Abastecimento"), f.gbOrdemAbastecimento);
+        ui::user::tab(f, "TabSheetConferencia");
+        EXPECT_EQ(ui::user::find(f, "Detalhes da Recepção Física"), f.grpRecepcaoFisica);
+        EXPECT_EQ(ui::user::find(f, "Resolução da Divergência"), f.grpResolucaoDivergencia);
+        EXPECT_EQ(f.mmResolucaoDivergecia->Parent(), f.grpResolucaoDivergencia);
+        // The payables of the financial page, with their buttons.
+        ui::user::tab(f, "TabSheetCusto");
+        EXPECT_EQ(ui::user::find(f, "Títulos a Pagar"), f.GrTitulosPagar);
+        for (ui::Control* c : std::initializer_list<ui::Control*>{f.DBGrid2, f.b_add_titulo, f.b_modifica_titulo, f.b_exclui_titulo})
+            EXPECT_EQ(c->Parent(), f.GrTitulosPagar) << c->Name();
+    });
+    s.execute("INSERT INTO KORVA_FIN.CONTRATO (ID_CONTRATO, DESCRICAO, CODIGO_FORNECEDOR) VALUES (71, 'LIMPEZA DA SEDE', 101)");
+    s.execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET ID_CONTRATO = 71 WHERE SEQUENCIAL_NOTA_ENTRADA = 1");
+    s.execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET EXIGE_ORDEM_ABASTECIMENTO = 0, CONTRATO_DESPESA = 1"
+              " WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1");
+    v.altera(1, [&](TF_Nota_Entrada_Detalhe& f) {
+        EXPECT_EQ(ui::user::find(f, "Contrato Despesas"), f.grbContratoDespesas);
+        ASSERT_TRUE(f.txtDescricaoContrato->Visible());
+        EXPECT_EQ(f.txtDescricaoContrato->Parent(), f.grbContratoDespesas);
+        EXPECT_EQ(f.txtDescricaoContrato->Text(), "LIMPEZA DA SEDE");
+    });
+    EXPECT_TRUE(v.c.agente.done()) << testing::PrintToString(v.c.agente.failures());
+    EXPECT_TRUE(v.c.erros.empty()) << v.c.erros.front();
+}
+
+// The list's record of an invoice from a rural property carries the state of the property's postcode
+// city as the party's state, not the state written on the property.
+TEST(InvoicesPrimeiraGeracaoCabecalho, TheListTakesTheRuralPropertysStateFromItsPostcode) {
+    CenarioCabecalhoV1 v;
+    auto& s = v.c.s();
+    s.execute("INSERT INTO KORVA_FIN.CIDADE (ID_CIDADE, DESCRICAO, UF) VALUES (9901, 'BOA VISTA', 'MT')");
+    s.execute("INSERT INTO KORVA_FIN.CEP (CEP, ID_CIDADE) VALUES ('79990-000', 9901)");
+    s.execute("INSERT INTO KORVA_PEC.PROPRIEDADE_RURAL (ID_PROPRIEDADE_RURAL, NOME, UF, CEP) VALUES (71, 'FAZENDA BOA VISTA', 'SP', '79990-000'),"
+              " (72, 'FAZENDA SEM CEP', 'SP', NULL)");
+    const db::Value ufFornecedor = s.scalar("SELECT F.UF FROM KORVA_MAT.FORNECEDOR F JOIN KORVA_MAT.NOTA_ENTRADA N"
+                                            " ON N.CODIGO_FORNECEDOR = F.CODIGO_FORNECEDOR WHERE N.SEQUENCIAL_NOTA_ENTRADA = 1");
+    for (const auto& [propriedade, uf] : {std::pair{71, std::string("MT")}, {72, ufFornecedor.asString()}}) {
+        SCOPED_TRACE(propriedade);
+        s.execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET ID_PROPRIEDADE_RURAL = :P WHERE SEQUENCIAL_NOTA_ENTRADA = 1", {{"P", propriedade}});
+        TF_Nota_Entrada& lista = v.lista ? *v.lista : v.abre();
+        ui::user::press(lista, "b_executa");
+        ASSERT_TRUE(v.r().Locate("SEQUENCIAL_NOTA_ENTRADA", data::Variant(1.0)));
+        EXPECT_EQ(v.r().FieldByName("UF_CLIENTE_FORNECEDOR").AsString(), uf);
+    }
+    EXPECT_TRUE(v.c.erros.empty()) << v.c.erros.front();
+}
+
+// The currency of a new invoice is picked in its look-up, by the button or by F3 in the edit; the
+// choice names its currency and is stored with the invoice.
+TEST(InvoicesPrimeiraGeracaoCabecalho, TheCurrencyButtonAndF3PickTheCurrencyThatIsStored) {
+    CenarioCabecalhoV1 v;
+    auto* pesquisa = ui::createForm<shell::forms::TF_PesquisaGlobal>(nullptr);
+    shell::forms::F_PesquisaGlobal = pesquisa;
+    const auto escolhe = [&](const std::string& codigo, std::vector<std::string>* colunas = nullptr) {
+        v.c.agente.expectForm("TF_PesquisaGlobal", [codigo, colunas](ui::Form& d) {
+            auto& p = static_cast<shell::forms::TF_PesquisaGlobal&>(d);
+            if (colunas)
+                for (int i = 0; i < p.Query.FieldCount(); ++i) colunas->push_back(p.Query.Fields(i).FieldName());
+            ASSERT_TRUE(p.Query.Locate("Código", data::Variant(std::stod(codigo))));
+            ui::user::press(d, "B_OK");
+        });
+    };
+    v.novo([&](TF_Nota_Entrada_Detalhe& f) {
+        v.preencheNova(f, 5003);
+        std::vector<std::string> colunas;
+        escolhe("2", &colunas);
+        ui::user::press(f, "b_moeda");
+        EXPECT_EQ(colunas, (std::vector<std::string>{"Descrição", "Código"}));
+        EXPECT_DOUBLE_EQ(v.r().FieldByName("CODIGO_INDICE").AsFloat(), 2);
+        EXPECT_EQ(v.r().FieldByName("DESCRICAO_INDICE").AsString(), "DÓLAR");
+        escolhe("1");
+        ui::user::type(f, "Moeda", "");
+        ui::user::key(f, "F3");
+        EXPECT_DOUBLE_EQ(v.r().FieldByName("CODIGO_INDICE").AsFloat(), 1);
+        escolhe("2");
+        ui::user::key(f, "F3");
+        // Saving an open invoice closes it: its divergences are shown and left.
+        v.c.agente.expectForm("TF_Consulta_Divergencia_Detalhe", [](ui::Form& d) { d.Close(); });
+        ui::user::press(f, "B_Grava");
+        EXPECT_NE(f.ModalResult(), ui::mrNone);
+    });
+    shell::forms::F_PesquisaGlobal = nullptr;
+    pesquisa->Free();
+    EXPECT_DOUBLE_EQ(v.c.s().scalar("SELECT CODIGO_INDICE FROM KORVA_MAT.NOTA_ENTRADA WHERE NOTA_ENTRADA = 5003").asDouble(), 2);
+    EXPECT_TRUE(v.c.agente.done()) << testing::PrintToString(v.c.agente.pending());
+    EXPECT_TRUE(v.c.erros.empty()) << v.c.erros.front();
 }

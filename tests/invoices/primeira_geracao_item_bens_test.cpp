@@ -20,6 +20,7 @@
 #include "platform/db/Routines.h"
 #include "platform/db/Session.h"
 #include "platform/ui/Abort.h"
+#include "platform/ui/Actions.h"
 #include "platform/ui/Application.h"
 #include "shell/forms/C_PesquisaGlobal2.h"
 
@@ -285,7 +286,8 @@ TEST(PrimeiraGeracaoItemBens, SeriesTabWritesAFreshItemKeepsItsUnitsFixedAndTheC
                       "ANTES DAS SERIES");
             EXPECT_EQ(q.RecordCount(), 0);
             v.s().execute("BEGIN KORVA_MAT.PKG_ITEM_ENTRADA.GERA_ITEM_ENTRADA_BEM(8801, 2); END;");
-            it.pcPatrimonio->SelectTab(it.TabSheet4);
+            // Away and back (the item's category does not depreciate: "Depreciação" is not offered).
+            it.pcPatrimonio->SelectTab(it.TabSheet5);
             it.pcPatrimonio->SelectTab(it.tsSeriePlaca);
             ASSERT_EQ(q.RecordCount(), 2);
             EXPECT_FALSE(it.dbgSeriePlaca->ReadOnly);
@@ -518,6 +520,131 @@ TEST(PrimeiraGeracaoItemBens, GerarCiapOpensTheInstalmentGridWithItsValueColumnE
             EXPECT_EQ(it.cxgCiap->Columns[3].ReadOnly, !editavel);
             it.cbGerarCIAP->Click();
             EXPECT_FALSE(it.cxgCiap->Enabled());
+        });
+        v.limpo();
+    }
+}
+
+// The CIAP fields, the accumulated depreciation and the aggregate asset are named on the screen by their
+// captions; a CIAP field the switch hides takes its caption with it.
+TEST(PrimeiraGeracaoItemBens, TheAssetFieldsCarryTheirCaptions) {
+    {
+        CenarioBens v("T");
+        v.insereItem({{"QUANTIDADE_UND", 2}, {"QUANTIDADE_CONVERSAO", 2}});
+        v.editaItem([&](TF_Nota_Entrada_Detalhe_Item& it) {
+            const auto rotulo = [&it](ui::Control* campo) -> ui::Label* {
+                for (ui::Component* k : it.Components())
+                    if (auto* l = dynamic_cast<ui::Label*>(k); l && l->FocusControl == campo) return l;
+                return nullptr;
+            };
+            const std::pair<const char*, ui::Control*> ciap[] = {{"Valor ICMS Unitário", it.DBValorCredito},
+                                                                  {"Número Parcela(s)", it.cbNumeroParcela},
+                                                                  {"Valor Parcela", it.edtValorParcela},
+                                                                  {"Valor Original CIAP", it.dbeValorOriginalCiap}};
+            ui::user::tab(it, "TabSheet1");
+            // A transfer shows the depreciation its asset already carries.
+            EXPECT_EQ(ui::user::find(it, "Acumulada"), it.DBEdit32);
+            ui::user::press(it, "cbGerarCIAP");
+            ASSERT_TRUE(it.cbGerarCIAP->Checked());
+            for (const auto& [caption, campo] : ciap) {
+                SCOPED_TRACE(caption);
+                EXPECT_EQ(ui::user::find(it, caption), campo);
+                ASSERT_NE(rotulo(campo), nullptr);
+                EXPECT_TRUE(rotulo(campo)->Visible());
+            }
+            ui::user::press(it, "cbGerarCIAP");
+            for (const auto& [caption, campo] : ciap) {
+                SCOPED_TRACE(caption);
+                EXPECT_FALSE(campo->Visible());
+                EXPECT_FALSE(rotulo(campo)->Visible());
+            }
+        });
+        v.limpo();
+    }
+    // The aggregate asset's sub-tab belongs to one unit bought in the mode "A".
+    CenarioBens a("A");
+    a.insereItem({{"QUANTIDADE_UND", 1}, {"QUANTIDADE_CONVERSAO", 1}});
+    a.editaItem([&](TF_Nota_Entrada_Detalhe_Item& it) {
+        ui::user::tab(it, "TabSheet1");
+        EXPECT_FALSE(it.DBEdit32->Visible());
+        ui::user::tab(it, "TabSheet7");
+        EXPECT_EQ(ui::user::find(it, "Bem a ser Agregado"), it.DBEdit35);
+        ui::user::type(it, "Bem a ser Agregado", "77");
+        EXPECT_EQ(it.DBEdit35->Text(), "77");
+    });
+    a.limpo();
+}
+
+// The asset area by mode: a purchase or a transfer types the first code of its new assets and their
+// description, a return picks the existing asset and keeps its description; each code only while none
+// is given.
+TEST(PrimeiraGeracaoItemBens, TheAssetAreaFollowsTheModeAndTheDescriptionIsTypedOnAPurchase) {
+    for (const char* modo : {"T", "R"}) {
+        SCOPED_TRACE(modo);
+        const bool cria = std::string(modo) != "R";
+        CenarioBens v(modo);
+        v.insereItem({{"DESCRICAO_BEM", db::Value()}});
+        v.editaItem([&](TF_Nota_Entrada_Detalhe_Item& it) {
+            ui::user::tab(it, "TabSheet1");
+            EXPECT_EQ(it.DBEdit34->Visible(), cria);
+            EXPECT_EQ(it.DBEdit34->Enabled(), cria);
+            EXPECT_EQ(it.DBEdit29->Visible(), !cria);
+            EXPECT_EQ(it.SpeedButton8->Visible(), !cria);
+            EXPECT_EQ(it.DBEdit29->Enabled(), !cria);
+            EXPECT_EQ(it.DBEdit21->ReadOnly, !cria);
+            if (cria) {
+                ui::user::type(it, "DBEdit21", "TORNO CNC");
+                ui::user::key(it, "Tab");
+                EXPECT_EQ(it.MainTable()->FieldByName("DESCRICAO_BEM").AsString(), "TORNO CNC");
+            } else {
+                ui::user::type(it, "Acumulada", "150");
+                ui::user::key(it, "Tab");
+            }
+        });
+        v.limpo();
+    }
+    // A code already given is not typed again.
+    CenarioBens a("A");
+    a.insereItem({{"CODIGO_BEM_INICIAL", 9001}});
+    a.editaItem([&](TF_Nota_Entrada_Detalhe_Item& it) {
+        EXPECT_TRUE(it.DBEdit34->Visible());
+        EXPECT_FALSE(it.DBEdit34->Enabled());
+        ui::user::tab(it, "TabSheet1");
+        ui::user::type(it, "DBEdit21", "TORNO CNC");
+        ui::user::key(it, "Tab");
+    });
+    a.limpo();
+}
+
+// The depreciation tab is shown for the assets a purchase creates when their category depreciates them,
+// with the rate and useful life locked when the category gives the rate; never for a return.
+TEST(PrimeiraGeracaoItemBens, TheDepreciationTabFollowsTheCategoryOfTheAsset) {
+    struct Caso {
+        const char* modo;
+        int calcula;
+        double taxa;
+        bool aba, travada;
+    };
+    for (const Caso& k : {Caso{"A", 1, 10, true, true}, Caso{"T", 1, 0, true, false}, Caso{"A", 0, 10, false, false},
+                          Caso{"R", 1, 10, false, false}}) {
+        SCOPED_TRACE(std::string(k.modo) + " " + std::to_string(k.calcula) + " " + std::to_string(k.taxa));
+        CenarioBens v(k.modo);
+        v.s().execute("INSERT INTO KORVA_FIS.CATEGORIA (ID_CATEGORIA, TAXA_DEPRECIACAO, CALCULAR_DEPRECIACAO, DESCRICAO, VIDA_UTIL)"
+                      " VALUES (8861, :T, :C, 'MAQUINAS', 10)",
+                      {{"T", k.taxa}, {"C", k.calcula}});
+        v.insereItem({{"ID_CATEGORIA_BEM", 8861}, {"CALCULAR_DEPRECIACAO", k.calcula}});
+        v.editaItem([&](TF_Nota_Entrada_Detalhe_Item& it) {
+            EXPECT_EQ(it.TabSheet4->TabVisible, k.aba);
+            if (k.aba) {
+                ui::user::tab(it, "TabSheet1");
+                ui::user::tab(it, "TabSheet4");
+                EXPECT_EQ(it.DBEdit27->Enabled(), !k.travada);
+                EXPECT_EQ(it.DBEdit31->Enabled(), !k.travada);
+            }
+            // A change the closing of the form gives up.
+            ui::user::tab(it, "TabSheet1");
+            ui::user::type(it, std::string(k.modo) == "A" ? "DBEdit21" : "Acumulada", "1");
+            ui::user::key(it, "Tab");
         });
         v.limpo();
     }

@@ -822,6 +822,13 @@ TEST(InvoicesPrimeiraGeracaoItem, DifalFieldsCarryTheirCaptionsOnTheNamedTabs) {
                 EXPECT_TRUE(rotulado) << campo->Name();
             }
             EXPECT_EQ(it.edtDifaBaseCalcUFTermino->Parent(), it.tbDifal);
+            // The rate difference of the ICMS tab is its own group, the internal and origin rates in it.
+            ASSERT_NE(it.gbDiferencialAliquota, nullptr);
+            EXPECT_EQ(it.gbDiferencialAliquota->Caption(), "Diferencial de Alíquota");
+            EXPECT_EQ(it.gbDiferencialAliquota->Parent(), it.TS_ICMS);
+            for (ui::Control* c : std::initializer_list<ui::Control*>{it.DBEdit37, it.Edt_AliquotaEstadoOrigem, it.DBEdit45,
+                                                                      it.DBEditBASEDIFERENCIAL})
+                EXPECT_EQ(c->Parent(), it.gbDiferencialAliquota) << c->Name();
         });
     });
     v.limpo();

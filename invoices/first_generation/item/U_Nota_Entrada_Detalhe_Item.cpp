@@ -140,6 +140,7 @@ TF_Nota_Entrada_Detalhe_Item::TF_Nota_Entrada_Detalhe_Item(ui::Component* owner,
     DBEdit34 = campoItem(this, ds, "DBEdit34", TabSheet1, "CODIGO_BEM_INICIAL");
     DBEdit29 = campoItem(this, ds, "DBEdit29", TabSheet1, "CODIGO_BEM");
     SpeedButton8 = cria<ui::SpeedButton>(this, "SpeedButton8", TabSheet1);
+    DBEdit21 = campoItem(this, ds, "DBEdit21", TabSheet1, "DESCRICAO_BEM");
     cbGerarCIAP = caixaItem(this, ds, "cbGerarCIAP", TabSheet1, "GERAR_CIAP_BEM", "Gerar CIAP");
     TS_Importacao = cria<ui::TabSheet>(this, "TS_Importacao", PageControl1, "Importação");
     PageControlImportacao = cria<ui::PageControl>(this, "PageControlImportacao", TS_Importacao);
@@ -227,8 +228,15 @@ void TF_Nota_Entrada_Detalhe_Item::RotulaCampos() {
         {"DBEdit58", "Base Cálculo ISS"},
         {"DBEdit59", "Alíquota ISS"},
         {"DBEdit60", "Valor ISS"},
+        {"DBValorCredito", "Valor ICMS Unitário"},
+        {"cbNumeroParcela", "Número Parcela(s)"},
+        {"edtValorParcela", "Valor Parcela"},
+        {"dbeValorOriginalCiap", "Valor Original CIAP"},
+        {"DBEdit35", "Bem a ser Agregado"},
+        {"DBEdit32", "Acumulada"},
         {"DBEdit34", "Código Bem Inicial"},
         {"DBEdit29", "Código Bem"},
+        {"DBEdit21", "Descrição"},
         {"DBEdit66", "UF Desembaraço"},
         {"DBIntermediador", "Intermediador"},
     };

@@ -350,7 +350,8 @@ public:
     void edtNotaRemessaKeyDown(int& key);
     void cbNumeroParcelaChange();
     void SalvaItemAntesDeDetalhe();
-    ui::DBEdit *DBEdit33 = nullptr, *DBEdit27 = nullptr, *dbeValorOriginalCiap = nullptr;
+    ui::DBEdit *DBEdit33 = nullptr, *DBEdit27 = nullptr, *dbeValorOriginalCiap = nullptr, *DBEdit32 = nullptr, *DBEdit21 = nullptr;
+    ui::GroupBox* gbDiferencialAliquota = nullptr;
     ui::SpeedButton *SpeedButton3 = nullptr, *B_Marca = nullptr, *SpeedButton4 = nullptr, *SpeedButton7 = nullptr,
                     *SpeedButton5 = nullptr, *SpeedButton6 = nullptr;
     ui::TabSheet* TabSheet4 = nullptr;

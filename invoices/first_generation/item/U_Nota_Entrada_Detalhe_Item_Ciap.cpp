@@ -26,8 +26,14 @@ bool criaBens(TF_Nota_Entrada_Detalhe_Item& f) {
 }
 
 
+// Each control with the label that names it: a hidden field leaves no caption behind.
 void mostra(std::initializer_list<ui::Control*> controles, bool visivel) {
-    for (ui::Control* c : controles) c->SetVisible(visivel);
+    for (ui::Control* c : controles) {
+        c->SetVisible(visivel);
+        if (ui::Component* dono = c->Owner())
+            for (ui::Component* k : dono->Components())
+                if (auto* l = dynamic_cast<ui::Label*>(k); l && l->FocusControl == c) l->SetVisible(visivel);
+    }
 }
 
 }  // namespace
@@ -250,9 +256,39 @@ void LigaEventosCiap(TF_Nota_Entrada_Detalhe_Item& f) {
 void MostraPatrimonio(TF_Nota_Entrada_Detalhe_Item& f) {
     if (f.controle_patrimonial() != 1) return;
     const char modo = f.vOperacaoControlePatrimonial();
-    f.DBEdit34->SetEnabled(modo != 'R');
-    f.DBEdit29->SetEnabled(modo == 'R');
-    f.SpeedButton8->SetEnabled(modo == 'R');
+    // The asset area by mode (another mode leaves it as it is): a purchase or a transfer names the first
+    // code of the assets it creates, a return the existing asset, each only while none is given; the
+    // description is the purchase's own, and the depreciation an asset already carries shows for a
+    // transfer and for an existing asset.
+    if (modo == 'A' || modo == 'T' || modo == 'R') {
+        const bool cria = modo != 'R';
+        data::Query& i = *f.MainTable();
+        mostra({f.DBEdit34}, cria);
+        f.DBEdit34->SetEnabled(cria && i.FieldByName("CODIGO_BEM_INICIAL").IsNull());
+        mostra({f.DBEdit29, f.SpeedButton8}, !cria);
+        const bool semBem = i.FieldByName("CODIGO_BEM").IsNull();
+        f.DBEdit29->SetEnabled(!cria && semBem);
+        f.SpeedButton8->SetEnabled(!cria && semBem);
+        f.DBEdit21->ReadOnly = !cria;
+        f.DBEdit21->Color_ = cria ? ui::clWindow : ui::clMenu;
+        mostra({f.DBEdit32}, modo != 'A');
+        // "Depreciação" belongs to the assets created here whose category depreciates them; a rate the
+        // category gives locks the rate and the useful life.
+        const data::Field* calcula = i.FindField("CALCULAR_DEPRECIACAO");
+        const bool deprecia = cria && calcula && !calcula->IsNull() && calcula->AsFloat() == 1;
+        f.TabSheet4->TabVisible = deprecia;
+        if (deprecia) {
+            const data::Field& categoria = i.FieldByName("ID_CATEGORIA_BEM");
+            const db::ResultSet c = i.Session().query(
+                "select /*PRG #1757*/ taxa_depreciacao, vida_util from korva_fis.categoria where id_categoria = :id_categoria",
+                {{"id_categoria", categoria.IsNull() ? db::Value() : db::Value(categoria.AsFloat())}});
+            const bool taxa = !c.empty() && !c.rows[0][0].isNull() && c.rows[0][0].asDouble() != 0;
+            for (ui::DBEdit* e : {f.DBEdit27, f.DBEdit31}) {
+                e->SetEnabled(!taxa);
+                e->Color_ = taxa ? ui::clMenu : ui::clWindow;
+            }
+        }
+    }
     // The switch's set-up proposes a count; the stored one stands (the show reads it back).
     data::Field& n = f.MainTable()->FieldByName("NUMERO_PARCELA_CIAP_BEM");
     const data::Variant guardado = n.Value();

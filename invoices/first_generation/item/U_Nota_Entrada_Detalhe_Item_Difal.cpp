@@ -218,19 +218,22 @@ ui::DBEdit* campo(TF_Nota_Entrada_Detalhe_Item* f, data::DataSource* ds, const s
 
 void TF_Nota_Entrada_Detalhe_Item::LigaEventosDifal() {
     data::DataSource* ds = &cabecalho_.DS_Item_Entrada;
-    // The rate difference on the ICMS tab.
-    DBEditBASEDIFERENCIAL = campo(this, ds, "DBEditBASEDIFERENCIAL", TS_ICMS, "BASE_DIFERENCIAL_ALIQUOTA");
-    CKLIBERABASEDIF = cria<ui::DBCheckBox>(this, "CKLIBERABASEDIF", TS_ICMS, "");
+    // The rate difference on the ICMS tab, in its own group with the internal rate.
+    gbDiferencialAliquota = cria<ui::GroupBox>(this, "gbDiferencialAliquota", TS_ICMS, "Diferencial de Alíquota");
+    ui::Control* g = gbDiferencialAliquota;
+    DBEditBASEDIFERENCIAL = campo(this, ds, "DBEditBASEDIFERENCIAL", g, "BASE_DIFERENCIAL_ALIQUOTA");
+    CKLIBERABASEDIF = cria<ui::DBCheckBox>(this, "CKLIBERABASEDIF", g, "");
     CKLIBERABASEDIF->SetDataSource(ds);
     CKLIBERABASEDIF->SetDataField("LIBERA_BASE_DIF_ALIQUOTA");
     CKLIBERABASEDIF->ValueChecked = "1";
     CKLIBERABASEDIF->ValueUnchecked = "0";
     CKLIBERABASEDIF->ShowHint = true;
     CKLIBERABASEDIF->Hint = "Alterar o valor da base de cálculo diferencial aliquota";
-    DBEdit45 = campo(this, ds, "DBEdit45", TS_ICMS, "DIFERENCIAL_ALIQUOTA");
+    DBEdit45 = campo(this, ds, "DBEdit45", g, "DIFERENCIAL_ALIQUOTA");
     DBEdit45->SetEnabled(false);
-    Edt_AliquotaEstadoOrigem = campo(this, ds, "Edt_AliquotaEstadoOrigem", TS_ICMS, "ALIQUOTA_ESTADO_ORIGEM");
-    Edt_ValorDiferencialAliquota = campo(this, ds, "Edt_ValorDiferencialAliquota", TS_ICMS, "VALOR_DIFERENCIAL_ALIQUOTA");
+    DBEdit37->SetParent(g);
+    Edt_AliquotaEstadoOrigem = campo(this, ds, "Edt_AliquotaEstadoOrigem", g, "ALIQUOTA_ESTADO_ORIGEM");
+    Edt_ValorDiferencialAliquota = campo(this, ds, "Edt_ValorDiferencialAliquota", g, "VALOR_DIFERENCIAL_ALIQUOTA");
     Edt_ValorDiferencialAliquota->SetEnabled(false);
     // The DIFAL tab.
     edtDifaBaseCalcUFTermino = campo(this, ds, "edtDifaBaseCalcUFTermino", tbDifal, "DIFAL_BASE_ICMS_DESTINO");

@@ -305,6 +305,7 @@ void LigaEventosPatrimonio(TF_Nota_Entrada_Detalhe_Item& f) {
     f.TabSheet4 = cria<ui::TabSheet>(&f, "TabSheet4", pc, "Depreciação");
     f.DBEdit27 = edit("DBEdit27", f.TabSheet4, "VIDA_UTIL_BEM");
     f.DBEdit31 = edit("DBEdit31", f.TabSheet4, "TAXA_DEPRECIACAO_BEM");
+    f.DBEdit32 = edit("DBEdit32", p, "VALOR_DEPRECIACAO_ACUMULADA");
     f.DBValorCredito = edit("DBValorCredito", p, "VALOR_BASE_CIAP_BEM");
     f.cbNumeroParcela = cria<ui::ComboBox>(&f, "cbNumeroParcela", p);
     f.cbNumeroParcela->Items.push_back("");
