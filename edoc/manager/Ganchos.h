@@ -6,6 +6,9 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
+
+#include "platform/ui/Wiring.h"
 
 namespace db {
 class Session;
@@ -50,6 +53,10 @@ struct Ganchos {
     // cancellation of the printed form, else 0; `tipo` as validaReimpressao takes it. Its result
     // reaches the manager through TF_eDoc::dadosCancelamento. None installed: nothing is asked.
     std::function<void(TF_eDoc&, int imprime, const std::string& tipo)> abreCancelamento;
+
+    // Each member by name, whether installed, and whether none installed is a behaviour of its own
+    // (those whose default is said above).
+    std::vector<ui::wiring::Hook> Membros() const;
 };
 
 Ganchos& ganchos();
