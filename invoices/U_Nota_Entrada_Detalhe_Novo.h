@@ -24,6 +24,7 @@
 #include "platform/ui/PageControl.h"
 #include "platform/ui/StdControls.h"
 #include "platform/ui/Timer.h"
+#include "platform/ui/Wiring.h"
 #include "shell/forms/C_DetailGrid2.h"
 
 namespace invoices {
@@ -47,17 +48,40 @@ struct GanchosCabecalho {
     Acao GeraTributacao, LayoutConferencia, verificaWorkflow, controlaBotoesTitulosPagar, AtualizaBotaoHistoricoOC;
     // The invoice's occurrence bulletins have a card-paid sale order.
     std::function<bool(TF_Nota_Entrada_Detalhe_Novo&)> BoletimPedidoCartao;
+    // Each member by name and whether installed.
+    std::vector<ui::wiring::Hook> Membros() const {
+        return {
+            {"Verifica_Divergencia", bool(Verifica_Divergencia), false},
+            {"ConfereNota", bool(ConfereNota), false},
+            {"ExibeChaveAcesso", bool(ExibeChaveAcesso), false},
+            {"ExibeDadosEnergia", bool(ExibeDadosEnergia), false},
+            {"PreparaPainelChave", bool(PreparaPainelChave), false},
+            {"AtualizaPainelChave", bool(AtualizaPainelChave), false},
+            {"SaidaModalidade", bool(SaidaModalidade), false},
+            {"AlternaCamposTransparentes", bool(AlternaCamposTransparentes), false},
+            {"VerificaPropriedadeRural", bool(VerificaPropriedadeRural), false},
+            {"SaidaParcelaContrato", bool(SaidaParcelaContrato), false},
+            {"GeraTributacao", bool(GeraTributacao), false},
+            {"LayoutConferencia", bool(LayoutConferencia), false},
+            {"verificaWorkflow", bool(verificaWorkflow), false},
+            {"controlaBotoesTitulosPagar", bool(controlaBotoesTitulosPagar), false},
+            {"AtualizaBotaoHistoricoOC", bool(AtualizaBotaoHistoricoOC), false},
+            {"BoletimPedidoCartao", bool(BoletimPedidoCartao), false},
+        };
+    }
 };
 
 class TF_Nota_Entrada_Detalhe_Novo : public shell::forms::TF_DetailGrid2,
                                      public CabecalhoNotaEntrada,
                                      public CabecalhoItemEntrada,
                                      public CabecalhoCategoria,
-                                     public MembrosCabecalhoNota {
+                                     public MembrosCabecalhoNota,
+                                     public ui::wiring::DeclaresHooks {
 public:
     // owner: the incoming-invoice list, whose DS_Nota_Entrada the data controls are bound to.
     explicit TF_Nota_Entrada_Detalhe_Novo(ui::Component* owner);
     ~TF_Nota_Entrada_Detalhe_Novo() override;
+    std::vector<ui::wiring::Hook> Hooks() const override { return Ganchos.Membros(); }
 
     // Life cycle.
     void FormCreate(ui::Component* Sender);

@@ -5,6 +5,9 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
+
+#include "platform/ui/Wiring.h"
 
 namespace db {
 class Session;
@@ -57,6 +60,10 @@ struct Ganchos {
     // reaches the manager through TF_eDoc::dadosCancelamento. Installed by the dialogs' registration;
     // none installed: nothing is asked.
     std::function<void(TF_eDoc&, int imprime, const std::string& tipo)> abreCancelamento;
+
+    // Each member by name, whether installed, and whether none installed is a behaviour of its own
+    // (those whose default is said above).
+    std::vector<ui::wiring::Hook> Membros() const;
 };
 
 Ganchos& ganchos();

@@ -134,6 +134,24 @@ Ganchos& ganchos() {
     return g;
 }
 
+std::vector<ui::wiring::Hook> Ganchos::Membros() const {
+    return {
+        {"existeGuiaRecolhimento", bool(existeGuiaRecolhimento), false},
+        {"existeApuracaoFechadaCompraGado", bool(existeApuracaoFechadaCompraGado), false},
+        {"VerificaBO", bool(VerificaBO), false},
+        {"abreContingenciaEPEC", bool(abreContingenciaEPEC), false},
+        {"abreObservacoes", bool(abreObservacoes), false},
+        {"preferenciaImpressora", bool(preferenciaImpressora), false},
+        {"carregarPreferenciasImpressao", bool(carregarPreferenciasImpressao), true},
+        {"sessaoPontoDeVenda", bool(sessaoPontoDeVenda), true},
+        {"setarFormaEmissaoNFe", bool(setarFormaEmissaoNFe), true},
+        {"verificarMDFeViagem", bool(verificarMDFeViagem), true},
+        {"abreCancelamento", bool(abreCancelamento), true},
+    };
+}
+
+std::vector<ui::wiring::Hook> TF_eDoc::Hooks() const { return ganchos().Membros(); }
+
 void TF_eDoc::defineOpcoesHttp(std::optional<net::HttpOptions> opcoes) { opcoesHttp() = std::move(opcoes); }
 
 ui::Button* TF_eDoc::botao(ui::Control* pai, const std::string& nome, const std::string& caption) {

@@ -27,6 +27,7 @@
 #include "platform/ui/StdControls.h"
 #include "platform/ui/Timer.h"
 #include "platform/ui/DBText.h"
+#include "platform/ui/Wiring.h"
 #include "platform/ui/Menus.h"
 #include "platform/print/Pipelines.h"
 #include "platform/print/Report.h"
@@ -49,10 +50,12 @@ inline constexpr ui::Color corLogPreto = ui::clBlack;
 inline constexpr ui::Color corLogVerde = ui::clGreen;
 inline constexpr ui::Color corLogVermelho = ui::clRed;
 
-class TF_eDoc : public shell::forms::TF_Single_Form5 {
+class TF_eDoc : public shell::forms::TF_Single_Form5, public ui::wiring::DeclaresHooks {
 public:
     explicit TF_eDoc(ui::Component* owner);
     ~TF_eDoc() override;
+    // The manager's hooks (ganchos()).
+    std::vector<ui::wiring::Hook> Hooks() const override;
 
     // Entry points.
     TNFe gerenciarNFe(int id_nota_fiscal);

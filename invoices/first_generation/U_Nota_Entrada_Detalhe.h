@@ -27,6 +27,7 @@
 #include "platform/ui/PageControl.h"
 #include "platform/ui/StdControls.h"
 #include "platform/ui/Timer.h"
+#include "platform/ui/Wiring.h"
 #include "shell/forms/C_DetailGrid2.h"
 
 namespace ui {
@@ -56,15 +57,35 @@ struct GanchosDetalhe {
     std::function<bool(TF_Nota_Entrada_Detalhe&)> verificaBOPedidoCartao;
     // The SEFAZ key query applies to the invoice (document model "55" and the company asks it).
     std::function<bool(TF_Nota_Entrada_Detalhe&)> ConsultaChaveAplica;
+    // Each member by name and whether installed.
+    std::vector<ui::wiring::Hook> Membros() const {
+        return {
+            {"DBEdit28Exit", bool(DBEdit28Exit), false},
+            {"ConfereNota", bool(ConfereNota), false},
+            {"verificaWorkflow", bool(verificaWorkflow), false},
+            {"AtualizaPlaceholders", bool(AtualizaPlaceholders), false},
+            {"controlaBotoesTitulosPagar", bool(controlaBotoesTitulosPagar), false},
+            {"Edit1Exit", bool(Edit1Exit), false},
+            {"verificaBOPedidoCartao", bool(verificaBOPedidoCartao), false},
+            {"ConsultaChaveAplica", bool(ConsultaChaveAplica), false},
+        };
+    }
 };
 
 class TF_Nota_Entrada_Detalhe : public shell::forms::TF_DetailGrid2,
                                 public CabecalhoNotaEntradaDetalhe,
-                                public MembrosCabecalhoNota {
+                                public MembrosCabecalhoNota,
+                                public ui::wiring::DeclaresHooks {
 public:
     // owner: the first-generation list, whose DS_Nota_Entrada the data controls are bound to.
     explicit TF_Nota_Entrada_Detalhe(ui::Component* owner);
     ~TF_Nota_Entrada_Detalhe() override;
+    // The header's hooks and those of its tabs.
+    std::vector<ui::wiring::Hook> Hooks() const override {
+        std::vector<ui::wiring::Hook> h = Ganchos.Membros();
+        for (ui::wiring::Hook& a : GanchosAbasItens.Membros()) h.push_back(std::move(a));
+        return h;
+    }
 
     // The list's interface.
     ui::Form* Tela() override { return this; }
@@ -391,6 +412,16 @@ public:
         // Conference grid layout and its queries; equipment history; related documents; attachments;
         // the cost distribution and its totals reopened for the invoice.
         Acao Conferencia, Equipamento, DocumentosRelacionados, Anexos, ReabreDistribuicaoCusto;
+        // Each member by name and whether installed.
+        std::vector<ui::wiring::Hook> Membros() const {
+            return {
+                {"Conferencia", bool(Conferencia), false},
+                {"Equipamento", bool(Equipamento), false},
+                {"DocumentosRelacionados", bool(DocumentosRelacionados), false},
+                {"Anexos", bool(Anexos), false},
+                {"ReabreDistribuicaoCusto", bool(ReabreDistribuicaoCusto), false},
+            };
+        }
     } GanchosAbasItens;
     // The operation codes of the tax summary offered in Edit1 (in the order the database gave them).
     std::vector<std::string> Edit1Itens;
@@ -440,7 +471,6 @@ public:
     void Q_Ordem_Compra_EntregueBeforePost(data::DataSet& DataSet);
     ui::DBGrid* DBGrid1 = nullptr;
     shell::forms::TF_DetailGrid2* F_Nota_Entrada_Detalhe_Ordem = nullptr;
-    ui::PopupMenu* PopupMenuOrdem = nullptr;
     // Cattle purchase orders and fuel-supply orders, each link written at once by its own statement.
     void btnAdicionaOcClick(ui::Component* Sender);
     void btnExcluiOcClick(ui::Component* Sender);

@@ -87,10 +87,10 @@ void TF_Nota_Entrada_Detalhe::LigaEventosOrdens() {
     b_exclui_ordem = cria<ui::SpeedButton>(this, "b_exclui_ordem", GroupBox1, "Exclui");
     b_add_ordem->OnClick = [this](ui::Component* s) { b_add_ordemClick(s); };
     b_exclui_ordem->OnClick = [this](ui::Component* s) { b_exclui_ordemClick(s); };
-    PopupMenuOrdem = ui::make<ui::PopupMenu>(this, "PopupMenuOrdem");
-    PopupMenuOrdem->AddItem(this, "AdicionaOrdem1", "Adiciona", "Ins", [this](ui::Component* s) { b_add_ordemClick(s); });
-    PopupMenuOrdem->AddItem(this, "ExcluiOrdem1", "Exclui", "Ctrl+Del", [this](ui::Component* s) { b_exclui_ordemClick(s); });
-    DBGrid1->PopupMenu = PopupMenuOrdem;
+    // The delivered orders' grid takes the form's inherited sub-grid menu.
+    Adiciona1->OnClick = [this](ui::Component* s) { b_add_ordemClick(s); };
+    Exclui1->OnClick = [this](ui::Component* s) { b_exclui_ordemClick(s); };
+    DBGrid1->PopupMenu = PopupMenu2;
     F_Nota_Entrada_Detalhe_Ordem = ui::createForm<TF_Nota_Entrada_Detalhe_Ordem>(this, *this);
     DialogosProprios.emplace_back(F_Nota_Entrada_Detalhe_Ordem);
 

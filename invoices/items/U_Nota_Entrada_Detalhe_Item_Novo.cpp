@@ -392,6 +392,14 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::Slot(const std::string& nome) {
         return;
     }
     Chamadas.push_back(nome);
+    if (!SlotsOpcionais.count(nome)) ui::wiring::report({ClassName(), "gancho", nome});
+}
+
+std::vector<ui::wiring::Hook> TF_Nota_Entrada_Detalhe_Item_Novo::Hooks() const {
+    std::vector<ui::wiring::Hook> h;
+    for (const auto& [nome, corpo] : Slots)
+        if (corpo) h.push_back({nome, true, false});
+    return h;
 }
 
 data::Query& TF_Nota_Entrada_Detalhe_Item_Novo::Consulta(const std::string& nome) {

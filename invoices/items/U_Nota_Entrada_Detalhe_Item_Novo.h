@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,7 @@
 #include "platform/data/UpdateSQL.h"
 #include "platform/db/Session.h"
 #include "platform/ui/DBChoices.h"
+#include "platform/ui/Wiring.h"
 #include "platform/ui/DBControls.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/DBLookupComboBox.h"
@@ -40,10 +42,13 @@ class TF_Nota_Entrada_Detalhe_Item_Novo : public shell::forms::TF_DetailGrid2,
                                           public AbaPrevidencia,
                                           public AbaLotes,
                                           public ValoresItem,
-                                          public MembrosItem {
+                                          public MembrosItem,
+                                          public ui::wiring::DeclaresHooks {
 public:
     TF_Nota_Entrada_Detalhe_Item_Novo(ui::Component* owner, CabecalhoItemEntrada& cabecalho);
     ~TF_Nota_Entrada_Detalhe_Item_Novo() override;
+    // The filled slots (an unfilled one is reported when it is run).
+    std::vector<ui::wiring::Hook> Hooks() const override;
 
     // What the header uses.
     ui::Form* Tela() override { return this; }
@@ -186,10 +191,12 @@ public:
     void MarcaCreditoDifal();
     bool MarcaDifalAutomatico(double empresa);
 
-    // Handler slots of the tabs: fill one to give it a body; unfilled ones record their calls.
+    // Handler slots of the tabs: fill one to give it a body; unfilled ones record their calls and are
+    // reported as unwired, unless declared optional (SlotsOpcionais: running none is their behaviour).
     std::map<std::string, std::function<void()>> Slots;
     std::vector<std::string> Chamadas;
     void Slot(const std::string& nome);
+    std::set<std::string> SlotsOpcionais;
     // The policy of this generation for the shared computations.
     const motor::PoliticaGeracao* Politica;
 

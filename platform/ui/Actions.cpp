@@ -19,6 +19,31 @@ bool reachable(const Control* c) {
     return true;
 }
 
+namespace {
+// The pop-up menu a right click on the control opens: its own, or the nearest one of the controls it
+// lies in, or the form's.
+PopupMenu* menuAt(const Control* c) {
+    for (; c; c = c->Parent())
+        if (c->PopupMenu) return c->PopupMenu;
+    return nullptr;
+}
+}  // namespace
+
+bool reachable(const MenuItem* m) {
+    for (const MenuItem* i = m; i && i->Parent(); i = i->Parent())
+        if (!i->Visible || !i->Enabled) return false;
+    const Menu* menu = m->OwnerMenu();
+    if (!menu) return false;
+    const Form* form = formOf(menu);
+    if (!form) return false;
+    if (menu == form->Menu) return true;
+    // Any pop-up menu up the focused control's chain, as its shortcuts are.
+    for (const Control* c = form->ActiveControl(); c; c = c->Parent())
+        if (c->PopupMenu == menu && reachable(c)) return true;
+    if (const Control* c = form->PopupOpenedOn(); c && menuAt(c) == menu && reachable(c)) return true;
+    return form->PopupMenu == menu;
+}
+
 void allComponents(const Component& root, std::vector<Component*>& out) {
     for (Component* c : root.Components()) {
         out.push_back(c);
@@ -65,13 +90,18 @@ Component* find(Form& form, const std::string& what) {
     for (Component* c : all)
         if (auto* ctl = dynamic_cast<Control*>(c); ctl && !dynamic_cast<Label*>(ctl) && reachable(ctl))
             if (const std::string caption = captions.of(*ctl); !caption.empty() && fold(caption) == fold(what)) return c;
+    // A caption several menus hold names the item of the menu that is open.
+    Component* closedItem = nullptr;
     for (Component* c : all) {
         if (auto* ctl = dynamic_cast<Control*>(c); ctl && !ctl->Text().empty() && fold(ctl->Text()) == fold(what) &&
                                                    reachable(ctl))
             return c;
-        if (auto* m = dynamic_cast<MenuItem*>(c); m && fold(m->Caption) == fold(what)) return c;
+        if (auto* m = dynamic_cast<MenuItem*>(c); m && fold(m->Caption) == fold(what)) {
+            if (reachable(m)) return c;
+            if (!closedItem) closedItem = c;
+        }
     }
-    return nullptr;
+    return closedItem;
 }
 
 void press(Form& form, const std::string& what) {
@@ -79,6 +109,8 @@ void press(Form& form, const std::string& what) {
     if (!c) nothing(form, what);
     if (auto* m = dynamic_cast<MenuItem*>(c)) {
         if (!m->Enabled || !m->Visible) throw AgentFailure("o item de menu '" + what + "' está desabilitado");
+        if (!reachable(m))
+            throw AgentFailure("o item de menu '" + what + "' não está ao alcance: o seu menu não está aberto no controle com o foco");
         application().Dispatch(m, [m] { m->Click(); });
         return;
     }
@@ -88,6 +120,17 @@ void press(Form& form, const std::string& what) {
     application().Dispatch(ctl, [ctl] {
         if (ctl->CanFocus() && !ctl->Focused()) ctl->SetFocus();  // the click takes the focus first
         ctl->Click();
+    });
+}
+
+void popup(Form& form, const std::string& what) {
+    auto* ctl = dynamic_cast<Control*>(find(form, what));
+    if (!ctl) nothing(form, what);
+    if (!reachable(ctl)) throw AgentFailure("o controle '" + what + "' está desabilitado ou invisível");
+    if (!menuAt(ctl) && !form.PopupMenu) throw AgentFailure("o controle '" + what + "' não tem menu");
+    application().Dispatch(ctl, [&form, ctl] {
+        form.SetPopupOpenedOn(ctl->CanFocus() ? nullptr : ctl);
+        if (ctl->CanFocus() && !ctl->Focused()) ctl->SetFocus();
     });
 }
 

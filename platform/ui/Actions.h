@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/ui/Form.h"
+#include "platform/ui/Menus.h"
 
 namespace ui {
 
@@ -25,6 +26,13 @@ namespace user {
 Component* find(Form& form, const std::string& what);
 // Visible and enabled up to its form (tab sheets only while active): what a user can reach.
 bool reachable(const Control* c);
+// A menu item a person can click: visible and enabled with its parent items, in the form's main menu,
+// or in the pop-up menu of the focused control (or of a control it lies in, or of the form) - a pop-up
+// menu is opened on its control, which takes the focus first (popup).
+bool reachable(const MenuItem* m);
+// A right click on a control: it takes the focus and its pop-up menu (or the nearest one of a control it
+// lies in) opens, so that its items can be pressed. Fails when no menu opens there.
+void popup(Form& form, const std::string& what);
 // Every component owned below root, depth first.
 void allComponents(const Component& root, std::vector<Component*>& out);
 // The form a component is on: a control's by its parents, anything else's by its owners; a form the

@@ -130,7 +130,7 @@ std::string nearest(const std::string& typed, const NamedList& names) {
 
 NamedList pressable(Form& form) {
     return namesOn(form, [](Component* c) {
-        if (auto* m = dynamic_cast<MenuItem*>(c)) return m->Enabled && m->Visible && m->Caption != "-" && !m->Caption.empty();
+        if (auto* m = dynamic_cast<MenuItem*>(c)) return reachable(m) && m->Caption != "-" && !m->Caption.empty();
         auto* ctl = dynamic_cast<Control*>(c);
         if (!ctl || !reachable(ctl)) return false;
         const std::string k = ctl->Kind();
@@ -453,6 +453,7 @@ const std::vector<ConsoleAgent::Command>& ConsoleAgent::formCommands() {
         {"expand", "expand <grade> <linha>", 3, &ConsoleAgent::expand},
         {"collapse", "collapse <grade> <linha>", 3, &ConsoleAgent::expand},
         {"tab", "tab <aba>", 2, &ConsoleAgent::tab},
+        {"menu", "menu <controle>", 2, &ConsoleAgent::menu},
         {"key", "key <tecla>", 2, &ConsoleAgent::key},
         {"show", "show [<grade>]", 1, &ConsoleAgent::show},
         {"close", "close", 1, &ConsoleAgent::close},
@@ -585,6 +586,11 @@ void ConsoleAgent::expand(Form& form, const Words& w) {
 
 void ConsoleAgent::tab(Form& form, const Words& w) {
     user::tab(form, w[1]);
+    stale_ = true;
+}
+
+void ConsoleAgent::menu(Form& form, const Words& w) {
+    user::popup(form, w[1]);
     stale_ = true;
 }
 

@@ -16,6 +16,8 @@
 //   click <grid> <row> <column>      click a cell (a hyperlink cell opens its file)
 //   expand <grid> <row>, collapse <grid> <row>   open or close a group row or a row's detail rows
 //   tab <name-or-caption>            choose a tab
+//   menu <control>                   right-click a control: it takes the focus and its pop-up menu's
+//                                    items can be pressed
 //   key <key>                        press Enter, Esc, Tab, Ctrl+S, F3, ... on the form
 //   show [<grid>]                    print the form again (a grid: whole, however wide)
 //   close                            close the form (as its window's close box)
@@ -105,6 +107,7 @@ private:
     void cellClick(Form& form, const Words& w);
     void expand(Form& form, const Words& w);  // expand and collapse
     void tab(Form& form, const Words& w);
+    void menu(Form& form, const Words& w);
     void key(Form& form, const Words& w);
     void show(Form& form, const Words& w);
     void close(Form& form, const Words& w);

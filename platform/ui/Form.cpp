@@ -1,4 +1,5 @@
 #include "platform/ui/Form.h"
+#include "platform/ui/Wiring.h"
 
 #include <functional>
 
@@ -51,6 +52,10 @@ void Form::Show() {
         return;
     }
     SetVisible(true);
+    // A screen coming up with a hook of its registry that nothing installed says so.
+    if (auto* declares = dynamic_cast<wiring::DeclaresHooks*>(this))
+        for (const wiring::Hook& h : declares->Hooks())
+            if (!h.installed && !h.optional) wiring::report({ClassName(), "gancho", h.name});
     if (OnShow) OnShow(this);
     if (!Visible()) return;  // OnShow may hide it again
     application().formShown(this);
@@ -198,6 +203,7 @@ void Form::SelectNext(Control* current, bool forward, bool checkTabStop) {
 
 void Form::forgetControl(Control* c) {
     if (active_ == c) active_ = nullptr;
+    if (popupOn_ == c) popupOn_ = nullptr;
 }
 
 void Form::focusLost(Control* c) {

@@ -38,6 +38,10 @@ public:
     // there and the error goes on. nullptr takes the focus off every control. On a hidden form the
     // control is only remembered.
     void SetActiveControl(Control* c);
+    // The control a person last right-clicked that cannot take the focus (a label, a speed button): its
+    // pop-up menu is the one open.
+    Control* PopupOpenedOn() const { return popupOn_; }
+    void SetPopupOpenedOn(Control* c) { popupOn_ = c; }
     // Focuses the next (or previous) control in tab order after `current` that can take the focus,
     // passing over disabled and invisible ones; with checkTabStop only tab stops count.
     void SelectNext(Control* current, bool forward = true, bool checkTabStop = true);
@@ -77,6 +81,7 @@ private:
     bool dialogKey(int key, unsigned shift);
     std::string className_;
     Control* active_ = nullptr;
+    Control* popupOn_ = nullptr;
     int modalResult_ = mrNone;
     bool modal_ = false;
 };

@@ -72,6 +72,12 @@ void MenuItem::Add(MenuItem* item) {
     items_.push_back(item);
 }
 
+Menu* MenuItem::OwnerMenu() const {
+    const MenuItem* i = this;
+    while (i->parent_) i = i->parent_;
+    return i->menu_;
+}
+
 void MenuItem::Click() {
     if (Enabled && OnClick) OnClick(this);
 }

@@ -25,6 +25,8 @@ public:
     void Add(MenuItem* item);
     const std::vector<MenuItem*>& Items() const { return items_; }
     MenuItem* Parent() const { return parent_; }
+    // The menu the item is in (through its parent items); nullptr for an item in none.
+    class Menu* OwnerMenu() const;
     void Click();
     std::string PlainCaption() const;
 
@@ -37,13 +39,15 @@ public:
     NotifyEvent OnClick;
 
 private:
+    friend class Menu;
     MenuItem* parent_ = nullptr;
+    class Menu* menu_ = nullptr;  // of a menu's root item
     std::vector<MenuItem*> items_;
 };
 
 class Menu : public Component {
 public:
-    explicit Menu(Component* owner = nullptr) : Component(owner) {}
+    explicit Menu(Component* owner = nullptr) : Component(owner) { root_.menu_ = this; }
     MenuItem& Items() { return root_; }
     // An enabled, visible item (at any depth) with that shortcut.
     MenuItem* FindShortCut(ShortCut sc);
@@ -59,6 +63,10 @@ class PopupMenu : public Menu {
 public:
     using Menu::Menu;
     std::string ClassName() const override { return "TPopupMenu"; }
+    // A menu a base form builds for a control of its descendants, its first BaseItems items the base's
+    // own (without handlers): a descendant that gives them none and adds no item has no such control
+    // and leaves the menu unshown. -1: a menu of the form itself.
+    int BaseItems = -1;
 };
 
 class MainMenu : public Menu {

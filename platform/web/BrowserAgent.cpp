@@ -388,6 +388,9 @@ void runAction(ui::Form& form, const Action& a) {
     } else if (verb == "tab") {
         needTarget();
         ui::user::tab(form, target);
+    } else if (verb == "menu") {
+        needTarget();
+        ui::user::popup(form, target);
     } else if (verb == "key") {
         const std::string key = a.text("tecla");
         if (key.empty()) throw ui::AgentFailure("a ação key não diz a tecla");

@@ -41,6 +41,8 @@ DetailGridBase::DetailGridBase(ui::Component* owner, std::string className, bool
     Adiciona1 = PopupMenu2->AddItem(this, "Adiciona1", "&Adiciona", "Ins");
     Modifica1 = PopupMenu2->AddItem(this, "Modifica1", "&Modifica", versao5 ? "Enter" : "Alt+Enter");
     Exclui1 = PopupMenu2->AddItem(this, "Exclui1", "&Exclui", "Ctrl+Del");
+    // For the sub-grid of a descendant, which attaches it there and gives the items their handlers.
+    PopupMenu2->BaseItems = 3;
 
     siLang.Add("IDS_0", kExcluir);
     siLang.Add("IDS_1", kGravar);

@@ -435,7 +435,9 @@ TEST_F(Impressao, ReportLogoIsLoadedOncePerFormAndTheKeyIsCopied) {
     f->PageControl1->SetActivePage(f->TabSheetNFe);
     sys::MemoryClipboard area;
     sys::setClipboard(&area);
-    f->DBText4Click(f->DBText4);
+    // A click on the key shows the item; the key's pop-up menu holds it.
+    ui::user::press(*f, "DBText4");
+    ui::user::popup(*f, "DBText4");
     ui::user::press(*f, "Copiar Chave Acesso");
     sys::setClipboard(nullptr);
     EXPECT_EQ(area.text(), chave(3));

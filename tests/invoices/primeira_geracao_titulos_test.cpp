@@ -607,14 +607,18 @@ TEST(InvoicesPrimeiraGeracaoTitulos, AnOrderTypedWithBlanksIsLinkedAndASecondOne
                                      {ui::mrYes, ui::mrNo, ui::mrCancel}, ui::mrYes);
             ui::user::press(d, "B_Grava");
         });
-        f.b_add_ordemClick(nullptr);
+        ui::user::tab(f, "TabSheetDados");
+        ui::user::press(f, "b_add_ordem");
         EXPECT_EQ(f.Q_Ordem_Compra_Entregue.RecordCount(), 1);
-        // The button refuses a second order.
+        // The button refuses a second order, reached the same through the orders grid's menu (Ins).
         k.c.agente.expectMessage(ui::mtError,
                                  "Operação não permitida! Está configurado nos Parâmetros Nota Entrada que não permite Várias Ordens "
                                  "de Compra para a mesma nota fiscal. Por favor verifique.",
                                  {mrOk}, mrOk);
-        EXPECT_THROW(f.b_add_ordemClick(nullptr), ui::EAbort);
+        ui::user::popup(f, "DBGrid1");
+        ui::user::key(f, "Ins");
+        EXPECT_TRUE(k.c.agente.pending().empty());
+        EXPECT_EQ(f.Q_Ordem_Compra_Entregue.RecordCount(), 1);
         // So does the row's post.
         f.Q_Ordem_Compra_Entregue.Insert();
         f.Q_Ordem_Compra_Entregue.FieldByName("NUMERO_ORDEM").SetAsString("OC-2");

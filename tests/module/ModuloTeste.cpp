@@ -2,15 +2,17 @@
 
 #include "database/Database.h"
 #include "database/TestDatabase.h"
+#include "database/TestDemoImage.h"
 #include "module/Exports.h"
 #include "module/Modulo.h"
 #include "module/U_Datamodule_Library.h"
 
 namespace module::teste {
 
-ModuloCarregado::ModuloCarregado() {
+ModuloCarregado::ModuloCarregado(bool demonstracao) {
     arquivo_ = (pasta.caminho / "empresa.db").string();
-    database::TestDatabase::writeImage(arquivo_);
+    if (demonstracao) database::writeDemoImage(arquivo_, {});
+    else database::TestDatabase::writeImage(arquivo_);
     database::registerRoutines();
     host_ = std::make_unique<db::Session>(arquivo_);
     // The company table the inconsistency list reads its name from, until the stand-in's DDL holds it.

@@ -13,7 +13,8 @@ namespace module::teste {
 
 class ModuloCarregado {
 public:
-    ModuloCarregado();
+    // demonstracao: the file holds the demo company's data, as the host's new database does.
+    explicit ModuloCarregado(bool demonstracao = false);
     ~ModuloCarregado();
 
     db::Session& host() { return *host_; }

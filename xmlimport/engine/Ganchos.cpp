@@ -1,6 +1,8 @@
 #include "xmlimport/engine/Ganchos.h"
 
+#include <algorithm>
 #include <map>
+#include <set>
 #include <string_view>
 #include <utility>
 
@@ -39,6 +41,63 @@ const Gancho* BuscaGancho(Perfil perfil, const std::string& nome) {
 void RemoveGanchos() {
     ++geracao();
     ganchos().clear();
+}
+
+std::vector<std::string> GanchosRegistrados(Perfil perfil) {
+    std::vector<std::string> nomes;
+    if (const auto p = ganchos().find(perfil); p != ganchos().end())
+        for (const auto& [nome, g] : p->second) nomes.push_back(nome);
+    return nomes;
+}
+
+namespace {
+std::map<Perfil, std::set<std::string, std::less<>>>& opcionais() {
+    static std::map<Perfil, std::set<std::string, std::less<>>> o;
+    return o;
+}
+}  // namespace
+
+void DeclaraGanchoOpcional(Perfil perfil, const std::string& nome) { opcionais()[perfil].insert(nome); }
+
+void DeclaraGanchoOpcional(const std::string& nome) {
+    for (Perfil p : TodosPerfis()) DeclaraGanchoOpcional(p, nome);
+}
+
+namespace {
+// Events the tables bind that need no hook: the screen does their work itself (the item table's
+// display formats when opened, a new row's rates, the distribution box on a move), or the screen
+// binds them without a body of their own (the titles', items' and referenced documents' edits).
+// The validation of the own material has a body only on the NF-e 4.00 screens.
+struct Opcional {
+    const char* nome;
+    std::vector<Perfil> perfis;  // empty: every profile
+};
+const std::vector<Opcional>& opcionaisDaTela() {
+    static const std::vector<Opcional> o = {
+        {"RxMemoryDataAfterOpen", {}},
+        {"RxMemoryDataNewRecord", {}},
+        {"RxMemoryDataAfterScroll", {}},
+        {"RxMemoryDataBeforeInsert", {}},
+        {"RxMemoryDataBeforeEdit", {}},
+        {"RxMemoryDataBeforeDelete", {}},
+        {"RxMTitulosBeforeInsert", {}},
+        {"RxMTitulosBeforeEdit", {}},
+        {"RxMTitulosBeforeDelete", {}},
+        {"RxMemoryDocRelacionadosBeforeInsert", {}},
+        {"RxMemoryDocRelacionadosBeforeEdit", {}},
+        {"RxMemoryDocRelacionadosBeforeDelete", {}},
+        {"RxMemoryDataProdutoParaValidate", {Perfil::V2N, Perfil::V2, Perfil::V1}},
+    };
+    return o;
+}
+}  // namespace
+
+bool GanchoOpcional(Perfil perfil, const std::string& nome) {
+    for (const Opcional& o : opcionaisDaTela())
+        if (nome == o.nome && (o.perfis.empty() || std::find(o.perfis.begin(), o.perfis.end(), perfil) != o.perfis.end()))
+            return true;
+    const auto p = opcionais().find(perfil);
+    return p != opcionais().end() && p->second.count(nome) > 0;
 }
 
 const Gancho* GanchoLembrado::Busca(Perfil perfil, const std::string& nome) {

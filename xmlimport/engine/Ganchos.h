@@ -2,11 +2,13 @@
 // The screen's handlers by name. The memory tables' field and dataset events, the grid's look-up
 // buttons and the steps other parts of the import fill in (the document load, the category's exit,
 // the save) are named hooks: the screen binds each event to the hook registered under its handler's
-// name for its profile, and a name with no hook does nothing. The parts of the import register theirs
-// from the area's entry; tests register fakes.
+// name for its profile. The parts of the import register theirs from the area's entry. A name fired
+// with no hook is reported as unwired (ui::wiring) unless it is declared optional for that profile:
+// an event that may have no handler, or a step whose caller does its own work when none is there.
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/data/Field.h"
 #include "platform/ui/GridColumn.h"
@@ -46,6 +48,12 @@ inline constexpr const char* kLigaTitulos = "LigaTitulos";
 void RegistraGancho(Perfil perfil, const std::string& nome, Gancho gancho);
 const Gancho* BuscaGancho(Perfil perfil, const std::string& nome);
 void RemoveGanchos();
+// The names with a hook for the profile.
+std::vector<std::string> GanchosRegistrados(Perfil perfil);
+// A name whose absence is a behaviour of its own for the profile (the caller goes on without it).
+void DeclaraGanchoOpcional(Perfil perfil, const std::string& nome);
+void DeclaraGanchoOpcional(const std::string& nome);  // for every profile
+bool GanchoOpcional(Perfil perfil, const std::string& nome);
 
 // The hook of one handler name, kept by the event that fires it: looked up again only after a hook was
 // registered or removed, not at every field of every row.

@@ -1,6 +1,7 @@
 #include "xmlimport/engine/TF_Mapeamento.h"
 
 #include <cmath>
+#include <set>
 #include <stdexcept>
 
 #include "invoices/CriaControle.h"
@@ -396,16 +397,45 @@ void TF_Mapeamento::ligaEventosCategoria() {
 bool TF_Mapeamento::Dispara(const std::string& nome, data::Field* campo, data::DataSet* tabela,
                             const ui::GridColumn* coluna, ui::CellValidation* validacao) {
     const Gancho* g = BuscaGancho(perfil_.perfil, nome);
-    if (!g) return false;
+    if (!g) {
+        semGancho(nome);
+        return false;
+    }
     (*g)(EventoMapeamento{*this, campo, tabela, coluna, validacao});
     return true;
 }
 
 bool TF_Mapeamento::Dispara(const std::string& nome, GanchoLembrado& lembrado, data::Field* campo, data::DataSet* tabela) {
     const Gancho* g = lembrado.Busca(perfil_.perfil, nome);
-    if (!g) return false;
+    if (!g) {
+        semGancho(nome);
+        return false;
+    }
     (*g)(EventoMapeamento{*this, campo, tabela});
     return true;
+}
+
+// Once per screen and name: a field event fires for every row.
+void TF_Mapeamento::semGancho(const std::string& nome) {
+    if (GanchoOpcional(perfil_.perfil, nome) || !semGanchoRelatado_.insert(nome).second) return;
+    ui::wiring::report({perfil_.classe, "gancho", nome});
+}
+
+std::vector<ui::wiring::Hook> TF_Mapeamento::Hooks() const {
+    std::vector<ui::wiring::Hook> hooks;
+    std::set<std::string> vistos;
+    auto add = [&](const std::string& nome) {
+        if (!vistos.insert(nome).second) return;
+        hooks.push_back({nome, BuscaGancho(perfil_.perfil, nome) != nullptr, GanchoOpcional(perfil_.perfil, nome)});
+    };
+    // What the fields of the screen's tables fire, then what is registered (its names of controls'
+    // handlers). The tables' own events are reported as they fire: the parts bind some of them on the
+    // table directly.
+    for (const TabelaMemoria& t : CamposDoPerfil(perfil_.perfil).tabelas)
+        for (const CampoMemoria& c : t.campos)
+            for (const EventoNomeado& e : c.eventos) add(e.tratador);
+    for (const std::string& nome : GanchosRegistrados(perfil_.perfil)) add(nome);
+    return hooks;
 }
 
 // ---- life cycle ------------------------------------------------------------------------------

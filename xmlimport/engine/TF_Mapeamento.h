@@ -8,6 +8,7 @@
 // category's exit, B_GravaClick) and releases it.
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "platform/ui/ExtControls.h"
 #include "platform/ui/PageControl.h"
 #include "platform/ui/StdControls.h"
+#include "platform/ui/Wiring.h"
 #include "platform/xml/bind/BoundDocument.h"
 #include "shell/forms/C_DetailGrid5.h"
 #include "shell/forms/NumEdit.h"
@@ -28,7 +30,7 @@
 
 namespace xmlimport::engine {
 
-class TF_Mapeamento : public shell::forms::TF_DetailGrid5 {
+class TF_Mapeamento : public shell::forms::TF_DetailGrid5, public ui::wiring::DeclaresHooks {
 public:
     TF_Mapeamento(ui::Component* owner, Perfil perfil, ContextoImportacao& contexto);
     ~TF_Mapeamento() override;
@@ -167,6 +169,8 @@ public:
                  const ui::GridColumn* coluna = nullptr, ui::CellValidation* validacao = nullptr);
     // The same for an event that keeps the hook it found.
     bool Dispara(const std::string& nome, GanchoLembrado& lembrado, data::Field* campo, data::DataSet* tabela);
+    // The names its tables fire and those registered for its profile, each with its hook's state.
+    std::vector<ui::wiring::Hook> Hooks() const override;
     // The distribution rows of the current item row's material, shown while the row is applied directly.
     void mostraDistribuicao();
 
@@ -251,6 +255,8 @@ public:
     double ultimoAlmoxarifado = 0;
 
 private:
+    void semGancho(const std::string& nome);
+    std::set<std::string> semGanchoRelatado_;
     void ligaEventosCategoria();
     void largaTextoRecusado(const data::Field& campo);
     void criaTabelas();

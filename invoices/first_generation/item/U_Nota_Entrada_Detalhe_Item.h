@@ -26,6 +26,7 @@
 #include "platform/data/Query.h"
 #include "platform/data/UpdateSQL.h"
 #include "platform/ui/DBChoices.h"
+#include "platform/ui/Wiring.h"
 #include "platform/ui/DBControls.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/DBLookupComboBox.h"
@@ -61,10 +62,12 @@ class TF_Nota_Entrada_Detalhe_Item : public shell::forms::TF_DetailGrid2,
                                      public AbaPrevidencia,
                                      public AbaLotes,
                                      public ValoresItem,
-                                     public MembrosItem {
+                                     public MembrosItem,
+                                     public ui::wiring::DeclaresHooks {
 public:
     TF_Nota_Entrada_Detalhe_Item(ui::Component* owner, TF_Nota_Entrada_Detalhe& cabecalho);
     ~TF_Nota_Entrada_Detalhe_Item() override;
+    std::vector<ui::wiring::Hook> Hooks() const override { return Ganchos.Membros(); }
 
     // What the header uses.
     ui::Form* Tela() override { return this; }
@@ -170,6 +173,17 @@ public:
         std::function<bool(TF_Nota_Entrada_Detalhe_Item&)> GerarBem, validaSomaParcelaCIAPBem;
         Acao atualizaDadosBemPatrimonio;
         std::function<void(TF_Nota_Entrada_Detalhe_Item&, double)> excluirCiapItem;
+        // Each member by name and whether installed.
+        std::vector<ui::wiring::Hook> Membros() const {
+            return {
+                {"AoMostrar", bool(AoMostrar), false},
+                {"Base_Depreciacao_Bem", bool(Base_Depreciacao_Bem), false},
+                {"GerarBem", bool(GerarBem), false},
+                {"validaSomaParcelaCIAPBem", bool(validaSomaParcelaCIAPBem), false},
+                {"atualizaDadosBemPatrimonio", bool(atualizaDadosBemPatrimonio), false},
+                {"excluirCiapItem", bool(excluirCiapItem), false},
+            };
+        }
     };
     GanchosItem Ganchos;
 
