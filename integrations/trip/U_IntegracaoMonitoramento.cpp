@@ -85,7 +85,7 @@ const char* const kPedidosDaViagem =
     " WHERE RT.TRANSBORDO_CARGA = 1 AND RT.SEQUENCIAL_ROMANEIO_MESTRE = :sequencial_romaneio))";
 
 const std::string kViagem =
-    "SELECT R.SEQUENCIAL_ROMANEIO, R.SEQUENCIAL_TRANSPORTADORA, E.CGC, CI.CODIGO_IBGE,"
+    "SELECT R.SEQUENCIAL_ROMANEIO, R.SEQUENCIAL_TRANSPORTADORA, E.CGC, CI.CODIGO_MUNICIPIO_IBGE,"
     " RV.SEQUENCIAL_REGIAO_VENDA, RV.NOME NOME_REGIAO, PA.TEMPERATURA_MINIMA, PA.TEMPERATURA_MAXIMA,"
     " PA.TIPO_MONITORAMENTO, F.NOME NOME_MOTORISTA, EN.FONE FONE_MOTORISTA, R.PLACA_VEICULO, PE.PESO_BRUTO"
     " FROM KORVA_VEN.ROMANEIO R"
@@ -273,7 +273,7 @@ void PreencheViagem(R::Viagem& Viagem, double SequencialRomaneio) {
     Viagem.IdCooperativa(0);
     Viagem.IdTransportadora(inteiro(v("SEQUENCIAL_TRANSPORTADORA")));
     Viagem.CNPJUnidade(texto(v("CGC")));
-    Viagem.CodigoOrigem(texto(v("CODIGO_IBGE")));  // the city's IBGE municipality code
+    Viagem.CodigoOrigem(texto(v("CODIGO_MUNICIPIO_IBGE")));
     Viagem.Origem(" ");
     Viagem.Produto(" ");
     Viagem.Observacoes(" ");

@@ -121,6 +121,19 @@ TEST_F(BoletoDemo, TheDemoSalesReceivablesBecomeSlipPdfsWhoseLineAndBarCodeAgree
         const std::string codigo = d.substr(0, 4) + d.substr(32, 1) + d.substr(33, 14) + d.substr(4, 5) +
                                    d.substr(10, 10) + d.substr(21, 10);
         EXPECT_EQ(codigo[4] - '0', modulo11(codigo.substr(0, 4) + codigo.substr(5)));
+        // Itaú's free field: wallet, nosso número and its digit, then the collection account's agency
+        // 0057 and account 12345 with their own digit, and three zeros.
+        const std::string livre = codigo.substr(19);
+        ASSERT_EQ(livre.size(), 25u);
+        const std::string nosso = livre.substr(3, 8);
+        EXPECT_EQ(livre.substr(0, 3), "109");
+        EXPECT_EQ(livre.substr(12), "0057" "12345" "7" "000");
+        EXPECT_EQ(livre[11] - '0', modulo10("0057" "12345" "109" + nosso));
+        EXPECT_EQ(t.session()
+                      .scalar("SELECT NUMERO_TITULO_BANCO FROM KORVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = :T",
+                              {{"T", l[0].asDouble()}})
+                      .asDouble(),
+                  std::stod(nosso));
 
         // The stored slip: a PDF with the line in its text and the bar code a scanner reads.
         const db::Blob& pdf = l[3].asBlob();

@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -210,3 +212,46 @@ TEST_F(SaidaBoleto, ASlashInTheDocumentNoLongerBreaksTheName) {
 }
 
 }  // namespace
+
+// The payer's CPF/CNPJ and the write-off code stand in the right column, flush right like the due
+// date above them, on every band of each of the four layouts.
+TEST_F(SaidaBoleto, ThePayersDocumentAndTheWriteOffCodeEndAtTheRightColumnsEdge) {
+    // Each word's right edge, by the word, from poppler's bounding boxes.
+    auto bordas = [](const std::string& html, const std::string& palavra) {
+        std::vector<double> x;
+        const std::string fim = ">" + palavra + "</word>";
+        for (std::size_t p = html.find(fim); p != std::string::npos; p = html.find(fim, p + 1)) {
+            const std::size_t inicio = html.rfind("<word", p);
+            const std::size_t q = html.find("xMax=\"", inicio);
+            if (q == std::string::npos || q > p) continue;
+            x.push_back(std::stod(html.substr(q + 6)));
+        }
+        return x;
+    };
+    for (const char* banco : {"237", "399", "104", "021"}) {
+        SCOPED_TRACE(banco);
+        auto t = Boleto(banco);
+        t->CobrancaRegistrada = 0;
+        t->Sacado.TipoInscricao = TTipoInscricao::tiPessoaFisica;
+        t->ImprimeFichaRegistro = TImprimeFichaRegistro::tSim;
+        std::vector<std::string> mensagem;
+        const std::string arquivo = GerarPDF(*t, "X", "A", mensagem);
+        const std::string html = Saida("pdftotext -bbox '" + arquivo + "' -");
+        const std::vector<double> vencimentos = bordas(html, "30/12/2026");
+        ASSERT_FALSE(vencimentos.empty()) << html;
+        const double borda = *std::max_element(vencimentos.begin(), vencimentos.end());
+        const std::vector<double> documentos = bordas(html, "123.456.789-09");
+        EXPECT_EQ(documentos.size(), 3u);
+        for (double x : documentos) EXPECT_NEAR(x, borda, 1.0);
+
+        // The write-off code repeats the nosso número of its band, both flush right (an unregistered
+        // HSBC slip leaves the code blank).
+        auto l = Preenchido(*t);
+        const std::string nosso = Texto(*l, "txtCodigoBaixa3");
+        if (nosso.empty()) continue;
+        ASSERT_EQ(nosso.find(' '), std::string::npos) << nosso;
+        int naBorda = 0;
+        for (double x : bordas(html, nosso)) naBorda += std::abs(x - borda) <= 1.0;
+        EXPECT_EQ(naBorda, 6);
+    }
+}

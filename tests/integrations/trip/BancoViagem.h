@@ -13,7 +13,7 @@ class BancoViagem {
 public:
     BancoViagem() : t_(db::SessionOptions{.user = "JOAO"}), f(t_.session()) {
         db::registerDatabase("Data_Base", t_.session());
-        f.row("KORVA_FIN.CIDADE", {{"ID_CIDADE", 7}, {"DESCRICAO", "Chapecó"}, {"CODIGO_IBGE", 4204202}})
+        f.row("KORVA_FIN.CIDADE", {{"ID_CIDADE", 7}, {"DESCRICAO", "Chapecó"}, {"CODIGO_IBGE", 42042}, {"CODIGO_MUNICIPIO_IBGE", 4204202}})
             .row("KORVA_FIN.CEP", {{"CEP", "89800-000"}, {"ID_CIDADE", 7}})
             .row("KORVA_FIS.EMPRESA", {{"CODIGO_EMPRESA", 1}, {"RAZAO_SOCIAL", "Frigorífico"}, {"CGC", "11222333000144"},
                                        {"CEP", "89800-000"}})
