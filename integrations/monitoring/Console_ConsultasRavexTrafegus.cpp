@@ -115,9 +115,9 @@ void TF_IntegracaoMonitoramentoViagens::PreparaConsultasRavexTrafegus() {
     sql(Q_TipoVeiculo,
         "select pr.cnpj_cpf, pr.id_integracao_ravex transportadorid, tf.id_integracao_ravex tipoVeiculoId,\n"
         "       e.numero_patrimonio frota, e.numero_placa, tf.capacidade_kg peso, tf.capacidade_m3 cubagem,\n"
-        "       (select max(x.tara_kg) from korva_fro.equipamento x where x.codigo_tipo = e.codigo_tipo) tara,\n"
+        "       (select max(x.tara_kg) from korva_fro.v_equipamento x where x.codigo_tipo = e.codigo_tipo) tara,\n"
         "       e.codigo_tipo, pr.descricao nome, pr.codigo_proprietario, tf.id_integracao_ravex id_integracao_ravex\n"
-        "  from korva_fro.equipamento e\n"
+        "  from korva_fro.v_equipamento e\n"
         "  join korva_fro.tipo_frota tf on tf.codigo_tipo = e.codigo_tipo\n"
         "  join korva_fro.proprietario pr on pr.codigo_proprietario = e.codigo_proprietario\n"
         " where e.codigo_equipamento = :CODIGO_EQUIPAMENTO");
@@ -127,7 +127,7 @@ void TF_IntegracaoMonitoramentoViagens::PreparaConsultasRavexTrafegus() {
         "       e.tara_kg tara, case when e.tipo_rodado in ('02', '05') then 2 else 3 end tipo_rodado,\n"
         "       pr.id_integracao_ravex, pr.codigo_proprietario, pr.cnpj_cpf, e.codigo_equipamento,\n"
         "       e.id_integracao_ravex equipamentoId\n"
-        "  from korva_fro.equipamento e\n"
+        "  from korva_fro.v_equipamento e\n"
         "  join korva_fro.tipo_frota tf on tf.codigo_tipo = e.codigo_tipo\n"
         "  join korva_fro.proprietario pr on pr.codigo_proprietario = e.codigo_proprietario\n"
         " where e.codigo_equipamento = :CODIGO_EQUIPAMENTO");

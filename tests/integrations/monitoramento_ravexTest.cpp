@@ -391,6 +391,18 @@ TEST_F(VeiculoRavex, AnOwnerWithoutDocumentSkipsTheCarrierAndTheVehicleIsSent) {
     EXPECT_EQ(valor("SELECT ID_INTEGRACAO_RAVEX FROM KORVA_FRO.EQUIPAMENTO WHERE CODIGO_EQUIPAMENTO = 5"), "91");
 }
 
+// The registrations read the fleet's vehicles through the fleet view, as the host's schema offers them.
+TEST_F(VeiculoRavex, TheVehicleIsReadThroughTheFleetView) {
+    banco->execute("DROP VIEW KORVA_FRO.V_EQUIPAMENTO");
+    banco->execute("CREATE VIEW KORVA_FRO.V_EQUIPAMENTO AS SELECT CODIGO_EQUIPAMENTO, CODIGO_TIPO, CODIGO_PROPRIETARIO,"
+                   " 'VIS0001' NUMERO_PLACA, TARA_KG, NUMERO_PATRIMONIO, TIPO_RODADO, ID_INTEGRACAO_RAVEX"
+                   " FROM KORVA_FRO.EQUIPAMENTO");
+    peer.reply("POST", "/veiculos", ok("91"));
+    f().btnEnviaCargaClick(nullptr);
+    ASSERT_EQ(peer.requestCount(), 1u);
+    EXPECT_NE(peer.requests()[0].body.find(R"("placa":"VIS0001")"), std::string::npos) << peer.requests()[0].body;
+}
+
 TEST_F(VeiculoRavex, ACarrierFoundAtRavexMeansNoVehicleSendAndA404MeansNotFound) {
     banco->execute("UPDATE KORVA_FRO.PROPRIETARIO SET CNPJ_CPF = '11222333000144'");
     peer.reply("GET", "/transportadoras/11222333000144", {200, R"({"success":true,"id":"15"})"});
