@@ -34,11 +34,7 @@ struct Conhecido {
 };
 const Conhecido kConhecidos[] = {
     // mended on another branch
-    {"TF_Nota_Entrada_DE_PARA_Produtos_V3", "atualizaDadosMaterial"},
-    {"TF_Nota_Entrada_DE_PARA_Produtos", "atualizaDadosMaterial"},
-    {"TF_eDoc", "existeGuiaRecolhimento"},
     {"TF_Nota_Entrada_Detalhe_Item_Novo", "TabSheet2Show"},
-    {"TF_Nota_Entrada_Detalhe", "b_moeda"},
     {"TF_Nota_Entrada_Detalhe_Novo", "PopupMenu2"},
     {"TF_Nota_Entrada_Detalhe_Novo", "PopupMenuOrdens"},
     {"TF_Nota_Entrada_Detalhe_Novo", "PopupMenuTitulos"},
