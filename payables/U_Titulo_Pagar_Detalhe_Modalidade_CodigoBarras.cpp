@@ -7,6 +7,7 @@
 #include "payables/U_Titulo_Pagar_Detalhe_Modalidade_CodigoBarras.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cctype>
 #include <map>
 #include <sstream>
@@ -272,6 +273,20 @@ double vencimentoArrecadacao(F& f, const std::string& codigo) {
     return d->serial;
 }
 
+// The slip's due date from its four-digit due factor: days from 07/10/1997 until the factor reached
+// 9999 on 21/02/2025, then again from 1000 on 22/02/2025. A factor read in both cycles is the date of
+// the cycle nearer the title's issue date. 0 when the factor is empty, zero or no number.
+double vencimentoDoFator(F& f, const std::string& fator) {
+    const auto n = data::TryStrToFloat(shell::AparaTexto(fator));
+    if (!n || *n < 1 || *n > 9999) return 0;
+    const double primeiro = data::EncodeDate(1997, 10, 7).serial + *n;
+    if (*n < 1000) return primeiro;
+    const double segundo = data::EncodeDate(2025, 2, 22).serial + (*n - 1000);
+    const double emissao = dataEmissaoTitulo(f);
+    if (emissao <= 0) return segundo;
+    return std::abs(segundo - emissao) <= std::abs(primeiro - emissao) ? segundo : primeiro;
+}
+
 int moduloDe(const std::string& codigo) { return codigo.size() > 2 && (codigo[2] == '6' || codigo[2] == '7') ? 10 : 11; }
 
 int digitoLido(char c) { return std::isdigit((unsigned char)c) ? c - '0' : 0; }
@@ -380,6 +395,18 @@ void F::MontaGridBoleto() {
             Q_Grid.FieldByName("VALOR_CAMPO").SetAsString(valor);
             Q_Grid.FieldByName("NOME_CAMPO").SetAsString(nome);
             Q_Grid.Post();
+            // The factor alone tells the clerk nothing: the date it stands for follows it. The row names
+            // no column, so it is shown and never written back.
+            if (nome == "FATOR_VENCIMENTO") {
+                const double vencimento = vencimentoDoFator(*this, valor);
+                if (vencimento > 0) {
+                    Q_Grid.Append();
+                    Q_Grid.FieldByName("DESCRICAO_CAMPO").SetAsString("Data de Vencimento");
+                    Q_Grid.FieldByName("VALOR_CAMPO").SetAsString(data::FormatDateTime("dd/mm/yyyy", data::DateTime{vencimento}));
+                    Q_Grid.FieldByName("NOME_CAMPO").SetAsString("");
+                    Q_Grid.Post();
+                }
+            }
         }
         Q_Grid.First();
     } catch (...) {

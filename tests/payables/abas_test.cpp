@@ -213,14 +213,14 @@ TEST(PayablesAbasModalidade, OpeningTheRowsStoresThePortfolioOnlyForATitleBeingE
         EXPECT_FALSE(d.SpeedButton1->Enabled() && d.edtFavorecido->Enabled());
         f.Close();
     });
-    c.browse->B_AlteraClick(nullptr);
+    c.browse->B_Altera->Click();
     EXPECT_TRUE(c.agente.done());
     EXPECT_EQ(foto(), antes);
     // Being edited: the portfolio is what the rows leave.
     c.fx().rights("KORVA", false, false, false);
     c.abre(k);
     c.agente.expectForm("TF_Titulo_Pagar_Detalhe", [&](ui::Form& f) { f.Close(); });
-    c.browse->B_AlteraClick(nullptr);
+    c.browse->B_Altera->Click();
     EXPECT_DOUBLE_EQ(c.s().scalar("SELECT VALOR_CARTEIRA FROM KORVA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = :k", {{"k", k}}).asDouble(),
                      700);
 }
@@ -266,7 +266,7 @@ TEST(PayablesAbasDetalhe, TheDisplaysShowTheirValuesAndTheFooterSumsTheGrid) {
         EXPECT_EQ(d.cxGridNotaEntrada->FooterText(0), "1.320,50");
         f.Close();
     });
-    c.browse->B_AlteraClick(nullptr);
+    c.browse->B_Altera->Click();
     EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
 }
 
@@ -373,7 +373,7 @@ void adiciona(Cenario& c, int entrada, const std::string& complemento = "", cons
         if (!complemento.empty()) ui::user::type(f, "AdrockMaskEdit1", complemento);
         ui::user::press(f, "B_Grava");
     });
-    c.detalhe().b_add_ocorrenciaClick(nullptr);
+    c.detalhe().b_add_ocorrencia->Click();
     EXPECT_TRUE(c.agente.done());
 }
 
@@ -411,7 +411,7 @@ TEST(PayablesAbasOcorrencias, EntriesStoreTheirComplementAndTitleChangingOnesCha
         c.agente.expectMessage(ui::mtConfirmation, "Dados alterados. Deseja gravar o registro?", {ui::mrYes, ui::mrNo, ui::mrCancel}, ui::mrNo);
         f.Close();
     });
-    c.detalhe().b_add_ocorrenciaClick(nullptr);
+    c.detalhe().b_add_ocorrencia->Click();
     // An entry restricted to another user is refused in the dialog.
     adiciona(c, 5, "", payables::TextoSemPermissaoOcorrencia("RESTRITA"));
     EXPECT_EQ(c.s().scalar("SELECT COUNT(*) FROM KORVA_FIN.HISTORICO_OCORRENCIA").asInt(), 3);
@@ -442,7 +442,7 @@ TEST(PayablesAbasOcorrencias, TitleChangingOccurrencesGoLastInFirstOut) {
         if (mensagem.empty()) c.agente.expectMessage(ui::mtConfirmation, "Deseja excluir registro?", {ui::mrYes, ui::mrNo}, mrYes);
         else c.agente.expectMessage(tipo, mensagem, {mrOk}, mrOk);
         try {
-            d.b_del_ocorrenciaClick(nullptr);
+            d.b_del_ocorrencia->Click();
         } catch (const ui::EAbort&) {
         }
         EXPECT_TRUE(c.agente.done()) << id;
@@ -459,7 +459,7 @@ TEST(PayablesAbasOcorrencias, TitleChangingOccurrencesGoLastInFirstOut) {
     c.agente.expectMessage(ui::mtConfirmation, "Deseja excluir registro?", {ui::mrYes, ui::mrNo}, mrYes);
     c.agente.expectMessage(ui::mtError, ordem, {mrOk}, mrOk);
     try {
-        d.b_del_ocorrenciaClick(nullptr);
+        d.b_del_ocorrencia->Click();
     } catch (const ui::EAbort&) {
     }
     EXPECT_TRUE(c.agente.done());
@@ -480,13 +480,13 @@ TEST(PayablesAbasOcorrencias, TheViewerOpensFromTheDescriptionColumnOnly) {
                                                   {"COMPLEMENTO", "."}, {"OBSERVACAO", "Ligar para o fornecedor"}});
     c.abre(k);
     c.detalhe().ReabreOcorrencias();
-    c.detalhe().DBGrid4CellClick(6);
+    c.detalhe().DBGrid4->ClickCell(1, 6);
     EXPECT_TRUE(c.agente.shown().empty());
     c.agente.expectForm("TF_Titulo_Pagar_Ocorrencia", [](ui::Form& f) {
         EXPECT_EQ(dynamic_cast<payables::TF_Titulo_Pagar_Ocorrencia&>(f).mObservacao->Text(), "Ligar para o fornecedor");
         f.Close();
     });
-    c.detalhe().DBGrid4CellClick(4);
+    c.detalhe().DBGrid4->ClickCell(1, 4);
     EXPECT_TRUE(c.agente.done());
 }
 
@@ -535,12 +535,12 @@ TEST(PayablesAbasAnexos, TheFileIsStoredWithItsRowAndOpensFromThePrivateFolder) 
         auto& a = dynamic_cast<payables::TF_Titulo_Pagar_Detalhe_Anexos&>(f);
         a.edtDescricao->TypeText("Contrato");
         c.agente.expectMessage(ui::mtError, "OPERAÇÃO NÃO PERMITIDA! É Obrigatório anexar um arquivo. Por favor verifique.", {mrOk}, mrOk);
-        EXPECT_THROW(a.B_GravaClick(a.B_Grava), ui::EAbort);
+        EXPECT_THROW(a.B_Grava->Click(), ui::EAbort);
         c.agente.expectFile(ui::FileDialogKind::Open, origem.string());
         a.B_Anexo->Click();
-        a.B_GravaClick(a.B_Grava);
+        a.B_Grava->Click();
     });
-    d.B_AdicionaAnexosClick(nullptr);
+    d.B_AdicionaAnexos->Click();
     EXPECT_TRUE(c.agente.done());
     const auto linha = c.s().query("SELECT ID_TITULO_PAGAR_ANEXOS, NOME_ARQUIVO, ARQUIVO FROM KORVA_FIN.TITULO_PAGAR_ANEXOS").rows;
     ASSERT_EQ(linha.size(), 1u);
@@ -551,9 +551,9 @@ TEST(PayablesAbasAnexos, TheFileIsStoredWithItsRowAndOpensFromThePrivateFolder) 
     c.agente.expectForm("TF_Titulo_Pagar_Detalhe_Anexos", [&](ui::Form& f) {
         auto& a = dynamic_cast<payables::TF_Titulo_Pagar_Detalhe_Anexos&>(f);
         a.edtDescricao->TypeText("Contrato assinado");
-        a.B_GravaClick(a.B_Grava);
+        a.B_Grava->Click();
     });
-    d.B_ModificaAnexosClick(nullptr);
+    d.B_ModificaAnexos->Click();
     EXPECT_EQ(c.s().scalar("SELECT DESCRICAO FROM KORVA_FIN.TITULO_PAGAR_ANEXOS").asString(), "Contrato assinado");
     EXPECT_EQ(c.s().scalar("SELECT LENGTH(ARQUIVO) FROM KORVA_FIN.TITULO_PAGAR_ANEXOS").asInt(), 12);
     // Two titles' files of the same stored name, with folders in it, open as two copies.
@@ -586,7 +586,7 @@ TEST(PayablesAbasAnexos, AnInvoiceWithoutAttachmentsShowsTheWarning) {
     d.Q_NotaEntrada.SQL().SetText("SELECT 777 SEQUENCIAL_NOTA_ENTRADA FROM DUAL");
     d.Q_NotaEntrada.Open();
     c.agente.expectMessage(ui::mtWarning, "ATENÇÃO! A Nota Fiscal selecionada não possue anexos.", {mrOk}, mrOk);
-    d.B_AnexosNotaEntradaClick(nullptr);
+    d.B_AnexosNotaEntrada->Click();
     EXPECT_TRUE(c.agente.done());
     // With instalments listed for the invoice, their titles' attachments are listed "Título - <number>".
     c.fx().row("KORVA_MAT.VENCIMENTOS_NOTA", {{"SEQUENCIAL_NOTA_ENTRADA", 777}, {"SEQUENCIAL_TITULO_PAGAR", k}});
@@ -598,7 +598,7 @@ TEST(PayablesAbasAnexos, AnInvoiceWithoutAttachmentsShowsTheWarning) {
         EXPECT_EQ(a.Q_NotaEntradaAnexos.FieldByName("ORIGEM").AsString(), "Título - " + c.coluna(k, "NUMERO_TITULO"));
         f.Close();
     });
-    d.B_AnexosNotaEntradaClick(nullptr);
+    d.B_AnexosNotaEntrada->Click();
     EXPECT_TRUE(c.agente.done());
 }
 
@@ -720,7 +720,7 @@ TEST(PayablesAbasHistorico, ThePrintedHistory) {
     d.Q_Baixa.ParamByName("HOJE").SetValue(data::Variant(data::DateTime{hoje()}));
     d.Q_Baixa.Open();
     c.agente.expectMessage(ui::mtInformation, "Não há Dados para Imprimir! ", {mrOk}, mrOk);
-    EXPECT_THROW(d.b_imprimirClick(nullptr), ui::EAbort);
+    EXPECT_THROW(d.b_imprimir->Click(), ui::EAbort);
     historico(c, k);
     d.Q_Baixa.Close();
     d.Q_Baixa.Open();
@@ -735,7 +735,7 @@ TEST(PayablesAbasHistorico, ThePrintedHistory) {
         EXPECT_FALSE(p.ppViewer1->Report->Find("lblLiquidado2")->visible);
         f.Close();
     });
-    d.b_imprimirClick(nullptr);
+    d.b_imprimir->Click();
     EXPECT_TRUE(c.agente.done());
     for (const char* t : {"Histórico Pagamento", "KORVA - Sistemas Corporativos (RB)", "(CH) 111", "(DEV-NF: 4455)", "Em Aberto"})
         EXPECT_NE(texto.find(t), std::string::npos) << t;
