@@ -352,9 +352,37 @@ void HabilitaLayoutContasTributos(F& f, const std::string& tipo) {
 
 // --- the field grid ---
 
+namespace {
+
+std::string rotuloVencimento(const FolhaBoleto& fo) { return std::string("lblVencimentoBoleto_") + fo.valorGrade; }
+
+// The factor alone tells the clerk nothing: the sheet shows the date it stands for beside the grid,
+// whether the slip came as a bar code or as a typeable line. Shown only; the row keeps the factor.
+void mostraVencimento(F& f, const FolhaBoleto& fo) {
+    const double vencimento = f.MainTable && f.MainTable->Active() && f.MainTable->FindField("FATOR_VENCIMENTO")
+                                  ? vencimentoDoFator(f, f.Texto("FATOR_VENCIMENTO"))
+                                  : 0;
+    f.Controle(rotuloVencimento(fo))
+        ->SetCaption(vencimento > 0 ? "Data de Vencimento: " + data::FormatDateTime("dd/mm/yyyy", data::DateTime{vencimento}) : "");
+}
+
+}  // namespace
+
 void F::MontaGridBoleto() {
     const FolhaBoleto* fo = folhaDoBanco(*this);
-    if (!fo || Vazio("ID_TIPO_CODBAR")) return;
+    if (!fo) return;
+    struct Vencimento {
+        F& f;
+        const FolhaBoleto& fo;
+        ~Vencimento() {
+            try {
+                mostraVencimento(f, fo);
+            } catch (...) {
+                // A factor that is no date shows none.
+            }
+        }
+    } vencimento{*this, *fo};
+    if (Vazio("ID_TIPO_CODBAR")) return;
     const int tipo = C<ui::RadioGroup>(fo->seletor)->ItemIndex();
     // The fields come in the order the bar code carries them, whichever kind was typed, so that a
     // typeable line shows the slip's value among the five rows as a bar code does.
@@ -395,18 +423,6 @@ void F::MontaGridBoleto() {
             Q_Grid.FieldByName("VALOR_CAMPO").SetAsString(valor);
             Q_Grid.FieldByName("NOME_CAMPO").SetAsString(nome);
             Q_Grid.Post();
-            // The factor alone tells the clerk nothing: the date it stands for follows it. The row names
-            // no column, so it is shown and never written back.
-            if (nome == "FATOR_VENCIMENTO") {
-                const double vencimento = vencimentoDoFator(*this, valor);
-                if (vencimento > 0) {
-                    Q_Grid.Append();
-                    Q_Grid.FieldByName("DESCRICAO_CAMPO").SetAsString("Data de Vencimento");
-                    Q_Grid.FieldByName("VALOR_CAMPO").SetAsString(data::FormatDateTime("dd/mm/yyyy", data::DateTime{vencimento}));
-                    Q_Grid.FieldByName("NOME_CAMPO").SetAsString("");
-                    Q_Grid.Post();
-                }
-            }
         }
         Q_Grid.First();
     } catch (...) {
@@ -913,6 +929,7 @@ void InstalaCodigoBarras(F& f) {
         valor->OnExit = [&f](ui::Component*) { f.SetaValorCampoBoleto(false); };
         f.RegistraControle(fo.valorGrade, valor);
         f.RegistraControle(grade->Name(), grade);
+        f.RegistraControle(rotuloVencimento(fo), ui::make<ui::Label>(&f, rotuloVencimento(fo), f.Controle(fo.aba)));
     }
     for (auto& [botao, entrada] : kLimpaEntrada) {
         const std::string e = entrada;

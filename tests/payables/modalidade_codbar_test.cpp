@@ -97,14 +97,6 @@ void enter(CenarioModalidade& c, const char* nome) {
     e->OnKeyDown(e, k, 0);
 }
 
-// The field grid as the clerk reads it: caption to value.
-std::map<std::string, std::string> gradeDe(CenarioModalidade& c) {
-    std::map<std::string, std::string> g;
-    for (c.f().Q_Grid.First(); !c.f().Q_Grid.Eof(); c.f().Q_Grid.Next())
-        g[c.f().Q_Grid.FieldByName("DESCRICAO_CAMPO").AsString()] = c.f().Q_Grid.FieldByName("VALOR_CAMPO").AsString();
-    return g;
-}
-
 ui::RadioGroup* seletor(CenarioModalidade& c, const char* nome) { return c.f().C<ui::RadioGroup>(nome); }
 
 }  // namespace
@@ -123,7 +115,8 @@ TEST(PayablesModalidadeCodBar, ATypeableLineIsCutOnLeavingAndABarCodeOnEnter) {
         EXPECT_EQ(c.campo("CAMPO_LIVRE"), "1234567890123456789012345");  // three pieces in ORDEM order
         EXPECT_EQ(c.campo("FATOR_VENCIMENTO"), "1234");
         EXPECT_DOUBLE_EQ(c.m().FieldByName("VALOR_DOCUMENTO").AsFloat(), 123.45);
-        EXPECT_EQ(gradeDe(c)["Data de Vencimento"], "14/10/2025") << "the factor's date, in the cycle of the title's issue";
+        EXPECT_EQ(c.f().Controle("lblVencimentoBoleto_dbeCampoBoletoSantander")->Caption(), "Data de Vencimento: 14/10/2025")
+            << "the factor's date, in the cycle of the title's issue";
         EXPECT_TRUE(c.agente.done());
     }
     {
@@ -138,12 +131,9 @@ TEST(PayablesModalidadeCodBar, ATypeableLineIsCutOnLeavingAndABarCodeOnEnter) {
         EXPECT_EQ(c.campo("DIGITO_CODIGO_BARRA"), b.barra.substr(4, 1));
         // The grid shows the cut fields and the row's values.
         ASSERT_TRUE(c.f().Q_Grid.Active());
-        EXPECT_EQ(c.f().Q_Grid.RecordCount(), 7) << "the six fields and the factor's date";
-        EXPECT_EQ(gradeDe(c)["Data de Vencimento"], "14/10/2025") << "as from the typed line";
-        // The date names no column: writing the grid back leaves the row as the cut made it.
-        const std::string fator = c.campo("FATOR_VENCIMENTO");
-        c.f().SetaValorCampoBoleto(true);
-        EXPECT_EQ(c.campo("FATOR_VENCIMENTO"), fator);
+        EXPECT_EQ(c.f().Q_Grid.RecordCount(), 6);
+        EXPECT_EQ(c.f().Controle("lblVencimentoBoleto_dbeCampoBoletoSantander")->Caption(), "Data de Vencimento: 14/10/2025")
+            << "as from the typed line";
     }
 }
 
@@ -587,4 +577,23 @@ TEST(PayablesModalidadeCodBar, TheSofisaSheetsKeyIsTheCheckedOne) {
     chave->SetText("fulano@empresa.com");
     chave->OnExit(chave);
     EXPECT_EQ(c.campo("CHAVE_PIX"), "FULANO@EMPRESA.COM");
+}
+
+TEST(PayablesModalidadeCodBar, TheSlipsDueDateFollowsItsFactorInTheCycleOfTheTitlesIssue) {
+    struct Caso {
+        double emissao;
+        const char* fator;
+        const char* mostrado;
+    };
+    for (const Caso& k : {Caso{data::EncodeDate(2025, 3, 10).serial, "1234", "Data de Vencimento: 14/10/2025"},
+                          Caso{data::EncodeDate(2001, 2, 10).serial, "1234", "Data de Vencimento: 22/02/2001"},
+                          Caso{data::EncodeDate(2025, 3, 10).serial, "9999", "Data de Vencimento: 21/02/2025"},
+                          Caso{data::EncodeDate(2025, 3, 10).serial, "0000", ""}}) {
+        CenarioModalidade c({{"DATA_EMISSAO", db::Value::dateTime(k.emissao)}});
+        santander(c);
+        c.m().FieldByName("FATOR_VENCIMENTO").SetAsString(k.fator);
+        seletor(c, "rgTipoLayoutSantander")->Click();
+        EXPECT_EQ(c.f().Controle("lblVencimentoBoleto_dbeCampoBoletoSantander")->Caption(), k.mostrado) << k.fator;
+        EXPECT_EQ(c.campo("FATOR_VENCIMENTO"), k.fator) << "the row keeps the factor";
+    }
 }
