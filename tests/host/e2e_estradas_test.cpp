@@ -253,6 +253,33 @@ TEST(EstradasDemo, AModalitySwitchedFromAUtilityBillToAnItauSlipStoresOnlyTheSli
 }
 
 // A line with one digit typed wrong is refused on leaving the entry, and nothing is cut from it.
+// A demo title in reais is a title in the national currency: no exchange closing to fill, and its
+// payment history names the currencies by their symbols. Also the slip's due date beside the grid.
+TEST(EstradasDemo, ADemoTitleInReaisShowsTheNationalCurrencyAndASlipItsDueDate) {
+    shell::teste::PastaTemporaria pasta;
+    const std::string banco = bancoDemo(pasta.caminho, "moeda");
+    HostRun r = roteiro(pasta.caminho, banco, "moeda",
+                        "type Word_Search 7701\n"
+                        "press btnLocaliza\n"
+                        "pick grd_NotasEntrada 1\n"
+                        "press B_Altera\n"
+                        "tab TabSheetCusto\n"
+                        "press b_modifica_vencimento\n"
+                        "tab TabSheet3\n"
+                        "press B_Sair\n"
+                        "press B_Sair\n"
+                        "close\n");
+    const std::size_t detalhe = r.output.find("=== TF_Titulo_Pagar_Detalhe");
+    ASSERT_NE(detalhe, std::string::npos) << r.output;
+    const std::string tela = r.output.substr(detalhe);
+    EXPECT_FALSE(has(tela, "pnlFechamentoCambio")) << "a title in reais has no exchange closing\n" << tela;
+    EXPECT_TRUE(has(tela, "rótulo lbMoedaNacional \"Moeda Nacional (R$) \"")) << tela;
+
+    r = roteiro(pasta.caminho, banco, "vencimento", modalidade(linhaItau()) + "close\npress B_Sair\n");
+    EXPECT_TRUE(has(r.output, "rótulo lblVencimentoBoleto_DBEdit157 \"Data de Vencimento: 17/01/2027\""))
+        << "the due date of factor 1694, read from the typed line\n" << r.output;
+}
+
 TEST(EstradasDemo, ASlipLineWithAWrongDigitIsRefusedAtTheConsole) {
     shell::teste::PastaTemporaria pasta;
     const std::string banco = bancoDemo(pasta.caminho, "digito");
