@@ -13,11 +13,13 @@
 
 #include "CenarioTitulo.h"
 #include "payables/RegistroArea.h"
+#include "payables/U_GerarParcelasContasPagar.h"
 #include "payables/TituloPagarNota.h"
 #include "payables/U_Titulo_Pagar_Detalhe_Anexos.h"
 #include "payables/U_Titulo_Pagar_Detalhe_Ocorrencia.h"
 #include "platform/sys/Shell.h"
 #include "platform/ui/Actions.h"
+#include "platform/ui/Captions.h"
 #include "platform/ui/ConsoleScreen.h"
 #include "platform/sys/TempFolder.h"
 #include "platform/ui/Abort.h"
@@ -770,4 +772,41 @@ TEST(PayablesAbasDetalhe, TheDocumentTabShowsWhoEndorsedAndApprovedTheTitleWithT
                                   std::pair{"Data Aprovação", "10/03/2025 15:00:00"}, std::pair{"Redirecionamento", "PEDRO"},
                                   std::pair{"Data Redirecionamento", "10/03/2025 18:00:00"}})
         EXPECT_NE(linha(caption).find(valor), std::string::npos) << caption << " in\n" << tela;
+}
+
+// The dialogs the title's buttons open name every field the clerk types into, as the console and the
+// page print them.
+TEST(PayablesAbasOcorrencias, TheDialogsOfTheTitlesButtonsCaptionEveryField) {
+    DialogosArea dialogos;
+    Cenario c;
+    catalogo(c);
+    c.s().execute("UPDATE KORVA_RH.FUNCIONARIO SET PERMITE_EXCLUIR_DISTRIB_FIN = 1");
+    const double k = c.titulo();
+    c.abre(k);
+    auto& d = c.detalhe();
+    d.AtivaOuDesativa = true;
+    c.q().Edit();
+    d.ReabreOcorrencias();
+    for (auto [botao, tela] : {std::pair<ui::Control*, const char*>{d.b_add_ocorrencia, "TF_Titulo_Pagar_Detalhe_Ocorrencia"},
+                               {d.b_adiciona, "TF_Titulo_Pagar_Detalhe_Custo"},
+                               {d.b_parcela, "TF_GerarParcelasContasPagar"}}) {
+        bool aberta = false;
+        c.agente.expectForm(tela, [&](ui::Form& f) {
+            aberta = true;
+            // The forecast's place and date show only for "Previsão".
+            if (std::string(tela) == "TF_GerarParcelasContasPagar") ui::user::type(f, "cxRadioGroup1", "Previsão");
+            // The date rule is named by its three choices alone.
+            const std::vector<std::string> semRotulo =
+                std::string(tela) == "TF_GerarParcelasContasPagar" ? std::vector<std::string>{"AdrockRadioGroup1"} : std::vector<std::string>{};
+            EXPECT_EQ(ui::uncaptionedControls(f), semRotulo) << tela;
+            if (std::string(tela) != "TF_GerarParcelasContasPagar")
+                c.agente.expectMessage(ui::mtConfirmation, "Dados alterados. Deseja gravar o registro?",
+                                       {ui::mrYes, ui::mrNo, ui::mrCancel}, ui::mrNo);
+            f.Close();
+        });
+        botao->Click();
+        EXPECT_TRUE(aberta) << tela;
+        EXPECT_TRUE(c.agente.done()) << tela;
+        if (c.q().State() == data::DataSetState::Browse) c.q().Edit();
+    }
 }

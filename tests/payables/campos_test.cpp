@@ -4,6 +4,8 @@
 
 #include "CenarioTitulo.h"
 #include "platform/ui/Abort.h"
+#include "platform/ui/Captions.h"
+#include "platform/ui/StdControls.h"
 
 using namespace payables_teste;
 using ui::mrOk;
@@ -134,6 +136,12 @@ TEST(PayablesCampos, FavouredParty) {
     EXPECT_EQ(q.FieldByName("TIPO_PESSOA_FAVORECIDO_CCE").AsString(), "F");
     EXPECT_EQ(d.lblCNPJ->Caption(), "CPF");
     EXPECT_EQ(q.FieldByName("CGC_FAVORECIDO").EditMask, "999.999.999-99;0;_");
+    // The tab's read-only texts carry their captions.
+    for (auto [campo, rotulo] : {std::pair<ui::Control*, const char*>{d.dbRazaoFavorecido, "Razão Social"}, {d.dbBancoFav, "Banco"},
+                                 {d.dbAgenciaFav, "Agência"}, {d.dbContaFav, "Conta"}}) {
+        EXPECT_EQ(ui::captionOf(*campo), rotulo) << campo->Name();
+        EXPECT_TRUE(dynamic_cast<ui::Edit*>(campo)->ReadOnly) << campo->Name();
+    }
 
     // An unknown favoured party clears the five columns.
     q.FieldByName("CODIGO_FAVORECIDO").SetAsFloat(201);
