@@ -583,6 +583,10 @@ void seletorClick(F& f, const FolhaBoleto& fo) {
     auto* g = f.C<ui::RadioGroup>(fo.seletor);
     const int i = g->ItemIndex();
     if (i >= 0 && i < int(g->Items.size())) f.Controle(fo.rotulo)->SetCaption(g->Items[std::size_t(i)]);
+    // The clerk switching between bar code and typeable line starts the slip again: what the other
+    // kind cut into the row goes with its entry, so that only what is shown is stored. The show's own
+    // reset of the chooser keeps the stored slip.
+    if (!Extras(f).repondoLeiautes && folhaDoBanco(f) == &fo) f.LimpaFormaAnterior();
     // The older Bradesco sheet looks its supplier bank up again, on its own tab only.
     if (fo.banco == 237 && fo.cnab240 == 0 && folhaDoBanco(f) == &fo && !f.Vazio("CODIGO_BANCO_FORNECEDOR")) {
         SaidaBancoFornecedor(f, "edBanco");

@@ -11,6 +11,7 @@
 #include "payables/U_TipoCodBar.h"
 #include "platform/data/FormatSettings.h"
 #include "platform/ui/Abort.h"
+#include "platform/ui/Actions.h"
 #include "platform/ui/Dialogs.h"
 #include "shell/DigitosVerificadores.h"
 
@@ -592,8 +593,53 @@ TEST(PayablesModalidadeCodBar, TheSlipsDueDateFollowsItsFactorInTheCycleOfTheTit
         CenarioModalidade c({{"DATA_EMISSAO", db::Value::dateTime(k.emissao)}});
         santander(c);
         c.m().FieldByName("FATOR_VENCIMENTO").SetAsString(k.fator);
-        seletor(c, "rgTipoLayoutSantander")->Click();
+        sai(c, "dbtTipoCodBarSantander");  // the grid rebuilt from the row
         EXPECT_EQ(c.f().Controle("lblVencimentoBoleto_dbeCampoBoletoSantander")->Caption(), k.mostrado) << k.fator;
         EXPECT_EQ(c.campo("FATOR_VENCIMENTO"), k.fator) << "the row keeps the factor";
     }
+}
+
+TEST(PayablesModalidadeCodBar, SwitchingTheLayoutKindStartsTheSlipAgain) {
+    const Boleto b = boleto();
+    CenarioModalidade c;
+    santander(c);
+    c.f().C<ui::Edit>("edtCodBarSantander")->SetText(b.barra);
+    sai(c, "edtCodBarSantander");
+    enter(c, "edtCodBarSantander");
+    ASSERT_EQ(c.campo("CAMPO_LIVRE"), "1234567890123456789012345");
+    seletor(c, "rgTipoLayoutSantander")->SetItemIndex(1);  // the clerk picks the other kind
+    EXPECT_EQ(seletor(c, "rgTipoLayoutSantander")->ItemIndex(), 1);
+    EXPECT_EQ(c.f().Controle("lblCodBarSantander")->Caption(), "Linha Digitável");
+    for (const char* coluna : {"CODIGO_BARRA_BOLETO", "CAMPO_LIVRE", "FATOR_VENCIMENTO", "VALOR_DOCUMENTO", "CODIGO_BANCO"})
+        EXPECT_EQ(c.campo(coluna), "") << coluna;
+    EXPECT_EQ(c.f().Controle("edtCodBarSantander")->Text(), "");
+    EXPECT_EQ(c.f().Controle("lblVencimentoBoleto_dbeCampoBoletoSantander")->Caption(), "");
+    // The line typed now is all the row holds.
+    c.f().C<ui::Edit>("edtCodBarSantander")->SetText(b.linha);
+    sai(c, "edtCodBarSantander");
+    EXPECT_EQ(c.campo("CAMPO_LIVRE"), "1234567890123456789012345");
+    EXPECT_EQ(c.campo("CODIGO_BARRA_BOLETO"), b.barra);
+}
+
+// Opening a stored slip puts the choosers back on the bar code without touching what is stored.
+TEST(PayablesModalidadeCodBar, OpeningAStoredSlipKeepsItsPieces) {
+    CenarioModalidade c;
+    leiautes(c);
+    c.fixture.row("KORVA_FIN.TITULO_PAGAR_MODALIDADE",
+                  {{"ID_TITULO_PAGAR_MODALIDADE", 900}, {"SEQUENCIAL_TITULO_PAGAR", c.chave}, {"VALOR", 100.0},
+                   {"CODIGO_BANCO_MODALIDADE", 33}, {"MODALIDADE_PAGAMENTO", "30"}, {"CODIGO_BANCO_FORNECEDOR", 33},
+                   {"ID_TIPO_CODBAR", 7}, {"FATOR_VENCIMENTO", "1234"}, {"CAMPO_LIVRE", "1234567890123456789012345"}});
+    c.m().Close();
+    c.m().Open();
+    seletor(c, "rgTipoLayoutSantander")->SetItemIndex(1);  // left on the line by an earlier opening
+    c.agente.expectForm("TF_Titulo_Pagar_Detalhe_Modalidade", [&](ui::Form& f) {
+        EXPECT_EQ(seletor(c, "rgTipoLayoutSantander")->ItemIndex(), 0);
+        EXPECT_EQ(c.campo("CAMPO_LIVRE"), "1234567890123456789012345");
+        EXPECT_EQ(c.campo("FATOR_VENCIMENTO"), "1234");
+        c.agente.expectMessage(ui::mtConfirmation, "Dados alterados. Deseja gravar o registro?",
+                               {ui::mrYes, ui::mrNo, ui::mrCancel}, ui::mrNo);
+        f.Close();
+    });
+    c.detalhe().SpeedButton2->Click();
+    EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
 }
