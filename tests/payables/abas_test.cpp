@@ -787,8 +787,10 @@ TEST(PayablesAbasOcorrencias, TheDialogsOfTheTitlesButtonsCaptionEveryField) {
     d.AtivaOuDesativa = true;
     c.q().Edit();
     d.ReabreOcorrencias();
+    d.ReabreAnexos();
     for (auto [botao, tela] : {std::pair<ui::Control*, const char*>{d.b_add_ocorrencia, "TF_Titulo_Pagar_Detalhe_Ocorrencia"},
                                {d.b_adiciona, "TF_Titulo_Pagar_Detalhe_Custo"},
+                               {d.B_AdicionaAnexos, "TF_Titulo_Pagar_Detalhe_Anexos"},
                                {d.b_parcela, "TF_GerarParcelasContasPagar"}}) {
         bool aberta = false;
         c.agente.expectForm(tela, [&](ui::Form& f) {

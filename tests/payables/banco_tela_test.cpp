@@ -2,6 +2,8 @@
 // its tabs, the cheque-position dialogs, the bar-code type form and its field dialog, on the real schema.
 #include <gtest/gtest.h>
 
+#include "platform/ui/Captions.h"
+
 #include "CenarioTitulo.h"
 #include "payables/U_Banco_Tela.h"
 #include "payables/U_TipoCodBar_Tela.h"
@@ -61,6 +63,7 @@ TEST(PayablesBancoTela, ANewBankTakesAnExistingCodesNameAndIsStoredWithItsDefaul
         // A new bank keeps its identification open.
         EXPECT_FALSE(d.DBEdit1->ReadOnly);
         EXPECT_TRUE(d.DBCheckBox1->Enabled());
+        EXPECT_EQ(ui::captionOf(*d.cbLeiaute), "Leiaute") << "the layout list is named by its label";
         entra(f, "DBEdit1", "341");
         EXPECT_EQ(r.banco->Q_Banco.FieldByName("NOME").AsString(), "ITAU");
         EXPECT_EQ(r.banco->Q_Banco.FieldByName("HOME_PAGE").AsString(), "www.itau.com.br");
