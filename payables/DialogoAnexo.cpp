@@ -10,7 +10,8 @@ TF_DialogoAnexo::TF_DialogoAnexo(ui::Component* owner, const std::string& classe
                                  const Nomes& nomes)
     : TF_DetailGrid5(owner, classe), anexos_(anexos) {
     SetCaption(nomes.caption);
-    ui::make<ui::Label>(this, nomes.rotuloArquivo, this)->SetCaption("Arquivo");
+    auto* rotuloArquivo = ui::make<ui::Label>(this, nomes.rotuloArquivo, this);
+    rotuloArquivo->SetCaption("Arquivo");
     edtArquivo = ui::make<ui::DBEdit>(this, "edtArquivo", this);
     edtArquivo->SetDataSource(ds);
     edtArquivo->SetDataField("NOME_ARQUIVO");
@@ -20,11 +21,15 @@ TF_DialogoAnexo::TF_DialogoAnexo(ui::Component* owner, const std::string& classe
     B_Anexo = ui::make<ui::SpeedButton>(this, "B_Anexo", this);
     OpenDialogAnexo = ui::make<ui::OpenDialog>(this, nomes.dialogoArquivo);
     OpenDialogAnexo->Filter = "*.*";
-    ui::make<ui::Label>(this, nomes.rotuloDescricao, this)->SetCaption("Descrição");
+    auto* rotuloDescricao = ui::make<ui::Label>(this, nomes.rotuloDescricao, this);
+    rotuloDescricao->SetCaption("Descrição");
     edtDescricao = ui::make<ui::DBMemo>(this, "edtDescricao", this);
     edtDescricao->SetDataSource(ds);
     edtDescricao->SetDataField("DESCRICAO");
     edtDescricao->MaxLength = 250;
+    // Each label names the field beside it, so the clerk finds the field by its caption.
+    rotuloArquivo->FocusControl = edtArquivo;
+    rotuloDescricao->FocusControl = edtDescricao;
     OnShow = [this](ui::Component* s) { FormShow(s); };
     B_Anexo->OnClick = [this](ui::Component* s) { B_AnexoClick(s); };
     edtArquivo->OnKeyDown = [this](ui::Component* s, int& k, unsigned sh) { edtArquivoKeyDown(s, k, sh); };

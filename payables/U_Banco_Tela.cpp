@@ -228,8 +228,10 @@ TF_Banco_Detalhe::TF_Banco_Detalhe(ui::Component* owner, TF_Banco& b) : TF_Detai
     edtRemessa->CharCase_ = ui::ecLowerCase;
     edtRetorno = campo(this, "edtRetorno", TabPagamento, ds, "RETORNO_PAGAMENTO_ELETRONICO", "Processa Retorno");
     edtRetorno->CharCase_ = ui::ecLowerCase;
-    ui::make<ui::Label>(this, "lblLeiaute", TabPagamento)->SetCaption("Leiaute");
+    auto* lblLeiaute = ui::make<ui::Label>(this, "lblLeiaute", TabPagamento);
+    lblLeiaute->SetCaption("Leiaute");
     cbLeiaute = ui::make<ui::DBComboBox>(this, "cbLeiaute", TabPagamento);
+    lblLeiaute->FocusControl = cbLeiaute;  // the label names the list beside it
     cbLeiaute->SetDataSource(ds);
     cbLeiaute->SetDataField("LEIAUTE_PAGFOR");
     cbLeiaute->Items = {"CNAB 240", "CNAB 320", "CNAB 400", "CNAB 500", "CNAB 600"};

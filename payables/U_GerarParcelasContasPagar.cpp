@@ -140,13 +140,13 @@ TF_GerarParcelasContasPagar::TF_GerarParcelasContasPagar(ui::Component* owner, T
     SetName("F_GerarParcelasContasPagar");
     SetCaption("Gerar Parcelas Contas Pagar");
     F_GerarParcelasContasPagar = this;
-    cria<ui::Label>(this, "Label1", this, "Parcelas");
+    auto* Label1 = cria<ui::Label>(this, "Label1", this, "Parcelas");
     Edit1 = cria<ui::Edit>(this, "Edit1", this);
     Label4 = cria<ui::Label>(this, "Label4", this, "Valor Parcela");
     Label7 = cria<ui::Label>(this, "Label7", this);
     AdrockRadioGroup1 = cria<ui::RadioGroup>(this, "AdrockRadioGroup1", this);
     AdrockRadioGroup1->Items = {"Data Fixa", "Dia Fixo", "Projeção Dias"};
-    cria<ui::Label>(this, "Label2", this, "Prazo");
+    auto* Label2 = cria<ui::Label>(this, "Label2", this, "Prazo");
     cxDateEdit1 = cria<ui::DateEdit>(this, "cxDateEdit1", this);
     Edit2 = cria<ui::Edit>(this, "Edit2", this);
     Edit2->SetText("30");
@@ -155,12 +155,20 @@ TF_GerarParcelasContasPagar::TF_GerarParcelasContasPagar(ui::Component* owner, T
     cxRadioGroup1->Items = {"Manter  Origem", "Previsão"};
     cxRadioGroup1->Columns = 2;
     Panel2 = cria<ui::Panel>(this, "Panel2", this);
-    cria<ui::Label>(this, "Label8", Panel2, "Local");
+    auto* Label8 = cria<ui::Label>(this, "Label8", Panel2, "Local");
     EditEmpresaLocal = cria<ui::Edit>(this, "EditEmpresaLocal", Panel2);
     B_Local = cria<ui::SpeedButton>(this, "B_Local", Panel2);
     Label10 = cria<ui::Label>(this, "Label10", Panel2);
-    cria<ui::Label>(this, "Label9", Panel2, "Emissão");
+    auto* Label9 = cria<ui::Label>(this, "Label9", Panel2, "Emissão");
     cxDateEdit2 = cria<ui::DateEdit>(this, "cxDateEdit2", Panel2);
+    // Each label names the field beside it, so the clerk finds the field by its caption.
+    Label1->FocusControl = Edit1;
+    Label2->FocusControl = cxDateEdit1;
+    // The days between instalments take the base date's place on the "Prazo" row.
+    Edit2->LabelCaption = "Prazo";
+    Label3->FocusControl = cxRadioGroup1;
+    Label8->FocusControl = EditEmpresaLocal;
+    Label9->FocusControl = cxDateEdit2;
     B_OK = cria<ui::SpeedButton>(this, "B_OK", this, "&OK");
     B_OK->Hint = "Grava e fecha a tela";
 

@@ -277,7 +277,7 @@ void TF_Titulo_Pagar_Detalhe::MontaControles() {
         {dbRazaoFavorecido, "Razão Social"},
         {dbBancoFav, "Banco"},
         {dbAgenciaFav, "Agência"},
-        {dbContaFav, "Conta Corrente"},
+        {dbContaFav, "Conta"},
     };
     for (auto [campo, caption] : rotulos)
         if (!shell::forms::temRotulo(this, campo)) shell::forms::rotulo(this, "lbl_" + campo->Name(), campo, caption);

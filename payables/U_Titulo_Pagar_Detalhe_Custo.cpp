@@ -77,10 +77,10 @@ TF_Titulo_Pagar_Detalhe_Custo::TF_Titulo_Pagar_Detalhe_Custo(ui::Component* owne
     DBText10 = texto("DBText10", Panel2, &detalhe.DS_Total_Custo, "VALOR_DISTRIBUIDO");
     cria<ui::Label>(this, "Label2", Panel2, "A Distribuir");
     DBText12 = texto("DBText12", Panel2, &detalhe.DS_Total_Custo, "A_DISTRIBUIR");
-    cria<ui::Label>(this, "Label4", this, "Valor");
+    auto* Label4 = cria<ui::Label>(this, "Label4", this, "Valor");
     DBEdit1 = edita("DBEdit1", this, "VALOR");
     GroupBox1 = cria<ui::GroupBox>(this, "GroupBox1", this, "Destino");
-    cria<ui::Label>(this, "Label5", GroupBox1, "Objeto Custo");
+    auto* Label5 = cria<ui::Label>(this, "Label5", GroupBox1, "Objeto Custo");
     DBEdit2 = edita("DBEdit2", GroupBox1, "CODIGO_OBJETO_CUSTO");
     b_objeto = cria<ui::SpeedButton>(this, "b_objeto", GroupBox1);
     DBText2 = texto("DBText2", GroupBox1, ds, "DESCRICAO_OBJETO_CUSTO");
@@ -89,16 +89,22 @@ TF_Titulo_Pagar_Detalhe_Custo::TF_Titulo_Pagar_Detalhe_Custo(ui::Component* owne
     b_empenho = cria<ui::SpeedButton>(this, "b_empenho", GroupBox1);
     DBText3 = texto("DBText3", GroupBox1, ds, "DESCRICAO_EMPENHO");
     L_Conta_Contabil = cria<ui::Label>(this, "L_Conta_Contabil", GroupBox1);
-    cria<ui::Label>(this, "Label6", this, "Observaçâo");
+    auto* Label6 = cria<ui::Label>(this, "Label6", this, "Observaçâo");
     DBMemo1 = cria<ui::DBMemo>(this, "DBMemo1", this);
     DBMemo1->SetDataSource(ds);
     DBMemo1->SetDataField("OBSERVACAO");
     DBMemo1->MaxLength = 500;
     Panelhistorico = cria<ui::Panel>(this, "Panelhistorico", this);
-    cria<ui::Label>(this, "Label7", Panelhistorico, "Histórico Contábil");
+    auto* Label7 = cria<ui::Label>(this, "Label7", Panelhistorico, "Histórico Contábil");
     DBEdit4 = edita("DBEdit4", Panelhistorico, "CODIGO_HISTORICO");
     btn_historico = cria<ui::SpeedButton>(this, "btn_historico", Panelhistorico);
     DBText4 = texto("DBText4", Panelhistorico, ds, "DESCRICAO_HISTORICO");
+    // Each label names the field beside it, so the clerk finds the field by its caption.
+    Label4->FocusControl = DBEdit1;
+    Label5->FocusControl = DBEdit2;
+    Label3->FocusControl = DBEdit3;
+    Label6->FocusControl = DBMemo1;
+    Label7->FocusControl = DBEdit4;
 
     Q_ContaContabil.SQL().SetText(shell::kSqlContaContabil);
 

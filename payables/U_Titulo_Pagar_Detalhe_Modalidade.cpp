@@ -3,6 +3,7 @@
 // the title detail form.
 #include "payables/U_Titulo_Pagar_Detalhe_Modalidade.h"
 #include "payables/U_Titulo_Pagar_Detalhe_Modalidade_CodigoBarras.h"
+#include "payables/U_Titulo_Pagar_Detalhe_Modalidade_Extras.h"
 
 #include <cctype>
 
@@ -383,7 +384,15 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::FormShow(ui::Component* sender) {
                           "RdGTipoLayoutSicoob", "RdGTipoLayoutTributosSicoob", "rgTipoLayoutSantanderCtaTriComCodigoBarra",
                           "rgTipoLayoutBradescoCtaTriComCodigoBarra"}) {
         auto* g = C<ui::RadioGroup>(n);
-        if (!g->Items.empty()) g->SetItemIndex(0);
+        ExtrasModalidade& x = payables::Extras(*this);
+        x.repondoLeiautes = true;
+        try {
+            if (!g->Items.empty()) g->SetItemIndex(0);
+        } catch (...) {
+            x.repondoLeiautes = false;
+            throw;
+        }
+        x.repondoLeiautes = false;
     }
     // 10 and 11.
     if (Aba("TabBradesco")->TabVisible && leiaute_pagfor != "CNAB 240") FormShowBradesco();

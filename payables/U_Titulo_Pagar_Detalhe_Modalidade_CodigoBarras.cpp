@@ -7,6 +7,7 @@
 #include "payables/U_Titulo_Pagar_Detalhe_Modalidade_CodigoBarras.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cctype>
 #include <map>
 #include <sstream>
@@ -272,6 +273,20 @@ double vencimentoArrecadacao(F& f, const std::string& codigo) {
     return d->serial;
 }
 
+// The slip's due date from its four-digit due factor: days from 07/10/1997 until the factor reached
+// 9999 on 21/02/2025, then again from 1000 on 22/02/2025. A factor read in both cycles is the date of
+// the cycle nearer the title's issue date. 0 when the factor is empty, zero or no number.
+double vencimentoDoFator(F& f, const std::string& fator) {
+    const auto n = data::TryStrToFloat(shell::AparaTexto(fator));
+    if (!n || *n < 1 || *n > 9999) return 0;
+    const double primeiro = data::EncodeDate(1997, 10, 7).serial + *n;
+    if (*n < 1000) return primeiro;
+    const double segundo = data::EncodeDate(2025, 2, 22).serial + (*n - 1000);
+    const double emissao = dataEmissaoTitulo(f);
+    if (emissao <= 0) return segundo;
+    return std::abs(segundo - emissao) <= std::abs(primeiro - emissao) ? segundo : primeiro;
+}
+
 int moduloDe(const std::string& codigo) { return codigo.size() > 2 && (codigo[2] == '6' || codigo[2] == '7') ? 10 : 11; }
 
 int digitoLido(char c) { return std::isdigit((unsigned char)c) ? c - '0' : 0; }
@@ -337,9 +352,37 @@ void HabilitaLayoutContasTributos(F& f, const std::string& tipo) {
 
 // --- the field grid ---
 
+namespace {
+
+std::string rotuloVencimento(const FolhaBoleto& fo) { return std::string("lblVencimentoBoleto_") + fo.valorGrade; }
+
+// The factor alone tells the clerk nothing: the sheet shows the date it stands for beside the grid,
+// whether the slip came as a bar code or as a typeable line. Shown only; the row keeps the factor.
+void mostraVencimento(F& f, const FolhaBoleto& fo) {
+    const double vencimento = f.MainTable && f.MainTable->Active() && f.MainTable->FindField("FATOR_VENCIMENTO")
+                                  ? vencimentoDoFator(f, f.Texto("FATOR_VENCIMENTO"))
+                                  : 0;
+    f.Controle(rotuloVencimento(fo))
+        ->SetCaption(vencimento > 0 ? "Data de Vencimento: " + data::FormatDateTime("dd/mm/yyyy", data::DateTime{vencimento}) : "");
+}
+
+}  // namespace
+
 void F::MontaGridBoleto() {
     const FolhaBoleto* fo = folhaDoBanco(*this);
-    if (!fo || Vazio("ID_TIPO_CODBAR")) return;
+    if (!fo) return;
+    struct Vencimento {
+        F& f;
+        const FolhaBoleto& fo;
+        ~Vencimento() {
+            try {
+                mostraVencimento(f, fo);
+            } catch (...) {
+                // A factor that is no date shows none.
+            }
+        }
+    } vencimento{*this, *fo};
+    if (Vazio("ID_TIPO_CODBAR")) return;
     const int tipo = C<ui::RadioGroup>(fo->seletor)->ItemIndex();
     // The fields come in the order the bar code carries them, whichever kind was typed, so that a
     // typeable line shows the slip's value among the five rows as a bar code does.
@@ -540,6 +583,10 @@ void seletorClick(F& f, const FolhaBoleto& fo) {
     auto* g = f.C<ui::RadioGroup>(fo.seletor);
     const int i = g->ItemIndex();
     if (i >= 0 && i < int(g->Items.size())) f.Controle(fo.rotulo)->SetCaption(g->Items[std::size_t(i)]);
+    // The clerk switching between bar code and typeable line starts the slip again: what the other
+    // kind cut into the row goes with its entry, so that only what is shown is stored. The show's own
+    // reset of the chooser keeps the stored slip.
+    if (!Extras(f).repondoLeiautes && folhaDoBanco(f) == &fo) f.LimpaFormaAnterior();
     // The older Bradesco sheet looks its supplier bank up again, on its own tab only.
     if (fo.banco == 237 && fo.cnab240 == 0 && folhaDoBanco(f) == &fo && !f.Vazio("CODIGO_BANCO_FORNECEDOR")) {
         SaidaBancoFornecedor(f, "edBanco");
@@ -886,6 +933,7 @@ void InstalaCodigoBarras(F& f) {
         valor->OnExit = [&f](ui::Component*) { f.SetaValorCampoBoleto(false); };
         f.RegistraControle(fo.valorGrade, valor);
         f.RegistraControle(grade->Name(), grade);
+        f.RegistraControle(rotuloVencimento(fo), ui::make<ui::Label>(&f, rotuloVencimento(fo), f.Controle(fo.aba)));
     }
     for (auto& [botao, entrada] : kLimpaEntrada) {
         const std::string e = entrada;

@@ -30,6 +30,8 @@ public:
 struct ExtrasModalidade {
     // The grid is being filled by MontaGridBoleto (its own rows, not the user's).
     bool montandoGrade = false;
+    // While the show puts the layout choosers back on the bar code: a click then is no change of the clerk.
+    bool repondoLeiautes = false;
     sys::SerialPort ComPortLeitor;
     // The reader's lights with the label beside each.
     std::vector<std::pair<ComLed*, ui::Label*>> luzes;

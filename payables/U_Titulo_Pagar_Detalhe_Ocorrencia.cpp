@@ -78,11 +78,11 @@ TF_Titulo_Pagar_Detalhe_Ocorrencia::TF_Titulo_Pagar_Detalhe_Ocorrencia(ui::Compo
     SetName("F_Titulo_Pagar_Detalhe_Ocorrencia");
     SetCaption("Detalhes Ocorrências");
     data::DataSource* ds = &detalhe.DS_HistoricoOcorrencia;
-    cria<ui::Label>(this, "Label1", this, "Data");
+    auto* Label1 = cria<ui::Label>(this, "Label1", this, "Data");
     AdrockDBDateTimeEdit1 = cria<ui::DBDateEdit>(this, "AdrockDBDateTimeEdit1", this);
     AdrockDBDateTimeEdit1->SetDataSource(ds);
     AdrockDBDateTimeEdit1->SetDataField("DATA");
-    cria<ui::Label>(this, "Label2", this, "Ocorrência");
+    auto* Label2 = cria<ui::Label>(this, "Label2", this, "Ocorrência");
     DBEdit1 = cria<ui::DBEdit>(this, "DBEdit1", this);
     DBEdit1->SetDataSource(ds);
     DBEdit1->SetDataField("ID_OCORRENCIA_PAGAR");
@@ -90,13 +90,18 @@ TF_Titulo_Pagar_Detalhe_Ocorrencia::TF_Titulo_Pagar_Detalhe_Ocorrencia(ui::Compo
     DBText3 = cria<ui::DBText>(this, "DBText3", this);
     DBText3->SetDataSource(ds);
     DBText3->SetDataField("DESCRICAO_OCORRENCIA");
-    cria<ui::Label>(this, "Label3", this, "Complemento");
+    auto* Label3 = cria<ui::Label>(this, "Label3", this, "Complemento");
     AdrockMaskEdit1 = cria<ui::MaskEdit>(this, "AdrockMaskEdit1", this);
-    cria<ui::Label>(this, "Label4", this, "Observação");
+    auto* Label4 = cria<ui::Label>(this, "Label4", this, "Observação");
     DBMemo1 = cria<ui::DBMemo>(this, "DBMemo1", this);
     DBMemo1->SetDataSource(ds);
     DBMemo1->SetDataField("OBSERVACAO");
     DBMemo1->MaxLength = 1024;
+    // Each label names the field beside it, so the clerk finds the field by its caption.
+    Label1->FocusControl = AdrockDBDateTimeEdit1;
+    Label2->FocusControl = DBEdit1;
+    Label3->FocusControl = AdrockMaskEdit1;
+    Label4->FocusControl = DBMemo1;
 
     OnShow = [this](ui::Component* s) { FormShow(s); };
     b_ocorrencia->OnClick = [this](ui::Component* s) { b_ocorrenciaClick(s); };

@@ -189,7 +189,7 @@ void reference(db::Session& s, const std::string& xmlFolder) {
   s.execute("INSERT INTO KORVA_FIS.MODELO_DOCUMENTO_EFD (ID_MODELO_DOCUMENTO_EFD, CODIGO, DESCRICAO, ELETRONICO,"
             " ESPECIE_PADRAO, SERIE_PADRAO) VALUES (1, '01', 'NOTA FISCAL', 0, 'NF', 1),"
             " (55, '55', 'NOTA FISCAL ELETRONICA', 1, 'NFE', 1), (57, '57', 'CONHECIMENTO DE TRANSPORTE ELETRONICO', 1, 'CTE', 1)");
-  s.execute("INSERT INTO KORVA_FIN.INDICE (CODIGO_INDICE, DESCRICAO) VALUES (1, 'REAL'), (2, 'DÓLAR')");
+  s.execute("INSERT INTO KORVA_FIN.INDICE (CODIGO_INDICE, DESCRICAO, CIFRA) VALUES (1, 'REAL', 'R$'), (2, 'DÓLAR', 'US$')");
   s.execute("INSERT INTO KORVA_MAT.CATEGORIA_NOTA_ENTRADA (SEQUENCIAL_CATEGORIA_ENTRADA, DESCRICAO, ATIVA, DEVOLUCAO,"
             " IMPRIME_NOTA_DEVOLUCAO, NOTA_COMPLEMENTO, UTILIZA_PERMISSAO_USUARIO, ID_MODELO_DOCUMENTO_EFD)"
             " VALUES (1, 'COMPRA DE MATERIA-PRIMA', 1, 0, 0, 0, 0, 55)");
@@ -851,9 +851,11 @@ void loadDemoData(db::Session& session, const std::string& xmlFolder) {
   if (own) session.startTransaction();
   try {
     const double today = std::floor(session.now());
+    // The real is the national currency and the dollar the first foreign one: the payables screens
+    // tell a title's currency by them.
     session.execute("INSERT INTO KORVA.CONFIG_KORVA (ATIVA_NOTA_ENTRADA_UNIFICADA, CODIGO_PAIS_EMPRESA,"
-                    " CALCULO_FATURAMENTO) SELECT 1, 1058, 1 FROM DUAL WHERE NOT EXISTS (SELECT 1 FROM"
-                    " KORVA.CONFIG_KORVA)");
+                    " CALCULO_FATURAMENTO, MOEDA_NACIONAL, MOEDA_ESTRANGEIRA1) SELECT 1, 1058, 1, 1, 2 FROM DUAL"
+                    " WHERE NOT EXISTS (SELECT 1 FROM KORVA.CONFIG_KORVA)");
     reference(session, xmlFolder);
     headerReference(session);
     invoices(session, today);

@@ -257,6 +257,59 @@ TEST(EstradasDemo, AModalitySwitchedFromAUtilityBillToAnItauSlipStoresOnlyTheSli
 }
 
 // A line with one digit typed wrong is refused on leaving the entry, and nothing is cut from it.
+// A demo title in reais is a title in the national currency: no exchange closing to fill, and its
+// payment history names the currencies by their symbols. Also the slip's due date beside the grid.
+TEST(EstradasDemo, ADemoTitleInReaisShowsTheNationalCurrencyAndASlipItsDueDate) {
+    shell::teste::PastaTemporaria pasta;
+    const std::string banco = bancoDemo(pasta.caminho, "moeda");
+    HostRun r = roteiro(pasta.caminho, banco, "moeda",
+                        "type Word_Search 7701\n"
+                        "press btnLocaliza\n"
+                        "pick grd_NotasEntrada 1\n"
+                        "press B_Altera\n"
+                        "tab TabSheetCusto\n"
+                        "press b_modifica_vencimento\n"
+                        "tab TabSheet3\n"
+                        "press B_Sair\n"
+                        "press B_Sair\n"
+                        "close\n");
+    const std::size_t detalhe = r.output.find("=== TF_Titulo_Pagar_Detalhe");
+    ASSERT_NE(detalhe, std::string::npos) << r.output;
+    const std::string tela = r.output.substr(detalhe);
+    EXPECT_FALSE(has(tela, "pnlFechamentoCambio")) << "a title in reais has no exchange closing\n" << tela;
+    EXPECT_TRUE(has(tela, "rótulo lbMoedaNacional \"Moeda Nacional (R$) \"")) << tela;
+    EXPECT_TRUE(has(tela, "grupo de opções Origem [RG_Origem]: \"Notas de Entradas\"") ||
+                has(tela, "grupo de opções RG_Origem: \"Notas de Entradas\"")) << "an invoice's title\n" << tela;
+
+    // The clerk renumbers the title by an occurrence of the demo's catalogue, then opens a cost row.
+    r = roteiro(pasta.caminho, banco, "ocorrencia",
+                "type Word_Search 7701\n"
+                "press btnLocaliza\n"
+                "pick grd_NotasEntrada 1\n"
+                "press B_Altera\n"
+                "tab TabSheetCusto\n"
+                "press b_modifica_vencimento\n"
+                "tab TabSheet5\n"
+                "press b_add_ocorrencia\n"
+                "type Ocorrência 3\n"
+                "key Tab\n"
+                "type Observação \"Renumerado a pedido do fornecedor\"\n"
+                "type Complemento 7701-A\n"
+                "press B_Grava\n"
+                "tab TabSheet2\n"
+                "press b_adiciona\n"
+                "show\n");
+    EXPECT_TRUE(has(r.output, "=== TF_Titulo_Pagar_Detalhe_Custo")) << "the demo user may distribute\n" << r.output;
+    EXPECT_FALSE(has(r.output, "não possui permissão")) << r.output;
+    auto s = database::openOrCreate(banco);
+    EXPECT_EQ(s->scalar("SELECT COUNT(*) FROM KORVA_FIN.TITULO_PAGAR WHERE NUMERO_TITULO = '7701-A'").asInt(), 1) << r.output;
+    EXPECT_EQ(s->scalar("SELECT COMPLEMENTO FROM KORVA_FIN.HISTORICO_OCORRENCIA WHERE ID_OCORRENCIA_PAGAR = 3").asString(), "7701-A");
+
+    r = roteiro(pasta.caminho, banco, "vencimento", modalidade(linhaItau()) + "close\npress B_Sair\n");
+    EXPECT_TRUE(has(r.output, "rótulo lblVencimentoBoleto_DBEdit157 \"Data de Vencimento: 17/01/2027\""))
+        << "the due date of factor 1694, read from the typed line\n" << r.output;
+}
+
 TEST(EstradasDemo, ASlipLineWithAWrongDigitIsRefusedAtTheConsole) {
     shell::teste::PastaTemporaria pasta;
     const std::string banco = bancoDemo(pasta.caminho, "digito");

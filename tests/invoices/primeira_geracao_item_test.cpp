@@ -919,7 +919,9 @@ TEST(InvoicesPrimeiraGeracaoItem, DifalTabByCfopAndTheSplitOfEachForm) {
 TEST(InvoicesPrimeiraGeracaoItem, IvaTabMarksManualTaxationAndNeedsARubric) {
     CenarioItemV1 v;
     for (const char* sql : kCstsImpostos) v.s().execute(sql);
-    v.s().execute("UPDATE KORVA.CONFIG_KORVA SET CODIGO_PAIS_EMPRESA = 5860");
+    // A company abroad, whose national currency is not the invoice's real (the demo names the real
+    // as its national one): the tax keeps its cents.
+    v.s().execute("UPDATE KORVA.CONFIG_KORVA SET CODIGO_PAIS_EMPRESA = 5860, MOEDA_NACIONAL = NULL");
     v.insereItem({{"CODIGO_SITUACAO_TRIBUTARIA", "000"}, {"ICMS", 10}, {"BASE_CALCULO_ICMS", 100}, {"VALOR_ICMS_NFE", 10}});
     v.altera([&](TF_Nota_Entrada_Detalhe& f) {
         f.Estoque = 1;

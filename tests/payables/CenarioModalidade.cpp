@@ -16,18 +16,6 @@ CenarioModalidade::CenarioModalidade(const db::Params& titulo) {
     abre(chave);
     form = dynamic_cast<payables::TF_Titulo_Pagar_Detalhe_Modalidade*>(
         detalhe().Dialogo(payables::DialogoTitulo::Modalidade)->Tela());
-    // The detail form's defaults of a new row.
-    m().AfterInsert = [this](data::DataSet& ds) {
-        ds.FieldByName("ID_TITULO_PAGAR_MODALIDADE").SetAsFloat(shell::ProximoSequencial("KORVA_FIN.SQ_TITULO_PAGAR_MODALIDADE"));
-        ds.FieldByName("SEQUENCIAL_TITULO_PAGAR").SetAsFloat(chave);
-        ds.FieldByName("MODALIDADE_PAGAMENTO").SetAsString("01");
-        ds.FieldByName("DESCRICAO_MODALIDADE").SetAsString("Crédito Conta Corrente");
-        for (const char* z : {"VALOR_RECEITA_BRUTA_ACUMULADA", "PAGAMENTO_FGTS", "VALOR_OUTRAS_ENTIDADES"})
-            ds.FieldByName(z).SetAsFloat(0);
-        ds.FieldByName("CODIGO_INDICE").SetAsFloat(1);
-        ds.FieldByName("VALOR").SetAsFloat(100);
-        ds.FieldByName("TIPO_CONTA").SetAsString("1");
-    };
     m().Close();
     m().ParamByName("SEQUENCIAL_TITULO_PAGAR").SetAsFloat(chave);
     m().Open();

@@ -13,11 +13,13 @@
 
 #include "CenarioTitulo.h"
 #include "payables/RegistroArea.h"
+#include "payables/U_GerarParcelasContasPagar.h"
 #include "payables/TituloPagarNota.h"
 #include "payables/U_Titulo_Pagar_Detalhe_Anexos.h"
 #include "payables/U_Titulo_Pagar_Detalhe_Ocorrencia.h"
 #include "platform/sys/Shell.h"
 #include "platform/ui/Actions.h"
+#include "platform/ui/Captions.h"
 #include "platform/ui/ConsoleScreen.h"
 #include "platform/sys/TempFolder.h"
 #include "platform/ui/Abort.h"
@@ -213,14 +215,14 @@ TEST(PayablesAbasModalidade, OpeningTheRowsStoresThePortfolioOnlyForATitleBeingE
         EXPECT_FALSE(d.SpeedButton1->Enabled() && d.edtFavorecido->Enabled());
         f.Close();
     });
-    c.browse->B_AlteraClick(nullptr);
+    c.browse->B_Altera->Click();
     EXPECT_TRUE(c.agente.done());
     EXPECT_EQ(foto(), antes);
     // Being edited: the portfolio is what the rows leave.
     c.fx().rights("KORVA", false, false, false);
     c.abre(k);
     c.agente.expectForm("TF_Titulo_Pagar_Detalhe", [&](ui::Form& f) { f.Close(); });
-    c.browse->B_AlteraClick(nullptr);
+    c.browse->B_Altera->Click();
     EXPECT_DOUBLE_EQ(c.s().scalar("SELECT VALOR_CARTEIRA FROM KORVA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = :k", {{"k", k}}).asDouble(),
                      700);
 }
@@ -266,7 +268,7 @@ TEST(PayablesAbasDetalhe, TheDisplaysShowTheirValuesAndTheFooterSumsTheGrid) {
         EXPECT_EQ(d.cxGridNotaEntrada->FooterText(0), "1.320,50");
         f.Close();
     });
-    c.browse->B_AlteraClick(nullptr);
+    c.browse->B_Altera->Click();
     EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
 }
 
@@ -373,7 +375,7 @@ void adiciona(Cenario& c, int entrada, const std::string& complemento = "", cons
         if (!complemento.empty()) ui::user::type(f, "AdrockMaskEdit1", complemento);
         ui::user::press(f, "B_Grava");
     });
-    c.detalhe().b_add_ocorrenciaClick(nullptr);
+    c.detalhe().b_add_ocorrencia->Click();
     EXPECT_TRUE(c.agente.done());
 }
 
@@ -411,7 +413,7 @@ TEST(PayablesAbasOcorrencias, EntriesStoreTheirComplementAndTitleChangingOnesCha
         c.agente.expectMessage(ui::mtConfirmation, "Dados alterados. Deseja gravar o registro?", {ui::mrYes, ui::mrNo, ui::mrCancel}, ui::mrNo);
         f.Close();
     });
-    c.detalhe().b_add_ocorrenciaClick(nullptr);
+    c.detalhe().b_add_ocorrencia->Click();
     // An entry restricted to another user is refused in the dialog.
     adiciona(c, 5, "", payables::TextoSemPermissaoOcorrencia("RESTRITA"));
     EXPECT_EQ(c.s().scalar("SELECT COUNT(*) FROM KORVA_FIN.HISTORICO_OCORRENCIA").asInt(), 3);
@@ -442,7 +444,7 @@ TEST(PayablesAbasOcorrencias, TitleChangingOccurrencesGoLastInFirstOut) {
         if (mensagem.empty()) c.agente.expectMessage(ui::mtConfirmation, "Deseja excluir registro?", {ui::mrYes, ui::mrNo}, mrYes);
         else c.agente.expectMessage(tipo, mensagem, {mrOk}, mrOk);
         try {
-            d.b_del_ocorrenciaClick(nullptr);
+            d.b_del_ocorrencia->Click();
         } catch (const ui::EAbort&) {
         }
         EXPECT_TRUE(c.agente.done()) << id;
@@ -459,7 +461,7 @@ TEST(PayablesAbasOcorrencias, TitleChangingOccurrencesGoLastInFirstOut) {
     c.agente.expectMessage(ui::mtConfirmation, "Deseja excluir registro?", {ui::mrYes, ui::mrNo}, mrYes);
     c.agente.expectMessage(ui::mtError, ordem, {mrOk}, mrOk);
     try {
-        d.b_del_ocorrenciaClick(nullptr);
+        d.b_del_ocorrencia->Click();
     } catch (const ui::EAbort&) {
     }
     EXPECT_TRUE(c.agente.done());
@@ -480,13 +482,13 @@ TEST(PayablesAbasOcorrencias, TheViewerOpensFromTheDescriptionColumnOnly) {
                                                   {"COMPLEMENTO", "."}, {"OBSERVACAO", "Ligar para o fornecedor"}});
     c.abre(k);
     c.detalhe().ReabreOcorrencias();
-    c.detalhe().DBGrid4CellClick(6);
+    c.detalhe().DBGrid4->ClickCell(1, 6);
     EXPECT_TRUE(c.agente.shown().empty());
     c.agente.expectForm("TF_Titulo_Pagar_Ocorrencia", [](ui::Form& f) {
         EXPECT_EQ(dynamic_cast<payables::TF_Titulo_Pagar_Ocorrencia&>(f).mObservacao->Text(), "Ligar para o fornecedor");
         f.Close();
     });
-    c.detalhe().DBGrid4CellClick(4);
+    c.detalhe().DBGrid4->ClickCell(1, 4);
     EXPECT_TRUE(c.agente.done());
 }
 
@@ -535,12 +537,12 @@ TEST(PayablesAbasAnexos, TheFileIsStoredWithItsRowAndOpensFromThePrivateFolder) 
         auto& a = dynamic_cast<payables::TF_Titulo_Pagar_Detalhe_Anexos&>(f);
         a.edtDescricao->TypeText("Contrato");
         c.agente.expectMessage(ui::mtError, "OPERAÇÃO NÃO PERMITIDA! É Obrigatório anexar um arquivo. Por favor verifique.", {mrOk}, mrOk);
-        EXPECT_THROW(a.B_GravaClick(a.B_Grava), ui::EAbort);
+        EXPECT_THROW(a.B_Grava->Click(), ui::EAbort);
         c.agente.expectFile(ui::FileDialogKind::Open, origem.string());
         a.B_Anexo->Click();
-        a.B_GravaClick(a.B_Grava);
+        a.B_Grava->Click();
     });
-    d.B_AdicionaAnexosClick(nullptr);
+    d.B_AdicionaAnexos->Click();
     EXPECT_TRUE(c.agente.done());
     const auto linha = c.s().query("SELECT ID_TITULO_PAGAR_ANEXOS, NOME_ARQUIVO, ARQUIVO FROM KORVA_FIN.TITULO_PAGAR_ANEXOS").rows;
     ASSERT_EQ(linha.size(), 1u);
@@ -551,9 +553,9 @@ TEST(PayablesAbasAnexos, TheFileIsStoredWithItsRowAndOpensFromThePrivateFolder) 
     c.agente.expectForm("TF_Titulo_Pagar_Detalhe_Anexos", [&](ui::Form& f) {
         auto& a = dynamic_cast<payables::TF_Titulo_Pagar_Detalhe_Anexos&>(f);
         a.edtDescricao->TypeText("Contrato assinado");
-        a.B_GravaClick(a.B_Grava);
+        a.B_Grava->Click();
     });
-    d.B_ModificaAnexosClick(nullptr);
+    d.B_ModificaAnexos->Click();
     EXPECT_EQ(c.s().scalar("SELECT DESCRICAO FROM KORVA_FIN.TITULO_PAGAR_ANEXOS").asString(), "Contrato assinado");
     EXPECT_EQ(c.s().scalar("SELECT LENGTH(ARQUIVO) FROM KORVA_FIN.TITULO_PAGAR_ANEXOS").asInt(), 12);
     // Two titles' files of the same stored name, with folders in it, open as two copies.
@@ -586,7 +588,7 @@ TEST(PayablesAbasAnexos, AnInvoiceWithoutAttachmentsShowsTheWarning) {
     d.Q_NotaEntrada.SQL().SetText("SELECT 777 SEQUENCIAL_NOTA_ENTRADA FROM DUAL");
     d.Q_NotaEntrada.Open();
     c.agente.expectMessage(ui::mtWarning, "ATENÇÃO! A Nota Fiscal selecionada não possue anexos.", {mrOk}, mrOk);
-    d.B_AnexosNotaEntradaClick(nullptr);
+    d.B_AnexosNotaEntrada->Click();
     EXPECT_TRUE(c.agente.done());
     // With instalments listed for the invoice, their titles' attachments are listed "Título - <number>".
     c.fx().row("KORVA_MAT.VENCIMENTOS_NOTA", {{"SEQUENCIAL_NOTA_ENTRADA", 777}, {"SEQUENCIAL_TITULO_PAGAR", k}});
@@ -598,7 +600,7 @@ TEST(PayablesAbasAnexos, AnInvoiceWithoutAttachmentsShowsTheWarning) {
         EXPECT_EQ(a.Q_NotaEntradaAnexos.FieldByName("ORIGEM").AsString(), "Título - " + c.coluna(k, "NUMERO_TITULO"));
         f.Close();
     });
-    d.B_AnexosNotaEntradaClick(nullptr);
+    d.B_AnexosNotaEntrada->Click();
     EXPECT_TRUE(c.agente.done());
 }
 
@@ -720,7 +722,7 @@ TEST(PayablesAbasHistorico, ThePrintedHistory) {
     d.Q_Baixa.ParamByName("HOJE").SetValue(data::Variant(data::DateTime{hoje()}));
     d.Q_Baixa.Open();
     c.agente.expectMessage(ui::mtInformation, "Não há Dados para Imprimir! ", {mrOk}, mrOk);
-    EXPECT_THROW(d.b_imprimirClick(nullptr), ui::EAbort);
+    EXPECT_THROW(d.b_imprimir->Click(), ui::EAbort);
     historico(c, k);
     d.Q_Baixa.Close();
     d.Q_Baixa.Open();
@@ -735,7 +737,7 @@ TEST(PayablesAbasHistorico, ThePrintedHistory) {
         EXPECT_FALSE(p.ppViewer1->Report->Find("lblLiquidado2")->visible);
         f.Close();
     });
-    d.b_imprimirClick(nullptr);
+    d.b_imprimir->Click();
     EXPECT_TRUE(c.agente.done());
     for (const char* t : {"Histórico Pagamento", "KORVA - Sistemas Corporativos (RB)", "(CH) 111", "(DEV-NF: 4455)", "Em Aberto"})
         EXPECT_NE(texto.find(t), std::string::npos) << t;
@@ -770,4 +772,43 @@ TEST(PayablesAbasDetalhe, TheDocumentTabShowsWhoEndorsedAndApprovedTheTitleWithT
                                   std::pair{"Data Aprovação", "10/03/2025 15:00:00"}, std::pair{"Redirecionamento", "PEDRO"},
                                   std::pair{"Data Redirecionamento", "10/03/2025 18:00:00"}})
         EXPECT_NE(linha(caption).find(valor), std::string::npos) << caption << " in\n" << tela;
+}
+
+// The dialogs the title's buttons open name every field the clerk types into, as the console and the
+// page print them.
+TEST(PayablesAbasOcorrencias, TheDialogsOfTheTitlesButtonsCaptionEveryField) {
+    DialogosArea dialogos;
+    Cenario c;
+    catalogo(c);
+    c.s().execute("UPDATE KORVA_RH.FUNCIONARIO SET PERMITE_EXCLUIR_DISTRIB_FIN = 1");
+    const double k = c.titulo();
+    c.abre(k);
+    auto& d = c.detalhe();
+    d.AtivaOuDesativa = true;
+    c.q().Edit();
+    d.ReabreOcorrencias();
+    d.ReabreAnexos();
+    for (auto [botao, tela] : {std::pair<ui::Control*, const char*>{d.b_add_ocorrencia, "TF_Titulo_Pagar_Detalhe_Ocorrencia"},
+                               {d.b_adiciona, "TF_Titulo_Pagar_Detalhe_Custo"},
+                               {d.B_AdicionaAnexos, "TF_Titulo_Pagar_Detalhe_Anexos"},
+                               {d.b_parcela, "TF_GerarParcelasContasPagar"}}) {
+        bool aberta = false;
+        c.agente.expectForm(tela, [&](ui::Form& f) {
+            aberta = true;
+            // The forecast's place and date show only for "Previsão".
+            if (std::string(tela) == "TF_GerarParcelasContasPagar") ui::user::type(f, "cxRadioGroup1", "Previsão");
+            // The date rule is named by its three choices alone.
+            const std::vector<std::string> semRotulo =
+                std::string(tela) == "TF_GerarParcelasContasPagar" ? std::vector<std::string>{"AdrockRadioGroup1"} : std::vector<std::string>{};
+            EXPECT_EQ(ui::uncaptionedControls(f), semRotulo) << tela;
+            if (std::string(tela) != "TF_GerarParcelasContasPagar")
+                c.agente.expectMessage(ui::mtConfirmation, "Dados alterados. Deseja gravar o registro?",
+                                       {ui::mrYes, ui::mrNo, ui::mrCancel}, ui::mrNo);
+            f.Close();
+        });
+        botao->Click();
+        EXPECT_TRUE(aberta) << tela;
+        EXPECT_TRUE(c.agente.done()) << tela;
+        if (c.q().State() == data::DataSetState::Browse) c.q().Edit();
+    }
 }

@@ -2,6 +2,8 @@
 // its tabs, the cheque-position dialogs, the bar-code type form and its field dialog, on the real schema.
 #include <gtest/gtest.h>
 
+#include "platform/ui/Captions.h"
+
 #include "CenarioTitulo.h"
 #include "payables/U_Banco_Tela.h"
 #include "payables/U_TipoCodBar_Tela.h"
@@ -48,7 +50,7 @@ struct Registro {
     void altera341(const std::function<void(TF_Banco_Detalhe&)>& turn) {
         ASSERT_TRUE(banco->Q_Banco.Locate("CODIGO_BANCO", data::Variant(341.0)));
         c.agente.expectForm("TF_Banco_Detalhe", [&](ui::Form&) { turn(detalhe()); });
-        banco->B_AlteraClick(nullptr);
+        banco->B_Altera->Click();
     }
 };
 
@@ -61,6 +63,7 @@ TEST(PayablesBancoTela, ANewBankTakesAnExistingCodesNameAndIsStoredWithItsDefaul
         // A new bank keeps its identification open.
         EXPECT_FALSE(d.DBEdit1->ReadOnly);
         EXPECT_TRUE(d.DBCheckBox1->Enabled());
+        EXPECT_EQ(ui::captionOf(*d.cbLeiaute), "Leiaute") << "the layout list is named by its label";
         entra(f, "DBEdit1", "341");
         EXPECT_EQ(r.banco->Q_Banco.FieldByName("NOME").AsString(), "ITAU");
         EXPECT_EQ(r.banco->Q_Banco.FieldByName("HOME_PAGE").AsString(), "www.itau.com.br");
@@ -84,7 +87,7 @@ TEST(PayablesBancoTela, ANewBankTakesAnExistingCodesNameAndIsStoredWithItsDefaul
         EXPECT_EQ(r.banco->Q_Banco.FieldByName("CODIGO_ISPB").AsString(), "12345678");
         ui::user::press(f, "B_Grava");
     });
-    r.banco->B_NovoClick(nullptr);
+    r.banco->B_Novo->Click();
     EXPECT_TRUE(r.c.agente.done()) << ::testing::PrintToString(r.c.agente.pending());
     EXPECT_EQ(r.coluna("SELECT NOME || '|' || LEIAUTE_PAGFOR || '|' || NUMERO_INICIAL_REMESSA_PAGFOR || '|' ||"
                        " ANO_QUANTIDADE_CASAS || '|' || DESCRICAO_VENCIMENTO || '|' || LINHA_VALOR || '|' ||"
@@ -171,15 +174,15 @@ TEST(PayablesBancoTela, AProductIsLinkedAndUnlinkedAtOnceAndTheLookUpOffersOnlyT
             EXPECT_EQ(p.Query.RecordCount(), 1);
             ui::user::press(f, "B_OK");
         });
-        d.B_AdicionaProdutoClick(nullptr);
+        d.B_AdicionaProduto->Click();
         EXPECT_EQ(d.Q_ProdutoFinanceiro.RecordCount(), 2);
         EXPECT_EQ(r.coluna("SELECT COUNT(*) FROM KORVA_FIN.BANCO_PRODUTO_FINANCEIRO WHERE CODIGO_BANCO = 341"), "2");
         // Declining keeps the link; confirming deletes it at once.
         r.c.agente.expectMessage(ui::mtConfirmation, "Deseja excluir o registro ?", {ui::mrYes, ui::mrNo}, ui::mrNo);
-        d.B_ExcluiProdutoClick(nullptr);
+        d.B_ExcluiProduto->Click();
         ASSERT_TRUE(d.Q_ProdutoFinanceiro.Locate("ID_PRODUTO_FINANCEIRO", data::Variant(2.0)));
         r.c.agente.expectMessage(ui::mtConfirmation, "Deseja excluir o registro ?", {ui::mrYes, ui::mrNo}, ui::mrYes);
-        d.B_ExcluiProdutoClick(nullptr);
+        d.B_ExcluiProduto->Click();
         EXPECT_EQ(r.coluna("SELECT COUNT(*) || '|' || MAX(ID_PRODUTO_FINANCEIRO)"
                            " FROM KORVA_FIN.BANCO_PRODUTO_FINANCEIRO WHERE CODIGO_BANCO = 341"),
                   "1|1");

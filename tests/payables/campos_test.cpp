@@ -4,6 +4,8 @@
 
 #include "CenarioTitulo.h"
 #include "platform/ui/Abort.h"
+#include "platform/ui/Captions.h"
+#include "platform/ui/StdControls.h"
 
 using namespace payables_teste;
 using ui::mrOk;
@@ -22,8 +24,9 @@ TEST(PayablesCampos, TitleNumberNormalisation) {
     c.abre(t);
     auto& d = c.detalhe();
     c.q().Edit();
+    d.DBEdit1->Modified = true;  // typed by the clerk
     d.DBEdit1->SetText("NF-ª1/º2$");
-    d.DBEdit1Exit(d.DBEdit1);
+    d.DBEdit1->DoExit();
     EXPECT_EQ(c.q().FieldByName("NUMERO_TITULO").AsString(), "NF-.1/.2.");
 }
 
@@ -38,17 +41,17 @@ TEST(PayablesCampos, SupplierChecks) {
     q.FieldByName("CODIGO_FORNECEDOR").SetAsFloat(300);
     c.agente.expectMessage(ui::mtWarning, "Não é possível realizar esta operação com um fornecedor bloqueado", {mrOk}, mrOk,
                            "Fornecedor bloqueado");
-    EXPECT_THROW(d.DBEdit2Exit(d.DBEdit2), ui::EAbort);
+    EXPECT_THROW(d.DBEdit2->DoExit(), ui::EAbort);
     EXPECT_TRUE(c.agente.done());
     EXPECT_EQ(q.FieldByName("RAZAO_SOCIAL_FORNECEDOR").AsString(), "BLOQUEADO LTDA");
 
     // A supplier not active is not found: its name is cleared and nothing is shown.
     q.FieldByName("CODIGO_FORNECEDOR").SetAsFloat(400);
-    d.DBEdit2Exit(d.DBEdit2);
+    d.DBEdit2->DoExit();
     EXPECT_TRUE(q.FieldByName("RAZAO_SOCIAL_FORNECEDOR").IsNull());
 
     q.FieldByName("CODIGO_FORNECEDOR").SetAsFloat(100);
-    d.DBEdit2Exit(d.DBEdit2);
+    d.DBEdit2->DoExit();
     EXPECT_EQ(q.FieldByName("RAZAO_SOCIAL_FORNECEDOR").AsString(), "FRIGORIFICO BOI GORDO");
     EXPECT_EQ(q.FieldByName("CGC_FORNECEDOR").AsString(), "11222333000181");
     EXPECT_TRUE(c.agente.done());
@@ -56,7 +59,7 @@ TEST(PayablesCampos, SupplierChecks) {
     c.s().execute("UPDATE KORVA_VEN.ENTIDADE SET ATIVA = 0 WHERE ID_ENTIDADE = 10");
     c.agente.expectMessage(ui::mtError, "Atenção! Esse Fornecedor encontra-se inativado no Sistema. Verificar o Cadastro de Entidades! ",
                            {mrOk}, mrOk);
-    EXPECT_THROW(d.DBEdit2Exit(d.DBEdit2), ui::EAbort);
+    EXPECT_THROW(d.DBEdit2->DoExit(), ui::EAbort);
     EXPECT_TRUE(c.agente.done());
 }
 
@@ -68,7 +71,7 @@ TEST(PayablesCampos, SpeciesLeftEmptyOrNotPermittedIsClearedWithTheMessage) {
         c.q().FieldByName("CODIGO_ESPECIE").SetAsString(codigo);
         d.DBEdit15->SetText(codigo);
         c.agente.expectMessage(ui::mtInformation, "Espécie de título não permitida para o usuário! Por favor, verifique!", {mrOk}, mrOk);
-        EXPECT_THROW(d.DBEdit15Exit(d.DBEdit15), ui::EAbort);
+        EXPECT_THROW(d.DBEdit15->DoExit(), ui::EAbort);
         EXPECT_TRUE(c.q().FieldByName("CODIGO_ESPECIE").IsNull()) << codigo;
         EXPECT_TRUE(c.q().FieldByName("DESCRICAO_ESPECIE_TITULO").IsNull()) << codigo;
         EXPECT_TRUE(c.agente.done()) << codigo;
@@ -77,7 +80,7 @@ TEST(PayablesCampos, SpeciesLeftEmptyOrNotPermittedIsClearedWithTheMessage) {
     c.novo();
     c.q().FieldByName("CODIGO_ESPECIE").SetAsString("NP");
     c.detalhe().DBEdit15->SetText("NP");
-    c.detalhe().DBEdit15Exit(c.detalhe().DBEdit15);
+    c.detalhe().DBEdit15->DoExit();
     EXPECT_EQ(c.q().FieldByName("DESCRICAO_ESPECIE_TITULO").AsString(), "NOTA PROMISSORIA");
 }
 
@@ -87,13 +90,13 @@ TEST(PayablesCampos, CompanyNotPermittedIsRaised) {
     auto& d = c.detalhe();
     c.q().FieldByName("CODIGO_EMPRESA").SetAsFloat(3);
     try {
-        d.DBEdit20Exit(d.DBEdit20);
+        d.DBEdit20->DoExit();
         ADD_FAILURE() << "sem erro";
     } catch (const std::exception& e) {
         EXPECT_STREQ(e.what(), "Empresa não permitida!");
     }
     c.q().FieldByName("CODIGO_EMPRESA").SetAsFloat(2);
-    d.DBEdit20Exit(d.DBEdit20);
+    d.DBEdit20->DoExit();
     EXPECT_EQ(c.q().FieldByName("RAZAO_SOCIAL_EMPRESA").AsString(), "EMPRESA 2");
 }
 
@@ -115,17 +118,17 @@ TEST(PayablesCampos, FavouredParty) {
     // Without a supplier the look-up is refused.
     q.FieldByName("CODIGO_FORNECEDOR").Clear();
     c.agente.expectMessage(ui::mtError, "Informe o Fornecedor!", {mrOk}, mrOk);
-    EXPECT_THROW(d.btnFavorecidoClick(d.btnFavorecido), ui::EAbort);
+    EXPECT_THROW(d.btnFavorecido->Click(), ui::EAbort);
     EXPECT_TRUE(c.agente.done());
 
     // Without a supplier the favoured party is simply not found (the code goes bound, as a value).
     q.FieldByName("CODIGO_FAVORECIDO").SetAsFloat(200);
     c.agente.expectMessage(ui::mtWarning, "Favorecido inválido, ou não ativo no Sistema!", {mrOk}, mrOk);
-    EXPECT_THROW(d.edtFavorecidoExit(d.edtFavorecido), ui::EAbort);
+    EXPECT_THROW(d.edtFavorecido->DoExit(), ui::EAbort);
     EXPECT_TRUE(c.agente.done());
 
     q.FieldByName("CODIGO_FORNECEDOR").SetAsFloat(100);
-    d.edtFavorecidoExit(d.edtFavorecido);
+    d.edtFavorecido->DoExit();
     EXPECT_EQ(q.FieldByName("RAZAO_FAVORECIDO").AsString(), "JOSE DA SILVA");
     EXPECT_EQ(q.FieldByName("BANCO_FAV").AsString(), "237-BRADESCO");
     EXPECT_EQ(q.FieldByName("CODIGO_AGENCIA_FAV").AsString(), "1234-5");
@@ -133,11 +136,17 @@ TEST(PayablesCampos, FavouredParty) {
     EXPECT_EQ(q.FieldByName("TIPO_PESSOA_FAVORECIDO_CCE").AsString(), "F");
     EXPECT_EQ(d.lblCNPJ->Caption(), "CPF");
     EXPECT_EQ(q.FieldByName("CGC_FAVORECIDO").EditMask, "999.999.999-99;0;_");
+    // The tab's read-only texts carry their captions.
+    for (auto [campo, rotulo] : {std::pair<ui::Control*, const char*>{d.dbRazaoFavorecido, "Razão Social"}, {d.dbBancoFav, "Banco"},
+                                 {d.dbAgenciaFav, "Agência"}, {d.dbContaFav, "Conta"}}) {
+        EXPECT_EQ(ui::captionOf(*campo), rotulo) << campo->Name();
+        EXPECT_TRUE(dynamic_cast<ui::Edit*>(campo)->ReadOnly) << campo->Name();
+    }
 
     // An unknown favoured party clears the five columns.
     q.FieldByName("CODIGO_FAVORECIDO").SetAsFloat(201);
     c.agente.expectMessage(ui::mtWarning, "Favorecido inválido, ou não ativo no Sistema!", {mrOk}, mrOk);
-    EXPECT_THROW(d.edtFavorecidoExit(d.edtFavorecido), ui::EAbort);
+    EXPECT_THROW(d.edtFavorecido->DoExit(), ui::EAbort);
     for (const char* campo : {"RAZAO_FAVORECIDO", "CGC_FAVORECIDO", "BANCO_FAV", "CODIGO_AGENCIA_FAV", "CONTA_CORRENTE_FAV"})
         EXPECT_TRUE(q.FieldByName(campo).IsNull()) << campo;
     EXPECT_TRUE(c.agente.done());
@@ -145,6 +154,6 @@ TEST(PayablesCampos, FavouredParty) {
     // 0 changes nothing.
     q.FieldByName("RAZAO_FAVORECIDO").SetAsString("X");
     q.FieldByName("CODIGO_FAVORECIDO").SetAsFloat(0);
-    d.edtFavorecidoExit(d.edtFavorecido);
+    d.edtFavorecido->DoExit();
     EXPECT_EQ(q.FieldByName("RAZAO_FAVORECIDO").AsString(), "X");
 }

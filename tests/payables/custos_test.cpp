@@ -197,7 +197,7 @@ TEST(PayablesCustos, DeletingTheLastRowWarnsWhatIsLeft) {
     abreComUmCusto(c);
     c.agente.expectMessage(ui::mtConfirmation, "Deseja excluir registro?", {mrYes, mrNo}, mrYes);
     c.agente.expectMessage(ui::mtWarning, "Atenção! Faltam 1000 a serem distribuídos na apuração dos custos!!!", {mrOk}, mrOk);
-    c.detalhe().b_excluiClick(c.detalhe().b_exclui);
+    c.detalhe().b_exclui->Click();
     EXPECT_TRUE(c.agente.done());
     EXPECT_EQ(c.s().scalar("SELECT COUNT(*) FROM KORVA_FIN.CUSTO_TITULO_PAGAR").asInt(), 0);
 }
@@ -356,16 +356,16 @@ TEST(PayablesCustoForm, TheAccountIsCheckedAndShownWithItsCodeAndASaveNeedsIt) {
     auto& q = c.detalhe().Q_Custo_Titulo_Pagar;
     q.Insert();
     c.agente.expectMessage(ui::mtInformation, "Cadastre um empenho válido!", {mrOk}, mrOk);
-    EXPECT_THROW(t->B_GravaClick(t->B_Grava), ui::EAbort);
+    EXPECT_THROW(t->B_Grava->Click(), ui::EAbort);
     q.FieldByName("CODIGO_EMPENHO").SetAsFloat(123);
-    t->DBEdit3Exit(t->DBEdit3);
+    t->DBEdit3->DoExit();
     EXPECT_EQ(q.FieldByName("DESCRICAO_EMPENHO").AsString(), "(123) DESCRICAO");
     q.FieldByName("CODIGO_EMPENHO").SetAsFloat(11);
     c.agente.expectMessage(ui::mtWarning,
                            "Este empenho pode não estar cadastrado ou então não permitido para o usuário, pode não estar ativo ou "
                            "não ser um empenho financeiro! Verifique no cadastro de empenho!",
                            {mrOk}, mrOk);
-    EXPECT_THROW(t->DBEdit3Exit(t->DBEdit3), ui::EAbort) << "11 is linked to no object of the user";
+    EXPECT_THROW(t->DBEdit3->DoExit(), ui::EAbort) << "11 is linked to no object of the user";
     q.Cancel();
     EXPECT_TRUE(c.agente.done());
 }

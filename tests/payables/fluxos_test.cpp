@@ -49,7 +49,7 @@ TEST(PayablesFluxos, WithoutTheirUnitsTheDialogsRefuseInPortuguese) {
     c.abre(k);
     c.q().Edit();
     try {
-        c.detalhe().SpeedButton3Click(nullptr);
+        c.detalhe().SpeedButton3->Click();
         ADD_FAILURE() << "sem erro";
     } catch (const std::exception& e) {
         EXPECT_STREQ(e.what(),
@@ -69,15 +69,15 @@ TEST(PayablesFluxos, AddingAModalityStoresANewTitleFirst) {
     c.novo();
     auto& d = c.detalhe();
     EXPECT_EQ(d.Dialogo(DialogoTitulo::Custo), nullptr);
-    d.SpeedButton1Click(d.SpeedButton1);
+    d.SpeedButton1->Click();
     EXPECT_EQ(chamadas, (std::vector<std::string>{"novo Q_Titulo_Modalidade"}));
     EXPECT_EQ(c.s().scalar("SELECT COUNT(*) FROM KORVA_FIN.TITULO_PAGAR").asInt(), 1);
     EXPECT_EQ(c.q().State(), data::DataSetState::Edit);
     EXPECT_EQ(d.Q_Titulo_Modalidade.RecordCount(), 1);
     EXPECT_DOUBLE_EQ(d.Q_Total_Modalidade.FieldByName("VALOR_TOTAL").AsFloat(), 300);
-    d.SpeedButton2Click(d.SpeedButton2);
+    d.SpeedButton2->Click();
     d.SpeedButton3->SetEnabled(false);
-    d.SpeedButton3Click(d.SpeedButton3);
+    d.SpeedButton3->Click();
     EXPECT_EQ(chamadas, (std::vector<std::string>{"novo Q_Titulo_Modalidade", "altera Q_Titulo_Modalidade"}));
 }
 
@@ -92,7 +92,7 @@ TEST(PayablesFluxos, ClosingAfterInstalmentsSearchesTheOpenTitlesNotYetOverdueOf
         comoDetalhe(f).gerou_parcela = 1;
         f.Close();
     });
-    c.browse->B_AlteraClick(nullptr);
+    c.browse->B_Altera->Click();
     EXPECT_TRUE(c.agente.done());
     std::vector<double> vistos;
     for (c.q().First(); !c.q().Eof(); c.q().Next()) vistos.push_back(c.q().FieldByName("SEQUENCIAL_TITULO_PAGAR").AsFloat());
@@ -198,7 +198,7 @@ TEST(PayablesFluxos, TheShowRunsItsHooksInOrderAndTheApportionmentPanelFollowsTh
         EXPECT_EQ(d.plano_contas_unificado, 1);
         f.Close();
     });
-    c.browse->B_AlteraClick(nullptr);
+    c.browse->B_Altera->Click();
     std::vector<int> esperado;
     for (int i = 1; i <= 20; ++i) esperado.push_back(i);
     EXPECT_EQ(passos, esperado);
@@ -235,8 +235,7 @@ TEST(PayablesFluxos, TheFavouredTabSetsTheLabelAndMaskFromTheRow) {
     auto& d = c.detalhe();
     c.q().Edit();
     c.q().FieldByName("TIPO_PESSOA_FAVORECIDO_CCE").SetAsString("J");
-    d.PageControl1->SetActivePage(d.tbFavorecido);
-    d.PageControl1Change(d.PageControl1);
+    d.PageControl1->SelectTab(d.tbFavorecido);
     EXPECT_EQ(d.lblCNPJ->Caption(), "CNPJ");
     EXPECT_EQ(c.q().FieldByName("CGC_FAVORECIDO").EditMask, "99.999.999/9999-99;0;_");
 }
@@ -255,10 +254,10 @@ TEST(PayablesFluxos, AnApportionmentTableBecomesTheTitlesCosts) {
     c.q().Edit();
     c.q().FieldByName("VALOR").SetAsFloat(250);
     d.Edit2->SetText("7");
-    d.Edit2Exit(d.Edit2);
+    d.Edit2->DoExit();
     EXPECT_EQ(d.Label44->Caption(), "RATEIO ADM");
     c.agente.expectMessage(ui::mtConfirmation, "Deseja incluir a Distribuição Financeira com base na Tabela RATEIO ADM?", {mrYes, mrNo}, mrYes);
-    d.SpeedButton5Click(d.SpeedButton5);
+    d.SpeedButton5->Click();
     EXPECT_TRUE(c.agente.done());
     EXPECT_EQ(c.coluna(k, "VALOR"), "250");
     std::vector<std::string> custos;

@@ -2,6 +2,7 @@
 // bank's stored layout, the field grid, the collection bar codes and their blocks, the PIX keys, the
 // supplier-bank exits of the sheets and the column catalogue the layout fields are checked against.
 #include <gtest/gtest.h>
+#include <map>
 #include <sqlite3.h>
 
 #include "CenarioModalidade.h"
@@ -10,6 +11,7 @@
 #include "payables/U_TipoCodBar.h"
 #include "platform/data/FormatSettings.h"
 #include "platform/ui/Abort.h"
+#include "platform/ui/Actions.h"
 #include "platform/ui/Dialogs.h"
 #include "shell/DigitosVerificadores.h"
 
@@ -114,6 +116,8 @@ TEST(PayablesModalidadeCodBar, ATypeableLineIsCutOnLeavingAndABarCodeOnEnter) {
         EXPECT_EQ(c.campo("CAMPO_LIVRE"), "1234567890123456789012345");  // three pieces in ORDEM order
         EXPECT_EQ(c.campo("FATOR_VENCIMENTO"), "1234");
         EXPECT_DOUBLE_EQ(c.m().FieldByName("VALOR_DOCUMENTO").AsFloat(), 123.45);
+        EXPECT_EQ(c.f().Controle("lblVencimentoBoleto_dbeCampoBoletoSantander")->Caption(), "Data de Vencimento: 14/10/2025")
+            << "the factor's date, in the cycle of the title's issue";
         EXPECT_TRUE(c.agente.done());
     }
     {
@@ -129,6 +133,8 @@ TEST(PayablesModalidadeCodBar, ATypeableLineIsCutOnLeavingAndABarCodeOnEnter) {
         // The grid shows the cut fields and the row's values.
         ASSERT_TRUE(c.f().Q_Grid.Active());
         EXPECT_EQ(c.f().Q_Grid.RecordCount(), 6);
+        EXPECT_EQ(c.f().Controle("lblVencimentoBoleto_dbeCampoBoletoSantander")->Caption(), "Data de Vencimento: 14/10/2025")
+            << "as from the typed line";
     }
 }
 
@@ -572,4 +578,68 @@ TEST(PayablesModalidadeCodBar, TheSofisaSheetsKeyIsTheCheckedOne) {
     chave->SetText("fulano@empresa.com");
     chave->OnExit(chave);
     EXPECT_EQ(c.campo("CHAVE_PIX"), "FULANO@EMPRESA.COM");
+}
+
+TEST(PayablesModalidadeCodBar, TheSlipsDueDateFollowsItsFactorInTheCycleOfTheTitlesIssue) {
+    struct Caso {
+        double emissao;
+        const char* fator;
+        const char* mostrado;
+    };
+    for (const Caso& k : {Caso{data::EncodeDate(2025, 3, 10).serial, "1234", "Data de Vencimento: 14/10/2025"},
+                          Caso{data::EncodeDate(2001, 2, 10).serial, "1234", "Data de Vencimento: 22/02/2001"},
+                          Caso{data::EncodeDate(2025, 3, 10).serial, "9999", "Data de Vencimento: 21/02/2025"},
+                          Caso{data::EncodeDate(2025, 3, 10).serial, "0000", ""}}) {
+        CenarioModalidade c({{"DATA_EMISSAO", db::Value::dateTime(k.emissao)}});
+        santander(c);
+        c.m().FieldByName("FATOR_VENCIMENTO").SetAsString(k.fator);
+        sai(c, "dbtTipoCodBarSantander");  // the grid rebuilt from the row
+        EXPECT_EQ(c.f().Controle("lblVencimentoBoleto_dbeCampoBoletoSantander")->Caption(), k.mostrado) << k.fator;
+        EXPECT_EQ(c.campo("FATOR_VENCIMENTO"), k.fator) << "the row keeps the factor";
+    }
+}
+
+TEST(PayablesModalidadeCodBar, SwitchingTheLayoutKindStartsTheSlipAgain) {
+    const Boleto b = boleto();
+    CenarioModalidade c;
+    santander(c);
+    c.f().C<ui::Edit>("edtCodBarSantander")->SetText(b.barra);
+    sai(c, "edtCodBarSantander");
+    enter(c, "edtCodBarSantander");
+    ASSERT_EQ(c.campo("CAMPO_LIVRE"), "1234567890123456789012345");
+    seletor(c, "rgTipoLayoutSantander")->SetItemIndex(1);  // the clerk picks the other kind
+    EXPECT_EQ(seletor(c, "rgTipoLayoutSantander")->ItemIndex(), 1);
+    EXPECT_EQ(c.f().Controle("lblCodBarSantander")->Caption(), "Linha Digitável");
+    for (const char* coluna : {"CODIGO_BARRA_BOLETO", "CAMPO_LIVRE", "FATOR_VENCIMENTO", "VALOR_DOCUMENTO", "CODIGO_BANCO"})
+        EXPECT_EQ(c.campo(coluna), "") << coluna;
+    EXPECT_EQ(c.f().Controle("edtCodBarSantander")->Text(), "");
+    EXPECT_EQ(c.f().Controle("lblVencimentoBoleto_dbeCampoBoletoSantander")->Caption(), "");
+    // The line typed now is all the row holds.
+    c.f().C<ui::Edit>("edtCodBarSantander")->SetText(b.linha);
+    sai(c, "edtCodBarSantander");
+    EXPECT_EQ(c.campo("CAMPO_LIVRE"), "1234567890123456789012345");
+    EXPECT_EQ(c.campo("CODIGO_BARRA_BOLETO"), b.barra);
+}
+
+// Opening a stored slip puts the choosers back on the bar code without touching what is stored.
+TEST(PayablesModalidadeCodBar, OpeningAStoredSlipKeepsItsPieces) {
+    CenarioModalidade c;
+    leiautes(c);
+    c.fixture.row("KORVA_FIN.TITULO_PAGAR_MODALIDADE",
+                  {{"ID_TITULO_PAGAR_MODALIDADE", 900}, {"SEQUENCIAL_TITULO_PAGAR", c.chave}, {"VALOR", 100.0},
+                   {"CODIGO_BANCO_MODALIDADE", 33}, {"MODALIDADE_PAGAMENTO", "30"}, {"CODIGO_BANCO_FORNECEDOR", 33},
+                   {"ID_TIPO_CODBAR", 7}, {"FATOR_VENCIMENTO", "1234"}, {"CAMPO_LIVRE", "1234567890123456789012345"}});
+    c.m().Close();
+    c.m().Open();
+    seletor(c, "rgTipoLayoutSantander")->SetItemIndex(1);  // left on the line by an earlier opening
+    c.agente.expectForm("TF_Titulo_Pagar_Detalhe_Modalidade", [&](ui::Form& f) {
+        EXPECT_EQ(seletor(c, "rgTipoLayoutSantander")->ItemIndex(), 0);
+        EXPECT_EQ(c.campo("CAMPO_LIVRE"), "1234567890123456789012345");
+        EXPECT_EQ(c.campo("FATOR_VENCIMENTO"), "1234");
+        c.agente.expectMessage(ui::mtConfirmation, "Dados alterados. Deseja gravar o registro?",
+                               {ui::mrYes, ui::mrNo, ui::mrCancel}, ui::mrNo);
+        f.Close();
+    });
+    c.detalhe().SpeedButton2->Click();
+    EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
 }

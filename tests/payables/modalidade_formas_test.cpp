@@ -293,27 +293,27 @@ TEST(PayablesModalidadeFormas, TaxPaymentCodes) {
     auto& m = c.m();
     // Found: identifier and description.
     m.FieldByName("CODIGO_PARAMETRO_PAG_INSS").SetAsFloat(2100);
-    c.f().CodigoPagamentoExit(nullptr);
+    c.f().Controle("dbtCodigoPagamentoItau")->DoExit();
     EXPECT_EQ(c.campo("ID_PARAMETRO_PAGAMENTO_INSS"), "31");
     EXPECT_EQ(c.campo("DESCRICAO_PARAMETRO_PAG_INSS"), "Empresas em Geral CNPJ");
     // 0 does nothing.
     m.FieldByName("CODIGO_PARAMETRO_PAG_INSS").SetAsFloat(0);
-    c.f().CodigoPagamentoExit(nullptr);
+    c.f().Controle("dbtCodigoPagamentoItau")->DoExit();
     EXPECT_EQ(c.campo("ID_PARAMETRO_PAGAMENTO_INSS"), "31");
     // Unknown: the message, identifier and description cleared, the code kept.
     m.FieldByName("CODIGO_PARAMETRO_PAG_INSS").SetAsFloat(9999);
     c.agente.expectMessage(ui::mtError, "Atenção! \rCódigo de Pagamento não localizado!", {ui::mrOk}, ui::mrOk);
-    c.f().CodigoPagamentoExit(nullptr);
+    c.f().Controle("dbtCodigoPagamentoItau")->DoExit();
     EXPECT_EQ(c.campo("ID_PARAMETRO_PAGAMENTO_INSS"), "");
     EXPECT_EQ(c.campo("DESCRICAO_PARAMETRO_PAG_INSS"), "");
     EXPECT_EQ(c.campo("CODIGO_PARAMETRO_PAG_INSS"), "9999");
     EXPECT_TRUE(c.agente.done());
     // HSBC: no message, and the identifier goes with the description.
     m.FieldByName("CODIGO_PARAMETRO_PAG_INSS").SetAsFloat(2100);
-    c.f().DBEdit11Exit(nullptr);
+    c.f().Controle("DBEdit11")->DoExit();
     EXPECT_EQ(c.campo("ID_PARAMETRO_PAGAMENTO_INSS"), "31");
     m.FieldByName("CODIGO_PARAMETRO_PAG_INSS").SetAsFloat(9999);
-    c.f().DBEdit11Exit(nullptr);
+    c.f().Controle("DBEdit11")->DoExit();
     EXPECT_EQ(c.campo("ID_PARAMETRO_PAGAMENTO_INSS"), "");
     EXPECT_EQ(c.campo("DESCRICAO_PARAMETRO_PAG_INSS"), "");
     // An Itaú payment code survives a change of the payment form only to "DARF NORMAL".

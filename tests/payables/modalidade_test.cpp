@@ -36,11 +36,11 @@ TEST(PayablesModalidade, TheBankTabFollowsThePayingBankAndItsLayout) {
     c.nova(0, "01");
     EXPECT_TRUE(abasVisiveis(c).empty());
     c.m().FieldByName("CODIGO_BANCO_MODALIDADE").SetAsFloat(237);
-    c.f().DBEdit2Exit(nullptr);  // bank 237 on "CNAB 240"
+    c.f().Controle("DBEdit2")->DoExit();  // bank 237 on "CNAB 240"
     EXPECT_EQ(abasVisiveis(c), std::vector<std::string>{"TabBradescoCNAB240"});
     EXPECT_EQ(c.campo("BANCO_MODALIDADE"), "BRADESCO");
     c.modalidades.banco(237, "PAGFOR");
-    c.f().DBEdit2Exit(nullptr);
+    c.f().Controle("DBEdit2")->DoExit();
     EXPECT_EQ(abasVisiveis(c), std::vector<std::string>{"TabBradesco"});
     // A paying bank without a layout: the message, the eleven tabs hidden, the code kept.
     c.modalidades.banco(341, "");
@@ -48,7 +48,7 @@ TEST(PayablesModalidade, TheBankTabFollowsThePayingBankAndItsLayout) {
     c.f().MostraTabBanco();
     ASSERT_TRUE(c.aba("TabItau"));
     c.agente.expectMessage(ui::mtError, "Banco não Localizado! Por favor, verifique!", {ui::mrOk}, ui::mrOk);
-    EXPECT_THROW(c.f().DBEdit2Exit(nullptr), data::EAbort);
+    EXPECT_THROW(c.f().Controle("DBEdit2")->DoExit(), data::EAbort);
     EXPECT_TRUE(abasVisiveis(c).empty());
     EXPECT_EQ(c.campo("CODIGO_BANCO_MODALIDADE"), "341");
     EXPECT_TRUE(c.agente.done()) << c.agente.pending().size();
@@ -87,7 +87,7 @@ TEST(PayablesModalidade, BanrisulPixChecksStopTheSaveOutsideReturnMode) {
             EXPECT_EQ(linhas(c), 0);
             // In return mode the same row is posted without these checks.
             c.browse->utiliza_devolucao = 1;
-            c.f().B_GravaClick(nullptr);
+            c.f().B_Grava->Click();
         } else {
             c.f().Grava();
         }

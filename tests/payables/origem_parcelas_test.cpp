@@ -33,7 +33,7 @@ void gera(Cenario& c, int n, int regra, double base, bool sucesso = true) {
     g->cxDateEdit1->SetDate(base);
     c.agente.expectMessage(ui::mtInformation, "Confirma a criação das parcelas?", {mrYes, mrNo}, mrYes);
     if (sucesso) c.agente.expectMessage(ui::mtInformation, "Parcelas geradas com sucesso !", {mrOk}, mrOk);
-    g->B_OKClick(g->B_OK);
+    g->B_OK->Click();
 }
 
 // The instalments made (keys below the scenario's own titles): number, due date, value.
@@ -73,7 +73,7 @@ TEST(PayablesOrigem, AnotherOriginUnlinksTheInvoicesOnlyWhenConfirmed) {
         d.ReabreNotasEntrada();
         ASSERT_EQ(d.Q_NotaEntrada.RecordCount(), 2);
         c.q().Edit();
-        d.RG_OrigemEnter(d.RG_Origem);
+        d.RG_Origem->DoEnter();
         c.agente.expectMessage(ui::mtWarning, "As notas relacionadas ao título serão excluidas!\rConfirma a exclusão?", {mrYes, mrNo},
                                confirma ? mrYes : mrNo);
         d.RG_Origem->SetItemIndex(d.IndiceOrigem("D"));
@@ -104,11 +104,11 @@ TEST(PayablesOrigem, AContractOfAnotherSupplierIsRefused) {
     c.q().Edit();
     for (double contrato : {32.0, 33.0}) {
         c.q().FieldByName("ID_CONTRATO").SetAsFloat(contrato);
-        EXPECT_NO_THROW(d.DBEdit18Exit(d.DBEdit18)) << contrato;
+        EXPECT_NO_THROW(d.DBEdit18->DoExit()) << contrato;
     }
     c.q().FieldByName("ID_CONTRATO").SetAsFloat(31);
     c.agente.expectMessage(ui::mtWarning, "Este contrato não pertence a este fornecedor !", {mrOk}, mrOk);
-    EXPECT_THROW(d.DBEdit18Exit(d.DBEdit18), ui::EAbort);
+    EXPECT_THROW(d.DBEdit18->DoExit(), ui::EAbort);
     EXPECT_TRUE(c.agente.done());
 }
 
@@ -201,12 +201,12 @@ TEST(PayablesParcelas, ARefusedRunCreatesNothing) {
     c.agente.expectMessage(ui::mtWarning,
                            "Operação não permitida! Já existe um título a pagar com este mesmo número, fornecedor, espécie e empresa!",
                            {mrOk}, mrOk);
-    EXPECT_THROW(g->B_OKClick(g->B_OK), ui::EAbort);
+    EXPECT_THROW(g->B_OK->Click(), ui::EAbort);
     EXPECT_EQ(g->v_new_sequencial, 0);
     EXPECT_EQ(c.s().scalar("SELECT COUNT(*) FROM KORVA_FIN.TITULO_PAGAR").asInt(), 2) << "not even 1234-2";
     g->Edit1->SetText("0");
     c.agente.expectMessage(ui::mtError, "Digite a quantidade de parcelas !", {mrOk}, mrOk);
-    EXPECT_THROW(g->B_OKClick(g->B_OK), ui::EAbort);
+    EXPECT_THROW(g->B_OK->Click(), ui::EAbort);
     EXPECT_TRUE(c.agente.done());
 }
 
@@ -224,10 +224,10 @@ TEST(PayablesParcelas, TheButtonReopensTheBrowseOnTheLastInstalment) {
         g.Edit1->SetText("2");
         c.agente.expectMessage(ui::mtInformation, "Confirma a criação das parcelas?", {mrYes, mrNo}, mrYes);
         c.agente.expectMessage(ui::mtInformation, "Parcelas geradas com sucesso !", {mrOk}, mrOk);
-        g.B_OKClick(g.B_OK);
+        g.B_OK->Click();
         f.Close();
     });
-    d.b_parcelaClick(d.b_parcela);
+    d.b_parcela->Click();
     EXPECT_TRUE(c.agente.done());
     EXPECT_EQ(c.q().FieldByName("NUMERO_TITULO").AsString(), "5-3");
     EXPECT_EQ(c.q().State(), data::DataSetState::Edit);

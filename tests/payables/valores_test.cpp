@@ -21,15 +21,15 @@ TEST(PayablesValores, ThePercentagesGiveTheFineAndTheDailyInterestUnrounded) {
     c.q().Edit();
     c.q().FieldByName("VALOR").SetAsFloat(1000);
     c.q().FieldByName("JUROS_MULTA").SetAsFloat(2);
-    d.dbMultaPercExit(d.dbMultaPerc);
+    d.dbMultaPerc->DoExit();
     EXPECT_DOUBLE_EQ(c.q().FieldByName("MULTA").AsFloat(), 20);
     c.q().FieldByName("VALOR_JUROS").SetAsFloat(15);
     c.q().FieldByName("JUROS_MORA").SetAsFloat(0.033);
-    d.dbMoraPercExit(d.dbMoraPerc);
+    d.dbMoraPerc->DoExit();
     EXPECT_NEAR(c.q().FieldByName("MORA_DIARIA").AsFloat(), 0.33, 1e-12);
     EXPECT_DOUBLE_EQ(c.q().FieldByName("VALOR_JUROS").AsFloat(), 0) << "daily interest and interest value exclude each other";
     c.q().FieldByName("VALOR_JUROS").SetAsFloat(15);
-    d.DBEdit12Exit(d.DBEdit12);
+    d.DBEdit12->DoExit();
     EXPECT_DOUBLE_EQ(c.q().FieldByName("MORA_DIARIA").AsFloat(), 0);
     EXPECT_DOUBLE_EQ(c.q().FieldByName("JUROS_MORA").AsFloat(), 0);
 }
@@ -71,7 +71,7 @@ TEST(PayablesValores, TheNetValueOfTheForm) {
         q.FieldByName("TAXA_BOLETO").SetAsFloat(k.taxa);
         if (k.baixado) q.FieldByName("DATA_BAIXA").SetValue(dia(k.hoje - 1));
         EXPECT_NEAR(c.detalhe().ValorAtualizadoTitulo(), k.esperado, 1e-9) << k.nome;
-        c.detalhe().DBEdit9Exit(nullptr);
+        c.detalhe().DBEdit9->DoExit();
         EXPECT_NEAR(q.FieldByName("VALOR_LIQUIDO").AsFloat(), k.esperado, 1e-9) << k.nome;
     }
 }
@@ -90,7 +90,7 @@ TEST(PayablesValores, ANewTitleTakesItsAmountsInBothCurrencies) {
         c.novo();
         c.q().FieldByName("CODIGO_INDICE").SetAsFloat(k.indice);
         c.q().FieldByName("VALOR").SetAsFloat(100);
-        c.detalhe().DBEdit7Exit(c.detalhe().DBEdit7);
+        c.detalhe().DBEdit7->DoExit();
         const auto v = [&c](const char* col) { return c.q().FieldByName(col).AsFloat(); };
         EXPECT_NEAR(v("VALOR_TOTAL"), k.total, 1e-9) << k.nacional << "/" << k.indice;
         EXPECT_NEAR(v("VALOR_TITULO"), k.titulo, 1e-9) << k.nacional << "/" << k.indice;
@@ -109,7 +109,7 @@ TEST(PayablesValores, ANewTitleInIndexOneIsNationalWhateverTheConfigurationSays)
     c.novo();
     c.q().FieldByName("CODIGO_INDICE").SetAsFloat(1);
     c.q().FieldByName("VALOR").SetAsFloat(100);
-    c.detalhe().DBEdit7Exit(c.detalhe().DBEdit7);
+    c.detalhe().DBEdit7->DoExit();
     EXPECT_NEAR(c.q().FieldByName("VALOR_TOTAL").AsFloat(), 200, 1e-9);
     EXPECT_NEAR(c.q().FieldByName("VALOR_TITULO").AsFloat(), 100, 1e-9);
     EXPECT_NEAR(c.q().FieldByName("VALOR_ATUALIZADO").AsFloat(), 200, 1e-9);
@@ -124,19 +124,18 @@ TEST(PayablesValores, ACurrencyChangeShowsTheForeignPanelsAtOnce) {
     auto& d = c.detalhe();
     c.q().Edit();
     c.q().FieldByName("CODIGO_INDICE").SetAsFloat(2);
-    d.DBEdit4Exit(d.DBEdit4);
+    d.DBEdit4->DoExit();
     EXPECT_TRUE(d.pCotacao->Visible());
     EXPECT_TRUE(d.pMoedaEstrangeira->Visible());
     EXPECT_EQ(d.pMoedaNacional->Width, 409);
     EXPECT_EQ(d.lbMoedaEstrangeira->Caption(), "US$");
     c.q().FieldByName("CODIGO_INDICE").SetAsFloat(1);
-    d.DBEdit4Exit(d.DBEdit4);
+    d.DBEdit4->DoExit();
     EXPECT_FALSE(d.pCotacao->Visible());
     EXPECT_FALSE(d.pMoedaEstrangeira->Visible());
     EXPECT_EQ(d.pMoedaNacional->Width, 608);
     c.q().FieldByName("CODIGO_INDICE").SetAsFloat(2);
-    d.PageControl1->SetActivePage(d.TabSheet3);
-    d.PageControl1Change(d.PageControl1);
+    d.PageControl1->SelectTab(d.TabSheet3);
     EXPECT_TRUE(d.pMoedaEstrangeira->Visible());
 }
 
@@ -147,13 +146,13 @@ TEST(PayablesValores, TheDueDateAndTheDiscountDeadline) {
     c.q().Edit();
     c.q().FieldByName("DATA_VENCIMENTO").Clear();
     c.agente.expectMessage(ui::mtInformation, "Atenção! Informe a data de vencimento! ", {mrOk}, mrOk);
-    EXPECT_THROW(d.DBDateEdit3Exit(d.DBDateEdit3), ui::EAbort);
+    EXPECT_THROW(d.DBDateEdit3->DoExit(), ui::EAbort);
 
     const char* aviso = "ATENÇÃO: A Data Limite para o Desconto não pode ser maior que a Data de Vencimento do Título!";
     c.q().FieldByName("DATA_VENCIMENTO").SetValue(dia(hoje() + 5));
     c.q().FieldByName("DATA_DESCONTO").SetValue(dia(hoje() + 6));
     c.agente.expectMessage(ui::mtInformation, aviso, {mrOk}, mrOk);
-    d.DBDateEdit3Exit(d.DBDateEdit3);
+    d.DBDateEdit3->DoExit();
     EXPECT_TRUE(c.q().FieldByName("DATA_DESCONTO").IsNull());
     // Leaving the discount date: a filled one after the due date, or with no due date, is cleared.
     c.q().FieldByName("DATA_DESCONTO").SetValue(dia(hoje() + 5));
@@ -172,18 +171,18 @@ TEST(PayablesValores, AnEmptyCurrencyWarnsAndLetsTheUserGoOn) {
     auto& d = c.detalhe();
     c.q().Edit();
     c.q().FieldByName("CODIGO_INDICE").SetAsFloat(2);
-    d.DBEdit4Exit(d.DBEdit4);
+    d.DBEdit4->DoExit();
     EXPECT_EQ(c.q().FieldByName("DESCRICAO_INDICE").AsString(), "DÓLAR");
     EXPECT_TRUE(d.pnlFechamentoCambio->Visible()) << "a foreign currency closes its exchange";
     EXPECT_TRUE(d.Label45->Visible());
     c.q().FieldByName("CODIGO_INDICE").Clear();
     c.agente.expectMessage(ui::mtWarning, "Moeda Inválida", {mrOk}, mrOk);
-    EXPECT_NO_THROW(d.DBEdit4Exit(d.DBEdit4));
+    EXPECT_NO_THROW(d.DBEdit4->DoExit());
     EXPECT_TRUE(c.agente.done());
     // Back in the national currency the closing is cleared.
     c.q().FieldByName("CODIGO_INDICE").SetAsFloat(1);
     c.q().FieldByName("VALOR_FECHAMENTO_CAMBIO").SetAsFloat(7);
-    d.DBEdit4Exit(d.DBEdit4);
+    d.DBEdit4->DoExit();
     EXPECT_FALSE(d.pnlFechamentoCambio->Visible());
     EXPECT_DOUBLE_EQ(c.q().FieldByName("VALOR_FECHAMENTO_CAMBIO").AsFloat(), 0);
     EXPECT_FALSE(d.Label45->Visible());
