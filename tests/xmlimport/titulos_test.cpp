@@ -285,3 +285,25 @@ TEST(XmlImportTitulos, TheFirstGenerationNfe310ScreenPrintsTheDialogCompanysDive
 }
 
 }  // namespace
+
+TEST(XmlImportTitulos, TheTitlesGridSumsItsValuesUnderneathExceptOnTheNfe200ScreenAndItsButtonsTellWhatTheyDo) {
+    for (Perfil p : kPerfis) {
+        SCOPED_TRACE(DadosPerfil(p).sigla);
+        CenarioTitulos c;
+        auto f = c.tela(p, cteCobranca("1500.00", "<fat><nFat>1</nFat><vOrig>1500.00</vOrig></fat>"), "CTE");
+        c.categoria(*f, "3");
+        f->sbInserirTitulo->Click();
+        data::MemTable& t = *f->RxMTitulos;
+        t.Edit();
+        t.FieldByName("Valor").SetAsFloat(1234.5);
+        t.Post();
+        if (p == Perfil::V1) {
+            EXPECT_TRUE(f->cxGrid2->Footer.empty());
+        } else {
+            ASSERT_EQ(f->cxGrid2->Footer.size(), 1u);
+            EXPECT_EQ(f->cxGrid2->FooterText(0), "2.734,50");
+        }
+        EXPECT_EQ(f->sbInserirTitulo->Hint, "Inclui Titulo");
+        EXPECT_EQ(f->sbExcluirTitulo->Hint, "Exclui Titulo");
+    }
+}

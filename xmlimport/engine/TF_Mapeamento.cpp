@@ -305,6 +305,8 @@ void TF_Mapeamento::criaTela() {
     pTituloPagar = cria<ui::Panel>(this, "pTituloPagar", grpTituloPagar);
     sbInserirTitulo = cria<ui::SpeedButton>(this, "sbInserirTitulo", pTituloPagar, "Inclui Titulo");
     sbExcluirTitulo = cria<ui::SpeedButton>(this, "sbExcluirTitulo", pTituloPagar, "Exclui Titulo");
+    sbInserirTitulo->Hint = "Inclui Titulo";
+    sbExcluirTitulo->Hint = "Exclui Titulo";
     sbInserirTitulo->OnClick = [this](ui::Component*) { Dispara("sbInserirTituloClick"); };
     sbExcluirTitulo->OnClick = [this](ui::Component*) { Dispara("sbExcluirTituloClick"); };
 

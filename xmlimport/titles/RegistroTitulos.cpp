@@ -52,7 +52,8 @@ void ligaGradeTitulos(TF_Mapeamento& tela) {
         g.Columns.push_back(coluna("Adiantamento", "Adiantamento", true, false));
         g.Columns.push_back(coluna("SequencialTitulo", "SequencialTitulo", true, false));
     }
-    g.Footer.push_back({"Valor", ui::SummaryKind::Sum, "###,###,###,##0.00"});
+    // The NF-e 2.00 screen's titles grid has no footer; the others sum the values there.
+    if (tela.perfil().perfil != Perfil::V1) g.Footer.push_back({"Valor", ui::SummaryKind::Sum, "###,###,###,##0.00"});
     g.OnEditKeyDown = [](ui::DBGrid& grid, const ui::GridColumn& c, int& key, unsigned) {
         if (key != kF3 || !c.EditButton || !c.OnButtonClick) return;
         c.OnButtonClick(grid, c);
