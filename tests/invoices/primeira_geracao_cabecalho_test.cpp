@@ -93,6 +93,15 @@ struct CenarioCabecalhoV1 {
         ui::application().Dispatch(lista->B_Novo, [this] { lista->B_Novo->Click(); });
     }
     data::Query& r() { return lista->Q_Nota_Entrada; }
+    // The save closes an open invoice first: the closing lists what it found on an invoice without
+    // items, and the clerk closes the list.
+    void divergencias() {
+        c.agente.expectForm("TF_Consulta_Divergencia_Detalhe", [](ui::Form& d) { d.Close(); });
+    }
+    // A stored invoice whose divergences were already written off: its save does not close it again.
+    void divergenciasBaixadas(double seq) {
+        c.s().execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET DATA_BAIXA_DIVERGENCIA = SYSDATE WHERE SEQUENCIAL_NOTA_ENTRADA = :S", {{"S", seq}});
+    }
     // A new paper invoice of consumables (category 4, model 01) from supplier 101.
     void preencheNova(TF_Nota_Entrada_Detalhe& f, double numero) {
         ui::user::type(f, "DBEdit28", "4");
@@ -112,8 +121,9 @@ struct CenarioCabecalhoV1 {
         s.execute("INSERT INTO KORVA_FIS.TIPO_ITEM_EFD (ID_TIPO_ITEM_EFD, CODIGO, DESCRICAO) VALUES (1, '00', 'MERCADORIA')");
         s.execute("INSERT INTO KORVA_MAT.MATERIAL (CODIGO_MATERIAL, DESCRICAO, ID_TIPO_ITEM_EFD) VALUES (10, 'CARCACA', 1), (11, 'TRASEIRO', 1)");
         s.execute("INSERT INTO KORVA_VEN.PRODUTO (CODIGO_PRODUTO, CODIGO_MATERIAL, DESCRICAO) VALUES (10, 10, 'CARCACA'), (11, 11, 'TRASEIRO')");
-        s.execute("INSERT INTO KORVA_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_MATERIAL, QUANTIDADE)"
-                  " VALUES (1, 1, 10, 1)");
+        // The item carries the products total, so that the closing finds nothing and closes the invoice.
+        s.execute("INSERT INTO KORVA_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_MATERIAL, QUANTIDADE,"
+                  " VALOR_TOTAL) SELECT 1, 1, 10, 1, TOTAL_PRODUTOS FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1");
         s.execute("INSERT INTO KORVA_MAT.CONTA_CORRENTE_ESTOQUE (SEQUENCIAL_MATERIAL, CODIGO_MATERIAL, QUANTIDADE) VALUES (1, 11, 1)");
         s.execute("INSERT INTO KORVA_MAT.ITEM_ENTRADA_COMPOSTO (ID_ITEM_ENTRADA_COMPOSTO, SEQUENCIAL_NOTA_ENTRADA,"
                   " SEQUENCIAL_ITEM_ENTRADA, CODIGO_MATERIAL, SEQUENCIAL_ESTOQUE, QUANTIDADE) VALUES (1, 1, 1, 11, 1, 1)");
@@ -248,16 +258,15 @@ TEST(InvoicesPrimeiraGeracaoCabecalho, OneItemOrPayableLocksTheInvoicesIdentity)
 
 TEST(InvoicesPrimeiraGeracaoCabecalho, NewInvoiceSavesThroughTheChecksAndCanBeDeleted) {
     CenarioCabecalhoV1 v;
-    int fechamentos = 0;
     double seq = 0;
     v.novo([&](TF_Nota_Entrada_Detalhe& f) {
-        f.Ganchos.ConfereNota = [&](TF_Nota_Entrada_Detalhe&) { ++fechamentos; };
         seq = v.r().FieldByName("SEQUENCIAL_NOTA_ENTRADA").AsFloat();
         v.preencheNova(f, 5001);
+        v.divergencias();
         ui::user::press(f, "B_Grava");
         EXPECT_NE(f.ModalResult(), ui::mrNone) << (v.c.agente.shown().empty() ? "" : v.c.agente.shown().back().text);
     });
-    EXPECT_EQ(fechamentos, 1) << "an open invoice is closed before it is saved";
+    EXPECT_EQ(v.coluna(seq, "SITUACAO").asString(), "V") << "an open invoice is closed before it is saved";
     EXPECT_TRUE(v.c.erros.empty()) << v.c.erros.front();
     EXPECT_EQ(v.coluna(seq, "NOTA_ENTRADA").asDouble(), 5001);
     EXPECT_EQ(v.coluna(seq, "CODIGO_FORNECEDOR").asDouble(), 101);
@@ -277,8 +286,8 @@ TEST(InvoicesPrimeiraGeracaoCabecalho, AfterASaveTheNextNovoCanChangeTheCompanyA
     auto* pesquisa = ui::createForm<shell::forms::TF_PesquisaGlobal>(nullptr);
     shell::forms::F_PesquisaGlobal = pesquisa;
     v.novo([&](TF_Nota_Entrada_Detalhe& f) {
-        f.Ganchos.ConfereNota = [](TF_Nota_Entrada_Detalhe&) {};
         v.preencheNova(f, 5002);
+        v.divergencias();
         ui::user::press(f, "B_Grava");
         EXPECT_NE(f.ModalResult(), ui::mrNone);
     });
@@ -308,10 +317,10 @@ TEST(InvoicesPrimeiraGeracaoCabecalho, AfterASaveTheNextNovoCanChangeTheCompanyA
 
 TEST(InvoicesPrimeiraGeracaoCabecalho, ChangedNumberOfAStoredInvoiceIsAudited) {
     CenarioCabecalhoV1 v;
+    // The save alone: the closing it runs first is tested with the closing.
+    v.divergenciasBaixadas(1);
     for (const double numero : {0.0, 8888.0}) {
         v.altera(1, [&](TF_Nota_Entrada_Detalhe& f) {
-            // The save alone: the closing it runs first is tested with the closing.
-            f.Ganchos.ConfereNota = [](TF_Nota_Entrada_Detalhe&) {};
             // A paper model: the typed number need not match an access key.
             v.r().FieldByName("ID_MODELO_DOCUMENTO_EFD").SetAsFloat(1);
             if (numero) v.r().FieldByName("NOTA_ENTRADA").SetAsFloat(numero);
@@ -339,37 +348,30 @@ TEST(InvoicesPrimeiraGeracaoCabecalho, WebhookPostsOnceAsTheClosingArmsItAndAFai
         chamadas.push_back({id, op, tipo, json});
         return resposta;
     });
-    auto armaComoFechamento = [](TF_Nota_Entrada_Detalhe& f) {
-        f.Ganchos.ConfereNota = [](TF_Nota_Entrada_Detalhe& t) {
-            t.Tipo_Operacao = "I";
-            t.EnviaWebHooks = "S";
-        };
-    };
-    // A failing reply: the error says why and the database keeps what it had.
+    // A failing reply: the error says why and the closing is undone; what the clerk typed was saved
+    // by the closing before it closed.
     v.altera(1, [&](TF_Nota_Entrada_Detalhe& f) {
-        armaComoFechamento(f);
         v.r().FieldByName("OBSERVACOES").SetAsString("com webhook");
         ui::user::press(f, "B_Grava");
         EXPECT_EQ(f.ModalResult(), ui::mrNone) << "the header stays open";
     });
     ASSERT_EQ(v.c.erros, std::vector<std::string>{"Erro ao comunicar com o WebHooks FALHA"});
-    EXPECT_TRUE(v.coluna(1, "OBSERVACOES").isNull());
+    EXPECT_EQ(v.coluna(1, "OBSERVACOES").asString(), "com webhook");
+    EXPECT_EQ(v.coluna(1, "SITUACAO").asString(), "A");
+    EXPECT_TRUE(v.coluna(1, "DATA_BAIXA_DIVERGENCIA").isNull());
     ASSERT_EQ(chamadas.size(), 1u);
     EXPECT_EQ(chamadas[0], (std::vector<std::string>{"1", "I", "NF", "N"}));
-    // "OK": saved, and a second save of the same closing sends nothing.
+    // "OK": closed and saved, and a later save of the closed invoice sends nothing.
     resposta = "OK";
     v.c.erros.clear();
     v.altera(1, [&](TF_Nota_Entrada_Detalhe& f) {
-        armaComoFechamento(f);
         v.r().FieldByName("OBSERVACOES").SetAsString("com webhook");
         ui::user::press(f, "B_Grava");
         EXPECT_EQ(f.EnviaWebHooks, "N");
-        f.Ganchos.ConfereNota = {};
     });
     EXPECT_EQ(chamadas.size(), 2u);
     EXPECT_EQ(v.coluna(1, "OBSERVACOES").asString(), "com webhook");
     v.altera(1, [&](TF_Nota_Entrada_Detalhe& f) {
-        f.Ganchos.ConfereNota = {};
         v.r().FieldByName("OBSERVACOES").SetAsString("de novo");
         ui::user::press(f, "B_Grava");
     });
@@ -431,9 +433,9 @@ TEST(InvoicesPrimeiraGeracaoCabecalho, OwnIssuedReturnInProductionHoldsTheNumber
         const char* numeracao = "begin lock table korva_mat.nota_saida, korva_mat.nota_entrada in exclusive mode; end;";
         int codigoDuranteSave = 0;
         double seq = 0;
+        // Each commit of the save (the closing it runs first saves too), one wait each.
+        std::vector<double> esperas;
         v.novo([&](TF_Nota_Entrada_Detalhe& f) {
-            // The save alone: the closing it runs first is tested with the closing.
-            f.Ganchos.ConfereNota = [](TF_Nota_Entrada_Detalhe&) {};
             seq = v.r().FieldByName("SEQUENCIAL_NOTA_ENTRADA").AsFloat();
             ui::user::type(f, "DBEdit28", "3");
             ui::user::type(f, "DBEdit1", "101");
@@ -442,6 +444,7 @@ TEST(InvoicesPrimeiraGeracaoCabecalho, OwnIssuedReturnInProductionHoldsTheNumber
             ui::user::type(f, "DBEditTotal", "10");
             // Inside the save, after the post: the other session's numbering waits for the lock.
             f.OnCommit = [&](bool) {
+                const double antes = agora;
                 outra.startTransaction();
                 try {
                     outra.execute(numeracao);
@@ -449,13 +452,17 @@ TEST(InvoicesPrimeiraGeracaoCabecalho, OwnIssuedReturnInProductionHoldsTheNumber
                     codigoDuranteSave = e.oracleCode();
                 }
                 outra.rollback();
+                esperas.push_back(agora - antes);
             };
+            v.divergencias();
             ui::user::press(f, "B_Grava");
             EXPECT_NE(f.ModalResult(), ui::mrNone) << (v.c.agente.shown().empty() ? "" : v.c.agente.shown().back().text);
         });
         EXPECT_TRUE(v.c.erros.empty()) << v.c.erros.front();
+        EXPECT_TRUE(v.c.agente.done()) << testing::PrintToString(v.c.agente.failures());
         EXPECT_EQ(codigoDuranteSave, 30006) << "it waited up to its timeout, not ORA-00054 at once";
-        EXPECT_EQ(agora, 3);
+        ASSERT_FALSE(esperas.empty());
+        for (const double e : esperas) EXPECT_EQ(e, 3);
         EXPECT_FALSE(esperou.empty());
         // The save ended: the numbering goes through at once.
         agora = 0;
@@ -627,8 +634,8 @@ TEST(InvoicesPrimeiraGeracaoCabecalho, RuralPropertyOfTheFarmerTakesHisKeyAndRef
                   " VALUES (72, :E, :P, '99999999000191', :C)",
                   {{"E", entidade}, {"C", k.cnpjPecuarista}, {"P", k.possuiCnpj}});
         s.execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET ID_PROPRIEDADE_RURAL = 71 WHERE SEQUENCIAL_NOTA_ENTRADA = 1");
+        v.divergenciasBaixadas(1);
         v.altera(1, [&](TF_Nota_Entrada_Detalhe& f) {
-            f.Ganchos.ConfereNota = [](TF_Nota_Entrada_Detalhe&) {};
             ASSERT_TRUE(f.DBEdit_ChaveAcessoNFe->Enabled());
             v.r().FieldByName("OBSERVACOES").SetAsString("da fazenda");
             if (k.recusa)
@@ -723,8 +730,8 @@ TEST(InvoicesPrimeiraGeracaoCabecalho, LeavingAValueFieldKeepsTheTotalShownAndSt
         v.c.s().execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET SITUACAO = 'A', TOTAL_PRODUTOS = 1000, DESCONTOS = 0, FRETE = 0,"
                         " DESPESAS_ACESSORIAS = 0, VALOR_IPI = 0, SUBSTITUICAO_ICMS = 0, VALOR_SERVICO = 0, VALOR_TOTAL = 1000"
                         " WHERE SEQUENCIAL_NOTA_ENTRADA = 1");
+        v.divergenciasBaixadas(1);
         v.altera(1, [&](TF_Nota_Entrada_Detalhe& f) {
-            f.Ganchos.ConfereNota = [](TF_Nota_Entrada_Detalhe&) {};
             // The freight edit, which the form keeps disabled, as a screen that lets it be typed.
             f.DBEdit6->SetEnabled(true);
             ui::user::type(f, k.campo, k.valor);

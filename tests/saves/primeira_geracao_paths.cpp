@@ -66,10 +66,10 @@ WalkReport cabecalhoPrimeiraGeracao(const Variant& v) {
         std::unique_ptr<invoices_teste::Cenario> cenario = v.onFile ? std::make_unique<invoices_teste::Cenario>(arquivo.path, false, false)
                                                                     : std::make_unique<invoices_teste::Cenario>(false);
         invoices_teste::Cenario& c = *cenario;
+        // The walk is about the save's own transaction: the closing, which the save runs first on an
+        // invoice whose divergences are not written off, has its own tests.
+        c.s().execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET DATA_BAIXA_DIVERGENCIA = SYSDATE WHERE SEQUENCIAL_NOTA_ENTRADA = 1");
         alteraPrimeiraGeracao(c, 1, [&](TF_Nota_Entrada_Detalhe& f) {
-            // The walk is about the save's own transaction: the closing, which the save runs first,
-            // has its own tests.
-            f.Ganchos.ConfereNota = [](TF_Nota_Entrada_Detalhe&) {};
             data::Query& r = f.RegistroNota();
             digitaCabecalho(r);
             Attempt a;
