@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
 #include <vector>
 
 #include "platform/data/AsciiText.h"
@@ -499,7 +500,15 @@ void Query::RefuseChangedRows(const std::string& text, const std::vector<Variant
   if (compared.empty()) return;
   const std::string alias = rows.alias.empty() ? std::string("ZV_LIDO") : rows.alias;
   ParsedSql p = ParseSqlParams("SELECT ROWID ZV_ROWID, " + alias + ".* FROM " + rows.table + " " + alias + " WHERE " + rows.where);
-  db::Statement st = Session().prepare(p.text);
+  std::optional<db::Statement> prepared;
+  try {
+    prepared.emplace(Session().prepare(p.text));
+  } catch (const db::Error&) {
+    // A WHERE that does not read as a query's (it names the table itself, or a clause follows it):
+    // the rows cannot be read back, and the write runs as it always did.
+    return;
+  }
+  db::Statement& st = *prepared;
   BindRowValues(st, values, old, what);
   const std::vector<db::Column>& columns = st.columns();
   std::vector<int> at(compared.size(), -1);
