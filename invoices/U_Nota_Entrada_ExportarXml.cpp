@@ -2,10 +2,13 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <string.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -96,10 +99,10 @@ std::optional<fs::path> pastaDoCnpj(const std::string& cgc) {
 }
 
 // Written beside the final name and renamed into place, so a failed write never leaves half a
-// document under the name a reader would take for the invoice's XML. Not flushed to the disk file by
-// file: the database keeps the documents, and a flush of each one cost the export most of its time. A folder that is no folder when the file is
-// made (removed while the export ran) goes through `refazPasta` once, which makes it again or says why
-// it cannot.
+// document under the name a reader would take for the invoice's XML. Not flushed file by file: the
+// run syncs the whole disk once at its end, before it reports success. A folder that is no folder
+// when the file is made (removed while the export ran) goes through `refazPasta` once, which makes
+// it again or says why it cannot.
 void gravaInteiro(const fs::path& arquivo, std::string_view conteudo, const std::function<void()>& refazPasta) {
     static unsigned contador = 0;
     fs::path temporario;
@@ -132,14 +135,60 @@ void gravaInteiro(const fs::path& arquivo, std::string_view conteudo, const std:
     }
 }
 
-void criaPasta(const fs::path& pasta) {
+void criaPastaReal(const fs::path& pasta) {
     std::error_code ec;
     fs::create_directories(pasta, ec);
     if (ec) falhaArquivo("criar a pasta", pasta, ec.value());
 }
 
-// One export's writing of the ticked invoices' XML into base/CGC/yyyy-mm/NF<key>.xml, a file already
-// there left as it is. The company's folder is worked out at the first ticked invoice and the month
+// A regular file of exactly these bytes, read without following a link at the name.
+bool mesmoConteudo(const fs::path& arquivo, std::string_view conteudo) {
+    const int fd = ::open(arquivo.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return false;
+    struct stat info {};
+    bool igual = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && std::size_t(info.st_size) == conteudo.size();
+    char bloco[65536];
+    for (std::size_t lido = 0; igual && lido < conteudo.size();) {
+        const ssize_t n = ::read(fd, bloco, std::min(sizeof bloco, conteudo.size() - lido));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            igual = false;
+            break;
+        }
+        igual = std::memcmp(bloco, conteudo.data() + lido, std::size_t(n)) == 0;
+        lido += std::size_t(n);
+    }
+    ::close(fd);
+    return igual;
+}
+
+class DiscoDoSistema : public DiscoExportacao {
+public:
+    bool jaGravado(const fs::path& arquivo, std::string_view conteudo) override { return mesmoConteudo(arquivo, conteudo); }
+    void criaPasta(const fs::path& pasta) override { criaPastaReal(pasta); }
+    void grava(const fs::path& arquivo, std::string_view conteudo, const std::function<void()>& refazPasta) override {
+        gravaInteiro(arquivo, conteudo, refazPasta);
+    }
+    // One sync of the file system the folder is on: the documents' data and the folder entries
+    // they were renamed into, all at once.
+    void sincroniza(const fs::path& pasta) override {
+        const int fd = ::open(pasta.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0) falhaArquivo("gravar no disco os arquivos de", pasta, errno);
+        const int erro = ::syncfs(fd) == 0 ? 0 : errno;
+        ::close(fd);
+        if (erro != 0) falhaArquivo("gravar no disco os arquivos de", pasta, erro);
+    }
+};
+
+DiscoExportacao* discoInstalado = nullptr;
+
+DiscoExportacao& disco() { return discoInstalado ? *discoInstalado : DiscoReal(); }
+
+void criaPasta(const fs::path& pasta) { disco().criaPasta(pasta); }
+
+// One export's writing of the ticked invoices' XML into base/CGC/yyyy-mm/NF<key>.xml. A file already
+// there is left as it is when it holds the stored document, else written again (one a power loss
+// left empty, or cut). The company's folder is worked out at the first ticked invoice and the month
 // folder made when it changes: the rows come in entry-date order, so most share the last one's.
 class GravacaoXml {
 public:
@@ -157,13 +206,18 @@ public:
             pastaFeita_ = pasta;
         }
         const fs::path arquivo = pasta / ("NF" + chave + ".xml");
-        std::error_code ec;
-        if (fs::symlink_status(arquivo, ec).type() != fs::file_type::not_found) return;
         // The stored text as the dataset holds it, not copied first when it is a text already.
         const data::Field& xml = nota.FieldByName("DOWNLOAD");
         const std::string* texto = xml.Value().StringPtr();
         const std::string copia = texto ? std::string() : xml.AsString();
-        gravaInteiro(arquivo, texto ? std::string_view(*texto) : std::string_view(copia), [&] { criaPasta(pasta); });
+        const std::string_view conteudo = texto ? std::string_view(*texto) : std::string_view(copia);
+        if (disco().jaGravado(arquivo, conteudo)) return;
+        disco().grava(arquivo, conteudo, [&] { criaPasta(pasta); });
+    }
+
+    // What the run wrote, on the disk before it is reported written.
+    void sincroniza() {
+        if (empresa_) disco().sincroniza(*empresa_);
     }
 
 private:
@@ -186,6 +240,13 @@ private:
 double dia(const ui::DateEdit& e) { return std::floor(e.Date().value_or(0)); }
 
 }  // namespace
+
+DiscoExportacao& DiscoReal() {
+    static DiscoDoSistema real;
+    return real;
+}
+
+void InstalaDiscoExportacao(DiscoExportacao* d) { discoInstalado = d; }
 
 TF_Nota_Entrada_ExportarXml::TF_Nota_Entrada_ExportarXml(ui::Component* owner)
     : TF_DetailGrid5(owner, "TF_Nota_Entrada_ExportarXml") {
@@ -331,6 +392,7 @@ void TF_Nota_Entrada_ExportarXml::B_GravaClick(ui::Component*) {
         if (q.FieldByName("CHECK").AsString() == "1") gravacao.exporta(q);
         MarcaLinha(q, "CHECK", 0);
     });
+    gravacao.sincroniza();
     ui::MessageDlgCaption("Informação", "Arquivos exportados com sucesso no caminho \"" + base + "\"!", ui::mtInformation,
                           {ui::mbOK});
 }

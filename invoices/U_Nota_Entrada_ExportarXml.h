@@ -2,7 +2,10 @@
 // The XML export of received invoices: the invoices of a company and entry period that have a stored
 // XML are listed, ticked and copied into a folder tree under the company's base folder, one file per
 // invoice. Nothing is written to the database; the ticks live in the query's cache only.
+#include <filesystem>
+#include <functional>
 #include <string>
+#include <string_view>
 
 #include "platform/data/DataSource.h"
 #include "platform/data/Query.h"
@@ -14,6 +17,28 @@
 #include "shell/forms/C_DetailGrid5.h"
 
 namespace invoices {
+
+// The disk as the XML export writes it. The export's own is the real one; a test puts a disk of its
+// own in its place (one that loses what was not synced, as a power loss does).
+class DiscoExportacao {
+public:
+    virtual ~DiscoExportacao() = default;
+    // Whether a regular file holding exactly `conteudo` is there (a file that differs, a link or
+    // anything else under the name is not).
+    virtual bool jaGravado(const std::filesystem::path& arquivo, std::string_view conteudo) = 0;
+    // The folder with every missing parent.
+    virtual void criaPasta(const std::filesystem::path& pasta) = 0;
+    // The document written whole beside its name and renamed into place (over what was there);
+    // `refazPasta` makes the folder again when it went missing meanwhile.
+    virtual void grava(const std::filesystem::path& arquivo, std::string_view conteudo,
+                       const std::function<void()>& refazPasta) = 0;
+    // Everything written so far under `pasta`, files and the folders they were renamed into, on the
+    // disk itself.
+    virtual void sincroniza(const std::filesystem::path& pasta) = 0;
+};
+DiscoExportacao& DiscoReal();
+// nullptr: the real disk again.
+void InstalaDiscoExportacao(DiscoExportacao* disco);
 
 class TF_Nota_Entrada_ExportarXml : public shell::forms::TF_DetailGrid5 {
 public:

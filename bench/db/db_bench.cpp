@@ -150,10 +150,12 @@ BENCHMARK(RawFetch10k)->Unit(benchmark::kMicrosecond);
 
 // Drawing numbers inside an open transaction on a database file. As in Oracle a drawn number is not
 // undone by a rollback, so each draw is a write committed apart from the caller's transaction: the
-// session commits it on the companion file "<database>-seq" (WAL, synchronous=NORMAL), after reading
-// the sequence's row in the database. Its counterpart is that write alone on raw SQLite: a counter
-// row updated and committed on a file of its own, set up as the companion file is, while the
-// caller's transaction stays open on the database.
+// session commits it on the companion file "<database>-seq" (WAL, synchronous=FULL: the draw is on
+// the disk before its number is handed out), after reading the sequence's row in the database. Its
+// counterpart is that write alone on raw SQLite: a counter row updated and committed on a file of
+// its own, set up as the companion file is, while the caller's transaction stays open on the
+// database. RawUpdateCommittedApartUnsynced is the same write without its sync (what a draw cost
+// while the companion file ran synchronous=NORMAL): the two raw ones tell what the sync costs.
 struct SequenceFile {
   std::filesystem::path dir = std::filesystem::temp_directory_path() / ("zv_bench_seq_" + std::to_string(getpid()));
   std::string path;
@@ -163,7 +165,8 @@ struct SequenceFile {
     path = (dir / "empresa.db").string();
     counter = (dir / "contador.db").string();
     db::Session s(path);
-    db::applyDdl(s, "CREATE SEQUENCE KORVA_MAT.SQ_NOTA_ENTRADA START WITH 1 INCREMENT BY 1");
+    db::applyDdl(s, "CREATE SEQUENCE KORVA_MAT.SQ_NOTA_ENTRADA START WITH 1 INCREMENT BY 1;"
+                    "CREATE TABLE KORVA_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA NUMBER(10) PRIMARY KEY, QUANTIDADE NUMBER)");
   }
   ~SequenceFile() { std::filesystem::remove_all(dir); }
 };
@@ -182,35 +185,86 @@ void SessionNextvalOnFile(benchmark::State& state) {
 }
 BENCHMARK(SessionNextvalOnFile);
 
-void RawUpdateCommittedApart(benchmark::State& state) {
-  db::Session s(sequenceFile().path);
-  s.startTransaction();
+// The counter file as the companion file is set up, and its update committed apart.
+struct Counter {
   sqlite3* apart = nullptr;
-  sqlite3_open_v2(sequenceFile().counter.c_str(), &apart, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                  nullptr);
-  sqlite3_exec(apart,
-               "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; "
-               "CREATE TABLE IF NOT EXISTS COUNTER (NAME TEXT PRIMARY KEY, LAST REAL NOT NULL); "
-               "INSERT OR IGNORE INTO COUNTER VALUES ('KORVA_MAT.SQ_NOTA_ENTRADA', 0)",
-               nullptr, nullptr, nullptr);
   sqlite3_stmt* st = nullptr;
-  sqlite3_prepare_v3(apart, "UPDATE COUNTER SET LAST = LAST + 1 WHERE NAME = 'KORVA_MAT.SQ_NOTA_ENTRADA' RETURNING LAST",
-                     -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr);
-  for (auto _ : state) {
-    // Its own transaction, committed when the statement runs to its end. Stepped past the returned
-    // row: a statement reset on its row commits without the WAL's automatic checkpoint (SQLite runs
-    // it when a step returns SQLITE_DONE), so its WAL would grow without end and never pay the
-    // checkpoints every committed write pays.
+  explicit Counter(const char* synchronous) {
+    sqlite3_open_v2(sequenceFile().counter.c_str(), &apart, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                    nullptr);
+    sqlite3_exec(apart,
+                 (std::string("PRAGMA journal_mode=WAL; PRAGMA synchronous=") + synchronous +
+                  "; CREATE TABLE IF NOT EXISTS COUNTER (NAME TEXT PRIMARY KEY, LAST REAL NOT NULL); "
+                  "INSERT OR IGNORE INTO COUNTER VALUES ('KORVA_MAT.SQ_NOTA_ENTRADA', 0)")
+                     .c_str(),
+                 nullptr, nullptr, nullptr);
+    sqlite3_prepare_v3(apart, "UPDATE COUNTER SET LAST = LAST + 1 WHERE NAME = 'KORVA_MAT.SQ_NOTA_ENTRADA' RETURNING LAST",
+                       -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr);
+  }
+  ~Counter() {
+    sqlite3_finalize(st);
+    sqlite3_close(apart);
+  }
+  // Its own transaction, committed when the statement runs to its end. Stepped past the returned
+  // row: a statement reset on its row commits without the WAL's automatic checkpoint (SQLite runs
+  // it when a step returns SQLITE_DONE), so its WAL would grow without end and never pay the
+  // checkpoints every committed write pays.
+  sqlite3_int64 draw() {
     sqlite3_step(st);
-    benchmark::DoNotOptimize(sqlite3_column_int64(st, 0));
+    const sqlite3_int64 v = sqlite3_column_int64(st, 0);
     sqlite3_step(st);
     sqlite3_reset(st);
+    return v;
   }
-  sqlite3_finalize(st);
-  sqlite3_close(apart);
+};
+
+void rawCommittedApart(benchmark::State& state, const char* synchronous) {
+  db::Session s(sequenceFile().path);
+  s.startTransaction();
+  Counter counter(synchronous);
+  for (auto _ : state) benchmark::DoNotOptimize(counter.draw());
   s.commit();
 }
+
+void RawUpdateCommittedApart(benchmark::State& state) { rawCommittedApart(state, "FULL"); }
 BENCHMARK(RawUpdateCommittedApart);
+
+void RawUpdateCommittedApartUnsynced(benchmark::State& state) { rawCommittedApart(state, "NORMAL"); }
+BENCHMARK(RawUpdateCommittedApartUnsynced);
+
+// A save that draws five numbers: five item rows inserted with NEXTVAL in one transaction and
+// committed. Its counterpart on raw SQLite: five counter updates committed apart (synced) and five
+// inserts of the numbers they gave, committed together on the database file.
+void SessionSaveDrawingFive(benchmark::State& state) {
+  db::Session s(sequenceFile().path);
+  for (auto _ : state) {
+    s.startTransaction();
+    for (int i = 0; i < 5; ++i)
+      s.execute("INSERT INTO KORVA_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, QUANTIDADE) VALUES (KORVA_MAT.SQ_NOTA_ENTRADA.NEXTVAL, 1)");
+    s.commit();
+  }
+}
+BENCHMARK(SessionSaveDrawingFive);
+
+void RawSaveDrawingFive(benchmark::State& state) {
+  db::Session s(sequenceFile().path);
+  Counter counter("FULL");
+  sqlite3* h = s.handle();
+  sqlite3_stmt* in = nullptr;
+  sqlite3_prepare_v3(h, "INSERT INTO \"KORVA_MAT.ITEM_ENTRADA\" (SEQUENCIAL_ITEM_ENTRADA, QUANTIDADE) VALUES (?1 + 1000000000, 1)",
+                     -1, SQLITE_PREPARE_PERSISTENT, &in, nullptr);
+  for (auto _ : state) {
+    sqlite3_exec(h, "BEGIN", nullptr, nullptr, nullptr);
+    for (int i = 0; i < 5; ++i) {
+      sqlite3_bind_int64(in, 1, counter.draw());
+      sqlite3_step(in);
+      sqlite3_reset(in);
+    }
+    sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
+  }
+  sqlite3_finalize(in);
+}
+BENCHMARK(RawSaveDrawingFive);
 
 }  // namespace
 

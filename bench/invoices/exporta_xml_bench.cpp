@@ -1,10 +1,13 @@
 // The XML export of the list: 5,000 stored documents of about 20 KB each, read by the dialog's query,
 // ticked and written into the folder tree by the dialog (BM_ExportaXml), against the same statement
 // with the same values stepped straight on SQLite, each row's XML written with plain file writes into
-// the same tree (BM_ExportaXmlCru): their ratio is what the dialog adds (bench/pairs.tsv).
+// the same tree and the one sync of the file system at the end of the run that the dialog makes
+// before it reports success (BM_ExportaXmlCru): their ratio is what the dialog adds (bench/pairs.tsv).
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
+#include <fcntl.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
@@ -177,8 +180,8 @@ double exportaPeloDialogo(Base& b) {
     return s;
 }
 
-// The floor: the same statement stepped straight, every column of every row read, and each row's XML
-// written with plain file writes into the same tree.
+// The floor: the same statement stepped straight, every column of every row read, each row's XML
+// written with plain file writes into the same tree, and the tree synced once.
 double exportaCru(Base& b) {
     fs::remove_all(b.pasta / "plano");
     const auto inicio = std::chrono::steady_clock::now();
@@ -203,6 +206,9 @@ double exportaCru(Base& b) {
         out.write(xml, std::streamsize(sqlite3_column_bytes(st, b.colunaXml)));
     }
     sqlite3_finalize(st);
+    const int pasta = ::open((b.pasta / "plano").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (pasta < 0 || ::syncfs(pasta) != 0) throw std::runtime_error("sync da árvore");
+    ::close(pasta);
     const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count();
     benchmark::DoNotOptimize(lidos);
     if (linha != b.arquivos.size()) throw std::runtime_error("linhas fora do período");

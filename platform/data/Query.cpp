@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
 #include <vector>
 
 #include "platform/data/AsciiText.h"
@@ -20,6 +21,87 @@ const char* KindName(UpdateKind k) {
     case UpdateKind::Modify: break;
   }
   return "alteração";
+}
+
+// The parts of a plain "UPDATE table [alias] SET ... WHERE ..." or "DELETE [FROM] table [alias]
+// WHERE ...": what names the rows it writes. Empty table for anything else (a block, an INSERT, a
+// write without WHERE, a table at a database link).
+struct WrittenRows {
+  std::string table;
+  std::string alias;
+  std::string where;
+};
+
+WrittenRows RowsWritten(std::string_view text) {
+  WrittenRows out;
+  size_t i = 0;
+  const size_t n = text.size();
+  auto skipBlanksAndComments = [&] {
+    for (;;) {
+      while (i < n && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+      if (i + 1 < n && text[i] == '/' && text[i + 1] == '*') {
+        const size_t e = text.find("*/", i + 2);
+        i = e == std::string_view::npos ? n : e + 2;
+      } else if (i + 1 < n && text[i] == '-' && text[i + 1] == '-') {
+        const size_t e = text.find('\n', i);
+        i = e == std::string_view::npos ? n : e + 1;
+      } else {
+        return;
+      }
+    }
+  };
+  auto word = [&]() -> std::string {
+    skipBlanksAndComments();
+    const size_t b = i;
+    while (i < n && (std::isalnum(static_cast<unsigned char>(text[i])) || text[i] == '_' || text[i] == '.' ||
+                     text[i] == '$' || text[i] == '#' || text[i] == '"' || text[i] == '@'))
+      ++i;
+    return std::string(text.substr(b, i - b));
+  };
+  auto upper = [](std::string w) {
+    for (char& c : w) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return w;
+  };
+  const std::string verb = upper(word());
+  if (verb != "UPDATE" && verb != "DELETE") return {};
+  std::string table = word();
+  if (verb == "DELETE" && upper(table) == "FROM") table = word();
+  if (table.empty() || table.find('@') != std::string::npos) return {};
+  const size_t afterTable = i;
+  std::string alias = word();
+  const std::string up = upper(alias);
+  if (up == "SET" || up == "WHERE" || alias.empty()) {
+    alias.clear();
+    i = afterTable;
+  }
+  // The WHERE of the statement itself, not of a subquery in its values.
+  int depth = 0;
+  char quote = 0;
+  for (; i < n; ++i) {
+    const char c = text[i];
+    if (quote) {
+      if (c == quote) quote = 0;
+      continue;
+    }
+    if (c == '\'' || c == '"') quote = c;
+    else if (c == '(') ++depth;
+    else if (c == ')') --depth;
+    else if (depth == 0 && (c == 'W' || c == 'w') && i + 5 <= n && upper(std::string(text.substr(i, 5))) == "WHERE" &&
+             (i == 0 || !(std::isalnum(static_cast<unsigned char>(text[i - 1])) || text[i - 1] == '_')) &&
+             (i + 5 == n || !(std::isalnum(static_cast<unsigned char>(text[i + 5])) || text[i + 5] == '_'))) {
+      std::string where(text.substr(i + 5));
+      while (!where.empty() && (std::isspace(static_cast<unsigned char>(where.back())) || where.back() == ';')) where.pop_back();
+      if (where.empty()) return {};
+      std::string bare;
+      for (char t : table)
+        if (t != '"') bare += t;
+      out.table = bare;
+      out.alias = alias;
+      out.where = where;
+      return out;
+    }
+  }
+  return {};
 }
 
 // Whether a text holds nothing but blanks, looked at where it is (a statement can be long).
@@ -286,6 +368,7 @@ void Query::OpenCursor() {
   Prepared& prepared = PreparedText(p);
   db::Statement& st = prepared.statement;
   ResetOnExit resetOnExit{st};
+  readWrites_ = Session().rowWrites();
   BindParams(prepared);
   if (!st.isQuery()) throw DataError(DisplayName() + ": O comando SQL não retorna registros");
 
@@ -357,10 +440,8 @@ void Query::ExecSQL() {
 
 // ---- writes ---------------------------------------------------------------------------------
 
-void Query::ExecUpdateText(const std::string& text, const std::vector<Variant>& values, const std::vector<Variant>& old,
-                           const char* what) {
-  ParsedSql p = ParseSqlParams(text);
-  db::Statement st = Session().prepare(p.text);
+void Query::BindRowValues(db::Statement& st, const std::vector<Variant>& values, const std::vector<Variant>& old,
+                          const char* what) {
   for (const std::string& name : st.parameterNames()) {
     std::string_view n = name;
     bool isOld = false;
@@ -381,10 +462,87 @@ void Query::ExecUpdateText(const std::string& text, const std::vector<Variant>& 
     const Variant& v = isOld ? (i < old.size() ? old[i] : Variant()) : (i < values.size() ? values[i] : Variant());
     st.bind(name, ToDbValue(v, f->DataType()));
   }
+}
+
+void Query::ExecUpdateText(const std::string& text, const std::vector<Variant>& values, const std::vector<Variant>& old,
+                           const char* what) {
+  ParsedSql p = ParseSqlParams(text);
+  db::Statement st = Session().prepare(p.text);
+  BindRowValues(st, values, old, what);
   long long changed = st.execute();
   // A statement that reaches no row means the row changed under us: say so rather than lose it.
   if (!st.isBlock() && changed == 0)
     throw DataError(DisplayName() + ": Falha na atualização: o registro não foi encontrado (comando de " + what + ")");
+}
+
+// A row this query changes or deletes must still hold what the query read of it: the rows the write
+// names are read first, and a column the query read from that table that holds another value now
+// refuses the whole save, unless this session wrote the row itself since the query read it (its
+// own save, a routine or trigger of its own). Another session's save is never written over unseen,
+// and no row is held locked while a form is open.
+void Query::RefuseChangedRows(const std::string& text, const std::vector<Variant>& values, const std::vector<Variant>& old,
+                              const char* what) {
+  if (!layout_) return;
+  const WrittenRows rows = RowsWritten(text);
+  if (rows.table.empty()) return;
+  // The fields read straight from the written table, and the table as the engine names it.
+  std::vector<int> compared;
+  std::string engineTable;
+  for (int i = 0; i < FieldCount() && static_cast<size_t>(i) < layout_->originTable.size(); ++i) {
+    const size_t k = static_cast<size_t>(i);
+    if (!layout_->fromTable[k] || layout_->originColumn[k].empty() || k >= old.size()) continue;
+    if (!EqualsNoCase(layout_->originTable[k], rows.table)) continue;
+    const Field& f = Fields(i);
+    if (f.Kind() != FieldKind::Data || f.IsBlob()) continue;
+    compared.push_back(i);
+    engineTable = layout_->originTable[k];
+  }
+  if (compared.empty()) return;
+  const std::string alias = rows.alias.empty() ? std::string("ZV_LIDO") : rows.alias;
+  ParsedSql p = ParseSqlParams("SELECT ROWID ZV_ROWID, " + alias + ".* FROM " + rows.table + " " + alias + " WHERE " + rows.where);
+  std::optional<db::Statement> prepared;
+  try {
+    prepared.emplace(Session().prepare(p.text));
+  } catch (const db::Error&) {
+    // A WHERE that does not read as a query's (it names the table itself, or a clause follows it):
+    // the rows cannot be read back, and the write runs as it always did.
+    return;
+  }
+  db::Statement& st = *prepared;
+  BindRowValues(st, values, old, what);
+  const std::vector<db::Column>& columns = st.columns();
+  std::vector<int> at(compared.size(), -1);
+  for (size_t c = 0; c < compared.size(); ++c) {
+    const std::string& column = layout_->originColumn[static_cast<size_t>(compared[c])];
+    for (size_t j = 1; j < columns.size(); ++j)
+      if (EqualsNoCase(columns[j].name, column)) {
+        at[c] = static_cast<int>(j);
+        break;
+      }
+  }
+  while (st.next()) {
+    bool same = true;
+    for (size_t c = 0; c < compared.size() && same; ++c) {
+      if (at[c] < 0) continue;
+      const Field& f = Fields(compared[c]);
+      same = FromDbValue(st.value(at[c]), f.DataType()) == old[static_cast<size_t>(compared[c])];
+    }
+    if (same) continue;
+    if (Session().lastWriteOf(engineTable, st.value(0).asInt()) > readWrites_) continue;
+    // The record named by the values that find it.
+    std::string naming;
+    for (const std::string& name : st.parameterNames()) {
+      std::string_view n = name;
+      const bool isOld = n.size() > 4 && EqualsNoCase(n.substr(0, 4), "OLD_") && FindField(n.substr(4));
+      const Field* f = FindField(isOld ? n.substr(4) : n);
+      if (!f) continue;
+      const size_t k = static_cast<size_t>(f->Index());
+      const std::vector<Variant>& from = isOld ? old : values;
+      naming += ", " + f->FieldName() + " = " + (k < from.size() ? from[k].AsString() : std::string());
+    }
+    throw DataError("O registro foi alterado por outro usuário depois de aberto; abra-o de novo para ver a alteração. (" +
+                    engineTable + naming + ")");
+  }
 }
 
 void Query::WriteRecord(WriteKind kind, const std::vector<Variant>& values, const std::vector<Variant>& old) {
@@ -397,11 +555,14 @@ void Query::WriteRecord(WriteKind kind, const std::vector<Variant>& values, cons
       if (!TrimText(text).empty()) return;
       throw DataError(DisplayName() + ": Não há comando SQL de " + std::string(KindName(uk)) + " em " + UpdateObject->Name);
     }
+    if (kind != WriteKind::Insert) RefuseChangedRows(text, values, old, KindName(uk));
     ExecUpdateText(text, values, old, KindName(uk));
     return;
   }
   std::string text = GeneratedSql(kind, values, old);
-  if (!text.empty()) ExecUpdateText(text, values, old, KindName(uk));
+  if (text.empty()) return;
+  if (kind != WriteKind::Insert) RefuseChangedRows(text, values, old, KindName(uk));
+  ExecUpdateText(text, values, old, KindName(uk));
 }
 
 std::string Query::GeneratedSql(WriteKind kind, const std::vector<Variant>& values, const std::vector<Variant>& old) {

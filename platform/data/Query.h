@@ -13,6 +13,7 @@
 // stay). Re-opening the same text runs the statement kept from the last open and reuses what that
 // open learnt of the result's columns (see ResultLayout.h). Fields take their types from the table's
 // declared column types; an expression column gets its type from the expression (see ColumnTyping.h).
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -84,6 +85,10 @@ class Query : public DataSet {
   bool FillParamsFromMaster();  // true when a value changed
   void MasterChanged();
   void BindParams(Prepared& prepared);
+  void BindRowValues(db::Statement& st, const std::vector<Variant>& values, const std::vector<Variant>& old,
+                     const char* what);
+  void RefuseChangedRows(const std::string& text, const std::vector<Variant>& values, const std::vector<Variant>& old,
+                         const char* what);
   void ExecUpdateText(const std::string& text, const std::vector<Variant>& values, const std::vector<Variant>& old,
                       const char* what);
   std::string GeneratedSql(WriteKind kind, const std::vector<Variant>& values, const std::vector<Variant>& old);
@@ -97,6 +102,7 @@ class Query : public DataSet {
   std::unique_ptr<Prepared> prepared_;
   std::shared_ptr<const ResultLayout> layout_;  // of the last open; fromTable tells writable columns
   std::unique_ptr<MasterLink> master_;
+  std::uint64_t readWrites_ = 0;  // the session's row writes when the rows were read
 };
 
 }  // namespace data

@@ -64,6 +64,12 @@ ResultLayout BuildLayout(std::string_view text, const std::vector<db::Column>& c
   ResultLayout out;
   out.columns.resize(n);
   out.fromTable.assign(n, 0);
+  out.originTable.resize(n);
+  out.originColumn.resize(n);
+  for (size_t i = 0; i < n; ++i) {
+    out.originTable[i] = columns[i].table;
+    out.originColumn[i] = columns[i].origin;
+  }
   std::vector<ColumnType> fromExpr;
   bool exprRead = false;
   for (size_t i = 0; i < n; ++i) {

@@ -31,6 +31,9 @@ struct ColumnDef {
 struct ResultLayout {
   std::vector<ColumnDef> columns;  // Unknown where only the values can tell
   std::vector<char> fromTable;     // per column: read straight from a table column
+  // per column read straight from a table: the table and its column, as the engine names them
+  std::vector<std::string> originTable;
+  std::vector<std::string> originColumn;
 };
 
 // text: the statement as prepared (parameters already read out); columns: what the prepared

@@ -199,7 +199,10 @@ class Store {
     sqlite3_busy_timeout(shared_, 10000);  // held for a few statements at a time
     try {
       exec("PRAGMA journal_mode=WAL");
-      exec("PRAGMA synchronous=NORMAL");
+      // A draw's commit reaches the disk before its number is handed out: the rows that carry the
+      // number are synced by the database's own commit, and a power loss must not take the draw
+      // back from under them (the next draw would hand the number out again).
+      exec("PRAGMA synchronous=FULL");
       exec("BEGIN IMMEDIATE");
       exec("CREATE TABLE IF NOT EXISTS DRAWN (SEQUENCE_NAME TEXT PRIMARY KEY, LAST_DRAWN REAL NOT NULL, "
            "BASE REAL NOT NULL, SEQUENCE_ROW INTEGER NOT NULL)");

@@ -222,6 +222,41 @@ void ensureDual(Session::Impl& m) {
 }
 }  // namespace
 
+namespace {
+void noteRowWrite(void* p, int, const char* schema, const char* table, sqlite3_int64 rowid) {
+  auto& m = *static_cast<Session::Impl*>(p);
+  ++m.rowWrites;
+  if (!table || (schema && std::strcmp(schema, "main") != 0)) return;
+  if (m.writtenRows >= Session::Impl::kWrittenRowsKept) {
+    m.written.clear();
+    m.lastWritten = nullptr;
+    m.writtenRows = 0;
+    m.writtenForgotten = m.rowWrites;
+  }
+  // Rows of one table come in runs: its map is looked up again only when the table changes.
+  if (!m.lastWritten || m.lastWrittenName != table) {
+    m.lastWrittenName = table;
+    m.lastWritten = &m.written[m.lastWrittenName];
+  }
+  auto [it, added] = m.lastWritten->try_emplace(rowid, m.rowWrites);
+  if (added) ++m.writtenRows;
+  else it->second = m.rowWrites;
+}
+}  // namespace
+
+std::uint64_t Session::rowWrites() const { return impl_->rowWrites; }
+
+std::uint64_t Session::lastWriteOf(std::string_view table, std::int64_t rowid) const {
+  const Impl& m = *impl_;
+  for (const auto& [name, rows] : m.written)
+    if (name.size() == table.size() && sql::equalsNoCase(name, table)) {
+      auto it = rows.find(rowid);
+      if (it != rows.end()) return it->second;
+      break;
+    }
+  return m.writtenForgotten;
+}
+
 Session::Session(const std::string& path, SessionOptions options) : impl_(std::make_unique<Impl>()) {
   noteSchemaChange();  // a new database, perhaps where a closed one lived
   Impl& m = *impl_;
@@ -251,6 +286,7 @@ Session::Session(const std::string& path, SessionOptions options) : impl_(std::m
       if (rc != SQLITE_OK) throw translateError(m.db, rc, "PRAGMA journal_mode=WAL");
     }
     m.exec("PRAGMA foreign_keys=ON; PRAGMA case_sensitive_like=ON; PRAGMA recursive_triggers=OFF");
+    sqlite3_update_hook(m.db, noteRowWrite, &m);
     registerOracleFunctions(m.db, &m);
     registerSessionFunctions(m.db, &m);
     registerColumnTypeFunctions(m.db, &m);
@@ -446,6 +482,10 @@ std::vector<unsigned char> Session::serialize() const {
 }
 
 void Session::deserialize(const std::vector<unsigned char>& image) {
+  // Another database: its rowids are other rows.
+  impl_->written.clear();
+  impl_->lastWritten = nullptr;
+  impl_->writtenRows = 0;
   SchemaChangeScope changed;
   impl_->clearCache();
   auto* buf = static_cast<unsigned char*>(sqlite3_malloc64(image.size()));

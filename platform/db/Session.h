@@ -128,6 +128,14 @@ class Session {
   std::vector<unsigned char> serialize() const;
   void deserialize(const std::vector<unsigned char>& image);
 
+  // Rows written by this session: a count of every row it has inserted, updated or deleted so far
+  // (its own statements, their triggers and its routines alike), and for one row of a table (the
+  // name as the engine knows it, "KORVA_MAT.NOTA_ENTRADA") that count as it stood after the session
+  // last wrote it; 0 when it has not written it. A dataset compares the two to tell a change of its
+  // own session since it read a row from another session's.
+  std::uint64_t rowWrites() const;
+  std::uint64_t lastWriteOf(std::string_view table, std::int64_t rowid) const;
+
   sqlite3* handle() const;  // for the routines and loaders of the stand-in only
   struct Impl;
   Impl& impl() const { return *impl_; }

@@ -88,6 +88,16 @@ struct Session::Impl {
   std::vector<Error> survivingFailures;  // not yet taken by the session's owner
   std::optional<Error> pendingError;  // raised inside a SQL function, rethrown by the caller
   std::unordered_map<std::string, double> currval;
+  // The rows this session wrote (also through triggers), by table and rowid, with the count of row
+  // writes it had made when it last wrote each; past kWrittenRowsKept rows the map starts afresh and
+  // `writtenForgotten` says up to which count rows may have been written unseen.
+  static constexpr std::size_t kWrittenRowsKept = 200000;
+  std::uint64_t rowWrites = 0;
+  std::uint64_t writtenForgotten = 0;
+  std::size_t writtenRows = 0;
+  std::unordered_map<std::string, std::unordered_map<std::int64_t, std::uint64_t>> written;
+  std::string lastWrittenName;
+  std::unordered_map<std::int64_t, std::uint64_t>* lastWritten = nullptr;
   int blockDepth = 0;                 // blocks running (they hold a savepoint)
   std::uint64_t transactionEnds = 0;  // commits and rollbacks so far
   std::unordered_map<std::string, const Routine*> registered;  // routines known to SQLite

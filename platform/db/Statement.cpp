@@ -127,6 +127,12 @@ void Statement::Impl::readColumnsFirst() {
     ci->columns[size_t(i)].name = keep ? nm : sql::upperAscii(nm);
     ci->columns[size_t(i)].declaredType = decl ? decl : "";
     ci->columns[size_t(i)].readsDates = decl && sql::equalsNoCase(std::string_view(decl).substr(0, 4), "DATE");
+    if (decl) {
+      const char* table = sqlite3_column_table_name(stmt, i);
+      const char* origin = sqlite3_column_origin_name(stmt, i);
+      ci->columns[size_t(i)].table = table ? table : "";
+      ci->columns[size_t(i)].origin = origin ? origin : "";
+    }
   }
   if (pooled) pool->info = ci;
   info = std::move(ci);

@@ -42,6 +42,10 @@ struct Column {
   std::string name;          // upper-case unless the alias was quoted
   std::string declaredType;  // as the table declares it ("NUMBER(15,2)", "DATE", "VARCHAR2(60)"); empty for expressions
   bool readsDates = false;   // declared DATE...: value() reads its numbers as date-times
+  // Where a column read straight from a table comes from, as the engine names them
+  // ("KORVA_MAT.NOTA_ENTRADA", "VALOR_TOTAL"); empty for expressions.
+  std::string table = {};
+  std::string origin = {};
 };
 
 class Statement {

@@ -1,6 +1,7 @@
 // The list's exports: both grids to a spreadsheet read back from disk, and the stored XML of the
 // invoices into a folder tree.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -14,6 +15,7 @@
 #include <string>
 
 #include "CenarioNotaEntrada.h"
+#include "PowerLoss.h"
 #include "invoices/U_Nota_Entrada_ExportarXml.h"
 #include "platform/data/FormatSettings.h"
 #include "platform/ui/Actions.h"
@@ -191,7 +193,7 @@ struct Exportacao {
 
 }  // namespace
 
-TEST(InvoicesExportaXml, MonthFoldersOneFilePerInvoiceAndExistingFilesStay) {
+TEST(InvoicesExportaXml, MonthFoldersOneFilePerInvoiceAndOnlyDifferingFilesWrittenAgain) {
     Exportacao e;
     auto& d = e.abre();
     ASSERT_EQ(d.Q_Nota_Entrada.RecordCount(), 3);
@@ -203,14 +205,20 @@ TEST(InvoicesExportaXml, MonthFoldersOneFilePerInvoiceAndExistingFilesStay) {
     EXPECT_EQ(arvore(e.pasta.caminho), std::vector<std::string>{fs::relative(e.arquivo(3, "2024-01"), e.pasta.caminho).string()});
     EXPECT_EQ(e.marcas(), (std::vector<int>{0, 0, 0}));
     EXPECT_EQ(d.Q_Nota_Entrada.RecNo(), 3);
-    // Everything: the two January invoices share a folder; February has its own; the file written
-    // before is left as it is.
-    std::ofstream(e.arquivo(3, "2024-01"), std::ios::trunc) << "antigo";
+    // Everything: the two January invoices share a folder; February has its own. The file written
+    // before, which holds its document, is left as it is; one there that differs from its document
+    // (a copy cut short, or left empty by a power loss) is written again.
+    struct stat antes {};
+    ASSERT_EQ(::stat(e.arquivo(3, "2024-01").c_str(), &antes), 0);
+    std::ofstream(e.arquivo(1, "2024-01"), std::ios::trunc) << "antigo";
     d.b_InverterSelecaoClick(nullptr);
     EXPECT_EQ(e.marcas(), (std::vector<int>{1, 1, 1}));
     e.exporta();
     EXPECT_EQ(le(e.arquivo(1, "2024-01")), Exportacao::xml(e.chaves[1]));
-    EXPECT_EQ(le(e.arquivo(3, "2024-01")), "antigo");
+    EXPECT_EQ(le(e.arquivo(3, "2024-01")), Exportacao::xml(e.chaves[3]));
+    struct stat depois {};
+    ASSERT_EQ(::stat(e.arquivo(3, "2024-01").c_str(), &depois), 0);
+    EXPECT_EQ(depois.st_ino, antes.st_ino) << "a file holding its document is not written again";
     EXPECT_EQ(le(e.arquivo(5, "2024-02")), Exportacao::xml(e.chaves[5]));
     EXPECT_EQ(arvore(e.base).size(), 3u) << "no temporary file is left behind";
     EXPECT_EQ(e.marcas(), (std::vector<int>{0, 0, 0}));
@@ -380,4 +388,76 @@ TEST(InvoicesExportaXml, AMonthFolderGoneDuringTheExportIsMadeAgain) {
         }
         EXPECT_EQ(d.Q_Nota_Entrada.State(), data::DataSetState::Browse);
     }
+}
+
+namespace {
+
+namespace powerloss = zvtest::powerloss;
+
+// The real disk, each write and the sync also passing through the power-loss simulation: after the
+// power goes nothing more is written, and a document renamed into place since the last sync comes
+// back empty.
+struct DiscoSemEnergia : invoices::DiscoExportacao {
+    DiscoSemEnergia() { invoices::InstalaDiscoExportacao(this); }
+    ~DiscoSemEnergia() override { invoices::InstalaDiscoExportacao(nullptr); }
+    bool jaGravado(const fs::path& a, std::string_view c) override { return invoices::DiscoReal().jaGravado(a, c); }
+    void criaPasta(const fs::path& p) override { invoices::DiscoReal().criaPasta(p); }
+    void grava(const fs::path& a, std::string_view c, const std::function<void()>& refaz) override {
+        if (!powerloss::outsideWrite(a.string())) throw std::runtime_error("sem energia");
+        invoices::DiscoReal().grava(a, c, refaz);
+    }
+    void sincroniza(const fs::path& p) override {
+        if (!powerloss::outsideSync()) throw std::runtime_error("sem energia");
+        invoices::DiscoReal().sincroniza(p);
+    }
+};
+
+}  // namespace
+
+// The power goes at each write and at the sync of an export, and once after it reported success:
+// an export reported done has every document whole on the disk; one cut short said nothing of
+// success, and the next export writes again every document the power loss left empty.
+TEST(InvoicesExportaXml, APowerLossNeverLeavesAnExportReportedDoneWithoutItsDocuments) {
+    auto documentosInteiros = [](Exportacao& e) {
+        std::string errado;
+        for (auto [seq, mes] : {std::pair{1, "2024-01"}, {3, "2024-01"}, {5, "2024-02"}})
+            if (le(e.arquivo(seq, mes)) != Exportacao::xml(e.chaves[seq])) errado += " " + std::to_string(seq);
+        return errado;
+    };
+    // Point 0: no cut while the export runs (the points are counted), the power going after it.
+    int pontos = 0;
+    for (int corte = 0; corte <= pontos; ++corte) {
+        SCOPED_TRACE("power cut at point " + std::to_string(corte));
+        DiscoSemEnergia disco;
+        Exportacao e;
+        auto& d = e.abre();
+        d.b_SelecionarTodosClick(nullptr);
+        powerloss::watch(e.base.string());
+        powerloss::cutAt(corte);
+        e.c.agente.expectMessage(ui::mtConfirmation, kPergunta, {mrYes, mrNo}, mrYes);
+        if (corte == 0)
+            e.c.agente.expectMessage(ui::mtInformation, "Arquivos exportados com sucesso no caminho \"" + e.base.string() + "\"!",
+                                     {mrOk}, mrOk, "Informação");
+        ui::user::press(d, "B_Grava");
+        EXPECT_TRUE(e.c.agente.done());
+        if (corte == 0) pontos = powerloss::points();
+        powerloss::cutNow();
+        const fs::path imagens = e.pasta.caminho / "imagens";
+        powerloss::writeImages(imagens.string(), (imagens / "numeros").string());
+        powerloss::restore(imagens.string(), imagens.string());
+        powerloss::stop();
+        if (corte == 0) {
+            EXPECT_TRUE(e.c.erros.empty());
+            EXPECT_EQ(documentosInteiros(e), "") << "documents of an export reported done lost to the power loss";
+        } else {
+            EXPECT_EQ(e.c.erros, std::vector<std::string>{"sem energia"});
+        }
+        // The user exports again once the power is back.
+        d.b_SelecionarTodosClick(nullptr);
+        e.c.erros.clear();
+        e.exporta();
+        EXPECT_EQ(documentosInteiros(e), "") << "documents the power loss left empty stay so after another export";
+        EXPECT_TRUE(e.c.erros.empty());
+    }
+    EXPECT_EQ(pontos, 4) << "three documents and one sync";
 }

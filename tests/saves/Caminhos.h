@@ -11,6 +11,10 @@
 #include "platform/ui/Actions.h"
 #include "shell/forms/C_DetailGridBase.h"
 
+namespace invoices_teste {
+class CenarioCabecalho;
+}
+
 namespace saves_teste {
 
 // One way a save can be made to fail.
@@ -150,6 +154,8 @@ WalkReport cabecalhoPrimeiraGeracao(const Variant& v);
 WalkReport itemPrimeiraGeracao(const Variant& v, bool novo);
 // An item edited or a new one (`novo`) saved in the current header's item form.
 WalkReport itemCabecalho(const Variant& v, bool novo);
+// Open invoice 1 of the header walks with item 8701 (none with `novo`) and the codes its save needs.
+void preparaItemCabecalho(invoices_teste::CenarioCabecalho& k, bool novo);
 // The titles the first-generation header's add writes at once: the carrier's instalments, or one
 // title inserted automatically.
 WalkReport titulosPrimeiraGeracao(const Variant& v, bool transportadora);

@@ -45,6 +45,7 @@ const Variant kVariants[] = {
     {"NoSpace", Fault::NoSpace, kStatements, false},
     {"DiskIoStatement", Fault::DiskIo, kStatements, false},
     {"DiskIoFile", Fault::DiskIo, kDisk, true},
+    {"PowerLoss", Fault::PowerLoss, kDisk, true},
 };
 
 std::string textoCampo(data::DataSet& d, const char* campo) { return d.FieldByName(campo).AsString(); }

@@ -1,8 +1,13 @@
 // Sequence numbers: never handed out twice, whatever happens to the transactions that drew them.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <iostream>
+#include <random>
 #include <set>
 #include <thread>
 #include <vector>
@@ -144,6 +149,80 @@ TEST_F(DbSequencesOnFile, SessionsOnTwoThreadsDrawDistinctNumbers) {
   EXPECT_EQ(all.size(), 2u * kEach);
   EXPECT_EQ(*all.rbegin(), 2 * kEach);
   EXPECT_EQ(next(sa), 2 * kEach + 1);
+}
+
+// A process drawing `count` numbers, each written to `out` once the draw has returned it.
+pid_t drawingProcess(const std::string& path, int count, int& out) {
+  int fds[2];
+  if (::pipe(fds) != 0) return -1;
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(fds[0]);
+    int status = 0;
+    try {
+      db::Session s(path);
+      for (int i = 0; i < count; ++i) {
+        // Some inside transactions that roll back: the numbers stay handed out all the same.
+        if (i % 7 == 0) s.startTransaction();
+        const std::int64_t v = next(s);
+        if (::write(fds[1], &v, sizeof v) != ssize_t(sizeof v)) status = 3;
+        if (i % 7 == 6) s.rollback();
+      }
+    } catch (...) {
+      status = 2;
+    }
+    ::_exit(status);
+  }
+  ::close(fds[1]);
+  out = fds[0];
+  return pid;
+}
+
+// Reads the numbers a process sent until `upTo` of them (-1: until it ends).
+void readDrawn(int fd, int upTo, std::vector<std::int64_t>& into) {
+  std::int64_t v;
+  for (int n = 0; upTo < 0 || n < upTo; ++n) {
+    if (::read(fd, &v, sizeof v) != ssize_t(sizeof v)) return;
+    into.push_back(v);
+  }
+}
+
+TEST_F(DbSequencesOnFile, ProcessesDrawingAtOnceNeverShareANumberWhileOneIsKilledAtRandom) {
+  constexpr int kSteady = 3, kEach = 300, kKills = 6;
+  const unsigned seed = std::random_device{}();
+  std::cout << "seed " << seed << "\n";
+  std::mt19937 random(seed);
+  std::vector<std::int64_t> drawn;
+  std::vector<std::pair<pid_t, int>> steady;
+  for (int i = 0; i < kSteady; ++i) {
+    int fd = -1;
+    steady.emplace_back(drawingProcess(path, kEach, fd), fd);
+    ASSERT_GT(steady.back().first, 0);
+  }
+  // One more process at a time, killed after a random count of numbers (so in the middle of a
+  // draw, or of its commit, as often as between two), while the others go on drawing.
+  for (int k = 0; k < kKills; ++k) {
+    int fd = -1;
+    const pid_t victim = drawingProcess(path, kEach, fd);
+    ASSERT_GT(victim, 0);
+    readDrawn(fd, int(random() % 60), drawn);
+    ::kill(victim, SIGKILL);
+    ::waitpid(victim, nullptr, 0);
+    readDrawn(fd, -1, drawn);  // what it sent before it died
+    ::close(fd);
+  }
+  for (auto [pid, fd] : steady) {
+    readDrawn(fd, -1, drawn);
+    ::close(fd);
+    int status = -1;
+    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "seed " << seed;
+  }
+  const std::set<std::int64_t> distinct(drawn.begin(), drawn.end());
+  EXPECT_EQ(distinct.size(), drawn.size()) << "a number handed out twice, seed " << seed;
+  EXPECT_GE(drawn.size(), std::size_t(kSteady * kEach));
+  db::Session after(path);
+  EXPECT_GT(next(after), *distinct.rbegin()) << "seed " << seed;
 }
 
 }  // namespace

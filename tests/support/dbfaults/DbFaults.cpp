@@ -58,7 +58,8 @@ int codeOf(Fault f) {
         case Fault::Unique: return SQLITE_CONSTRAINT_UNIQUE;
         case Fault::NoSpace: return SQLITE_FULL;
         case Fault::DiskIo: return SQLITE_IOERR_WRITE;
-        case Fault::Kill: return SQLITE_ERROR;
+        case Fault::Kill:
+        case Fault::PowerLoss: return SQLITE_ERROR;
     }
     return SQLITE_ERROR;
 }
@@ -70,6 +71,7 @@ const char* messageOf(Fault f) {
         case Fault::NoSpace: return "database or disk is full";
         case Fault::DiskIo: return "disk I/O error";
         case Fault::Kill: return "killed";
+        case Fault::PowerLoss: return "power loss";
     }
     return "fault";
 }
@@ -122,6 +124,7 @@ const char* name(Fault f) {
         case Fault::NoSpace: return "no space";
         case Fault::DiskIo: return "disk I/O";
         case Fault::Kill: return "kill";
+        case Fault::PowerLoss: return "power loss";
     }
     return "?";
 }

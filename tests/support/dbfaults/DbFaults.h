@@ -24,7 +24,9 @@ constexpr Points kDisk = Write | Sync;
 // What the point does when it strikes. The database stand-in reports each in Oracle's words:
 // Lock is ORA-00054, Unique ORA-00001, NoSpace and DiskIo the engine's reason under ORA-00604.
 // A rollback is never failed: nothing the application could do would follow one.
-enum class Fault { Lock, Unique, NoSpace, DiskIo, Kill };
+// PowerLoss is no fault of one point: a walk given it cuts the power at sampled points of the save
+// (tests/support/powerloss) instead of failing one.
+enum class Fault { Lock, Unique, NoSpace, DiskIo, Kill, PowerLoss };
 
 const char* name(Fault f);
 std::string name(Points p);

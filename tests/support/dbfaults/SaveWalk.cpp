@@ -112,6 +112,7 @@ std::string differences(const Snapshot& before, const Snapshot& after) {
 }
 
 WalkReport walk(Fault fault, Points where, const Scenario& scenario) {
+    if (fault == Fault::PowerLoss) return walkPowerLoss(scenario);
     WalkReport report;
     bool done = false;
     for (int at = 1; !done; ++at) {

@@ -53,6 +53,15 @@ struct WalkReport {
 // failed save must leave the database as it was before it and the screen with the user's values,
 // and pressing save again (no fault) must then store it all. Ends at the first N the save does not
 // reach, whose save must store it all too.
+// With Fault::PowerLoss (a scenario on a database file): the power goes at sampled writes and syncs
+// of the save, each cut in a child process of its own that dies there; the files the power loss
+// leaves must pass SQLite's integrity check and hold exactly what the save's session had committed
+// (all of a save that reported success, none of one that failed, each step of one that commits step
+// by step), and no sequence may hand out again a number it handed out before the cut.
 WalkReport walk(Fault fault, Points where, const Scenario& scenario);
+
+// The power-loss walk itself: `samples` cut points drawn from the save's own (all of them when it
+// runs fewer), every other one tearing the last write not yet synced; the seed is printed.
+WalkReport walkPowerLoss(const Scenario& scenario, int samples = 8);
 
 }  // namespace zvtest::faults
