@@ -147,6 +147,25 @@ const std::string& sampleOf(int items) {
   return it->second;
 }
 
+// The timed walks of the pair below, kept out of line so that an instruction count can take them
+// alone, without the parse and the teardown around them:
+//   valgrind --tool=callgrind --collect-atstart=no --toggle-collect='*walkDetByIndex*'
+//     --toggle-collect='*walkRawDet*' bench_xml --benchmark_filter='DetByIndex/16000|DetWalk/16000'
+[[gnu::noinline]] std::size_t walkDetByIndex(nfe400::TXMLDetList& det) {
+  std::size_t total = 0;
+  const int n = det.count();
+  for (int i = 0; i < n; ++i) total += det.item(i).prod().cProd().size();
+  return total;
+}
+
+[[gnu::noinline]] std::size_t walkRawDet(xmlNode* inf) {
+  std::size_t total = 0;
+  for (xmlNode* det = inf->children; det; det = det->next)
+    if (det->type == XML_ELEMENT_NODE && std::strcmp(reinterpret_cast<const char*>(det->name), "det") == 0)
+      total += leafLength(childNamed(det, "prod"), "cProd");
+  return total;
+}
+
 void BM_DetByIndex(benchmark::State& state) {
   const std::string& text = sampleOf(static_cast<int>(state.range(0)));
   std::size_t total = 0;
@@ -155,8 +174,7 @@ void BM_DetByIndex(benchmark::State& state) {
     auto doc = std::make_unique<xml::bind::BoundDocument>(text);
     auto& det = nfe400::BindNfeProc400(*doc).NFe().infNFe().det();
     state.ResumeTiming();
-    const int n = det.count();
-    for (int i = 0; i < n; ++i) total += det.item(i).prod().cProd().size();
+    total += walkDetByIndex(det);
     state.PauseTiming();
     doc.reset();
     state.ResumeTiming();
@@ -173,9 +191,7 @@ void BM_RawLibxml2DetWalk(benchmark::State& state) {
     xmlDocPtr doc = xmlReadMemory(text.data(), static_cast<int>(text.size()), nullptr, nullptr, XML_PARSE_NONET | XML_PARSE_HUGE);
     xmlNode* inf = childNamed(childNamed(xmlDocGetRootElement(doc), "NFe"), "infNFe");
     state.ResumeTiming();
-    for (xmlNode* det = inf->children; det; det = det->next)
-      if (det->type == XML_ELEMENT_NODE && std::strcmp(reinterpret_cast<const char*>(det->name), "det") == 0)
-        total += leafLength(childNamed(det, "prod"), "cProd");
+    total += walkRawDet(inf);
     state.PauseTiming();
     xmlFreeDoc(doc);
     state.ResumeTiming();

@@ -74,6 +74,12 @@ BoundNode& BoundDocument::objectFor(xmlNode* node) {
              xmlDocGetRootElement(node->doc) == node) {
     info = &classForDocumentElement(node);
   }
+  return objectFor(node, *info);
+}
+
+BoundNode& BoundDocument::objectFor(xmlNode* node, const ClassInfo& known) {
+  if (node->_private) return *static_cast<BoundNode*>(node->_private);
+  const ClassInfo* info = &known;
   std::unique_ptr<BoundNode> made(info->create());
   made->attach(this, node, info);
   made->afterConstruction();

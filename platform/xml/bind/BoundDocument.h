@@ -45,6 +45,8 @@ public:
 
   xml::Document& dom() { return dom_; }
   BoundNode& objectFor(_xmlNode* node);
+  // As objectFor, for a node whose class the caller has already found by the same rules.
+  BoundNode& objectFor(_xmlNode* node, const ClassInfo& known);
   // Takes a node out of the tree; it stays allocated, with its object, until the objects go.
   void detach(_xmlNode* node);
 

@@ -28,7 +28,8 @@ void childrenChanged(xmlNode* parent) {
 }  // namespace detail
 
 void BoundNode::forgetItemPositions() {
-  for (auto& list : lists_) list->cached_ = false;
+  for (auto& list : lists_)
+    if (list) list->cached_ = false;
   if (info_->kind == ClassKind::ListElement) static_cast<NodeCollection*>(this)->cached_ = false;
 }
 
@@ -39,20 +40,7 @@ void BoundNode::attach(BoundDocument* doc, xmlNode* node, const ClassInfo* info)
 }
 
 void BoundNode::afterConstruction() {
-  // Registrations are static tables; what is left of construction is making the list objects,
-  // in member order, so that a list member hands out the same object on every call.
   if (info_->kind == ClassKind::ListElement) static_cast<NodeCollection*>(this)->owner_ = this;
-  if (info_->listCount == 0) return;
-  lists_.reserve(info_->listCount);
-  for (unsigned i = 0; i < info_->memberCount; ++i) {
-    const MemberInfo& m = info_->members[i];
-    if (m.kind != MemberKind::List) continue;
-    std::unique_ptr<BoundNode> made(m.type->create());
-    auto* list = static_cast<NodeCollection*>(made.release());
-    list->attach(doc_, node_, m.type);
-    list->owner_ = this;
-    lists_.emplace_back(list);
-  }
 }
 
 std::string BoundNode::textOf(xmlNode* n) {
@@ -176,12 +164,30 @@ BoundNode& BoundNode::childNode(int member) {
   return found;
 }
 
-NodeCollection& BoundNode::listAt(int member) const { return *lists_[info_->members[member].slot]; }
+NodeCollection& BoundNode::listAt(int member) const {
+  // A list object is made at its first use and kept, so that a list member hands out the same
+  // object on every call: a walk over many elements that never asks for their lists makes none.
+  const MemberInfo& m = info_->members[member];
+  if (lists_.empty()) lists_.resize(info_->listCount);
+  std::unique_ptr<NodeCollection>& slot = lists_[static_cast<std::size_t>(m.slot)];
+  if (!slot) {
+    std::unique_ptr<BoundNode> made(m.type->create());
+    slot.reset(static_cast<NodeCollection*>(made.release()));
+    slot->attach(doc_, node_, m.type);
+    slot->owner_ = this;
+  }
+  return *slot;
+}
 
 const ClassInfo& BoundNode::classForChild(const xmlNode* child) const {
   if (!isElement(child)) return kPlainNodeInfo;
+  // A registration can only match a name that starts as its local name or its prefix does: the
+  // first letter passes over the others before their names are even measured.
+  const char local = static_cast<char>(child->name[0]);
+  const char prefix = child->ns && child->ns->prefix ? static_cast<char>(child->ns->prefix[0]) : local;
   for (unsigned i = 0; i < info_->registrationCount; ++i) {
     const Registration& r = info_->registrations[i];
+    if (r.name[0] != local && r.name[0] != prefix) continue;
     if (nameMatches(child, r.name) && sameNamespace(child, node_)) return *r.type;
   }
   return kPlainNodeInfo;

@@ -92,7 +92,8 @@ private:
   BoundDocument* doc_ = nullptr;
   _xmlNode* node_ = nullptr;
   const ClassInfo* info_ = &kPlainNodeInfo;
-  std::vector<std::unique_ptr<NodeCollection>> lists_;
+  // By list slot, each made at its first use.
+  mutable std::vector<std::unique_ptr<NodeCollection>> lists_;
 };
 
 // Rule of the casts: a node is its class and nothing else.

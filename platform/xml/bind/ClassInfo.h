@@ -40,7 +40,7 @@ struct ClassInfo {
   unsigned short memberCount;
   const Registration* registrations;  // in construction order
   unsigned short registrationCount;
-  unsigned short listCount;           // list members, created at construction in member order
+  unsigned short listCount;           // list members, each made at its first use
   // List and ListElement: the item element name and class (null for text items).
   const char* itemName;
   const ClassInfo* itemClass;

@@ -40,7 +40,12 @@ xmlNode* NodeCollection::itemNode(int index) const {
 
 int NodeCollection::count() const { return static_cast<int>(items().size()); }
 
-BoundNode& NodeCollection::nodeAt(int index) const { return ownerDocument().objectFor(itemNode(index)); }
+BoundNode& NodeCollection::nodeAt(int index) const {
+  // An item was found to bind to the item class when the list was walked, so its class is known.
+  const ClassInfo* itemClass = classInfo().itemClass;
+  xmlNode* item = itemNode(index);
+  return itemClass ? ownerDocument().objectFor(item, *itemClass) : ownerDocument().objectFor(item);
+}
 
 BoundNode& NodeCollection::itemAt(int index) const { return nodeAt(index); }
 

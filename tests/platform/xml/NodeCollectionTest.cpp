@@ -103,4 +103,59 @@ TEST(XmlBindList, ListElementItemsFollowChanges) {
   EXPECT_EQ(byIndex(grupo), (std::vector<std::string>{"m", "2", "z"}));
 }
 
+// One list read item by item while its owner changes between the reads: each read sees the tree as
+// it is at that moment, never the positions remembered before the change.
+TEST(XmlBindList, ReadsBetweenChangesSeeTheChildrenAsTheyAreNow) {
+  BoundDocument doc("<lista><det n='1'/><obs>o</obs><det n='2'/><det n='3'/></lista>");
+  BoundNode& lista = doc.getDocBinding("lista", kLista, "");
+  NodeCollection& det = lista.listAt(0);
+  auto n = [&](int i) { return det.itemAt(i).dom().attribute("n").value_or("?"); };
+  EXPECT_EQ(n(0), "1");
+  EXPECT_EQ(n(1), "2");
+  det.insertItem(0).setAttribute("n", "a");
+  EXPECT_EQ(n(1), "1");
+  EXPECT_EQ(n(3), "3");
+  det.deleteAt(2);
+  EXPECT_EQ(n(2), "3");
+  EXPECT_EQ(det.count(), 3);
+  det.addItem().setAttribute("n", "b");
+  EXPECT_EQ(n(3), "b");
+  lista.dom().insertElement(0, "det", "").setAttribute("n", "c");
+  EXPECT_EQ(n(0), "c");
+  EXPECT_EQ(n(4), "b");
+  lista.dom().appendElement("det", "").setAttribute("n", "d");
+  EXPECT_EQ(det.count(), 6);
+  EXPECT_EQ(n(5), "d");
+  // An element of another name among the items moves no item.
+  lista.dom().insertElement(0, "obs", "");
+  EXPECT_EQ(n(0), "c");
+  lista.child("det").dom().remove();
+  EXPECT_EQ(n(0), "a");
+  EXPECT_EQ(byIndex(det), inTree(lista.dom()));
+}
+
+// The list object of a member is made when first asked for, after any change, and stays the same.
+TEST(XmlBindList, AListFirstAskedForAfterAChangeIsTheSameObjectEveryTime) {
+  BoundDocument doc("<lista><det n='1'/><det n='2'/></lista>");
+  BoundNode& lista = doc.getDocBinding("lista", kLista, "");
+  lista.dom().appendElement("det", "").setAttribute("n", "3");
+  NodeCollection& det = lista.listAt(0);
+  EXPECT_EQ(&lista.listAt(0), &det);
+  EXPECT_EQ(byIndex(det), (std::vector<std::string>{"1", "2", "3"}));
+  det.deleteAt(0);
+  EXPECT_EQ(byIndex(lista.listAt(0)), (std::vector<std::string>{"2", "3"}));
+}
+
+// A child is bound by its qualified name as well as by its local name, whichever letter each starts with.
+TEST(XmlBindList, AChildIsBoundByItsQualifiedOrItsLocalName) {
+  const Registration regs[] = {{"n:det", &kDet}, {"grupo", &kGrupo}};
+  const ClassInfo prefixed = {"TXMLPrefixada", "IXMLPrefixada", "{4}", ClassKind::Element, nullptr, 0, regs, 2, 0,
+                              nullptr, nullptr, &createNode};
+  BoundDocument doc("<n:lista xmlns:n='urn:x'><n:det n='1'/><n:grupo/></n:lista>");
+  BoundNode& lista = doc.getDocBinding("lista", prefixed, "urn:x");
+  ASSERT_EQ(&lista.classInfo(), &prefixed);
+  EXPECT_EQ(&lista.childAt(0).classInfo(), &kDet);
+  EXPECT_EQ(&lista.childAt(1).classInfo(), &kGrupo);
+}
+
 }  // namespace
