@@ -32,7 +32,11 @@ const std::vector<std::string> kColunasRecepcao = {
 // DIFERENCA_AJUSTE_MANUAL. An invoice without a reception has no rows.
 db::ResultSet comparaRecepcao(db::Session& s, const db::Value& nota) {
     db::ResultSet r;
-    for (const auto& c : kColunasRecepcao) r.columns.push_back(db::Column{c, {}});
+    for (const auto& c : kColunasRecepcao) {
+        db::Column coluna;
+        coluna.name = c;
+        r.columns.push_back(std::move(coluna));
+    }
     const auto linhas = s.query(
         "SELECT I.CODIGO_MATERIAL, MAX(M.DESCRICAO), MAX(NVL(I.CODIGO_UNIDADE_MEDIDA, 'KG')),"
         "       MAX(NVL(P.LIMITE_QUEBRA_PESO, 0)),"
