@@ -174,10 +174,12 @@ void TF_Nota_Entrada_Detalhe_Novo::MontaBarra() {
     Protocolo1 = PopupMenu1->AddItem(this, "Protocolo1", "Protocolo", "");
     BaixarDivergncias1 = PopupMenu1->AddItem(this, "BaixarDivergncias1", "Baixar Divergências", "");
     ReabrirDivergncias1 = PopupMenu1->AddItem(this, "ReabrirDivergncias1", "Reabrir Divergências", "");
-    AdicionaVencimento1 = PopupMenu2->AddItem(this, "AdicionaVencimento1", "Adiciona Vencimento", "");
-    ModificaVencimento1 = PopupMenu2->AddItem(this, "ModificaVencimento1", "Modifica Vencimento", "");
-    ExcluiVencimento1 = PopupMenu2->AddItem(this, "ExcluiVencimento1", "Exclui Vencimento", "");
-    ExcluiCusto1 = PopupMenu2->AddItem(this, "ExcluiCusto1", "Exclui Distribuição", "");
+    // The form's sub-grid menu is the payable titles' (Ins, Enter, Ctrl+Del): its entries are the ones the
+    // category and the title states enable and disable.
+    AdicionaVencimento1 = Adiciona1;
+    ModificaVencimento1 = Modifica1;
+    ExcluiVencimento1 = Exclui1;
+    ModificaVencimento1->ShortCut_ = ui::TextToShortCut("Enter");
     TimerSefaz = ui::make<ui::Timer>(this, "TimerSefaz");
     TimerSefaz->SetInterval(6000);
 }
@@ -488,6 +490,7 @@ void TF_Nota_Entrada_Detalhe_Novo::FormCreate(ui::Component* Sender) {
     LigaEventosFinanceiro();
     LigaEventosFechamento();
     LigaEventosDocumentos();
+    LigaMenusGrades();
     shell::forms::ligaRotulos(*this);
     // The supplier's CNPJ and name (and the placeholders laid over the code and the CNPJ), the category's
     // name, the plate's state and the item search have no label of their own beside the one the first

@@ -108,23 +108,24 @@ void TF_Nota_Entrada_Detalhe_Novo::MontaDevolucao() {
     cbCampoPesq->OnClick = [this](ui::Component* s) { cbCampoPesqClick(s); };
     cbCampoPesq->OnKeyPress = [this](ui::Component* s, char& k) { cbCampoPesqKeyPress(s, k); };
     edtPesq->OnChange = [this](ui::Component* s) { edtPesqChange(s); };
+}
 
-    // The grids' menus click their tab's buttons; a disabled button's entry does nothing.
+// The grids' menus click their tab's buttons; a disabled button's entry does nothing. Each menu is its
+// grid's own: its shortcuts work while that grid has the focus.
+void TF_Nota_Entrada_Detalhe_Novo::LigaMenusGrades() {
     auto* ordens = ui::make<ui::PopupMenu>(this, "PopupMenuOrdens");
     AdicionaOrdem1 = ordens->AddItem(this, "AdicionaOrdem1", "Adiciona", "", [this](ui::Component*) { ClicaBotao(b_add_ordem, true); });
     ExcluiOrdem1 = ordens->AddItem(this, "ExcluiOrdem1", "Exclui", "", [this](ui::Component*) { ClicaBotao(b_exclui_ordem, true); });
-    auto* titulos = ui::make<ui::PopupMenu>(this, "PopupMenuTitulos");
-    AdicionaTitulo2 = titulos->AddItem(this, "AdicionaTitulo2", "Adiciona", "", [this](ui::Component*) { ClicaBotao(b_add_vencimento, true); });
-    ModificaTitulo2 =
-        titulos->AddItem(this, "ModificaTitulo2", "Modifica", "", [this](ui::Component*) { ClicaBotao(b_modifica_vencimento, true); });
-    ExcluiTitulo2 = titulos->AddItem(this, "ExcluiTitulo2", "Exclui", "", [this](ui::Component*) { ClicaBotao(b_exclui_vencimento, true); });
+    grdOrdemCompra->PopupMenu = ordens;
     auto* fretes = ui::make<ui::PopupMenu>(this, "PopupMenuFrete");
-    AdicionaFrete4 = fretes->AddItem(this, "AdicionaFrete4", "Adiciona", "", [this](ui::Component*) { ClicaBotao(B_Adiciona_Nota, true); });
-    ExcluiFrete4 = fretes->AddItem(this, "ExcluiFrete4", "Exclui", "", [this](ui::Component*) { ClicaBotao(B_Exclui_Nota, true); });
+    AdicionaFrete4 = fretes->AddItem(this, "AdicionaFrete4", "Adiciona", "Ins", [this](ui::Component*) { ClicaBotao(B_Adiciona_Nota, true); });
+    ExcluiFrete4 = fretes->AddItem(this, "ExcluiFrete4", "Exclui", "Ctrl+Del", [this](ui::Component*) { ClicaBotao(B_Exclui_Nota, true); });
+    grdFrete->PopupMenu = fretes;
     auto* outras = ui::make<ui::PopupMenu>(this, "PopupMenuOutraTributacao");
     AdicionaOutra5 = outras->AddItem(this, "AdicionaOutra5", "Adiciona", "", [this](ui::Component*) { ClicaBotao(b_add_outra, true); });
     ModificaOutra5 = outras->AddItem(this, "ModificaOutra5", "Modifica", "", [this](ui::Component*) { ClicaBotao(b_modifica_outra, true); });
     ExcluiOutra5 = outras->AddItem(this, "ExcluiOutra5", "Exclui", "", [this](ui::Component*) { ClicaBotao(b_exclui_outra, true); });
+    grdOutraTributacao->PopupMenu = outras;
 }
 
 // Linking a report: offered are the company's reports no invoice covers, of the invoice's customer or
