@@ -283,20 +283,20 @@ void TF_Nota_Entrada_Detalhe_Novo::MontaTopo() {
     gbContrato->SetVisible(false);
     gbCartaFrete = cria<ui::GroupBox>(this, "gbCartaFrete", Panel1, "Carta Frete");
     gbCartaFrete->SetVisible(false);
-    GroupBox1 = cria<ui::GroupBox>(this, "GroupBox1", Panel1, "Ordem de Compra");
+    GroupBox1 = cria<ui::GroupBox>(this, "GroupBox1", Panel1, "Ordem Compra");
     b_add_ordem = cria<ui::SpeedButton>(this, "b_add_ordem", GroupBox1, "Adiciona");
     b_exclui_ordem = cria<ui::SpeedButton>(this, "b_exclui_ordem", GroupBox1, "Exclui");
-    gbOrdemCompraAnimais = cria<ui::GroupBox>(this, "gbOrdemCompraAnimais", Panel1, "Ordem de Compra de Animais");
+    gbOrdemCompraAnimais = cria<ui::GroupBox>(this, "gbOrdemCompraAnimais", Panel1, "Ordem Compra Animais");
     b_add_ordem_animais = cria<ui::SpeedButton>(this, "b_add_ordem_animais", gbOrdemCompraAnimais, "Adiciona");
     b_exclui_ordem_animais = cria<ui::SpeedButton>(this, "b_exclui_ordem_animais", gbOrdemCompraAnimais, "Exclui");
     gbOrdemCompraAnimais->SetVisible(false);
-    gbBoletim = cria<ui::GroupBox>(this, "gbBoletim", Panel1, "Boletim de Ocorrência");
+    gbBoletim = cria<ui::GroupBox>(this, "gbBoletim", Panel1, "Boletim Ocorrência");
     b_boletim = cria<ui::SpeedButton>(this, "b_boletim", gbBoletim, "Adiciona");
     b_exclui_boletim = cria<ui::SpeedButton>(this, "b_exclui_boletim", gbBoletim, "Exclui");
     gbBoletim->SetVisible(false);
     rgRegraFinanceira = cria<ui::RadioGroup>(this, "rgRegraFinanceira", Panel1, "Regra Financeira");
     rgRegraFinanceira->SetVisible(false);
-    gbOrdemAbastecimento = cria<ui::GroupBox>(this, "gbOrdemAbastecimento", Panel1, "Ordem de Abastecimento");
+    gbOrdemAbastecimento = cria<ui::GroupBox>(this, "gbOrdemAbastecimento", Panel1, "Ordem Abastecimento");
     gbOrdemAbastecimento->SetVisible(false);
     LblResultadoSefaz = cria<ui::Label>(this, "LblResultadoSefaz", Panel1);
 }

@@ -382,6 +382,7 @@ public:
     ui::MenuItem *BaixarDivergncias1, *ReabrirDivergncias1, *ExcluiCusto1 = nullptr, *MenuItem2 = nullptr, *MenuItem4 = nullptr;
     ui::PopupMenu* PopupMenu8 = nullptr;
     ui::DBText *txtValorNotaCusto = nullptr, *txtDistribuidoCusto = nullptr, *txtADistribuirCusto = nullptr;
+    ui::Label* txtValor = nullptr;
     ui::Timer *TimerSefaz;
 
     // Form fields.
