@@ -9,6 +9,7 @@
 #include "invoices/CriaControle.h"
 #include "invoices/DistribuicaoCusto.h"
 #include "invoices/ValoresCampo.h"
+#include "platform/data/FormatFloat.h"
 #include "platform/db/Session.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/DBText.h"
@@ -192,6 +193,14 @@ std::string SqlPesquisaContrato() {
                             kPendente + " > 0\nORDER BY C.ID_CONTRATO";
 }
 
+ui::Label* MontaContrato(ui::Component* dono, ui::Control* grupo, ui::Control* painelVenda, data::DataSource* ds) {
+    grupo->SetCaption("Contrato Despesas");
+    textoDados(dono, "txtDescricaoContrato", grupo, ds, "DESCRICAO_CONTRATO");
+    auto* valor = cria<ui::Label>(dono, "txtValor", grupo);
+    cria<ui::Label>(dono, "LabelContaCorrente", painelVenda, "Fechamento Comissão Venda");
+    return valor;
+}
+
 void ClicaContrato(NotaContrato& n) {
     data::Query& r = n.r;
     foca(n.edtContrato);
@@ -208,6 +217,9 @@ void ClicaContrato(NotaContrato& n) {
 }
 
 void SaiContrato(NotaContrato& n) {
+    // Handing the focus to the instalment leaves the contract edit, which runs this exit once more.
+    static bool passandoFoco = false;
+    if (passandoFoco) return;
     data::Query& r = n.r;
     if (!situacaoEditavel(r)) return;
     if (r.FieldByName("ID_CONTRATO").IsNull()) {
@@ -233,7 +245,14 @@ void SaiContrato(NotaContrato& n) {
         else
             d->SetAsString(descricao.asString());
     }
-    foca(n.edtParcela);
+    passandoFoco = true;
+    try {
+        foca(n.edtParcela);
+    } catch (...) {
+        passandoFoco = false;
+        throw;
+    }
+    passandoFoco = false;
 }
 
 void ClicaParcela(NotaContrato& n) {
@@ -290,7 +309,7 @@ void SaiParcela(NotaContrato& n) {
     r.FieldByName("NUMERO_TITULO").SetValue(dc::Variante(l[1]));
     r.FieldByName("VENCIMENTO_PARCELA").SetValue(dc::Variante(l[2]));
     if (data::Field* v = r.FindField("VALOR_TITULO")) v->SetValue(dc::Variante(l[3]));
-    if (n.txtValor) n.txtValor->SetCaption(l[3].isNull() ? "" : l[3].asString());
+    if (n.txtValor) n.txtValor->SetCaption(l[3].isNull() ? "" : data::FormatFloat(",0.00", l[3].asDouble()));
 }
 
 void SaiVencimento(NotaContrato& n) {

@@ -60,6 +60,12 @@ struct NotaContrato {
 };
 
 namespace contrato {
+// The expense-contract group and the sales-closing panel as both headers show them: the group captioned
+// "Contrato Despesas" with the contract's description (`DESCRICAO_CONTRATO` of `ds`) and the label of
+// the instalment's value, the panel with its "Fechamento Comissão Venda" label (called before the panel's
+// edit, which the label then names). Returns the value label.
+ui::Label* MontaContrato(ui::Component* dono, ui::Control* grupo, ui::Control* painelVenda, data::DataSource* ds);
+
 // The look-ups run the exit of their edit on a choice. A contract, typed or chosen, is looked for only
 // among the invoice supplier's contracts with instalments still to settle.
 // The contract look-up's statement (the supplier and the invoice as parameters).

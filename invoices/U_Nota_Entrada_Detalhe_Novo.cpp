@@ -174,10 +174,12 @@ void TF_Nota_Entrada_Detalhe_Novo::MontaBarra() {
     Protocolo1 = PopupMenu1->AddItem(this, "Protocolo1", "Protocolo", "");
     BaixarDivergncias1 = PopupMenu1->AddItem(this, "BaixarDivergncias1", "Baixar Divergências", "");
     ReabrirDivergncias1 = PopupMenu1->AddItem(this, "ReabrirDivergncias1", "Reabrir Divergências", "");
-    AdicionaVencimento1 = PopupMenu2->AddItem(this, "AdicionaVencimento1", "Adiciona Vencimento", "");
-    ModificaVencimento1 = PopupMenu2->AddItem(this, "ModificaVencimento1", "Modifica Vencimento", "");
-    ExcluiVencimento1 = PopupMenu2->AddItem(this, "ExcluiVencimento1", "Exclui Vencimento", "");
-    ExcluiCusto1 = PopupMenu2->AddItem(this, "ExcluiCusto1", "Exclui Distribuição", "");
+    // The form's sub-grid menu is the payable titles' (Ins, Enter, Ctrl+Del): its entries are the ones the
+    // category and the title states enable and disable.
+    AdicionaVencimento1 = Adiciona1;
+    ModificaVencimento1 = Modifica1;
+    ExcluiVencimento1 = Exclui1;
+    ModificaVencimento1->ShortCut_ = ui::TextToShortCut("Enter");
     TimerSefaz = ui::make<ui::Timer>(this, "TimerSefaz");
     TimerSefaz->SetInterval(6000);
 }
@@ -281,20 +283,20 @@ void TF_Nota_Entrada_Detalhe_Novo::MontaTopo() {
     gbContrato->SetVisible(false);
     gbCartaFrete = cria<ui::GroupBox>(this, "gbCartaFrete", Panel1, "Carta Frete");
     gbCartaFrete->SetVisible(false);
-    GroupBox1 = cria<ui::GroupBox>(this, "GroupBox1", Panel1, "Ordem de Compra");
+    GroupBox1 = cria<ui::GroupBox>(this, "GroupBox1", Panel1, "Ordem Compra");
     b_add_ordem = cria<ui::SpeedButton>(this, "b_add_ordem", GroupBox1, "Adiciona");
     b_exclui_ordem = cria<ui::SpeedButton>(this, "b_exclui_ordem", GroupBox1, "Exclui");
-    gbOrdemCompraAnimais = cria<ui::GroupBox>(this, "gbOrdemCompraAnimais", Panel1, "Ordem de Compra de Animais");
+    gbOrdemCompraAnimais = cria<ui::GroupBox>(this, "gbOrdemCompraAnimais", Panel1, "Ordem Compra Animais");
     b_add_ordem_animais = cria<ui::SpeedButton>(this, "b_add_ordem_animais", gbOrdemCompraAnimais, "Adiciona");
     b_exclui_ordem_animais = cria<ui::SpeedButton>(this, "b_exclui_ordem_animais", gbOrdemCompraAnimais, "Exclui");
     gbOrdemCompraAnimais->SetVisible(false);
-    gbBoletim = cria<ui::GroupBox>(this, "gbBoletim", Panel1, "Boletim de Ocorrência");
+    gbBoletim = cria<ui::GroupBox>(this, "gbBoletim", Panel1, "Boletim Ocorrência");
     b_boletim = cria<ui::SpeedButton>(this, "b_boletim", gbBoletim, "Adiciona");
     b_exclui_boletim = cria<ui::SpeedButton>(this, "b_exclui_boletim", gbBoletim, "Exclui");
     gbBoletim->SetVisible(false);
     rgRegraFinanceira = cria<ui::RadioGroup>(this, "rgRegraFinanceira", Panel1, "Regra Financeira");
     rgRegraFinanceira->SetVisible(false);
-    gbOrdemAbastecimento = cria<ui::GroupBox>(this, "gbOrdemAbastecimento", Panel1, "Ordem de Abastecimento");
+    gbOrdemAbastecimento = cria<ui::GroupBox>(this, "gbOrdemAbastecimento", Panel1, "Ordem Abastecimento");
     gbOrdemAbastecimento->SetVisible(false);
     LblResultadoSefaz = cria<ui::Label>(this, "LblResultadoSefaz", Panel1);
 }
@@ -488,6 +490,7 @@ void TF_Nota_Entrada_Detalhe_Novo::FormCreate(ui::Component* Sender) {
     LigaEventosFinanceiro();
     LigaEventosFechamento();
     LigaEventosDocumentos();
+    LigaMenusGrades();
     shell::forms::ligaRotulos(*this);
     // The supplier's CNPJ and name (and the placeholders laid over the code and the CNPJ), the category's
     // name, the plate's state and the item search have no label of their own beside the one the first

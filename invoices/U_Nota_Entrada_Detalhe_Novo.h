@@ -19,6 +19,7 @@
 #include "platform/data/UpdateSQL.h"
 #include "platform/ui/DBControls.h"
 #include "platform/ui/DBGrid.h"
+#include "platform/ui/DBText.h"
 #include "platform/ui/ExtControls.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/PageControl.h"
@@ -395,14 +396,17 @@ public:
     ui::Button *btnProcessar;
     ui::DBGrid *grdItens, *grdTributacao, *grdOutraTributacao, *grdFrete, *grdCusto, *grdEquipamento, *grdInvoice,
                *grdDocumentos, *grdAnexos, *view_Conferencia, *view_RecepcaoFisica, *view_RecepcaoFisicaDet;
-    ui::Label *L_Empenho;
+    ui::Label *L_Empenho, *lblEmpenhoNota = nullptr;
     ui::ComboBox *cbTipoDocRelacionado;
     ui::CheckBox *chkRateioManual;
     ui::SpeedButton *b_add_outra, *b_modifica_outra, *b_exclui_outra, *b_add_anexo, *b_modifica_anexo, *b_exclui_anexo;
 
     // Tool bar and menus.
     ui::SpeedButton *b_EnviarAnalise, *btnHistoricoOC;
-    ui::MenuItem *BaixarDivergncias1, *ReabrirDivergncias1, *ExcluiCusto1;
+    ui::MenuItem *BaixarDivergncias1, *ReabrirDivergncias1, *ExcluiCusto1 = nullptr, *MenuItem2 = nullptr, *MenuItem4 = nullptr;
+    ui::PopupMenu* PopupMenu8 = nullptr;
+    ui::DBText *txtValorNotaCusto = nullptr, *txtDistribuidoCusto = nullptr, *txtADistribuirCusto = nullptr;
+    ui::Label* txtValor = nullptr;
     ui::Timer *TimerSefaz;
 
     // Form fields.
@@ -414,6 +418,7 @@ public:
     void LigaEventosFechamento();
     void MontaConferencia();
     void MontaDevolucao();
+    void LigaMenusGrades();
     // The closing button's action by its caption ("&Fechar Nota" closes, anything else reopens).
     void ConfereNota();
     void Verifica_Divergencia();
@@ -476,7 +481,7 @@ public:
     ui::Memo *memoJustificativaBaixa = nullptr, *memoJustificativaWorkflow = nullptr;
     ui::Edit* Edit2 = nullptr;
     ui::Label* Label39 = nullptr;
-    ui::MenuItem *AdicionaOrdem1 = nullptr, *ExcluiOrdem1 = nullptr, *AdicionaTitulo2 = nullptr, *ModificaTitulo2 = nullptr, *ExcluiTitulo2 = nullptr,
+    ui::MenuItem *AdicionaOrdem1 = nullptr, *ExcluiOrdem1 = nullptr,
                  *AdicionaFrete4 = nullptr, *ExcluiFrete4 = nullptr, *AdicionaOutra5 = nullptr, *ModificaOutra5 = nullptr, *ExcluiOutra5 = nullptr;
     bool itemRecepcaoSelect = false;
 

@@ -21,7 +21,7 @@ namespace contrato = passos::contrato;
 std::string TF_Nota_Entrada_Detalhe_Novo::SqlPesquisaContrato() { return passos::contrato::SqlPesquisaContrato(); }
 
 passos::NotaContrato TF_Nota_Entrada_Detalhe_Novo::Contrato() {
-    return {Registro(), edtContrato, edtParcela, DBE_ComissaoEntidade, DBContaCorrente, edtCodigoFornecedor, nullptr,
+    return {Registro(), edtContrato, edtParcela, DBE_ComissaoEntidade, DBContaCorrente, edtCodigoFornecedor, txtValor,
             valida_comissao, valida_comissao_compra, valida_fechamento_frete_compra, contrato_despesa_, passos::PerfilContrato{}};
 }
 
@@ -39,6 +39,7 @@ void TF_Nota_Entrada_Detalhe_Novo::LigaEventosContrato() {
     };
     DBE_ComissaoEntidade = edita("DBE_ComissaoEntidade", Pnl_FechamentoComissaEntidade, "ID_CONTA_CORRENTE_ENTIDADE");
     b_comissaoentidade = cria<ui::SpeedButton>(this, "b_comissaoentidade", Pnl_FechamentoComissaEntidade);
+    txtValor = passos::contrato::MontaContrato(this, gbContrato, PnlContaCorrente, ds);
     DBContaCorrente = edita("DBContaCorrente", PnlContaCorrente, "ID_CONTA_CORRENTE_AGENTE");
     SbtContaCorrente = cria<ui::SpeedButton>(this, "SbtContaCorrente", PnlContaCorrente);
     contrato::LigaEventos(*this, true);

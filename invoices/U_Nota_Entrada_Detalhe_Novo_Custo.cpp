@@ -15,6 +15,7 @@
 #include "platform/ui/Abort.h"
 #include "platform/ui/Dialogs.h"
 #include "shell/U_KORVA.h"
+#include "shell/forms/RotulosCampos.h"
 #include "shell/forms/C_PesquisaGlobal2.h"
 
 namespace invoices {
@@ -66,13 +67,26 @@ void TF_Nota_Entrada_Detalhe_Novo::LigaEventosCusto() {
         [this](data::DataSet& ds) { Q_DistribuicaoCustoBeforePost(ds); }, [this](data::DataSet& ds) { Q_DistribuicaoCustoAfterOpen(ds); },
         [this](data::DataSet& ds) { Q_DistribuicaoCustoAfterScroll(ds); }, [this](data::DataSet& ds) { Q_Total_CustoAfterOpen(ds); });
     DS_Total_Custo.SetDataSet(&Q_Total_Custo);
+    // What is left to distribute, beside the note's value: the due-date buttons wait for it to reach 0.
+    data::DataSource* nota = lista_ ? &lista_->DS_Nota_Entrada : nullptr;
+    txtValorNotaCusto = textoDados(this, "txtValorNotaCusto", pnlCusto, nota, "VALOR_TOTAL");
+    shell::forms::rotulo(this, "lblValorNotaCusto", txtValorNotaCusto, "Valor Nota");
+    txtDistribuidoCusto = textoDados(this, "txtDistribuidoCusto", pnlCusto, &DS_Total_Custo, "VALOR_DISTRIBUIDO");
+    shell::forms::rotulo(this, "lblDistribuidoCusto", txtDistribuidoCusto, "Distribuído");
+    txtADistribuirCusto = textoDados(this, "txtADistribuirCusto", pnlCusto, &DS_Total_Custo, "A_DISTRIBUIR");
+    shell::forms::rotulo(this, "lblADistribuirCusto", txtADistribuirCusto, "A Distribuir");
 
     grdCusto->Footer = {{"VALOR", ui::SummaryKind::Sum, "#,##0.00"}};
     b_add_custo->OnClick = [this](ui::Component* s) { b_AdicionaCustoClick(s); };
     b_modifica_custo->OnClick = [this](ui::Component* s) { b_ModificaCustoClick(s); };
     b_exclui_custo->OnClick = [this](ui::Component* s) { b_ExcluiCustoClick(s); };
     grdCusto->OnDblClick = [this](ui::Component* s) { b_ModificaCustoClick(s); };
-    ExcluiCusto1->OnClick = [this](ui::Component* s) { b_ExcluiCustoClick(s); };
+    // The distribution grid's own menu; its delete entry follows the delete button.
+    PopupMenu8 = ui::make<ui::PopupMenu>(this, "PopupMenu8");
+    MenuItem2 = PopupMenu8->AddItem(this, "MenuItem2", "Adiciona", "", [this](ui::Component* s) { b_AdicionaCustoClick(s); });
+    MenuItem4 = PopupMenu8->AddItem(this, "MenuItem4", "Modifica", "", [this](ui::Component* s) { b_ModificaCustoClick(s); });
+    ExcluiCusto1 = PopupMenu8->AddItem(this, "MenuItem5", "Exclui", "", [this](ui::Component* s) { b_ExcluiCustoClick(s); });
+    grdCusto->PopupMenu = PopupMenu8;
 
     // The invoice's own commitment (or account) and cost object, on the "Contábil" tab.
     data::DataSource* ds = lista_ ? &lista_->DS_Nota_Entrada : nullptr;
@@ -83,7 +97,7 @@ void TF_Nota_Entrada_Detalhe_Novo::LigaEventosCusto() {
         e->TabStop = true;
         return e;
     };
-    cria<ui::Label>(this, "lblEmpenhoNota", tsContabil, "Empenho");
+    lblEmpenhoNota = cria<ui::Label>(this, "lblEmpenhoNota", tsContabil, "Empenho");
     DBEdit23 = edita("DBEdit23", "CODIGO_EMPENHO");
     b_empenho = cria<ui::SpeedButton>(this, "b_empenho", tsContabil);
     cria<ui::Label>(this, "lblObjetoCustoNota", tsContabil, "Objeto Custo");

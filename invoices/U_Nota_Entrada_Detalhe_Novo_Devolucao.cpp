@@ -5,7 +5,9 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <initializer_list>
 #include <stdexcept>
+#include <tuple>
 
 #include "invoices/DistribuicaoNota.h"
 #include "invoices/LinhasNota.h"
@@ -108,23 +110,56 @@ void TF_Nota_Entrada_Detalhe_Novo::MontaDevolucao() {
     cbCampoPesq->OnClick = [this](ui::Component* s) { cbCampoPesqClick(s); };
     cbCampoPesq->OnKeyPress = [this](ui::Component* s, char& k) { cbCampoPesqKeyPress(s, k); };
     edtPesq->OnChange = [this](ui::Component* s) { edtPesqChange(s); };
+}
 
-    // The grids' menus click their tab's buttons; a disabled button's entry does nothing.
+// The grids' menus click their tab's buttons; a disabled button's entry does nothing. Each menu is its
+// grid's own: its shortcuts work while that grid has the focus.
+void TF_Nota_Entrada_Detalhe_Novo::LigaMenusGrades() {
     auto* ordens = ui::make<ui::PopupMenu>(this, "PopupMenuOrdens");
     AdicionaOrdem1 = ordens->AddItem(this, "AdicionaOrdem1", "Adiciona", "", [this](ui::Component*) { ClicaBotao(b_add_ordem, true); });
     ExcluiOrdem1 = ordens->AddItem(this, "ExcluiOrdem1", "Exclui", "", [this](ui::Component*) { ClicaBotao(b_exclui_ordem, true); });
-    auto* titulos = ui::make<ui::PopupMenu>(this, "PopupMenuTitulos");
-    AdicionaTitulo2 = titulos->AddItem(this, "AdicionaTitulo2", "Adiciona", "", [this](ui::Component*) { ClicaBotao(b_add_vencimento, true); });
-    ModificaTitulo2 =
-        titulos->AddItem(this, "ModificaTitulo2", "Modifica", "", [this](ui::Component*) { ClicaBotao(b_modifica_vencimento, true); });
-    ExcluiTitulo2 = titulos->AddItem(this, "ExcluiTitulo2", "Exclui", "", [this](ui::Component*) { ClicaBotao(b_exclui_vencimento, true); });
+    grdOrdemCompra->PopupMenu = ordens;
     auto* fretes = ui::make<ui::PopupMenu>(this, "PopupMenuFrete");
-    AdicionaFrete4 = fretes->AddItem(this, "AdicionaFrete4", "Adiciona", "", [this](ui::Component*) { ClicaBotao(B_Adiciona_Nota, true); });
-    ExcluiFrete4 = fretes->AddItem(this, "ExcluiFrete4", "Exclui", "", [this](ui::Component*) { ClicaBotao(B_Exclui_Nota, true); });
+    AdicionaFrete4 = fretes->AddItem(this, "AdicionaFrete4", "Adiciona", "Ins", [this](ui::Component*) { ClicaBotao(B_Adiciona_Nota, true); });
+    ExcluiFrete4 = fretes->AddItem(this, "ExcluiFrete4", "Exclui", "Ctrl+Del", [this](ui::Component*) { ClicaBotao(B_Exclui_Nota, true); });
+    grdFrete->PopupMenu = fretes;
     auto* outras = ui::make<ui::PopupMenu>(this, "PopupMenuOutraTributacao");
     AdicionaOutra5 = outras->AddItem(this, "AdicionaOutra5", "Adiciona", "", [this](ui::Component*) { ClicaBotao(b_add_outra, true); });
     ModificaOutra5 = outras->AddItem(this, "ModificaOutra5", "Modifica", "", [this](ui::Component*) { ClicaBotao(b_modifica_outra, true); });
     ExcluiOutra5 = outras->AddItem(this, "ExcluiOutra5", "Exclui", "", [this](ui::Component*) { ClicaBotao(b_exclui_outra, true); });
+    grdOutraTributacao->PopupMenu = outras;
+
+    // These grids' entries run their handlers straight, which test their own buttons.
+    const auto menu = [this](ui::DBGrid* grade, const char* nome,
+                             std::initializer_list<std::tuple<const char*, const char*, const char*, ui::NotifyEvent>> itens) {
+        auto* m = ui::make<ui::PopupMenu>(this, nome);
+        for (const auto& [item, caption, atalho, clique] : itens) m->AddItem(this, item, caption, atalho, clique);
+        grade->PopupMenu = m;
+    };
+    menu(grdEquipamento, "PopupMenu9",
+         {{"MenuItem6", "Adiciona", "Ins", [this](ui::Component* s) { b_AdicionaHistoricoClick(s); }},
+          {"MenuItem7", "Modifica", "Enter", [this](ui::Component* s) { b_ModificaHistClick(s); }},
+          {"MenuItem8", "Exclui", "Ctrl+Del", [this](ui::Component* s) { b_ExcluiHistoricoClick(s); }}});
+    grdEquipamento->OnDblClick = [this](ui::Component*) { ClicaBotao(b_ModificaHist, true); };
+    menu(grdOrdemAbastecimento, "PopupMenuAbastecimento",
+         {{"MenuItem15", "Exclui", "", [this](ui::Component* s) { btnExcluiOrdemAbastecimentoClick(s); }}});
+    // The related documents' "Modifica" adds, as the add button does.
+    menu(grdDocumentos, "PopupMenu13",
+         {{"MenuItem16", "Adiciona", "Ins", [this](ui::Component*) { ClicaBotao(b_addDocumentosRelacionados, true); }},
+          {"ModificaDocumento13", "Modifica", "Alt+Enter", [this](ui::Component*) { ClicaBotao(b_addDocumentosRelacionados, true); }},
+          {"MenuItem17", "Exclui", "Ctrl+Del", [this](ui::Component*) { ClicaBotao(b_delDocumentosRelacionados, true); }}});
+    menu(grdAnexos, "PopupMenu14",
+         {{"AdicionaAnexo14", "Adiciona", "Ins", [this](ui::Component* s) { B_AdicionaAnexosClick(s); }},
+          {"ModificaAnexo14", "Modifica", "Alt+Enter", [this](ui::Component* s) { B_ModificaAnexosClick(s); }},
+          {"ExcluiAnexo14", "Exclui", "Ctrl+Del", [this](ui::Component* s) { B_ExcluiAnexosClick(s); }}});
+    grdAnexos->OnDblClick = [this](ui::Component* s) { B_ModificaAnexosClick(s); };
+    menu(grdBO, "PopupMenuBoletim", {{"ExcluiBoletim1", "Exclui", "", [this](ui::Component* s) { SpeedButton9Click(s); }}});
+    menu(grdInvoice, "PopupMenuInvoice",
+         {{"AdicionaInvoice1", "Adiciona", "", [this](ui::Component* s) { SpeedButton4Click(s); }},
+          {"ExcluiInvoice1", "Exclui", "", [this](ui::Component* s) { SpeedButton6Click(s); }}});
+    menu(grdOrdemCompraAnimais, "PopupMenuOrdemAnimais",
+         {{"AdicionaOc1", "Adiciona", "Ins", [this](ui::Component* s) { btnAdicionaOcClick(s); }},
+          {"ExcluiOc1", "Exclui", "Ctrl+Del", [this](ui::Component* s) { btnExcluiOcClick(s); }}});
 }
 
 // Linking a report: offered are the company's reports no invoice covers, of the invoice's customer or

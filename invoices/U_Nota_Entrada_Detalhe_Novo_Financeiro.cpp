@@ -57,11 +57,11 @@ void TF_Nota_Entrada_Detalhe_Novo::LigaEventosFinanceiro() {
     b_modifica_vencimento->OnClick = [this](ui::Component* s) { b_modifica_vencimentoClick(s); };
     b_exclui_vencimento->OnClick = [this](ui::Component* s) { b_exclui_vencimentoClick(s); };
     grdTitulos->OnDblClick = [this](ui::Component* s) { view_Titulo_PagarDblClick(s); };
-    AdicionaVencimento1->OnClick = [this](ui::Component* s) { b_add_vencimentoClick(s); };
-    AdicionaVencimento1->ShortCut_ = ui::TextToShortCut("Ins");
-    ModificaVencimento1->OnClick = [this](ui::Component* s) { b_modifica_vencimentoClick(s); };
-    ExcluiVencimento1->OnClick = [this](ui::Component* s) { b_exclui_vencimentoClick(s); };
-    ExcluiVencimento1->ShortCut_ = ui::TextToShortCut("Ctrl+Del");
+    // The titles grid's entries click the buttons, and only while they are enabled.
+    AdicionaVencimento1->OnClick = [this](ui::Component*) { ClicaBotao(b_add_vencimento, true); };
+    ModificaVencimento1->OnClick = [this](ui::Component*) { ClicaBotao(b_modifica_vencimento, true); };
+    ExcluiVencimento1->OnClick = [this](ui::Component*) { ClicaBotao(b_exclui_vencimento, true); };
+    grdTitulos->PopupMenu = PopupMenu2;
     Ganchos.controlaBotoesTitulosPagar = [](TF_Nota_Entrada_Detalhe_Novo& f) { f.controlaBotoesTitulosPagar(); };
 
     LigaEventosCusto();

@@ -70,6 +70,8 @@ void TF_Nota_Entrada_Detalhe_Novo::LigaEventosItens() {
     // Moving to another item collapses what was expanded; the selection is not ticked while an item
     // is being edited.
     Q_Item_Entrada_.BeforeScroll = [this](data::DataSet&) { grdItens->FullCollapse(); };
+    // A collapsed group leaves no item current whose purchase history the button could show.
+    grdItens->OnGroupRowCollapsed = [this](ui::DBGrid&, const ui::ViewRow&) { btnHistoricoOC->SetVisible(false); };
     DS_Item_Entrada_.OnStateChange = [this](data::DataSource& ds) {
         const data::DataSet* d = ds.GetDataSet();
         grdItens->Columns[0].ReadOnly =

@@ -21,8 +21,29 @@ std::string ItemEntrada() {
     // the user can complete them. The release flags come under NVL as "...1", the names the item update
     // object reads them by; the selection box is never stored. The item's name comes first, so that it
     // stands in for the stored one: a return names it after its bulletins' product (the export
-    // description, else the billing one), any other invoice after the material.
+    // description, else the billing one), any other invoice after the material. So do the composition
+    // mark, the shipment note, the stock room's name and the batch flag, which an item written from a
+    // supplier's XML does not carry.
     return std::string("SELECT /*PRG #1754*/\n"
+           " (SELECT DECODE(COUNT(*), 0, 0, 1) FROM KORVA_VEN.PRODUTO P, KORVA_VEN.COMPOSICAO C\n"
+           "   WHERE P.CODIGO_MATERIAL = I.CODIGO_MATERIAL AND C.CODIGO_PRODUTO = P.CODIGO_PRODUTO) POSSUI_COMPOSICAO,\n"
+           " (SELECT NS.NOTA_SAIDA FROM KORVA_MAT.NOTA_SAIDA NS WHERE NS.SEQUENCIAL_NOTA_SAIDA = I.SEQUENCIAL_NOTA_SAIDA) NOTA_REMESSA,\n"
+           " A.NOME NOME_ALMOXARIFADO, M.UTILIZA_LOTE_VALIDADE,\n"
+           // What the item's codes name, from their tables (the stored text where a code has no row).
+           " NVL((SELECT NO.NOME FROM KORVA_MAT.NATUREZA_OPERACAO NO WHERE NO.CODIGO_NATUREZA_OPERACAO = I.CODIGO_NATUREZA_OPERACAO),\n"
+           "     I.DESCRICAO_NATUREZA_OPERACAO) DESCRICAO_NATUREZA_OPERACAO,\n"
+           " NVL((SELECT S.DESCRICAO FROM KORVA_FIS.SITUACAO_TRIBUTARIA S WHERE S.CODIGO_SITUACAO_TRIBUTARIA = I.CODIGO_SITUACAO_TRIBUTARIA),\n"
+           "     I.DESCRICAO_SITUACAO_TRIBUTARIA) DESCRICAO_SITUACAO_TRIBUTARIA,\n"
+           " NVL((SELECT S.DESCRICAO FROM KORVA_FIS.SITUACAO_TRIBUTARIA S WHERE S.CODIGO_SITUACAO_TRIBUTARIA = I.IMPRIME_OBS_CST_ICMS_NOTA),\n"
+           "     I.DESC_CST_OBS_ICMS) DESC_CST_OBS_ICMS,\n"
+           " NVL((SELECT B.DESCRICAO FROM KORVA_FIS.BASE_CREDITO_PIS_COFINS B WHERE B.CODIGO_CREDITO = I.CODIGO_BASE_CREDITO),\n"
+           "     I.DESCRICAO_BASE_CREDITO) DESCRICAO_BASE_CREDITO,\n"
+           " NVL((SELECT T.DESCRICAO FROM KORVA_FIS.TIPO_CREDITO_PIS_COFINS T WHERE T.CODIGO_CREDITO = I.CODIGO_TIPO_CREDITO),\n"
+           "     I.DESCRICAO_TIPO_CREDITO) DESCRICAO_TIPO_CREDITO,\n"
+           " (SELECT 'Pedido: ' || B.SEQUENCIAL_PEDIDO || ' - ' || DECODE(B.OPERACAO, 'I', 'Integral', 'Parcial')\n"
+           "   FROM KORVA_VEN.BOLETIM_OCORRENCIA_DEV B WHERE B.ID_BOLETIM_OCORRENCIA_DEV =\n"
+           "    (SELECT MIN(B2.ID_BOLETIM_OCORRENCIA_DEV) FROM KORVA_VEN.BOLETIM_OCORRENCIA_DEV B2\n"
+           "      WHERE B2.SEQUENCIAL_NOTA_ENTRADA = I.SEQUENCIAL_NOTA_ENTRADA)) DESC_BOLETIM,\n"
            " NVL((SELECT MIN(P.DESC_EXPORTACAO) FROM KORVA_VEN.PRODUTO P\n"
            "       JOIN KORVA_VEN.BOLETIM_OCORRENCIA_DEV_ITEM BI ON BI.CODIGO_PRODUTO = P.CODIGO_PRODUTO\n"
            "       JOIN KORVA_VEN.BOLETIM_OCORRENCIA_DEV B ON B.ID_BOLETIM_OCORRENCIA_DEV = BI.ID_BOLETIM_OCORRENCIA_DEV\n"

@@ -177,6 +177,7 @@ void TF_Nota_Entrada_Detalhe_Novo::FormShow(ui::Component* Sender) {
     if (plano_contas_unificado_ == 1) {
         pnlCustoTopo->SetVisible(!TabSheetItens->TabVisible);
         L_Empenho->SetCaption("Conta Contábil");
+        lblEmpenhoNota->SetCaption("Conta Contábil");
         grdCusto->Columns[1].Caption = "Conta Contábil";
         grdCusto->Columns[4].Visible = false;
         grdCusto->Columns[5].Visible = false;
@@ -187,6 +188,7 @@ void TF_Nota_Entrada_Detalhe_Novo::FormShow(ui::Component* Sender) {
     } else {
         pnlCustoTopo->SetVisible(false);
         L_Empenho->SetCaption("Empenho");
+        lblEmpenhoNota->SetCaption("Empenho");
         grdCusto->Columns[1].Caption = "Emprenho";
         grdCusto->Columns[4].Visible = true;
         grdCusto->Columns[5].Visible = true;

@@ -48,10 +48,9 @@ void TF_Nota_Entrada_Detalhe::LigaEventosContrato() {
     edtDataVencimento = cria<ui::DBDateEdit>(this, "edtDataVencimento", grbContratoDespesas);
     edtDataVencimento->SetDataSource(ds);
     edtDataVencimento->SetDataField("VENCIMENTO_PARCELA");
-    txtValor = cria<ui::Label>(this, "txtValor", grbContratoDespesas);
 
     PnlContaCorrente = cria<ui::Panel>(this, "PnlContaCorrente", TabSheetDados);
-    cria<ui::Label>(this, "LabelContaCorrente", PnlContaCorrente, "Fechamento Comissão Venda");
+    txtValor = contrato::MontaContrato(this, grbContratoDespesas, PnlContaCorrente, ds);
     DBContaCorrente = campoDados(this, "DBContaCorrente", PnlContaCorrente, ds, "ID_CONTA_CORRENTE_AGENTE");
     SbtContaCorrente = cria<ui::SpeedButton>(this, "SbtContaCorrente", PnlContaCorrente);
     Pnl_FechamentoComissaEntidade = cria<ui::Panel>(this, "Pnl_FechamentoComissaEntidade", TabSheetDados);

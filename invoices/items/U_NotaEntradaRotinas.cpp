@@ -348,7 +348,7 @@ std::string formaCalculoDifal(const std::string& cstIcms, const std::string& ufO
         " union all\n"
         " select f.forma_calculo_difal, 10 ordem\n"
         "   from KORVA_MAT.FORNECEDOR f\n"
-        "  where f.codigo_fornecedor = :fornecedor and f.forma_calculo_difal is not null\n"
+        "  where f.codigo_fornecedor = :fornecedor\n"
         ") tmp order by tmp.ordem");
     q.ParamByName("regras").SetAsString(regras ? "S" : "N");
     q.ParamByName("uf_origem").SetAsString(ufOrigem);

@@ -27,6 +27,16 @@ TF_Nota_Entrada_Detalhe_Item_Novo* F_Nota_Entrada_Detalhe_Item_Novo = nullptr;
 
 namespace {
 
+// What a typed code names, beside it: the item's description column, read-only and out of the tab order.
+ui::DBEdit* descricaoItem(ui::Component* form, data::DataSource* ds, const std::string& nome, ui::Control* pai,
+                          const std::string& coluna) {
+    ui::DBEdit* e = campoItem(form, ds, nome, pai, coluna);
+    e->ReadOnly = true;
+    e->TabStop = false;
+    e->Color_ = ui::clBtnFace;
+    return e;
+}
+
 ui::TabSheet* aba(TF_Nota_Entrada_Detalhe_Item_Novo* f, const std::string& nome, ui::PageControl* pc,
                   const std::string& caption) {
     return cria<ui::TabSheet>(f, nome, pc, caption);
@@ -181,7 +191,7 @@ TF_Nota_Entrada_Detalhe_Item_Novo::TF_Nota_Entrada_Detalhe_Item_Novo(ui::Compone
     gbTributacao = cria<ui::GroupBox>(this, "gbTributacao", Panel1, "Tributação");
     DBEdit18 = campoItem(this, ds, "DBEdit18", gbTributacao, "CODIGO_NATUREZA_OPERACAO");
     b_cfop = cria<ui::SpeedButton>(this, "b_cfop", gbTributacao);
-    edtDescricaoCfop = cria<ui::Edit>(this, "edtDescricaoCfop", gbTributacao);
+    edtDescricaoCfop = descricaoItem(this, ds, "edtDescricaoCfop", gbTributacao, "DESCRICAO_NATUREZA_OPERACAO");
 
     PageControl2 = cria<ui::PageControl>(this, "PageControl2", Panel1);
     TS_ICMS = aba(this, "TS_ICMS", PageControl2, "ICMS");
@@ -195,7 +205,7 @@ TF_Nota_Entrada_Detalhe_Item_Novo::TF_Nota_Entrada_Detalhe_Item_Novo(ui::Compone
 
     DBEdit20 = campoItem(this, ds, "DBEdit20", TS_ICMS, "CODIGO_SITUACAO_TRIBUTARIA");
     b_STributaria = cria<ui::SpeedButton>(this, "b_STributaria", TS_ICMS);
-    edtDescricaoCst = cria<ui::Edit>(this, "edtDescricaoCst", TS_ICMS);
+    edtDescricaoCst = descricaoItem(this, ds, "edtDescricaoCst", TS_ICMS, "DESCRICAO_SITUACAO_TRIBUTARIA");
     DBEdit4 = campoItem(this, ds, "DBEdit4", TS_ICMS, "ICMS");
     DBEdit16 = campoItem(this, ds, "DBEdit16", TS_ICMS, "REDUCAO_ICMS");
     DBEdit43 = campoItem(this, ds, "DBEdit43", TS_ICMS, "BASE_CALCULO_ICMS");
@@ -218,7 +228,7 @@ TF_Nota_Entrada_Detalhe_Item_Novo::TF_Nota_Entrada_Detalhe_Item_Novo(ui::Compone
     edtObsBase = campoItem(this, ds, "edtObsBase", TS_ICMS, "IMPRIME_OBS_BASE_CALCULO_ICMS");
     edtObsValor = campoItem(this, ds, "edtObsValor", TS_ICMS, "IMPRIME_OBS_VALOR_ICMS");
     b_cst_obsicms = cria<ui::SpeedButton>(this, "b_cst_obsicms", TS_ICMS);
-    edtDescricaoCstObs = cria<ui::Edit>(this, "edtDescricaoCstObs", TS_ICMS);
+    edtDescricaoCstObs = descricaoItem(this, ds, "edtDescricaoCstObs", TS_ICMS, "DESC_CST_OBS_ICMS");
     edtAliquotaDesoneracao = campoItem(this, ds, "edtAliquotaDesoneracao", TS_ICMS, "ALIQUOTA_DESONERACAO");
     edtValorDesoneracao = campoItem(this, ds, "edtValorDesoneracao", TS_ICMS, "VALOR_DESONERACAO");
     cbLiberaDesoneracao = caixaItem(this, ds, "cbLiberaDesoneracao", TS_ICMS, "LIBERA_VALOR_DESONERACAO1", "Liberar");
@@ -255,7 +265,7 @@ TF_Nota_Entrada_Detalhe_Item_Novo::TF_Nota_Entrada_Detalhe_Item_Novo(ui::Compone
 
     DBEdit38 = campoItem(this, ds, "DBEdit38", TS_IPI, "SITUACAO_TRIBUTARIA_IPI");
     SpeedButton11 = cria<ui::SpeedButton>(this, "SpeedButton11", TS_IPI);
-    edtDescricaoCstIpi = cria<ui::Edit>(this, "edtDescricaoCstIpi", TS_IPI);
+    edtDescricaoCstIpi = descricaoItem(this, ds, "edtDescricaoCstIpi", TS_IPI, "DESCRICAO_SITUACAO_IPI");
     DBEdit5 = campoItem(this, ds, "DBEdit5", TS_IPI, "IPI");
     DBEdit47 = campoItem(this, ds, "DBEdit47", TS_IPI, "BASE_CALCULO_IPI");
     DBEdit48 = campoItem(this, ds, "DBEdit48", TS_IPI, "VALOR_IPI_NFE");
@@ -263,13 +273,13 @@ TF_Nota_Entrada_Detalhe_Item_Novo::TF_Nota_Entrada_Detalhe_Item_Novo(ui::Compone
 
     DBEdit49 = campoItem(this, ds, "DBEdit49", TS_PISCOFINS, "CODIGO_BASE_CREDITO");
     b_base_credito = cria<ui::SpeedButton>(this, "b_base_credito", TS_PISCOFINS);
-    edtDescricaoBaseCredito = cria<ui::Edit>(this, "edtDescricaoBaseCredito", TS_PISCOFINS);
+    edtDescricaoBaseCredito = descricaoItem(this, ds, "edtDescricaoBaseCredito", TS_PISCOFINS, "DESCRICAO_BASE_CREDITO");
     DBEdit50 = campoItem(this, ds, "DBEdit50", TS_PISCOFINS, "CODIGO_TIPO_CREDITO");
     b_tipo_credito = cria<ui::SpeedButton>(this, "b_tipo_credito", TS_PISCOFINS);
-    edtDescricaoTipoCredito = cria<ui::Edit>(this, "edtDescricaoTipoCredito", TS_PISCOFINS);
+    edtDescricaoTipoCredito = descricaoItem(this, ds, "edtDescricaoTipoCredito", TS_PISCOFINS, "DESCRICAO_TIPO_CREDITO");
     DBEdit51 = campoItem(this, ds, "DBEdit51", TS_PISCOFINS, "SITUACAO_TRIBUTARIA_PIS");
     b_sit_pis_cofins = cria<ui::SpeedButton>(this, "b_sit_pis_cofins", TS_PISCOFINS);
-    edtDescricaoCstPis = cria<ui::Edit>(this, "edtDescricaoCstPis", TS_PISCOFINS);
+    edtDescricaoCstPis = descricaoItem(this, ds, "edtDescricaoCstPis", TS_PISCOFINS, "DESCRICAO_SITUACAO_PIS_COFINS");
     DBEdit52 = campoItem(this, ds, "DBEdit52", TS_PISCOFINS, "BASE_CALCULO_PIS");
     DBEdit53 = campoItem(this, ds, "DBEdit53", TS_PISCOFINS, "ALIQUOTA_PERCENTUAL_PIS");
     DBEdit56 = campoItem(this, ds, "DBEdit56", TS_PISCOFINS, "VALOR_PIS_NFE");
@@ -644,8 +654,8 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::HabilitaObservacaoLivros(bool Habilita) 
                                                               edtObsValor, b_cst_obsicms})
         habilita(c, Habilita);
     if (Habilita) return;
-    edtDescricaoCstObs->SetText("");
     if (!emEdicao()) return;
+    if (data::Field* d = item().FindField("DESC_CST_OBS_ICMS")) d->Clear();
     for (const char* c : {"IMPRIME_OBS_ALIQUOTA_ICMS", "IMPRIME_OBS_ALIQUOTA_REDUCAO", "IMPRIME_OBS_BASE_CALCULO_ICMS",
                           "IMPRIME_OBS_VALOR_ICMS", "IMPRIME_OBS_LIVROS"})
         item().FieldByName(c).SetAsFloat(0);

@@ -100,23 +100,27 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::BloqueiaCamposRegraImposto() {
 void TF_Nota_Entrada_Detalhe_Item_Novo::LimpaCamposRegraImposto() {
     data::DataSet& i = item();
     auto limpa = [&](const char* coluna) { i.FieldByName(coluna).Clear(); };
+    // The descriptions the codes name, where the item's data carries them.
+    auto limpaDescricao = [&](const char* coluna) {
+        if (data::Field* f = i.FindField(coluna)) f->Clear();
+    };
     limpa("CODIGO_NATUREZA_OPERACAO");
-    edtDescricaoCfop->SetText("");
+    limpaDescricao("DESCRICAO_NATUREZA_OPERACAO");
     limpa("CODIGO_SITUACAO_TRIBUTARIA");
-    edtDescricaoCst->SetText("");
+    limpaDescricao("DESCRICAO_SITUACAO_TRIBUTARIA");
     for (const char* c : {"ICMS", "REDUCAO_ICMS", "ICMS_DIFERIDO", "DIFERENCIAL_ALIQUOTA", "ALIQUOTA_ICMS_INTERNO",
                           "ALIQUOTA_REDUCAO_ICMS_ST", "ALIQUOTA_ICMS_ST", "ALIQUOTA_ESTADO_ORIGEM",
                           "FORMATO_ICMS_ST_RETIDO"})
         limpa(c);
     limpa("SITUACAO_TRIBUTARIA_IPI");
-    edtDescricaoCstIpi->SetText("");
+    limpaDescricao("DESCRICAO_SITUACAO_IPI");
     limpa("IPI");
     limpa("CODIGO_BASE_CREDITO");
-    edtDescricaoBaseCredito->SetText("");
+    limpaDescricao("DESCRICAO_BASE_CREDITO");
     limpa("CODIGO_TIPO_CREDITO");
-    edtDescricaoTipoCredito->SetText("");
+    limpaDescricao("DESCRICAO_TIPO_CREDITO");
     limpa("SITUACAO_TRIBUTARIA_PIS");
-    edtDescricaoCstPis->SetText("");
+    limpaDescricao("DESCRICAO_SITUACAO_PIS_COFINS");
     for (const char* c : {"ALIQUOTA_PERCENTUAL_PIS", "ALIQUOTA_PERCENTUAL_COFINS", "CREDITO_PRESUMIDO_PIS_COFINS"})
         limpa(c);
     for (ui::Control* c : ControlesRegra()) c->SetEnabled(false);

@@ -221,6 +221,15 @@ void DataEdit<Base>::DoExit() {
     UpdateRecord();  // raising here keeps the focus on the edit
     if (Field()) this->text_ = fieldText(false);
     Base::DoExit();
+    // The exit's own handler may change the field while the edit still holds the focus, which shows
+    // the editing text: once left, the edit shows the field's display text.
+    if (Field() && !this->Modified) {
+        const std::string t = fieldText(false);
+        if (t != this->text_) {
+            this->text_ = t;
+            this->Changed();
+        }
+    }
 }
 
 template class DataEdit<Edit>;

@@ -629,3 +629,31 @@ TEST(InvoicesCabecalhoCampos, EachCodedFieldShowsWhatItsCodeNamesBesideIt) {
     });
     EXPECT_TRUE(k.c.erros.empty()) << testing::PrintToString(k.c.erros);
 }
+
+// A rural property's state is its postcode city's, not the property row's own: leaving the property
+// and leaving the supplier both give the city's state, which the CFOP and ICMS rules read.
+TEST(InvoicesCabecalhoCampos, ARuralPropertyTakesItsPostcodeCitysState) {
+    CenarioCabecalho k;
+    auto& s = k.s();
+    const db::Value entidade = s.scalar("SELECT F.ID_ENTIDADE FROM KORVA_MAT.FORNECEDOR F JOIN KORVA_MAT.NOTA_ENTRADA N"
+                                        " ON N.CODIGO_FORNECEDOR = F.CODIGO_FORNECEDOR WHERE N.SEQUENCIAL_NOTA_ENTRADA = 1");
+    ASSERT_FALSE(entidade.isNull());
+    s.execute("INSERT INTO KORVA_FIN.CIDADE (ID_CIDADE, DESCRICAO, UF) VALUES (9901, 'BOA VISTA DO SUL', 'MS')");
+    s.execute("INSERT INTO KORVA_FIN.CEP (CEP, ID_CIDADE) VALUES ('79990-000', 9901)");
+    s.execute("INSERT INTO KORVA_PEC.PROPRIEDADE_RURAL (ID_PROPRIEDADE_RURAL, NOME, UF, ID_ENTIDADE, CEP)"
+              " VALUES (71, 'FAZENDA BOA VISTA', 'SP', :E, '79990-000')",
+              {{"E", entidade}});
+    const std::string fornecedor =
+        s.scalar("SELECT CODIGO_FORNECEDOR FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1").asString();
+    k.altera(1, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        ui::user::type(f, "edtPropriedade", "71");
+        ui::user::key(f, "Tab");
+        EXPECT_EQ(campo(f, "UF_CLIENTE_FORNECEDOR").AsString(), "MS") << "leaving the property";
+        EXPECT_EQ(campo(f, "DESC_PROPRIEDADE_RURAL").AsString(), "FAZENDA BOA VISTA");
+        campo(f, "UF_CLIENTE_FORNECEDOR").SetAsString("PR");
+        ui::user::type(f, "edtCodigoFornecedor", fornecedor);
+        ui::user::key(f, "Tab");
+        EXPECT_EQ(campo(f, "UF_CLIENTE_FORNECEDOR").AsString(), "MS") << "leaving the supplier";
+    });
+    EXPECT_TRUE(k.c.erros.empty()) << testing::PrintToString(k.c.erros);
+}

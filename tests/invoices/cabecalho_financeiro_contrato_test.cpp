@@ -8,6 +8,7 @@
 #include "CenarioFinanceiro.h"
 #include "platform/ui/Actions.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/DBText.h"
 #include "shell/forms/C_PesquisaGlobal.h"
 
 using namespace invoices_teste;
@@ -142,4 +143,32 @@ TEST(InvoicesCabecalhoFinanceiroContrato, TheModalityPickedInTheLookUpFillsTheIn
     pesquisa->Free();
     EXPECT_TRUE(k.c.erros.empty()) << k.c.erros.front();
     EXPECT_TRUE(k.c.agente.done()) << testing::PrintToString(k.c.agente.pending());
+}
+
+// The clerk types the contract and the instalment into the group and sees what they name: the
+// contract's description and the instalment's value.
+TEST(InvoicesCabecalhoFinanceiroContrato, TypingTheContractAndTheInstalmentShowsTheirDescriptionAndValue) {
+    CenarioFinanceiro k;
+    contratos(k);
+    k.s().execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET CONTRATO_DESPESA = 1, VALIDA_COMISSAO = 1"
+                  " WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1");
+    k.altera(CenarioFinanceiro::kNota, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        ASSERT_TRUE(ui::user::reachable(f.gbContrato));
+        EXPECT_EQ(f.gbContrato->Caption(), "Contrato Despesas");
+        auto* descricao = dynamic_cast<ui::DBText*>(f.FindComponent("txtDescricaoContrato"));
+        ASSERT_NE(descricao, nullptr);
+        ui::user::type(f, "edtContrato", "1");
+        ui::user::key(f, "Tab");
+        EXPECT_TRUE(ui::user::reachable(descricao));
+        EXPECT_EQ(descricao->Text(), "MANUTENÇÃO");
+        ui::user::type(f, "edtParcela", "C1-1");
+        ui::user::key(f, "Tab");
+        ASSERT_NE(f.txtValor, nullptr);
+        EXPECT_TRUE(ui::user::reachable(f.txtValor));
+        EXPECT_EQ(f.txtValor->Caption(), "1.234,50");
+        // The sales-closing panel names its edit.
+        EXPECT_EQ(ui::user::find(f, "Fechamento Comissão Venda"), f.DBContaCorrente);
+    });
+    EXPECT_TRUE(k.c.agente.done());
+    EXPECT_TRUE(k.c.erros.empty()) << (k.c.erros.empty() ? "" : k.c.erros.front());
 }

@@ -5,6 +5,7 @@
 #include "CenarioFinanceiro.h"
 #include "invoices/U_Nota_Entrada_Detalhe_Custo_Novo.h"
 #include "platform/ui/Actions.h"
+#include "platform/ui/DBText.h"
 
 using namespace invoices_teste;
 using invoices::TF_Nota_Entrada_Detalhe_Custo_Novo;
@@ -194,4 +195,61 @@ TEST(InvoicesCabecalhoFinanceiroCusto, TheLineFormsAccountRuleAndItsQuietOpening
     EXPECT_DOUBLE_EQ(k.s().scalar("SELECT CODIGO_OBJETO_CUSTO FROM KORVA_MAT.NOTA_ENTRADA_CUSTO").asDouble(), 11) << "nothing saved";
     EXPECT_TRUE(k.c.agente.done());
     EXPECT_TRUE(k.c.erros.empty()) << (k.c.erros.empty() ? "" : k.c.erros.front());
+}
+
+namespace {
+
+std::string textoDe(ui::Form& f, const char* caption) {
+    // The caption's label points at the text it names.
+    auto* l = dynamic_cast<ui::Label*>(ui::user::find(f, caption));
+    auto* t = l ? dynamic_cast<ui::DBText*>(l->FocusControl) : nullptr;
+    return t && ui::user::reachable(t) ? t->Text() : "<" + std::string(caption) + " não mostrado>";
+}
+
+}  // namespace
+
+// The tab says what the invoice is worth, what its lines hold and what is left; the grid's own menu adds
+// the remainder, and the due-date buttons follow once nothing is left.
+TEST(InvoicesCabecalhoFinanceiroCusto, TheTabShowsWhatIsLeftAndTheGridsMenuDistributesIt) {
+    CenarioFinanceiro k;
+    cadastros(k);
+    k.financeiro([&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        EXPECT_EQ(textoDe(f, "Valor Nota"), "1.000,00");
+        EXPECT_EQ(textoDe(f, "Distribuído"), "400,00");
+        EXPECT_EQ(textoDe(f, "A Distribuir"), "600,00");
+        EXPECT_FALSE(f.b_add_vencimento->Enabled());
+        k.c.agente.expectForm("TF_Nota_Entrada_Detalhe_Custo_Novo", [&](ui::Form& form) {
+            f.Q_DistribuicaoCusto.FieldByName("CODIGO_EMPENHO").SetAsFloat(3102);
+            ui::user::press(form, "B_Grava");
+        });
+        ui::user::pick(f, "grdCusto", 1);
+        ASSERT_EQ(f.ActiveControl(), f.grdCusto);
+        ui::user::press(f, "MenuItem2");
+        EXPECT_EQ(textoDe(f, "Distribuído"), "1.000,00");
+        EXPECT_EQ(textoDe(f, "A Distribuir"), "0,00");
+        EXPECT_TRUE(f.b_add_vencimento->Enabled());
+        // The grid's menu holds the three entries; its delete entry asks as the button does.
+        std::vector<std::string> entradas;
+        for (const ui::MenuItem* m : f.grdCusto->PopupMenu->Items().Items()) entradas.push_back(m->Caption);
+        EXPECT_EQ(entradas, (std::vector<std::string>{"Adiciona", "Modifica", "Exclui"}));
+        k.c.agente.expectMessage(ui::mtConfirmation, "Deseja excluir registro?", {mrYes, ui::mrNo}, ui::mrNo);
+        ui::user::press(f, "MenuItem5");
+    });
+    EXPECT_DOUBLE_EQ(distribuido(k), 1000);
+    EXPECT_TRUE(k.c.agente.done());
+    EXPECT_TRUE(k.c.erros.empty()) << (k.c.erros.empty() ? "" : k.c.erros.front());
+}
+
+// Under the unified chart the invoice's own commitment is an account, and its tab says so.
+TEST(InvoicesCabecalhoFinanceiroCusto, UnderTheUnifiedChartTheAccountingTabNamesTheAccount) {
+    for (const int unificado : {0, 1}) {
+        SCOPED_TRACE(unificado);
+        CenarioFinanceiro k;
+        k.s().execute("UPDATE KORVA.CONFIG_KORVA SET PLANO_CONTAS_UNIFICADO = :U, UTILIZA_OBJETO_CUSTO_ENTRADA = 1", {{"U", unificado}});
+        k.altera(CenarioFinanceiro::kNota, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+            ui::user::tab(f, "tsContabil");
+            EXPECT_EQ(ui::user::find(f, unificado ? "Conta Contábil" : "Empenho"), f.DBEdit23);
+        });
+        EXPECT_TRUE(k.c.erros.empty()) << (k.c.erros.empty() ? "" : k.c.erros.front());
+    }
 }

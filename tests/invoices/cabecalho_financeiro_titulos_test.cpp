@@ -300,3 +300,56 @@ TEST(InvoicesCabecalhoFinanceiro, AnAutomaticallyStoredTitleGoesWhenTheDialogIsN
         EXPECT_TRUE(k.c.erros.empty()) << k.c.erros.front();
     }
 }
+
+// The titles grid's own menu: with the grid focused, Enter changes the current title and Ctrl+Del
+// removes it, as the buttons do; Ins elsewhere on the header is still the form's "Novo".
+TEST(InvoicesCabecalhoFinanceiro, TheTitlesGridsKeysWorkThroughTheGrid) {
+    CenarioFinanceiro k;
+    FormulariosFalsos formularios;
+    const double t = k.titulo();
+    k.financeiro([&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        ASSERT_EQ(f.grdTitulos->PopupMenu, f.PopupMenu2);
+        ui::user::pick(f, "grdTitulos", 1);
+        ui::user::key(f, "Enter");
+        ASSERT_EQ(formularios.chamadas.size(), 1u);
+        EXPECT_EQ(formularios.chamadas[0], "altera " + std::to_string(int(t)));
+        // A disabled button's entry does nothing.
+        f.b_modifica_vencimento->SetEnabled(false);
+        ui::user::pick(f, "grdTitulos", 1);
+        ui::user::key(f, "Enter");
+        EXPECT_EQ(formularios.chamadas.size(), 1u);
+        ui::user::pick(f, "grdTitulos", 1);
+        ui::user::key(f, "Ctrl+Del");
+        EXPECT_EQ(formularios.chamadas.back(), "exclui " + std::to_string(int(t)));
+    });
+    EXPECT_TRUE(k.c.erros.empty()) << (k.c.erros.empty() ? "" : k.c.erros.front());
+}
+
+// Each grid of the header carries its own menu, with the shortcuts its tab gives.
+TEST(InvoicesCabecalhoFinanceiro, EachHeaderGridCarriesItsOwnMenu) {
+    CenarioFinanceiro k;
+    k.altera(CenarioFinanceiro::kNota, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        const auto entradas = [](const ui::DBGrid* g) {
+            std::vector<std::string> v;
+            if (g->PopupMenu)
+                for (const ui::MenuItem* m : g->PopupMenu->Items().Items())
+                    if (m->Visible) v.push_back(m->PlainCaption() + "|" + ui::ShortCutToText(m->ShortCut_));
+            return v;
+        };
+        using V = std::vector<std::string>;
+        EXPECT_EQ(entradas(f.grdTitulos), (V{"Adiciona|Ins", "Modifica|Enter", "Exclui|Ctrl+Del"}));
+        EXPECT_EQ(entradas(f.grdCusto), (V{"Adiciona|", "Modifica|", "Exclui|"}));
+        EXPECT_EQ(entradas(f.grdFrete), (V{"Adiciona|Ins", "Exclui|Ctrl+Del"}));
+        EXPECT_EQ(entradas(f.grdOrdemCompra), (V{"Adiciona|", "Exclui|"}));
+        EXPECT_EQ(entradas(f.grdOutraTributacao), (V{"Adiciona|", "Modifica|", "Exclui|"}));
+        EXPECT_EQ(entradas(f.grdEquipamento), (V{"Adiciona|Ins", "Modifica|Enter", "Exclui|Ctrl+Del"}));
+        EXPECT_EQ(entradas(f.grdOrdemAbastecimento), (V{"Exclui|"}));
+        EXPECT_EQ(entradas(f.grdDocumentos), (V{"Adiciona|Ins", "Modifica|Alt+Enter", "Exclui|Ctrl+Del"}));
+        EXPECT_EQ(entradas(f.grdAnexos), (V{"Adiciona|Ins", "Modifica|Alt+Enter", "Exclui|Ctrl+Del"}));
+        EXPECT_EQ(entradas(f.grdBO), (V{"Exclui|"}));
+        EXPECT_EQ(entradas(f.grdInvoice), (V{"Adiciona|", "Exclui|"}));
+        EXPECT_EQ(entradas(f.grdOrdemCompraAnimais), (V{"Adiciona|Ins", "Exclui|Ctrl+Del"}));
+        EXPECT_EQ(entradas(f.grdItens), (V{"Adiciona|", "Modifica|", "Exclui|"}));
+        EXPECT_EQ(entradas(f.grdTributacao), (V{"Adiciona|", "Exclui|"}));
+    });
+}

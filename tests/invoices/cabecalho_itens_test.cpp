@@ -7,6 +7,7 @@
 #include "CenarioItensCabecalho.h"
 #include "platform/db/Session.h"
 #include "platform/ui/Abort.h"
+#include "platform/ui/Actions.h"
 
 using namespace invoices_teste;
 using invoices::TF_Nota_Entrada_Detalhe_Novo;
@@ -351,3 +352,61 @@ TEST(InvoicesCabecalhoItens, TheGridShowsTheBooksValuesTheCreditAndTheAccount) {
     });
     EXPECT_TRUE(k.c.erros.empty()) << k.c.erros.front();
 }
+
+namespace {
+
+// An item written from a supplier's XML carries none of the marks the item form stores: the list takes
+// them from the material, the stock room, the shipment note and the invoice's bulletin, so a composite
+// product's box quantity shows its decimals.
+TEST(InvoicesCabecalhoItens, AnItemWithoutItsStoredMarksTakesThemFromWhatItNames) {
+    CenarioItens k;
+    auto& s = k.s();
+    s.execute("DELETE FROM KORVA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1");
+    s.execute("INSERT INTO KORVA_VEN.PRODUTO (CODIGO_PRODUTO, CODIGO_MATERIAL) VALUES (10, 2), (11, 3)");
+    s.execute("INSERT INTO KORVA_VEN.COMPOSICAO (ID_COMPOSICAO, CODIGO_PRODUTO, CODIGO_PRODUTO_PAI, CODIGO_PRODUTO_FILHO)"
+              " VALUES (1, 10, 10, 11)");
+    s.execute("UPDATE KORVA_MAT.MATERIAL SET UTILIZA_LOTE_VALIDADE = 'S' WHERE CODIGO_MATERIAL = 2");
+    s.execute("INSERT INTO KORVA_VEN.BOLETIM_OCORRENCIA_DEV (ID_BOLETIM_OCORRENCIA_DEV, SEQUENCIAL_NOTA_ENTRADA, SEQUENCIAL_PEDIDO,"
+              " OPERACAO) VALUES (81, 1, 77, 'I')");
+    s.execute("INSERT INTO KORVA_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, NOTA_SAIDA) VALUES (601, 88123)");
+    const db::Value remessa(601.0);
+    const std::string numeroRemessa = "88123";
+    const std::string almoxarifado = s.scalar("SELECT NOME FROM KORVA_MAT.ALMOXARIFADO WHERE CODIGO_ALMOXARIFADO = 1").asString();
+    ASSERT_FALSE(almoxarifado.empty());
+    k.insereItem(901, 1, {{"CODIGO_MATERIAL", 2}, {"QUANTIDADE_CAIXA", 2.5}, {"SEQUENCIAL_NOTA_SAIDA", remessa}});
+    k.altera(1, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        ui::user::tab(f, "TabSheetItens");
+        data::Query& q = f.Q_Item_Entrada_;
+        ASSERT_EQ(q.RecordCount(), 1);
+        EXPECT_EQ(q.FieldByName("QUANTIDADE_CAIXA").DisplayText(), "2,50");
+        EXPECT_EQ(q.FieldByName("POSSUI_COMPOSICAO").AsInteger(), 1);
+        EXPECT_EQ(q.FieldByName("NOTA_REMESSA").AsString(), numeroRemessa);
+        EXPECT_EQ(q.FieldByName("NOME_ALMOXARIFADO").AsString(), almoxarifado);
+        EXPECT_EQ(q.FieldByName("UTILIZA_LOTE_VALIDADE").AsString(), "S");
+        EXPECT_EQ(q.FieldByName("DESC_BOLETIM").AsString(), "Pedido: 77 - Integral");
+    });
+    EXPECT_TRUE(k.c.erros.empty()) << k.c.erros.front();
+}
+
+// Collapsing a group of the items grid hides the purchase-history button the current item showed.
+TEST(InvoicesCabecalhoItens, CollapsingAGroupHidesThePurchaseHistory) {
+    CenarioItens k;
+    auto& s = k.s();
+    s.execute("DELETE FROM KORVA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1");
+    k.insereItem(901, 1, {{"CODIGO_NATUREZA_OPERACAO", 1102}});
+    s.execute("INSERT INTO KORVA_MAT.ORDEM_COMPRA_ENTREGUE (ID_ORDEM_COMPRA_ENTREGUE, SEQUENCIAL_NOTA_ENTRADA, NUMERO_ORDEM_COMPRA)"
+              " VALUES (71, 1, 501)");
+    s.execute("INSERT INTO KORVA_MAT.ITEM_COMPRA (NUMERO_ORDEM_COMPRA, CODIGO_MATERIAL, ID_ITEM_COMPRA) VALUES (501, 1, 72)");
+    k.altera(1, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        ui::user::tab(f, "TabSheetItens");
+        ui::user::pick(f, "grdItens", 1);
+        ASSERT_TRUE(f.btnHistoricoOC->Visible());
+        for (ui::GridColumn& c : f.grdItens->Columns)
+            if (c.FieldName == "CODIGO_NATUREZA_OPERACAO") c.GroupIndex = 0;
+        ui::user::expand(f, "grdItens", 1, false);
+        EXPECT_FALSE(f.btnHistoricoOC->Visible());
+    });
+    EXPECT_TRUE(k.c.erros.empty()) << k.c.erros.front();
+}
+
+}  // namespace

@@ -38,7 +38,8 @@ void split(CenarioItem& c, db::Params valores) {
 TEST(ItensDifal, TheFormComesFromTheRuleThenTheClassificationThenTheSupplier) {
     CenarioItem c;
     c.fixture.config({{"ATIVA_NOTA_ENTRADA_UNIFICADA", 1}});
-    EXPECT_EQ(forma(), "U");
+    // The supplier's row gives its empty form.
+    EXPECT_EQ(forma(), "");
     c.s().execute("UPDATE KORVA_MAT.FORNECEDOR SET FORMA_CALCULO_DIFAL = 'F' WHERE CODIGO_FORNECEDOR = 1");
     EXPECT_EQ(forma(), "F");
     c.s().execute("UPDATE KORVA_FIS.CLASSIFICACAO_FISCAL SET POSSUI_EXCECAO_REGRA_DIFAL = 1, FORMA_CALCULO_DIFAL = 'C'");
@@ -67,7 +68,7 @@ TEST(ItensDifal, TheItemsRateDifferenceGoesIntoTheUnitCost) {
     auto& f = c.tela();
     EXPECT_EQ(c.campo("DIFERENCIAL_ALIQUOTA").AsFloat(), 6);  // worked out when shown
     f.Valor_Unitario();
-    EXPECT_EQ(c.campo("FORMA_CALCULO_DIFAL").AsString(), "U");
+    EXPECT_EQ(c.campo("FORMA_CALCULO_DIFAL").AsString(), "") << "the supplier gives no form";
     EXPECT_DOUBLE_EQ(c.campo("BASE_DIFERENCIAL_ALIQUOTA").AsFloat(), 1000);
     EXPECT_DOUBLE_EQ(c.campo("VALOR_DIFERENCIAL_ALIQUOTA").AsFloat(), 60);
     EXPECT_DOUBLE_EQ(c.campo("VALOR_UNITARIO").AsFloat(), 106);
@@ -112,6 +113,10 @@ TEST(ItensDifal, TheDestinationSplit) {
          {{"DIFAL_ALIQUOTA_ICMS_DESTINO", 0}, {"DIFAL_ALIQUOTA_INTERESTADUAL", 12}, {"DIFAL_BASE_ICMS_DESTINO", 5},
           {"DIFAL_VALOR_ICMS_DESTINO", 5}, {"DIFAL_VALOR_ICMS_INICIO", 5}, {"DIFAL_VALOR_COMBATE_POBREZA", 5}},
          true, 0, 0, 0, 0},
+        {"a supplier without a form takes the other branch with a reduction", "",
+         {{"DIFAL_ALIQUOTA_ICMS_DESTINO", 18}, {"DIFAL_ALIQUOTA_INTERESTADUAL", 12}, {"DIFAL_PERCENTUAL_PARTILHA", 100},
+          {"DIFAL_ALIQUOTA_REDUCAO_DESTINO", 10}, {"DIFAL_PERCENTUAL_POBREZA", 2}},
+         false, 990, 58, 0, 20},
         {"no interstate rate zeroes it silently", "D",
          {{"DIFAL_ALIQUOTA_ICMS_DESTINO", 18}, {"DIFAL_ALIQUOTA_INTERESTADUAL", 0}, {"DIFAL_BASE_ICMS_DESTINO", 5}},
          false, 0, 0, 0, 0},
@@ -119,7 +124,8 @@ TEST(ItensDifal, TheDestinationSplit) {
     for (const Caso& k : casos) {
         CenarioItem c;
         c.fixture.config({{"INICIO_IMPOSTO_ENTRADA_AUTO", db::Value()}});
-        c.s().execute("UPDATE KORVA_MAT.FORNECEDOR SET FORMA_CALCULO_DIFAL = :F", {{"F", std::string(k.forma)}});
+        c.s().execute("UPDATE KORVA_MAT.FORNECEDOR SET FORMA_CALCULO_DIFAL = :F",
+                      {{"F", *k.forma ? db::Value(std::string(k.forma)) : db::Value()}});
         c.abreItem(c.itemGravado(itemDifal({{"CODIGO_NATUREZA_OPERACAO", 2102}})));
         split(c, k.valores);
         if (k.aviso)

@@ -1,0 +1,72 @@
+// The item form on the real header, as the clerk types a new item: what the typed codes name, the
+// values as money, and a refusal at a field's exit that lets the clerk correct or leave.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "CenarioCabecalho.h"
+#include "database/demo/DemoData.h"
+#include "invoices/items/U_Nota_Entrada_Detalhe_Item_Novo.h"
+#include "platform/ui/Actions.h"
+
+using namespace invoices_teste;
+using invoices::TF_Nota_Entrada_Detalhe_Item_Novo;
+using invoices::TF_Nota_Entrada_Detalhe_Novo;
+using ui::mrNo;
+using ui::mrOk;
+using ui::mrYes;
+
+namespace {
+
+// A new invoice of supplier 102 typed on the header, as at the console.
+void cabecalhoNovo(TF_Nota_Entrada_Detalhe_Novo& f, const char* totalProdutos = "1500") {
+    ui::user::type(f, "DBEdit28", "4");
+    ui::user::type(f, "edtCodigoFornecedor", "102");
+    ui::user::key(f, "Tab");
+    ui::user::type(f, "edtNotaEntrada", "8809");
+    ui::user::type(f, "edtDataEmissao", "15/12/2026");
+    ui::user::type(f, "edtTotalProdutos", totalProdutos);
+    ui::user::type(f, "edtValorTotal", totalProdutos);
+}
+
+std::string texto(ui::Form& d, const char* nome) { return d.Find<ui::Control>(nome).Text(); }
+
+}  // namespace
+
+// The descriptions beside the CFOP and the CSTs fill as their codes are typed, and the ICMS base the
+// item works out shows as money.
+TEST(InvoicesCabecalhoItemFormulario, TypedCodesShowWhatTheyNameAndTheBaseShowsAsMoney) {
+    invoices::InstalaFabricaFormularioItem(invoices::CriaFormularioItemNovo);
+    CenarioCabecalho k;
+    auto& s = k.s();
+    // The road's material, CFOPs and tax codes.
+    database::loadDemoRoad(s);
+    const std::string cfop = s.scalar("SELECT NOME FROM KORVA_MAT.NATUREZA_OPERACAO WHERE CODIGO_NATUREZA_OPERACAO = 2556").asString();
+    const std::string cst = s.scalar("SELECT DESCRICAO FROM KORVA_FIS.SITUACAO_TRIBUTARIA WHERE CODIGO_SITUACAO_TRIBUTARIA = '000'").asString();
+    ASSERT_FALSE(cfop.empty());
+    ASSERT_FALSE(cst.empty());
+    k.novo([&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        cabecalhoNovo(f);
+        k.c.agente.expectForm("TF_Nota_Entrada_Detalhe_Item_Novo", [&](ui::Form& d) {
+            ui::user::type(d, "DBEdit1", "2001");
+            ui::user::key(d, "Tab");
+            ui::user::type(d, "DBEdit13", "60");
+            ui::user::type(d, "DBEdit3", "25");
+            ui::user::type(d, "DBEdit18", "2556");
+            ui::user::key(d, "Tab");
+            EXPECT_EQ(texto(d, "edtDescricaoCfop"), cfop);
+            ui::user::type(d, "DBEdit20", "000");
+            ui::user::key(d, "Tab");
+            EXPECT_EQ(texto(d, "edtDescricaoCst"), cst);
+            ui::user::type(d, "DBEdit4", "12");
+            ui::user::key(d, "Tab");
+            ui::user::key(d, "Tab");
+            EXPECT_EQ(texto(d, "DBEdit43"), "1.500,00");
+            k.c.agente.expectMessage(ui::mtConfirmation, "Dados alterados. Deseja gravar o registro?", {mrYes, mrNo, ui::mrCancel},
+                                     mrNo);
+            ui::user::press(d, "B_Sair");
+        });
+        ui::user::press(f, "b_add_item");
+    });
+    EXPECT_TRUE(k.c.agente.done()) << testing::PrintToString(k.c.agente.pending());
+}
