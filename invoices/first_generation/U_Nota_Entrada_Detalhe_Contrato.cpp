@@ -40,9 +40,6 @@ void TF_Nota_Entrada_Detalhe::LigaEventosContrato() {
     data::DataSource* ds = lista_ ? &lista_->DS_Nota_Entrada : nullptr;
     edtContrato = campoDados(this, "edtContrato", grbContratoDespesas, ds, "ID_CONTRATO");
     btnContrato = cria<ui::SpeedButton>(this, "btnContrato", grbContratoDespesas);
-    txtDescricaoContrato = cria<ui::DBText>(this, "txtDescricaoContrato", grbContratoDespesas);
-    txtDescricaoContrato->SetDataSource(ds);
-    txtDescricaoContrato->SetDataField("DESCRICAO_CONTRATO");
     edtParcela = campoDados(this, "edtParcela", grbContratoDespesas, ds, "NUMERO_TITULO");
     btnParcela = cria<ui::SpeedButton>(this, "btnParcela", grbContratoDespesas);
     edtDataVencimento = cria<ui::DBDateEdit>(this, "edtDataVencimento", grbContratoDespesas);
@@ -51,6 +48,8 @@ void TF_Nota_Entrada_Detalhe::LigaEventosContrato() {
 
     PnlContaCorrente = cria<ui::Panel>(this, "PnlContaCorrente", TabSheetDados);
     txtValor = contrato::MontaContrato(this, grbContratoDespesas, PnlContaCorrente, ds);
+    // The contract's description is the shared group's own.
+    txtDescricaoContrato = dynamic_cast<ui::DBText*>(FindComponent("txtDescricaoContrato"));
     DBContaCorrente = campoDados(this, "DBContaCorrente", PnlContaCorrente, ds, "ID_CONTA_CORRENTE_AGENTE");
     SbtContaCorrente = cria<ui::SpeedButton>(this, "SbtContaCorrente", PnlContaCorrente);
     Pnl_FechamentoComissaEntidade = cria<ui::Panel>(this, "Pnl_FechamentoComissaEntidade", TabSheetDados);

@@ -127,6 +127,8 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::LigaEventosFilhos() {
     Slots["AbreViagemDespesa"] = [this] { reabre(Q_Viagem_Despesa); };
     Slots["AbreTotalCusto"] = [this] { AbreTotalCusto(); };
     Slots["TabSheet2Show"] = [this] { TabSheet2Show(); };
+    // The fuel and service-order columns follow the material each time the distribution tab shows.
+    TabSheet2->OnShow = [this](ui::Component*) { TabSheet2Show(); };
     Slots["MostraContaContabil"] = [this] {
         cxGridDistribuicaoDBTableView1->Columns[2].Caption = "Conta Contábil";
         Panel5->SetVisible(true);

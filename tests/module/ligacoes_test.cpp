@@ -32,15 +32,8 @@ struct Conhecido {
     const char* tela;
     const char* nome;
 };
-const Conhecido kConhecidos[] = {
-    // mended on another branch
-    {"TF_Nota_Entrada_Detalhe_Item_Novo", "TabSheet2Show"},
-    {"TF_Nota_Entrada_Detalhe_Novo", "PopupMenu2"},
-    {"TF_Nota_Entrada_Detalhe_Novo", "PopupMenuOrdens"},
-    {"TF_Nota_Entrada_Detalhe_Novo", "PopupMenuTitulos"},
-    {"TF_Nota_Entrada_Detalhe_Novo", "PopupMenuFrete"},
-    {"TF_Nota_Entrada_Detalhe_Novo", "PopupMenuOutraTributacao"},
-};
+// None pending now.
+const std::vector<Conhecido> kConhecidos = {};
 
 bool conhecido(const Unwired& u) {
     for (const Conhecido& c : kConhecidos)
