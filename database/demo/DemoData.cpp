@@ -1,6 +1,7 @@
 #include "database/demo/DemoData.h"
 #include "database/demo/DemoFinanceiro.h"
 #include "database/demo/DemoImportacao.h"
+#include "platform/db/Dates.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -77,29 +78,14 @@ int stateCode(const std::string& uf) {
 
 // "YYYY-MM-DD" of a day serial (days since 1899-12-30).
 std::string isoDay(double serial) {
-  const long long z = static_cast<long long>(std::floor(serial)) - 25569 + 719468;  // days since 0000-03-01
-  const long long era = (z >= 0 ? z : z - 146096) / 146097;
-  const long long doe = z - era * 146097;
-  const long long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const long long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const long long mp = (5 * doy + 2) / 153;
-  const long long day = doy - (153 * mp + 2) / 5 + 1;
-  const long long month = mp < 10 ? mp + 3 : mp - 9;
-  const long long year = yoe + era * 400 + (month <= 2);
-  return pad(year, 4) + "-" + pad(month, 2) + "-" + pad(day, 2);
+  const db::dates::Civil c = db::dates::fromSerial(std::floor(serial));
+  return pad(c.year, 4) + "-" + pad(c.month, 2) + "-" + pad(c.day, 2);
 }
 
 // "YYMM" of a day serial (days since 1899-12-30), as an access key carries the emission's month.
 std::string yearMonth(double serial) {
-  const long long z = static_cast<long long>(std::floor(serial)) - 25569 + 719468;  // days since 0000-03-01
-  const long long era = (z >= 0 ? z : z - 146096) / 146097;
-  const long long doe = z - era * 146097;
-  const long long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const long long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const long long mp = (5 * doy + 2) / 153;
-  const long long month = mp < 10 ? mp + 3 : mp - 9;
-  const long long year = yoe + era * 400 + (month <= 2);
-  return pad(year % 100, 2) + pad(month, 2);
+  const db::dates::Civil c = db::dates::fromSerial(std::floor(serial));
+  return pad(c.year % 100, 2) + pad(c.month, 2);
 }
 
 // A 44-digit access key: state, year and month of emission, issuer, model, series, number, form, code
