@@ -511,6 +511,22 @@ void TF_Nota_Entrada_Novo::LocalizaNotas() {
     grd_NotasEntrada->ApplyBestFit();
 }
 
+bool TF_Nota_Entrada_Novo::PosicionaNotaImportada(double empresa, double nota) {
+    auto& q = Q_Nota_Entrada;
+    q.Close();
+    // The last search's condition stays in the text until the next search; the imported invoice need
+    // not meet it.
+    pesquisas_[0].Aplica(q, SQLNotaEntrada, {});
+    q.ParamByName("ELIMINAR_FILTRO_DATA").SetAsInteger(1);
+    for (const char* n : {"ABERTA", "DIVERGENTE", "FECHADA", "ADVERTENCIA", "CANCELADA", "DENEGADA", "AG_ANALISE", "ANALISADO"})
+        q.ParamByName(n).SetAsString("S");
+    q.ParamByName("CHAVE").SetAsFloat(0);
+    q.ParamByName("CODIGO_EMPRESA").SetAsFloat(empresa);
+    q.ParamByName("SEQUENCIAL_NOTA_ENTRADA").SetAsFloat(nota);
+    q.Open();
+    return !q.IsEmpty() && q.FieldByName("SEQUENCIAL_NOTA_ENTRADA").AsFloat() == nota;
+}
+
 bool TF_Nota_Entrada_Novo::RecusaTodas() {
     if (EmpresaCombo() != 0) return false;
     ui::MessageDlgCaption("Informação", "Empresa não foi selecionada.", ui::mtInformation, {ui::mbOK});

@@ -81,6 +81,9 @@ public:
     void enviaManifestoMde(const std::string& especie, bool arquivoInvalido, bool ciencia);
 
     CabecalhoNotaEntrada& Cabecalho() { return *F_Nota_Entrada_Detalhe_Novo; }
+    // The list on the invoice an import just stored, whatever the last search held: without the
+    // search's condition, every status and no date; true when the list stands on that invoice.
+    bool PosicionaNotaImportada(double empresa, double nota);
 
     // Datasets.
     data::Query Q_Nota_Entrada{"Q_Nota_Entrada"};

@@ -351,27 +351,31 @@ std::string importaCte(int linha, const std::string& hoje) {
            "press B_Sair\n";
 }
 
+// Both in one session, as a clerk takes the inbox: the first CT-e teaches the category its freight
+// parameter, which maps the second; each closes with its title and the ICMS the document carries, and
+// no box but the report's comes up.
 TEST(EstradasDemo, BothDemoCteAreImportedWithTheirTitleTheCstCellsTypedByColumn) {
     shell::teste::PastaTemporaria pasta;
     const std::string banco = bancoDemo(pasta.caminho, "cte");
     auto s = database::openOrCreate(banco);
     const std::string hoje = s->scalar("SELECT TO_CHAR(SYSDATE, 'DD/MM/YYYY') FROM DUAL").asString();
-    // 50005 is the inbox's second row; once it is imported, 50006 is the first. Each in a session of its
-    // own: an import after another in one session is the list's positioning, mended with the inbox.
-    for (const auto& [linha, numero] : {std::pair{2, "50005"}, std::pair{1, "50006"}}) {
-        HostRun r = roteiro(pasta.caminho, banco, std::string("cte") + numero, "tab tsImportacaoXML\n" + importaCte(linha, hoje));
-        ASSERT_EQ(r.exitCode, 0) << r.output;
-        EXPECT_TRUE(has(r.output, "ICMS/PARA = IcmsPara")) << "show names the columns' fields\n" << r.output;
+    // 50005 is the inbox's second row; once it is imported, 50006 is the first.
+    HostRun r = roteiro(pasta.caminho, banco, "cte", "tab tsImportacaoXML\n" + importaCte(2, hoje) + importaCte(1, hoje));
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_TRUE(has(r.output, "ICMS/PARA = IcmsPara")) << "show names the columns' fields\n" << r.output;
+    for (const char* numero : {"50005", "50006"})
         EXPECT_TRUE(has(r.output, std::string("Documento ") + numero + " - Dados Importados com sucesso.")) << r.output;
-    }
+    EXPECT_FALSE(has(r.output, "--- [Erro]")) << r.output;
+    EXPECT_FALSE(has(r.output, "=== TF_Erro")) << r.output;
     const auto n = s->query(
         "SELECT N.NOTA_ENTRADA, N.SITUACAO, N.VALOR_TOTAL, N.ESPECIE, I.CODIGO_MATERIAL, I.CODIGO_NATUREZA_OPERACAO,"
         " I.CODIGO_SITUACAO_TRIBUTARIA, I.ICMS, (SELECT SUM(T.VALOR) FROM KORVA_FIN.TITULO_PAGAR T"
-        " WHERE T.SEQUENCIAL_NOTA_ENTRADA = N.SEQUENCIAL_NOTA_ENTRADA) FROM KORVA_MAT.NOTA_ENTRADA N, KORVA_MAT.ITEM_ENTRADA I"
+        " WHERE T.SEQUENCIAL_NOTA_ENTRADA = N.SEQUENCIAL_NOTA_ENTRADA), I.VALOR_ICMS_NFE"
+        " FROM KORVA_MAT.NOTA_ENTRADA N, KORVA_MAT.ITEM_ENTRADA I"
         " WHERE I.SEQUENCIAL_NOTA_ENTRADA = N.SEQUENCIAL_NOTA_ENTRADA AND N.NOTA_ENTRADA IN (50005, 50006)"
         " ORDER BY N.NOTA_ENTRADA");
     ASSERT_EQ(n.rows.size(), 2u);
-    const double valores[] = {4902.0, 5882.4};
+    const double valores[] = {4902.0, 5882.4}, icms[] = {588.24, 705.89};
     for (std::size_t i = 0; i < 2; ++i) {
         const auto& l = n.rows[i];
         SCOPED_TRACE(l[0].asString());
@@ -383,7 +387,46 @@ TEST(EstradasDemo, BothDemoCteAreImportedWithTheirTitleTheCstCellsTypedByColumn)
         EXPECT_EQ(l[6].asString(), "000");
         EXPECT_NEAR(l[7].asDouble(), 12, 0.001);
         EXPECT_NEAR(l[8].asDouble(), valores[i], 0.005) << "the payable title";
+        EXPECT_NEAR(l[9].asDouble(), icms[i], 0.005) << "the document's ICMS";
     }
+}
+
+// The clerk looks an invoice up in the list, clears the field and goes to the inbox: NF-e 50003 is
+// closed as on a fresh session, its header opens on it, and a CT-e imported after it in the same
+// session closes too.
+TEST(EstradasDemo, AfterAListSearchTwoInboxImportsOfOneSessionCloseTheirInvoices) {
+    shell::teste::PastaTemporaria pasta;
+    const std::string banco = bancoDemo(pasta.caminho, "busca");
+    auto s = database::openOrCreate(banco);
+    const std::string hoje = s->scalar("SELECT TO_CHAR(SYSDATE, 'DD/MM/YYYY') FROM DUAL").asString();
+    HostRun r = roteiro(pasta.caminho, banco, "busca",
+                        "type Word_Search 1017\n"
+                        "press btnLocaliza\n"
+                        "type Word_Search \"\"\n"
+                        "tab tsImportacaoXML\n"
+                        "press btnLocaliza\n"
+                        "check grd_ImportacaoXml 4 check\n"
+                        "press b_importa_nota\n"
+                        "type edt_Data " + hoje + "\n"
+                        "type edt_CategoriaEntrada 1\n"
+                        "key Tab\n"
+                        "edit cxGrid1 2 ProdutoPara 8102\n"
+                        "press B_Grava\n"
+                        "answer OK\n"
+                        "press B_Sair\n" +
+                        importaCte(2, hoje));
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_TRUE(has(r.output, "Documento 50003 - Dados Importados com sucesso.")) << r.output;
+    EXPECT_TRUE(has(r.output, "Documento 50005 - Dados Importados com sucesso.")) << r.output;
+    EXPECT_FALSE(has(r.output, "Importado com inconsistências")) << r.output;
+    EXPECT_FALSE(has(r.output, "=== TF_Erro")) << r.output;
+    // The report's box answered, the header is the screen, on the imported invoice.
+    const std::string cabecalho = r.output.substr(r.output.find("> answer OK"));
+    EXPECT_TRUE(has(cabecalho.substr(0, cabecalho.find("> press B_Sair")), "[edtNotaEntrada]: \"50003\"")) << cabecalho;
+    const auto n = s->query("SELECT NOTA_ENTRADA, SITUACAO FROM KORVA_MAT.NOTA_ENTRADA WHERE NOTA_ENTRADA IN (50003, 50005)"
+                            " ORDER BY NOTA_ENTRADA");
+    ASSERT_EQ(n.rows.size(), 2u);
+    for (const auto& l : n.rows) EXPECT_EQ(l[1].asString(), "F") << l[0].asString();
 }
 
 // A caption that repeats reaches no column of its own: the line is refused and names the ways to say it.

@@ -82,9 +82,18 @@ void Construcao::linhaCTe(const BoundNode* inf, const std::string& descricao, co
             para("CfopPara", cfopPara.value_or(""));
             // The category's ICMS pair wins over the parameter's code.
             if (icmsPara) para("IcmsPara", *icmsPara);
+            // The parameter gives the entry's codes and rates; the amounts are the document's. Without
+            // them a category's second CT-e (the first one taught the parameter) is stored with no ICMS
+            // and its closing refuses the item.
+            numeroXml("BaseCalculoIcms", icms.base);
+            numeroXml("ValorIcms", icms.valor);
+            numeroXml("AliquotaIcmsST", icms.aliquotaSt);
+            numeroXml("BaseCalculoIcmsST", icms.baseSt);
+            numeroXml("ValorIcmsST", icms.valorSt);
             mostraBotaoRegras(false);
         }
         grava();
+        if (!automatico_) linhasIcmsCTe_.push_back(d_.GetBookmark());
         return;
     }
 

@@ -3,10 +3,13 @@
 // when its closing or the list's refresh fails.
 #include "xmlimport/save/Conclusao.h"
 
+#include <cstdint>
 #include <stdexcept>
+#include <string>
 
 #include "invoices/CabecalhoNotaEntrada.h"
 #include "invoices/ItemEntradaFormulario.h"
+#include "invoices/RegrasSituacaoCabecalho.h"
 #include "invoices/U_Nota_Entrada_Detalhe_Novo.h"
 #include "invoices/U_Nota_Entrada_Novo.h"
 #include "platform/ui/Abort.h"
@@ -45,7 +48,12 @@ struct PainelGerando {
 void defineRegistro(invoices::CabecalhoNotaEntrada& cab, data::Query& registro) {
     if (auto* grade = dynamic_cast<shell::forms::TF_DetailGrid2*>(cab.Tela())) grade->MainTable = &registro;
     auto* detalhe = dynamic_cast<invoices::TF_Nota_Entrada_Detalhe_Novo*>(&cab);
-    if (!detalhe || !detalhe->F_Nota_Entrada_Detalhe_Item_Novo) return;
+    if (!detalhe) return;
+    // The closing button says what the click does, closing or reopening; a header last left on a
+    // closed invoice (an earlier import of the session, opened to the user) would reopen the new one.
+    if (registro.Active() && !registro.IsEmpty())
+        detalhe->ativaDesativaTela(invoices::RegraDaSituacao(registro.FieldByName("SITUACAO").AsString()).editavel);
+    if (!detalhe->F_Nota_Entrada_Detalhe_Item_Novo) return;
     if (auto* item = dynamic_cast<shell::forms::TF_DetailGrid2*>(detalhe->F_Nota_Entrada_Detalhe_Item_Novo->Tela()))
         if (!item->MainTable) item->MainTable = &detalhe->Q_Item_Entrada();
 }
@@ -75,6 +83,7 @@ void ConcluiV3N(TF_Mapeamento& tela) {
     // moves a folder CT-e to the backup folder (a step of its own list).
     invoices::TF_Nota_Entrada_Novo* lista = invoices::F_Nota_Entrada_Novo;
     std::string inconsistencias;
+    bool posicionada = false;
     if (lista) {
         PainelGerando painel(tela);
         if (!lote && tela.pnlGerandoNota)
@@ -83,17 +92,15 @@ void ConcluiV3N(TF_Mapeamento& tela) {
         invoices::CabecalhoNotaEntrada& cab = lista->Cabecalho();
         cab.SequenceNotaEntradaImportacao = nota;
         data::Query& q = lista->Q_Nota_Entrada;
-        q.Close();
-        q.ParamByName("ELIMINAR_FILTRO_DATA").SetAsInteger(1);
-        for (const char* n : {"ABERTA", "DIVERGENTE", "FECHADA", "ADVERTENCIA", "CANCELADA", "DENEGADA"})
-            q.ParamByName(n).SetAsString("S");
-        q.ParamByName("CODIGO_EMPRESA").SetAsFloat(tela.CodigoEmpresa);
-        q.ParamByName("SEQUENCIAL_NOTA_ENTRADA").SetAsFloat(nota);
-        q.Open();
+        // The list may still hold the clerk's last search, which the new invoice need not meet.
+        posicionada = lista->PosicionaNotaImportada(tela.CodigoEmpresa, nota);
         defineRegistro(cab, q);
         // A closing that fails leaves the invoice open, marked as imported with inconsistencies; the
         // user is told what the closing found.
         try {
+            if (!posicionada)
+                throw std::runtime_error("A lista de notas não mostra a nota importada (" + std::to_string(std::int64_t(nota)) +
+                                         "). O fechamento não foi realizado.");
             cab.b_conferir_notaClick(nullptr);
         } catch (const ui::EAbort&) {
             // The closing showed its own reason in its box; no "Operation aborted" follows it.
@@ -124,9 +131,10 @@ void ConcluiV3N(TF_Mapeamento& tela) {
     } else if (ctx.NotaComInconsistencia) {
         throw std::runtime_error("Multi CTe importado com inconsistências");
     }
-    if (lista) {
-        // The stored invoice opens in its header for the user; a refusal the header shows as it opens
-        // (its own box said why) ends that opening, not the import, which is stored and reported.
+    if (lista && posicionada) {
+        // The stored invoice opens in its header for the user, never a header on no invoice; a refusal
+        // the header shows as it opens (its own box said why) ends that opening, not the import, which
+        // is stored and reported.
         try {
             lista->Cabecalho().AlteraRegistro(lista->Q_Nota_Entrada);
         } catch (const ui::EAbort&) {
