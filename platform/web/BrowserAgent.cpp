@@ -34,10 +34,11 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using nlohmann::json;
 
-// The person closed the page: it ends the job and goes through every turn untouched.
-class PageClosed : public ui::AgentFailure {
+// The person closed the page: it ends the job and goes through every turn untouched, as the end of a
+// script's lines ends a console job, and is no fault of the run.
+class PageClosed : public ui::InputEnded {
 public:
-    using ui::AgentFailure::AgentFailure;
+    using ui::InputEnded::InputEnded;
 };
 
 std::string randomToken() {

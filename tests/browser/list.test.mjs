@@ -198,7 +198,7 @@ await h.finish(async () => {
   await step('fechar a última aba termina a tarefa como o fim da entrada no console', async () => {
     await page.close();
     const code = await h.exited;
-    assert.equal(code, 2, h.output);
+    assert.equal(code, 0, h.output);
     assert.match(h.output, /roteiro: a página do navegador foi fechada com a tela TF_Nota_Entrada_Novo à espera de resposta/);
   });
 });

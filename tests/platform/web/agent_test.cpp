@@ -272,11 +272,14 @@ TEST_F(BrowserPage, ABoxRaisedWhileThePageIsDrawnIsShownOnceOverThePageAsItWas) 
 TEST_F(BrowserPage, ClosingTheLastPageEndsTheJobAsTheEndOfInputDoes) {
     uitest::TestForm* form = ui::createForm<uitest::TestForm>(&ui::application());
     std::string failure;
+    bool fimDaEntrada = false;
     run([&] {
         try {
             form->ShowModal();
         } catch (const ui::AgentFailure& e) {
             failure = e.what();
+            // The host ends such a job with 0, as a script that ran to its end.
+            fimDaEntrada = dynamic_cast<const ui::InputEnded*>(&e) != nullptr;
         }
     });
     shown();
@@ -285,6 +288,7 @@ TEST_F(BrowserPage, ClosingTheLastPageEndsTheJobAsTheEndOfInputDoes) {
     EXPECT_EQ(r->status, 204);
     job.join();
     EXPECT_EQ(failure, "a página do navegador foi fechada com a tela TF_Teste à espera de resposta");
+    EXPECT_TRUE(fimDaEntrada);
     form->Free();
 }
 
