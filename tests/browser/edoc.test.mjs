@@ -122,7 +122,7 @@ await h.finish(async () => {
     await press('B_Sair');
     assert.equal(await screen(), 'TF_Nota_Entrada_Novo');
     await page.close();
-    assert.equal(await h.exited, 2, h.output);
+    assert.equal(await h.exited, 0, h.output);
   });
 });
 server.kill();

@@ -203,6 +203,6 @@ await h.finish(async () => {
 
   await step('fechar a página termina a tarefa', async () => {
     await page.close();
-    assert.equal(await h.exited, 2, h.output);
+    assert.equal(await h.exited, 0, h.output);
   });
 });

@@ -154,6 +154,6 @@ await h.finish(async () => {
   await step('fechar a página termina a tarefa', async () => {
     await page.close();
     const code = await h.exited;
-    assert.equal(code, 2, `sinal ${h.exitSignal}\n` + h.output);
+    assert.equal(code, 0, `sinal ${h.exitSignal}\n` + h.output);
   });
 });
