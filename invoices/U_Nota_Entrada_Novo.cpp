@@ -112,6 +112,8 @@ void TF_Nota_Entrada_Novo::MontaControles() {
     Word_Search->CharCase_ = ui::ecUpperCase;
     btnPesquisaEmitente = cria<ui::SpeedButton>(this, "btnPesquisaEmitente", busca);
     lbEmitente = cria<ui::Label>(this, "lbEmitente", busca);
+    lbFiltroPesquisa = cria<ui::Label>(this, "lbFiltroPesquisa", busca);
+    lbFiltroPesquisa->SetVisible(false);
     btnLocaliza = cria<ui::SpeedButton>(this, "btnLocaliza", ToolBar1, "&Localiza");
     btnLocaliza->Hint = "Localizar os registros de Notas Fiscais";
     BtneDoc = cria<ui::SpeedButton>(this, "BtneDoc", ToolBar1, "e&Doc");
@@ -488,6 +490,23 @@ void TF_Nota_Entrada_Novo::btnLocalizaClick(ui::Component* sender) {
         LocalizaMultiCte();
     else
         LocalizaNotas();
+    MostraFiltroPesquisa();
+}
+
+// One search text serves the three tabs: a number left in it from the list hides every document of
+// the inbox, which would otherwise look empty without a word.
+void TF_Nota_Entrada_Novo::MostraFiltroPesquisa() {
+    data::Query& q = pgPrincipal->ActivePage() == tsImportacaoXML ? Q_ImportaXML
+                     : pgPrincipal->ActivePage() == tsMultiCte    ? Q_MultiCTE
+                                                                  : Q_Nota_Entrada;
+    std::string texto = Word_Search->Text();
+    while (!texto.empty() && texto.back() == ' ') texto.pop_back();
+    while (!texto.empty() && texto.front() == ' ') texto.erase(0, 1);
+    const bool oculta = !texto.empty() && q.Active() && q.IsEmpty();
+    lbFiltroPesquisa->SetCaption(oculta ? "Nenhum registro atende ao filtro da pesquisa: " + ComboCampo->Text() + " " +
+                                              ComboOperador->Text() + " " + texto + "."
+                                        : std::string());
+    lbFiltroPesquisa->SetVisible(oculta);
 }
 
 void TF_Nota_Entrada_Novo::LocalizaNotas() {
@@ -610,6 +629,7 @@ void TF_Nota_Entrada_Novo::pgPrincipalChange(ui::Component*) {
     auto* p = pgPrincipal->ActivePage();
     if (p == tsImportacaoXML) {
         if (!Q_ImportaXML.Active() || Q_ImportaXML.IsEmpty()) btnLocalizaClick(nullptr);
+        else MostraFiltroPesquisa();
     } else {
         btnLocalizaClick(nullptr);
     }

@@ -103,6 +103,8 @@ public:
     ui::ComboBox *Combo_Empresa, *ComboCampo, *ComboOperador;
     ui::Edit* Word_Search;
     ui::SpeedButton *btnPesquisaEmitente, *btnLocaliza, *BtneDoc;
+    // Says, when the active tab's grid shows no row, that the search text filters it.
+    ui::Label* lbFiltroPesquisa;
     ui::Label *lbEmitente, *lbPeriodoEmissao, *lbPeriodoEmissaoMultiCte, *lbSituacao, *lbPeriodoEntrada;
     ui::CheckBox *CkbAbertas, *CkbAdvertencia, *CkbDivergentes, *CkbCanceladas, *CkbDenegadas, *CkbFechadas,
         *ChkAgAnalise, *ChkAnalisado;
@@ -211,6 +213,7 @@ private:
     void LocalizaImportaXml(bool comSender);
     void LocalizaMultiCte();
     bool AplicaPesquisa(data::Query& q, const std::string& sqlBase, int aba);
+    void MostraFiltroPesquisa();
     void LeCoresSituacao();
     void ReabreEmpresas();
     // The record's rules, shared with the first-generation list, on what this list and its header hold.

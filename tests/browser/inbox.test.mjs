@@ -1,5 +1,5 @@
-// The inbox import after a search of the list, in a real browser: the clerk looks invoice 1017 up,
-// clears the field, goes to the inbox, ticks NF-e 50003, "Gerar Nota Entrada", maps the open row and
+// The inbox import after a search of the list, in a real browser: the clerk looks invoice 1017 up, goes
+// to the inbox, which says that the search hides its documents, clears the field, ticks NF-e 50003, "Gerar Nota Entrada", maps the open row and
 // "Importar": the invoice is stored and closed, the report says so and its header opens on it.
 //   node tests/browser/inbox.test.mjs <zarvento-host> <work folder>
 import assert from 'node:assert/strict';
@@ -37,21 +37,34 @@ await h.finish(async () => {
   const column = (grid, field) => page.$$eval(`${active} [data-nome="${grid}"] tbody tr.linha td[data-campo="${field}"]`,
     (tds) => tds.map((td) => (td.querySelector('.texto') || td).textContent.trim()));
 
-  await step('a lista procura a nota 1017 e o campo é limpo', async () => {
+  const filtro = async () => {
+    const l = await page.$(`${active} [data-nome="lbFiltroPesquisa"]`);
+    return l && (await l.isVisible()) ? l.evaluate((e) => e.textContent.trim()) : null;
+  };
+
+  await step('a lista procura a nota 1017', async () => {
     await page.goto(h.address);
     await page.waitForSelector('[data-nome="grd_NotasEntrada"] tbody tr.linha');
     await typeInto('Word_Search', '1017');
     await press('btnLocaliza');
     assert.deepEqual(await column('grd_NotasEntrada', 'NOTA_ENTRADA'), ['1017']);
+    assert.equal(await filtro(), null);
+  });
+
+  await step('com 1017 na pesquisa a caixa de entrada diz, sem caixa de mensagem, que o filtro esconde os documentos', async () => {
+    await act(() => page.click(`${active} [data-acao="tab"][data-alvo="tsImportacaoXML"]`));
+    await noBox();
+    assert.deepEqual(await column('grd_ImportacaoXml', 'NNF'), []);
+    assert.equal(await filtro(), 'Nenhum registro atende ao filtro da pesquisa: Documento = 1017.');
+  });
+
+  await step('com o campo limpo os documentos voltam e a NF-e 50003 vai para a tela de importação', async () => {
     await act(() => page.$eval(`${active} input[data-nome="Word_Search"]`, (e) => {
       e.value = '';
       e.dispatchEvent(new Event('change', { bubbles: true }));
     }));
-  });
-
-  await step('na caixa de entrada a NF-e 50003 vai para a tela de importação', async () => {
-    await act(() => page.click(`${active} [data-acao="tab"][data-alvo="tsImportacaoXML"]`));
     await press('btnLocaliza');
+    assert.equal(await filtro(), null);
     const docs = await column('grd_ImportacaoXml', 'NNF');
     const row = docs.indexOf('50003') + 1;
     assert.ok(row > 0, docs.join(' | '));

@@ -429,6 +429,38 @@ TEST(EstradasDemo, AfterAListSearchTwoInboxImportsOfOneSessionCloseTheirInvoices
     for (const auto& l : n.rows) EXPECT_EQ(l[1].asString(), "F") << l[0].asString();
 }
 
+// The list's search text also filters the inbox: with invoice 1017's number still in it the inbox shows
+// no document and says why, on the screen, without a box; cleared, the documents are back and the line
+// goes. The list says so too when its own search finds nothing.
+TEST(EstradasDemo, ASearchTextThatHidesEveryRowSaysAFilterIsSet) {
+    shell::teste::PastaTemporaria pasta;
+    const std::string banco = bancoDemo(pasta.caminho, "filtro");
+    HostRun r = roteiro(pasta.caminho, banco, "filtro",
+                        "type Word_Search 1017\n"
+                        "press btnLocaliza\n"
+                        "tab tsImportacaoXML\n"
+                        "type Word_Search \"\"\n"
+                        "press btnLocaliza\n"
+                        "tab tsNotasEntrada\n"
+                        "type Word_Search 999999\n"
+                        "press btnLocaliza\n");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    const auto trecho = [&r](const std::string& de, const std::string& ate) {
+        const auto i = r.output.find(de);
+        return i == std::string::npos ? std::string() : r.output.substr(i, r.output.find(ate, i + 1) - i);
+    };
+    const std::string linha = "rótulo lbFiltroPesquisa \"Nenhum registro atende ao filtro da pesquisa: Documento = ";
+    EXPECT_FALSE(has(trecho("> press btnLocaliza", "> tab"), "lbFiltroPesquisa")) << "1017 is listed\n" << r.output;
+    const std::string caixa = trecho("> tab tsImportacaoXML", "> type Word_Search");
+    EXPECT_TRUE(has(caixa, linha + "1017.\"")) << caixa;
+    EXPECT_FALSE(has(caixa, "| 50003 ")) << caixa;
+    EXPECT_FALSE(has(caixa, "---")) << "no box\n" << caixa;
+    const std::string limpa = trecho("> type Word_Search \"\"", "> tab");
+    EXPECT_TRUE(has(limpa, "| 50003 ")) << limpa;
+    EXPECT_TRUE(has(limpa, "(não aparece mais) lbFiltroPesquisa")) << limpa;
+    EXPECT_TRUE(has(r.output.substr(r.output.rfind("> press btnLocaliza")), linha + "999999.\"")) << r.output;
+}
+
 // A caption that repeats reaches no column of its own: the line is refused and names the ways to say it.
 TEST(EstradasDemo, ARepeatedCaptionOfTheMappingGridIsRefusedNamingItsBandsAndFields) {
     shell::teste::PastaTemporaria pasta;
