@@ -3,9 +3,11 @@
 // modality; the document manager sending, consulting, printing and cancelling an NF-e against the
 // demo's document server, previewing it, printing on the server's printer and voiding a range, and
 // the server refusing an NF-e without its recipient or totals; the manager when no server answers;
-// both CT-e of the inbox mapped and closed with their titles; a second conclusive manifest refused;
-// the slip of each demo receivable; the first-generation list opening an invoice with its items; a
-// customer print whose totals are the invoice's.
+// both CT-e of the inbox mapped and closed with their titles in one session; an inbox import after a
+// search of the list, and the line that says when the search text hides every row; a second conclusive
+// manifest refused; the slip of each demo receivable; the first-generation list opening an invoice with
+// its items; a customer print whose totals are the invoice's; and every road one after another in one
+// session.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -461,6 +463,34 @@ TEST(EstradasDemo, ASearchTextThatHidesEveryRowSaysAFilterIsSet) {
     EXPECT_TRUE(has(r.output.substr(r.output.rfind("> press btnLocaliza")), linha + "999999.\"")) << r.output;
 }
 
+// An imported invoice the list cannot show (its category asks for a permission the clerk lacks) is
+// stored and left open, the report says why, and no header opens on no invoice.
+TEST(EstradasDemo, AnImportTheListCannotShowIsReportedOpenAndOpensNoEmptyHeader) {
+    shell::teste::PastaTemporaria pasta;
+    const std::string banco = bancoDemo(pasta.caminho, "oculta");
+    auto s = database::openOrCreate(banco);
+    s->execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET UTILIZA_PERMISSAO_USUARIO = 1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1");
+    const std::string hoje = s->scalar("SELECT TO_CHAR(SYSDATE, 'DD/MM/YYYY') FROM DUAL").asString();
+    HostRun r = roteiro(pasta.caminho, banco, "oculta",
+                        "tab tsImportacaoXML\n"
+                        "press btnLocaliza\n"
+                        "check grd_ImportacaoXml 4 check\n"
+                        "press b_importa_nota\n"
+                        "type edt_Data " + hoje + "\n"
+                        "type edt_CategoriaEntrada 1\n"
+                        "key Tab\n"
+                        "edit cxGrid1 2 ProdutoPara 8102\n"
+                        "press B_Grava\n"
+                        "answer OK\n");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_TRUE(has(r.output, "Documento 50003 - Importado com inconsistências!\n"
+                              "A lista de notas não mostra a nota importada (")) << r.output;
+    EXPECT_TRUE(has(r.output, "A nota foi gravada e está aberta (situação A).")) << r.output;
+    EXPECT_FALSE(has(r.output, "=== TF_Nota_Entrada_Detalhe_Novo")) << r.output;
+    EXPECT_TRUE(has(r.output, "roteiro: o roteiro terminou com a tela TF_Nota_Entrada_Novo à espera de resposta")) << r.output;
+    EXPECT_EQ(s->scalar("SELECT SITUACAO FROM KORVA_MAT.NOTA_ENTRADA WHERE NOTA_ENTRADA = 50003").asString(), "A");
+}
+
 // A caption that repeats reaches no column of its own: the line is refused and names the ways to say it.
 TEST(EstradasDemo, ARepeatedCaptionOfTheMappingGridIsRefusedNamingItsBandsAndFields) {
     shell::teste::PastaTemporaria pasta;
@@ -825,3 +855,85 @@ TEST(EstradasDemo, TheCustomerPrintOfAClosedDemoInvoiceShowsItsItemAndTotals) {
 }
 
 }  // namespace
+
+// -- every road one after another, as a clerk's day takes them --------------------------------------------
+
+// One session on a fresh demo database: a search of the list first, then NF-e 50003 and both CT-e from
+// the inbox, the modality of invoice 7701's first title, the manager's send, preview, print and voiding
+// on invoice 1068; then, on the same database, the slip of receivable 101. Each road ends as it does
+// alone: whatever ran before it in the session leaves it nothing to trip on.
+TEST(EstradasDemo, EveryRoadOneAfterAnotherInOneSessionAfterAListSearch) {
+    shell::teste::PastaTemporaria pasta;
+    host::demo::ServidorDocumentosDemo servidor;
+    servidor.definePastaImpressora((pasta.caminho / "impressora").string());
+    const int porta = servidor.inicia(0);
+    const std::string banco = bancoDemo(pasta.caminho, "dia", porta);
+    auto s = database::openOrCreate(banco);
+    const std::string hoje = s->scalar("SELECT TO_CHAR(SYSDATE, 'DD/MM/YYYY') FROM DUAL").asString();
+    HostRun r = roteiro(pasta.caminho, banco, "dia",
+                        "type Word_Search 1017\n"
+                        "press btnLocaliza\n"
+                        "type Word_Search \"\"\n"
+                        "tab tsImportacaoXML\n"
+                        "press btnLocaliza\n"
+                        "check grd_ImportacaoXml 4 check\n"
+                        "press b_importa_nota\n"
+                        "type edt_Data " + hoje + "\n"
+                        "type edt_CategoriaEntrada 1\n"
+                        "key Tab\n"
+                        "edit cxGrid1 2 ProdutoPara 8102\n"
+                        "press B_Grava\n"
+                        "answer OK\n"
+                        "press B_Sair\n" +
+                        importaCte(2, hoje) + importaCte(1, hoje) +
+                        "tab tsNotasEntrada\n" + modalidade(linhaItau()) +
+                        "press B_Grava\n"
+                        "press B_Grava\n"
+                        "press B_Grava\n" +
+                        kAbreGerenciador +
+                        "press btnEnvia\n"
+                        "press btnPreview\n"
+                        "press btnImprime\n"
+                        "answer OK\n"
+                        "press btnInutiliza\n"
+                        "type edtSerie 1\n"
+                        "type edtFaixaInicial 1990\n"
+                        "type edtFaixaFinal 1995\n"
+                        "type edtMotivo \"Numeração pulada por falha do sistema\"\n"
+                        "press B_Grava\n"
+                        "answer Sim\n"
+                        "answer OK\n"
+                        "close\n");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    for (const char* texto : {"Documento 50003 - Dados Importados com sucesso.", "Documento 50005 - Dados Importados com sucesso.",
+                              "Documento 50006 - Dados Importados com sucesso.", "| Valor do Documento  | 16250",
+                              "NFe: 1068 : Autorizado o uso da NF-e (servidor de demonstração)", "arquivo aberto: ",
+                              "Documentos impressos na impressora padrão!",
+                              "Inutilização de número homologado (servidor de demonstração)",
+                              "roteiro: o roteiro terminou com a tela TF_eDoc à espera de resposta"})
+        EXPECT_TRUE(has(r.output, texto)) << texto << "\n" << r.output;
+    for (const char* texto : {"--- [Erro]", "--- [Atenção]", "=== TF_Erro", "inconsistências", "Incorreta"})
+        EXPECT_FALSE(has(r.output, texto)) << texto << "\n" << r.output;
+
+    const auto n = s->query("SELECT NOTA_ENTRADA, SITUACAO FROM KORVA_MAT.NOTA_ENTRADA"
+                            " WHERE NOTA_ENTRADA IN (50003, 50005, 50006, 7701) ORDER BY NOTA_ENTRADA");
+    ASSERT_EQ(n.rows.size(), 4u);
+    for (const auto& l : n.rows) EXPECT_EQ(l[1].asString(), "F") << l[0].asString();
+    EXPECT_DOUBLE_EQ(s->scalar("SELECT M.VALOR_DOCUMENTO FROM KORVA_FIN.TITULO_PAGAR_MODALIDADE M, KORVA_FIN.TITULO_PAGAR T"
+                               " WHERE T.SEQUENCIAL_TITULO_PAGAR = M.SEQUENCIAL_TITULO_PAGAR AND T.NUMERO_TITULO = '7701/1'")
+                         .asDouble(),
+                     16250);
+    EXPECT_EQ(servidor.documentos().size(), 1u);
+    EXPECT_EQ(s->scalar("SELECT COUNT(*) FROM KORVA_MAT.INUTILIZACAO_NFE WHERE NUMERO_INICIAL = 1990 AND NUMERO_FINAL = 1995")
+                  .asInt(),
+              1);
+
+    const std::string pdf = (pasta.caminho / "boleto-101.pdf").string();
+    r = runHost("--db " + banco + " boleto 101 --out " + pdf);
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    const std::string linha =
+        s->scalar("SELECT LINHA_DIGITAVEL_BOLETO FROM KORVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = 101").asString();
+    EXPECT_FALSE(linha.empty());
+    EXPECT_TRUE(has(r.output, "linha digitável: " + linha)) << r.output;
+    EXPECT_TRUE(has(saidaDe("pdftotext -raw '" + pdf + "' -"), linha)) << pdf;
+}

@@ -211,7 +211,10 @@ TEST(XmlImportCategoriaLinhas, ACteComponentWithAParameterTakesItsMaterialCodesA
         EXPECT_EQ(c.campo(*f, "AliquotaPis").AsFloat(), 1.65);
         EXPECT_EQ(c.campo(*f, "AliquotaCofins").AsFloat(), 7.6);
         EXPECT_TRUE(c.campo(*f, "IpiDe").AsString().empty());
-        EXPECT_TRUE(c.campo(*f, "BaseCalculoIcms").IsNull()) << "a parametrised row carries no amounts";
+        // The parameter gives the codes and rates; the amounts are the document's, or the category's
+        // second CT-e (the first taught the parameter) would be stored without its ICMS.
+        EXPECT_EQ(c.campo(*f, "BaseCalculoIcms").AsFloat(), 100);
+        EXPECT_EQ(c.campo(*f, "ValorIcms").AsFloat(), 12);
     }
 }
 
