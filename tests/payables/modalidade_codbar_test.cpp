@@ -356,35 +356,39 @@ TEST(PayablesModalidadeCodBar, CollectionModulusFollowsTheValueIdentifier) {
 TEST(PayablesModalidadeCodBar, PixKeysTakeTheirShapes) {
     CenarioModalidade c;
     c.nova(237, "45");
-    auto* tipo = c.f().C<ui::DBRadioGroup>("cxDBRG_tipo_chave_pix");
+    c.mostra();
     auto* chave = c.f().C<ui::DBMemo>("DBM_chave_pix");
-    tipo->Select(0);
+    auto digita = [&](const std::string& texto) {
+        ui::user::type(c.f(), "DBM_chave_pix", texto);
+        ui::user::key(c.f(), "Tab");
+    };
+    ui::user::type(c.f(), "cxDBRG_tipo_chave_pix", "Telefone");
     EXPECT_EQ(chave->MaxLength, 14);
-    // Telephone: digits only; the second digit puts "+55" in front of the first.
-    for (char k : std::string("1a+19")) {
-        char key = k;
-        chave->OnKeyPress(chave, key);
-        if (key) chave->SetText(chave->Text() + key);
-    }
+    // Telephone typed as a person types it: digits only; the second digit puts "+55" in front of the
+    // first.
+    digita("1a+19");
     EXPECT_EQ(chave->Text(), "+55119");
-    // CPF/CNPJ of 12 digits.
-    tipo->Select(2);
-    chave->SetText("123456789012");
+    EXPECT_EQ(c.campo("CHAVE_PIX"), "+55119");
+    digita("11987654321");
+    EXPECT_EQ(c.campo("CHAVE_PIX"), "+5511987654321");
+    // CPF/CNPJ of 12 digits: refused, the focus kept in the key.
+    ui::user::type(c.f(), "cxDBRG_tipo_chave_pix", "CPF/CNPJ");
     c.agente.expectMessage(ui::mtError, "Tipo Chave CPF/CNPJ precisa conter 11 ou 14 caracteres!\nFavor verificar.", {ui::mrOk},
                            ui::mrOk);
-    EXPECT_THROW(chave->OnExit(chave), data::EAbort);
-    chave->SetText("12345678901");
-    chave->OnExit(chave);
+    digita("123456789012");
+    EXPECT_TRUE(chave->Focused());
+    digita("123.456.789-01");
+    EXPECT_EQ(c.campo("CHAVE_PIX"), "12345678901") << "digits only";
+    EXPECT_FALSE(chave->Focused());
     // E-mail: an at sign passes and is stored in upper case; without one it is refused.
-    tipo->Select(1);
+    ui::user::type(c.f(), "cxDBRG_tipo_chave_pix", "E-mail");
     EXPECT_EQ(chave->MaxLength, 77);
-    chave->SetText("fulano@empresa.com");
-    chave->OnExit(chave);
+    digita("fulano@empresa.com");
     EXPECT_EQ(c.campo("CHAVE_PIX"), "FULANO@EMPRESA.COM");
-    chave->SetText("fulano");
     c.agente.expectMessage(ui::mtError, "O padrão do Tipo Chave E-mail está incorreto\nFavor verificar.", {ui::mrOk}, ui::mrOk);
-    EXPECT_THROW(chave->OnExit(chave), data::EAbort);
-    EXPECT_TRUE(c.agente.done());
+    digita("fulano");
+    EXPECT_TRUE(chave->Focused());
+    EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
 }
 
 TEST(PayablesModalidadeCodBar, BanrisulKeyTypeLocksThePayeeAccount) {
@@ -566,17 +570,16 @@ TEST(PayablesModalidadeCodBar, SantandersClearingHouseIsChosenAndStored) {
 TEST(PayablesModalidadeCodBar, TheSofisaSheetsKeyIsTheCheckedOne) {
     CenarioModalidade c;
     c.nova(637, "45");
+    c.mostra();
     for (const char* n : {"rgpSofisaTipoChave", "memoSofisaChave", "memoSofisaQRCode", "rgpSofisaTipoPagamento"})
         EXPECT_FALSE(c.f().TemControle(n)) << n;
     EXPECT_TRUE(c.habilitado("ckb_Sofisa_tipo_chave_pix"));
     EXPECT_TRUE(c.habilitado("edt_Sofisa_chave_pix"));
     EXPECT_FALSE(c.habilitado("edt_sofisa_pix_qrcode"));
     EXPECT_EQ(c.campo("FINALIDADE_DOC"), "01");
-    auto* tipo = c.f().C<ui::DBRadioGroup>("ckb_Sofisa_tipo_chave_pix");
-    auto* chave = c.f().C<ui::DBMemo>("edt_Sofisa_chave_pix");
-    tipo->Select(1);
-    chave->SetText("fulano@empresa.com");
-    chave->OnExit(chave);
+    ui::user::type(c.f(), "ckb_Sofisa_tipo_chave_pix", "E-mail");
+    ui::user::type(c.f(), "edt_Sofisa_chave_pix", "fulano@empresa.com");
+    ui::user::key(c.f(), "Tab");
     EXPECT_EQ(c.campo("CHAVE_PIX"), "FULANO@EMPRESA.COM");
 }
 
