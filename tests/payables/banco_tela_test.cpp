@@ -72,11 +72,9 @@ TEST(PayablesBancoTela, ANewBankTakesAnExistingCodesNameAndIsStoredWithItsDefaul
         entra(f, "DBEdit2", "BANCO NOVO");
         entra(f, "edtRemessaInicial", "0");
         // The ISPB code takes digits only, eight at most.
-        char letra = 'a', digito = '5';
-        d.edtIspb->OnKeyPress(d.edtIspb, letra);
-        d.edtIspb->OnKeyPress(d.edtIspb, digito);
-        EXPECT_EQ(letra, 0);
-        EXPECT_EQ(digito, '5');
+        entra(f, "edtIspb", "12a4-5");
+        EXPECT_EQ(r.banco->Q_Banco.FieldByName("CODIGO_ISPB").AsString(), "1245");
+        entra(f, "edtIspb", "");
         // Nine digits typed at once are refused by the field's caption, and the row keeps nothing of them.
         entra(f, "edtIspb", "123456789");
         ASSERT_EQ(r.c.erros.size(), 1u);
