@@ -179,7 +179,8 @@ TEST_F(ModosNFe, ReasonsAlertAndTheEpecControl) {
                           "favor Verique!");
     f->vPermiteContigenciaFSDA = true;
     f->TimerStandBy->SetEnabled(true);
-    f->FormShow(nullptr);
+    f->Hide();
+    f->Show();
     EXPECT_FALSE(f->TimerStandBy->Enabled());
     EXPECT_FALSE(f->vPermiteContigenciaFSDA);
 
