@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 
 #include "CenarioModalidade.h"
+#include "payables/U_Banco_Tela.h"
 #include "payables/U_Titulo_Pagar.h"
 #include "payables/U_Titulo_Pagar_Detalhe_Modalidade_CodigoBarras.h"
 #include "payables/U_TipoCodBar.h"
@@ -14,6 +15,7 @@
 #include "platform/ui/Actions.h"
 #include "platform/ui/Dialogs.h"
 #include "shell/DigitosVerificadores.h"
+#include "shell/forms/C_PesquisaGlobal.h"
 
 using namespace payables_teste;
 
@@ -644,5 +646,96 @@ TEST(PayablesModalidadeCodBar, OpeningAStoredSlipKeepsItsPieces) {
         f.Close();
     });
     c.detalhe().SpeedButton2->Click();
+    EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
+}
+
+namespace {
+
+struct PesquisaDeBancos {
+    PesquisaDeBancos() { shell::forms::F_PesquisaGlobal = ui::createForm<shell::forms::TF_PesquisaGlobal>(nullptr); }
+    ~PesquisaDeBancos() {
+        shell::forms::F_PesquisaGlobal->Free();
+        shell::forms::F_PesquisaGlobal = nullptr;
+    }
+};
+
+}  // namespace
+
+// Each supplier-bank edit of the sheets, its bank picked through its look-up button: the code goes into
+// the row and the edit's exit runs at once, naming the bank beside the code and taking its default
+// bar-code type on a settlement sheet, naming the bank credited on a credit sheet.
+TEST(PayablesModalidadeCodBar, EverySupplierBankLookUpWritesTheCodeAndRunsItsEditsExit) {
+    struct Caso {
+        int banco;
+        const char* leiaute;
+        const char* edit;
+        const char* pesquisa;
+        const char* rotulo;  // settlement sheets: the bank's name beside the code
+    };
+    const Caso casos[] = {
+        {1, "CNAB 240", "dbtCodBancoFornBB", "psqBancoBB", "lblBancoForn"},
+        {1, "CNAB 240", "dbeCodBancoForn", "psqBancoBB1", nullptr},
+        {356, "CNAB 240", "dbtCodBancoFornReal", "psqBancoReal", "lblBancoFornReal"},
+        {356, "CNAB 240", "dbeCodBancoFornReal", "psqBancoReal1", nullptr},
+        {409, "CNAB 240", "dbtCodBancoFornUnb", "psqBancoUnb", "lblBancoFornUnb"},
+        {409, "CNAB 240", "dbeCodBancoFornUnb", "psqBancoUnb1", nullptr},
+        {745, "CNAB 240", "dbtCodBancoFornCtb", "psqBancoCtb", "lblBancoFornCtb"},
+        {745, "CNAB 240", "dbeCodBancoFornCtb", "psqBancoCtb1", nullptr},
+        {341, "CNAB 240", "dbtCodBancoFornItau", "psqBancoItau", "lblBancoFornItau"},
+        {341, "CNAB 240", "dbeCodBancoFornItau", "psqBancoItau1", nullptr},
+        {33, "CNAB 240", "dbtCodBancoFornSantander", "psqBancoSantander", "lblBancoFornSantander"},
+        {33, "CNAB 240", "dbeCodBancoFornSantander", "psqBancoSantander1", nullptr},
+        {237, "CNAB 240", "dbtCodBancoFornBradesco", "psqBancoBradesco1", "lblBancoFornBradesco"},
+        {237, "CNAB 240", "dbeCodBancoFornBradesco", "psqBancoBradesco", nullptr},
+        {237, "PAGFOR", "edBanco", "B_Banco_Pagfor", "lbbanco"},
+        {756, "CNAB 240", "DBEdtCodBancoFornSicoob", "SpBBancoFornSicoob", "LblBancoFornSicoob"},
+        {637, "CNAB 240", "edtSofisaBancoFornecedor", "btnSofisaBancoFornecedor", nullptr},
+        {637, "CNAB 240", "edtSofisaBancoFornecedorTT", "btnSofisaBancoTT", "LblBancoFornSofisa"},
+        {41, "CNAB 240", "edtBanrisulBancoFornecedor", "btnBanrisulBancoFornecedor", nullptr},
+        {41, "CNAB 240", "edtBanrisulBancoFornecedorTT", "btnBanrisulBancoTT", "LblBancoFornBanrisul"},
+        {422, "CNAB 240", "edtSafraBancoFornecedor", "btnSafraBancoFornecedor", nullptr},
+        {422, "CNAB 240", "edtSafraBancoFornecedorTT", "btnSafraBancoTT", "LblBancoFornSafra"},
+    };
+    for (const Caso& k : casos) {
+        CenarioModalidade c;
+        PesquisaDeBancos pesquisa;
+        leiautes(c);  // bank 33's default type is 7
+        if (std::string(k.leiaute) != "CNAB 240") c.modalidades.banco(k.banco, k.leiaute);
+        c.nova(k.banco, "01", k.leiaute);
+        int linhas = 0;
+        c.agente.expectForm("TF_PesquisaGlobal", [&linhas](ui::Form& f) {
+            auto& p = dynamic_cast<shell::forms::TF_PesquisaGlobal&>(f);
+            linhas = p.Query.RecordCount();
+            ASSERT_TRUE(p.Query.Locate("Código", data::Variant(33)));
+            ui::user::press(f, "B_OK");
+        });
+        c.f().Controle(k.pesquisa)->Click();
+        EXPECT_TRUE(c.agente.done()) << k.edit << testing::PrintToString(c.agente.failures());
+        EXPECT_EQ(linhas, 12) << k.edit << ": every bank of the register";
+        EXPECT_EQ(c.campo("CODIGO_BANCO_FORNECEDOR"), "33") << k.edit;
+        if (k.rotulo) {
+            EXPECT_EQ(c.f().Controle(k.rotulo)->Caption(), "SANTANDER") << k.edit;
+            EXPECT_EQ(c.campo("ID_TIPO_CODBAR"), "7") << k.edit;
+        } else {
+            EXPECT_EQ(c.campo("BANCO_CREDITO"), "SANTANDER") << k.edit;
+        }
+    }
+}
+
+// The seven buttons beside the settlement codes open the bank register, and close it again.
+TEST(PayablesModalidadeCodBar, TheRegisterButtonsOpenTheBankRegister) {
+    CenarioModalidade c;
+    for (const char* b : {"cadBanco", "SpeedButton14", "SpeedButton15", "SpeedButton17", "SpeedButton19", "SpeedButton21",
+                          "SpeedButton25"}) {
+        EXPECT_EQ(c.f().Controle(b)->Hint, "Cadastrar Bancos") << b;
+        bool aberto = false;
+        c.agente.expectForm("TF_Banco", [&aberto](ui::Form& f) {
+            aberto = payables::F_Banco == &f;
+            f.Close();
+        });
+        c.f().Controle(b)->Click();
+        EXPECT_TRUE(aberto) << b;
+        EXPECT_EQ(payables::F_Banco, nullptr) << b << ": released";
+    }
     EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
 }
