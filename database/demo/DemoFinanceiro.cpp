@@ -123,6 +123,12 @@ void bancos(db::Session& s) {
   s.execute("UPDATE KORVA_MAT.FORNECEDOR SET CODIGO_BANCO = 341, CODIGO_AGENCIA = '1500', DIGITO_AGENCIA = '0',"
             " CONTA_CORRENTE_FORNECEDOR = '45678', DIGITO_CONTA_CORRENTE = '9', TIPO_PESSOA = 'J', TIPO_CONTA = '1'"
             " WHERE CODIGO_FORNECEDOR IN (101, 102, 103, 104, 105)");
+  // The company's bank histories a statement text is mapped onto: one of a credit species, one of a
+  // debit species.
+  s.execute("INSERT INTO KORVA_FIN.ESPECIE_MOVIMENTO (CODIGO_ESPECIE_MOVIMENTO, DESCRICAO, TIPO)"
+            " VALUES (1, 'CREDITOS BANCARIOS', 'C'), (2, 'DEBITOS BANCARIOS', 'D')");
+  s.execute("INSERT INTO KORVA_FIN.HISTORICO_BANCARIO (CODIGO_HISTORICO_BANCARIO, DESCRICAO, CODIGO_ESPECIE_MOVIMENTO)"
+            " VALUES (101, 'DEPOSITO EM CONTA', 1), (201, 'TARIFA BANCARIA', 2)");
 }
 
 // The demo user's rights: insert, change and delete everywhere, every payable title visible (not only

@@ -1,6 +1,7 @@
-// A payable title's PIX payment taken at the console on a fresh demo database through the built host:
-// the telephone key typed as a clerk types it gets the country code the form puts in front, and is
-// stored so with the modality.
+// Payables roads taken at the console on a fresh demo database through the built host: a title's PIX
+// payment, whose telephone key typed as a clerk types it gets the country code the form puts in front
+// and is stored so with the modality; the bank register reached from the modality, a bank's cheque
+// positions and a statement mapping onto the demo's bank histories.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -65,3 +66,80 @@ TEST(EstradasPagar, APixKeyTypedAtTheConsoleTakesTheShapeTheFormGivesIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// The bank register opened from the Bradesco sheet's "Cadastrar Bancos" of invoice 7701's first title,
+// Bradesco's record form altered, then `passos`.
+std::string registroBradesco(const std::string& passos) {
+    return "type Word_Search 7701\n"
+           "press btnLocaliza\n"
+           "pick grd_NotasEntrada 1\n"
+           "press B_Altera\n"
+           "tab TabSheetCusto\n"
+           "press b_modifica_vencimento\n"
+           "tab TabSheet4\n"
+           "press SpeedButton1\n"
+           "type DBEdit2 237\n"
+           "key Tab\n"
+           "press SpeedButton7\n"
+           "pick DBGrid1 5\n"
+           "press B_Altera\n" +
+           passos;
+}
+
+}  // namespace
+
+// The clerk sets the cheque's year and due-date positions, then maps a statement text onto the demo's
+// bank histories: a debit history refused as the credit one, the mapping stored with the bank saved
+// before it.
+TEST(EstradasPagar, ABanksChequePositionsAndAStatementMappingAreStoredFromTheRegister) {
+    shell::teste::PastaTemporaria pasta;
+    const std::string banco = (pasta.caminho / "registro.db").string();
+    HostRun r = runScript(pasta.caminho, "registro",
+                          registroBradesco("tab TabCheque\n"
+                                           "press btnAno\n"
+                                           "type Linha 12\n"
+                                           "type Coluna 40\n"
+                                           "type \"Qtd. Caracteres\" \"2 - AA\"\n"
+                                           "press B_Sair\n"
+                                           "press btnVencimento\n"
+                                           "type Linha 3\n"
+                                           "type Descrição \"BOM PARA DIA \"\n"
+                                           "press B_Sair\n"
+                                           "tab TabExtrato\n"
+                                           "press B_AdicionaExtrato\n"
+                                           "type Descrição \"ted recebida\"\n"
+                                           "type \"Histórico Bancário Crédito\" 201\n"
+                                           "key Tab\n"
+                                           "answer OK\n"
+                                           "type \"Histórico Bancário Crédito\" 101\n"
+                                           "key Tab\n"
+                                           "type \"Histórico Bancário Débito\" 201\n"
+                                           "key Tab\n"
+                                           "type \"Forma Busca\" \"Texto Iniciado Por\"\n"
+                                           "press B_Grava\n"));
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_TRUE(hosttest::has(r.output, "Histórico Bancário não é do tipo 'Crédito'.")) << r.output;
+    auto s = database::openOrCreate(banco);
+    const auto m = s->query(
+        "SELECT CODIGO_BANCO, HISTORICO_CORRESPONDENTE, CODIGO_HISTORICO_BANCARIO, CODIGO_HISTORICO_BANCARIO_DEB, ATUALIZA_EXTRATO,"
+        " FORMA_BUSCA_HIST_BANCARIO FROM KORVA_FIN.HISTORICO_CONCILIACAO_EXTRATO");
+    ASSERT_EQ(m.rows.size(), 1u) << r.output;
+    const auto& l = m.rows[0];
+    EXPECT_EQ(l[0].asInt(), 237);
+    EXPECT_EQ(l[1].asString(), "TED RECEBIDA");
+    EXPECT_EQ(l[2].asInt(), 101);
+    EXPECT_EQ(l[3].asInt(), 201);
+    EXPECT_EQ(l[4].asInt(), 1);
+    EXPECT_EQ(l[5].asInt(), 1);
+    const auto b = s->query(
+        "SELECT LINHA_ANO, COLUNA_ANO, ANO_QUANTIDADE_CASAS, LINHA_VENCIMENTO, DESCRICAO_VENCIMENTO FROM KORVA_FIN.BANCO"
+        " WHERE CODIGO_BANCO = 237");
+    ASSERT_EQ(b.rows.size(), 1u);
+    EXPECT_EQ(b.rows[0][0].asInt(), 12);
+    EXPECT_EQ(b.rows[0][1].asInt(), 40);
+    EXPECT_EQ(b.rows[0][2].asInt(), 2);
+    EXPECT_EQ(b.rows[0][3].asInt(), 3);
+    EXPECT_EQ(b.rows[0][4].asString(), "BOM PARA DIA ");
+}
