@@ -270,7 +270,8 @@ TEST(PayablesBancoTela, TheCopyDialogKeepsItselfOpenForAnUnknownBank) {
             auto& copia = static_cast<payables::TF_Copia_Config_Boleto&>(f);
             EXPECT_EQ(copia.L_BancoOrigem->Caption(), "341 - ITAU");
             EXPECT_EQ(copia.L_TipoCodBarOrigem->Caption(), "7 - PADRAO");
-            ui::user::type(f, "edtBanco", "77");
+            EXPECT_EQ(ui::uncaptionedControls(f), std::vector<std::string>{});
+            ui::user::type(f, "Banco Destino", "77");
             r.c.agente.expectMessage(ui::mtWarning, "Banco Destino informado (77) não encontrado !\rInforme um Banco válido!",
                                      {ui::mrOk}, ui::mrOk);
             ui::user::press(f, "B_OK");
