@@ -156,6 +156,19 @@ void direitos(db::Session& s) {
             " WHERE N.SEQUENCIAL_NOTA_ENTRADA = KORVA_FIN.TITULO_PAGAR.SEQUENCIAL_NOTA_ENTRADA))");
 }
 
+// What a payable title's cost row needs: an expense item of an expense group, a cost object the item
+// is booked to and the demo user may use; and the currencies' display mask, which the distributed and
+// still-to-distribute totals take.
+void custos(db::Session& s) {
+  s.execute("INSERT INTO KORVA_GER.GRUPO_EMPENHO (CODIGO_GRUPO_EMPENHO, DESCRICAO, TIPO) VALUES (1, 'DESPESAS OPERACIONAIS', 'D')");
+  s.execute("INSERT INTO KORVA_GER.EMPENHO (CODIGO_EMPENHO, DESCRICAO, ATIVO, TIPO_EMPENHO_FINANCEIRO, CODIGO_GRUPO_EMPENHO)"
+            " VALUES (3101, 'COMPRA DE GADO', 1, 1, 1)");
+  s.execute("INSERT INTO KORVA_GER.OBJETO_CUSTO (CODIGO_OBJETO_CUSTO, DESCRICAO, ATIVO) VALUES (10, 'ABATE', 1)");
+  s.execute("INSERT INTO KORVA_GER.EMPENHO_CONTA (CODIGO_EMPRESA, CODIGO_EMPENHO, CODIGO_OBJETO_CUSTO) VALUES (1, 3101, 10)");
+  s.execute("INSERT INTO KORVA_GER.OBJETO_CUSTO_FUNCIONARIO (CODIGO_FUNCIONARIO, CODIGO_OBJETO_CUSTO) VALUES (1, 10)");
+  s.execute("UPDATE KORVA_FIN.INDICE SET MASCARA = ',0.00' WHERE MASCARA IS NULL");
+}
+
 // A sale of the company to the market 501 with its NF-e still in typing and two receivable titles in
 // the company's collection account at Itaú (wallet 109, agreement 123456-7, nosso número 1 to 99999999):
 // sending the NF-e through the document manager, or its "Documentos", makes their slips.
@@ -268,6 +281,7 @@ void notasProprias(db::Session& s) {
 void loadDemoFinance(db::Session& session, double today) {
   bancos(session);
   direitos(session);
+  custos(session);
   recebiveis(session, std::floor(today));
   notasProprias(session);
 }

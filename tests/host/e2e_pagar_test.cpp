@@ -1,7 +1,8 @@
 // Payables roads taken at the console on a fresh demo database through the built host: a title's PIX
 // payment, whose telephone key typed as a clerk types it gets the country code the form puts in front
 // and is stored so with the modality; the bank register reached from the modality, a bank's cheque
-// positions and a statement mapping onto the demo's bank histories.
+// positions and a statement mapping onto the demo's bank histories; a cost row of a title distributed
+// and removed with its totals.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -142,4 +143,49 @@ TEST(EstradasPagar, ABanksChequePositionsAndAStatementMappingAreStoredFromTheReg
     EXPECT_EQ(b.rows[0][2].asInt(), 2);
     EXPECT_EQ(b.rows[0][3].asInt(), 3);
     EXPECT_EQ(b.rows[0][4].asString(), "BOM PARA DIA ");
+}
+
+// The clerk distributes part of invoice 7701's first title to the demo's expense item and cost object:
+// the totals show what is distributed and what is still to distribute in the currency's mask; the row
+// removed again leaves the whole value to distribute.
+TEST(EstradasPagar, ACostRowIsDistributedAndRemovedWithItsTotals) {
+    shell::teste::PastaTemporaria pasta;
+    const std::string banco = (pasta.caminho / "custos.db").string();
+    const std::string abre =
+        "type Word_Search 7701\n"
+        "press btnLocaliza\n"
+        "pick grd_NotasEntrada 1\n"
+        "press B_Altera\n"
+        "tab TabSheetCusto\n"
+        "press b_modifica_vencimento\n"
+        "tab TabSheet2\n";
+    HostRun r = runScript(pasta.caminho, "custos",
+                          abre + "press b_adiciona\n"
+                                 "type Valor 10000\n"
+                                 "type Empenho 3101\n"
+                                 "key Tab\n"
+                                 "type \"Objeto Custo\" 10\n"
+                                 "key Tab\n"
+                                 "press B_Grava\n"
+                                 "show\n");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    const std::string tela = r.output.substr(r.output.rfind("> show"));
+    EXPECT_TRUE(hosttest::has(tela, "| 10.000,00 | ABATE        | (3101) COMPRA DE GADO |")) << tela;
+    EXPECT_TRUE(hosttest::has(tela, "rótulo DBText11 \"10.000,00\"")) << "distributed\n" << tela;
+    EXPECT_TRUE(hosttest::has(tela, "rótulo DBText12 \"6.250,00\"")) << "still to distribute\n" << tela;
+    {
+        auto s = database::openOrCreate(banco);
+        const auto c = s->query(
+            "SELECT C.VALOR, C.CODIGO_EMPENHO, C.CODIGO_OBJETO_CUSTO FROM KORVA_FIN.CUSTO_TITULO_PAGAR C, KORVA_FIN.TITULO_PAGAR T"
+            " WHERE T.SEQUENCIAL_TITULO_PAGAR = C.SEQUENCIAL_TITULO_PAGAR AND T.NUMERO_TITULO = '7701/1'");
+        ASSERT_EQ(c.rows.size(), 1u) << r.output;
+        EXPECT_DOUBLE_EQ(c.rows[0][0].asDouble(), 10000);
+        EXPECT_EQ(c.rows[0][1].asInt(), 3101);
+        EXPECT_EQ(c.rows[0][2].asInt(), 10);
+    }
+    r = runScript(pasta.caminho, "custos", abre + "pick DBGrid2 1\npress b_exclui\nanswer Sim\nanswer OK\n");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_TRUE(hosttest::has(r.output, "Atenção! Faltam 16250 a serem distribuídos na apuração dos custos!!!")) << r.output;
+    auto s = database::openOrCreate(banco);
+    EXPECT_EQ(s->scalar("SELECT COUNT(*) FROM KORVA_FIN.CUSTO_TITULO_PAGAR").asInt(), 0) << r.output;
 }
