@@ -136,7 +136,7 @@ TEST_F(ModosNFe, WithoutFsdaTheComboDrawsItGreyAndRefusesIt) {
     f->comboModo->SetItemMarker(1, 0);
     f->comboModo->SetItemIndex(1);
     espera(ui::mtWarning, "O Modo \"FS-DA\" está desabilitado nos Parâmetros Comerciais.");
-    f->comboModoCloseUp(nullptr);
+    f->comboModo->OnCloseUp(f->comboModo);
     EXPECT_EQ(f->comboModo->ItemIndex(), 0);
     confere();
 
