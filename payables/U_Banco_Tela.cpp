@@ -538,6 +538,7 @@ TF_Banco_Detalhe_Extrato_Bancario::TF_Banco_Detalhe_Extrato_Bancario(ui::Compone
     chkAtualiza->ValueUnchecked = "0";
     rgFormaBusca = ui::make<ui::DBRadioGroup>(this, "rgFormaBusca", this);
     rgFormaBusca->SetCaption("Forma Busca");
+    rgFormaBusca->LabelCaption = "Forma Busca";  // the group's own frame names it
     rgFormaBusca->Items = {"Texto Exato", "Texto Iniciado Por"};
     rgFormaBusca->Values = {"0", "1"};
     rgFormaBusca->SetDataSource(ds);
@@ -602,7 +603,8 @@ TF_Detalhe_Banco_Cheque::TF_Detalhe_Banco_Cheque(ui::Component* owner, const std
     edtLinha = campo(this, "edtLinha", this, ds, p->linha, "Linha");
     edtColuna = campo(this, "edtColuna", this, ds, p->coluna, "Coluna");
     if (classe == "TF_Detalhe_Banco_Cheque_Ano") {
-        ui::make<ui::Label>(this, "lblCasas", this)->SetCaption("Qtd. Caracteres");
+        auto* lblCasas = ui::make<ui::Label>(this, "lblCasas", this);
+        lblCasas->SetCaption("Qtd. Caracteres");
         Q_Casas.SQL().SetText("SELECT 4 CASAS, '4 - AAAA' DESCRICAO FROM DUAL\n"
                               "UNION ALL\nSELECT 2 CASAS, '2 - AA' DESCRICAO FROM DUAL");
         cbCasas = ui::make<ui::DBLookupComboBox>(this, "cbCasas", this);
@@ -611,6 +613,7 @@ TF_Detalhe_Banco_Cheque::TF_Detalhe_Banco_Cheque(ui::Component* owner, const std
         cbCasas->SetListField("DESCRICAO");
         cbCasas->SetDataSource(ds);
         cbCasas->SetDataField("ANO_QUANTIDADE_CASAS");
+        lblCasas->FocusControl = cbCasas;
     }
     if (classe == "TF_Detalhe_Banco_Cheque_Vencimento") {
         edtDescricao = campo(this, "edtDescricao", this, ds, "DESCRICAO_VENCIMENTO", "Descrição");

@@ -163,8 +163,10 @@ TF_Copia_Config_Boleto::TF_Copia_Config_Boleto(ui::Component* owner) : TFilter(o
     L_BancoOrigem = ui::make<ui::Label>(this, "L_BancoOrigem", this);
     ui::make<ui::Label>(this, "Label2", this)->SetCaption("Tipo CodBar");
     L_TipoCodBarOrigem = ui::make<ui::Label>(this, "L_TipoCodBarOrigem", this);
-    ui::make<ui::Label>(this, "Label3", this)->SetCaption("Banco Destino");
+    auto* Label3 = ui::make<ui::Label>(this, "Label3", this);
+    Label3->SetCaption("Banco Destino");
     edtBanco = ui::make<ui::Edit>(this, "edtBanco", this);
+    Label3->FocusControl = edtBanco;
     edtBanco->OnExit = [this](ui::Component* s) { edtBancoExit(s); };
     edtBanco->OnKeyPress = [](ui::Component*, char& k) {
         if (k != 8 && (k < '0' || k > '9')) k = 0;

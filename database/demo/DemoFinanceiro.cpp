@@ -123,6 +123,12 @@ void bancos(db::Session& s) {
   s.execute("UPDATE KORVA_MAT.FORNECEDOR SET CODIGO_BANCO = 341, CODIGO_AGENCIA = '1500', DIGITO_AGENCIA = '0',"
             " CONTA_CORRENTE_FORNECEDOR = '45678', DIGITO_CONTA_CORRENTE = '9', TIPO_PESSOA = 'J', TIPO_CONTA = '1'"
             " WHERE CODIGO_FORNECEDOR IN (101, 102, 103, 104, 105)");
+  // The company's bank histories a statement text is mapped onto: one of a credit species, one of a
+  // debit species.
+  s.execute("INSERT INTO KORVA_FIN.ESPECIE_MOVIMENTO (CODIGO_ESPECIE_MOVIMENTO, DESCRICAO, TIPO)"
+            " VALUES (1, 'CREDITOS BANCARIOS', 'C'), (2, 'DEBITOS BANCARIOS', 'D')");
+  s.execute("INSERT INTO KORVA_FIN.HISTORICO_BANCARIO (CODIGO_HISTORICO_BANCARIO, DESCRICAO, CODIGO_ESPECIE_MOVIMENTO)"
+            " VALUES (101, 'DEPOSITO EM CONTA', 1), (201, 'TARIFA BANCARIA', 2)");
 }
 
 // The demo user's rights: insert, change and delete everywhere, every payable title visible (not only
@@ -148,6 +154,19 @@ void direitos(db::Session& s) {
             " WHERE N.SEQUENCIAL_NOTA_ENTRADA = KORVA_FIN.TITULO_PAGAR.SEQUENCIAL_NOTA_ENTRADA)),"
             " DATA_EMISSAO = NVL(DATA_EMISSAO, (SELECT N.DATA_EMISSAO FROM KORVA_MAT.NOTA_ENTRADA N"
             " WHERE N.SEQUENCIAL_NOTA_ENTRADA = KORVA_FIN.TITULO_PAGAR.SEQUENCIAL_NOTA_ENTRADA))");
+}
+
+// What a payable title's cost row needs: an expense item of an expense group, a cost object the item
+// is booked to and the demo user may use; and the currencies' display mask, which the distributed and
+// still-to-distribute totals take.
+void custos(db::Session& s) {
+  s.execute("INSERT INTO KORVA_GER.GRUPO_EMPENHO (CODIGO_GRUPO_EMPENHO, DESCRICAO, TIPO) VALUES (1, 'DESPESAS OPERACIONAIS', 'D')");
+  s.execute("INSERT INTO KORVA_GER.EMPENHO (CODIGO_EMPENHO, DESCRICAO, ATIVO, TIPO_EMPENHO_FINANCEIRO, CODIGO_GRUPO_EMPENHO)"
+            " VALUES (3101, 'COMPRA DE GADO', 1, 1, 1)");
+  s.execute("INSERT INTO KORVA_GER.OBJETO_CUSTO (CODIGO_OBJETO_CUSTO, DESCRICAO, ATIVO) VALUES (10, 'ABATE', 1)");
+  s.execute("INSERT INTO KORVA_GER.EMPENHO_CONTA (CODIGO_EMPRESA, CODIGO_EMPENHO, CODIGO_OBJETO_CUSTO) VALUES (1, 3101, 10)");
+  s.execute("INSERT INTO KORVA_GER.OBJETO_CUSTO_FUNCIONARIO (CODIGO_FUNCIONARIO, CODIGO_OBJETO_CUSTO) VALUES (1, 10)");
+  s.execute("UPDATE KORVA_FIN.INDICE SET MASCARA = ',0.00' WHERE MASCARA IS NULL");
 }
 
 // A sale of the company to the market 501 with its NF-e still in typing and two receivable titles in
@@ -262,6 +281,7 @@ void notasProprias(db::Session& s) {
 void loadDemoFinance(db::Session& session, double today) {
   bancos(session);
   direitos(session);
+  custos(session);
   recebiveis(session, std::floor(today));
   notasProprias(session);
 }

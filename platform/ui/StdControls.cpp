@@ -55,14 +55,39 @@ void Edit::TypeText(const std::string& text) {
     if (!Focused()) SetFocus();
     // A text longer than the edit takes is refused whole, naming the field, rather than cut where
     // nobody sees it.
-    if (MaxLength > 0 && characters(text) > MaxLength) {
+    auto tooLong = [this, &text] {
         const std::string caption = captionOf(*this);
-        throw Error("O texto tem " + std::to_string(characters(text)) + " caracteres; cabem no máximo " +
-                    std::to_string(MaxLength) + " para o campo '" + (caption.empty() ? Name() : caption) + "'");
+        return Error("O texto tem " + std::to_string(characters(text)) + " caracteres; cabem no máximo " +
+                     std::to_string(MaxLength) + " para o campo '" + (caption.empty() ? Name() : caption) + "'");
+    };
+    if (!OnKeyPress) {
+        if (MaxLength > 0 && characters(text) > MaxLength) throw tooLong();
+        if (!BeginUserEdit()) return;
+        Modified = true;
+        SetText(typed(text));
+        return;
     }
+    // A field that watches its keys gets the text key by key over what it held, as a person types it,
+    // so that its own handler refuses or shapes each character; the length counts what it kept. A
+    // character beyond ASCII is shown to the handler by its first byte and, when let through
+    // unchanged, goes in whole.
     if (!BeginUserEdit()) return;
+    const std::string before = Text();
     Modified = true;
-    SetText(typed(text));
+    SetText("");
+    const std::vector<size_t> at = db::utf8::offsets(text);
+    for (size_t i = 0; i + 1 < at.size(); ++i) {
+        const std::string typedChar = text.substr(at[i], at[i + 1] - at[i]);
+        char key = typedChar[0];
+        OnKeyPress(this, key);
+        if (key == 0) continue;
+        if (MaxLength > 0 && key != '\b' && characters(Text()) >= MaxLength) {
+            SetText(before);
+            throw tooLong();
+        }
+        if (typedChar.size() == 1 || key != typedChar[0]) KeyPressDefault(key);
+        else if (BeginUserEdit()) SetText(typed(Text() + typedChar));
+    }
 }
 
 void Edit::KeyPressDefault(char& key) {

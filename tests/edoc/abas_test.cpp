@@ -431,7 +431,8 @@ TEST_F(Abas, TheEpecAlertCountsTheCompanysNotesAwaitingAuthorisation) {
     // The showing recounts it for the mode of the combo.
     c.s().execute("UPDATE KORVA_NFE.NOTA_FISCAL SET SITUACAO = 'P' WHERE ID_NOTA_FISCAL = 1");
     ASSERT_TRUE(m.cliente().setarParametrosEDoc(1));
-    m.FormShow(&m);
+    m.Hide();
+    m.Show();
     EXPECT_TRUE(m.pnlAlerta->Visible());
     EXPECT_EQ(m.lblTextoDocumentosPendentes->Caption(), "Documentos em Contingência não Autorizados: 1 (Transmitir)");
 }
@@ -461,14 +462,16 @@ TEST_F(Abas, ThePrinterListFollowsTheUsersPreference) {
     ASSERT_TRUE(m.cliente().setarParametrosEDoc(1));
     m.Q_Parametros.ParamByName("CODIGO_EMPRESA").SetAsInteger(1);
     m.Q_Parametros.Open();
-    m.FormShow(&m);
+    m.Hide();
+    m.Show();
     EXPECT_FALSE(m.ComboBoxImpressoras->Visible());
     EXPECT_EQ(m.impressoraEdoc(), "");
 
     edoc::manager::ganchos().preferenciaImpressora = [] {
         return std::optional<edoc::manager::PreferenciaImpressora>({1, "LASER-02"});
     };
-    m.FormShow(&m);
+    m.Hide();
+    m.Show();
     EXPECT_TRUE(m.ComboBoxImpressoras->Visible());
     EXPECT_EQ(m.ComboBoxImpressoras->Items, (std::vector<std::string>{"LASER-01", "LASER-02", "LASER-03"}));
     EXPECT_EQ(m.ComboBoxImpressoras->ItemIndex(), 1);
@@ -561,11 +564,13 @@ TEST_F(Abas, TheServerCheckOfACTeTabKeepsAContingencyMode) {
     TF_eDoc& m = form();
     ASSERT_TRUE(m.cliente().setarParametrosEDoc(1));
     m.PageControl1->SetActivePage(m.TabSheetCTe);
-    m.FormShow(&m);
+    m.Hide();
+    m.Show();
     EXPECT_FALSE(m.FSemControle);
     EXPECT_EQ(m.comboModo->ItemIndex(), 1);
     for (const auto& l : m.RichProgresso->Lines()) EXPECT_EQ(l.text.find("status do serviço"), std::string::npos);
-    m.FormShow(&m);
+    m.Hide();
+    m.Show();
     ASSERT_FALSE(m.RichProgresso->Lines().empty());
     EXPECT_EQ(m.RichProgresso->Lines().back().text,
               "A consulta do status do serviço de CT-e não faz parte desta versão do módulo.");

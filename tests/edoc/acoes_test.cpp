@@ -165,13 +165,13 @@ TEST_F(AcoesNFe, VoidingOpensTheFormOfTheVisibleTab) {
     int cte = 0;
     edoc::cancel::passosCancelamento().inutilizacaoEDoc = [&](edoc::manager::TF_eDoc&, double t) { tipos.push_back(t); };
     edoc::cancel::passosCancelamento().inutilizacaoCTe = [&](edoc::manager::TF_eDoc&) { ++cte; };
-    f->btnInutilizaClick(nullptr);
+    f->btnInutiliza->Click();
     f->TabSheetNFSe->TabVisible = true;
     f->PageControl1->SetActivePage(f->TabSheetNFSe);
-    f->btnInutilizaClick(nullptr);
+    f->btnInutiliza->Click();
     f->TabSheetCTe->TabVisible = true;
     f->PageControl1->SetActivePage(f->TabSheetCTe);
-    f->btnInutilizaClick(nullptr);
+    f->btnInutiliza->Click();
     EXPECT_EQ(tipos, (std::vector<double>{0, 1}));
     EXPECT_EQ(cte, 1);
 
@@ -179,7 +179,7 @@ TEST_F(AcoesNFe, VoidingOpensTheFormOfTheVisibleTab) {
     f->PageControl1->SetActivePage(f->TabSheetMDFe);
     ASSERT_TRUE(f->abaMDFeAtiva());
     espera(ui::mtWarning, "Falta Desenvolver!");
-    f->btnInutilizaClick(nullptr);
+    f->btnInutiliza->Click();
     EXPECT_EQ(tipos.size(), 2u);
     EXPECT_EQ(cte, 1);
     confere();
@@ -194,14 +194,14 @@ TEST_F(AcoesNFe, WithoutVoidingHooksTheSmallFormsShowWithTheirKind) {
         EXPECT_EQ(d.Owner(), f.get());
         tela.SetModalResult(ui::mrCancel);
     });
-    f->btnInutilizaClick(nullptr);
+    f->btnInutiliza->Click();
     f->TabSheetCTe->TabVisible = true;
     f->PageControl1->SetActivePage(f->TabSheetCTe);
     c.agente.expectForm("TF_Inutilizacao_CTe", [&](ui::Form& tela) {
         EXPECT_EQ(tela.Caption(), "Inutilização CTe");
         tela.SetModalResult(ui::mrCancel);
     });
-    f->btnInutilizaClick(nullptr);
+    f->btnInutiliza->Click();
     confere();
 }
 
@@ -216,7 +216,7 @@ TEST_F(AcoesNFe, TheSlipQuestionIsAskedEvenAfterNoToTheNoteEmail) {
     };
     espera(ui::mtConfirmation, "Deseja reenviar o email da nota Fiscal eletrônica?", ui::mrNo);
     espera(ui::mtConfirmation, "Deseja reenviar o email dos boletos das nota Fiscal eletrônica?", ui::mrYes);
-    f->btnReenviaClick(nullptr);
+    f->btnReenvia->Click();
     EXPECT_EQ(boletos, 1);
     EXPECT_TRUE(pedidos("POST", "/ManagerAPIWeb/nfe/email").empty());
     EXPECT_TRUE(f->btnReenvia->Enabled());
@@ -233,7 +233,7 @@ TEST_F(AcoesNFe, ObservationsOpenOnTheSelectedNote) {
         vista = m.Q_Observacoes.FieldByName("TIPO").AsString() + ":" +
                 m.Q_Observacoes.FieldByName("OBSERVACOES").AsString();
     };
-    f->btnObservacoesRomaneio->OnClick(nullptr);
+    f->btnObservacoesRomaneio->Click();
     EXPECT_EQ(vista, "ns:Entregar pela manhã");
 }
 

@@ -242,14 +242,14 @@ TEST_F(DesfazerFaturamento, TheButtonAsksFirstMarksTheCTeAgainOnAFailureAndEndsW
     viagem({15, 16});
     const std::string pergunta = "Deseja desfazer o faturamento do(s) CTe(s) selecionado(s)?";
     c.agente.expectMessage(ui::mtConfirmation, pergunta, {ui::mrYes, ui::mrNo}, ui::mrNo);
-    EXPECT_THROW(f->btnDesfazerFaturamentoCTeClick(nullptr), ui::EAbort);
+    EXPECT_THROW(f->btnDesfazerFaturamentoCTe->Click(), ui::EAbort);
     EXPECT_TRUE(chamadas().empty());
 
     marca();
     c.s().execute("INSERT INTO KORVA_FIS.FALHA_PKG_CTE (ROTINA, ID_CTE, MENSAGEM) VALUES ('desfaturar_cte', 16,"
                   " 'CT-e com título baixado')");
     c.agente.expectMessage(ui::mtConfirmation, pergunta, {ui::mrYes, ui::mrNo}, ui::mrYes);
-    EXPECT_THROW(f->btnDesfazerFaturamentoCTeClick(nullptr), ui::Error);
+    EXPECT_THROW(f->btnDesfazerFaturamentoCTe->Click(), ui::Error);
     EXPECT_EQ(chamadas(), (std::vector<std::string>{"desfaturar_cte(40,15)"}));
     for (double id : {15.0, 16.0}) {
         ASSERT_TRUE(f->Q_Cte.Locate("ID_CTE", data::Variant(id)));
@@ -261,7 +261,7 @@ TEST_F(DesfazerFaturamento, TheButtonAsksFirstMarksTheCTeAgainOnAFailureAndEndsW
     c.s().execute("DELETE FROM KORVA_FIS.CHAMADA_DESFATURAR_CTE");
     c.agente.expectMessage(ui::mtConfirmation, pergunta, {ui::mrYes, ui::mrNo}, ui::mrYes);
     c.agente.expectMessage(ui::mtInformation, "Processamento Concluído!", {ui::mrOk}, ui::mrOk);
-    f->btnDesfazerFaturamentoCTeClick(nullptr);
+    f->btnDesfazerFaturamentoCTe->Click();
     EXPECT_EQ(chamadas(), (std::vector<std::string>{"desfaturar_cte(40,15)", "desfaturar_cte(40,16)"}));
     EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
 }

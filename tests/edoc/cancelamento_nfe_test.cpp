@@ -88,7 +88,7 @@ TEST_F(CancelamentoNFe, TheButtonAndTheNoteStateRefuseAndNoChangesNothing) {
     f->FSemControle = true;
     espera(ui::mtWarning,
            "Atenção! \"Não poder ser efetuado o Cancelamento do Documento Fiscal\"! Processo sem Controle.");
-    EXPECT_THROW(f->btnCancelaClick(nullptr), ui::EAbort);
+    EXPECT_THROW(f->btnCancela->Click(), ui::EAbort);
     f->FSemControle = false;
 
     // A note in processing: only the warning.

@@ -181,7 +181,7 @@ TEST_F(AverbacaoCTe, TheButtonWarnsWithoutControlAndSwallowsTheStepsErrors) {
     f->FSemControle = true;
     espera(ui::mtWarning,
            "Atenção! \"Não poder ser efetuada a Averbação do Documento Fiscal\"! Processo sem Controle.");
-    EXPECT_THROW(f->btnAverbarSeguroClick(nullptr), ui::EAbort);
+    EXPECT_THROW(f->btnAverbarSeguro->Click(), ui::EAbort);
     confere();
     EXPECT_TRUE(chamadas.empty());
 
@@ -198,7 +198,7 @@ TEST_F(AverbacaoCTe, TheButtonWarnsWithoutControlAndSwallowsTheStepsErrors) {
     respostas[15] = averbado("15", "P1");
     ASSERT_TRUE(f->btnAverbarSeguro->OnClick && f->btnAverbarSeguroManual->OnClick);
     f->btnAtualizaStatus->SetEnabled(false);  // the status was asked a moment ago (its reply clears the log)
-    f->btnAverbarSeguroClick(f->btnAverbarSeguro);
+    f->btnAverbarSeguro->Click();
     EXPECT_TRUE(logTem("Iniciando processo de Averbação Seguro CTe...", ui::clBlack));
     EXPECT_TRUE(logVermelho()) << logTexto();
     ASSERT_EQ(chamadas.size(), 1u);

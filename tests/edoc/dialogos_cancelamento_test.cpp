@@ -113,7 +113,7 @@ struct Cancelamento : ::testing::Test, CenarioCaixas {
     }
     static void destino(TF_eDocCancelamento& d, const std::string& pedido) {
         d.edtPedidoDestino->SetText(pedido);
-        silencioso([&] { d.edtPedidoDestinoExit(nullptr); });
+        silencioso([&] { d.edtPedidoDestino->DoExit(); });
     }
     void confere() { EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures()); }
 };
@@ -205,7 +205,7 @@ TEST_F(Cancelamento, AFinishedTransferIsTickedAndGivingUpTheSaleMovesTheBoxesBac
         destino(d, "2");
         transferenciaFecha();
         espera(ui::mtInformation, "Transferência Concluída");
-        d.btnTranferenciaExpedicaoClick(nullptr);
+        d.btnTranferenciaExpedicao->Click();
         EXPECT_TRUE(d.ckbRealizaTransferencia->Checked());
         EXPECT_EQ(caixasDo(Lado::Local, 2), "C1 C2");
         EXPECT_EQ(caixasDo(Lado::Local, 1), "");
@@ -226,7 +226,7 @@ TEST_F(Cancelamento, ClosingAfterATransferUndoesItAndConfirmsNothing) {
         destino(d, "2");
         transferenciaFecha();
         espera(ui::mtInformation, "Transferência Concluída");
-        d.btnTranferenciaExpedicaoClick(nullptr);
+        d.btnTranferenciaExpedicao->Click();
         d.Close();  // the window's close box
     });
     confere();
@@ -249,11 +249,11 @@ TEST_F(Cancelamento, AFailingUndoKeepsNewInvoicingAndRefusesTheClose) {
         c.agente.expectForm("TF_ExportacaoProdutosExpedidos", [&](ui::Form& f) {
             auto& t = static_cast<TF_ExportacaoProdutosExpedidos&>(f);
             t.Edt_ItemOrigem->SetValue(220);
-            t.Edt_ItemOrigemExit(nullptr);
+            t.Edt_ItemOrigem->DoExit();
             t.Edt_ItemDestino->SetValue(200);
-            t.Edt_ItemDestinoExit(nullptr);
+            t.Edt_ItemDestino->DoExit();
             for (int r = 1; r <= t.Q_Origem.RecordCount(); ++r) t.grdOrigem->SelectRow(r);
-            t.btnOrigemDestinoClick(nullptr);
+            t.btnOrigemDestino->Click();
             ui::user::press(f, "B_Sair");
         });
         c.agente.expectMessage(ui::mtConfirmation,
@@ -261,7 +261,7 @@ TEST_F(Cancelamento, AFailingUndoKeepsNewInvoicingAndRefusesTheClose) {
                                "pedido origem/destino ?",
                                {ui::mrYes, ui::mrNo}, ui::mrYes);
         espera(ui::mtInformation, "Transferência Concluída");
-        d.btnTranferenciaExpedicaoClick(nullptr);
+        d.btnTranferenciaExpedicao->Click();
         EXPECT_EQ(caixasDo(Lado::Local, 2), "C1 C2");
 
         espera(ui::mtError, recusaDesfazer);

@@ -27,13 +27,13 @@ struct Transferencia : ::testing::Test, CenarioCaixas {
     // The user types both orders and both products (0: all) and leaves each edit.
     void abre(double origem, double destino, double itemOrigem = 0, double itemDestino = 0) {
         f->nedtPedOrigem->SetValue(origem);
-        f->nedtPedOrigemExit(nullptr);
+        f->nedtPedOrigem->DoExit();
         f->nedtPedDestino->SetValue(destino);
-        f->nedtPedDestinoExit(nullptr);
+        f->nedtPedDestino->DoExit();
         f->Edt_ItemOrigem->SetValue(itemOrigem);
-        f->Edt_ItemOrigemExit(nullptr);
+        f->Edt_ItemOrigem->DoExit();
         f->Edt_ItemDestino->SetValue(itemDestino);
-        f->Edt_ItemDestinoExit(nullptr);
+        f->Edt_ItemDestino->DoExit();
     }
     // Selects the boxes of these numbers in a list.
     void seleciona(data::Query& lista, ui::DBGrid& grade, std::vector<std::string> caixas) {
@@ -70,7 +70,7 @@ TEST_F(Transferencia, MovingABoxWritesItsControlRowAndMovingItBackDeletesIt) {
 
     seleciona(f->Q_Origem, *f->grdOrigem, {"C2"});
     sim(kPerguntaSelecionadas);
-    f->btnOrigemDestinoClick(nullptr);
+    f->btnOrigemDestino->Click();
     confere();
     EXPECT_EQ(caixasDo(Lado::Local, 1), "C1");
     EXPECT_EQ(caixasDo(Lado::Local, 2), "C2");
@@ -81,7 +81,7 @@ TEST_F(Transferencia, MovingABoxWritesItsControlRowAndMovingItBackDeletesIt) {
 
     seleciona(f->Q_Destino, *f->grdDestino, {"C2"});
     sim(kPerguntaSelecionadas);
-    f->btnDestinoOrigemClick(nullptr);
+    f->btnDestinoOrigem->Click();
     confere();
     EXPECT_EQ(caixasDo(Lado::Local, 1), "C1 C2");
     EXPECT_EQ(controles(), "");  // the row of the move is gone and none was written
@@ -99,7 +99,7 @@ TEST_F(Transferencia, EveryMovedBoxGetsItsRowAndAProductWithoutTargetItemIsRepor
 
     seleciona(f->Q_Origem, *f->grdOrigem, {"C1", "C3"});
     sim(kPerguntaSelecionadas);
-    f->btnOrigemDestinoClick(nullptr);
+    f->btnOrigemDestino->Click();
     confere();
     EXPECT_EQ(controles(), "C1:1>2 C3:1>2");  // one row per box, not only for the last one
 
@@ -109,7 +109,7 @@ TEST_F(Transferencia, EveryMovedBoxGetsItsRowAndAProductWithoutTargetItemIsRepor
                            "Os seguintes produtos não estão cadastrados no pedido destino e não puderam ser "
                            "transferidos.\r00000109 - Fraldinha",
                            {ui::mrOk}, ui::mrOk);
-    f->btnOrigemDestinoClick(nullptr);
+    f->btnOrigemDestino->Click();
     confere();
     EXPECT_EQ(caixasDo(Lado::Local, 1), "C4 C5");
     EXPECT_EQ(caixasDo(Lado::Local, 2), "C1 C2 C3");
@@ -141,7 +141,7 @@ TEST_F(Transferencia, TargetItemsReachGrandchildrenAndConsistencyRowsGoByCategor
                            "Os seguintes produtos não estão cadastrados no pedido destino e não puderam ser "
                            "transferidos.\r00000230 - Bife Ancho",
                            {ui::mrOk}, ui::mrOk);
-    f->btnOrigemDestinoTodosClick(nullptr);
+    f->btnOrigemDestinoTodos->Click();
     confere();
     EXPECT_EQ(caixasDo(Lado::Local, 2), "NETO");
     EXPECT_EQ(caixasDo(Lado::Local, 1), "BISNETO");
@@ -164,7 +164,7 @@ TEST_F(Transferencia, BoxesMoveToTheMasterAndWithinItWithTheirReplicationCalls) 
     EXPECT_EQ(f->LinkDestino(), "REMOTO");
     EXPECT_EQ(f->lblPedidoDestino->Caption(), "Cliente Destino");
     sim(kPerguntaTodas);
-    f->btnOrigemDestinoTodosClick(nullptr);
+    f->btnOrigemDestinoTodos->Click();
     confere();
     EXPECT_EQ(caixasDo(Lado::Local, 1), "");
     EXPECT_EQ(caixasDo(Lado::Master, 7), "C1");
@@ -190,7 +190,7 @@ TEST_F(Transferencia, BoxesMoveToTheMasterAndWithinItWithTheirReplicationCalls) 
     abre(7, 8);
     EXPECT_EQ(f->LinkOrigem(), "REMOTO");
     sim(kPerguntaTodas);
-    f->btnOrigemDestinoTodosClick(nullptr);
+    f->btnOrigemDestinoTodos->Click();
     confere();
     EXPECT_EQ(caixasDo(Lado::Master, 8), "C1");
     EXPECT_EQ(chamadas(), "enable@MASTER consist@MASTER(901) disable@MASTER item@MASTER(81)");
@@ -211,7 +211,7 @@ TEST_F(Transferencia, AFailingMoveRollsTheWholePressBackOnBothSides) {
     abre(1, 7);
     sim(kPerguntaTodas);
     try {
-        f->btnOrigemDestinoTodosClick(nullptr);
+        f->btnOrigemDestinoTodos->Click();
         ADD_FAILURE() << "the press raised nothing";
     } catch (const db::Error& e) {
         EXPECT_NE(std::string(e.what()).find("caixa bloqueada"), std::string::npos) << e.what();
@@ -243,36 +243,36 @@ TEST_F(Transferencia, RefusalsStopWithTheirMessage) {
     };
     recusa("Pedido Inexistente ou já Faturado!", [&] {
         f->nedtPedOrigem->SetValue(99);
-        f->nedtPedOrigemExit(nullptr);
+        f->nedtPedOrigem->DoExit();
     });
     EXPECT_EQ(f->lblPedidoOrigem->Caption(), "");
     recusa("Pedido Inexistente, Cancelado ou já Faturado!", [&] {
         f->nedtPedDestino->SetValue(98);
-        f->nedtPedDestinoExit(nullptr);
+        f->nedtPedDestino->DoExit();
     });
     recusa("Pedido de Origem e Destino iguais, verifique!", [&] {
         f->nedtPedOrigem->SetValue(1);
-        f->nedtPedOrigemExit(nullptr);
+        f->nedtPedOrigem->DoExit();
         f->nedtPedDestino->SetValue(1);
-        f->nedtPedDestinoExit(nullptr);
+        f->nedtPedDestino->DoExit();
     });
     recusa("O Pedido Origem possui itens com produto composto! É necessário transferir item a item!", [&] {
         f->nedtPedOrigem->SetValue(3);
-        f->nedtPedOrigemExit(nullptr);
+        f->nedtPedOrigem->DoExit();
         f->Edt_ItemOrigem->SetValue(0);
-        f->Edt_ItemOrigemExit(nullptr);
+        f->Edt_ItemOrigem->DoExit();
     });
     EXPECT_EQ(f->lb_ItemOrigem->Caption(), "");
 
     abre(1, 2, 101, 0);
     recusa("Selecione o item de destino!", [&] {
         seleciona(f->Q_Origem, *f->grdOrigem, {"C1"});
-        f->btnOrigemDestinoClick(nullptr);
+        f->btnOrigemDestino->Click();
     }, kPerguntaSelecionadas);
     f->Edt_ItemOrigem->SetValue(0);
-    f->Edt_ItemOrigemExit(nullptr);
+    f->Edt_ItemOrigem->DoExit();
     s().execute("UPDATE KORVA_VEN.PEDIDO SET SITUACAO = 'F' WHERE SEQUENCIAL_PEDIDO = 1");
-    recusa("Não é permitido exportar caixas de Pedidos já Faturados!", [&] { f->btnOrigemDestinoTodosClick(nullptr); },
+    recusa("Não é permitido exportar caixas de Pedidos já Faturados!", [&] { f->btnOrigemDestinoTodos->Click(); },
            kPerguntaTodas);
     EXPECT_EQ(caixasDo(Lado::Local, 1), "C1");
 }
@@ -323,12 +323,12 @@ TEST_F(Transferencia, AManualTransferLeavingBoxesOnTheDestinationRefusesTheUndo)
         EXPECT_TRUE(t.Edt_ItemOrigem->Enabled());  // similar products: item by item
         EXPECT_FALSE(t.btnPsqPedOrigem->Enabled());
         t.Edt_ItemOrigem->SetValue(101);
-        t.Edt_ItemOrigemExit(nullptr);
+        t.Edt_ItemOrigem->DoExit();
         t.Edt_ItemDestino->SetValue(101);
-        t.Edt_ItemDestinoExit(nullptr);
+        t.Edt_ItemDestino->DoExit();
         seleciona(t.Q_Origem, *t.grdOrigem, {"C1"});
         sim(kPerguntaSelecionadas);
-        t.btnOrigemDestinoClick(nullptr);
+        t.btnOrigemDestino->Click();
         ui::user::press(form, "B_Sair");
     });
     f->SetarPedidoOrigemDestino(1, 2);

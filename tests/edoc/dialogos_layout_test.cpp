@@ -71,7 +71,7 @@ TEST_F(Layout, NewRowTakesTheSequenceAtInsertAndTheDesignerNeedsADescription) {
     F_LayoutNotaFiscalDetalhe->MainTable = &f->MainTable;
     c.agente.expectMessage(ui::mtError, "É necessário preencher o campo Descrição! Por favor, verifique!", {ui::mrOk},
                            ui::mrOk);
-    EXPECT_THROW(F_LayoutNotaFiscalDetalhe->B_AbrirArquivoClick(nullptr), ui::EAbort);
+    EXPECT_THROW(F_LayoutNotaFiscalDetalhe->B_AbrirArquivo->Click(), ui::EAbort);
     confere();
     // The pending row was saved first, with the key it took at insertion.
     EXPECT_EQ(c.s().scalar("SELECT ID_LAYOUT_NOTA_FISCAL FROM KORVA_FIS.LAYOUT_NOTA_FISCAL").asDouble(), chave);
@@ -118,7 +118,7 @@ TEST_F(Layout, DesignerOffersThreePipelinesAndAsksToSaveOnlyAfterChanges) {
     noDesigner([](TppDesigner& d) { d.Close(); });  // Cancel kept it open
     c.agente.expectMessage(ui::mtConfirmation, "Deseja salvar as alterações?", {ui::mrYes, ui::mrNo, ui::mrCancel},
                            ui::mrYes);
-    F_LayoutNotaFiscalDetalhe->B_AbrirArquivoClick(nullptr);
+    F_LayoutNotaFiscalDetalhe->B_AbrirArquivo->Click();
     confere();
     EXPECT_FALSE(c.s().inTransaction());
     const std::string salvo = layout("NF 18X18").asString();
@@ -129,7 +129,7 @@ TEST_F(Layout, DesignerOffersThreePipelinesAndAsksToSaveOnlyAfterChanges) {
         EXPECT_FALSE(d.Session().CurrentReport().bands.empty());  // the saved template came back
         d.Close();
     });
-    F_LayoutNotaFiscalDetalhe->B_AbrirArquivoClick(nullptr);
+    F_LayoutNotaFiscalDetalhe->B_AbrirArquivo->Click();
     noDesigner([](TppDesigner& d) {
         ui::user::type(d, "MemoModelo", "ZVREPORT 1\n");
         ui::user::press(d, "B_Aplicar");
@@ -137,7 +137,7 @@ TEST_F(Layout, DesignerOffersThreePipelinesAndAsksToSaveOnlyAfterChanges) {
     });
     c.agente.expectMessage(ui::mtConfirmation, "Deseja salvar as alterações?", {ui::mrYes, ui::mrNo, ui::mrCancel},
                            ui::mrNo);
-    F_LayoutNotaFiscalDetalhe->B_AbrirArquivoClick(nullptr);
+    F_LayoutNotaFiscalDetalhe->B_AbrirArquivo->Click();
     confere();
     EXPECT_EQ(layout("NF 18X18").asString(), salvo);
 

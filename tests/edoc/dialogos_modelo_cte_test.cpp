@@ -78,7 +78,7 @@ struct ModeloCte : ::testing::Test {
     }
     void abre() {
         f.reset(ui::createForm<TF_eDocImpressaoDocumentos>(nullptr, porta));
-        f->FormShow(f.get());
+        f->Show();
     }
     void confere() { EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures()); }
 };
@@ -97,12 +97,12 @@ TEST_F(ModeloCte, KindsPresentAreTickedAndTheAuthorisationIsChecked) {
 
     c.agente.expectMessage(ui::mtWarning, "O CT-e 123 Não esta com situação Autorizada! Por favor Verifique.",
                            {ui::mrOk}, ui::mrOk);
-    EXPECT_THROW(f->B_VisualizaClick(f->B_Imprime), ui::EAbort);
+    EXPECT_THROW(f->B_Imprime->Click(), ui::EAbort);
     EXPECT_TRUE(print::PrintJobLog::Instance().Jobs().empty());
 
     f->chkContrato->SetChecked(false);
     c.agente.expectMessage(ui::mtWarning, "É Necessário Informar um Tipo de Documento!", {ui::mrOk}, ui::mrOk);
-    EXPECT_THROW(f->B_VisualizaClick(f->B_Imprime), ui::EAbort);
+    EXPECT_THROW(f->B_Imprime->Click(), ui::EAbort);
     confere();
 }
 
@@ -113,7 +113,7 @@ TEST_F(ModeloCte, TwoContractsGiveTwoFilledDocumentsEachCteStagedAlone) {
     abre();
     EXPECT_TRUE(f->chkCartaFrete->Checked());  // CT-e 202 has a freight letter
     c.agente.expectMessage(ui::mtInformation, "Processo Concluído!", {ui::mrOk}, ui::mrOk, ".:: Aviso ::.");
-    f->B_VisualizaClick(f->B_Visualiza);
+    f->B_Visualiza->Click();
     confere();
     ASSERT_EQ(f->DocWord.size(), 2u);
     std::vector<std::string> nomes, textos;
@@ -136,9 +136,9 @@ TEST_F(ModeloCte, FreightLetterAndFuellingOnlyStartNoOfficeProgram) {
     abre();
     f->chkContrato->SetChecked(false);
     c.agente.expectMessage(ui::mtInformation, "Processo Concluído!", {ui::mrOk}, ui::mrOk, ".:: Aviso ::.");
-    f->B_VisualizaClick(f->B_Imprime);
+    f->B_Imprime->Click();
     c.agente.expectMessage(ui::mtInformation, "Processo Concluído!", {ui::mrOk}, ui::mrOk, ".:: Aviso ::.");
-    f->B_VisualizaClick(f->B_Visualiza);
+    f->B_Visualiza->Click();
     confere();
     EXPECT_EQ(f->MSWord, nullptr);
     EXPECT_EQ(porta.chamadas, (std::vector<std::string>{"carta true", "abastecimento true", "carta false",

@@ -107,7 +107,7 @@ struct Modelo : ::testing::Test {
     }
     void escolhe(const std::string& codigo) {
         f->edtDocumento->SetText(codigo);
-        f->edtDocumentoExit(f->edtDocumento);
+        f->edtDocumento->DoExit();
     }
     template <class T = ui::Control>
     T* controle(const std::string& nome) {
@@ -164,7 +164,7 @@ TEST_F(Modelo, CodeOutsideTheUsersGroupsIsRefusedAndTheParametersFollowTheCode) 
 
     escolhe("");
     c.agente.expectMessage(ui::mtWarning, "Informe um modelo antes !!!", {ui::mrOk}, ui::mrOk, kAdv);
-    f->B_VisualizaClick(f->B_Visualiza);
+    f->B_Visualiza->Click();
     confere();
 }
 
@@ -269,13 +269,13 @@ TEST_F(Modelo, LookupsBindWhatTheUserTyped) {
     auto* nome = controle<ui::Edit>("NOME");
     // The description of a typed value; an injection finds nothing.
     nome->SetText("Silva");
-    f->ParametroExit(nome);
+    nome->DoExit();
     EXPECT_EQ(controle<ui::Label>("lblPsqNOME")->Caption(), "Nome Silva");
     nome->SetText("x' OR '1'='1");
-    f->ParametroExit(nome);
+    nome->DoExit();
     EXPECT_EQ(controle<ui::Label>("lblPsqNOME")->Caption(), "");
     nome->SetText("");
-    f->ParametroExit(nome);
+    nome->DoExit();
     EXPECT_EQ(controle<ui::Label>("lblPsqNOME")->Caption(), "");
 
     // A list look-up with a quote in the text parameter still finds its row; its choice is appended.
@@ -285,7 +285,7 @@ TEST_F(Modelo, LookupsBindWhatTheUserTyped) {
         EXPECT_EQ(p.Query.RecordCount(), 1);
         ui::user::press(d, "B_OK");
     });
-    f->PesquisaListaClick(controle("psqLISTA"));
+    controle("psqLISTA")->Click();
     EXPECT_EQ(controle<ui::Memo>("LISTA")->Lines(), std::vector<std::string>{"O'Brien"});
 
     // F3 in the list clicks its button; a "Numérico" text that is no number is refused.
@@ -293,7 +293,7 @@ TEST_F(Modelo, LookupsBindWhatTheUserTyped) {
     c.agente.expectMessage(ui::mtWarning, "O valor \"abc\" informado em Número não é um número válido!", {ui::mrOk},
                            ui::mrOk, kAdv);
     int f3 = 114;
-    EXPECT_THROW(f->ListaParametroKeyDown(controle("LISTA2"), f3, 0), ui::EAbort);
+    EXPECT_THROW(controle("LISTA2")->OnKeyDown(controle("LISTA2"), f3, 0), ui::EAbort);
     confere();
 }
 
@@ -321,11 +321,11 @@ TEST_F(Modelo, ReportModelRendersThroughItsPipelinesPreviewedAndPrinted) {
         ASSERT_GE(v.PageCount(), 1);
         ui::user::press(p, "B_Sair");
     });
-    f->B_VisualizaClick(f->B_Visualiza);
+    f->B_Visualiza->Click();
     confere();
     EXPECT_EQ(f->FindComponent("RBpp_ITENS"), nullptr);  // discarded after the run
 
-    f->B_VisualizaClick(f->B_Imprime);
+    f->B_Imprime->Click();
     const auto jobs = print::PrintJobLog::Instance().Jobs();
     ASSERT_EQ(jobs.size(), 1u);
     ASSERT_EQ(jobs[0].pageTexts.size(), 1u);
@@ -344,7 +344,7 @@ TEST_F(Modelo, OfficeModelFilledOnceARecordInWordWhenBothProgramsArePresent) {
     EXPECT_EQ(f->DetectaSoftware(), "WORD");
     escolhe("60");
     c.agente.expectMessage(ui::mtInformation, "Processo Concluído!", {ui::mrOk}, ui::mrOk, ".:: Aviso ::.");
-    f->B_VisualizaClick(f->B_Visualiza);
+    f->B_Visualiza->Click();
     confere();
     ASSERT_EQ(f->DocWord.size(), 3u);
     // The written file stays in the run's own folder, whatever the stored name says.
@@ -371,13 +371,13 @@ TEST_F(Modelo, OfficeWithoutProgramsOrCommandsOrAReadableModel) {
                                "Não existe nenhum Software necessário para visualizar o documento!\r\n"
                                "Verifique a instalação do Microsoft Office ou OpenOffice",
                                {ui::mrOk}, ui::mrOk, kAdv);
-        f->B_VisualizaClick(f->B_Visualiza);
+        f->B_Visualiza->Click();
         confere();
     }
     Programas soOpenOffice(false, true);
     EXPECT_EQ(f->DetectaSoftware(), "OPENOFFICE");
     c.agente.expectMessage(ui::mtInformation, "Processo Concluído!", {ui::mrOk}, ui::mrOk);
-    f->B_VisualizaClick(f->B_Visualiza);
+    f->B_Visualiza->Click();
     confere();
     ASSERT_EQ(f->DocOpenOffice.size(), 1u);
     EXPECT_EQ(sys::automationText(f->DocOpenOffice[0]->get("Text.String")), "Fica <<NOME>>.");
@@ -386,14 +386,14 @@ TEST_F(Modelo, OfficeWithoutProgramsOrCommandsOrAReadableModel) {
     // A format the program cannot open: the model box, and no final message.
     escolhe("71");
     esperaModeloOpenOffice();
-    f->B_VisualizaClick(f->B_Visualiza);
+    f->B_Visualiza->Click();
     confere();
 
     // No model row: the run stops after its message.
     f->edtDocumento->SetText("99");
     c.agente.expectMessage(ui::mtError, "Problemas ao buscar o modelo. Verifique o cadastro de modelos!", {ui::mrOk},
                            ui::mrOk, kAdv);
-    f->B_VisualizaClick(f->B_Imprime);
+    f->B_Imprime->Click();
     confere();
 }
 
@@ -405,14 +405,14 @@ TEST_F(Modelo, WordPrintsThroughTheDialogPerDocumentWithCopiesFailuresAndTheQueu
     escolhe("80");
 
     dialogo(std::nullopt);  // cancelled: nothing printed, no final message
-    f->B_VisualizaClick(f->B_Imprime);
+    f->B_Imprime->Click();
     EXPECT_TRUE(print::PrintJobLog::Instance().Jobs().empty());
     EXPECT_EQ(f->MSWord, nullptr);  // closed at the end of the print
     confere();
 
     dialogo(std::make_pair(std::string("Laser Sala 2"), 3));
     c.agente.expectMessage(ui::mtInformation, "Processo Concluído!", {ui::mrOk}, ui::mrOk);
-    f->B_VisualizaClick(f->B_Imprime);
+    f->B_Imprime->Click();
     confere();
     auto jobs = print::PrintJobLog::Instance().Jobs();
     ASSERT_EQ(jobs.size(), 2u);
@@ -430,7 +430,7 @@ TEST_F(Modelo, WordPrintsThroughTheDialogPerDocumentWithCopiesFailuresAndTheQueu
                                "Não foi possível imprimir o documento " + std::to_string(i) +
                                    ": A impressora \"Desligada\" não está disponível.",
                                {ui::mrOk}, ui::mrOk, kAdv);
-    f->B_VisualizaClick(f->B_Imprime);
+    f->B_Imprime->Click();
     confere();
     EXPECT_TRUE(print::PrintJobLog::Instance().Jobs().empty());
     dialogo(std::make_pair(std::string("Laser Sala 2"), 3));
@@ -444,7 +444,7 @@ TEST_F(Modelo, WordPrintsThroughTheDialogPerDocumentWithCopiesFailuresAndTheQueu
     c.agente.expectMessage(ui::mtWarning, fila, {ui::mrOk}, ui::mrOk, kAdv);
     c.agente.expectMessage(ui::mtWarning, fila, {ui::mrOk}, ui::mrOk, kAdv);
     const auto inicio = relogio.millis();
-    f->B_VisualizaClick(f->B_Imprime);
+    f->B_Imprime->Click();
     confere();
     EXPECT_GE(relogio.millis() - inicio, 2 * edoc::dialogs::kEsperaFilaImpressaoMs);
     EXPECT_EQ(print::PrintJobLog::Instance().Jobs().size(), 2u);
@@ -584,7 +584,7 @@ TEST_F(Modelo, DocxAndOdtModelsAreFilledInTheirMainTextAndSavedAsPackages) {
         Programas word(true, false);
         escolhe("61");
         c.agente.expectMessage(ui::mtInformation, "Processo Concluído!", {ui::mrOk}, ui::mrOk);
-        f->B_VisualizaClick(f->B_Visualiza);
+        f->B_Visualiza->Click();
         confere();
         ASSERT_EQ(f->DocWord.size(), 2u);
         const std::string caminho = sys::automationText(f->DocWord[1]->get("FullName"));
@@ -611,7 +611,7 @@ TEST_F(Modelo, DocxAndOdtModelsAreFilledInTheirMainTextAndSavedAsPackages) {
     escolhe("62");
     dialogo(std::make_pair(std::string("Jato"), 1));
     c.agente.expectMessage(ui::mtInformation, "Processo Concluído!", {ui::mrOk}, ui::mrOk);
-    f->B_VisualizaClick(f->B_Imprime);
+    f->B_Imprime->Click();
     confere();
     const auto jobs = print::PrintJobLog::Instance().Jobs();
     ASSERT_EQ(jobs.size(), 2u);
@@ -620,6 +620,6 @@ TEST_F(Modelo, DocxAndOdtModelsAreFilledInTheirMainTextAndSavedAsPackages) {
 
     escolhe("63");
     esperaModeloOpenOffice();
-    f->B_VisualizaClick(f->B_Visualiza);
+    f->B_Visualiza->Click();
     confere();
 }

@@ -155,7 +155,7 @@ TEST_F(Desfazer, EachNoteIsItsOwnTransactionAndAFailureStopsTheRun) {
     marca({10}, {1, 2, 3});
     perguntaInicial(ui::mrYes);
     try {
-        f->btnDesfazerClick(nullptr);
+        f->btnDesfazer->Click();
         ADD_FAILURE() << "the package's error did not reach the user";
     } catch (const std::exception& e) {
         EXPECT_NE(std::string(e.what()).find("Estoque fechado"), std::string::npos) << e.what();
@@ -188,7 +188,7 @@ TEST_F(Desfazer, SuccessReleasesTheRetainedIcmsStOfNotesButNotOfRedeliveries) {
     marca({10}, {1, 2, 4});
     perguntaInicial(ui::mrYes);
     concluido();
-    f->btnDesfazerClick(nullptr);
+    f->btnDesfazer->Click();
     confere();
     EXPECT_EQ(desfeitos(), (std::vector<long long>{100, 101, 200}));
     EXPECT_EQ(webhooks.size(), 3u);
@@ -212,7 +212,7 @@ TEST_F(Desfazer, ARedeliveryLeftOutIsAskedAbout) {
     perguntaInicial(ui::mrYes);
     pergunta("Atenção! Este Romaneio possui pedidos de Reentrega que não foram selecionados. Deseja continuar?",
              ui::mrNo);
-    f->btnDesfazerClick(nullptr);
+    f->btnDesfazer->Click();
     confere();
     EXPECT_TRUE(desfeitos().empty());
     EXPECT_TRUE(webhooks.empty());
@@ -221,7 +221,7 @@ TEST_F(Desfazer, ARedeliveryLeftOutIsAskedAbout) {
     marca({10}, {4, 5});
     perguntaInicial(ui::mrYes);
     concluido();
-    f->btnDesfazerClick(nullptr);
+    f->btnDesfazer->Click();
     confere();
     EXPECT_EQ(desfeitos(), (std::vector<long long>{200, 201}));
 }

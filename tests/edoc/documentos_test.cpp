@@ -157,7 +157,7 @@ TEST_F(Documentos, DuplicatesAndSlipsGoToKeys8And9ThenTheKeysAreEmptied) {
     notaDoRomaneio(11, 4);
     notaDoRomaneio(12, 3);
     marcaTodas();
-    f->btnDocumentosClick(nullptr);
+    f->btnDocumentos->Click();
     confere();
     EXPECT_EQ(tela.criadas, 1);
     EXPECT_EQ(tela.empresa, 1);
@@ -204,7 +204,7 @@ TEST_F(Documentos, TheConfiguredDuplicateLayoutDecides) {
         if (!caso.caixa.empty())
             aviso(caso.caixa, caso.caixa.rfind("Layout", 0) == 0 ? ui::mtWarning : ui::mtError);
         marcaTodas();
-        f->btnDocumentosClick(nullptr);
+        f->btnDocumentos->Click();
         confere();
         EXPECT_EQ(tela.duplicatas.size(), caso.duplicatas);
         EXPECT_EQ(tela.geracoes.size(), caso.geracoes);
@@ -222,7 +222,7 @@ TEST_F(Documentos, TheAuthorisationCheckComesAfterTheDuplicates) {
     marcaTodas();
     aviso("Não é permitido a impressão dos Documentos da(s) nota(s) 11,12 pois somente é permitido a impressão de "
           "Documentos de notas fiscais Autorizadas ou Emitidas em Contingência! ");
-    EXPECT_THROW(f->btnDocumentosClick(nullptr), ui::EAbort);
+    EXPECT_THROW(f->btnDocumentos->Click(), ui::EAbort);
     confere();
     EXPECT_EQ(tela.duplicatas.size(), 1u);
     EXPECT_TRUE(tela.geracoes.empty());
@@ -236,7 +236,7 @@ TEST_F(Documentos, SettledTitlesWarnInsteadOfSlips) {
     marcaTodas();
     aviso("Os Títulos a Receber estão baixados! Para reimprimir os boletos precisa ser feito direto no programa de "
           "Títulos a Receber.");
-    f->btnDocumentosClick(nullptr);
+    f->btnDocumentos->Click();
     confere();
     EXPECT_TRUE(tela.geracoes.empty());
     chavesVazias();
@@ -262,7 +262,7 @@ TEST_F(Documentos, EverySelectedNotesUnusedVouchersArePreviewed) {
         EXPECT_EQ(p.ppViewer1->Report->Find("ppLabelVoucher")->text, "VOUCHER");
         EXPECT_TRUE(p.ppViewer1->Report->Find("ppImage7")->visible);
     });
-    f->btnDocumentosClick(nullptr);
+    f->btnDocumentos->Click();
     confere();
     EXPECT_EQ(vouchers, (std::vector<std::string>{"801/111", "802/112"}));
     EXPECT_EQ(f->tagImagemVoucher, 1);
@@ -287,14 +287,14 @@ TEST_F(Documentos, PendingReceiptsOfTheLoadsCustomersAreListed) {
             notas.push_back(f->Q_Relatorio.FieldByName("NOTA_SAIDA").AsString() + " " +
                             f->Q_Relatorio.FieldByName("CLIENTE").AsString());
     });
-    f->btnDocumentosClick(nullptr);
+    f->btnDocumentos->Click();
     confere();
     EXPECT_EQ(notas, std::vector<std::string>{"500 MERCADO BOM PRECO"});
 
     // A list that cannot be read is a red line; the other papers were printed and nothing is raised.
     s().execute("DROP TABLE KORVA_MAT.NOTA_SAIDA_CANHOTO");
     marcaTodas();
-    EXPECT_NO_THROW(f->btnDocumentosClick(nullptr));
+    EXPECT_NO_THROW(f->btnDocumentos->Click());
     confere();
     bool vermelha = false;
     for (const auto& l : f->RichProgresso->Lines())
@@ -327,7 +327,7 @@ TEST_F(Documentos, TheCteTabPrintsDocumentModelsThenTheFreightLettersEntryNotes)
         EXPECT_TRUE(s().query("SELECT ID_CTE FROM KORVA_FIS.CTE_NOTA_ENTRADA_CARTA_FRETE").rows.empty());
         d.Close();
     });
-    f->btnDocumentosClick(nullptr);
+    f->btnDocumentos->Click();
     confere();
     EXPECT_EQ(staged, (std::vector<double>{21, 22}));
     const auto notas = s().query("SELECT ID_CTE FROM KORVA_FIS.CTE_NOTA_ENTRADA_CARTA_FRETE").rows;
@@ -353,7 +353,7 @@ TEST_F(Documentos, EachAuthorisedNoteOpensTheCertificateForm) {
     marcaTodas();
     aviso("Não é permitido a impressão dos Documentos da(s) nota(s) 12 pois somente é permitido a impressão de "
           "Documentos de notas fiscais Autorizadas ou Emitidas em Contingência! ");
-    EXPECT_THROW(f->BtnCertificadosClick(nullptr), ui::EAbort);
+    EXPECT_THROW(f->BtnCertificados->Click(), ui::EAbort);
     confere();
 }
 

@@ -164,7 +164,7 @@ TEST_F(Integracoes, TheBillingDateRuleChecksOnlyNormalEmissionRowsWhenSwitchedOn
     f->Q_Romaneio.Close();
     f->Q_Romaneio.Open();
     espera(ui::mtError, "Operação não permitida! A Data de Faturamento escolhida não foi aberta! ");
-    EXPECT_THROW(f->btnEnviaClick(nullptr), ui::EAbort);
+    EXPECT_THROW(f->btnEnvia->Click(), ui::EAbort);
     EXPECT_TRUE(pedidos("POST", "/ManagerAPIWeb/nfe/envia").empty());
     confere();
 }

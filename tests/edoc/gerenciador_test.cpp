@@ -282,7 +282,8 @@ TEST_F(Gerenciador, AStoppedServerLeavesTheManagerBrowseOnly) {
     TF_eDoc* m = form();
     ASSERT_TRUE(m->cliente().setarParametrosEDoc(1));
     manager.reset();  // nothing listens on the company's port any more
-    m->FormShow(m);
+    m->Hide();
+    m->Show();
     EXPECT_TRUE(m->FSemControle);
     EXPECT_TRUE(m->pnlStatusComunicacaoManager->Visible());
     EXPECT_EQ(m->MemoMensagemFalhaComunicacao->Text(),

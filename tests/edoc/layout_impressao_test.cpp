@@ -390,10 +390,10 @@ TEST_F(Cancelamento, AConfirmedPrintedNoteIsCancelledInTheDatabaseAndCommitted) 
     naAbaNFe(6);
     c.agente.expectMessage(ui::mtConfirmation, "Deseja realmente Cancelar esta(s) Nota(s)?", {ui::mrYes, ui::mrNo},
                            ui::mrNo);
-    f->BtnCancelaFormularioClick(nullptr);
+    f->BtnCancelaFormulario->Click();
     c.agente.expectMessage(ui::mtConfirmation, "Deseja realmente Cancelar esta(s) Nota(s)?", {ui::mrYes, ui::mrNo},
                            ui::mrYes);
-    f->BtnCancelaFormularioClick(nullptr);
+    f->BtnCancelaFormulario->Click();
     confere();
     EXPECT_EQ(opcao, 1);
     EXPECT_EQ(resposta.criados, 2);

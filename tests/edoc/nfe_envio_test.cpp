@@ -278,15 +278,15 @@ TEST_F(EnvioNFe, AnEpecNoteMetWhileResolvingIsDiscardedAndSentAgainIgnoringTheMo
 TEST_F(EnvioNFe, TheButtonsWarnWithoutControlAndAreEnabledAgainAfterARun) {
     f->FSemControle = true;
     espera(ui::mtWarning, "Atenção! \"Não poder ser efetuado o Envio do Documento Fiscal\"! Processo sem Controle.");
-    EXPECT_THROW(f->btnEnviaClick(nullptr), ui::EAbort);
+    EXPECT_THROW(f->btnEnvia->Click(), ui::EAbort);
     espera(ui::mtWarning, "Atenção! \"Não poder ser efetuado o Evento de Resolver\"! Processo sem Controle.");
-    EXPECT_THROW(f->btnResolveClick(nullptr), ui::EAbort);
+    EXPECT_THROW(f->btnResolve->Click(), ui::EAbort);
     f->FSemControle = false;
     nota(11, "D");
     f->Q_NFe.ParamByName("ID_NOTA_FISCAL").SetValue(data::Variant(11LL));
     f->Q_NFe.Open();
     numeracao = "1";
-    f->btnEnviaClick(nullptr);
+    f->btnEnvia->Click();
     EXPECT_TRUE(f->btnEnvia->Enabled());
     EXPECT_TRUE(f->btnResolve->Enabled());
     EXPECT_EQ(situacao(11), "D");

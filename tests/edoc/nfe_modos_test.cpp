@@ -136,7 +136,7 @@ TEST_F(ModosNFe, WithoutFsdaTheComboDrawsItGreyAndRefusesIt) {
     f->comboModo->SetItemMarker(1, 0);
     f->comboModo->SetItemIndex(1);
     espera(ui::mtWarning, "O Modo \"FS-DA\" está desabilitado nos Parâmetros Comerciais.");
-    f->comboModoCloseUp(nullptr);
+    f->comboModo->OnCloseUp(f->comboModo);
     EXPECT_EQ(f->comboModo->ItemIndex(), 0);
     confere();
 
@@ -179,7 +179,8 @@ TEST_F(ModosNFe, ReasonsAlertAndTheEpecControl) {
                           "favor Verique!");
     f->vPermiteContigenciaFSDA = true;
     f->TimerStandBy->SetEnabled(true);
-    f->FormShow(nullptr);
+    f->Hide();
+    f->Show();
     EXPECT_FALSE(f->TimerStandBy->Enabled());
     EXPECT_FALSE(f->vPermiteContigenciaFSDA);
 

@@ -256,7 +256,7 @@ TEST_F(Romaneio, ScrollingWithinOneShipmentDoesNotRequeryTheTrip) {
 TEST_F(Selecao, EpecButtonAndTripObservationsRefuse) {
     modo("FS-DA");
     espera("A forma de emissão deve estar no Modo Normal para realizar as transmissões. Por Favor Verifique");
-    EXPECT_THROW(f->btnContingenciaClick(nullptr), ui::EAbort);
+    EXPECT_THROW(f->btnContingencia->Click(), ui::EAbort);
     confere();
 
     c.s().execute("CREATE TABLE VIAGEM_CTE (ID_CTE NUMBER, NUMERO_DOCUMENTO NUMBER, SITUACAO VARCHAR2(1), SEL NUMBER)");

@@ -47,6 +47,11 @@ void CenarioModalidade::edita(const db::Params& colunas) {
     m().Edit();
 }
 
+void CenarioModalidade::mostra() {
+    f().Hide();
+    f().Show();
+}
+
 void CenarioModalidade::codigo(const std::string& c) {
     m().FieldByName("MODALIDADE_PAGAMENTO").SetAsString(c);
     f().HabilitaCamposBanco();

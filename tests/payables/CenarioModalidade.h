@@ -21,6 +21,8 @@ public:
     void nova(int banco, const std::string& codigo, const std::string& leiaute = "CNAB 240");
     // A stored row of the title (the columns given), opened for editing.
     void edita(const db::Params& colunas);
+    // The form shown for the row, as the detail form opens it (again, when it is already open).
+    void mostra();
     // The code changed as a selector would, and the enabling run.
     void codigo(const std::string& codigo);
     bool aba(const std::string& nome) { return f().Aba(nome)->TabVisible; }

@@ -530,7 +530,7 @@ TEST(PayablesAbasAnexos, TheFileIsStoredWithItsRowAndOpensFromThePrivateFolder) 
     c.q().Edit();
     auto& d = c.detalhe();
     d.ReabreAnexos();
-    d.tabAnexosShow(nullptr);
+    d.PageControl1->SelectTab(d.tabAnexos);
     EXPECT_FALSE(d.B_ModificaAnexos->Enabled());
     // No file: refused, nothing stored.
     c.agente.expectForm("TF_Titulo_Pagar_Detalhe_Anexos", [&](ui::Form& f) {

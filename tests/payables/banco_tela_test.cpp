@@ -72,11 +72,9 @@ TEST(PayablesBancoTela, ANewBankTakesAnExistingCodesNameAndIsStoredWithItsDefaul
         entra(f, "DBEdit2", "BANCO NOVO");
         entra(f, "edtRemessaInicial", "0");
         // The ISPB code takes digits only, eight at most.
-        char letra = 'a', digito = '5';
-        d.edtIspb->OnKeyPress(d.edtIspb, letra);
-        d.edtIspb->OnKeyPress(d.edtIspb, digito);
-        EXPECT_EQ(letra, 0);
-        EXPECT_EQ(digito, '5');
+        entra(f, "edtIspb", "12a4-5");
+        EXPECT_EQ(r.banco->Q_Banco.FieldByName("CODIGO_ISPB").AsString(), "1245");
+        entra(f, "edtIspb", "");
         // Nine digits typed at once are refused by the field's caption, and the row keeps nothing of them.
         entra(f, "edtIspb", "123456789");
         ASSERT_EQ(r.c.erros.size(), 1u);
@@ -114,6 +112,7 @@ TEST(PayablesBancoTela, ChequePositionsReachTheRowBeforeTheDialogCloses) {
     r.altera341([&](TF_Banco_Detalhe& d) {
         r.c.agente.expectForm("TF_Detalhe_Banco_Cheque_Ano", [](ui::Form& f) {
             EXPECT_EQ(f.Caption(), "Detalhes do Ano...");
+            EXPECT_EQ(ui::uncaptionedControls(f), std::vector<std::string>{});
             // The year digits are picked by their meaning and stored as the count.
             auto& ano = static_cast<payables::TF_Detalhe_Banco_Cheque&>(f);
             EXPECT_EQ(ano.cbCasas->ListTexts(), (std::vector<std::string>{"4 - AAAA", "2 - AA"}));
@@ -131,6 +130,44 @@ TEST(PayablesBancoTela, ChequePositionsReachTheRowBeforeTheDialogCloses) {
     EXPECT_EQ(r.coluna("SELECT LINHA_ANO || ',' || COLUNA_ANO || ',' || ANO_QUANTIDADE_CASAS FROM KORVA_FIN.BANCO"
                        " WHERE CODIGO_BANCO = 341"),
               "7,55,2");
+}
+
+// A statement mapping typed in its dialog, every field captioned: a credit history of a debit species is
+// refused on leaving its code, which keeps the focus; the mapping is stored in upper case with the bank.
+TEST(PayablesBancoTela, AStatementMappingIsTypedInItsDialogAndStoredWithTheBank) {
+    Registro r;
+    r.c.fixture.row("KORVA_FIN.ESPECIE_MOVIMENTO", {{"CODIGO_ESPECIE_MOVIMENTO", 1}, {"TIPO", "C"}});
+    r.c.fixture.row("KORVA_FIN.ESPECIE_MOVIMENTO", {{"CODIGO_ESPECIE_MOVIMENTO", 2}, {"TIPO", "D"}});
+    r.c.fixture.row("KORVA_FIN.HISTORICO_BANCARIO",
+                    {{"CODIGO_HISTORICO_BANCARIO", 5}, {"DESCRICAO", "DEPOSITO"}, {"CODIGO_ESPECIE_MOVIMENTO", 1}});
+    r.c.fixture.row("KORVA_FIN.HISTORICO_BANCARIO",
+                    {{"CODIGO_HISTORICO_BANCARIO", 6}, {"DESCRICAO", "TARIFA"}, {"CODIGO_ESPECIE_MOVIMENTO", 2}});
+    r.altera341([&](TF_Banco_Detalhe& d) {
+        ui::user::tab(d, "TabExtrato");
+        r.c.agente.expectForm("TF_Banco_Detalhe_Extrato_Bancario", [&](ui::Form& f) {
+            EXPECT_EQ(ui::uncaptionedControls(f), std::vector<std::string>{});
+            EXPECT_EQ(ui::captionOf(*dynamic_cast<ui::Control*>(f.FindComponent("rgFormaBusca"))), "Forma Busca");
+            ui::user::type(f, "Descrição", "ted recebida");
+            r.c.agente.expectMessage(ui::mtInformation, "Histórico Bancário não é do tipo 'Crédito'.", {ui::mrOk}, ui::mrOk);
+            ui::user::type(f, "Histórico Bancário Crédito", "6");
+            ui::user::key(f, "Tab");
+            EXPECT_TRUE(dynamic_cast<ui::Control*>(f.FindComponent("edtCredito"))->Focused());
+            ui::user::type(f, "Histórico Bancário Crédito", "5");
+            ui::user::key(f, "Tab");
+            ui::user::type(f, "Histórico Bancário Débito", "6");
+            ui::user::key(f, "Tab");
+            ui::user::type(f, "Forma Busca", "Texto Iniciado Por");
+            ui::user::press(f, "B_Grava");
+            if (f.Visible()) f.Close();
+        });
+        ui::user::press(d, "B_AdicionaExtrato");
+        d.Close();
+    });
+    EXPECT_TRUE(r.c.agente.done()) << ::testing::PrintToString(r.c.agente.pending());
+    EXPECT_EQ(r.coluna("SELECT CODIGO_BANCO || ',' || HISTORICO_CORRESPONDENTE || ',' || CODIGO_HISTORICO_BANCARIO || ',' ||"
+                       " CODIGO_HISTORICO_BANCARIO_DEB || ',' || ATUALIZA_EXTRATO || ',' || FORMA_BUSCA_HIST_BANCARIO"
+                       " FROM KORVA_FIN.HISTORICO_CONCILIACAO_EXTRATO"),
+              "341,TED RECEBIDA,5,6,1,1");
 }
 
 // The pop-up menus of the types and statement lists run the buttons beside them, while those are enabled.
@@ -233,7 +270,8 @@ TEST(PayablesBancoTela, TheCopyDialogKeepsItselfOpenForAnUnknownBank) {
             auto& copia = static_cast<payables::TF_Copia_Config_Boleto&>(f);
             EXPECT_EQ(copia.L_BancoOrigem->Caption(), "341 - ITAU");
             EXPECT_EQ(copia.L_TipoCodBarOrigem->Caption(), "7 - PADRAO");
-            ui::user::type(f, "edtBanco", "77");
+            EXPECT_EQ(ui::uncaptionedControls(f), std::vector<std::string>{});
+            ui::user::type(f, "Banco Destino", "77");
             r.c.agente.expectMessage(ui::mtWarning, "Banco Destino informado (77) não encontrado !\rInforme um Banco válido!",
                                      {ui::mrOk}, ui::mrOk);
             ui::user::press(f, "B_OK");

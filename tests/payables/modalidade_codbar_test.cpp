@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 
 #include "CenarioModalidade.h"
+#include "payables/U_Banco_Tela.h"
 #include "payables/U_Titulo_Pagar.h"
 #include "payables/U_Titulo_Pagar_Detalhe_Modalidade_CodigoBarras.h"
 #include "payables/U_TipoCodBar.h"
@@ -14,6 +15,7 @@
 #include "platform/ui/Actions.h"
 #include "platform/ui/Dialogs.h"
 #include "shell/DigitosVerificadores.h"
+#include "shell/forms/C_PesquisaGlobal.h"
 
 using namespace payables_teste;
 
@@ -356,35 +358,39 @@ TEST(PayablesModalidadeCodBar, CollectionModulusFollowsTheValueIdentifier) {
 TEST(PayablesModalidadeCodBar, PixKeysTakeTheirShapes) {
     CenarioModalidade c;
     c.nova(237, "45");
-    auto* tipo = c.f().C<ui::DBRadioGroup>("cxDBRG_tipo_chave_pix");
+    c.mostra();
     auto* chave = c.f().C<ui::DBMemo>("DBM_chave_pix");
-    tipo->Select(0);
+    auto digita = [&](const std::string& texto) {
+        ui::user::type(c.f(), "DBM_chave_pix", texto);
+        ui::user::key(c.f(), "Tab");
+    };
+    ui::user::type(c.f(), "cxDBRG_tipo_chave_pix", "Telefone");
     EXPECT_EQ(chave->MaxLength, 14);
-    // Telephone: digits only; the second digit puts "+55" in front of the first.
-    for (char k : std::string("1a+19")) {
-        char key = k;
-        chave->OnKeyPress(chave, key);
-        if (key) chave->SetText(chave->Text() + key);
-    }
+    // Telephone typed as a person types it: digits only; the second digit puts "+55" in front of the
+    // first.
+    digita("1a+19");
     EXPECT_EQ(chave->Text(), "+55119");
-    // CPF/CNPJ of 12 digits.
-    tipo->Select(2);
-    chave->SetText("123456789012");
+    EXPECT_EQ(c.campo("CHAVE_PIX"), "+55119");
+    digita("11987654321");
+    EXPECT_EQ(c.campo("CHAVE_PIX"), "+5511987654321");
+    // CPF/CNPJ of 12 digits: refused, the focus kept in the key.
+    ui::user::type(c.f(), "cxDBRG_tipo_chave_pix", "CPF/CNPJ");
     c.agente.expectMessage(ui::mtError, "Tipo Chave CPF/CNPJ precisa conter 11 ou 14 caracteres!\nFavor verificar.", {ui::mrOk},
                            ui::mrOk);
-    EXPECT_THROW(chave->OnExit(chave), data::EAbort);
-    chave->SetText("12345678901");
-    chave->OnExit(chave);
+    digita("123456789012");
+    EXPECT_TRUE(chave->Focused());
+    digita("123.456.789-01");
+    EXPECT_EQ(c.campo("CHAVE_PIX"), "12345678901") << "digits only";
+    EXPECT_FALSE(chave->Focused());
     // E-mail: an at sign passes and is stored in upper case; without one it is refused.
-    tipo->Select(1);
+    ui::user::type(c.f(), "cxDBRG_tipo_chave_pix", "E-mail");
     EXPECT_EQ(chave->MaxLength, 77);
-    chave->SetText("fulano@empresa.com");
-    chave->OnExit(chave);
+    digita("fulano@empresa.com");
     EXPECT_EQ(c.campo("CHAVE_PIX"), "FULANO@EMPRESA.COM");
-    chave->SetText("fulano");
     c.agente.expectMessage(ui::mtError, "O padrão do Tipo Chave E-mail está incorreto\nFavor verificar.", {ui::mrOk}, ui::mrOk);
-    EXPECT_THROW(chave->OnExit(chave), data::EAbort);
-    EXPECT_TRUE(c.agente.done());
+    digita("fulano");
+    EXPECT_TRUE(chave->Focused());
+    EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
 }
 
 TEST(PayablesModalidadeCodBar, BanrisulKeyTypeLocksThePayeeAccount) {
@@ -566,17 +572,16 @@ TEST(PayablesModalidadeCodBar, SantandersClearingHouseIsChosenAndStored) {
 TEST(PayablesModalidadeCodBar, TheSofisaSheetsKeyIsTheCheckedOne) {
     CenarioModalidade c;
     c.nova(637, "45");
+    c.mostra();
     for (const char* n : {"rgpSofisaTipoChave", "memoSofisaChave", "memoSofisaQRCode", "rgpSofisaTipoPagamento"})
         EXPECT_FALSE(c.f().TemControle(n)) << n;
     EXPECT_TRUE(c.habilitado("ckb_Sofisa_tipo_chave_pix"));
     EXPECT_TRUE(c.habilitado("edt_Sofisa_chave_pix"));
     EXPECT_FALSE(c.habilitado("edt_sofisa_pix_qrcode"));
     EXPECT_EQ(c.campo("FINALIDADE_DOC"), "01");
-    auto* tipo = c.f().C<ui::DBRadioGroup>("ckb_Sofisa_tipo_chave_pix");
-    auto* chave = c.f().C<ui::DBMemo>("edt_Sofisa_chave_pix");
-    tipo->Select(1);
-    chave->SetText("fulano@empresa.com");
-    chave->OnExit(chave);
+    ui::user::type(c.f(), "ckb_Sofisa_tipo_chave_pix", "E-mail");
+    ui::user::type(c.f(), "edt_Sofisa_chave_pix", "fulano@empresa.com");
+    ui::user::key(c.f(), "Tab");
     EXPECT_EQ(c.campo("CHAVE_PIX"), "FULANO@EMPRESA.COM");
 }
 
@@ -641,5 +646,96 @@ TEST(PayablesModalidadeCodBar, OpeningAStoredSlipKeepsItsPieces) {
         f.Close();
     });
     c.detalhe().SpeedButton2->Click();
+    EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
+}
+
+namespace {
+
+struct PesquisaDeBancos {
+    PesquisaDeBancos() { shell::forms::F_PesquisaGlobal = ui::createForm<shell::forms::TF_PesquisaGlobal>(nullptr); }
+    ~PesquisaDeBancos() {
+        shell::forms::F_PesquisaGlobal->Free();
+        shell::forms::F_PesquisaGlobal = nullptr;
+    }
+};
+
+}  // namespace
+
+// Each supplier-bank edit of the sheets, its bank picked through its look-up button: the code goes into
+// the row and the edit's exit runs at once, naming the bank beside the code and taking its default
+// bar-code type on a settlement sheet, naming the bank credited on a credit sheet.
+TEST(PayablesModalidadeCodBar, EverySupplierBankLookUpWritesTheCodeAndRunsItsEditsExit) {
+    struct Caso {
+        int banco;
+        const char* leiaute;
+        const char* edit;
+        const char* pesquisa;
+        const char* rotulo;  // settlement sheets: the bank's name beside the code
+    };
+    const Caso casos[] = {
+        {1, "CNAB 240", "dbtCodBancoFornBB", "psqBancoBB", "lblBancoForn"},
+        {1, "CNAB 240", "dbeCodBancoForn", "psqBancoBB1", nullptr},
+        {356, "CNAB 240", "dbtCodBancoFornReal", "psqBancoReal", "lblBancoFornReal"},
+        {356, "CNAB 240", "dbeCodBancoFornReal", "psqBancoReal1", nullptr},
+        {409, "CNAB 240", "dbtCodBancoFornUnb", "psqBancoUnb", "lblBancoFornUnb"},
+        {409, "CNAB 240", "dbeCodBancoFornUnb", "psqBancoUnb1", nullptr},
+        {745, "CNAB 240", "dbtCodBancoFornCtb", "psqBancoCtb", "lblBancoFornCtb"},
+        {745, "CNAB 240", "dbeCodBancoFornCtb", "psqBancoCtb1", nullptr},
+        {341, "CNAB 240", "dbtCodBancoFornItau", "psqBancoItau", "lblBancoFornItau"},
+        {341, "CNAB 240", "dbeCodBancoFornItau", "psqBancoItau1", nullptr},
+        {33, "CNAB 240", "dbtCodBancoFornSantander", "psqBancoSantander", "lblBancoFornSantander"},
+        {33, "CNAB 240", "dbeCodBancoFornSantander", "psqBancoSantander1", nullptr},
+        {237, "CNAB 240", "dbtCodBancoFornBradesco", "psqBancoBradesco1", "lblBancoFornBradesco"},
+        {237, "CNAB 240", "dbeCodBancoFornBradesco", "psqBancoBradesco", nullptr},
+        {237, "PAGFOR", "edBanco", "B_Banco_Pagfor", "lbbanco"},
+        {756, "CNAB 240", "DBEdtCodBancoFornSicoob", "SpBBancoFornSicoob", "LblBancoFornSicoob"},
+        {637, "CNAB 240", "edtSofisaBancoFornecedor", "btnSofisaBancoFornecedor", nullptr},
+        {637, "CNAB 240", "edtSofisaBancoFornecedorTT", "btnSofisaBancoTT", "LblBancoFornSofisa"},
+        {41, "CNAB 240", "edtBanrisulBancoFornecedor", "btnBanrisulBancoFornecedor", nullptr},
+        {41, "CNAB 240", "edtBanrisulBancoFornecedorTT", "btnBanrisulBancoTT", "LblBancoFornBanrisul"},
+        {422, "CNAB 240", "edtSafraBancoFornecedor", "btnSafraBancoFornecedor", nullptr},
+        {422, "CNAB 240", "edtSafraBancoFornecedorTT", "btnSafraBancoTT", "LblBancoFornSafra"},
+    };
+    for (const Caso& k : casos) {
+        CenarioModalidade c;
+        PesquisaDeBancos pesquisa;
+        leiautes(c);  // bank 33's default type is 7
+        if (std::string(k.leiaute) != "CNAB 240") c.modalidades.banco(k.banco, k.leiaute);
+        c.nova(k.banco, "01", k.leiaute);
+        int linhas = 0;
+        c.agente.expectForm("TF_PesquisaGlobal", [&linhas](ui::Form& f) {
+            auto& p = dynamic_cast<shell::forms::TF_PesquisaGlobal&>(f);
+            linhas = p.Query.RecordCount();
+            ASSERT_TRUE(p.Query.Locate("Código", data::Variant(33)));
+            ui::user::press(f, "B_OK");
+        });
+        c.f().Controle(k.pesquisa)->Click();
+        EXPECT_TRUE(c.agente.done()) << k.edit << testing::PrintToString(c.agente.failures());
+        EXPECT_EQ(linhas, 12) << k.edit << ": every bank of the register";
+        EXPECT_EQ(c.campo("CODIGO_BANCO_FORNECEDOR"), "33") << k.edit;
+        if (k.rotulo) {
+            EXPECT_EQ(c.f().Controle(k.rotulo)->Caption(), "SANTANDER") << k.edit;
+            EXPECT_EQ(c.campo("ID_TIPO_CODBAR"), "7") << k.edit;
+        } else {
+            EXPECT_EQ(c.campo("BANCO_CREDITO"), "SANTANDER") << k.edit;
+        }
+    }
+}
+
+// The seven buttons beside the settlement codes open the bank register, and close it again.
+TEST(PayablesModalidadeCodBar, TheRegisterButtonsOpenTheBankRegister) {
+    CenarioModalidade c;
+    for (const char* b : {"cadBanco", "SpeedButton14", "SpeedButton15", "SpeedButton17", "SpeedButton19", "SpeedButton21",
+                          "SpeedButton25"}) {
+        EXPECT_EQ(c.f().Controle(b)->Hint, "Cadastrar Bancos") << b;
+        bool aberto = false;
+        c.agente.expectForm("TF_Banco", [&aberto](ui::Form& f) {
+            aberto = payables::F_Banco == &f;
+            f.Close();
+        });
+        c.f().Controle(b)->Click();
+        EXPECT_TRUE(aberto) << b;
+        EXPECT_EQ(payables::F_Banco, nullptr) << b << ": released";
+    }
     EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
 }

@@ -188,7 +188,7 @@ TEST(PayablesModalidadeFormas, WriteBackToTheSupplier) {
         // A "45" row at another bank: the account the form cleared does not erase the stored one.
         CenarioModalidade c;
         c.edita({{"CODIGO_BANCO_MODALIDADE", 1}, {"MODALIDADE_PAGAMENTO", "45"}});
-        c.f().FormShow(&c.f());
+        c.mostra();
         c.agente.expectMessage(ui::mtInformation, pergunta, {ui::mrYes, ui::mrNo}, ui::mrYes)
             .expectMessage(ui::mtInformation, "Dados atualizados!", {ui::mrOk}, ui::mrOk);
         c.f().B_AtualizaCadForn->Click();

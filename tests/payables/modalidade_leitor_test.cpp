@@ -104,7 +104,7 @@ TEST(PayablesModalidadeLeitor, NoSettingsOrNoDeviceLeaveThePortClosed) {
                            "Verifique as suas configurações no cadastro de parâmetros ou no botão \"Leitor\" desta Tela!",
                            {ui::mrOk}, ui::mrOk);
     c.nova(33, "30");
-    c.f().FormShow(&c.f());  // the form opens all the same
+    c.mostra();  // the form opens all the same
     EXPECT_FALSE(porta.Connected());
     EXPECT_TRUE(c.f().Aba("TabSantander")->TabVisible);
     EXPECT_TRUE(c.agente.done());

@@ -102,13 +102,13 @@ TEST(PayablesModalidade, OpeningClearsPixAccountsAndSetsTheOlderSheets) {
         CenarioModalidade c;
         c.edita({{"CODIGO_BANCO_MODALIDADE", 341}, {"MODALIDADE_PAGAMENTO", "45"}, {"CODIGO_BANCO_FORNECEDOR", 237},
                  {"CODIGO_AGENCIA_FORNECEDOR", 10}, {"CONTA_CORRENTE_FORNECEDOR", 20}, {"PIX_QRCODE", "qr"}});
-        c.f().FormShow(&c.f());
+        c.mostra();
         for (const char* k : {"CODIGO_BANCO_FORNECEDOR", "CODIGO_AGENCIA_FORNECEDOR", "CONTA_CORRENTE_FORNECEDOR", "PIX_QRCODE"})
             EXPECT_EQ(c.campo(k), "") << k;
         c.m().Insert();
         c.m().FieldByName("CODIGO_BANCO_MODALIDADE").SetAsFloat(341);
         c.m().FieldByName("MODALIDADE_PAGAMENTO").SetAsString("45");
-        c.f().FormShow(&c.f());
+        c.mostra();
         EXPECT_EQ(c.campo("CONTA_CORRENTE_FORNECEDOR"), "");
     }
     {
@@ -118,13 +118,13 @@ TEST(PayablesModalidade, OpeningClearsPixAccountsAndSetsTheOlderSheets) {
         c.m().FieldByName("CODIGO_BANCO_MODALIDADE").SetAsFloat(341);
         c.m().FieldByName("MODALIDADE_PAGAMENTO").SetAsString("47");
         c.m().FieldByName("CHAVE_PIX").SetAsString("k");
-        c.f().FormShow(&c.f());
+        c.mostra();
         EXPECT_EQ(c.campo("CONTA_CORRENTE_FORNECEDOR"), "98765");  // filled from the supplier and kept
         EXPECT_EQ(c.campo("CHAVE_PIX"), "k");
         c.m().Cancel();
         c.edita({{"CODIGO_BANCO_MODALIDADE", 341}, {"MODALIDADE_PAGAMENTO", "47"}, {"CONTA_CORRENTE_FORNECEDOR", 20},
                  {"TIPO_CHAVE", "02"}, {"CHAVE_PIX", "a@b"}});
-        c.f().FormShow(&c.f());
+        c.mostra();
         for (const char* k : {"CONTA_CORRENTE_FORNECEDOR", "TIPO_CHAVE", "CHAVE_PIX"}) EXPECT_EQ(c.campo(k), "") << k;
     }
     {
@@ -132,12 +132,12 @@ TEST(PayablesModalidade, OpeningClearsPixAccountsAndSetsTheOlderSheets) {
         CenarioModalidade c;
         c.modalidades.banco(237, "PAGFOR");
         c.edita({{"CODIGO_BANCO_MODALIDADE", 237}, {"MODALIDADE_PAGAMENTO", "07"}});
-        c.f().FormShow(&c.f());
+        c.mostra();
         EXPECT_TRUE(c.ativa("TabSheet_doc"));
         EXPECT_EQ(c.f().Aba("TabSheet_doc")->Caption(), "TED CIP");
         EXPECT_TRUE(c.f().Controle("edValorBradesco")->ReadOnly);
         c.m().FieldByName("MODALIDADE_PAGAMENTO").SetAsString("08");
-        c.f().FormShow(&c.f());
+        c.mostra();
         EXPECT_FALSE(c.f().Controle("edValorBradesco")->ReadOnly);
         EXPECT_EQ(c.f().Aba("TabSheet_doc")->Caption(), "TED STR");
     }
@@ -145,7 +145,7 @@ TEST(PayablesModalidade, OpeningClearsPixAccountsAndSetsTheOlderSheets) {
         // HSBC "34": the INSS code shown, the account fields read-only.
         CenarioModalidade c;
         c.edita({{"CODIGO_BANCO_MODALIDADE", 399}, {"MODALIDADE_PAGAMENTO", "34"}});
-        c.f().FormShow(&c.f());
+        c.mostra();
         EXPECT_TRUE(c.visivel("DBEdit11"));
         EXPECT_EQ(c.f().Aba("TabSheet1")->Caption(), "Arrecadação de Tributos Federeais");
         for (const char* e : {"DBEdit7", "DBEdit8", "DBEdit9", "DBEdit10"}) {
@@ -153,7 +153,7 @@ TEST(PayablesModalidade, OpeningClearsPixAccountsAndSetsTheOlderSheets) {
             EXPECT_EQ(c.f().Controle(e)->Color_, ui::clMenu) << e;
         }
         c.m().FieldByName("MODALIDADE_PAGAMENTO").SetAsString("05");
-        c.f().FormShow(&c.f());
+        c.mostra();
         EXPECT_FALSE(c.visivel("DBEdit11"));
         EXPECT_TRUE(c.f().Controle("DBEdit7")->ReadOnly);
         EXPECT_FALSE(c.f().Controle("DBEdit8")->ReadOnly);
@@ -166,7 +166,7 @@ TEST(PayablesModalidade, AFavouredPartyLocksTheFavouredAccountAndAnInsertFillsFr
         c.m().Insert();
         c.m().FieldByName("CODIGO_BANCO_MODALIDADE").SetAsFloat(1);
         c.m().FieldByName("CONTA_CORRENTE_FORNECEDOR").SetAsString("555");
-        c.f().FormShow(&c.f());
+        c.mostra();
         EXPECT_EQ(c.campo("CONTA_CORRENTE_FORNECEDOR"), "555");  // a filled field keeps its value
         EXPECT_EQ(c.campo("CODIGO_AGENCIA_FORNECEDOR"), "1234");
         EXPECT_EQ(c.campo("DIGITO_CONTA_FORNECEDOR"), "0");
@@ -176,7 +176,7 @@ TEST(PayablesModalidade, AFavouredPartyLocksTheFavouredAccountAndAnInsertFillsFr
     CenarioModalidade c(db::Params{{"CODIGO_FAVORECIDO", 100}});
     c.m().Insert();
     c.m().FieldByName("CODIGO_BANCO_MODALIDADE").SetAsFloat(1);
-    c.f().FormShow(&c.f());
+    c.mostra();
     for (const char* e : {"dbAgFornBB", "dbCcFornBB", "dbeCodBancoForn", "DBEdit19", "DBEdit8", "dbeRazaoFavItau", "edtSicoobCnpjFav"}) {
         EXPECT_TRUE(c.f().Controle(e)->ReadOnly) << e;
         EXPECT_EQ(c.f().Controle(e)->Color_, ui::clBtnFace) << e;

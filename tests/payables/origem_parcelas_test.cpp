@@ -27,7 +27,8 @@ std::string dia(double d) { return data::FormatDateTime("dd/mm/yyyy", data::Date
 void gera(Cenario& c, int n, int regra, double base, bool sucesso = true) {
     TF_GerarParcelasContasPagar* g = payables::GeradorParcelasDe(c.detalhe());
     ASSERT_NE(g, nullptr);
-    g->FormShow(g);
+    g->Hide();
+    g->Show();  // as the button opens it
     g->Edit1->SetText(std::to_string(n));
     g->AdrockRadioGroup1->SetItemIndex(regra);
     g->cxDateEdit1->SetDate(base);
@@ -195,7 +196,8 @@ TEST(PayablesParcelas, ARefusedRunCreatesNothing) {
     c.titulo({{"NUMERO_TITULO", "1234-3"}});
     c.abre(k);
     TF_GerarParcelasContasPagar* g = payables::GeradorParcelasDe(c.detalhe());
-    g->FormShow(g);
+    g->Hide();
+    g->Show();  // as the button opens it
     g->Edit1->SetText("3");
     c.agente.expectMessage(ui::mtInformation, "Confirma a criação das parcelas?", {mrYes, mrNo}, mrYes);
     c.agente.expectMessage(ui::mtWarning,
@@ -247,7 +249,7 @@ TEST(PayablesOrigem, TheDueDatesDialogListsEveryTitleOfTheInvoice) {
     ui::Freed<payables::TF_Titulo_Pagar_Vencimentos_Notas_Entrada> f(
         ui::createForm<payables::TF_Titulo_Pagar_Vencimentos_Notas_Entrada>(&ui::application()));
     f->pb_Sequencial_Nota_Entrada = 900;
-    f->FormShow(f.get());
+    f->Show();
     std::vector<std::string> linhas;
     auto& q = f->Q_VencimentosNotaEntrada;
     for (q.First(); !q.Eof(); q.Next())

@@ -156,11 +156,11 @@ TEST(PayablesValores, TheDueDateAndTheDiscountDeadline) {
     EXPECT_TRUE(c.q().FieldByName("DATA_DESCONTO").IsNull());
     // Leaving the discount date: a filled one after the due date, or with no due date, is cleared.
     c.q().FieldByName("DATA_DESCONTO").SetValue(dia(hoje() + 5));
-    d.DBEdit8Exit(d.DBDateEdit4);
+    d.DBDateEdit4->DoExit();
     EXPECT_FALSE(c.q().FieldByName("DATA_DESCONTO").IsNull()) << "on the due date itself it stands";
     c.q().FieldByName("DATA_VENCIMENTO").Clear();
     c.agente.expectMessage(ui::mtInformation, aviso, {mrOk}, mrOk);
-    d.DBEdit8Exit(d.DBDateEdit4);
+    d.DBDateEdit4->DoExit();
     EXPECT_TRUE(c.q().FieldByName("DATA_DESCONTO").IsNull());
     EXPECT_TRUE(c.agente.done());
 }
