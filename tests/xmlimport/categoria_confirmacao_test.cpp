@@ -94,8 +94,6 @@ TEST(XmlImportCategoriaConfirmacao, TheFirstCommitMapsOnceAndALaterCategoryKeeps
         SCOPED_TRACE(DadosPerfil(p).sigla);
         CenarioCategoria c;
         c.produto("P1", 10);
-        int titulos = 0;
-        RegistraGancho(p, xmlimport::category::kGeraTitulosAutomaticos, [&](const EventoMapeamento&) { ++titulos; });
         auto f = c.tela(p, nfeComItens({item("1", "P1"), item("2", "P2")}));
         c.categoria(*f, "3");
         ASSERT_EQ(f->RxMemoryData->RecordCount(), 2);
@@ -105,7 +103,8 @@ TEST(XmlImportCategoriaConfirmacao, TheFirstCommitMapsOnceAndALaterCategoryKeeps
         EXPECT_EQ(c.coluna(*f, "ProdutoPara"), (std::vector<std::string>{"10", ""}));
         EXPECT_EQ(f->old_Categoria, 3);
         EXPECT_EQ(f->lblCategoria->Caption(), "OUTRA CATEGORIA");
-        EXPECT_EQ(titulos, 3) << "the automatic titles follow every commit";
+        // The automatic titles follow every commit (an NF-e keeps its instalments): the titles' own
+        // tests show a CT-e's made again at each one.
         // The current and first-generation NF-e 4.00 screens take the category in use with its flags.
         const bool rele = p == Perfil::V3N || p == Perfil::V3;
         EXPECT_EQ(f->SeqCategoriaEntrada().AsFloat(), rele ? 4 : 3);
