@@ -170,6 +170,9 @@ TEST(XmlImportChamadores, AnNfe200ScreenWithoutTheFirstGenerationDialogOpensMaps
 
 TEST(XmlImportChamadores, TheFirstGenerationDialogsOrderReadsItsKindAndTakesTheRecipient) {
     Cenario c;
+    xmlimport::RegistraArea();
+    database::Fixture fx(c.s());
+    database::FixtureImportacao(fx).fornecedor(70, "TRANSPORTADORA GELADA LTDA", "44444444000144", "SP");
     DialogoFalso dialogo;
     c.ctx.dialogo = &dialogo;
     // The dialog's choice, not the context's own fields, decides.
@@ -183,10 +186,9 @@ TEST(XmlImportChamadores, TheFirstGenerationDialogsOrderReadsItsKindAndTakesTheR
     EXPECT_FALSE(f->CNPJEmitente.empty());
     EXPECT_FALSE(dialogo.destinatario.empty()) << "handed to the dialog";
     EXPECT_TRUE(c.ctx.CNPJDestinatario.empty()) << "not to the context while the dialog exists";
-    int cargas = 0;
-    RegistraGancho(Perfil::V2, kCarregaDocumento, [&](const EventoMapeamento&) { ++cargas; });
-    f->FormShow(f.get());
-    EXPECT_EQ(cargas, 1);
+    f->Show();
+    EXPECT_TRUE(c.erros.empty()) << testing::PrintToString(c.erros);
+    EXPECT_EQ(f->L_Remetente->Caption(), "TRANSPORTADORA GELADA LTDA") << "the area's load ran";
     EXPECT_EQ(c.ctx.TipoDocumento, "CTe");
     EXPECT_TRUE(f->Confere);
     // The stored strings of this screen are kept as given.
