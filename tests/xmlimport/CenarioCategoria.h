@@ -139,15 +139,18 @@ struct CenarioCategoria : Cenario {
         else f->ExecutaWS();
         // The entry date first: the current NF-e 3.10 screen decides the automatic mode on showing.
         f->edt_Data->SetDate(entrada);
-        if (p == Perfil::V3N) f->CarregaDadosNotaFiscal();
-        else f->FormShow(f.get());
+        f->Show();
         EXPECT_TRUE(erros.empty()) << testing::PrintToString(erros);
         return f;
     }
-    // The category typed and the edit left.
+    // The category typed and the edit left with Tab, as a person does: a refusal reaches the
+    // application's handler (erros) and keeps the focus in the edit.
     void categoria(TF_Mapeamento& f, const std::string& texto) {
-        f.edt_CategoriaEntrada->SetText(texto);
-        f.edt_CategoriaEntradaExit(&f);
+        // Still in the edit after a refusal: its text is rubbed out first (entering it selects it all).
+        if (f.edt_CategoriaEntrada->Focused())
+            for (std::size_t i = f.edt_CategoriaEntrada->Text().size(); i > 0; --i) ui::user::key(f, "BkSp");
+        ui::user::type(f, "edt_CategoriaEntrada", texto);
+        ui::user::key(f, "Tab");
     }
 
     std::vector<std::string> coluna(TF_Mapeamento& f, const char* campo) {

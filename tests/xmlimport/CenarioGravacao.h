@@ -9,6 +9,8 @@
 #include "invoices/U_Nota_Entrada_Detalhe_Novo.h"
 #include "invoices/U_Nota_Entrada_Novo.h"
 #include "platform/ui/Abort.h"
+#include "platform/ui/Actions.h"
+#include "platform/ui/Application.h"
 #include "xmlimport/save/Conclusao.h"
 #include "xmlimport/save/Gravacao.h"
 
@@ -112,16 +114,26 @@ struct CenarioGravacao : CenarioPedidos {
         t.Post();
     }
 
-    // Runs the save: nothing when it ended well, "abort" for a silent stop, else the raised text.
+    // The save as the user runs it, pressing the button: nothing when it ended well, the text the
+    // application's handler was given, else "abort" for a silent stop (no invoice stored, nothing said).
     static std::optional<std::string> grava(TF_Mapeamento& f) {
+        db::Session& banco = db::database("Data_Base");
+        auto notas = [&banco] { return banco.scalar("SELECT COUNT(*) FROM KORVA_MAT.NOTA_ENTRADA").asInt(); };
+        const auto antesNotas = notas();
+        std::optional<std::string> falha;
+        const ui::ExceptionHandler antes =
+            ui::application().SetOnException([&falha](ui::Component*, const std::exception& e) {
+                falha = dynamic_cast<const ui::EAbort*>(&e) ? std::string("abort") : std::string(e.what());
+            });
         try {
-            f.B_GravaClick(nullptr);
-        } catch (const ui::EAbort&) {
-            return "abort";
-        } catch (const std::exception& e) {
-            return std::string(e.what());
+            ui::user::press(f, "B_Grava");
+        } catch (...) {
+            ui::application().SetOnException(antes);
+            throw;
         }
-        return std::nullopt;
+        ui::application().SetOnException(antes);
+        if (!falha && notas() == antesNotas) return std::string("abort");
+        return falha;
     }
     double notas() { return s().scalar("SELECT COUNT(*) FROM KORVA_MAT.NOTA_ENTRADA").asDouble(); }
     db::Value coluna(const std::string& c) {

@@ -2,6 +2,9 @@
 // A mapping screen's world: a fresh database with the real schema, the company, a supplier and a
 // category, a scripted agent, a manual clock, an import context of the test's own and the errors the
 // application's handler was given. Hooks and the rule viewer are cleared when it goes.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -72,6 +75,17 @@ struct Cenario {
         db::unregisterDatabase("Data_Base");
     }
     db::Session& s() { return t.session(); }
+    // The database refuses a write `quando` ("BEFORE INSERT ON \"KORVA_FIN.TITULO_PAGAR\""), as the
+    // server would on a failing statement; `solta` lets it through again.
+    void falhaEm(const std::string& nome, const std::string& quando, const std::string& texto = "falha simulada") {
+        sqlite("CREATE TRIGGER " + nome + " " + quando + " BEGIN SELECT RAISE(ABORT, '" + texto + "'); END;");
+    }
+    void solta(const std::string& nome) { sqlite("DROP TRIGGER " + nome); }
+    // A statement of the database's own dialect, beside the module's (triggers, tables of the test).
+    void sqlite(const std::string& sql) {
+        char* erro = nullptr;
+        ASSERT_EQ(sqlite3_exec(s().handle(), sql.c_str(), nullptr, nullptr, &erro), SQLITE_OK) << (erro ? erro : "");
+    }
     // A screen of the test's context, freed by the test.
     ui::Freed<TF_Mapeamento> cria(Perfil p) { return ui::Freed<TF_Mapeamento>(CriaMapeamento(p, nullptr, ctx)); }
 

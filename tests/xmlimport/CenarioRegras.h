@@ -9,6 +9,7 @@
 #include <string>
 
 #include "CenarioMapeamento.h"
+#include "xmlimport/orders/OrdensCompra.h"
 #include "platform/ui/Dialogs.h"
 #include "shell/forms/C_PesquisaGlobal5.h"
 #include "xmlimport/rules/RegrasCelula.h"
@@ -99,8 +100,11 @@ inline std::vector<std::string> primeiraColuna(ui::Form& d) {
 
 struct CenarioRegras : Cenario {
     // especie: "NFE" or "CTE".
-    CenarioRegras(Perfil p, const std::string& especie = "NFE") : perfil(p) {
+    // pedidos: the purchase orders' part registered too, before the screen is made (it adds the
+    // order controls and the cost split).
+    CenarioRegras(Perfil p, const std::string& especie = "NFE", bool pedidos = false) : perfil(p) {
         xmlimport::rules::RegistraRegras();
+        if (pedidos) xmlimport::orders::RegistraPedidos();
         catalogoFiscal(s());
         if (!DadosPerfil(p).geracaoAtual) {
             dialogo.tipo = especie == "CTE" ? 1 : 0;

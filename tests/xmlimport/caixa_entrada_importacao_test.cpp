@@ -13,6 +13,7 @@
 #include "invoices/RegistroArea.h"
 #include "invoices/U_Nota_Entrada_Novo.h"
 #include "platform/ui/Abort.h"
+#include "platform/ui/Actions.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/StdControls.h"
@@ -62,16 +63,15 @@ struct Caixa {
             q.FieldByName("check").SetAsInteger(q.FieldByName("CHAVE").AsString() == k ? 1 : 0);
             q.Post();
         }
-        ui::application().Dispatch(f->b_importa_nota, [f] { f->b_importa_nota->Click(); });
+        ui::user::press(*f, "b_importa_nota");
     }
     // What the user does on the screen, each action as a control's handler runs it.
     static void faz(TF_Mapeamento& t, const std::function<void()>& acao) { ui::application().Dispatch(&t, acao); }
     static void categoria(TF_Mapeamento& t, double data, int categoria) {
         faz(t, [&] { t.edt_Data->SetDate(data); });
-        faz(t, [&] {
-            t.edt_CategoriaEntrada->SetValue(categoria);
-            t.edt_CategoriaEntradaExit(t.edt_CategoriaEntrada);
-        });
+        // Typed, then left with Tab.
+        ui::user::type(t, "edt_CategoriaEntrada", std::to_string(categoria));
+        ui::user::key(t, "Tab");
     }
     long long notas(const std::string& k) {
         return c.s().scalar("SELECT COUNT(*) FROM KORVA_MAT.NOTA_ENTRADA WHERE CHAVE_ACESSO_NFE = :K", {{"K", k}}).asInt();
@@ -164,7 +164,7 @@ TEST(XmlImportCaixaEntrada, AnInboxNfeBecomesAnInvoiceThroughTheMappingScreenEqu
         // Saving it so is refused, naming the row.
         std::string recusa;
         ui::application().SetOnException([&](ui::Component*, const std::exception& e) { recusa = e.what(); });
-        Caixa::faz(t, [&] { t.B_GravaClick(t.B_Grava); });
+        ui::user::press(t, "B_Grava");
         // The Part's text exactly; the grid stands on the row.
         const std::string texto = "Existe campo Para do produto que deve ser informado.";
         ASSERT_GE(recusa.size(), texto.size());
@@ -185,7 +185,7 @@ TEST(XmlImportCaixaEntrada, AnInboxNfeBecomesAnInvoiceThroughTheMappingScreenEqu
         });
         EXPECT_EQ(d.FieldByName("DescricaoProdutoPara").AsString(), "SACO PARA EMBALAGEM A VACUO 30X40");
         EXPECT_FALSE(t.lblPendencias->Visible()) << t.lblPendencias->Caption();
-        Caixa::faz(t, [&] { t.B_GravaClick(t.B_Grava); });
+        ui::user::press(t, "B_Grava");
     });
     k.c.agente.expectMessage(ui::mtInformation, "Documento 50003 - Dados Importados com sucesso.", {ui::mrOk}, ui::mrOk,
                              "Informação");
@@ -263,7 +263,7 @@ TEST(XmlImportCaixaEntrada, AnNfeWithoutItemsBuildsNoRowStoresNothingAndSaysWhy)
         EXPECT_TRUE(t.RxMemoryData->IsEmpty());
         EXPECT_EQ(t.lblPendencias->Caption(), xmlimport::category::kSemItens);
         ui::application().SetOnException([&](ui::Component*, const std::exception& e) { recusa = e.what(); });
-        Caixa::faz(t, [&] { t.B_GravaClick(t.B_Grava); });
+        ui::user::press(t, "B_Grava");
         form.Close();
     });
     k.c.agente.expectMessage(ui::mtInformation, xmlimport::category::kSemItens, {ui::mrOk}, ui::mrOk, "Importação XML");
@@ -308,7 +308,7 @@ TEST(XmlImportCaixaEntrada, AClosingThatRefusesTheStoredInvoiceShowsItsReasonAnd
             });
             EXPECT_EQ(d.FieldByName("CfopDe").AsString(), "7101");
         }
-        Caixa::faz(t, [&] { t.B_GravaClick(t.B_Grava); });
+        ui::user::press(t, "B_Grava");
         if (form.Visible()) form.Close();
     });
     // The closing's own refusal, then what became of the stored invoice.

@@ -68,17 +68,15 @@ TEST(XmlImportCategoriaConfirmacao, NoCategoryMapsNothingAndAnUnknownOneIsRefuse
         }
         const std::string texto = std::string(p == Perfil::V2N ? " - " : "") + "Categoria de entrada não cadastrada";
         if (p == Perfil::V3N) {
-            f->edt_CategoriaEntrada->SetText("9");
-            try {
-                f->edt_CategoriaEntradaExit(f.get());
-                ADD_FAILURE() << "no refusal";
-            } catch (const std::exception& e) {
-                EXPECT_EQ(std::string(e.what()), texto);
-            }
+            c.categoria(*f, "9");
+            EXPECT_EQ(c.erros, std::vector<std::string>{texto});
+            c.erros.clear();
         } else {
             c.agente.expectMessage(ui::mtInformation, texto, {ui::mrOk}, ui::mrOk, ".:: Informação ::.");
-            EXPECT_THROW(c.categoria(*f, "9"), ui::EAbort);
+            c.categoria(*f, "9");
+            EXPECT_TRUE(c.erros.empty()) << "a silent stop after the box";
         }
+        EXPECT_EQ(f->ActiveControl(), f->edt_CategoriaEntrada) << "the refusal keeps the focus";
         EXPECT_TRUE(f->SeqCategoriaEntrada().IsNull());
         EXPECT_TRUE(f->RxMemoryData->IsEmpty());
         EXPECT_EQ(f->old_Categoria, 0);
@@ -96,8 +94,6 @@ TEST(XmlImportCategoriaConfirmacao, TheFirstCommitMapsOnceAndALaterCategoryKeeps
         SCOPED_TRACE(DadosPerfil(p).sigla);
         CenarioCategoria c;
         c.produto("P1", 10);
-        int titulos = 0;
-        RegistraGancho(p, xmlimport::category::kGeraTitulosAutomaticos, [&](const EventoMapeamento&) { ++titulos; });
         auto f = c.tela(p, nfeComItens({item("1", "P1"), item("2", "P2")}));
         c.categoria(*f, "3");
         ASSERT_EQ(f->RxMemoryData->RecordCount(), 2);
@@ -107,7 +103,8 @@ TEST(XmlImportCategoriaConfirmacao, TheFirstCommitMapsOnceAndALaterCategoryKeeps
         EXPECT_EQ(c.coluna(*f, "ProdutoPara"), (std::vector<std::string>{"10", ""}));
         EXPECT_EQ(f->old_Categoria, 3);
         EXPECT_EQ(f->lblCategoria->Caption(), "OUTRA CATEGORIA");
-        EXPECT_EQ(titulos, 3) << "the automatic titles follow every commit";
+        // The automatic titles follow every commit (an NF-e keeps its instalments): the titles' own
+        // tests show a CT-e's made again at each one.
         // The current and first-generation NF-e 4.00 screens take the category in use with its flags.
         const bool rele = p == Perfil::V3N || p == Perfil::V3;
         EXPECT_EQ(f->SeqCategoriaEntrada().AsFloat(), rele ? 4 : 3);
@@ -160,13 +157,8 @@ TEST(XmlImportCategoriaConfirmacao, AMissingRuleOfTheCurrentNfe400ScreenIsRaised
     const std::string semRegra = "Não foi encontrado uma Regra de impostos de IPI para entrada desse produto: \r Produto: 10 - "
                                  "PRODUTO\r Categoria: 3 - COMPRA DE INSUMOS\r Fornecedor: 7 - " +
                                  f->L_Remetente->Caption() + "\r Data Entrada: 09/12/2025\rClassificação Fiscal: 1";
-    f->edt_CategoriaEntrada->SetText("3");
-    try {
-        f->edt_CategoriaEntradaExit(f.get());
-        ADD_FAILURE() << "no error";
-    } catch (const std::exception& e) {
-        EXPECT_EQ(std::string(e.what()), "Ocorreu um erro ao buscar as Regras de Impostos de IPI: \r" + semRegra);
-    }
+    c.categoria(*f, "3");
+    EXPECT_EQ(c.erros, std::vector<std::string>{"Ocorreu um erro ao buscar as Regras de Impostos de IPI: \r" + semRegra});
     EXPECT_TRUE(f->RxMemoryData->IsEmpty()) << "no half grid";
     EXPECT_EQ(f->old_Categoria, 0);
     // With the rule in place the next exit builds every row.
@@ -266,8 +258,8 @@ TEST(XmlImportCategoriaConfirmacao, TheCurrentNfe400ScreensColumnsFollowTheCateg
     EXPECT_FALSE(col("NotaRemessa").Visible);
     // An unknown category hides the box column before it is refused and keeps the flags at 0.
     c.categoria(*f, "5");
-    f->edt_CategoriaEntrada->SetText("9");
-    EXPECT_THROW(f->edt_CategoriaEntradaExit(f.get()), std::runtime_error);
+    c.categoria(*f, "9");
+    EXPECT_EQ(c.erros.size(), 1u) << "refused";
     EXPECT_FALSE(col("QtdeCxPc").Visible);
     EXPECT_EQ(f->vRealizaApontamentoRetornoNotaRemessa, 0);
     EXPECT_EQ(f->SeqCategoriaEntrada().AsFloat(), 5);

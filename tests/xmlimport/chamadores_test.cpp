@@ -16,15 +16,10 @@ namespace {
 TEST(XmlImportChamadores, TheInboxNfeOrderHoldsTheScreenInItsGlobalInstanceWhileItShows) {
     Cenario c;
     xmlimport::RegistraArea();
+    // The NF-e's issuer, as the list found it.
+    database::Fixture fx(c.s());
+    database::FixtureImportacao(fx).fornecedor(70, "DISTRIBUIDORA PAULISTA", "12345678000199", "SP");
     ContextoImportacao& ctx = ContextoAtual();
-    std::vector<std::string> passos;
-    RegistraGancho(Perfil::V3N, kImpostoAutomatico, [&](const EventoMapeamento&) { passos.push_back("impostos"); });
-    RegistraGancho(Perfil::V3N, kCarregaDocumento, [&](const EventoMapeamento& e) {
-        // The load finds every field the list set.
-        passos.push_back("carga " + e.tela.TipoDocumentoXML() + " " + std::to_string(int(e.tela.CodigoEmpresa)) + " " +
-                         e.tela.UfEmpresa + " " + std::to_string(int(e.tela.codigo_fornecedor)) + " " +
-                         e.tela.nChaveAcesso);
-    });
     const std::string chave = "35240112345678000199550010000012341000012345";
 
     auto tela = invoices::CriaTelaMapeamentoXml(invoices::GeracaoMapeamento::V3_Novo, nullptr);
@@ -37,18 +32,25 @@ TEST(XmlImportChamadores, TheInboxNfeOrderHoldsTheScreenInItsGlobalInstanceWhile
     tela->CarregaXml(fixtureXml("nfe400_goods.xml"));
     tela->ExecutaWS("NFE");
     EXPECT_EQ(tela->CNPJEmitente(), "12345678000199");
-    tela->Setcodigo_fornecedor(7);
+    tela->Setcodigo_fornecedor(70);
     tela->SetCodigoEmpresa(1);
     tela->SetnChaveAcesso(chave);
     tela->SetnEspecie("NFE");
     bool mostrando = false;
+    std::string carregada;
     c.agente.expectForm("TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo", [&](ui::Form& f) {
         mostrando = ctx.Instancia(Perfil::V3N) == &f;
+        // The screen's own load found every field the list set.
+        auto& t = static_cast<TF_Mapeamento&>(f);
+        carregada = t.TipoDocumentoXML() + " " + std::to_string(int(t.CodigoEmpresa)) + " " + t.UfEmpresa + " " +
+                    std::to_string(int(t.codigo_fornecedor)) + " " + t.nChaveAcesso + " " +
+                    t.NumeroNota + " " + t.L_Remetente->Caption() + " " + (t.Confere ? "+" : "-");
         f.Close();
     });
     tela->ShowModal();
     EXPECT_TRUE(mostrando);
-    EXPECT_EQ(passos, (std::vector<std::string>{"impostos", "carga NFe 1 MT 7 " + chave}));
+    EXPECT_TRUE(c.erros.empty()) << testing::PrintToString(c.erros);
+    EXPECT_EQ(carregada, "NFe 1 MT 70 " + chave + " 1234 DISTRIBUIDORA PAULISTA +");
     EXPECT_EQ(ctx.Instancia(Perfil::V3N), form) << "closing alone leaves it to the caller's release";
     tela.reset();
     ui::application().ProcessMessages();
@@ -74,31 +76,36 @@ TEST(XmlImportChamadores, TheInboxNfeOrderHoldsTheScreenInItsGlobalInstanceWhile
 }
 
 TEST(XmlImportChamadores, ADrivenBatchScreenRaisesTheBoxItWouldShow) {
+    // The CT-e's issuer is no entity: the load ends at "Entidade não cadastrada".
     Cenario c;
     xmlimport::RegistraArea();
-    RegistraGancho(Perfil::V3N, kCarregaDocumento, [](const EventoMapeamento& e) {
-        e.tela.contexto().Caixa("Entidade não cadastrada", "Importação XML");
-    });
     auto tela = invoices::CriaTelaMapeamentoXml(invoices::GeracaoMapeamento::V3_Novo, nullptr);
     invoices::ModoImportacaoMultiCTe() = true;  // the batch raises it after creating the screen
     tela->SetnEspecie("CTE");
     tela->CarregaXml(fixtureXml("cte300_complement.xml"));
     tela->ExecutaWS("CTE");
     tela->HabilitaDesabilitaImpostoEntradaAutomatico();
-    EXPECT_THROW(tela->CarregaDadosNotaFiscal(), std::runtime_error);
+    try {
+        tela->CarregaDadosNotaFiscal();
+        ADD_FAILURE() << "loaded";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "Entidade não cadastrada");
+    }
     EXPECT_TRUE(c.agente.shown().empty());
     tela.reset();
 
     // The NF-e 3.10 screen's batch path runs FormShow as a method: its failure reaches the batch too,
     // not the application's handler.
-    RegistraGancho(Perfil::V2N, kCarregaDocumento, [](const EventoMapeamento& e) {
-        e.tela.contexto().Caixa("Entidade não cadastrada", "Importação XML");
-    });
     auto v2n = invoices::CriaTelaMapeamentoXml(invoices::GeracaoMapeamento::V2_Novo, nullptr);
     v2n->SetnEspecie("CTE");
     v2n->CarregaXml(fixtureXml("cte200_normal.xml"));
     v2n->ExecutaWS("CTE");
-    EXPECT_THROW(v2n->FormShow(), std::runtime_error);
+    try {
+        v2n->FormShow();
+        ADD_FAILURE() << "loaded";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "Entidade não cadastrada");
+    }
     EXPECT_TRUE(c.erros.empty());
     EXPECT_TRUE(c.agente.shown().empty());
     v2n.reset();
@@ -163,6 +170,9 @@ TEST(XmlImportChamadores, AnNfe200ScreenWithoutTheFirstGenerationDialogOpensMaps
 
 TEST(XmlImportChamadores, TheFirstGenerationDialogsOrderReadsItsKindAndTakesTheRecipient) {
     Cenario c;
+    xmlimport::RegistraArea();
+    database::Fixture fx(c.s());
+    database::FixtureImportacao(fx).fornecedor(70, "TRANSPORTADORA GELADA LTDA", "44444444000144", "SP");
     DialogoFalso dialogo;
     c.ctx.dialogo = &dialogo;
     // The dialog's choice, not the context's own fields, decides.
@@ -176,10 +186,9 @@ TEST(XmlImportChamadores, TheFirstGenerationDialogsOrderReadsItsKindAndTakesTheR
     EXPECT_FALSE(f->CNPJEmitente.empty());
     EXPECT_FALSE(dialogo.destinatario.empty()) << "handed to the dialog";
     EXPECT_TRUE(c.ctx.CNPJDestinatario.empty()) << "not to the context while the dialog exists";
-    int cargas = 0;
-    RegistraGancho(Perfil::V2, kCarregaDocumento, [&](const EventoMapeamento&) { ++cargas; });
-    f->FormShow(f.get());
-    EXPECT_EQ(cargas, 1);
+    f->Show();
+    EXPECT_TRUE(c.erros.empty()) << testing::PrintToString(c.erros);
+    EXPECT_EQ(f->L_Remetente->Caption(), "TRANSPORTADORA GELADA LTDA") << "the area's load ran";
     EXPECT_EQ(c.ctx.TipoDocumento, "CTe");
     EXPECT_TRUE(f->Confere);
     // The stored strings of this screen are kept as given.

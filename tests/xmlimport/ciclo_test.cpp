@@ -2,6 +2,7 @@
 // destruction, the retained-ST formats, the message sink and the divergence report's preview.
 #include <gtest/gtest.h>
 
+#include "CenarioCategoria.h"
 #include "CenarioMapeamento.h"
 #include "platform/ui/Dialogs.h"
 
@@ -112,9 +113,6 @@ TEST(XmlImportCiclo, TheRetainedStFormatsAreNullOneAndTwoInThatOrder) {
 }
 
 TEST(XmlImportCiclo, TheFirstGenerationOpeningLaysTheScreenOutByTheDocumentKind) {
-    Cenario c;
-    DialogoFalso dialogo;
-    c.ctx.dialogo = &dialogo;
     struct Caso {
         Perfil perfil;
         int tipo;  // 0 NF-e, 1 CT-e
@@ -124,16 +122,17 @@ TEST(XmlImportCiclo, TheFirstGenerationOpeningLaysTheScreenOutByTheDocumentKind)
     for (const Caso& k : {Caso{Perfil::V3, 0, 262, false}, Caso{Perfil::V3, 1, 210, true},
                           Caso{Perfil::V1, 0, 347, false}, Caso{Perfil::V1, 1, 135, true}}) {
         SCOPED_TRACE(std::string(DadosPerfil(k.perfil).sigla) + (k.tipo ? " CT-e" : " NF-e"));
-        dialogo.tipo = k.tipo;
-        int cargas = 0;
-        RegistraGancho(k.perfil, kCarregaDocumento, [&](const EventoMapeamento& e) {
-            ++cargas;
-            EXPECT_FALSE(e.tela.Confere) << "the checks wait for the end of the load";
-        });
+        // The area's own load, of a document of the supplier the dialog chose.
+        CenarioCategoria c;
+        c.ctx.dialogo = &c.dialogo;
+        c.dialogo.tipo = k.tipo;
         auto f = c.cria(k.perfil);
+        f->CarregaXml(k.tipo ? CTeTeste().xml() : nfeComItens({ItemTeste{}}));
+        f->ExecutaWS();
         f->edt_CategoriaEntrada->SetText("12");
-        f->FormShow(f.get());
-        EXPECT_EQ(cargas, 1);
+        f->Show();
+        EXPECT_TRUE(c.erros.empty()) << testing::PrintToString(c.erros);
+        EXPECT_EQ(f->L_Remetente->Caption(), "ABATEDOURO GOIANO LTDA") << "loaded";
         EXPECT_TRUE(f->Confere);
         EXPECT_EQ(f->TipoDocumentoXML(), k.tipo ? "CTe" : "NFe");
         EXPECT_EQ(c.ctx.TipoDocumentoXML, f->TipoDocumentoXML());
@@ -159,7 +158,7 @@ TEST(XmlImportCiclo, TheFirstGenerationOpeningLaysTheScreenOutByTheDocumentKind)
 TEST(XmlImportCiclo, ANewFirstGenerationNfe400RowStartsWithItsRatesAtZeroAndTheOpenedTableFormatsThem) {
     Cenario c;
     auto f = c.cria(Perfil::V3);
-    f->FormShow(f.get());
+    f->Show();
     data::MemTable& t = *f->RxMemoryData;
     EXPECT_EQ(t.FieldByName("AliquotaIcms").DisplayFormat, ",00.00");
     EXPECT_EQ(t.FieldByName("AliquotaIPI").DisplayFormat, ",00.00");
@@ -177,7 +176,7 @@ TEST(XmlImportCiclo, ANewFirstGenerationNfe400RowStartsWithItsRatesAtZeroAndTheO
 
     // The NF-e 2.00 screen sets neither.
     auto v1 = c.cria(Perfil::V1);
-    v1->FormShow(v1.get());
+    v1->Show();
     v1->RxMemoryData->Append();
     EXPECT_TRUE(v1->RxMemoryData->FieldByName("AliquotaIcms").IsNull());
     EXPECT_EQ(v1->RxMemoryData->FieldByName("AliquotaPis").DisplayFormat, "");
@@ -185,18 +184,25 @@ TEST(XmlImportCiclo, ANewFirstGenerationNfe400RowStartsWithItsRatesAtZeroAndTheO
 }
 
 TEST(XmlImportCiclo, ALoadThatFailsEndsTheOpeningAndLeavesTheChecksOff) {
-    Cenario c;
-    for (bool silenciosa : {false, true}) {
+    // The issuer is no entity: the first-generation load boxes "Entidade não cadastrada" and stops;
+    // a load that raises (a screen shown before its document was read) is told through the handler.
+    for (bool silenciosa : {true, false}) {
         SCOPED_TRACE(silenciosa ? "silent abort" : "error");
-        c.erros.clear();
-        RegistraGancho(Perfil::V3, kCarregaDocumento, [&](const EventoMapeamento&) {
-            if (silenciosa) ui::Abort();
-            throw std::runtime_error("Entidade não cadastrada");
-        });
+        CenarioCategoria c;
+        c.ctx.dialogo = &c.dialogo;
         auto f = c.cria(Perfil::V3);
-        f->FormShow(f.get());
+        NFeTeste nfe;
+        nfe.cnpj = "99999999000191";
+        f->CarregaXml(nfe.xml());
+        if (silenciosa) {
+            f->ExecutaWS();
+            c.agente.expectMessage(ui::mtInformation, "Entidade não cadastrada", {ui::mrOk}, ui::mrOk);
+        }
+        f->Show();
         EXPECT_FALSE(f->Confere);
-        EXPECT_EQ(c.erros, silenciosa ? std::vector<std::string>{} : std::vector<std::string>{"Entidade não cadastrada"});
+        EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.pending()) << testing::PrintToString(c.agente.failures());
+        if (silenciosa) EXPECT_TRUE(c.erros.empty()) << testing::PrintToString(c.erros);
+        else EXPECT_EQ(c.erros, std::vector<std::string>{"O documento não foi lido (ExecutaWS) antes da carga."});
     }
 }
 

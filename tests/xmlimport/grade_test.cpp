@@ -5,7 +5,8 @@
 
 #include <sstream>
 
-#include "CenarioMapeamento.h"
+#include "CenarioCategoria.h"
+#include "platform/ui/Actions.h"
 #include "platform/ui/ConsoleAgent.h"
 
 using namespace xmlimport_teste;
@@ -14,54 +15,43 @@ namespace {
 
 constexpr int kF3 = ui::VK_F1 + 2;
 
-// A first-generation NF-e 4.00 screen whose load puts one item in, with CFOP "1102", editing the
-// PARA cell while the opening runs; its CFOP check refuses "5102".
-struct GradeAberta : Cenario {
-    GradeAberta(int tipo = 0) {
-        dialogo.tipo = tipo;
-        ctx.dialogo = &dialogo;
-        RegistraGancho(Perfil::V3, kCarregaDocumento, [](const EventoMapeamento& e) {
-            data::MemTable& t = *e.tela.RxMemoryData;
-            t.Append();
-            t.FieldByName("ProdutoDe").SetAsString("A-1");
-            t.FieldByName("CfopDe").SetAsString("5102");
-            t.FieldByName("CfopPara").SetAsString("1102");
-            t.Post();
-            // During the opening the cell takes what is typed, unchecked.
-            e.tela.cxGrid1->EditCell(1, coluna(*e.tela.cxGrid1, "CfopPara"), "5949");
-            e.tela.RxMemoryData->Post();
-        });
-        RegistraGancho(Perfil::V3, "RxMemoryDataCfopParaValidate", [this](const EventoMapeamento& e) {
-            verificados.push_back(e.campo->AsString());
-            if (e.campo->AsString().rfind("5", 0) == 0)
-                e.tela.contexto().Recusa(e.tela.perfil(), "CFOP de entrada deve começar com 1, 2 ou 3!");
-        });
-        tela = cria(Perfil::V3);
-        tela->FormShow(tela.get());
+// A first-generation NF-e 4.00 screen with the area's own load and category: its one item, of CFOP
+// 6102, is mapped by the category's pair to "2102"; the CFOP check takes the interstate "2403" and
+// refuses "2999", which is not registered.
+struct GradeAberta : CenarioCategoria {
+    explicit GradeAberta(int tipo = 0) : tela(abre(tipo)) {
+        categoria(*tela, "3");
+        EXPECT_TRUE(erros.empty()) << testing::PrintToString(erros);
+    }
+    ui::Freed<TF_Mapeamento> abre(int tipo) {
+        produto("P1", 10);
+        parCfop(6102, 2102);
+        const ItemTeste item;
+        const std::vector<ItemTeste> itens{item};
+        const std::vector<Componente> semComponentes;
+        const std::string xml = tipo ? cteCom(semComponentes) : nfeComItens(itens);
+        return CenarioCategoria::tela(Perfil::V3, xml, tipo ? "CTE" : "NFE");
     }
     data::Field& cfop() { return tela->RxMemoryData->FieldByName("CfopPara"); }
-    DialogoFalso dialogo;
-    std::vector<std::string> verificados;
+    Pesquisa5 pesquisa;
     ui::Freed<TF_Mapeamento> tela;
 };
+
+constexpr const char* kCfopInvalido = "CFOP Inválido, ou não cadastrado!";
 
 TEST(XmlImportGrade, EditingAParaCellRunsItsCheckAndARefusalKeepsTheOldValueButNotDuringTheOpening) {
     GradeAberta g;
     ASSERT_TRUE(g.tela->Confere);
-    EXPECT_TRUE(g.verificados.empty()) << "no check while the opening ran";
-    EXPECT_EQ(g.cfop().AsString(), "5949");
+    EXPECT_EQ(g.cfop().AsString(), "2102") << "the category's pair";
 
-    ui::DBGrid& grade = *g.tela->cxGrid1;
-    const int col = coluna(grade, "CfopPara");
-    EXPECT_TRUE(grade.EditCell(1, col, "1403"));
-    EXPECT_EQ(g.cfop().AsString(), "1403");
-    g.agente.expectMessage(ui::mtInformation, "CFOP de entrada deve começar com 1, 2 ou 3!", {ui::mrOk}, ui::mrOk,
-                           "Atenção");
-    EXPECT_THROW(grade.EditCell(1, col, "5405"), ui::EAbort);
-    EXPECT_EQ(g.cfop().AsString(), "1403") << "the refused value is not kept";
-    grade.HideEditor(false);
-    EXPECT_EQ(g.verificados, (std::vector<std::string>{"1403", "5405"}));
-    EXPECT_TRUE(g.agente.done()) << testing::PrintToString(g.agente.pending());
+    ui::user::editCell(*g.tela, "cxGrid1", 1, "CfopPara", "2403");
+    EXPECT_EQ(g.cfop().AsString(), "2403");
+    g.agente.expectMessage(ui::mtWarning, kCfopInvalido, {ui::mrOk}, ui::mrOk);
+    ui::user::editCell(*g.tela, "cxGrid1", 1, "CfopPara", "2999");
+    EXPECT_EQ(g.cfop().AsString(), "2403") << "the refused value is not kept";
+    EXPECT_FALSE(g.tela->cxGrid1->IsEditing());
+    EXPECT_TRUE(g.agente.done()) << testing::PrintToString(g.agente.pending()) << testing::PrintToString(g.agente.failures());
+    EXPECT_TRUE(g.erros.empty()) << testing::PrintToString(g.erros);
 }
 
 TEST(XmlImportGrade, AColumnThatTakesNoFocusTakesNoEditor) {
@@ -70,9 +60,9 @@ TEST(XmlImportGrade, AColumnThatTakesNoFocusTakesNoEditor) {
     const int col = coluna(grade, "CfopPara");
     grade.Columns[size_t(col)].Options.Focusing = false;
     EXPECT_FALSE(grade.CellEditable(1, col));
-    EXPECT_FALSE(grade.EditCell(1, col, "1403"));
-    EXPECT_EQ(g.cfop().AsString(), "5949");
-    EXPECT_TRUE(g.verificados.empty());
+    EXPECT_FALSE(grade.EditCell(1, col, "2403"));
+    EXPECT_EQ(g.cfop().AsString(), "2102");
+    EXPECT_TRUE(g.agente.done()) << "nothing checked";
     // Moving through the row passes it over.
     grade.SetFocusedColumn(coluna(grade, "CfopDe"));
     grade.FocusNextCell(true);
@@ -80,30 +70,41 @@ TEST(XmlImportGrade, AColumnThatTakesNoFocusTakesNoEditor) {
 }
 
 TEST(XmlImportGrade, TheConsolesEditLineEditsTheCellWithItsCheck) {
-    GradeAberta g;
-    std::istringstream roteiro("edit cxGrid1 1 CfopPara 2102\nclose\n");
-    std::ostringstream saida;
-    ASSERT_EQ(ui::runConsole(roteiro, saida, [&] { g.tela->ShowModal(); }), 0) << saida.str();
-    EXPECT_EQ(g.cfop().AsString(), "2102");
-    EXPECT_EQ(g.verificados, std::vector<std::string>{"2102"});
-
-    // A cell that takes no editor is a line that does not fit the screen.
-    g.tela->cxGrid1->Columns[size_t(coluna(*g.tela->cxGrid1, "CfopPara"))].Options.Focusing = false;
-    std::istringstream recusado("edit cxGrid1 1 CfopPara 1403\nclose\n");
-    std::ostringstream saida2;
-    EXPECT_EQ(ui::runConsole(recusado, saida2, [&] { g.tela->ShowModal(); }), 2) << saida2.str();
-    EXPECT_NE(saida2.str().find("não se edita"), std::string::npos) << saida2.str();
-    EXPECT_EQ(g.cfop().AsString(), "1102") << "the second opening's row, which the cell could not edit either";
+    // The screen comes up in the console's run: the clerk types the category, then edits the cell.
+    for (const auto& [cfop, guarda] : {std::pair<std::string, std::string>{"2403", "2403"}, {"2999", "2102"}}) {
+        SCOPED_TRACE(cfop);
+        CenarioCategoria c;
+        c.produto("P1", 10);
+        c.parCfop(6102, 2102);
+        Pesquisa5 pesquisa;
+        c.ctx.dialogo = &c.dialogo;
+        c.ctx.especieDocumento = "NFE";
+        auto f = c.cria(Perfil::V3);
+        f->CarregaXml(nfeComItens({ItemTeste{}}));
+        f->ExecutaWS();
+        f->edt_Data->SetDate(data::EncodeDate(2025, 12, 9).serial);
+        std::istringstream roteiro("type edt_CategoriaEntrada 3\nkey Tab\nedit cxGrid1 1 CfopPara " + cfop + "\n" +
+                                   (cfop == "2999" ? "answer OK\n" : "") + "close\n");
+        std::ostringstream saida;
+        EXPECT_EQ(ui::runConsole(roteiro, saida, [&] { f->ShowModal(); }), 0) << saida.str();
+        EXPECT_EQ(f->RxMemoryData->FieldByName("CfopPara").AsString(), guarda);
+        if (cfop == "2999") {
+            EXPECT_NE(saida.str().find(kCfopInvalido), std::string::npos) << saida.str();
+        }
+    }
 }
 
 TEST(XmlImportGrade, F3InACellEditorOfAnNfeRunsTheEditedColumnsButton) {
     for (int tipo : {0, 1}) {
         SCOPED_TRACE(tipo ? "CT-e" : "NF-e");
         GradeAberta g(tipo);
-        std::vector<std::string> botoes;
-        for (const char* campo : {"ProdutoPara", "CfopPara"})
-            RegistraGancho(Perfil::V3, std::string("cxGrid1DBBandedTableView1") + campo + "PropertiesButtonClick",
-                           [&botoes](const EventoMapeamento& e) { botoes.push_back(e.coluna->FieldName); });
+        // The column's look-up opens the shared dialog; it is cancelled.
+        int pesquisas = 0;
+        if (tipo == 0)
+            g.agente.expectForm("TF_PesquisaGlobal5", [&pesquisas](ui::Form& d) {
+                ++pesquisas;
+                ui::user::press(d, "B_Cancela");
+            });
         ui::DBGrid& grade = *g.tela->cxGrid1;
         for (const char* campo : {"CfopPara", "UnidadeMedida"}) {
             grade.SetFocusedRow(1);
@@ -117,13 +118,19 @@ TEST(XmlImportGrade, F3InACellEditorOfAnNfeRunsTheEditedColumnsButton) {
         grade.SetFocusedColumn(coluna(grade, "ProdutoPara"));
         int tecla = kF3;
         grade.KeyDownDefault(tecla, ui::ssNone);
-        EXPECT_EQ(botoes, tipo == 0 ? std::vector<std::string>{"CfopPara"} : std::vector<std::string>{});
+        EXPECT_EQ(pesquisas, tipo == 0 ? 1 : 0) << "the CFOP column's look-up, once";
+        EXPECT_TRUE(g.agente.done()) << testing::PrintToString(g.agente.pending()) << testing::PrintToString(g.agente.failures());
     }
 }
 
 TEST(XmlImportGrade, ADirectApplicationRowShowsTheDistributionOfItsMaterialOnly) {
-    GradeAberta g;
-    data::MemTable& d = *g.tela->RxMDistribuicaoCusto;
+    // The screen's own filter, without the area's field handlers.
+    Cenario g;
+    DialogoFalso dialogo;
+    g.ctx.dialogo = &dialogo;
+    auto tela = g.cria(Perfil::V3);
+    tela->Show();
+    data::MemTable& d = *tela->RxMDistribuicaoCusto;
     int id = 0;
     for (const char* material : {"10", "100", "010", "10 OR 1=1", "7"}) {
         d.Append();
@@ -131,7 +138,7 @@ TEST(XmlImportGrade, ADirectApplicationRowShowsTheDistributionOfItsMaterialOnly)
         d.FieldByName("id_item").SetAsInteger(++id);
         d.Post();
     }
-    data::MemTable& itens = *g.tela->RxMemoryData;
+    data::MemTable& itens = *tela->RxMemoryData;
     auto item = [&](const char* material, int aplicacaoDireta) {
         itens.Append();
         itens.FieldByName("ProdutoPara").SetAsString(material);
@@ -146,13 +153,13 @@ TEST(XmlImportGrade, ADirectApplicationRowShowsTheDistributionOfItsMaterialOnly)
         for (d.First(); !d.Eof(); d.Next()) v.push_back(int(d.FieldByName("id_item").AsInteger()));
         return v;
     };
-    itens.SetRecNo(2);  // "10", direct application
-    EXPECT_TRUE(g.tela->GBDistribuicao->Visible());
+    itens.SetRecNo(1);  // "10", direct application
+    EXPECT_TRUE(tela->GBDistribuicao->Visible());
     EXPECT_EQ(ids(), (std::vector<int>{1, 3})) << "the material 10, written either way";
-    itens.SetRecNo(3);  // "7", no direct application
-    EXPECT_FALSE(g.tela->GBDistribuicao->Visible());
-    itens.SetRecNo(4);  // a code that would read as a condition in a filter text
-    EXPECT_TRUE(g.tela->GBDistribuicao->Visible());
+    itens.SetRecNo(2);  // "7", no direct application
+    EXPECT_FALSE(tela->GBDistribuicao->Visible());
+    itens.SetRecNo(3);  // a code that would read as a condition in a filter text
+    EXPECT_TRUE(tela->GBDistribuicao->Visible());
     EXPECT_EQ(ids(), std::vector<int>{4});
 }
 

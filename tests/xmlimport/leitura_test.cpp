@@ -38,7 +38,7 @@ struct Leitura : Cenario {
     // The load as each screen runs it: the current NF-e 4.00 one as a method, the others in FormShow.
     void carrega(TF_Mapeamento& f) {
         if (f.perfil().perfil == Perfil::V3N) f.CarregaDadosNotaFiscal();
-        else f.FormShow(&f);
+        else f.Show();
     }
 };
 
@@ -222,10 +222,10 @@ TEST(XmlImportLeitura, KeysAndIssueDates) {
     CTeTeste outra;
     outra.id = "CTe5124034455566600017257001000000789100000789";  // 46 characters
     auto cte = c.tela(Perfil::V2N, outra.xml(), "CTE");
-    cte->FormShow(cte.get());
+    cte->Show();
     EXPECT_EQ(cte->ChaveAcessoNFe, outra.id);
     auto cte47 = c.tela(Perfil::V2N, CTeTeste{}.xml(), "CTE");
-    cte47->FormShow(cte47.get());
+    cte47->Show();
     EXPECT_EQ(cte47->ChaveAcessoNFe, "51240344555666000172570010000007891000007895");
     EXPECT_EQ(cte47->cxGrid1->Height, 135);
 }
@@ -292,13 +292,13 @@ TEST(XmlImportLeitura, TheIssuersFramingAndItsSupplierCode) {
     NFeTeste soEntidade;
     soEntidade.cnpj = "55666777000188";
     auto v1 = c.tela(Perfil::V1, soEntidade.xml(), "NFE");
-    v1->FormShow(v1.get());
+    v1->Show();
     EXPECT_EQ(v1->IdEntidade, 500);
     EXPECT_EQ(v1->codFornec, 0);
     NFeTeste fornecedor;
     fornecedor.cnpj = "66777888000199";
     auto v1f = c.tela(Perfil::V1, fornecedor.xml(), "NFE");
-    v1f->FormShow(v1f.get());
+    v1f->Show();
     EXPECT_EQ(v1f->IdEntidade, 600);
     EXPECT_EQ(v1f->codFornec, 70);
     EXPECT_EQ(v1f->codigo_fornecedor, 70);
@@ -328,12 +328,12 @@ TEST(XmlImportLeitura, TheLastVolumeWinsAndEachDupIsATitleInDocumentOrder) {
     }
     NFeTeste semDup;
     auto f = c.tela(Perfil::V2N, semDup.xml(), "NFE");
-    f->FormShow(f.get());
+    f->Show();
     EXPECT_TRUE(titulos(*f).empty());
     EXPECT_TRUE(f->Memo_OrdemCompra->Visible());
     EXPECT_TRUE(f->FindComponent("B_OrdemCompra") && static_cast<ui::Control*>(f->FindComponent("B_OrdemCompra"))->Visible());
     auto cte = c.tela(Perfil::V2N, CTeTeste{}.xml(), "CTE");
-    cte->FormShow(cte.get());
+    cte->Show();
     EXPECT_FALSE(cte->Memo_OrdemCompra->Visible()) << "the purchase orders are an NF-e's";
     EXPECT_FALSE(static_cast<ui::Control*>(cte->FindComponent("B_LimpaOC"))->Visible());
     EXPECT_EQ(cte->PesoBruto, "0");
@@ -472,13 +472,13 @@ TEST(XmlImportLeitura, TheCarriersRulesShareTheTotalAndTheLastInstalmentTakesThe
     d.vTPrest = "100.00";
     auto t = c.tela(Perfil::V2, d.xml(), "CTE");
     t->SetSeqCategoriaEntrada(data::Variant(3.0));
-    t->FormShow(t.get());
+    t->Show();
     EXPECT_EQ(titulos(*t), (std::vector<std::string>{"1 789 33,33 15/03/2024 0", "2 789 33,33 25/03/2024 0",
                                                      "3 789 33,34 04/04/2024 0"}));
     // Without a category (the screen's opening) no rule applies: the billing group gives the titles,
     // and the buttons are on.
     auto sem = c.tela(Perfil::V2, d.xml(), "CTE");
-    sem->FormShow(sem.get());
+    sem->Show();
     EXPECT_EQ(titulos(*sem), (std::vector<std::string>{"1 789 1000 05/03/2024 0"}));
     EXPECT_TRUE(sem->sbInserirTitulo->Enabled());
     EXPECT_TRUE(c.erros.empty()) << testing::PrintToString(c.erros);
@@ -542,7 +542,7 @@ TEST(XmlImportLeitura, TheCteBillingGroupGivesTheFatAndItsDupEntriesEachGenerati
     for (Perfil p : TodosPerfis()) {
         SCOPED_TRACE(DadosPerfil(p).sigla);
         auto h = c.tela(p, doisComponentes(semValor.xml()), "CTE");
-        h->FormShow(h.get());
+        h->Show();
         EXPECT_EQ(titulos(*h), DadosPerfil(p).geracaoAtual ? std::vector<std::string>{"1 789 600 05/03/2024 0"}
                                                            : std::vector<std::string>{"1 789  05/03/2024 0"});
     }
@@ -550,12 +550,12 @@ TEST(XmlImportLeitura, TheCteBillingGroupGivesTheFatAndItsDupEntriesEachGenerati
     CTeTeste soDups;
     soDups.dups = {{"A1", "2024-04-04", "700.00"}};
     auto d = c.tela(Perfil::V3, soDups.xml(), "CTE");
-    d->FormShow(d.get());
+    d->Show();
     EXPECT_TRUE(titulos(*d).empty());
     std::string nada = semValor.xml();
     nada.replace(nada.find("<vComp>"), std::string("<vComp>1000.00</vComp>").size(), "<vComp></vComp>");
     auto h = c.tela(Perfil::V3N, nada, "CTE");
-    h->FormShow(h.get());
+    h->Show();
     EXPECT_TRUE(titulos(*h).empty());
     EXPECT_TRUE(c.erros.empty()) << testing::PrintToString(c.erros);
 
@@ -666,7 +666,7 @@ TEST(XmlImportLeitura, TheDocumentsACteCarriedAreLookedUpOrCutFromTheirKeys) {
     for (Perfil p : {Perfil::V2N, Perfil::V2, Perfil::V3}) {
         SCOPED_TRACE(DadosPerfil(p).sigla);
         auto t = c.tela(p, d.xml(), "CTE");
-        t->FormShow(t.get());
+        t->Show();
         EXPECT_EQ(documentos(*t), (std::vector<std::string>{
                                       "|01/02/2024|1|77|04|NFP", "|02/02/2024|2|78|01|NF", "|03/02/2024|3|79|55|",
                                       "51240377888999000166550010000004561000004567||||NFe|NFe",
@@ -681,7 +681,7 @@ TEST(XmlImportLeitura, TheCte104ScreenReadsThePaperNotesUnderTheSenderFirst) {
     database::Fixture(c.s()).row("KORVA_VEN.ENTIDADE",
                                  {{"ID_ENTIDADE", 98}, {"NOME", "TRANSP 104"}, {"CPF_CNPJ", "98765432000155"}});
     auto f = c.tela(Perfil::V1, xml, "CTE");
-    f->FormShow(f.get());
+    f->Show();
     EXPECT_TRUE(c.erros.empty()) << testing::PrintToString(c.erros);
     EXPECT_TRUE(f->Confere);
     EXPECT_EQ(documentos(*f), (std::vector<std::string>{"|09/05/2013|1|100|01|NF", "|09/05/2013|1|101|01|NF",

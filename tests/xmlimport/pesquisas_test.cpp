@@ -304,30 +304,35 @@ TEST(XmlImportPesquisas, TheCostObjectsAreTheUsersAndTheAccountsWhenItHasMoreTha
 TEST(XmlImportPesquisas, TheOwnMaterialButtonSettlesTheRowsDirectApplicationAndItsDistribution) {
     for (Perfil p : {Perfil::V3N, Perfil::V2N}) {
         SCOPED_TRACE(DadosPerfil(p).sigla);
-        CenarioRegras c(p);
+        CenarioRegras c(p, "NFE", true);
         Pesquisa5 p5;
         materiais(c.s());
         database::Fixture f(c.s());
         // Order 15 of the supplier, of process 2024/3, whose request asked material 500 for direct use.
         f.row("KORVA_MAT.ORDEM_COMPRA", {{"NUMERO_ORDEM_COMPRA", 15}, {"ANO_PROCESSO", 2024}, {"NUMERO_PROCESSO", 3},
                                          {"CODIGO_FORNECEDOR", 7}});
+        // The request is for the order's item of material 500, on account 4010.
+        c.s().execute("UPDATE KORVA_MAT.ITEM_COMPRA SET ID_ITEM_COMPRA = 77, VALOR_TOTAL = 100 "
+                      "WHERE NUMERO_ORDEM_COMPRA = 15 AND CODIGO_MATERIAL = 500");
         f.row("KORVA_MAT.SOLICITACAO_COMPRA", {{"ID_SOLICITACAO_COMPRA", 1}, {"TIPO", 2}, {"CODIGO_MATERIAL", 500},
-                                               {"ANO_PROCESSO", 2024}, {"NUMERO_PROCESSO", 3}});
-        std::vector<std::string> rateios;
-        RegistraGancho(p, "rateiaCustoOrdemCompra",
-                       [&](const EventoMapeamento& e) { rateios.push_back(e.campo->AsString()); });
-        c.linha("5102");
+                                               {"ANO_PROCESSO", 2024}, {"NUMERO_PROCESSO", 3}, {"ID_ITEM_COMPRA", 77},
+                                               {"CODIGO_EMPENHO", 4010}});
+        f.row("KORVA_GER.EMPENHO", {{"CODIGO_EMPENHO", 4010}, {"DESCRICAO", "MATERIAL DE USO"}});
+        f.row("KORVA_FIS.CONTA_CONTABIL", {{"CODIGO_CONTA_CONTABIL", 40101}, {"CODIGO_EMPRESA", 1}, {"CONTA", 4010},
+                                           {"DESCRICAO", "MATERIAL DE USO"}});
+        // The orders' cost split as the area registers it, on the screen the user has up.
+        c.tela->Show();
+        c.linha("5102", {{"ProdutoValor", 100}});
         c.confere();
-        ui::DBGrid& g = *c.tela->cxGrid1;
-        const ui::GridColumn& col = g.Columns[std::size_t(coluna(g, "ProdutoPara"))];
+        auto botao = [&c] { ui::user::cellButton(*c.tela, "cxGrid1", 1, "ProdutoPara"); };
         // Cancelled: nothing changes.
         c.agente.expectForm("TF_PesquisaGlobal5", lista(nullptr));
-        col.OnButtonClick(g, col);
+        botao();
         EXPECT_TRUE(c.f("ProdutoPara").IsNull());
         EXPECT_FALSE(c.tela->GBDistribuicao->Visible());
         // Without orders the register decides.
         c.agente.expectForm("TF_PesquisaGlobal5", lista(nullptr, "500"));
-        col.OnButtonClick(g, col);
+        botao();
         EXPECT_EQ(c.f("ProdutoPara").AsString(), "500");
         EXPECT_EQ(c.f("AplicacaoDireta").AsInteger(), 0);
         EXPECT_FALSE(c.tela->GBDistribuicao->Visible());
@@ -335,14 +340,25 @@ TEST(XmlImportPesquisas, TheOwnMaterialButtonSettlesTheRowsDirectApplicationAndI
         // With the order listed, the request of type 2 makes it direct, and the orders split its cost.
         data::MemTable& o = *c.tela->RxMemoryOrdemCompra;
         if (!o.Active()) o.Open();
+        if (!c.tela->RxMDistribuicaoCusto->Active()) c.tela->RxMDistribuicaoCusto->Open();
         o.Append();
         o.FieldByName("NUMERO_ORDEM_COMPRA").SetAsString(p == Perfil::V3N ? "15" : "2024/15");
         o.Post();
+        ASSERT_NE(c.tela->Memo_OrdemCompra, nullptr);
+        c.tela->Memo_OrdemCompra->SetLines({"2024/15"});
         c.agente.expectForm("TF_PesquisaGlobal5", lista(nullptr, "500"));
-        col.OnButtonClick(g, col);
+        botao();
         EXPECT_EQ(c.f("AplicacaoDireta").AsInteger(), 1);
         EXPECT_TRUE(c.tela->GBDistribuicao->Visible());
-        EXPECT_EQ(rateios, std::vector<std::string>{"500"});
+        data::MemTable& d = *c.tela->RxMDistribuicaoCusto;
+        d.SetFiltered(false);
+        ASSERT_EQ(d.RecordCount(), 1) << "the orders' split of the material";
+        d.First();
+        EXPECT_EQ(d.FieldByName("ProdutoPara").AsString(), "500");
+        EXPECT_EQ(d.FieldByName("CodigoContaContabil").AsInteger(), 4010);
+        EXPECT_EQ(d.FieldByName("ContaContabil").AsString(), "MATERIAL DE USO");
+        EXPECT_EQ(d.FieldByName("Valor").AsFloat(), 100);
+        EXPECT_TRUE(c.erros.empty()) << testing::PrintToString(c.erros);
         EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.pending());
     }
 }

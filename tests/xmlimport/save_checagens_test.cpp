@@ -5,6 +5,7 @@
 #include "CenarioGravacao.h"
 #include "platform/ui/UserAgent.h"
 #include "xmlimport/category/Categoria.h"
+#include "xmlimport/RegistroArea.h"
 #include "xmlimport/distribution/Distribuicao.h"
 #include "xmlimport/titles/Titulos.h"
 
@@ -433,9 +434,10 @@ TEST(XmlImportSaveChecagens, AStockRoomNotAllowedIsRaisedInTheBatchAndBoxedOther
         auto f = c.pronta(Perfil::V3N, true);
         // The batch's default account, which its distribution fill takes.
         f->MultiCte_CONTA = 4010;
-        xmlimport::engine::RegistraGancho(Perfil::V3N, save::kPassoItens, [](const xmlimport::engine::EventoMapeamento& e) {
-            if (!save::AlmoxarifadoPermitido(e.tela, 5, 1001)) ui::Abort();
-        });
+        // The row's stock room does not hold its material: the item step refuses it.
+        f->RxMemoryData->Edit();
+        f->RxMemoryData->FieldByName("CodigoAlmoxarifado").SetAsFloat(5);
+        f->RxMemoryData->Post();
         invoices::ModoImportacaoMultiCTe() = lote;
         if (!lote) c.agente.expectMessage(ui::mtInformation, texto, {ui::mrOk}, ui::mrOk);
         EXPECT_EQ(CenarioGravacao::grava(*f), "Erro ao importar nota 123 - " + (lote ? texto : std::string("Operation aborted")));
@@ -452,18 +454,15 @@ TEST(XmlImportSaveChecagens, AStockRoomNotAllowedIsRaisedInTheBatchAndBoxedOther
 TEST(XmlImportSaveChecagens, ACategoryTypedWithoutLeavingItsFieldIsCommittedBeforeTheChecks) {
     CenarioGravacao c;
     auto f = c.pronta(Perfil::V2);
-    int saidas = 0;
-    xmlimport::engine::RegistraGancho(Perfil::V2, xmlimport::engine::kCategoriaSaida,
-                                      [&](const xmlimport::engine::EventoMapeamento& e) {
-                                          ++saidas;
-                                          c.categoria(e.tela, 8);
-                                      });
+    // The category's own commit runs at the save.
+    xmlimport::RegistraArea();
     f->edt_CategoriaEntrada->SetValue(8);
     c.agente.expectMessage(ui::mtInformation, "Atenção! Para notas de devolução a entidade cadastrada deve ser um Cliente.",
                            {ui::mrOk}, ui::mrOk, "Informação");
     EXPECT_EQ(CenarioGravacao::grava(*f), "abort");
-    EXPECT_EQ(saidas, 1);
-    EXPECT_EQ(f->SeqCategoriaEntrada().AsFloat(), 8);
+    EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.pending()) << testing::PrintToString(c.agente.failures());
+    EXPECT_EQ(f->SeqCategoriaEntrada().AsFloat(), 8) << "the category's own commit ran";
+    EXPECT_EQ(f->lblCategoria->Caption(), "DEVOLUCAO");
 }
 
 TEST(XmlImportSaveChecagens, ACategoryTypedWithoutLeavingItsFieldKeepsTheReportsCattleOrdersAndContractPicked) {

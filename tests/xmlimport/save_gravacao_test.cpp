@@ -167,10 +167,11 @@ TEST(XmlImportSaveGravacao, TheDocumentTextIsStoredWholeInTheTransactionWhatever
         CenarioGravacao c;
         auto f = c.pronta(Perfil::V3N);
         f->CarregaXml(texto);
-        RegistraGancho(Perfil::V3N, save::kPassoAntesCommit, [](const EventoMapeamento&) {
-            throw std::runtime_error("falha do pacote");
-        });
-        EXPECT_EQ(CenarioGravacao::grava(*f), "Erro ao importar nota 123 - falha do pacote");
+        c.falhaEm("FALHA_XML", "BEFORE UPDATE OF ARQUIVO_XML ON \"KORVA_MAT.NOTA_ENTRADA\"", "falha do texto");
+        const std::optional<std::string> r = CenarioGravacao::grava(*f);
+        ASSERT_TRUE(r.has_value());
+        EXPECT_EQ(r->rfind("Erro ao importar nota 123 - ", 0), 0u) << *r;
+        EXPECT_NE(r->find("falha do texto"), std::string::npos) << *r;
         EXPECT_EQ(c.notas(), 0);
     }
 }
@@ -198,29 +199,12 @@ TEST(XmlImportSaveGravacao, TheFirstGenerationTellsTheUserAfterItsCommitAndClose
     }
 }
 
-// Item steps that write nothing but learn each CT-e row's parameter, as the item rows do.
-void aprendeCadaLinha(Perfil p) {
-    RegistraGancho(p, save::kPassoItens, [](const EventoMapeamento& e) {
-        data::MemTable& t = *e.tela.RxMemoryData;
-        for (t.First(); !t.Eof(); t.Next()) {
-            save::ItemCte item;
-            item.descricao = t.FieldByName("ProdutoDescricao").AsString();
-            item.codigoMaterial = t.FieldByName("ProdutoPara").Value();
-            item.unidade = data::Variant(std::string("UN"));
-            item.cstIcms = data::Variant(std::string("090"));
-            item.aliquotaIcms = data::Variant(12.0);
-            save::GravaParametrosCte(e.tela, item);
-        }
-    });
-}
-
 double parametros(CenarioGravacao& c) {
     return c.s().scalar("SELECT COUNT(*) FROM KORVA_MAT.PARAMETRO_IMPORT_XML_CTE").asDouble();
 }
 
 TEST(XmlImportSaveGravacao, ACteTeachesOneParameterPerCategoryAndComponentInsideTheSave) {
     CenarioGravacao c;
-    aprendeCadaLinha(Perfil::V3N);
     {
         auto f = c.pronta(Perfil::V3N, true);
         f->RxMemoryData->First();
@@ -232,15 +216,20 @@ TEST(XmlImportSaveGravacao, ACteTeachesOneParameterPerCategoryAndComponentInside
     const auto p = xmlimport::category::BuscaParametroCte(3, "FRETE");
     ASSERT_TRUE(p.has_value());
     EXPECT_EQ(p->codigoMaterial, "123");
-    EXPECT_EQ(p->unidade, "UN");
-    EXPECT_EQ(p->cstIcms, "090");
+    // Copied from the item row just written.
+    EXPECT_EQ(p->unidade, "LT");
+    EXPECT_EQ(p->cstIcms, "000");
     EXPECT_EQ(parametros(c), 1);
     {
         SCOPED_TRACE("the next CT-e of the category learns nothing more; two new components learn two rows");
+        // Each component of its own material, so that each is an item of its own; the two rows of
+        // the insurance make one item.
+        database::FixtureImportacao(c.fx).material(124, "SEGURO", "UN");
+        c.fx.row("KORVA_MAT.ESTOQUE", {{"CODIGO_ALMOXARIFADO", 1}, {"CODIGO_MATERIAL", 124}});
         auto f = c.pronta(Perfil::V3N, true);
         CenarioGravacao::mapeada(*f, "123", 0, {{"ProdutoDescricao", "Pedagio"}});
-        CenarioGravacao::mapeada(*f, "123", 0, {{"ProdutoDescricao", "Seguro"}});
-        CenarioGravacao::mapeada(*f, "123", 0, {{"ProdutoDescricao", "SEGURO"}});
+        CenarioGravacao::mapeada(*f, "124", 0, {{"ProdutoDescricao", "Seguro"}});
+        CenarioGravacao::mapeada(*f, "124", 0, {{"ProdutoDescricao", "SEGURO"}});
         EXPECT_EQ(CenarioGravacao::grava(*f), std::nullopt);
         EXPECT_EQ(parametros(c), 3);
         EXPECT_TRUE(xmlimport::category::BuscaParametroCte(3, "PEDAGIO").has_value());
@@ -258,16 +247,17 @@ TEST(XmlImportSaveGravacao, ACteTeachesOneParameterPerCategoryAndComponentInside
 
 TEST(XmlImportSaveGravacao, ARolledBackSaveLeavesNoParameterAndACallersTransactionIsCommittedNotNested) {
     {
+        // The document's text, stored after the items learned their parameters, is refused.
         CenarioGravacao c;
-        aprendeCadaLinha(Perfil::V3N);
-        RegistraGancho(Perfil::V3N, save::kPassoTitulos, [](const EventoMapeamento&) { throw std::runtime_error("x"); });
+        c.falhaEm("FALHA_XML", "BEFORE UPDATE OF ARQUIVO_XML ON \"KORVA_MAT.NOTA_ENTRADA\"", "x");
         auto f = c.pronta(Perfil::V3N, true);
-        EXPECT_EQ(CenarioGravacao::grava(*f), "Erro ao importar nota 123 - x");
+        const std::optional<std::string> r = CenarioGravacao::grava(*f);
+        ASSERT_TRUE(r.has_value());
+        EXPECT_EQ(r->rfind("Erro ao importar nota 123 - ", 0), 0u) << *r;
         EXPECT_EQ(parametros(c), 0);
         EXPECT_EQ(c.notas(), 0);
     }
     CenarioGravacao c;
-    aprendeCadaLinha(Perfil::V3N);
     c.s().startTransaction();
     c.s().execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET DESCRICAO = 'DO CHAMADOR' WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 3");
     auto f = c.pronta(Perfil::V3N, true);
@@ -290,17 +280,36 @@ TEST(XmlImportSaveGravacao, TheStepListsRunTheSlotsInOrderAndTheCurrentNfe310Scr
     EXPECT_LT(pos("GravaArquivoXML"), pos("Commit"));
     EXPECT_LT(pos("Commit"), pos(save::kPassoConclusao));
 
+    // What the steps write, in the order written: kept only when the save's transaction commits.
     CenarioGravacao c;
-    std::vector<std::string> ordem;
-    for (const char* slot : {save::kPassoItens, save::kPassoCustos, save::kPassoTitulos, save::kPassoAntesCommit,
-                             save::kPassoConclusao})
-        RegistraGancho(Perfil::V3N, slot, [&ordem, &c, slot](const EventoMapeamento&) {
-            ordem.push_back(std::string(slot) + (c.s().inTransaction() ? " dentro" : " depois"));
-        });
+    c.sqlite("CREATE TABLE PASSOS (N INTEGER PRIMARY KEY AUTOINCREMENT, PASSO TEXT)");
+    c.sqlite("CREATE TRIGGER P_CABECALHO AFTER INSERT ON \"KORVA_MAT.NOTA_ENTRADA\" BEGIN "
+             "INSERT INTO PASSOS (PASSO) VALUES ('cabecalho'); END;");
+    c.sqlite("CREATE TRIGGER P_ITENS AFTER INSERT ON \"KORVA_MAT.ITEM_ENTRADA\" BEGIN "
+             "INSERT INTO PASSOS (PASSO) VALUES ('itens'); END;");
+    c.sqlite("CREATE TRIGGER P_TITULOS AFTER INSERT ON \"KORVA_FIN.TITULO_PAGAR\" BEGIN "
+             "INSERT INTO PASSOS (PASSO) VALUES ('titulos'); END;");
+    c.sqlite("CREATE TRIGGER P_XML AFTER UPDATE OF ARQUIVO_XML ON \"KORVA_MAT.NOTA_ENTRADA\" BEGIN "
+             "INSERT INTO PASSOS (PASSO) VALUES ('xml'); END;");
+    auto passos = [&c] {
+        std::vector<std::string> v;
+        for (const auto& linha : c.s().query("SELECT PASSO FROM PASSOS ORDER BY N").rows) v.push_back(linha[0].asString());
+        return v;
+    };
+    {
+        SCOPED_TRACE("a failure of the last write undoes every step's");
+        auto f = c.pronta(Perfil::V3N);
+        CenarioGravacao::titulo(*f, 200);
+        c.falhaEm("FALHA_XML", "BEFORE UPDATE OF ARQUIVO_XML ON \"KORVA_MAT.NOTA_ENTRADA\"");
+        EXPECT_NE(CenarioGravacao::grava(*f), std::nullopt);
+        EXPECT_EQ(passos(), std::vector<std::string>{});
+        c.solta("FALHA_XML");
+    }
     auto f = c.pronta(Perfil::V3N);
+    CenarioGravacao::titulo(*f, 200);
     EXPECT_EQ(CenarioGravacao::grava(*f), std::nullopt);
-    EXPECT_EQ(ordem, (std::vector<std::string>{"Gravacao.Itens dentro", "Gravacao.Custos dentro", "Gravacao.Titulos dentro",
-                                               "Gravacao.AntesCommit dentro", "Gravacao.Conclusao depois"}));
+    EXPECT_EQ(passos(), (std::vector<std::string>{"cabecalho", "itens", "titulos", "xml"}));
+    EXPECT_FALSE(c.s().inTransaction());
 
     auto g = c.pronta(Perfil::V2N);
     EXPECT_EQ(CenarioGravacao::grava(*g), "Importação não realizada! A lista de Notas de Entrada deve estar aberta.");

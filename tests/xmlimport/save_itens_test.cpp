@@ -553,14 +553,19 @@ TEST(XmlImportSaveItens, AFailedSaveLeavesNothingLearnedAndASavedDocumentMapsIts
     {
         auto f = c.vazia(Perfil::V2N);
         documento(c, *f);
-        RegistraGancho(Perfil::V2N, save::kPassoTitulos, [](const EventoMapeamento&) { throw std::runtime_error("titulo"); });
-        EXPECT_EQ(CenarioGravacao::grava(*f), "Importação não realizada!\r\rtitulo");
+        // The document's title is refused by the database after the items were written.
+        CenarioGravacao::titulo(*f, 200);
+        c.falhaEm("FALHA_TITULO", "BEFORE INSERT ON \"KORVA_FIN.TITULO_PAGAR\"", "titulo");
+        const std::optional<std::string> r = CenarioGravacao::grava(*f);
+        ASSERT_TRUE(r.has_value());
+        EXPECT_EQ(r->rfind("Importação não realizada!\r\r", 0), 0u) << *r;
+        EXPECT_NE(r->find("titulo"), std::string::npos) << *r;
+        c.solta("FALHA_TITULO");
         for (const char* t : {"KORVA_MAT.ITEM_ENTRADA", "KORVA_MAT.MATERIAL_FORNECEDOR", "KORVA_MAT.CONVERSAO_UNIDADE",
                               "KORVA_MAT.DEPARA_NATUREZA_OPERACAO", "KORVA_MAT.DEPARA_SITUACAO_TRIBUTARIA",
                               "KORVA_MAT.DEPARA_SITUACAO_TRIBUTARIA_IPI", "KORVA_MAT.DEPARA_ST_PIS_COFINS"})
             EXPECT_EQ(c.conta(t), 0) << t;
     }
-    RegistraGancho(Perfil::V2N, save::kPassoTitulos, [](const EventoMapeamento&) {});
     {
         auto f = c.pronta(Perfil::V2N);
         f->RxMemoryData->EmptyTable();

@@ -7,6 +7,7 @@
 
 #include "CenarioCategoria.h"
 #include "platform/ui/Abort.h"
+#include "platform/ui/Actions.h"
 #include "shell/forms/C_PesquisaGlobal5.h"
 #include "xmlimport/titles/Titulos.h"
 
@@ -89,9 +90,11 @@ TEST(XmlImportTitulos, TheCarriersRulesShareTheTotalTheLastTakesTheRemainderAndT
             EXPECT_FALSE(f->sbExcluirTitulo->Enabled());
             EXPECT_FALSE(f->cxGrid2->Options.Editing);
             // The pop-up items still add and delete.
-            f->Adiciona1->Click();
+            ui::user::popup(*f, "cxGrid2");
+            ui::user::press(*f, "Adiciona1");
             EXPECT_EQ(f->RxMTitulos->RecordCount(), int(k.titulos.size()) + 1);
-            f->Exclui1->Click();
+            ui::user::popup(*f, "cxGrid2");
+            ui::user::press(*f, "Exclui1");
             EXPECT_EQ(f->RxMTitulos->RecordCount(), int(k.titulos.size()));
             EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.pending());
         }
@@ -111,7 +114,7 @@ TEST(XmlImportTitulos, TheBillingGroupMakesTheOpenTitlesAgainAtEachCommitAndAnNf
         EXPECT_TRUE(f->cxGrid2->Options.Editing);
 
         // A title added by hand: value 0, number "0", due on the issue date, of the issuer.
-        f->sbInserirTitulo->Click();
+        ui::user::press(*f, "sbInserirTitulo");
         data::MemTable& t = *f->RxMTitulos;
         ASSERT_EQ(t.RecordCount(), 2);
         t.Last();
@@ -124,20 +127,26 @@ TEST(XmlImportTitulos, TheBillingGroupMakesTheOpenTitlesAgainAtEachCommitAndAnNf
         c.categoria(*f, "3");
         EXPECT_EQ(t.RecordCount(), 1);
         // Deleting takes the current title without asking.
-        f->sbExcluirTitulo->Click();
+        ui::user::press(*f, "sbExcluirTitulo");
         EXPECT_EQ(t.RecordCount(), 0);
-        f->sbExcluirTitulo->Click();
+        ui::user::press(*f, "sbExcluirTitulo");
         EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.pending());
     }
-    // An NF-e's titles are its instalments; the generation and the buttons change nothing.
+    // An NF-e's titles are its instalments: a commit and the grid's pop-up change nothing.
     CenarioTitulos c;
     auto f = c.tela(Perfil::V2N, nfeComItens({ItemTeste{}}));
     data::MemTable& t = *f->RxMTitulos;
     const int antes = t.RecordCount();
-    titles::geraTitulosAutomaticos(*f);
-    f->sbInserirTitulo->Click();
-    f->sbExcluirTitulo->Click();
+    c.categoria(*f, "3");
     EXPECT_EQ(t.RecordCount(), antes);
+    EXPECT_FALSE(ui::user::reachable(f->sbInserirTitulo));
+    EXPECT_FALSE(ui::user::reachable(f->sbExcluirTitulo));
+    ui::user::popup(*f, "cxGrid2");
+    ui::user::press(*f, "Adiciona1");
+    ui::user::popup(*f, "cxGrid2");
+    ui::user::press(*f, "Exclui1");
+    EXPECT_EQ(t.RecordCount(), antes);
+    EXPECT_TRUE(c.erros.empty()) << testing::PrintToString(c.erros);
 }
 
 TEST(XmlImportTitulos, EachCommitMakesTheFatAndItsDupEntriesAsTheLoadDoesOnEachGeneration) {
@@ -234,7 +243,8 @@ TEST(XmlImportTitulos, TheNfe200ScreenTakesTheIssuersSupplierCodeNotItsEntity) {
     EXPECT_EQ(c.titulos(*tela),
               (std::vector<std::tuple<double, std::string, int, std::string>>{{100, "05/03/2024", 0, "90"}}));
     // A title added by hand is the supplier's too, and its name is found.
-    tela->Adiciona1->Click();
+    ui::user::popup(*tela, "cxGrid2");
+    ui::user::press(*tela, "Adiciona1");
     tela->RxMTitulos->Last();
     EXPECT_EQ(tela->RxMTitulos->FieldByName("Fornecedor").AsString(), "90");
     EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.pending());
@@ -292,7 +302,7 @@ TEST(XmlImportTitulos, TheTitlesGridSumsItsValuesUnderneathExceptOnTheNfe200Scre
         CenarioTitulos c;
         auto f = c.tela(p, cteCobranca("1500.00", "<fat><nFat>1</nFat><vOrig>1500.00</vOrig></fat>"), "CTE");
         c.categoria(*f, "3");
-        f->sbInserirTitulo->Click();
+        ui::user::press(*f, "sbInserirTitulo");
         data::MemTable& t = *f->RxMTitulos;
         t.Edit();
         t.FieldByName("Valor").SetAsFloat(1234.5);

@@ -512,10 +512,14 @@ void RegistraDistribuicao() {
         return data::TryStrToFloat(shell::TrimTexto(I(tela, "ProdutoPara").AsString())).value_or(0);
     };
     for (Perfil perfil : {Perfil::V3N, Perfil::V3, Perfil::V2N, Perfil::V2}) {
-        const char* rateio = perfil == Perfil::V3N ? "geraRateioOrdemCompraMaterial" : "rateiaCustoOrdemCompra";
-        RegistraGancho(perfil, rateio, [materialAtual](const EventoMapeamento& e) {
-            rateiaCustoOrdemCompra(e.tela, materialAtual(e.tela));
-        });
+        // The current NF-e 4.00 screen splits under both names: its order refresh runs
+        // geraRateioOrdemCompraMaterial, its own-material look-up rateiaCustoOrdemCompra.
+        std::vector<const char*> rateios = {"rateiaCustoOrdemCompra"};
+        if (perfil == Perfil::V3N) rateios.push_back("geraRateioOrdemCompraMaterial");
+        for (const char* rateio : rateios)
+            RegistraGancho(perfil, rateio, [materialAtual](const EventoMapeamento& e) {
+                rateiaCustoOrdemCompra(e.tela, materialAtual(e.tela));
+            });
         const std::vector<const char*> geracao =
             perfil == Perfil::V3 ? std::vector<const char*>{"geraDistribuicaoCusto"}
                                  : std::vector<const char*>{"geraDistribuicaoOrdemCompra", "GeraDistribuicaoOrdemCompra"};
