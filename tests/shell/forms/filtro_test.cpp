@@ -101,7 +101,7 @@ TEST(FormsFiltroGlobal, OkWrapsTheBaseWithCriterionAndExtraConditionAndKeepsPara
         ui::user::type(f, "MemoWhere", "\"NOME\" like 'A%'");
         ui::user::press(f, "B_OK");
     });
-    l.f->B_FiltroClick(l.f);
+    ui::user::press(*l.f, "B_Filtro");
     EXPECT_TRUE(l.agente.done()) << testing::PrintToString(l.agente.failures());
     ASSERT_EQ(l.q.SQL().Count(), 1);
     EXPECT_EQ(l.q.SQL()[0], std::string("SELECT * FROM ( ") + kBase + "\n) X where (\"NOME\" like 'A%') AND (X.SALDO < 35)");
@@ -122,7 +122,7 @@ TEST(FormsFiltroGlobal, RefusedCriterionKeepsTheDialogAndTheQuery) {
                            "ORA-00904: \"NAO_EXISTE\": invalid identifier",
                            {ui::mrOk}, ui::mrOk);
     l.agente.expectForm("TF_FiltroGlobal", [](ui::Form& f) { ui::user::press(f, "B_Cancela"); });
-    l.f->B_FiltroClick(l.f);
+    ui::user::press(*l.f, "B_Filtro");
     EXPECT_TRUE(l.agente.done()) << testing::PrintToString(l.agente.failures());
     EXPECT_EQ(l.q.SQL().Text(), antes);
     EXPECT_TRUE(l.f->GetCriterioFiltro().empty());
@@ -145,7 +145,7 @@ TEST(FormsFiltroGlobal, OperatorButtonsQuoteValuesAndOrderingComesBack) {
     });
     l.agente.expectInput("Contendo", "'B");
     l.agente.expectInput("Valor igual a", "ALFA");
-    l.f->B_FiltroClick(l.f);
+    ui::user::press(*l.f, "B_Filtro");
     EXPECT_TRUE(l.agente.done()) << testing::PrintToString(l.agente.failures());
     EXPECT_EQ(l.f->GetCriterioFiltro(), " \"NOME\" like '%''B%' OR  \"NOME\" = 'ALFA'");
     EXPECT_EQ(l.f->ULTIMO_ORDER_BY_Filtro, "\"CODIGO desc\"");
@@ -162,7 +162,7 @@ TEST(FormsFiltroGlobal, CancelLeavesQueryAndCriterion) {
         ui::user::type(f, "MemoWhere", "\"CODIGO\" = 3");
         ui::user::press(f, "B_Cancela");
     });
-    l.f->B_FiltroClick(l.f);
+    ui::user::press(*l.f, "B_Filtro");
     EXPECT_EQ(l.q.SQL().Text(), antes);
     EXPECT_EQ(l.f->GetCriterioFiltro(), "\"CODIGO\" = 2");
 }
@@ -249,7 +249,7 @@ struct Lista5 {
             ui::user::press(f, "B_OK");
         });
         if (depois) depois();
-        f->B_FiltroClick(f);
+        ui::user::press(*f, "B_Filtro");
     }
 };
 
