@@ -134,13 +134,11 @@ TEST(FormsFiltroGlobal, OperatorButtonsQuoteValuesAndOrderingComesBack) {
         auto& f = static_cast<TF_FiltroGlobal&>(fm);
         f.ListFieldWhere->Select(int(std::find(f.ListFieldWhere->Items.begin(), f.ListFieldWhere->Items.end(), "NOME") -
                                      f.ListFieldWhere->Items.begin()));
-        f.Operador("Contendo");
-        f.Operador("OU");
-        f.Operador("=");
-        f.PageControl1->SelectTab(f.TabSheet2);
+        for (const char* operador : {"Contendo", "OU", "="}) ui::user::press(f, operador);
+        ui::user::tab(f, "TabSheet2");
         f.ListFieldOrder->Select(0);  // CODIGO
         f.ckDesc->SetChecked(true);
-        f.B_adiciona->Click();
+        ui::user::press(f, "B_adiciona");
         ui::user::press(f, "B_OK");
     });
     l.agente.expectInput("Contendo", "'B");
