@@ -304,7 +304,7 @@ TEST_F(Geracao, ImpressaoLaserImprimeCadaTituloSemGuardar) {
     print::PrintJobLog::Instance().Clear();
     auto& f = c.Tela();
     EXPECT_FALSE(f.B_ImpressaoLaser->Visible());
-    f.B_ImpressaoLaserClick(&f);
+    f.B_ImpressaoLaser->Click();
     EXPECT_EQ(print::PrintJobLog::Instance().Jobs().size(), 2u);
     EXPECT_EQ(Boletos(), 0);
     EXPECT_EQ(NossoNumero(100), "1");

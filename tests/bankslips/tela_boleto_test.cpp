@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "CenarioTela.h"
+#include "bankslips/run/U_Rel_DivergenciaHomologacao.h"
+#include "bankslips/screen/U_MensagemNossoNumero.h"
 #include "platform/data/Field.h"
+#include "platform/ui/Wiring.h"
 
 using namespace bankslips;
 using namespace bankslips::screen;
@@ -33,13 +36,25 @@ TEST(TelaBoleto, ACriacaoLeAConfiguracaoEOsTextosComoDesenhados) {
     EXPECT_EQ(f.FEnviaBoletoApenasSeNaoExistir, 0);
 }
 
+// The slip screens shown have every visible button and every pop-up menu attached.
+TEST(TelaBoleto, AsTelasMostradasTemTudoLigado) {
+    CenarioTela c;
+    auto& f = c.Tela();
+    f.Show();
+    EXPECT_EQ(ui::wiring::inspect(f), std::vector<ui::wiring::Unwired>{});
+    ui::Freed<TF_MensagemNossoNumero> m(ui::createForm<TF_MensagemNossoNumero>(&f));
+    EXPECT_EQ(ui::wiring::inspect(*m), std::vector<ui::wiring::Unwired>{});
+    ui::Freed<TF_Rel_DivergenciaHomologacao> r(ui::createForm<TF_Rel_DivergenciaHomologacao>(&f));
+    EXPECT_EQ(ui::wiring::inspect(*r), std::vector<ui::wiring::Unwired>{});
+}
+
 TEST(TelaBoleto, SemConfiguracaoOsMetodosFicamVazios) {
     CenarioTela c;
     auto& f = c.Tela();
     EXPECT_EQ(f.Metodo_Faturamento, "");
     EXPECT_EQ(f.Calculo_Mora, "");
     f.ObservacaoDiasProtesto = 1;
-    f.FormShow(&f);
+    f.Show();
     EXPECT_EQ(f.ObservacaoDiasProtesto, 0);
 }
 

@@ -12,6 +12,7 @@
 #include "integrations/monitoring/Extensoes.h"
 #include "integrations/monitoring/U_IntegracaoMonitoramentoViagens.h"
 #include "platform/ui/Abort.h"
+#include "platform/ui/Actions.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ScriptedAgent.h"
 #include "tests/integrations/console/BancoIntegracao.h"
@@ -77,16 +78,21 @@ protected:
     }
     double agora() { return banco.relogio().now(); }
 
-    // The console for load 10 of company 1, shown as the manager shows it.
+    // The console for load 10 of company 1, shown as a window: its show loads what the manager's
+    // direct run loads.
     Console& f() {
         if (!console) {
             console.reset(ui::createForm<Console>(&ui::application()));
             console->vCodigoEmpresa = 1;
             console->vSequencialRomaneio = 10;
-            console->FormShow(nullptr);
+            console->Show();
         }
         return *console;
     }
+    // A person presses one of the console's buttons ("Envia", "Resolve", "Cancela").
+    void aperta(const std::string& botao) { ui::user::press(f(), botao); }
+    // The four buttons nothing on the console shows: their click event, as the button fires it.
+    void clica(ui::Button* Console::* botao) { (f().*botao)->Click(); }
     std::vector<std::string> linhas() {
         std::vector<std::string> r;
         for (const auto& l : f().memoRetorno->Lines()) r.push_back(l.text);

@@ -3,6 +3,7 @@
 // failure handling and where the progress lines go.
 #include <string>
 
+#include "platform/ui/Wiring.h"
 #include "tests/integrations/monitoramento_Cenario.h"
 
 namespace integrations::monitoring::teste {
@@ -82,6 +83,11 @@ TEST_F(Validacao, TrafegusNeedsItsDefaultPgrCode) {
     f().actionButton = "Envia";
     EXPECT_FALSE(f().ValidaParametrizacao(7, "T"));
     EXPECT_EQ(f().vIdentificador, "Código PGR Padrão não encontrada");
+}
+
+// What a person sees on the shown console does something when pressed.
+TEST_F(Validacao, EveryButtonOfTheShownConsoleIsAttached) {
+    EXPECT_EQ(ui::wiring::inspect(f()), std::vector<ui::wiring::Unwired>{});
 }
 
 class Autenticacao : public CenarioMonitoramento {};
@@ -284,7 +290,7 @@ class Botoes : public CenarioMonitoramento {};
 
 TEST_F(Botoes, EnviaAfterA404ShowsTheMappedMessageAndLogsTheFailure) {
     peer.reply("POST", "/carregamento", {404, "não encontrado"});
-    f().btn_EnviaClick(nullptr);
+    aperta("btn_Envia");
     EXPECT_TRUE(mostrou("Falha de Comunicação, verifique a URL no Cadastro de API", clRed));
     ASSERT_EQ(linhasLog(), 1);
     EXPECT_EQ(valor("SELECT IDENTIFICADOR || '|' || SITUACAO || '|' || MENSAGEM_RETORNO || '|' || JSON_ENVIO"
@@ -297,7 +303,7 @@ TEST_F(Botoes, EnviaAfterA404ShowsTheMappedMessageAndLogsTheFailure) {
 
 TEST_F(Botoes, ASilentAbortLeavesAnEmptyRedLineUnderEnviaAndTheAbortTextUnderResolve) {
     peer.reply("POST", "/carregamento", {409, "conflito"});
-    f().btn_EnviaClick(nullptr);
+    aperta("btn_Envia");
     ASSERT_FALSE(linhas().empty());
     EXPECT_EQ(f().memoRetorno->Lines().back().text, "");
     EXPECT_EQ(f().memoRetorno->Lines().back().color, clRed);
@@ -305,7 +311,7 @@ TEST_F(Botoes, ASilentAbortLeavesAnEmptyRedLineUnderEnviaAndTheAbortTextUnderRes
 
     status("1");
     peer.reply("POST", "/rotas/R1/liberar", {409, "conflito"});
-    f().btnCorrigeClick(nullptr);
+    aperta("btnCorrige");
     EXPECT_EQ(f().memoRetorno->Lines().back().text, "Operation aborted");
     EXPECT_EQ(f().memoRetorno->Lines().back().color, clBlack);
     // The row of the resource read last: liberarViagem.
@@ -318,7 +324,7 @@ TEST_F(Botoes, CancelaAnsweredNoChangesNothing) {
     status("3");
     f().actionButton = "antes";
     agente.expectMessage(ui::mtConfirmation, "Atenção! Confirma o cancelamento?!", {ui::mrYes, ui::mrNo}, ui::mrNo);
-    f().btnCancelaClick(nullptr);
+    aperta("btnCancela");
     EXPECT_EQ(f().actionButton, "antes");
     EXPECT_EQ(peer.requestCount(), 0u);
     EXPECT_TRUE(linhas().empty());
@@ -327,7 +333,7 @@ TEST_F(Botoes, CancelaAnsweredNoChangesNothing) {
 
 TEST_F(Botoes, AnOperationOfAnotherServiceNotInTheBuildRefusesInRed) {
     layout("X");
-    f().btn_EnviaClick(nullptr);
+    aperta("btn_Envia");
     EXPECT_TRUE(mostrou("Atenção! A requisição localizarViagemFaturadaIdentificador não faz parte desta versão do módulo.",
                         clRed));
     // A registered request is called with its resource name.
@@ -336,7 +342,7 @@ TEST_F(Botoes, AnOperationOfAnotherServiceNotInTheBuildRefusesInRed) {
         chamado = r + "@" + TextoNumero(api);
         return false;
     });
-    f().btn_EnviaClick(nullptr);
+    aperta("btn_Envia");
     EXPECT_EQ(chamado, "localizarViagemFaturadaIdentificador@7");
 }
 

@@ -18,7 +18,7 @@ class Liberacao : public CenarioMonitoramento {};
 TEST_F(Liberacao, EnviaConfirmsTheRoutePointsAndAsksForTheLiberation) {
     peer.reply("POST", "/carregamento", {200, R"({"ok":true})"});
     peer.reply("POST", "/rotas/R1/liberar", {202, R"({"status":"PENDING"})"});
-    f().btn_EnviaClick(nullptr);
+    aperta("btn_Envia");
     ASSERT_EQ(peer.requestCount(), 2u);
     EXPECT_EQ(peer.requests()[0].body, R"([{"idRoute":"R1","pois":["P1","P2","P3"]}])");
     EXPECT_EQ(peer.requests()[0].header("Authorization"), "Bearer tok-antigo");
@@ -38,7 +38,7 @@ TEST_F(Liberacao, EnviaConfirmsTheRoutePointsAndAsksForTheLiberation) {
 TEST_F(Liberacao, ConfirmedLoadingSetsStatusOneAndALiberationAnswered200Fails) {
     peer.reply("POST", "/carregamento", {200, "{}"});
     peer.reply("POST", "/rotas/R1/liberar", {200, R"({"erro":"rota em uso"})"});
-    f().btn_EnviaClick(nullptr);
+    aperta("btn_Envia");
     EXPECT_EQ(statusRomaneio(), "1");
     EXPECT_TRUE(mostrou(R"(Atenção! Falha na Liberação da Viagem - {"erro":"rota em uso"})", clRed));
     EXPECT_EQ(f().vIdentificador, "Liberação de Viagem Pendente");
@@ -69,7 +69,7 @@ TEST_F(Liberacao, ResolveAsksWhetherTheLiberationIsDone) {
         banco->execute("DELETE FROM KORVA_MAT.INTEGRACAO_LOG");
         peer.reply("GET", "/rotas/R1/liberacao", c.resposta);
         console.reset();
-        f().btnCorrigeClick(nullptr);
+        aperta("btnCorrige");
         EXPECT_EQ(statusRomaneio(), c.status) << c.resposta.body;
         EXPECT_TRUE(mostrou(c.linha, c.cor)) << c.resposta.body;
         EXPECT_EQ(linhasLog(), std::string(c.status) == "3" || c.cor == clRed ? 1 : 0) << c.resposta.body;
@@ -103,7 +103,7 @@ protected:
     void rotas(const std::string& lista) {
         peer.reply("GET", "/rotas", {200, R"({"success":true,"id":"lote-9","data":[)" + lista + "]}"});
     }
-    void processa() { f().btnProcessaRetornoClick(nullptr); }
+    void processa() { clica(&Console::btnProcessaRetorno); }
     long long romaneiosNovos() { return conta("SELECT COUNT(*) FROM KORVA_VEN.ROMANEIO WHERE SEQUENCIAL_ROMANEIO <> 10"); }
     double ponteiroRotas() {
         return banco->scalar("SELECT PONTEIRO_INTEGRACAO FROM KORVA_MAT.INTEGRACAO_RECURSO WHERE NOME_RECURSO = 'obterRotas'")
@@ -229,7 +229,7 @@ class Cancelamento : public CenarioMonitoramento {};
 TEST_F(Cancelamento, CancelarRotaCancelsThePlanAndItsOrders) {
     peer.reply("PUT", "/planos/0/cancelar", {200, R"({"success":true,"data":"Plano cancelado"})"});
     peer.reply("PUT", "/planos/0/pedidos", {200, R"({"success":true,"data":"Pedidos cancelados"})"});
-    f().btnCancelaRotaClick(nullptr);
+    clica(&Console::btnCancelaRota);
     ASSERT_EQ(peer.requestCount(), 2u);
     EXPECT_EQ(peer.requests()[0].body, "{}");
     EXPECT_TRUE(mostrou("Roteirização Cancelada com sucesso...", clGreen));
@@ -244,7 +244,7 @@ TEST_F(Cancelamento, CancelarRotaCancelsThePlanAndItsOrders) {
     f().vidRetornoRoteirizador = 12;
     peer.reply("PUT", "/planos/12/cancelar", {200, R"({"success":true,"data":"ok"})"});
     peer.reply("PUT", "/planos/12/pedidos", {500, "erro"});
-    f().btnCancelaRotaClick(nullptr);
+    clica(&Console::btnCancelaRota);
     EXPECT_TRUE(mostrou("Atenção! Falha no Cancelamento da Roteirização - erro, verifique no console de integração", clRed));
     EXPECT_EQ(f().vIdentificador, "Cancelamento da Roteirização Pendente");
 }

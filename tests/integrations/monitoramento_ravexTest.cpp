@@ -204,7 +204,7 @@ TEST_F(Ravex, AFreshLoadSendsTripDeliveriesInvoicesAndItemsAndASecondEnviaSendsN
     banco->execute("INSERT INTO KORVA_FIS.CTE_VIAGEM (ID_CTE_VIAGEM) VALUES (1)");
     banco->execute("INSERT INTO KORVA_FIS.CTE_VIAGEM_PEDIDO (ID_CTE_VIAGEM_PEDIDO, ID_CTE_VIAGEM, SEQUENCIAL_NOTA_SAIDA,"
                    " ID_CTE) VALUES (1, 1, 401, 1)");
-    f().btn_EnviaClick(nullptr);
+    aperta("btn_Envia");
     EXPECT_EQ(valor("SELECT ID_VIAGEM_MONITORAMENTO FROM KORVA_VEN.ROMANEIO WHERE SEQUENCIAL_ROMANEIO = 10"), "700");
     EXPECT_EQ(conta("SELECT COUNT(*) FROM KORVA_VEN.PEDIDO WHERE ID_ENTREGA_MONITORAMENTO IS NOT NULL"), 2);
     EXPECT_EQ(conta("SELECT COUNT(*) FROM KORVA_NFE.NOTA_FISCAL WHERE ID_INTEGRACAO_MONITORAMENTO IS NOT NULL"), 3);
@@ -240,7 +240,7 @@ TEST_F(Ravex, AFreshLoadSendsTripDeliveriesInvoicesAndItemsAndASecondEnviaSendsN
     peer.clearRequests();
     peer.reply("GET", "/viagens/identificador/10", ok("700"));
     console.reset();
-    f().btn_EnviaClick(nullptr);
+    aperta("btn_Envia");
     EXPECT_TRUE(enviados("POST").empty());
     EXPECT_TRUE(mostrou("Viagem já está integrado com Ravex", clHighlight));
     EXPECT_TRUE(mostrou("Entrega do pedido: 101 já está integrado com Ravex", clHighlight));
@@ -253,7 +253,7 @@ TEST_F(Ravex, AnInvoiceWhoseReplyBringsNoIdIsSentOnce) {
     ravexAceita();
     // Order 101 (invoice 301 alone) is the second delivery: 802.
     peer.reply("POST", "/viagens/700/entregas/802/notas", {200, R"({"success":true})"});
-    f().btn_EnviaClick(nullptr);
+    aperta("btn_Envia");
     int envios = 0;
     for (const auto& p : enviados("POST")) envios += p.path == "/viagens/700/entregas/802/notas";
     EXPECT_EQ(envios, 1);
@@ -268,7 +268,7 @@ TEST_F(Ravex, ARefusedItemShowsItsReplyAndTheInvoicesOtherItemsStillGoOut) {
         ++chamadas;
         return chamadas == 3 ? Reply{200, R"({"success":false,"erro":"produto"})"} : ok(std::to_string(1000 + chamadas));
     });
-    f().btn_EnviaClick(nullptr);
+    aperta("btn_Envia");
     EXPECT_EQ(chamadas, 5);
     EXPECT_TRUE(mostrou(R"({"success":false,"erro":"produto"})", clRed));
     EXPECT_TRUE(mostrou("Item Nota Fiscal: 605", clBlack));
@@ -285,7 +285,7 @@ TEST_F(Ravex, WhenTheThirdOfFiveItemRequestsFailsTheRestAreNotSent) {
         ++chamadas;
         return chamadas == 3 ? Reply{500, "indisponível"} : ok(std::to_string(1000 + chamadas));
     });
-    f().btn_EnviaClick(nullptr);
+    aperta("btn_Envia");
     EXPECT_EQ(chamadas, 3);
     EXPECT_EQ(conta("SELECT COUNT(*) FROM KORVA_NFE.ITEM_NOTA WHERE ID_INTEGRACAO_MONITORAMENTO IS NOT NULL"), 2);
 }
@@ -302,7 +302,7 @@ TEST_F(Ravex, AnIntegratedInvoiceGetsItsTwoMissingItemsSent) {
     int itens = 0;
     peer.handle("POST", "/viagens/700/entregas/801/notas/901/itens",
                 [&itens](const zvtest::Request&) { return ok(std::to_string(1600 + ++itens)); });
-    f().btn_EnviaClick(nullptr);
+    aperta("btn_Envia");
     EXPECT_EQ(itens, 2);
     EXPECT_TRUE(mostrou("Item Nota Fiscal: 601", clBlack));
     EXPECT_TRUE(mostrou("Item Nota Fiscal: 603", clBlack));
@@ -327,7 +327,7 @@ protected:
 
 TEST_F(RegistroRavex, AFullyRegisteredOrderSendsOnlyItselfAndIsMarkedIntegrated) {
     peer.reply("POST", "/pedidos", ok("55"));
-    f().btnEnviaPedidosClick(nullptr);
+    clica(&Console::btnEnviaPedidos);
     EXPECT_EQ(linhas(), (std::vector<std::string>{"Integrando Pedido 101...", "Cidade e Estado já parametrizados...",
                                                   "Enviando Pedido", "Pedido 101 integrado com sucesso...",
                                                   "...................................."}));
@@ -344,7 +344,7 @@ TEST_F(RegistroRavex, AnOrderMarkedIntegratedStaysAndAnyOtherMarkBecomesIntegrat
                        " SITUACAO_INTEGRACAO, NOME_ARQUIVO) VALUES (9, 101, 'X', :M, 'ARQ')",
                        {{"M", marca}});
         console.reset();
-        f().btnEnviaPedidosClick(nullptr);
+        clica(&Console::btnEnviaPedidos);
         EXPECT_EQ(valor("SELECT ID_PEDIDO_INTEGRACAO || SITUACAO_PEDIDO || SITUACAO_INTEGRACAO || NOME_ARQUIVO"
                         " FROM KORVA_VEN.PEDIDO_INTEGRACAO"),
                   "9XEARQ")
@@ -360,7 +360,7 @@ TEST_F(RegistroRavex, ADeliveryPlaceWithAUfKeepsTheStateAndCityIds) {
     banco->execute("UPDATE KORVA_VEN.PEDIDO SET SEQUENCIAL_LOCAL_ENTREGA = 3, ID_INTEGRACAO_RAVEX = 55");
     peer.reply("GET", "/estados/Brasil/PR", {200, R"({"success":true,"id":"41"})"});
     peer.reply("GET", "/estados/41/cidades/Maringa", {200, R"({"success":true,"id":"4115"})"});
-    f().btnEnviaPedidosClick(nullptr);
+    clica(&Console::btnEnviaPedidos);
     EXPECT_EQ(valor("SELECT ID_UF_RAVEX || '/' || ID_CIDADE_RAVEX FROM KORVA_FIN.LOCAL_ENTREGA"), "41/4115");
     EXPECT_EQ(valor("SELECT NVL(ID_UF_RAVEX, 0) || '/' || NVL(ID_CIDADE_RAVEX, 0) FROM KORVA_FIN.CLIENTE"), "0/0");
     EXPECT_TRUE(mostrou("Estado encontrado com sucesso...", clGreen));
@@ -383,7 +383,7 @@ protected:
 
 TEST_F(VeiculoRavex, AnOwnerWithoutDocumentSkipsTheCarrierAndTheVehicleIsSent) {
     peer.reply("POST", "/veiculos", ok("91"));
-    f().btnEnviaCargaClick(nullptr);
+    clica(&Console::btnEnviaCarga);
     ASSERT_EQ(peer.requestCount(), 1u);
     EXPECT_EQ(peer.requests()[0].body,
               R"({"transportadoraId":"","tipoVeiculoId":"8","frota":"F-12","placa":"ABC1234","peso":"14000.5",)"
@@ -398,7 +398,7 @@ TEST_F(VeiculoRavex, TheVehicleIsReadThroughTheFleetView) {
                    " 'VIS0001' NUMERO_PLACA, TARA_KG, NUMERO_PATRIMONIO, TIPO_RODADO, ID_INTEGRACAO_RAVEX"
                    " FROM KORVA_FRO.EQUIPAMENTO");
     peer.reply("POST", "/veiculos", ok("91"));
-    f().btnEnviaCargaClick(nullptr);
+    clica(&Console::btnEnviaCarga);
     ASSERT_EQ(peer.requestCount(), 1u);
     EXPECT_NE(peer.requests()[0].body.find(R"("placa":"VIS0001")"), std::string::npos) << peer.requests()[0].body;
 }
@@ -406,7 +406,7 @@ TEST_F(VeiculoRavex, TheVehicleIsReadThroughTheFleetView) {
 TEST_F(VeiculoRavex, ACarrierFoundAtRavexMeansNoVehicleSendAndA404MeansNotFound) {
     banco->execute("UPDATE KORVA_FRO.PROPRIETARIO SET CNPJ_CPF = '11222333000144'");
     peer.reply("GET", "/transportadoras/11222333000144", {200, R"({"success":true,"id":"15"})"});
-    f().btnEnviaCargaClick(nullptr);
+    clica(&Console::btnEnviaCarga);
     EXPECT_EQ(peer.requestCount(), 1u);
     EXPECT_FALSE(mostrou("Transportadora não localizada", clHighlight));
     EXPECT_EQ(valor("SELECT ID_INTEGRACAO_RAVEX FROM KORVA_FRO.PROPRIETARIO"), "15");
@@ -427,7 +427,7 @@ TEST_F(Ravex, TheCancellationForgetsEveryIdTheSendStored) {
     banco->execute("UPDATE KORVA_NFE.ITEM_NOTA SET ID_INTEGRACAO_MONITORAMENTO = 1001");
     peer.reply("PUT", "/viagens/700/cancelar", {200, R"({"success":true})"});
     agente.expectMessage(ui::mtConfirmation, "Atenção! Confirma o cancelamento?!", {ui::mrYes, ui::mrNo}, ui::mrYes);
-    f().btnCancelaClick(nullptr);
+    aperta("btnCancela");
     ASSERT_EQ(peer.requestCount(), 1u);
     EXPECT_EQ(peer.requests()[0].body, R"({"motivoId":20020})");
     EXPECT_EQ(valor("SELECT NVL(ID_VIAGEM_MONITORAMENTO, 0) FROM KORVA_VEN.ROMANEIO"), "0");

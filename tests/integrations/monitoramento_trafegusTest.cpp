@@ -128,7 +128,7 @@ TEST_F(Trafegus, ACarrierLookUpAnswered401EndsEnviaWithTheCredentialsMessage) {
     peer.reply("GET", "/veiculos/ABC1234", {200, R"({"codigo":"1"})"});
     peer.reply("GET", "/motoristas/123.456.789-09", {200, R"({"codigo":"2"})"});
     peer.reply("GET", "/transportadores/11222333000144", {401, R"({"erro":"credenciais"})"});
-    f().btn_EnviaClick(nullptr);
+    aperta("btn_Envia");
     EXPECT_EQ(peer.requestCount(), 3u);  // no assistant, no trip
     EXPECT_TRUE(mostrou(R"(Atenção! Falha na Busca do Transportador - {"erro":"credenciais"})", clRed));
     EXPECT_TRUE(mostrou("Acesso não Autorizado, verifique as Credenciais no Cadastro de API", clRed));
@@ -233,7 +233,7 @@ TEST_F(Trafegus, ATripCodeIsStoredAndAReplyWithOnlyAMessageSkipsTheUpdate) {
     peer.reply("GET", "/transportadores/11222333000144", {200, R"({"codigo":"3"})"});
     peer.reply("POST", "/viagens", {200, R"({"mensagem":["PGR invalido"]})"});
     console.reset();
-    f().btn_EnviaClick(nullptr);
+    aperta("btn_Envia");
     EXPECT_TRUE(mostrou(R"(["PGR invalido"])", clRed));
     EXPECT_TRUE(f().vErro);
     EXPECT_FALSE(f().vViagemFaturada);
@@ -264,7 +264,7 @@ TEST_F(Trafegus, TheCancellationNeeds201) {
         peer.reply("PUT", "/viagens/987/status", {resposta, R"({"ok":1})"});
         console.reset();
         agente.expectMessage(ui::mtConfirmation, "Atenção! Confirma o cancelamento?!", {ui::mrYes, ui::mrNo}, ui::mrYes);
-        f().btnCancelaClick(nullptr);
+        aperta("btnCancela");
         EXPECT_EQ(peer.requests().back().body, R"( {"status_viagem":{"id_novo_status":2}})");
         EXPECT_EQ(statusRomaneio(), resposta == 201 ? "3" : "2");
         EXPECT_EQ(mostrou("Viagem Cancelada com sucesso!", clGreen), resposta == 201);

@@ -3,6 +3,7 @@
 // by the test, the page geometry each configured routine gets, and the totals blocks on the job.
 #include <gtest/gtest.h>
 
+#include "platform/ui/Wiring.h"
 #include "database/Fixture.h"
 #include "database/TestDatabase.h"
 #include "edoc/dialogs/PortaGerenciador.h"
@@ -110,6 +111,7 @@ protected:
 
 TEST_F(Certificado, TheFormTakesTheCompanysDefaultsAndRefusesWithoutATypeALineOrARoutine) {
     mostra([&](TF_Rel_Nota_Avulsa_Certificado_Inspecao& f) {
+        EXPECT_EQ(ui::wiring::inspect(f), std::vector<ui::wiring::Unwired>{});
         EXPECT_EQ(f.edSerie->Text(), "A");
         EXPECT_EQ(f.edGrau1->Text(), "4");
         EXPECT_EQ(f.edGrau2->Text(), "GRAUS");
@@ -133,7 +135,9 @@ TEST_F(Certificado, TheFormTakesTheCompanysDefaultsAndRefusesWithoutATypeALineOr
         // An invoice without lines.
         porta.sequencial = 9002;
         agente.expectMessage(ui::mtError, "Não há produtos para imprimir!", {mrOk}, mrOk);
-        EXPECT_THROW(f.B_VisualizaClick(f.B_Imprime), ui::EAbort);
+        ui::user::press(f, "B_Imprime");
+        EXPECT_EQ(f.RDprint1.TrabalhosFechados(), 0);
+        EXPECT_FALSE(f.RDprint1.Aberto());
     });
     EXPECT_TRUE(agente.done()) << testing::PrintToString(agente.failures()) << testing::PrintToString(agente.pending());
     // A company that does not ask for the SIF number hides it.
@@ -219,7 +223,7 @@ TEST_F(Certificado, TheEdibleCheckWithoutProductsRefusesThePrint) {
         // The manager's number names no invoice of this database.
         porta.numero = 99;
         agente.expectMessage(ui::mtError, "Não há produtos para imprimir!", {mrOk}, mrOk);
-        EXPECT_THROW(f.B_VisualizaClick(f.B_Imprime), ui::EAbort);
+        ui::user::press(f, "B_Imprime");
         EXPECT_EQ(f.RDprint1.TrabalhosFechados(), 0);
     });
     EXPECT_TRUE(agente.done()) << testing::PrintToString(agente.failures());

@@ -100,7 +100,7 @@ WalkReport anexoTitulo(const Variant& v) {
         c.q().Edit();
         auto& d = c.detalhe();
         d.ReabreAnexos();
-        d.tabAnexosShow(nullptr);
+        d.tabAnexos->PageControl_()->SelectTab(d.tabAnexos);
         data::Query& q = d.Q_TituloPagarAnexos;
         c.agente.expectForm("TF_Titulo_Pagar_Detalhe_Anexos", [&](ui::Form& tela) {
             auto& a_ = dynamic_cast<payables::TF_Titulo_Pagar_Detalhe_Anexos&>(tela);
@@ -111,7 +111,7 @@ WalkReport anexoTitulo(const Variant& v) {
             body(a);
             fechaSemGravar(a_);
         });
-        d.B_AdicionaAnexosClick(nullptr);
+        d.B_AdicionaAnexos->Click();
     });
 }
 

@@ -8,6 +8,7 @@
 #include "invoices/ItemEntradaFormulario.h"
 #include "invoices/U_Nota_Entrada_Detalhe_Novo.h"
 #include "invoices/items/U_Nota_Entrada_Detalhe_Item_Novo.h"
+#include "platform/ui/Actions.h"
 
 using namespace zvtest::faults;
 namespace faults = zvtest::faults;
@@ -50,8 +51,7 @@ WalkReport itemCabecalho(const Variant& v, bool novo) {
         invoices_teste::CenarioCabecalho& k = *cenario;
         preparaItemCabecalho(k, novo);
         k.altera(1, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
-            f.PageControl1->SelectTab(f.TabSheetItens);
-            f.PageControl1Change(f.PageControl1);
+            ui::user::tab(f, "TabSheetItens");
             data::Query& q = f.Q_Item_Entrada();
             if (!novo && !q.Locate("SEQUENCIAL_ITEM_ENTRADA", data::Variant(8701.0))) return;
             k.c.agente.expectForm("TF_Nota_Entrada_Detalhe_Item_Novo", [&](ui::Form& tela) {

@@ -92,7 +92,7 @@ WalkReport linhaCustoItem(const Variant& v) {
             body(a);
             fechaSemGravar(d);
         });
-        c.form->b_add_obj_custo_empenhoClick();
+        c.form->b_add_obj_custo_empenho->Click();
     });
 }
 

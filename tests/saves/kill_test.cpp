@@ -159,7 +159,7 @@ TEST(HeaderSaveKilled, TwoHundredKillsLeaveTheWholeInvoiceOrNone) {
         k.lista->utiliza_nfe = 0;
         k.novo([&](TF_Nota_Entrada_Detalhe_Novo& f) {
             f.Registro().FieldByName("SEQUENCIAL_CATEGORIA_ENTRADA").SetAsFloat(3);
-            f.DBEdit28Exit(f.DBEdit28);
+            f.DBEdit28->DoExit();
             f.ChaveAcessoHabilitada_ = false;
             f.Registro().FieldByName("CODIGO_CLIENTE").SetAsFloat(501);
             f.Registro().FieldByName("CGC_CLIENTE").SetAsString("67890123000116");

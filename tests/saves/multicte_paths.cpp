@@ -115,7 +115,7 @@ struct MultiCte {
     }
     void importa(double id) {
         // A search that failed left the tab empty: the user searches again.
-        if (!f->Q_MultiCTE.Active()) f->btnLocalizaClick(nullptr);
+        if (!f->Q_MultiCTE.Active()) f->btnLocaliza->Click();
         if (!f->Q_MultiCTE.Locate("ID_ITEM_MULTICTE", {data::Variant(id)})) throw std::runtime_error("no row");
         ui::application().Dispatch(f->btnImportarMultiCTE, [this] { f->btnImportarMultiCTE->Click(); });
     }

@@ -25,7 +25,7 @@ WalkReport modalidadePagamento(const Variant& v, bool devolucao) {
         a.session = &c.s();
         a.save = [&] {
             try {
-                c.f().B_GravaClick(nullptr);
+                c.f().B_Grava->Click();
             } catch (const std::exception&) {
                 // The error dialog's part.
             }
@@ -88,7 +88,7 @@ WalkReport bancoNovo(const Variant& v) {
             body(a);
             fechaSemGravar(d);
         });
-        banco->B_NovoClick(nullptr);
+        banco->B_Novo->Click();
     });
 }
 

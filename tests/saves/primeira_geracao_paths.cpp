@@ -14,6 +14,7 @@
 #include "invoices/first_generation/U_Nota_Entrada_Detalhe.h"
 #include "invoices/first_generation/item/U_Nota_Entrada_Detalhe_Item.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Actions.h"
 
 using namespace zvtest::faults;
 namespace faults = zvtest::faults;
@@ -42,7 +43,7 @@ void alteraPrimeiraGeracao(invoices_teste::Cenario& c, double sequencial, const 
                             lista.CkbFechadas})
         b->SetChecked(true);
     lista.DataInicialEd->SetDate(c.s().now() - 400);
-    lista.b_executaClick(nullptr);
+    ui::user::press(lista, "b_executa");
     if (!lista.Q_Nota_Entrada.Locate("SEQUENCIAL_NOTA_ENTRADA", data::Variant(sequencial))) return;
     c.agente.expectForm("TF_Nota_Entrada_Detalhe", [&](ui::Form&) {
         TF_Nota_Entrada_Detalhe& f = *invoices::F_Nota_Entrada_Detalhe;

@@ -168,7 +168,7 @@ WalkReport salvaItem(const Variant& v) {
         a.session = &c.s();
         a.save = [&] {
             try {
-                c.tela().B_GravaClick(c.tela().B_Grava);
+                c.tela().B_Grava->Click();
             } catch (const std::exception&) {
                 // The error dialog's part: the message reached the user.
             }
@@ -246,7 +246,7 @@ WalkReport salvaParcelas(const Variant& v) {
                                                         {"VALOR", i == 1 ? 60.0 : 40.0}});
         c.abre(chave);
         payables::TF_GerarParcelasContasPagar* g = payables::GeradorParcelasDe(c.detalhe());
-        g->FormShow(g);
+        g->Show();
         g->Edit1->SetText("3");
         g->AdrockRadioGroup1->SetItemIndex(2);
         g->cxDateEdit1->SetDate(payables_teste::hoje());
@@ -254,7 +254,7 @@ WalkReport salvaParcelas(const Variant& v) {
         a.session = &c.s();
         a.save = [&] {
             try {
-                g->B_OKClick(g->B_OK);
+                g->B_OK->Click();
             } catch (const std::exception&) {
             }
         };
@@ -299,7 +299,7 @@ std::string notaGravada(db::Session& s, double titulos) {
 void salvaMapeamento(xmlimport::engine::TF_Mapeamento& f, Attempt& a) {
     a.save = [&f] {
         try {
-            f.B_GravaClick(nullptr);
+            f.B_Grava->Click();
         } catch (const std::exception&) {
             // The error dialog's part: the message reached the user.
         }

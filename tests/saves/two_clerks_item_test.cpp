@@ -42,8 +42,7 @@ TEST(TwoClerks, AnItemSavedOverAnInvoiceChangedMeanwhileIsRefusedWhole) {
     saves_teste::preparaItemCabecalho(k, false);
     bool recusado = false;
     k.altera(1, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
-        f.PageControl1->SelectTab(f.TabSheetItens);
-        f.PageControl1Change(f.PageControl1);
+        ui::user::tab(f, "TabSheetItens");
         data::Query& q = f.Q_Item_Entrada();
         ASSERT_TRUE(q.Locate("SEQUENCIAL_ITEM_ENTRADA", data::Variant(8701.0)));
         k.c.agente.expectForm("TF_Nota_Entrada_Detalhe_Item_Novo", [&](ui::Form& tela) {

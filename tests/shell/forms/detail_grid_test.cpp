@@ -301,14 +301,12 @@ TEST(FormsDetailGrid, EnterMovesFocusGridColumnsWrapMemoKeepsIt) {
         fm.PressChar(13);
         EXPECT_EQ(fm.ActiveControl(), f->E_Nome);
         f->M_Obs->SetFocus();
-        char k = 13;
-        f->FormKeyPress(f, k);
-        EXPECT_EQ(k, 13);
+        fm.PressChar(13);
+        EXPECT_EQ(fm.ActiveControl(), f->M_Obs);
         f->DBGrid1->SetFocus();
         for (int esperado : {1, 0}) {
-            k = 13;
-            f->FormKeyPress(f, k);
-            EXPECT_EQ(k, 13);
+            fm.PressChar(13);
+            EXPECT_EQ(fm.ActiveControl(), f->DBGrid1);
             EXPECT_EQ(ColunaSelecionada(*f->DBGrid1), esperado);
         }
         EXPECT_EQ(fm.ActiveControl(), f->DBGrid1);

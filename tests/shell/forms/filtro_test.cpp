@@ -101,7 +101,7 @@ TEST(FormsFiltroGlobal, OkWrapsTheBaseWithCriterionAndExtraConditionAndKeepsPara
         ui::user::type(f, "MemoWhere", "\"NOME\" like 'A%'");
         ui::user::press(f, "B_OK");
     });
-    l.f->B_FiltroClick(l.f);
+    ui::user::press(*l.f, "B_Filtro");
     EXPECT_TRUE(l.agente.done()) << testing::PrintToString(l.agente.failures());
     ASSERT_EQ(l.q.SQL().Count(), 1);
     EXPECT_EQ(l.q.SQL()[0], std::string("SELECT * FROM ( ") + kBase + "\n) X where (\"NOME\" like 'A%') AND (X.SALDO < 35)");
@@ -122,7 +122,7 @@ TEST(FormsFiltroGlobal, RefusedCriterionKeepsTheDialogAndTheQuery) {
                            "ORA-00904: \"NAO_EXISTE\": invalid identifier",
                            {ui::mrOk}, ui::mrOk);
     l.agente.expectForm("TF_FiltroGlobal", [](ui::Form& f) { ui::user::press(f, "B_Cancela"); });
-    l.f->B_FiltroClick(l.f);
+    ui::user::press(*l.f, "B_Filtro");
     EXPECT_TRUE(l.agente.done()) << testing::PrintToString(l.agente.failures());
     EXPECT_EQ(l.q.SQL().Text(), antes);
     EXPECT_TRUE(l.f->GetCriterioFiltro().empty());
@@ -134,18 +134,16 @@ TEST(FormsFiltroGlobal, OperatorButtonsQuoteValuesAndOrderingComesBack) {
         auto& f = static_cast<TF_FiltroGlobal&>(fm);
         f.ListFieldWhere->Select(int(std::find(f.ListFieldWhere->Items.begin(), f.ListFieldWhere->Items.end(), "NOME") -
                                      f.ListFieldWhere->Items.begin()));
-        f.Operador("Contendo");
-        f.Operador("OU");
-        f.Operador("=");
-        f.PageControl1->SelectTab(f.TabSheet2);
+        for (const char* operador : {"Contendo", "OU", "="}) ui::user::press(f, operador);
+        ui::user::tab(f, "TabSheet2");
         f.ListFieldOrder->Select(0);  // CODIGO
         f.ckDesc->SetChecked(true);
-        f.B_adiciona->Click();
+        ui::user::press(f, "B_adiciona");
         ui::user::press(f, "B_OK");
     });
     l.agente.expectInput("Contendo", "'B");
     l.agente.expectInput("Valor igual a", "ALFA");
-    l.f->B_FiltroClick(l.f);
+    ui::user::press(*l.f, "B_Filtro");
     EXPECT_TRUE(l.agente.done()) << testing::PrintToString(l.agente.failures());
     EXPECT_EQ(l.f->GetCriterioFiltro(), " \"NOME\" like '%''B%' OR  \"NOME\" = 'ALFA'");
     EXPECT_EQ(l.f->ULTIMO_ORDER_BY_Filtro, "\"CODIGO desc\"");
@@ -162,7 +160,7 @@ TEST(FormsFiltroGlobal, CancelLeavesQueryAndCriterion) {
         ui::user::type(f, "MemoWhere", "\"CODIGO\" = 3");
         ui::user::press(f, "B_Cancela");
     });
-    l.f->B_FiltroClick(l.f);
+    ui::user::press(*l.f, "B_Filtro");
     EXPECT_EQ(l.q.SQL().Text(), antes);
     EXPECT_EQ(l.f->GetCriterioFiltro(), "\"CODIGO\" = 2");
 }
@@ -249,7 +247,7 @@ struct Lista5 {
             ui::user::press(f, "B_OK");
         });
         if (depois) depois();
-        f->B_FiltroClick(f);
+        ui::user::press(*f, "B_Filtro");
     }
 };
 

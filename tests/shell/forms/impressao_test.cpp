@@ -129,6 +129,7 @@ TEST(FormsListagem, BrowsePrintPreviewsTheGridWithItsTitle) {
     grade->SetDataSource(&ds);
     grade->Columns = {{"Código", "CODIGO"}, {"Nome", "NOME"}};
     f->Grid = grade;
+    f->B_Print->SetEnabled(true);  // the base leaves it to a descendant that lists
     f->Show();
     agente.expectForm("TF_Preview", [](ui::Form& fm) {
         auto& p = static_cast<TF_Preview&>(fm);
@@ -137,7 +138,7 @@ TEST(FormsListagem, BrowsePrintPreviewsTheGridWithItsTitle) {
         EXPECT_NE(p.ppViewer1->Device.PageAt(1).text.find("ALFA"), std::string::npos);
         ui::user::press(fm, "B_Sair");
     });
-    f->B_PrintClick(f);
+    ui::user::press(*f, "B_Print");
     EXPECT_TRUE(agente.done()) << testing::PrintToString(agente.failures());
     f->Free();
 }
@@ -165,11 +166,12 @@ TEST(FormsListagem, BrowsePrintListsTheAlternativeGridViews) {
     vista->SetDataSource(&ds);
     vista->Columns = {{"Código", "CODIGO"}, {"Nome", "NOME"}};
     f2->cxGridBandTV = vista;
+    f2->B_Print->SetEnabled(true);
     f2->Show();
     confere("Listagem Bancos");
-    f2->B_PrintClick(f2);
+    ui::user::press(*f2, "B_Print");
     f2->cxGridBandTV = nullptr;
-    f2->B_PrintClick(f2);  // nothing to list
+    ui::user::press(*f2, "B_Print");  // nothing to list
     EXPECT_TRUE(agente.done()) << testing::PrintToString(agente.failures());
     f2->Free();
 
@@ -182,7 +184,7 @@ TEST(FormsListagem, BrowsePrintListsTheAlternativeGridViews) {
     f5->cxGridTV = tabela;
     f5->Show();
     confere("Listagem Bancos");
-    f5->B_PrintClick(f5);
+    ui::user::press(*f5, "B_Print");
     EXPECT_TRUE(agente.done()) << testing::PrintToString(agente.failures());
     f5->Free();
 }
