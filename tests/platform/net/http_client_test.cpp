@@ -232,7 +232,10 @@ TEST(NetHttp, TransportFailuresRaiseDistinctErrors) {
   };
   EXPECT_EQ(errorOf([&] { http.get("http://127.0.0.1:" + std::to_string(closedPort) + "/"); }), "connect");
   EXPECT_EQ(errorOf([&] { http.get(server.url() + "/slow"); }), "timeout");
-  EXPECT_EQ(errorOf([&] { http.get(server.url() + "/missing").expectSuccess(); }), "status 404");
+  // Only the held request needs the short timeout: on a loaded machine 150 ms can pass before the
+  // server answers an ordinary one.
+  net::HttpClient patient;
+  EXPECT_EQ(errorOf([&] { patient.get(server.url() + "/missing").expectSuccess(); }), "status 404");
   server.release();
 }
 
