@@ -146,6 +146,15 @@ void Form::PostClose() {
 }
 
 void Form::SetActiveControl(Control* c) {
+    if (leaving_) {
+        // A handler of the exit under way sends the focus somewhere (back to the control it leaves, to
+        // keep it there): that move is where the focus goes, without running the same exit again.
+        if (c && (c->ParentForm() != this || !c->CanFocus()))
+            throw Error("Não é possível focar uma janela desabilitada ou invisível (" + c->Name() + ")");
+        movedWhileLeaving_ = true;
+        moveWhileLeaving_ = c;
+        return;
+    }
     if (c == active_) return;
     if (c && (c->ParentForm() != this || !c->CanFocus()))
         throw Error("Não é possível focar uma janela desabilitada ou invisível (" + c->Name() + ")");
@@ -154,9 +163,26 @@ void Form::SetActiveControl(Control* c) {
         return;
     }
     if (Control* old = active_) {
-        // Raising keeps the focus on `old`. The containers the focus leaves see their exit too,
-        // innermost first.
-        old->DoExit();
+        // Raising keeps the focus on `old` (or takes it where the exit sent it). The containers the
+        // focus leaves see their exit too, innermost first.
+        leaving_ = true;
+        movedWhileLeaving_ = false;
+        try {
+            old->DoExit();
+        } catch (...) {
+            leaving_ = false;
+            if (movedWhileLeaving_ && moveWhileLeaving_ != old) {
+                active_ = moveWhileLeaving_;
+                if (active_ && active_->CanFocus()) active_->DoEnter();
+            }
+            throw;
+        }
+        leaving_ = false;
+        if (movedWhileLeaving_) {
+            c = moveWhileLeaving_;
+            if (c == old) return;
+            if (c && !c->CanFocus()) c = nullptr;
+        }
         auto holds = [](const Control* container, const Control* x) {
             for (; x; x = x->Parent())
                 if (x == container) return true;
