@@ -81,11 +81,6 @@ private:
     bool dialogKey(int key, unsigned shift);
     std::string className_;
     Control* active_ = nullptr;
-    // While the focused control's exit runs: a focus move its handlers make, which wins over the one
-    // that raised the exit.
-    bool leaving_ = false;
-    bool movedWhileLeaving_ = false;
-    Control* moveWhileLeaving_ = nullptr;
     Control* popupOn_ = nullptr;
     int modalResult_ = mrNone;
     bool modal_ = false;

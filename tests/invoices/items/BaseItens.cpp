@@ -30,14 +30,18 @@ bool digita(ui::Form& tela, const std::string& controle, const std::string& text
     return sai(tela);
 }
 
-void aperta(ui::Form& tela, const std::string& controle) { ui::user::press(tela, controle); }
-
-void tecla(ui::Form& tela, const std::string& controle, const std::string& k) {
+void clica(ui::Form& tela, const std::string& controle) {
     auto* c = dynamic_cast<ui::Control*>(ui::user::find(tela, controle));
-    if (!c) throw ui::AgentFailure("no control " + controle);
+    if (!c || !ui::user::reachable(c)) throw ui::AgentFailure("'" + controle + "' is out of reach");
     ui::application().Dispatch(c, [c] {
         if (!c->Focused()) c->SetFocus();
     });
+}
+
+void aperta(ui::Form& tela, const std::string& controle) { ui::user::press(tela, controle); }
+
+void tecla(ui::Form& tela, const std::string& controle, const std::string& k) {
+    clica(tela, controle);
     ui::user::key(tela, k);
 }
 

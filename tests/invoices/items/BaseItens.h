@@ -26,6 +26,8 @@ db::Params junta(db::Params padrao, const db::Params& valores);
 bool digita(ui::Form& tela, const std::string& controle, const std::string& texto);
 // Leaves the control with the focus without going into another, as a click on a plain spot would.
 bool sai(ui::Form& tela);
+// Clicks into a control without typing: the focus goes there (the exit of the one it leaves runs).
+void clica(ui::Form& tela, const std::string& controle);
 // Presses a button (or menu item) by name or caption; a key ("F3", "Enter").
 void aperta(ui::Form& tela, const std::string& controle);
 void tecla(ui::Form& tela, const std::string& controle, const std::string& k);
