@@ -231,9 +231,9 @@ TF_Nota_Entrada_Detalhe_Item_Novo::TF_Nota_Entrada_Detalhe_Item_Novo(ui::Compone
     edtDescricaoCstObs = descricaoItem(this, ds, "edtDescricaoCstObs", TS_ICMS, "DESC_CST_OBS_ICMS");
     edtAliquotaDesoneracao = campoItem(this, ds, "edtAliquotaDesoneracao", TS_ICMS, "ALIQUOTA_DESONERACAO");
     edtValorDesoneracao = campoItem(this, ds, "edtValorDesoneracao", TS_ICMS, "VALOR_DESONERACAO");
-    cbLiberaDesoneracao = caixaItem(this, ds, "cbLiberaDesoneracao", TS_ICMS, "LIBERA_VALOR_DESONERACAO1", "Liberar");
-    cbLiberaBaseIcms = caixaItem(this, ds, "cbLiberaBaseIcms", TS_ICMS, "TRIBUTACAO_ALTERADA_MANUAL", "Liberar");
-    cbLiberaIcms = caixaItem(this, ds, "cbLiberaIcms", TS_ICMS, "LIBERADO_VALOR_ICMS_NFE1", "Liberar");
+    cbLiberaDesoneracao = caixaItem(this, ds, "chkLiberadaValorDesoneracao", TS_ICMS, "LIBERA_VALOR_DESONERACAO1", "Liberar");
+    cbLiberaBaseIcms = caixaItem(this, ds, "chkLiberadaBaseICMS", TS_ICMS, "TRIBUTACAO_ALTERADA_MANUAL", "Liberar");
+    cbLiberaIcms = caixaItem(this, ds, "chkLiberadoICMS", TS_ICMS, "LIBERADO_VALOR_ICMS_NFE1", "Liberar");
     CKLIBERABASEDIF =
         caixaItem(this, ds, "CKLIBERABASEDIF", gbDiferencialAliquota, "LIBERA_BASE_DIF_ALIQUOTA", "Liberar");
     CKLIBERABASEDIF->ShowHint = true;
@@ -269,7 +269,7 @@ TF_Nota_Entrada_Detalhe_Item_Novo::TF_Nota_Entrada_Detalhe_Item_Novo(ui::Compone
     DBEdit5 = campoItem(this, ds, "DBEdit5", TS_IPI, "IPI");
     DBEdit47 = campoItem(this, ds, "DBEdit47", TS_IPI, "BASE_CALCULO_IPI");
     DBEdit48 = campoItem(this, ds, "DBEdit48", TS_IPI, "VALOR_IPI_NFE");
-    cbLiberaIpi = caixaItem(this, ds, "cbLiberaIpi", TS_IPI, "LIBERADO_VALOR_IPI_NFE1", "Liberar");
+    cbLiberaIpi = caixaItem(this, ds, "chkLiberadoIPI", TS_IPI, "LIBERADO_VALOR_IPI_NFE1", "Liberar");
 
     DBEdit49 = campoItem(this, ds, "DBEdit49", TS_PISCOFINS, "CODIGO_BASE_CREDITO");
     b_base_credito = cria<ui::SpeedButton>(this, "b_base_credito", TS_PISCOFINS);
@@ -289,12 +289,12 @@ TF_Nota_Entrada_Detalhe_Item_Novo::TF_Nota_Entrada_Detalhe_Item_Novo(ui::Compone
     DBText14 = textoItem(this, ds, "DBText14", TS_PISCOFINS, "DESCRICAO_BASE_CREDITO");
     DBText15 = textoItem(this, ds, "DBText15", TS_PISCOFINS, "DESCRICAO_TIPO_CREDITO");
     DBEdit55 = campoItem(this, ds, "DBEdit55", TS_PISCOFINS, "CREDITO_PRESUMIDO_PIS_COFINS");
-    cbLiberaPis = caixaItem(this, ds, "cbLiberaPis", TS_PISCOFINS, "LIBERADO_VALOR_PIS_NFE1", "Liberar");
-    cbLiberaCofins = caixaItem(this, ds, "cbLiberaCofins", TS_PISCOFINS, "LIBERADO_VALOR_COFINS_NFE1", "Liberar");
+    cbLiberaPis = caixaItem(this, ds, "chkLiberadoPIS", TS_PISCOFINS, "LIBERADO_VALOR_PIS_NFE1", "Liberar");
+    cbLiberaCofins = caixaItem(this, ds, "chkLiberadoCOFINS", TS_PISCOFINS, "LIBERADO_VALOR_COFINS_NFE1", "Liberar");
     DBEdit58 = campoItem(this, ds, "DBEdit58", TS_ISS, "BASE_CALCULO_ISS");
     DBEdit59 = campoItem(this, ds, "DBEdit59", TS_ISS, "ALIQUOTA_ISS");
     DBEdit60 = campoItem(this, ds, "DBEdit60", TS_ISS, "VALOR_ISS");
-    cbLiberaIss = caixaItem(this, ds, "cbLiberaIss", TS_ISS, "LIBERADO_VALOR_ISS1", "Liberar");
+    cbLiberaIss = caixaItem(this, ds, "chkLiberadoISS", TS_ISS, "LIBERADO_VALOR_ISS1", "Liberar");
     edtDifaBaseCalcUFTermino = campoItem(this, ds, "edtDifaBaseCalcUFTermino", TS_DIFAL, "DIFAL_BASE_ICMS_DESTINO");
     edtDifaAliquotaUFDestino = campoItem(this, ds, "edtDifaAliquotaUFDestino", TS_DIFAL, "DIFAL_ALIQUOTA_ICMS_DESTINO");
     edtDifaPercentualPartilha = campoItem(this, ds, "edtDifaPercentualPartilha", TS_DIFAL, "DIFAL_PERCENTUAL_PARTILHA");

@@ -287,3 +287,20 @@ TEST(ItensLiberacao, ABoxChangedByAnotherHandlerRecomputesNothing) {
     f.cbLiberaIcms->Click();
     EXPECT_DOUBLE_EQ(c.campo("VALOR_ICMS_NFE").AsFloat(), 120);
 }
+
+// The release boxes go by their own names on the screen, as the clerk and the scripts name them.
+TEST(ItensLiberacao, TheBoxesGoByTheirNames) {
+    CenarioImpostos c;
+    codigos(c);
+    c.abre(itemTributado());
+    auto& f = c.tela();
+    const std::pair<const char*, ui::DBCheckBox*> caixas[] = {
+        {"chkLiberadaBaseICMS", f.cbLiberaBaseIcms}, {"chkLiberadoICMS", f.cbLiberaIcms},
+        {"chkLiberadoIPI", f.cbLiberaIpi},           {"chkLiberadoPIS", f.cbLiberaPis},
+        {"chkLiberadoCOFINS", f.cbLiberaCofins},     {"chkLiberadoISS", f.cbLiberaIss},
+        {"chkLiberadaValorDesoneracao", f.cbLiberaDesoneracao}};
+    for (const auto& [nome, caixa] : caixas) EXPECT_EQ(ui::user::find(f, nome), caixa) << nome;
+    // Pressed by its name, the ICMS value box releases the value.
+    aperta(f, "chkLiberadoICMS");
+    EXPECT_EQ(c.campo("LIBERADO_VALOR_ICMS_NFE1").AsString(), "1");
+}
