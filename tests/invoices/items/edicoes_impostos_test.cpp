@@ -288,7 +288,8 @@ TEST(ItensLiberacao, ABoxChangedByAnotherHandlerRecomputesNothing) {
     EXPECT_DOUBLE_EQ(c.campo("VALOR_ICMS_NFE").AsFloat(), 120);
 }
 
-// The release boxes go by their own names on the screen, as the clerk and the scripts name them.
+// The release boxes and the other controls go by their own names on the screen, as the clerk and the
+// scripts name them.
 TEST(ItensLiberacao, TheBoxesGoByTheirNames) {
     CenarioImpostos c;
     codigos(c);
@@ -300,6 +301,19 @@ TEST(ItensLiberacao, TheBoxesGoByTheirNames) {
         {"chkLiberadoCOFINS", f.cbLiberaCofins},     {"chkLiberadoISS", f.cbLiberaIss},
         {"chkLiberadaValorDesoneracao", f.cbLiberaDesoneracao}};
     for (const auto& [nome, caixa] : caixas) EXPECT_EQ(ui::user::find(f, nome), caixa) << nome;
+    // And so do the item form's other controls its scripts name.
+    const std::pair<const char*, ui::Component*> outros[] = {
+        {"PageControl4", f.PageControl2},
+        {"cbTipoAplicacao", f.DBCheckBoxAplicacaoDireta},
+        {"tbDifal", f.TS_DIFAL},
+        {"tbPrevidencia", f.TS_Previdencia},
+        {"Edt_AliquotaDesoneracao", f.edtAliquotaDesoneracao},
+        {"Edt_ValorDesoneracao", f.edtValorDesoneracao},
+        {"Edt_ValorDiferencialAliquota", f.edtValorDiferencialAliquota},
+        {"DBEditCSTOBS", f.edtObsCst},
+        {"b_exc_obj_custo_empenho", f.b_exc_obj_custo_empenho},
+        {"btnDespesa", f.btnDespesa}};
+    for (const auto& [nome, controle] : outros) EXPECT_EQ(ui::user::find(f, nome), controle) << nome;
     // Pressed by its name, the ICMS value box releases the value.
     aperta(f, "chkLiberadoICMS");
     EXPECT_EQ(c.campo("LIBERADO_VALOR_ICMS_NFE1").AsString(), "1");

@@ -266,7 +266,7 @@ TEST(ItensCusto, ALineFromATripExpenseOpensLockedAndItsDeleteMakesTheExpenseList
     aperta(*c.form, "b_modify_obj_custo_empenho");
     EXPECT_TRUE(c.agente.done());
     c.agente.expectMessage(ui::mtConfirmation, "Deseja excluir registro?", {mrYes, mrNo}, mrYes);
-    aperta(*c.form, "B_ExcluiObjetoCusto");
+    aperta(*c.form, "b_exc_obj_custo_empenho");
     EXPECT_TRUE(c.agente.done());
     EXPECT_EQ(c.linhasGravadas(), 0);
     EXPECT_TRUE(c.s().scalar("SELECT ID_OBJETO_CUSTO_ITEM_ENTRADA FROM KORVA_FIS.CTE_VIAGEM_DESPESA").isNull());
@@ -419,7 +419,7 @@ TEST(ItensCusto, TheTripExpenseButtonSavesTheItemAndRereadsTheLines) {
         aperta(l, "btnGravar");
     });
     ui::user::tab(*c.form, "TabSheet2");
-    aperta(*c.form, "btnImportarViagem");
+    aperta(*c.form, "btnDespesa");
     EXPECT_TRUE(c.agente.done());
     EXPECT_EQ(c.cabecalho.antesDeGravar, 1);
     ASSERT_EQ(c.linhas().RecordCount(), 1);

@@ -41,7 +41,7 @@ TEST(ItensPrevidencia, TheTaxTypeBringsItsRatesAndComputesTheRetention) {
         c.s().execute("UPDATE KORVA_MAT.FORNECEDOR SET PREVIDENCIA_SOBRE_RECEITA_BRU = :R", {{"R", receitaBruta}});
         c.abre(itemServico());
         auto& f = c.tela();
-        ui::user::tab(f, "TS_Previdencia");
+        ui::user::tab(f, "tbPrevidencia");
         digita(f, "edtTipoImposto", "50");
         const double aliquota = receitaBruta == 1 ? 3.5 : 11;
         EXPECT_EQ(c.campo("DESCRICAO_TIPO_IMPOSTO").AsString(), "INSS RETIDO");
@@ -62,7 +62,7 @@ TEST(ItensPrevidencia, AnUnknownTaxTypeWarnsAndKeepsTheFocus) {
     tipos(c);
     c.abre(itemServico());
     auto& f = c.tela();
-    ui::user::tab(f, "TS_Previdencia");
+    ui::user::tab(f, "tbPrevidencia");
     // The look-up offers only the types of the invoice's category.
     std::vector<std::string> oferecidos;
     c.escolhe("", &oferecidos);
@@ -100,7 +100,7 @@ TEST(ItensPrevidencia, TheContributionBoxProposesTheBase) {
         c.campo("DESPESAS_ACESSORIAS").SetAsFloat(50);
         c.campo("DESCONTO_NOTA").SetAsFloat(30);
         EXPECT_FALSE(f.edtPrevBaseCalculo->Enabled()) << k.nome;
-        ui::user::tab(f, "TS_Previdencia");
+        ui::user::tab(f, "tbPrevidencia");
         aperta(f, "chkPossuiContribuicao");
         EXPECT_DOUBLE_EQ(c.campo("PREV_BASE_CALCULO").AsFloat(), k.esperada) << k.nome;
         EXPECT_TRUE(f.edtPrevBaseCalculo->Enabled()) << k.nome;
@@ -114,7 +114,7 @@ TEST(ItensPrevidencia, TheContributionBoxProposesTheBase) {
     tipos(c);
     c.nota({{"SITUACAO", "F"}});
     c.abre(itemServico({{"PREV_POSSUI_CONTRIBUICAO", 0}, {"PREV_BASE_CALCULO", 0}}));
-    ui::user::tab(c.tela(), "TS_Previdencia");
+    ui::user::tab(c.tela(), "tbPrevidencia");
     if (ui::user::reachable(c.tela().chkPossuiContribuicao)) aperta(c.tela(), "chkPossuiContribuicao");
     EXPECT_DOUBLE_EQ(c.campo("PREV_BASE_CALCULO").AsFloat(), 0);
     EXPECT_TRUE(c.agente.done());
@@ -135,7 +135,7 @@ TEST(ItensPrevidencia, AReleasedRetentionKeepsTheTypedValueAndTheTotalsFollowIt)
     EXPECT_DOUBLE_EQ(c.campo("PREV_TOTAL_PRINCIPAL").AsFloat(), -15);
     f.calculaRetencaoPrevidencia();
     EXPECT_DOUBLE_EQ(c.campo("PREV_TOTAL_PRINCIPAL").AsFloat(), 95);
-    ui::user::tab(f, "TS_Previdencia");
+    ui::user::tab(f, "tbPrevidencia");
     ui::user::tab(f, "TS_RetencaoPrincipal");
     aperta(f, "cbLiberaRetencaoPrincipal");
     EXPECT_TRUE(f.edtPrincipalRetApurada->Enabled());
@@ -162,7 +162,7 @@ TEST(ItensPrevidencia, TheRatesTabFollowsTheTypesFlag) {
         CenarioImpostos c;
         tipos(c, diversas);
         c.abre(itemServico({{"CODIGO_TIPO_IMPOSTO", 50}}));
-        ui::user::tab(c.tela(), "TS_Previdencia");
+        ui::user::tab(c.tela(), "tbPrevidencia");
         for (ui::DBEdit* e : {c.tela().edtPrincipalAliq, c.tela().edtAliq15Anos, c.tela().edtAliq25Anos}) {
             EXPECT_EQ(e->ReadOnly, diversas == 0) << diversas;
             EXPECT_EQ(e->Color_, diversas == 0 ? ui::clBtnFace : ui::clWindow) << diversas;
@@ -217,7 +217,7 @@ TEST(ItensProcessos, SavedInPlaceTheDialogKeepsOnlyTheCompanysProcessesWithAValu
         q.FieldByName("valor").SetAsFloat(25);
         aperta(d, "B_Sair");
     });
-    ui::user::tab(f, "TS_Previdencia");
+    ui::user::tab(f, "tbPrevidencia");
     aperta(f, "lblPrevProcessoPrincipal");
     EXPECT_TRUE(c.agente.done());
     EXPECT_EQ(oferecidos, std::vector<std::string>{"10"});
@@ -260,7 +260,7 @@ TEST(ItensProcessos, ARefusedInPlaceSaveOpensNoDialog) {
     int validacoes = 0;
     c.cabecalho.BeforePost = [&](data::DataSet&) { ++validacoes; };
     f.OnCommit = [](bool) { ui::Abort(); };
-    ui::user::tab(f, "TS_Previdencia");
+    ui::user::tab(f, "tbPrevidencia");
     aperta(f, "lblPrevProcessoPrincipal");
     EXPECT_TRUE(c.agente.done());  // no dialog
     EXPECT_EQ(c.cabecalho.itens.State(), data::DataSetState::Edit);
