@@ -169,7 +169,7 @@ TF_Nota_Entrada_Detalhe_Item_Novo::TF_Nota_Entrada_Detalhe_Item_Novo(ui::Compone
     btnNotaRemessa = cria<ui::SpeedButton>(this, "btnNotaRemessa", pnlNotaSaida);
     pnlFabricante = cria<ui::Panel>(this, "pnlFabricante", pnlCodigo);
     pnlAplicacaoDireta = cria<ui::Panel>(this, "pnlAplicacaoDireta", pnlCodigo);
-    DBCheckBoxAplicacaoDireta = caixaItem(this, ds, "DBCheckBoxAplicacaoDireta", pnlAplicacaoDireta, "APLICACAO_DIRETA",
+    DBCheckBoxAplicacaoDireta = caixaItem(this, ds, "cbTipoAplicacao", pnlAplicacaoDireta, "APLICACAO_DIRETA",
                                       "Aplicação Direta");
     Edit1 = cria<ui::Edit>(this, "Edit1", pnlFabricante);
 
@@ -193,15 +193,15 @@ TF_Nota_Entrada_Detalhe_Item_Novo::TF_Nota_Entrada_Detalhe_Item_Novo(ui::Compone
     b_cfop = cria<ui::SpeedButton>(this, "b_cfop", gbTributacao);
     edtDescricaoCfop = descricaoItem(this, ds, "edtDescricaoCfop", gbTributacao, "DESCRICAO_NATUREZA_OPERACAO");
 
-    PageControl2 = cria<ui::PageControl>(this, "PageControl2", Panel1);
+    PageControl2 = cria<ui::PageControl>(this, "PageControl4", Panel1);
     TS_ICMS = aba(this, "TS_ICMS", PageControl2, "ICMS");
     TS_ICMSST = aba(this, "TS_ICMSST", PageControl2, "ICMS ST");
     TS_IPI = aba(this, "TS_IPI", PageControl2, "IPI");
     TS_PISCOFINS = aba(this, "TS_PISCOFINS", PageControl2, "PIS/COFINS");
     TS_ISS = aba(this, "TS_ISS", PageControl2, "ISS");
     TS_IVA = aba(this, "TS_IVA", PageControl2, "IVA");
-    TS_DIFAL = aba(this, "TS_DIFAL", PageControl2, "DIFAL");
-    TS_Previdencia = aba(this, "TS_Previdencia", PageControl2, "Previdência");
+    TS_DIFAL = aba(this, "tbDifal", PageControl2, "DIFAL");
+    TS_Previdencia = aba(this, "tbPrevidencia", PageControl2, "Previdência");
 
     DBEdit20 = campoItem(this, ds, "DBEdit20", TS_ICMS, "CODIGO_SITUACAO_TRIBUTARIA");
     b_STributaria = cria<ui::SpeedButton>(this, "b_STributaria", TS_ICMS);
@@ -217,23 +217,23 @@ TF_Nota_Entrada_Detalhe_Item_Novo::TF_Nota_Entrada_Detalhe_Item_Novo(ui::Compone
     DBEdit45 = campoItem(this, ds, "DBEdit45", gbDiferencialAliquota, "DIFERENCIAL_ALIQUOTA");
     DBEdit37 = campoItem(this, ds, "DBEdit37", gbDiferencialAliquota, "ALIQUOTA_ICMS_INTERNO");
     edtValorDiferencialAliquota =
-        campoItem(this, ds, "edtValorDiferencialAliquota", gbDiferencialAliquota, "VALOR_DIFERENCIAL_ALIQUOTA");
+        campoItem(this, ds, "Edt_ValorDiferencialAliquota", gbDiferencialAliquota, "VALOR_DIFERENCIAL_ALIQUOTA");
     Edt_AliquotaEstadoOrigem =
         campoItem(this, ds, "Edt_AliquotaEstadoOrigem", gbDiferencialAliquota, "ALIQUOTA_ESTADO_ORIGEM");
     Edt_ValorIcmsDestacadoNfe = campoItem(this, ds, "Edt_ValorIcmsDestacadoNfe", TS_ICMS, "VALOR_ICMS_DESTACADO_NFE");
     chkObsLivros = caixaItem(this, ds, "chkObsLivros", TS_ICMS, "IMPRIME_OBS_LIVROS", "Observação nos Livros");
-    edtObsCst = campoItem(this, ds, "edtObsCst", TS_ICMS, "IMPRIME_OBS_CST_ICMS_NOTA");
+    edtObsCst = campoItem(this, ds, "DBEditCSTOBS", TS_ICMS, "IMPRIME_OBS_CST_ICMS_NOTA");
     edtObsAliquota = campoItem(this, ds, "edtObsAliquota", TS_ICMS, "IMPRIME_OBS_ALIQUOTA_ICMS");
     edtObsReducao = campoItem(this, ds, "edtObsReducao", TS_ICMS, "IMPRIME_OBS_ALIQUOTA_REDUCAO");
     edtObsBase = campoItem(this, ds, "edtObsBase", TS_ICMS, "IMPRIME_OBS_BASE_CALCULO_ICMS");
     edtObsValor = campoItem(this, ds, "edtObsValor", TS_ICMS, "IMPRIME_OBS_VALOR_ICMS");
     b_cst_obsicms = cria<ui::SpeedButton>(this, "b_cst_obsicms", TS_ICMS);
     edtDescricaoCstObs = descricaoItem(this, ds, "edtDescricaoCstObs", TS_ICMS, "DESC_CST_OBS_ICMS");
-    edtAliquotaDesoneracao = campoItem(this, ds, "edtAliquotaDesoneracao", TS_ICMS, "ALIQUOTA_DESONERACAO");
-    edtValorDesoneracao = campoItem(this, ds, "edtValorDesoneracao", TS_ICMS, "VALOR_DESONERACAO");
-    cbLiberaDesoneracao = caixaItem(this, ds, "cbLiberaDesoneracao", TS_ICMS, "LIBERA_VALOR_DESONERACAO1", "Liberar");
-    cbLiberaBaseIcms = caixaItem(this, ds, "cbLiberaBaseIcms", TS_ICMS, "TRIBUTACAO_ALTERADA_MANUAL", "Liberar");
-    cbLiberaIcms = caixaItem(this, ds, "cbLiberaIcms", TS_ICMS, "LIBERADO_VALOR_ICMS_NFE1", "Liberar");
+    edtAliquotaDesoneracao = campoItem(this, ds, "Edt_AliquotaDesoneracao", TS_ICMS, "ALIQUOTA_DESONERACAO");
+    edtValorDesoneracao = campoItem(this, ds, "Edt_ValorDesoneracao", TS_ICMS, "VALOR_DESONERACAO");
+    cbLiberaDesoneracao = caixaItem(this, ds, "chkLiberadaValorDesoneracao", TS_ICMS, "LIBERA_VALOR_DESONERACAO1", "Liberar");
+    cbLiberaBaseIcms = caixaItem(this, ds, "chkLiberadaBaseICMS", TS_ICMS, "TRIBUTACAO_ALTERADA_MANUAL", "Liberar");
+    cbLiberaIcms = caixaItem(this, ds, "chkLiberadoICMS", TS_ICMS, "LIBERADO_VALOR_ICMS_NFE1", "Liberar");
     CKLIBERABASEDIF =
         caixaItem(this, ds, "CKLIBERABASEDIF", gbDiferencialAliquota, "LIBERA_BASE_DIF_ALIQUOTA", "Liberar");
     CKLIBERABASEDIF->ShowHint = true;
@@ -269,7 +269,7 @@ TF_Nota_Entrada_Detalhe_Item_Novo::TF_Nota_Entrada_Detalhe_Item_Novo(ui::Compone
     DBEdit5 = campoItem(this, ds, "DBEdit5", TS_IPI, "IPI");
     DBEdit47 = campoItem(this, ds, "DBEdit47", TS_IPI, "BASE_CALCULO_IPI");
     DBEdit48 = campoItem(this, ds, "DBEdit48", TS_IPI, "VALOR_IPI_NFE");
-    cbLiberaIpi = caixaItem(this, ds, "cbLiberaIpi", TS_IPI, "LIBERADO_VALOR_IPI_NFE1", "Liberar");
+    cbLiberaIpi = caixaItem(this, ds, "chkLiberadoIPI", TS_IPI, "LIBERADO_VALOR_IPI_NFE1", "Liberar");
 
     DBEdit49 = campoItem(this, ds, "DBEdit49", TS_PISCOFINS, "CODIGO_BASE_CREDITO");
     b_base_credito = cria<ui::SpeedButton>(this, "b_base_credito", TS_PISCOFINS);
@@ -289,12 +289,12 @@ TF_Nota_Entrada_Detalhe_Item_Novo::TF_Nota_Entrada_Detalhe_Item_Novo(ui::Compone
     DBText14 = textoItem(this, ds, "DBText14", TS_PISCOFINS, "DESCRICAO_BASE_CREDITO");
     DBText15 = textoItem(this, ds, "DBText15", TS_PISCOFINS, "DESCRICAO_TIPO_CREDITO");
     DBEdit55 = campoItem(this, ds, "DBEdit55", TS_PISCOFINS, "CREDITO_PRESUMIDO_PIS_COFINS");
-    cbLiberaPis = caixaItem(this, ds, "cbLiberaPis", TS_PISCOFINS, "LIBERADO_VALOR_PIS_NFE1", "Liberar");
-    cbLiberaCofins = caixaItem(this, ds, "cbLiberaCofins", TS_PISCOFINS, "LIBERADO_VALOR_COFINS_NFE1", "Liberar");
+    cbLiberaPis = caixaItem(this, ds, "chkLiberadoPIS", TS_PISCOFINS, "LIBERADO_VALOR_PIS_NFE1", "Liberar");
+    cbLiberaCofins = caixaItem(this, ds, "chkLiberadoCOFINS", TS_PISCOFINS, "LIBERADO_VALOR_COFINS_NFE1", "Liberar");
     DBEdit58 = campoItem(this, ds, "DBEdit58", TS_ISS, "BASE_CALCULO_ISS");
     DBEdit59 = campoItem(this, ds, "DBEdit59", TS_ISS, "ALIQUOTA_ISS");
     DBEdit60 = campoItem(this, ds, "DBEdit60", TS_ISS, "VALOR_ISS");
-    cbLiberaIss = caixaItem(this, ds, "cbLiberaIss", TS_ISS, "LIBERADO_VALOR_ISS1", "Liberar");
+    cbLiberaIss = caixaItem(this, ds, "chkLiberadoISS", TS_ISS, "LIBERADO_VALOR_ISS1", "Liberar");
     edtDifaBaseCalcUFTermino = campoItem(this, ds, "edtDifaBaseCalcUFTermino", TS_DIFAL, "DIFAL_BASE_ICMS_DESTINO");
     edtDifaAliquotaUFDestino = campoItem(this, ds, "edtDifaAliquotaUFDestino", TS_DIFAL, "DIFAL_ALIQUOTA_ICMS_DESTINO");
     edtDifaPercentualPartilha = campoItem(this, ds, "edtDifaPercentualPartilha", TS_DIFAL, "DIFAL_PERCENTUAL_PARTILHA");
@@ -314,8 +314,8 @@ TF_Nota_Entrada_Detalhe_Item_Novo::TF_Nota_Entrada_Detalhe_Item_Novo(ui::Compone
     TS_LoteValidade = aba(this, "TS_LoteValidade", PageControl1, "Lote Validade");
     TS_Patrimonio = aba(this, "TS_Patrimonio", PageControl1, "Patrimônio");
     TS_Importacao = aba(this, "TS_Importacao", PageControl1, "Importação");
-    B_ExcluiObjetoCusto = cria<ui::SpeedButton>(this, "B_ExcluiObjetoCusto", TabSheet2);
-    btnImportarViagem = cria<ui::SpeedButton>(this, "btnImportarViagem", TabSheet2);
+    B_ExcluiObjetoCusto = cria<ui::SpeedButton>(this, "b_exc_obj_custo_empenho", TabSheet2);
+    btnImportarViagem = cria<ui::SpeedButton>(this, "btnDespesa", TabSheet2);
     PageControlBem = cria<ui::PageControl>(this, "PageControlBem", TS_Patrimonio);
     TS_BemGeral = aba(this, "TS_BemGeral", PageControlBem, "Geral");
     TS_Depreciacao = aba(this, "TS_Depreciacao", PageControlBem, "Depreciação");

@@ -145,10 +145,45 @@ void Form::PostClose() {
     application().post(this, [this] { Close(); });
 }
 
+namespace {
+
+// While a control's exit runs (one at a time per form, nested across forms): the control, and whether
+// its handlers sent the focus back to it or elsewhere.
+struct Leaving {
+    const Form* form = nullptr;
+    Control* control = nullptr;
+    bool keep = false;
+    Control* moved = nullptr;
+};
+std::vector<Leaving>& leavings() {
+    static std::vector<Leaving> l;
+    return l;
+}
+Leaving* leavingOf(const Form* f) {
+    for (auto it = leavings().rbegin(); it != leavings().rend(); ++it)
+        if (it->form == f) return &*it;
+    return nullptr;
+}
+
+}  // namespace
+
 void Form::SetActiveControl(Control* c) {
-    if (c == active_) return;
-    if (c && (c->ParentForm() != this || !c->CanFocus()))
+    if (c && c != active_ && (c->ParentForm() != this || !c->CanFocus()))
         throw Error("Não é possível focar uma janela desabilitada ou invisível (" + c->Name() + ")");
+    if (Leaving* l = leavingOf(this); l && l->control == active_) {
+        // A handler of the exit under way moves the focus. Back to the control it leaves: the focus
+        // stays there. Elsewhere: it goes there, without running that exit a second time; the move
+        // that raised the exit still takes it on afterwards, unless it was taking the focus nowhere.
+        if (c == active_) {
+            l->keep = true;
+            return;
+        }
+        active_ = c;
+        l->moved = c;
+        if (c) c->DoEnter();
+        return;
+    }
+    if (c == active_) return;
     if (!Visible()) {
         active_ = c;
         return;
@@ -156,7 +191,18 @@ void Form::SetActiveControl(Control* c) {
     if (Control* old = active_) {
         // Raising keeps the focus on `old`. The containers the focus leaves see their exit too,
         // innermost first.
-        old->DoExit();
+        leavings().push_back({this, old});
+        Leaving l;
+        try {
+            old->DoExit();
+        } catch (...) {
+            leavings().pop_back();
+            throw;
+        }
+        l = leavings().back();
+        leavings().pop_back();
+        if (l.keep && active_ == old) return;
+        if (!c && l.moved && active_ == l.moved) c = active_;
         auto holds = [](const Control* container, const Control* x) {
             for (; x; x = x->Parent())
                 if (x == container) return true;
@@ -164,6 +210,7 @@ void Form::SetActiveControl(Control* c) {
         };
         for (Control* p = old->Parent(); p && p != this; p = p->Parent())
             if (!holds(p, c)) p->DoExit();
+        if (c == active_) return;
     }
     active_ = c;
     if (c) c->DoEnter();

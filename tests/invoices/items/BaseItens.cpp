@@ -1,6 +1,7 @@
 #include "BaseItens.h"
 
 #include "platform/ui/Abort.h"
+#include "platform/ui/Actions.h"
 #include "platform/ui/Application.h"
 
 namespace itens_teste {
@@ -16,6 +17,32 @@ db::Params junta(db::Params padrao, const db::Params& valores) {
         if (!trocou) padrao.push_back(v);
     }
     return padrao;
+}
+
+bool sai(ui::Form& tela) {
+    ui::Control* antes = tela.ActiveControl();
+    ui::application().Dispatch(&tela, [&tela] { tela.SetActiveControl(nullptr); });
+    return !antes || tela.ActiveControl() != antes;
+}
+
+bool digita(ui::Form& tela, const std::string& controle, const std::string& texto) {
+    ui::user::type(tela, controle, texto);
+    return sai(tela);
+}
+
+void clica(ui::Form& tela, const std::string& controle) {
+    auto* c = dynamic_cast<ui::Control*>(ui::user::find(tela, controle));
+    if (!c || !ui::user::reachable(c)) throw ui::AgentFailure("'" + controle + "' is out of reach");
+    ui::application().Dispatch(c, [c] {
+        if (!c->Focused()) c->SetFocus();
+    });
+}
+
+void aperta(ui::Form& tela, const std::string& controle) { ui::user::press(tela, controle); }
+
+void tecla(ui::Form& tela, const std::string& controle, const std::string& k) {
+    clica(tela, controle);
+    ui::user::key(tela, k);
 }
 
 BaseItens::BaseItens() {

@@ -8,6 +8,7 @@
 #include "database/Fixture.h"
 #include "database/TestDatabase.h"
 #include "platform/db/Session.h"
+#include "platform/ui/Form.h"
 #include "platform/ui/ScriptedAgent.h"
 
 namespace itens_teste {
@@ -18,6 +19,18 @@ inline constexpr double kDia = 46000;  // 2025-12-09
 // The default columns with `valores` over them: a column they name takes their value, the others are
 // added.
 db::Params junta(db::Params padrao, const db::Params& valores);
+
+// What the clerk does on a screen, through its own controls and their events.
+// Types the text into the control and leaves it (its exit runs); true when the focus left it, false when
+// the exit refused and kept the focus there.
+bool digita(ui::Form& tela, const std::string& controle, const std::string& texto);
+// Leaves the control with the focus without going into another, as a click on a plain spot would.
+bool sai(ui::Form& tela);
+// Clicks into a control without typing: the focus goes there (the exit of the one it leaves runs).
+void clica(ui::Form& tela, const std::string& controle);
+// Presses a button (or menu item) by name or caption; a key ("F3", "Enter").
+void aperta(ui::Form& tela, const std::string& controle);
+void tecla(ui::Form& tela, const std::string& controle, const std::string& k);
 
 class BaseItens {
 public:

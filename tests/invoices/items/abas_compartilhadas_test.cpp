@@ -58,6 +58,10 @@ public:
     TelaPrevidencia(const invoices::PerfilPrevidencia& perfil, double sequencial)
         : TelaItem(sequencial), AbaPrevidencia(perfil) {
         chkPossuiContribuicao = ui::make<ui::DBCheckBox>(form, "chkPossuiContribuicao", aba);
+        chkPossuiContribuicao->SetDataSource(&ds);
+        chkPossuiContribuicao->SetDataField("PREV_POSSUI_CONTRIBUICAO");
+        chkPossuiContribuicao->ValueChecked = "1";
+        chkPossuiContribuicao->ValueUnchecked = "0";
         CriaAbaPrevidencia(*form, aba, &ds);
         item.Edit();
     }
@@ -132,12 +136,13 @@ TEST(ItensAbasCompartilhadas, WithholdingTabNamesAndTheUnknownTaxTypeOfEachGener
         ASSERT_NE(principal, nullptr) << k.principal;
         EXPECT_EQ(t.edtPrevBaseCalculo->Parent(), principal);
         ASSERT_NE(t.form->FindComponent(k.libera), nullptr) << k.libera;
-        t.item.FieldByName("CODIGO_TIPO_IMPOSTO").SetAsFloat(999);
+        t.form->Show();
+        aperta(*t.form, "chkPossuiContribuicao");
         c.agente.expectMessage(ui::mtWarning,
                                std::string("Código tipo imposto informado não foi encontrado.") + k.quebra +
                                    " Verifique o cadastro de Tipo Imposto!",
                                {ui::mrOk}, ui::mrOk);
-        t.edtTipoImpostoExit();
+        digita(*t.form, "edtTipoImposto", "999");
         EXPECT_TRUE(c.agente.done()) << k.principal;
         EXPECT_DOUBLE_EQ(t.item.FieldByName("CODIGO_TIPO_IMPOSTO").AsFloat(), 999);
         t.item.Cancel();

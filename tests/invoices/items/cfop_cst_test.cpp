@@ -6,6 +6,8 @@
 
 #include "CenarioItem.h"
 #include "platform/ui/Abort.h"
+#include "platform/ui/Actions.h"
+#include "platform/ui/Application.h"
 
 using namespace itens_teste;
 using ui::mrOk;
@@ -70,16 +72,19 @@ TEST(ItensCfop, StateChecksAndTheCountryThatHasNone) {
         codigos(c);
         c.fixture.config({{"CODIGO_PAIS_EMPRESA", k.pais}});
         c.nota({{"EH_FRETE", k.frete}});
+        // Abroad the material the clerk leaves for the CFOP carries its IVA.
+        if (k.pais != 1058)
+            c.s().execute("UPDATE KORVA_MAT.MATERIAL SET IVA_CODIGO_CFOP = 1102, IVA_RUBRO = '000', IVA_INCISO = 1,"
+                          " IVA_CAIXA = 1, IVA_ALIQUOTA = 10 WHERE CODIGO_MATERIAL = 100");
         c.abreItem(c.itemGravado(itemTributado({{"DESCRICAO_NATUREZA_OPERACAO", "ANTERIOR"}})));
         auto& f = c.tela();
-        f.DBEdit18Enter();
-        c.campo("CODIGO_NATUREZA_OPERACAO").SetAsFloat(k.cfop);
+        ui::user::type(f, "DBEdit18", std::to_string(int(k.cfop)));
         if (k.mensagem) {
             c.agente.expectMessage(ui::mtError, k.mensagem, {mrOk}, mrOk);
-            EXPECT_THROW(f.DBEdit18Exit(), ui::EAbort) << k.nome;
+            EXPECT_FALSE(sai(f)) << k.nome;
             EXPECT_EQ(f.ActiveControl(), f.DBEdit18) << k.nome;
         } else {
-            f.DBEdit18Exit();
+            EXPECT_TRUE(sai(f)) << k.nome;
             const bool frete = k.frete == 1;
             EXPECT_EQ(c.campo("DESCRICAO_NATUREZA_OPERACAO").AsString(),
                       frete ? "ANTERIOR" : (k.cfop == 1102 ? "COMPRA DE" : "COMPRA FE")) << k.nome;
@@ -94,15 +99,12 @@ TEST(ItensCfop, CreditCodesFollowTheCfop) {
     c.abreItem(c.itemGravado(itemTributado({{"CODIGO_BASE_CREDITO", 2}, {"CODIGO_TIPO_CREDITO", 4}})));
     auto& f = c.tela();
     // Unchanged: the user's codes stay.
-    f.DBEdit18Enter();
-    f.DBEdit18Exit();
+    digita(f, "DBEdit18", "1102");
     EXPECT_EQ(c.campo("CODIGO_BASE_CREDITO").AsFloat(), 2);
     EXPECT_EQ(c.campo("CODIGO_TIPO_CREDITO").AsFloat(), 4);
     // Changed: the smallest codes of the new CFOP, with their descriptions.
     c.nota({{"UF_CLIENTE_FORNECEDOR", "PR"}});
-    f.DBEdit18Enter();
-    c.campo("CODIGO_NATUREZA_OPERACAO").SetAsFloat(2102);
-    f.DBEdit18Exit();
+    digita(f, "DBEdit18", "2102");
     EXPECT_EQ(c.campo("CODIGO_BASE_CREDITO").AsFloat(), 1);
     EXPECT_EQ(c.campo("DESCRICAO_BASE_CREDITO").AsString(), "BASE UM");
     EXPECT_EQ(c.campo("CODIGO_TIPO_CREDITO").AsFloat(), 3);
@@ -110,13 +112,12 @@ TEST(ItensCfop, CreditCodesFollowTheCfop) {
     EXPECT_TRUE(f.TS_DIFAL->TabVisible);
     // A CFOP without credits clears the four columns and refuses.
     c.nota({{"UF_CLIENTE_FORNECEDOR", "SP"}});
-    f.DBEdit18Enter();
-    c.campo("CODIGO_NATUREZA_OPERACAO").SetAsFloat(1103);
+    ui::user::type(f, "DBEdit18", "1103");
     c.agente.expectMessage(ui::mtError,
                            "É necessário parametrizar a Base de Crédito e o Tipo de Crédito no cadastro de Natureza de "
                            "Operação, para o CFOP 1103! Por favor, verifique!",
                            {mrOk}, mrOk);
-    EXPECT_THROW(f.DBEdit18Exit(), ui::EAbort);
+    EXPECT_FALSE(sai(f));
     for (const char* col : {"CODIGO_BASE_CREDITO", "DESCRICAO_BASE_CREDITO", "CODIGO_TIPO_CREDITO", "DESCRICAO_TIPO_CREDITO"})
         EXPECT_TRUE(c.campo(col).IsNull()) << col;
     EXPECT_FALSE(f.TS_DIFAL->TabVisible);
@@ -143,9 +144,7 @@ TEST(ItensCst, AChangeHandsTheIcmsBackAndZeroesTheHighlightedIcms) {
         itemTributado({{"LIBERADO_VALOR_ICMS_NFE", 1}, {"VALOR_ICMS_DESTACADO_NFE", 33}, {"VALOR_ICMS_NFE", 999}})));
     auto& f = c.tela();
     ASSERT_TRUE(f.cbLiberaIcms->Checked());
-    f.DBEdit20Enter();
-    c.campo("CODIGO_SITUACAO_TRIBUTARIA").SetAsString("020");
-    f.DBEdit20Exit();
+    digita(f, "DBEdit20", "020");
     EXPECT_FALSE(f.cbLiberaIcms->Checked());
     EXPECT_EQ(c.campo("LIBERADO_VALOR_ICMS_NFE1").AsString(), "0");
     EXPECT_EQ(c.campo("VALOR_ICMS_DESTACADO_NFE").AsFloat(), 0);
@@ -153,10 +152,10 @@ TEST(ItensCst, AChangeHandsTheIcmsBackAndZeroesTheHighlightedIcms) {
     EXPECT_DOUBLE_EQ(c.campo("VALOR_ICMS_NFE").AsFloat(), 120);  // computed again
     EXPECT_EQ(f.sit_trib_Old, "020");
     // Letters never reach the edit.
-    for (const auto& [tecla, fica] : {std::pair{'a', false}, std::pair{'5', true}, std::pair{'\b', true}}) {
-        char k = tecla;
-        f.DBEdit20KeyPress(k);
-        EXPECT_EQ(k != 0, fica) << tecla;
+    for (const auto& [letra, fica] : {std::pair{'a', false}, std::pair{'5', true}, std::pair{'\b', true}}) {
+        const std::string antes = f.DBEdit20->Text();
+        tecla(f, "DBEdit20", std::string(1, letra));
+        EXPECT_EQ(f.DBEdit20->Text() != antes, fica) << letra;
     }
 }
 
@@ -168,12 +167,11 @@ TEST(ItensCst, Cst090OnATransferCategoryOpensRateAndBaseWithoutTheCheck) {
     auto& f = c.tela();
     f.DBEdit4->SetEnabled(false);
     f.DBEdit43->SetEnabled(false);
-    f.DBEdit20Enter();
-    c.campo("CODIGO_SITUACAO_TRIBUTARIA").SetAsString("090");  // not even registered
+    ui::user::type(f, "DBEdit20", "090");  // not even registered
     // Only the release box, taken back by the change, reports the code: the exit itself does not check it.
     c.agente.expectMessage(ui::mtError, "Código Situação Tributária de ICMS não cadastrado. Por Favor verifique!", {mrOk},
                            mrOk);
-    f.DBEdit20Exit();
+    sai(f);
     EXPECT_TRUE(c.agente.done());
     EXPECT_TRUE(f.DBEdit4->Enabled());
     EXPECT_EQ(f.DBEdit4->Color_, ui::clWindow);
@@ -182,13 +180,14 @@ TEST(ItensCst, Cst090OnATransferCategoryOpensRateAndBaseWithoutTheCheck) {
     // An unknown CST elsewhere is refused on its tab.
     c.s().execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET NOTA_TRANSFERENCIA_ICMS = 0");
     f.Consulta("Q_Categoria").Close();
+    ui::user::type(f, "DBEdit20", "091");
+    // The IPI tab clicked while the code is in edit: the code's exit runs with that tab shown.
     f.PageControl2->SetActivePage(f.TS_IPI);
-    c.campo("CODIGO_SITUACAO_TRIBUTARIA").SetAsString("091");
     // Told by the release box the change takes back, then by the exit's own check.
     for (int vez = 0; vez < 2; ++vez)
         c.agente.expectMessage(ui::mtError, "Código Situação Tributária de ICMS não cadastrado. Por Favor verifique!", {mrOk},
                                mrOk);
-    f.DBEdit20Exit();
+    ui::application().Dispatch(f.DBEdit20, [&f] { f.DBEdit20->DoExit(); });
     EXPECT_TRUE(c.agente.done());
     EXPECT_EQ(f.PageControl2->ActivePage(), f.TS_ICMS);
     EXPECT_FALSE(f.vHabilitaCheck);
@@ -418,12 +417,10 @@ TEST(ItensAbas, EachTaxTabFocusesItsMainEdit) {
     const std::pair<ui::TabSheet*, ui::Control*> abas[] = {
         {f.TS_IPI, f.DBEdit38}, {f.TS_PISCOFINS, f.DBEdit51}, {f.TS_ISS, f.DBEdit58}, {f.TS_ICMS, f.DBEdit20}};
     for (const auto& [aba, edit] : abas) {
-        f.PageControl2->SetActivePage(aba);
-        f.PageControl4Change();
+        ui::user::tab(f, aba->Name());
         EXPECT_EQ(f.ActiveControl(), edit) << aba->Name();
     }
     // The ST rate of an item without substitution is closed and takes no focus.
-    f.PageControl2->SetActivePage(f.TS_ICMSST);
-    f.PageControl4Change();
+    ui::user::tab(f, "TS_ICMSST");
     EXPECT_NE(f.ActiveControl(), f.DbEdtAliquotaAproveitamentoICMSST);
 }

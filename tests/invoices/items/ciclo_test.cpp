@@ -21,13 +21,13 @@ TEST(ItensCiclo, WithholdingWithoutTaxTypeSavesNothing) {
                            "Atenção! Esta Nota exige que seja informado o Tipo Imposto e Tipo Serviço do item da Nota de "
                            "Entrada!",
                            {mrOk}, mrOk);
-    EXPECT_THROW(c.tela().B_GravaClick(c.tela().B_Grava), ui::EAbort);
+    aperta(c.tela(), "B_Grava");
     EXPECT_TRUE(c.agente.done());
     EXPECT_EQ(c.cabecalho.itens.State(), data::DataSetState::Insert);
     EXPECT_EQ(c.s().scalar("SELECT COUNT(*) FROM KORVA_MAT.ITEM_ENTRADA").asDouble(), 0);
     // With both types the same save goes through the header's item query and its update object.
     c.campo("CODIGO_TIPO_IMPOSTO").SetAsFloat(2);
-    c.tela().B_GravaClick(c.tela().B_Grava);
+    aperta(c.tela(), "B_Grava");
     EXPECT_EQ(c.s().scalar("SELECT COUNT(*) FROM KORVA_MAT.ITEM_ENTRADA").asDouble(), 1);
 }
 
@@ -127,17 +127,16 @@ TEST(ItensCiclo, RemittanceNoteIsLookedUpAmongTheSuppliersStorageRemittances) {
                                            {"CODIGO_CLIENTE", 7}, {"SEQUENCIAL_CATEGORIA_PEDIDO", 3}});
     c.fixture.row("KORVA_VEN.ITEM_SAIDA_PRODUTO", {{"SEQUENCIAL_NOTA_SAIDA", 77}, {"CODIGO_PRODUTO", 900}});
     const double chave = c.itemGravado({});
+    c.cabecalho.remessa = 1;
+    c.fixture.config({{"INICIO_IMPOSTO_ENTRADA_AUTO", db::Value()}});
     c.abreItem(chave);
-    c.campo("NOTA_REMESSA").SetAsFloat(555);
-    c.tela().edtNotaRemessaExit();
+    EXPECT_TRUE(digita(c.tela(), "edtNotaRemessa", "555"));
     EXPECT_EQ(c.campo("SEQUENCIAL_NOTA_SAIDA").AsFloat(), 77);
-    c.campo("NOTA_REMESSA").SetAsFloat(556);
     c.agente.expectMessage(ui::mtInformation, "Atenção! Nota Remessa não localizada. Por favor verifique.", {mrOk}, mrOk);
-    EXPECT_THROW(c.tela().edtNotaRemessaExit(), ui::EAbort);
+    EXPECT_FALSE(digita(c.tela(), "edtNotaRemessa", "556"));
     EXPECT_TRUE(c.campo("SEQUENCIAL_NOTA_SAIDA").IsNull());
-    c.campo("NOTA_REMESSA").Clear();
     c.campo("SEQUENCIAL_NOTA_SAIDA").SetAsFloat(77);
-    c.tela().edtNotaRemessaExit();
+    EXPECT_TRUE(digita(c.tela(), "edtNotaRemessa", ""));
     EXPECT_TRUE(c.campo("SEQUENCIAL_NOTA_SAIDA").IsNull());
     EXPECT_TRUE(c.agente.done());
 }

@@ -63,6 +63,9 @@ TEST(ItensDifal, TheFormComesFromTheRuleThenTheClassificationThenTheSupplier) {
 TEST(ItensDifal, TheItemsRateDifferenceGoesIntoTheUnitCost) {
     CenarioItem c;
     c.fixture.config({{"INICIO_IMPOSTO_ENTRADA_AUTO", db::Value()}});
+    // An interstate purchase: its rates are the clerk's to type.
+    c.fixture.row("KORVA_MAT.NATUREZA_OPERACAO",
+                  {{"CODIGO_NATUREZA_OPERACAO", 2102}, {"OPERACAO", "E"}, {"TIPO_NATUREZA", "FE"}, {"NOME", "COMPRA FE"}});
     c.abreItem(c.itemGravado(itemDifal({{"ALIQUOTA_ICMS_INTERNO", 18}, {"ALIQUOTA_ESTADO_ORIGEM", 12},
                                         {"QUANTIDADE_UND", 10}, {"CODIGO_NATUREZA_OPERACAO", 2102}})));
     auto& f = c.tela();
@@ -78,9 +81,7 @@ TEST(ItensDifal, TheItemsRateDifferenceGoesIntoTheUnitCost) {
     f.atualizaDiferencialAliquota();
     EXPECT_DOUBLE_EQ(c.campo("VALOR_DIFERENCIAL_ALIQUOTA").AsFloat(), 30);
     // A changed origin rate works the difference out again.
-    f.Edt_AliquotaEstadoOrigemEnter();
-    c.campo("ALIQUOTA_ESTADO_ORIGEM").SetAsFloat(7);
-    f.Edt_AliquotaEstadoOrigemExit();
+    digita(f, "Edt_AliquotaEstadoOrigem", "7");
     EXPECT_EQ(c.campo("DIFERENCIAL_ALIQUOTA").AsFloat(), 11);
     EXPECT_DOUBLE_EQ(c.campo("VALOR_DIFERENCIAL_ALIQUOTA").AsFloat(), 55);
 }

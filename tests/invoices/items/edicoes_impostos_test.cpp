@@ -4,6 +4,8 @@
 
 #include "CenarioImpostos.h"
 #include "invoices/items/engine/AparenciaImposto.h"
+#include "platform/ui/Actions.h"
+#include "platform/ui/Application.h"
 
 using namespace itens_teste;
 using ui::mrOk;
@@ -42,16 +44,12 @@ TEST(ItensEdicoesImpostos, IcmsBaseExitRecomputesByItsChange) {
                           Caso{"emptied: counts as a change, the base is derived again", true, -1, 120, 1000, false}}) {
         CenarioImpostos c;
         codigos(c);
-        c.abre(itemTributado({{"LIBERADO_VALOR_PIS_NFE", 1}, {"VALOR_PIS_NFE", 3}}));
+        // The base is released, as the clerk does before typing it.
+        c.abre(itemTributado({{"LIBERADO_VALOR_PIS_NFE", 1}, {"VALOR_PIS_NFE", 3}, {"TRIBUTACAO_ALTERADA_MANUAL", 1}}));
         auto& f = c.tela();
         ASSERT_TRUE(f.cbLiberaPis->Checked()) << k.nome;
         c.campo("VALOR_ICMS_NFE").SetAsFloat(999);
-        f.DBEdit43Enter();
-        if (k.base < 0)
-            c.campo("BASE_CALCULO_ICMS").Clear();
-        else
-            c.campo("BASE_CALCULO_ICMS").SetAsFloat(k.base);
-        f.DBEdit43Exit();
+        digita(f, "DBEdit43", k.base < 0 ? "" : std::to_string(int(k.base)));
         EXPECT_DOUBLE_EQ(c.campo("VALOR_ICMS_NFE").AsFloat(), k.icms) << k.nome;
         EXPECT_DOUBLE_EQ(c.campo("BASE_CALCULO_PIS").AsFloat(), k.basePis) << k.nome;
         EXPECT_EQ(f.cbLiberaPis->Checked(), k.pisLiberado) << k.nome;
@@ -65,16 +63,16 @@ TEST(ItensEdicoesImpostos, IcmsBaseExitRecomputesByItsChange) {
 // Leaving the ICMS or the IPI rate recomputes the tax value also when the rate stayed; only a changed
 // rate hands a released value back.
 TEST(ItensEdicoesImpostos, TheRateExitsRecomputeAlsoWhenTheRateStayed) {
-    using F = invoices::TF_Nota_Entrada_Detalhe_Item_Novo;
     const struct {
         const char* nome;
-        void (F::*entra)();
-        void (F::*sai)();
+        const char* aba;
+        const char* edit;
+        const char* aliquota;
         const char* valor;
         double esperado;
     } casos[] = {
-        {"ICMS rate", &F::DBEdit4Enter, &F::DBEdit4Exit, "VALOR_ICMS_NFE", 120},
-        {"IPI rate", &F::DBEdit5Enter, &F::DBEdit5Exit, "VALOR_IPI_NFE", 100},
+        {"ICMS rate", "TS_ICMS", "DBEdit4", "12", "VALOR_ICMS_NFE", 120},
+        {"IPI rate", "TS_IPI", "DBEdit5", "10", "VALOR_IPI_NFE", 100},
     };
     for (const auto& k : casos) {
         CenarioImpostos c;
@@ -82,8 +80,8 @@ TEST(ItensEdicoesImpostos, TheRateExitsRecomputeAlsoWhenTheRateStayed) {
         c.abre(itemTributado({{"SITUACAO_TRIBUTARIA_IPI", "50"}, {"IPI", 10}, {"BASE_CALCULO_IPI", 1000}, {"VALOR_IPI_NFE", 1}}));
         auto& f = c.tela();
         c.campo(k.valor).SetAsFloat(999);
-        (f.*k.entra)();
-        (f.*k.sai)();
+        ui::user::tab(f, k.aba);
+        digita(f, k.edit, k.aliquota);
         EXPECT_DOUBLE_EQ(c.campo(k.valor).AsFloat(), k.esperado) << k.nome;
         EXPECT_TRUE(c.agente.done()) << k.nome << testing::PrintToString(c.agente.pending());
     }
@@ -100,13 +98,10 @@ TEST(ItensEdicoesImpostos, AChangedFreightTakesBackTheSixReleasesAndRecomputesTh
     for (ui::DBCheckBox* b : {f.cbLiberaBaseIcms, f.cbLiberaIcms, f.cbLiberaIpi, f.cbLiberaPis, f.cbLiberaCofins, f.cbLiberaIss})
         ASSERT_TRUE(b->Checked()) << b->Name();
     // Unchanged: nothing is handed back.
-    f.DBEdit46Enter();
-    f.DBEdit46Exit();
+    digita(f, "DBEdit46", "");
     EXPECT_TRUE(f.cbLiberaIpi->Checked());
     EXPECT_DOUBLE_EQ(c.campo("BASE_CALCULO_IPI").AsFloat(), 1);
-    f.DBEdit46Enter();
-    c.campo("VALOR_FRETE").SetAsFloat(100);
-    f.DBEdit46Exit();
+    digita(f, "DBEdit46", "100");
     for (ui::DBCheckBox* b : {f.cbLiberaBaseIcms, f.cbLiberaIcms, f.cbLiberaIpi, f.cbLiberaPis, f.cbLiberaCofins, f.cbLiberaIss})
         EXPECT_FALSE(b->Checked()) << b->Name();
     EXPECT_EQ(c.campo("TRIBUTACAO_ALTERADA_MANUAL").AsFloat(), 0);
@@ -126,11 +121,12 @@ TEST(ItensEdicoesImpostos, RetainedStFormatsOneAndTwoCopyTheWithheldValue) {
         codigos(c);
         c.abre(itemTributado({{"FORMATO_ICMS_ST_RETIDO", formato}, {"VALOR_ICMS_ST_RETIDO", 50}, {"VALOR_ICMS_ST", 0}}));
         auto& f = c.tela();
-        for (ui::DBEdit* e : {f.DbEdtValorICMSSTRetido, f.DbEdtValorAproveitamentoICMSST}) {
-            c.campo("VALOR_ICMS_ST").SetAsFloat(0);
-            e->OnExit(e);
-            EXPECT_DOUBLE_EQ(c.campo("VALOR_ICMS_ST").AsFloat(), copia ? 50 : 0) << formato << " " << e->Name();
-        }
+        ui::user::tab(f, "TS_ICMSST");
+        c.campo("VALOR_ICMS_ST").SetAsFloat(0);
+        // The withheld value is open only for the two formats that copy it.
+        ASSERT_EQ(ui::user::reachable(f.DbEdtValorICMSSTRetido), copia) << formato;
+        if (copia) digita(f, "DbEdtValorICMSSTRetido", "50");
+        EXPECT_DOUBLE_EQ(c.campo("VALOR_ICMS_ST").AsFloat(), copia ? 50 : 0) << formato;
     }
 }
 
@@ -138,11 +134,11 @@ TEST(ItensEdicoesImpostos, TypedIcmsValueOfATaxedCstIsTheNfeValue) {
     for (const auto& [cst, copia] : {std::pair{"000", true}, std::pair{"040", false}}) {
         CenarioImpostos c;
         codigos(c);
-        c.abre(itemTributado({{"CODIGO_SITUACAO_TRIBUTARIA", cst}, {"VALOR_ICMS_DESTACADO_NFE", 0}}));
+        // The value released, as the clerk does before typing it.
+        c.abre(itemTributado({{"CODIGO_SITUACAO_TRIBUTARIA", cst}, {"VALOR_ICMS_DESTACADO_NFE", 0},
+                              {"LIBERADO_VALOR_ICMS_NFE", 1}}));
         auto& f = c.tela();
-        f.DBEdit44Enter();
-        c.campo("VALOR_ICMS_NFE").SetAsFloat(77);
-        f.DBEdit44Exit();
+        digita(f, "DBEdit44", "77");
         EXPECT_DOUBLE_EQ(c.campo("VALOR_ICMS_DESTACADO_NFE").AsFloat(), copia ? 77 : 0) << cst;
     }
 }
@@ -154,15 +150,21 @@ TEST(ItensEdicoesImpostos, ARefusedIpiCstKeepsTheUserOnTheIpiTab) {
         c.fixture.config({{"CODIGO_PAIS_EMPRESA", pais}});
         c.abre(itemTributado({{"SITUACAO_TRIBUTARIA_IPI", "50"}}));
         auto& f = c.tela();
-        f.PageControl2->SetActivePage(f.TS_ICMS);
-        f.DBEdit38Enter();
-        c.campo("SITUACAO_TRIBUTARIA_IPI").SetAsString("99");
+        if (pais == 1058) {
+            ui::user::tab(f, "TS_IPI");
+            ui::user::type(f, "DBEdit38", "99");
+            // The ICMS tab clicked while the code is in edit: the code's exit runs with that tab shown.
+            f.PageControl2->SetActivePage(f.TS_ICMS);
+        } else {
+            // Abroad the IPI tab is hidden: the code comes from elsewhere (a rule) and its exit runs.
+            c.campo("SITUACAO_TRIBUTARIA_IPI").SetAsString("99");
+        }
         f.Chamadas.clear();
         // Told by the release box the change takes back, then by the exit's own check.
         for (int vez = 0; vez < 2; ++vez)
             c.agente.expectMessage(ui::mtError, "Código Situação Tributária de IPI não cadastrado. Por Favor verifique!",
                                    {mrOk}, mrOk);
-        f.DBEdit38Exit();
+        ui::application().Dispatch(f.DBEdit38, [&f] { f.DBEdit38->DoExit(); });
         EXPECT_TRUE(c.agente.done()) << pais;
         const bool recalculou = std::find(f.Chamadas.begin(), f.Chamadas.end(), "verifica_situacao") != f.Chamadas.end();
         if (pais == 5860) {
@@ -275,14 +277,44 @@ TEST(ItensLiberacao, ABoxChangedByAnotherHandlerRecomputesNothing) {
     auto& f = c.tela();
     c.campo("VALOR_ICMS_NFE").SetAsFloat(999);
     f.DBEdit4->SetFocus();
-    f.cbLiberaIcms->SetChecked(false);  // unchecked from code: the focus is elsewhere
+    // Unchecked from code, which runs its click handler as well: the focus is elsewhere.
+    f.cbLiberaIcms->SetChecked(false);
     EXPECT_EQ(c.campo("LIBERADO_VALOR_ICMS_NFE1").AsString(), "0");
-    EXPECT_DOUBLE_EQ(c.campo("VALOR_ICMS_NFE").AsFloat(), 999);
-    f.chkLiberadoICMSClick(f.cbLiberaIcms);
     EXPECT_DOUBLE_EQ(c.campo("VALOR_ICMS_NFE").AsFloat(), 999);
     EXPECT_EQ(f.ActiveControl(), f.DBEdit4);
     // The user's own click hands it back.
     f.cbLiberaIcms->Click();
     f.cbLiberaIcms->Click();
     EXPECT_DOUBLE_EQ(c.campo("VALOR_ICMS_NFE").AsFloat(), 120);
+}
+
+// The release boxes and the other controls go by their own names on the screen, as the clerk and the
+// scripts name them.
+TEST(ItensLiberacao, TheBoxesGoByTheirNames) {
+    CenarioImpostos c;
+    codigos(c);
+    c.abre(itemTributado());
+    auto& f = c.tela();
+    const std::pair<const char*, ui::DBCheckBox*> caixas[] = {
+        {"chkLiberadaBaseICMS", f.cbLiberaBaseIcms}, {"chkLiberadoICMS", f.cbLiberaIcms},
+        {"chkLiberadoIPI", f.cbLiberaIpi},           {"chkLiberadoPIS", f.cbLiberaPis},
+        {"chkLiberadoCOFINS", f.cbLiberaCofins},     {"chkLiberadoISS", f.cbLiberaIss},
+        {"chkLiberadaValorDesoneracao", f.cbLiberaDesoneracao}};
+    for (const auto& [nome, caixa] : caixas) EXPECT_EQ(ui::user::find(f, nome), caixa) << nome;
+    // And so do the item form's other controls its scripts name.
+    const std::pair<const char*, ui::Component*> outros[] = {
+        {"PageControl4", f.PageControl2},
+        {"cbTipoAplicacao", f.DBCheckBoxAplicacaoDireta},
+        {"tbDifal", f.TS_DIFAL},
+        {"tbPrevidencia", f.TS_Previdencia},
+        {"Edt_AliquotaDesoneracao", f.edtAliquotaDesoneracao},
+        {"Edt_ValorDesoneracao", f.edtValorDesoneracao},
+        {"Edt_ValorDiferencialAliquota", f.edtValorDiferencialAliquota},
+        {"DBEditCSTOBS", f.edtObsCst},
+        {"b_exc_obj_custo_empenho", f.b_exc_obj_custo_empenho},
+        {"btnDespesa", f.btnDespesa}};
+    for (const auto& [nome, controle] : outros) EXPECT_EQ(ui::user::find(f, nome), controle) << nome;
+    // Pressed by its name, the ICMS value box releases the value.
+    aperta(f, "chkLiberadoICMS");
+    EXPECT_EQ(c.campo("LIBERADO_VALOR_ICMS_NFE1").AsString(), "1");
 }

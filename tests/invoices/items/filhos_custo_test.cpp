@@ -7,6 +7,7 @@
 #include "invoices/items/U_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo.h"
 #include "invoices/items/engine/FilhosItem.h"
 #include "platform/ui/Abort.h"
+#include "platform/ui/Actions.h"
 #include "shell/RegrasContaContabil.h"
 
 using namespace itens_teste;
@@ -91,7 +92,8 @@ TEST(ItensCusto, AddingOnAFullyDistributedItemIsRefusedAndANewLineStartsWithTheB
         EXPECT_DOUBLE_EQ(c.linhas().FieldByName("CODIGO_ALMOXARIFADO").AsFloat(), 5);
         c.dialogo().B_Grava->Click();
     });
-    c.form->b_add_obj_custo_empenhoClick();
+    ui::user::tab(*c.form, "TabSheet2");
+    aperta(*c.form, "b_add_obj_custo_empenho");
     EXPECT_TRUE(c.agente.done());
     EXPECT_DOUBLE_EQ(valorInicial, 40);
     EXPECT_EQ(c.linhasGravadas(), 2);
@@ -100,7 +102,7 @@ TEST(ItensCusto, AddingOnAFullyDistributedItemIsRefusedAndANewLineStartsWithTheB
     EXPECT_FALSE(c.form->DBEdit1->Enabled());  // the material is fixed while lines exist
     // Now nothing is left.
     c.agente.expectMessage(ui::mtWarning, "Não há mais Saldo a ser Distribuído!!!", {mrOk}, mrOk);
-    c.form->b_add_obj_custo_empenhoClick();
+    aperta(*c.form, "b_add_obj_custo_empenho");
     EXPECT_TRUE(c.agente.done());
     EXPECT_EQ(c.linhasGravadas(), 2);
 }
@@ -216,25 +218,29 @@ TEST(ItensCusto, DialogRefusesAnAssetOfAnUnrelatedCompanyAndAFleetOrderWithoutAs
     c.fixture.row("KORVA_FRO.EQUIPAMENTO", {{"ID_EQUIPAMENTO", 1}, {"ID_BEM", 1}, {"ATIVO_INATIVO", "A"}});
     c.abreItem(c.chave);
     auto& d = c.dialogo();
-    d.DBEdit4->SetVisible(true);
-    c.novaLinha(10, {{"CODIGO_BEM", db::Value("31")}, {"CODIGO_EMPENHO", db::Value(500.0)}});
+    // A category that asks for the asset of each line.
+    c.s().execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET INFORMAR_EQUIPAMENTO_ITEM = 1,"
+                  " EXIGE_OS_MNT_APLICACAO_DIRETA = 1, TIPO_OS_APLICACAO_DIRETA = 'F'");
+    // The account is the user's, so that the dialog's opening finds it.
+    c.fixture.row("KORVA_GER.OBJETO_CUSTO_FUNCIONARIO", {{"CODIGO_FUNCIONARIO", 1}, {"CODIGO_OBJETO_CUSTO", 8}});
+    c.fixture.row("KORVA_RH.FUNCIONARIO", {{"CODIGO_FUNCIONARIO", 1}, {"USERNAME", c.s().scalar("SELECT USER FROM DUAL").asString()}});
+    c.fixture.row("KORVA_GER.EMPENHO_CONTA", {{"CODIGO_EMPRESA", 1}, {"CODIGO_EMPENHO", 500}, {"CODIGO_OBJETO_CUSTO", 8}});
+    c.novaLinha(10, {{"CODIGO_EMPENHO", db::Value(500.0)}});
+    d.Show();
     c.agente.expectMessage(ui::mtError, "ATENÇÃO: O Bem não foi localizado !", {mrOk}, mrOk);
-    EXPECT_THROW(d.DBEdit4Exit(), ui::EAbort);
+    EXPECT_FALSE(digita(d, "DBEdit4", "31"));
     EXPECT_TRUE(c.agente.done());
     // A branch of the invoice's company is related: the asset is found and brings its cost object.
     c.fixture.row("KORVA_FIS.FILIAL", {{"CODIGO_EMPRESA", 1}, {"CODIGO_EMPRESA_FILIAL", 9}});
     c.s().execute("UPDATE KORVA_FIS.BEM SET DESCRICAO = 'CAMINHAO', CODIGO_OBJETO_CUSTO = 8 WHERE ID_BEM = 1");
-    c.fixture.row("KORVA_GER.OBJETO_CUSTO_FUNCIONARIO", {{"CODIGO_FUNCIONARIO", 1}, {"CODIGO_OBJETO_CUSTO", 8}});
-    c.fixture.row("KORVA_RH.FUNCIONARIO", {{"CODIGO_FUNCIONARIO", 1}, {"USERNAME", c.s().scalar("SELECT USER FROM DUAL").asString()}});
-    c.fixture.row("KORVA_GER.EMPENHO_CONTA", {{"CODIGO_EMPRESA", 1}, {"CODIGO_EMPENHO", 500}, {"CODIGO_OBJETO_CUSTO", 8}});
-    d.DBEdit4Exit();
+    EXPECT_TRUE(digita(d, "DBEdit4", "31"));
     EXPECT_EQ(c.linhas().FieldByName("DESCRICAO_BEM").AsString(), "CAMINHAO");
     EXPECT_DOUBLE_EQ(c.linhas().FieldByName("CODIGO_OBJETO_CUSTO").AsFloat(), 8);
     EXPECT_EQ(c.linhas().FieldByName("DESCRICAO_OBJETO_CUSTO").AsString(), "OBJETO 8");
     // A fleet order needs an asset first.
     c.linhas().FieldByName("CODIGO_BEM").Clear();
     c.agente.expectMessage(ui::mtWarning, "É Necessário Infromar o Bem!", {mrOk}, mrOk);
-    d.b_OrdemServicoFrotasClick();
+    aperta(d, "b_OrdemServicoFrotas");
     EXPECT_TRUE(c.agente.done());
 }
 
@@ -256,10 +262,11 @@ TEST(ItensCusto, ALineFromATripExpenseOpensLockedAndItsDeleteMakesTheExpenseList
         c.linhas().Cancel();
         d.Close();
     });
-    c.form->b_modify_obj_custo_empenhoClick();
+    ui::user::tab(*c.form, "TabSheet2");
+    aperta(*c.form, "b_modify_obj_custo_empenho");
     EXPECT_TRUE(c.agente.done());
     c.agente.expectMessage(ui::mtConfirmation, "Deseja excluir registro?", {mrYes, mrNo}, mrYes);
-    c.form->b_exc_obj_custo_empenhoClick();
+    aperta(*c.form, "b_exc_obj_custo_empenho");
     EXPECT_TRUE(c.agente.done());
     EXPECT_EQ(c.linhasGravadas(), 0);
     EXPECT_TRUE(c.s().scalar("SELECT ID_OBJETO_CUSTO_ITEM_ENTRADA FROM KORVA_FIS.CTE_VIAGEM_DESPESA").isNull());
@@ -274,16 +281,16 @@ TEST(ItensCusto, TheApportionmentAsksByTheTableAndShowsTheLinesTheRoutineWrote) 
     c.fixture.row("KORVA_GER.TABELA_RATEIO_ITEM", {{"ID_TABELA_RATEIO", 4}, {"CODIGO_EMPENHO", 500}, {"CODIGO_OBJETO_CUSTO", 8}, {"PERCENTUAL", 70}});
     c.abreItem(c.chave);
     EXPECT_TRUE(c.form->Panel5->Visible());
-    c.form->Edit2->SetText("4");
-    c.form->Edit2Exit();
+    ui::user::tab(*c.form, "TabSheet2");
+    digita(*c.form, "Edit2", "4");
     EXPECT_EQ(c.form->Label29->Caption(), "RATEIO ADM");
     c.agente.expectMessage(ui::mtConfirmation, "Deseja incluir a Distribuição Financeira com base na Tabela RATEIO ADM?",
                            {mrYes, mrNo}, mrNo);
-    c.form->SpeedButton2Click();
+    aperta(*c.form, "SpeedButton2");
     EXPECT_EQ(c.linhasGravadas(), 0);
     c.agente.expectMessage(ui::mtConfirmation, "Deseja incluir a Distribuição Financeira com base na Tabela RATEIO ADM?",
                            {mrYes, mrNo}, mrYes);
-    c.form->SpeedButton2Click();
+    aperta(*c.form, "SpeedButton2");
     EXPECT_TRUE(c.agente.done());
     EXPECT_EQ(c.linhas().RecordCount(), 2);
     EXPECT_EQ(c.s().scalar("SELECT SUM(VALOR) FROM KORVA_MAT.OBJETO_CUSTO_ITEM_ENTRADA").asDouble(), 100);
@@ -317,35 +324,34 @@ TEST(ItensCusto, TheAccountModesOfTheLine) {
     auto& d = c.dialogo();
     ASSERT_EQ(d.Modo(), shell::ModoConta::AplicacaoDireta);
     // Direct application: the group's own account only, until the group allows every consumption account.
-    c.novaLinha(10, {{"CODIGO_EMPENHO", db::Value(600.0)}});
+    c.novaLinha(10);
+    d.Show();
     c.agente.expectMessage(ui::mtWarning,
                            "Esta conta contábil pode não estar cadastrada, pode não estar ativa ou pode não estar no grupo "
                            "famila deste material! Verifique o cadastro de Conta Contábil!",
                            {mrOk}, mrOk);
-    EXPECT_THROW(d.DBEdit2Exit(), ui::EAbort);
+    EXPECT_FALSE(digita(d, "DBEdit2", "600"));
     EXPECT_TRUE(c.agente.done());
-    c.linhas().FieldByName("CODIGO_EMPENHO").SetAsFloat(500);
-    d.DBEdit2Exit();
+    EXPECT_TRUE(digita(d, "DBEdit2", "500"));
     EXPECT_EQ(c.linhas().FieldByName("DESCRICAO_EMPENHO").AsString(), "CONTA 500");
     c.s().execute("UPDATE KORVA_MAT.GRUPO SET PERMITE_TODAS_CONTAS_CONSUMO = 1");
-    c.linhas().FieldByName("CODIGO_EMPENHO").SetAsFloat(600);
-    d.DBEdit2Exit();
+    EXPECT_TRUE(digita(d, "DBEdit2", "600"));
     EXPECT_EQ(c.linhas().FieldByName("DESCRICAO_EMPENHO").AsString(), "CONTA 600");
     // Commitments: linked for the company to a cost object of the user.
     c.linhas().Cancel();
     c.campo("APLICACAO_DIRETA").SetAsString("0");
     ASSERT_EQ(d.Modo(), shell::ModoConta::Empenho);
-    c.novaLinha(10, {{"CODIGO_EMPENHO", db::Value(500.0)}});
+    c.novaLinha(10);
     c.agente.expectMessage(ui::mtWarning,
                            "Este empenho pode não estar cadastrado ou então não permitido para o usuário, pode não estar "
                            "ativo ou não ser um empenho financeiro! Verifique no cadastro de empenho!",
                            {mrOk}, mrOk);
-    EXPECT_THROW(d.DBEdit2Exit(), ui::EAbort);
+    EXPECT_FALSE(digita(d, "DBEdit2", "500"));
     EXPECT_TRUE(c.agente.done());
     c.fixture.row("KORVA_RH.FUNCIONARIO", {{"CODIGO_FUNCIONARIO", 1}, {"USERNAME", c.s().scalar("SELECT USER FROM DUAL").asString()}});
     c.fixture.row("KORVA_GER.OBJETO_CUSTO_FUNCIONARIO", {{"CODIGO_FUNCIONARIO", 1}, {"CODIGO_OBJETO_CUSTO", 7}});
     c.fixture.row("KORVA_GER.EMPENHO_CONTA", {{"CODIGO_EMPRESA", 1}, {"CODIGO_EMPENHO", 500}, {"CODIGO_OBJETO_CUSTO", 7}});
-    d.DBEdit2Exit();
+    EXPECT_TRUE(digita(d, "DBEdit2", "500"));
     EXPECT_EQ(c.linhas().FieldByName("DESCRICAO_EMPENHO").AsString(), "CONTA 500");
     // Every mode's look-up runs on the database with its word search.
     for (auto modo : {shell::ModoConta::AplicacaoDireta, shell::ModoConta::PlanoUnificado, shell::ModoConta::Empenho})
@@ -409,10 +415,11 @@ TEST(ItensCusto, TheTripExpenseButtonSavesTheItemAndRereadsTheLines) {
     c.agente.expectForm("TF_Nota_Entrada_Detalhe_Item_Despesa_Novo", [&](ui::Form& f) {
         auto& l = static_cast<invoices::TF_Nota_Entrada_Detalhe_Item_Despesa_Novo&>(f);
         ASSERT_EQ(l.Q_ViagemDespesa.RecordCount(), 1);
-        l.btnMarcarTodosImportarClick();
-        l.btnGravarClick();
+        aperta(l, "btnMarcarTodosImportar");
+        aperta(l, "btnGravar");
     });
-    c.form->btnDespesaClick();
+    ui::user::tab(*c.form, "TabSheet2");
+    aperta(*c.form, "btnDespesa");
     EXPECT_TRUE(c.agente.done());
     EXPECT_EQ(c.cabecalho.antesDeGravar, 1);
     ASSERT_EQ(c.linhas().RecordCount(), 1);
@@ -435,11 +442,12 @@ TEST(ItensCusto, AStockRoomUnlikeTheGoodsReceptionsSavesButRefusesTheCostLine) {
         "O Almoxarifado: 6 - ALMOX 6 está Divergente do Almoxarifado 5 - ALMOX 5 Informado nos Itens da Nota: 123 Série: 1 "
         "Emitida Dia: 09/12/2025 Por Favor, Verifique o Almoxarifado!";
     c.agente.expectMessage(ui::mtError, divergente, {mrOk}, mrOk);
-    EXPECT_THROW(c.form->b_add_obj_custo_empenhoClick(), ui::EAbort);
+    ui::user::tab(*c.form, "TabSheet2");
+    aperta(*c.form, "b_add_obj_custo_empenho");
     EXPECT_TRUE(c.agente.done());
     EXPECT_EQ(c.linhasGravadas(), 0);
     c.campo("DETALHES").SetAsString("ENTREGA PARCIAL");
-    c.form->B_GravaClick(c.form->B_Grava);
+    aperta(*c.form, "B_Grava");
     EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.pending());
     EXPECT_EQ(c.s().scalar("SELECT CODIGO_ALMOXARIFADO || ' ' || DETALHES FROM KORVA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_ITEM_ENTRADA = :K",
                            {{"K", outro}})

@@ -7,6 +7,7 @@
 #include "invoices/items/U_Nota_Entrada_Detalhe_Item_Despesa_Novo.h"
 #include "platform/data/FormatFloat.h"
 #include "platform/ui/Abort.h"
+#include "platform/ui/Actions.h"
 #include "shell/U_KORVA_Consultas.h"
 
 using namespace itens_teste;
@@ -19,6 +20,7 @@ struct CenarioLote : CenarioItem {
         fixture.config({{"INICIO_IMPOSTO_ENTRADA_AUTO", db::Value()}});
         fixture.row("KORVA_VEN.PRODUTO", {{"CODIGO_PRODUTO", 1000}, {"SEQUENCIAL_PRODUTO", 5000}, {"DESCRICAO", "PRODUTO UN"},
                                           {"CODIGO_MATERIAL", 100}, {"CODIGO_UNIDADE_MEDIDA", "UN"}});
+        s().execute("UPDATE KORVA_MAT.MATERIAL SET UTILIZA_LOTE_VALIDADE = 'S' WHERE CODIGO_MATERIAL = 100");
         chave = itemGravado({{"UTILIZA_LOTE_VALIDADE", "S"}, {"QUANTIDADE_UND", 10}});
     }
     data::Query& lotes() { return form->Q_LoteValidade; }
@@ -57,8 +59,9 @@ TEST(ItensLote, TheFirstOpeningProposesTheBatchesOnceAndTheChecksFollowModifica)
         {4, db::Value::dateTime(agora + 30), "", "Número do Lote não pode ser nulo! "},
         {4, db::Value::dateTime(double(std::int64_t(agora))), "L1", "Data de Validade tem que ser maior que a Data Atual !"},
     };
+    ui::user::tab(f, "TS_LoteValidade");
     for (const Caso& k : casos) {
-        f.b_ModificaLoteClick();
+        aperta(f, "b_ModificaLote");
         ASSERT_EQ(c.lotes().State(), data::DataSetState::Edit);
         c.lotes().FieldByName("QUANTIDADE").SetAsFloat(k.quantidade);
         if (k.validade.isNull()) c.lotes().FieldByName("DATA_VALIDADE").Clear();
@@ -72,12 +75,14 @@ TEST(ItensLote, TheFirstOpeningProposesTheBatchesOnceAndTheChecksFollowModifica)
     }
     EXPECT_DOUBLE_EQ(c.gravado("QUANTIDADE"), 4);
     // A total above the item's quantity is written, then reported.
-    f.b_ModificaLoteClick();
+    aperta(f, "b_ModificaLote");
     c.lotes().FieldByName("QUANTIDADE").SetAsFloat(12);
     c.lotes().FieldByName("DATA_VALIDADE").SetAsDateTime(data::DateTime{agora + 30});
     c.lotes().FieldByName("NUMERO_LOTE_FABRICA").SetAsString("L1");
     c.agente.expectMessage(ui::mtError, "Quantidade do Lote não pode ser maior que a Quantidade da Nota !", {mrOk}, mrOk);
-    EXPECT_THROW(f.DBGrid2ColExit("N° Lote Fábrica"), ui::EAbort);
+    // Leaving the grid's column for the next one.
+    const int coluna = f.DBGrid2->FocusedColumn();
+    EXPECT_THROW(f.DBGrid2->SetFocusedColumn(coluna + 1), ui::EAbort);
     EXPECT_TRUE(c.agente.done());
     EXPECT_DOUBLE_EQ(c.gravado("QUANTIDADE"), 12);
     EXPECT_EQ(c.s().scalar("SELECT NUMERO_LOTE_FABRICA FROM KORVA_MAT.LOTE_VALIDADE").asString(), "L1");
@@ -106,7 +111,8 @@ TEST(ItensLote, LeavingABatchGridColumnPostsACompleteRowAndKeepsTheFocusWhereNoR
         auto& f = c.tela();
         f.AbreLoteValidade();
         ASSERT_EQ(c.lotes().RecordCount(), 1);
-        f.b_ModificaLoteClick();
+        ui::user::tab(f, "TS_LoteValidade");
+        aperta(f, "b_ModificaLote");
         c.lotes().FieldByName("QUANTIDADE").SetAsFloat(7);
         c.lotes().FieldByName("DATA_VALIDADE").SetAsDateTime(data::DateTime{shell::DataHoraServidor() + 30});
         if (k.completa) c.lotes().FieldByName("NUMERO_LOTE_FABRICA").SetAsString("L7");
@@ -162,7 +168,8 @@ TEST(ItensLote, AnInvoiceOfOriginRChangesOnlyTheValidity) {
     EXPECT_FALSE(f.b_AdicionaLote->Enabled());
     EXPECT_FALSE(f.b_ExcluiLote->Enabled());
     EXPECT_TRUE(f.b_ModificaLote->Enabled());
-    f.b_ModificaLoteClick();
+    ui::user::tab(f, "TS_LoteValidade");
+    aperta(f, "b_ModificaLote");
     c.lotes().FieldByName("QUANTIDADE").SetAsFloat(3);
     c.lotes().FieldByName("NUMERO_LOTE_FABRICA").SetAsString("B");
     c.lotes().FieldByName("DATA_VALIDADE").SetAsDateTime(data::DateTime{shell::DataHoraServidor() + 90});
@@ -202,7 +209,7 @@ struct CenarioDespesa : CenarioItem {
         lista->Q_ViagemDespesa.ParamByName("codigo_empresa").SetAsFloat(1);
         lista->Q_ViagemDespesa.ParamByName("codigo_fornecedor").SetAsFloat(1);
         lista->Q_ViagemDespesa.Open();
-        lista->FormShow(lista);
+        lista->Show();
     }
     ~CenarioDespesa() { lista->Free(); }
     void despesa(double id, double fornecedor, double conta, double valor, const db::Value& linha, const db::Value& bem) {
@@ -233,52 +240,52 @@ TEST(ItensDespesa, OnlyTheSuppliersUndistributedExpensesOfTheCompanyAreListedAnd
     EXPECT_EQ(l.lblTotal->Caption(), data::FormatFloat(",00000000.00", 25));
     c.marca(74);
     EXPECT_EQ(l.lblTotal->Caption(), data::FormatFloat(",00000000.00", 35.5));
-    l.btnInverterTodosImportarClick();
+    aperta(l, "btnInverterTodosImportar");
     EXPECT_EQ(l.lblTotal->Caption(), data::FormatFloat(",00000000.00", 0));
-    l.btnMarcarTodosImportarClick();
+    aperta(l, "btnMarcarTodosImportar");
     EXPECT_EQ(l.lblTotal->Caption(), data::FormatFloat(",00000000.00", 35.5));
     c.marca(70);
-    l.btnInverterTodosImportarClick();
+    aperta(l, "btnInverterTodosImportar");
     EXPECT_EQ(l.lblTotal->Caption(), data::FormatFloat(",00000000.00", 25));
-    l.btnDesmarcarTodosImportarClick();
+    aperta(l, "btnDesmarcarTodosImportar");
     EXPECT_EQ(l.lblTotal->Caption(), data::FormatFloat(",00000000.00", 0));
 }
 
 TEST(ItensDespesa, TheSearchBindsItsValueAndRefusesLettersOnANumber) {
     CenarioDespesa c;
     auto& l = *c.lista;
-    l.edPesquisa->SetText("abc");
+    ui::user::type(l, "edPesquisa", "abc");
     c.agente.expectMessage(ui::mtError, "Valor Inválido!", {mrOk}, mrOk);
-    EXPECT_THROW(l.btnLocalizarClick(), ui::EAbort);
+    aperta(l, "btnLocalizar");
     EXPECT_TRUE(c.agente.done());
     EXPECT_EQ(l.Q_ViagemDespesa.RecordCount(), 2);
-    l.edPesquisa->SetText("40");
+    ui::user::type(l, "edPesquisa", "40");
     l.ComboBox2->SetItemIndex(3);  // "="
-    l.btnLocalizarClick();
+    aperta(l, "btnLocalizar");
     ASSERT_EQ(l.Q_ViagemDespesa.RecordCount(), 1);
     EXPECT_DOUBLE_EQ(l.Q_ViagemDespesa.FieldByName("ID_CTE_VIAGEM_DESPESA").AsFloat(), 70);
     // A quote in a text search is a value, not SQL.
     l.ComboCampo->SetItemIndex(5);  // "Descrição Conta"
     l.ComboBox2->SetItemIndex(0);
-    l.edPesquisa->SetText("comb' OR '1'='1");
-    l.btnLocalizarClick();
+    ui::user::type(l, "edPesquisa", "comb' OR '1'='1");
+    aperta(l, "btnLocalizar");
     EXPECT_EQ(l.Q_ViagemDespesa.RecordCount(), 0);
-    l.edPesquisa->SetText("comb");
-    l.btnLocalizarClick();
+    ui::user::type(l, "edPesquisa", "comb");
+    aperta(l, "btnLocalizar");
     EXPECT_EQ(l.Q_ViagemDespesa.RecordCount(), 2);
 }
 
 TEST(ItensDespesa, SavingMakesOneLinkedLinePerMarkAndAFailureLeavesNeitherLinesNorLinks) {
     {
         CenarioDespesa c;
-        c.lista->btnGravarClick();
+        aperta(*c.lista, "btnGravar");
         EXPECT_EQ(c.s().scalar("SELECT COUNT(*) FROM KORVA_MAT.OBJETO_CUSTO_ITEM_ENTRADA").asDouble(), 0);
     }
     {
         CenarioDespesa c;
         c.marca(70);
         c.marca(74);
-        c.lista->btnGravarClick();
+        aperta(*c.lista, "btnGravar");
         const auto r = c.s().query(
             "SELECT O.ID_OBJETO_CUSTO_ITEM_ENTRADA, O.CODIGO_EMPENHO, O.VALOR, O.ID_BEM, O.CODIGO_MATERIAL, O.CODIGO_ALMOXARIFADO,"
             " O.QUANTIDADE_COMBUSTIVEL, D.ID_CTE_VIAGEM_DESPESA FROM KORVA_MAT.OBJETO_CUSTO_ITEM_ENTRADA O"
@@ -300,7 +307,8 @@ TEST(ItensDespesa, SavingMakesOneLinkedLinePerMarkAndAFailureLeavesNeitherLinesN
         c.fixture.row("KORVA_MAT.OBJETO_CUSTO_ITEM_ENTRADA", {{"ID_OBJETO_CUSTO_ITEM_ENTRADA", proxima + 2}, {"SEQUENCIAL_NOTA_ENTRADA", 99}});
         c.marca(70);
         c.marca(74);
-        EXPECT_THROW(c.lista->btnGravarClick(), db::Error);
+        aperta(*c.lista, "btnGravar");
+        ASSERT_EQ(c.erros.size(), 1u);
         EXPECT_EQ(c.s().scalar("SELECT COUNT(*) FROM KORVA_MAT.OBJETO_CUSTO_ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1").asDouble(), 0);
         EXPECT_EQ(c.s().scalar("SELECT COUNT(*) FROM KORVA_FIS.CTE_VIAGEM_DESPESA WHERE ID_OBJETO_CUSTO_ITEM_ENTRADA IS NOT NULL").asDouble(), 1);
         EXPECT_FALSE(c.s().inTransaction());
@@ -317,7 +325,7 @@ TEST(ItensDespesa, TheLinksWaitInTheListsCacheAndItsUpdateObjectWritesThemAtTheE
     q.Edit();
     q.FieldByName("DESPESA_VALOR").SetAsFloat(9.5);
     q.Post();
-    c.lista->btnGravarClick();
+    aperta(*c.lista, "btnGravar");
     EXPECT_FALSE(q.UpdatesPending());
     for (double despesa : {70.0, 74.0}) {
         ASSERT_TRUE(q.Locate("ID_CTE_VIAGEM_DESPESA", data::Variant(despesa))) << despesa;

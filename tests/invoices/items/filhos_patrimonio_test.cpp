@@ -6,6 +6,7 @@
 #include "CenarioItem.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/Actions.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/DBText.h"
 #include "platform/ui/StdControls.h"
 
@@ -88,9 +89,11 @@ TEST(ItensPatrimonio, GeneratedInstalmentsAddUpToTheCreditAndUncheckingRemovesTh
     CenarioBem c;
     c.abreItem(c.chave);
     auto& f = c.tela();
-    f.cbGerarCIAP->Click();
+    ui::user::tab(f, "TS_Patrimonio");
+    ui::user::tab(f, "TS_CIAP");
+    aperta(f, "cbGerarCIAP");
     c.campo("VALOR_BASE_CIAP_BEM").SetAsFloat(10);
-    f.bGerarParcelasClick();
+    aperta(f, "bGerarParcelas");
     EXPECT_EQ(c.parcelas(), 48);
     EXPECT_NEAR(c.s().scalar("SELECT SUM(VALOR) FROM KORVA_MAT.ITEM_ENTRADA_BEM_CIAP").asDouble(), 10, 1e-9);
     ASSERT_EQ(f.Q_CiapBem.RecordCount(), 48);
@@ -170,14 +173,15 @@ TEST(ItensPatrimonio, AnInitialCodeOfAnotherItemIsRefusedAndAClashGivesTheNextCo
     c.fixture.row("KORVA_FIS.BEM", {{"ID_BEM", 9001}, {"CODIGO_BEM", "5"}, {"CODIGO_EMPRESA", 1}, {"SEQUENCIAL_ITEM_ENTRADA", 777}});
     c.abreItem(c.chave);
     auto& f = c.tela();
-    c.campo("CODIGO_BEM_INICIAL").SetAsFloat(5);
+    ui::user::tab(f, "TS_Patrimonio");
+    ui::user::tab(f, "TS_BemGeral");
     c.agente.expectMessage(ui::mtInformation, "O Código do Bem informado já existe! Por favor verifique", {mrOk}, mrOk);
-    EXPECT_THROW(f.DBEdit34Exit(), ui::EAbort);
+    EXPECT_FALSE(digita(f, "DBEdit34", "5"));
     EXPECT_TRUE(c.agente.done());
     // The same code on the item's own asset passes.
     c.s().execute("UPDATE KORVA_FIS.BEM SET SEQUENCIAL_ITEM_ENTRADA = :I", {{"I", c.chave}});
     f.codBemOld = 5;
-    f.DBEdit34Exit();
+    EXPECT_TRUE(digita(f, "DBEdit34", "5"));
     c.s().execute("UPDATE KORVA_FIS.BEM SET SEQUENCIAL_ITEM_ENTRADA = 777");
     // Creating the assets with a code that is another item's: the next code is used and written back.
     f.codBemNew = 5;
@@ -190,22 +194,21 @@ TEST(ItensPatrimonio, TheRateGivesTheUsefulLifeAndTheBrandLimitsTheModels) {
     CenarioBem c;
     c.abreItem(c.chave);
     auto& f = c.tela();
+    ui::user::tab(f, "TS_Patrimonio");
+    ui::user::tab(f, "TS_Depreciacao");
     for (const auto& [taxa, vida] : {std::pair{4.0, 25.0}, std::pair{0.0, 0.0}, std::pair{20.0, 5.0}}) {
-        c.campo("TAXA_DEPRECIACAO_BEM").SetAsFloat(taxa);
-        f.DBEdit31Exit();
+        digita(f, "DBEdit31", std::to_string(int(taxa)));
         EXPECT_EQ(c.campo("VIDA_UTIL_BEM").AsFloat(), vida) << taxa;
     }
     c.fixture.row("KORVA_FIS.MARCA_BEM", {{"ID_MARCA_BEM", 1}, {"CODIGO_MARCA_BEM", 10}, {"DESCRICAO", "MARCA A"}});
     c.fixture.row("KORVA_FIS.MODELO_BEM", {{"ID_MODELO_BEM", 1}, {"ID_MARCA_BEM", 1}, {"CODIGO_MODELO_BEM", 3}, {"DESCRICAO", "M1"}});
     c.fixture.row("KORVA_FIS.MODELO_BEM", {{"ID_MODELO_BEM", 2}, {"ID_MARCA_BEM", 2}, {"CODIGO_MODELO_BEM", 4}, {"DESCRICAO", "M2"}});
-    c.campo("CODIGO_MARCA_BEM").SetAsFloat(10);
-    f.DBEdit25Exit();
+    ui::user::tab(f, "TS_BemGeral");
+    digita(f, "DBEdit25", "10");
     EXPECT_EQ(c.campo("ID_MARCA_BEM").AsFloat(), 1);
-    c.campo("CODIGO_MODELO_BEM").SetAsFloat(4);
-    f.DBEdit24Exit();
+    digita(f, "DBEdit24", "4");
     EXPECT_TRUE(c.campo("ID_MODELO_BEM").IsNull());
-    c.campo("CODIGO_MODELO_BEM").SetAsFloat(3);
-    f.DBEdit24Exit();
+    digita(f, "DBEdit24", "3");
     EXPECT_EQ(c.campo("ID_MODELO_BEM").AsFloat(), 1);
 }
 
@@ -224,7 +227,8 @@ TEST(ItensPatrimonio, ACheckedCiapBoxOnAnItemNotBeingEditedHidesTheCiapControlsA
     f.bGerarParcelas->SetVisible(true);
     f.GridCiap->SetEnabled(true);
     f.cbGerarCIAP->Tag = 1;
-    f.cbGerarCIAPClick();
+    // The box's click event, as the row it shows raises it.
+    ui::application().Dispatch(f.cbGerarCIAP, [&f] { f.cbGerarCIAP->Control::Click(); });
     EXPECT_FALSE(f.DBValorCredito->Visible());
     EXPECT_FALSE(f.bGerarParcelas->Visible());
     EXPECT_FALSE(f.GridCiap->Enabled());

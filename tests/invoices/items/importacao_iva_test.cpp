@@ -5,6 +5,8 @@
 #include "CenarioImpostos.h"
 #include "invoices/items/U_NotaEntradaDetalheItemAdicao_Novo.h"
 #include "platform/ui/Abort.h"
+#include "platform/ui/Actions.h"
+#include "platform/ui/Application.h"
 
 using namespace itens_teste;
 using ui::mrOk;
@@ -14,6 +16,8 @@ namespace {
 void fornecedores(CenarioImpostos& c) {
     c.fixture.config({{"INICIO_IMPOSTO_ENTRADA_AUTO", db::Value()}});
     c.s().execute("UPDATE KORVA_MAT.FORNECEDOR SET SITUACAO = 'A'");
+    // An import category: the item shows its import tab.
+    c.s().execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET IMPORTACAO = 1");
     c.fixture.row("KORVA_VEN.ENTIDADE", {{"ID_ENTIDADE", 20}, {"RAZAO_SOCIAL", "INATIVO"}, {"NOME", "INATIVO"}});
     c.fixture.row("KORVA_MAT.FORNECEDOR",
                   {{"CODIGO_FORNECEDOR", 2}, {"RAZAO_SOCIAL", "INATIVO"}, {"ID_ENTIDADE", 20}, {"SITUACAO", "I"}});
@@ -40,8 +44,7 @@ TEST(ItensImportacao, AdditionsAreCheckedAndTheItemIsSavedFirst) {
         EXPECT_DOUBLE_EQ(q.FieldByName("SEQUENCIAL_ITEM_ENTRADA").AsFloat(), item);
         EXPECT_EQ(a.DBEdtNumeroAdicao->MaxLength, 3);
         // An inactive supplier as manufacturer is cleared without a word.
-        q.FieldByName("CODIGO_FORNECEDOR").SetAsFloat(2);
-        a.DBEdtCodFabricanteExit();
+        digita(a, "DBEdtCodFabricante", "2");
         EXPECT_TRUE(q.FieldByName("CODIGO_FABRICANTE").IsNull());
         EXPECT_TRUE(q.FieldByName("RAZAO_SOCIAL_FABRICANTE").IsNull());
         c.agente.expectMessage(ui::mtWarning, "O campo número adição deve ser informado!", {mrOk}, mrOk);
@@ -49,8 +52,7 @@ TEST(ItensImportacao, AdditionsAreCheckedAndTheItemIsSavedFirst) {
         q.FieldByName("NUMERO_ADICAO").SetAsFloat(1);
         c.agente.expectMessage(ui::mtWarning, "Código do Fabricante inválido ou não informado!", {mrOk}, mrOk);
         EXPECT_THROW(a.Grava(), ui::EAbort);
-        q.FieldByName("CODIGO_FORNECEDOR").SetAsFloat(1);
-        a.DBEdtCodFabricanteExit();
+        digita(a, "DBEdtCodFabricante", "1");
         EXPECT_EQ(q.FieldByName("RAZAO_SOCIAL_FABRICANTE").AsString(), "FORNECEDOR A");
         q.FieldByName("DESCONTO").SetAsFloat(12.5);
         a.Grava();
@@ -79,18 +81,16 @@ TEST(ItensImportacao, ClearanceStateAndExporter) {
     EXPECT_EQ(c.campo("CODIGO_FORNECEDOR_EXPORTADOR").AsFloat(), 1);
     std::vector<std::string> oferecidos;
     c.escolhe("", &oferecidos);
-    f.B_UF_DesembaracaoClick();
+    ui::user::tab(f, "TS_Importacao");
+    aperta(f, "B_UF_Desembaracao");
     EXPECT_EQ(oferecidos, std::vector<std::string>{"SP"});
-    c.campo("UF_DESEMBARACO").SetAsString("EX");
-    f.DBEdit66Exit();
+    digita(f, "DBEdit66", "EX");
     EXPECT_TRUE(c.campo("UF_DESEMBARACO_DESCRICAO").IsNull());
     // An inactive exporter is cleared without a word; an active one fills name and entity.
-    c.campo("CODIGO_FORNECEDOR_EXPORTADOR").SetAsFloat(2);
-    f.DBEdtExportadorExit();
+    digita(f, "DBEdtExportador", "2");
     EXPECT_TRUE(c.campo("ID_ENTIDADE_EXPORTADOR").IsNull());
     EXPECT_TRUE(c.campo("RAZAO_FORNECEDOR_EXPORTADOR").IsNull());
-    c.campo("CODIGO_FORNECEDOR_EXPORTADOR").SetAsFloat(1);
-    f.DBEdtExportadorExit();
+    digita(f, "DBEdtExportador", "1");
     EXPECT_EQ(c.campo("ID_ENTIDADE_EXPORTADOR").AsFloat(), 10);
     EXPECT_EQ(c.campo("RAZAO_FORNECEDOR_EXPORTADOR").AsString(), "FORNECEDOR A");
     EXPECT_TRUE(c.agente.done());
@@ -107,12 +107,12 @@ TEST(ItensImportacao, TheIntermediary) {
     EXPECT_TRUE(f.DBEValorAdicionalRenovacao->Visible());
     EXPECT_EQ(c.campo("NOME_INTERMEDIADOR").AsString(), "TRADING");
     // An unknown key empties key and name silently.
-    c.campo("IMPORT_ID_ENTIDADE_INTER").SetAsFloat(77);
-    f.DBIntermediadorExit();
+    ui::user::tab(f, "TS_Importacao");
+    ui::user::tab(f, "TS_Intermediador");
+    digita(f, "DBIntermediador", "77");
     EXPECT_TRUE(c.campo("IMPORT_ID_ENTIDADE_INTER").IsNull());
     EXPECT_TRUE(c.campo("NOME_INTERMEDIADOR").IsNull());
-    c.campo("IMPORT_ID_ENTIDADE_INTER").SetAsFloat(10);
-    f.DBIntermediadorExit();
+    digita(f, "DBIntermediador", "10");
     EXPECT_EQ(c.campo("NOME_INTERMEDIADOR").AsString(), "TRADING");
     // On its own account: no intermediary.
     f.rgTipoIntermediador->Select(0);
@@ -140,28 +140,36 @@ TEST(ItensIva, ACompanyAbroadSeesOnlyTheIvaTabAndAChangedBaseIsManual) {
     EXPECT_TRUE(f.TS_IVA->TabVisible);
     for (ui::TabSheet* t : {f.TS_ICMS, f.TS_ICMSST, f.TS_IPI, f.TS_PISCOFINS, f.TS_ISS}) EXPECT_FALSE(t->TabVisible) << t->Name();
     EXPECT_EQ(f.PageControl2->ActivePage(), f.TS_IVA);
+    // Abroad a material without IVA parameters takes the focus back on every exit of its edit (its box
+    // each time), so the IVA edits are worked here through their own entry and exit events.
+    auto edita = [&](ui::DBEdit* e, const char* coluna, const char* valor) {
+        bool saiu = true;
+        ui::application().Dispatch(e, [&] {
+            e->DoEnter();
+            // No value: entered and left as it was.
+            if (valor && *valor) c.campo(coluna).SetAsString(valor);
+            else if (valor) c.campo(coluna).Clear();
+            saiu = false;
+            e->DoExit();
+            saiu = true;
+        });
+        return saiu;
+    };
     c.campo("VALOR_ICMS_NFE").SetAsFloat(999);
-    f.DBEditBaseIVAEnter();
-    f.DBEditBaseIVAExit();
+    edita(f.DBEditBaseIVA, "BASE_CALCULO_ICMS", nullptr);
     EXPECT_EQ(c.campo("TRIBUTACAO_ALTERADA_MANUAL").AsFloat(), 0);
     EXPECT_DOUBLE_EQ(c.campo("VALOR_ICMS_NFE").AsFloat(), 999);
-    f.DBEditBaseIVAEnter();
-    c.campo("BASE_CALCULO_ICMS").SetAsFloat(500);
-    f.DBEditBaseIVAExit();
+    edita(f.DBEditBaseIVA, "BASE_CALCULO_ICMS", "500");
     EXPECT_EQ(c.campo("TRIBUTACAO_ALTERADA_MANUAL").AsFloat(), 1);
     EXPECT_NE(c.campo("VALOR_ICMS_NFE").AsFloat(), 999);
     // A typed tax marks it too.
     c.campo("TRIBUTACAO_ALTERADA_MANUAL").SetAsFloat(0);
-    f.DBEditImpostoIVAEnter();
-    c.campo("VALOR_ICMS_NFE").SetAsFloat(33);
-    f.DBEditImpostoIVAExit();
+    edita(f.DBEditImpostoIVA, "VALOR_ICMS_NFE", "33");
     EXPECT_EQ(c.campo("TRIBUTACAO_ALTERADA_MANUAL").AsFloat(), 1);
     // The rubro's description.
-    f.DBEditRubroEnter();
-    f.DBEditRubroExit();
+    edita(f.DBEditRubro, "CODIGO_SITUACAO_TRIBUTARIA", "000");
     EXPECT_EQ(c.campo("DESCRICAO_SITUACAO_TRIBUTARIA").AsString(), "TRIBUTADA INTEGRALMENTE");
-    c.campo("CODIGO_SITUACAO_TRIBUTARIA").Clear();
-    EXPECT_THROW(f.DBEditRubroExit(), ui::EAbort);
+    EXPECT_FALSE(edita(f.DBEditRubro, "CODIGO_SITUACAO_TRIBUTARIA", ""));
     EXPECT_TRUE(c.campo("DESCRICAO_SITUACAO_TRIBUTARIA").IsNull());
 }
 
@@ -176,8 +184,7 @@ TEST(ItensIva, AMaterialsIvaParametersLockTheTab) {
                   " IVA_CAIXA = '12', IVA_ALIQUOTA = 10 WHERE CODIGO_MATERIAL = 100");
     c.abreNovo();
     auto& f = c.tela();
-    c.campo("CODIGO_MATERIAL").SetAsFloat(100);
-    f.DBEdit1Exit();
+    digita(f, "DBEdit1", "100");
     EXPECT_EQ(c.campo("CODIGO_NATUREZA_OPERACAO").AsFloat(), 8799);
     EXPECT_EQ(c.campo("CODIGO_SITUACAO_TRIBUTARIA").AsString(), "000");
     EXPECT_EQ(c.campo("IVA_INCISO").AsString(), "A");

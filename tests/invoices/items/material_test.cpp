@@ -9,6 +9,7 @@
 #include "invoices/items/U_MsgRegraNaoLocalizada.h"
 #include "invoices/items/U_Nota_Entrada_Detalhe_Item_RegrasImposto.h"
 #include "platform/ui/Abort.h"
+#include "platform/ui/Actions.h"
 #include "shell/forms/C_PesquisaGlobal2.h"
 
 using namespace itens_teste;
@@ -32,9 +33,9 @@ std::vector<std::string> slotsDeRegra(const std::vector<std::string>& chamadas) 
 
 void entraMaterial(CenarioItem& c, double material) {
     c.abreNovo();
-    c.campo("CODIGO_MATERIAL").SetAsFloat(material);
+    ui::user::type(c.tela(), "DBEdit1", std::to_string(int(material)));
     c.tela().Chamadas.clear();
-    c.tela().DBEdit1Exit();
+    sai(c.tela());
 }
 
 }  // namespace
@@ -43,17 +44,15 @@ TEST(ItensMaterial, MaterialStepRefusesAndWarns) {
     CenarioItem c;
     c.fixture.config({{"INICIO_IMPOSTO_ENTRADA_AUTO", db::Value()}});
     c.abreNovo();
-    c.campo("CODIGO_MATERIAL").SetAsFloat(999);
     c.agente.expectMessage(ui::mtError, "Código Informado não é um material cadastrado!", {mrOk}, mrOk);
-    EXPECT_THROW(c.tela().DBEdit1Exit(), ui::EAbort);
+    EXPECT_FALSE(digita(c.tela(), "DBEdit1", "999"));
     EXPECT_EQ(c.tela().ActiveControl(), c.tela().DBEdit1);
     EXPECT_EQ(c.campo("CODIGO_MATERIAL").AsFloat(), 999);
 
     c.material(101, {{"SITUACAO", "B"}, {"CODIGO_ALMOXARIFADO", 5}});
     c.almoxarifado(5, 1, 101);
-    c.campo("CODIGO_MATERIAL").SetAsFloat(101);
     c.agente.expectMessage(ui::mtInformation, "Código informado pertence a um material Bloqueado, verifique!", {mrOk}, mrOk);
-    c.tela().DBEdit1Exit();
+    EXPECT_TRUE(digita(c.tela(), "DBEdit1", "101"));
     EXPECT_EQ(c.campo("NOME_MATERIAL").AsString(), "MATERIAL 101");
     EXPECT_EQ(c.campo("CODIGO_ALMOXARIFADO").AsFloat(), 5);
     EXPECT_EQ(c.campo("NOME_ALMOXARIFADO").AsString(), "ALMOX 5");
@@ -62,9 +61,8 @@ TEST(ItensMaterial, MaterialStepRefusesAndWarns) {
     EXPECT_EQ(c.campo("CODIGO_UNIDADE_MEDIDA").AsString(), "UN");
 
     c.material(102);
-    c.campo("CODIGO_MATERIAL").SetAsFloat(102);
     c.agente.expectMessage(ui::mtError, "Este material não possui almoxarifado !", {mrOk}, mrOk);
-    EXPECT_THROW(c.tela().DBEdit1Exit(), ui::EAbort);
+    EXPECT_FALSE(digita(c.tela(), "DBEdit1", "102"));
     EXPECT_EQ(c.tela().ActiveControl(), c.tela().DBEdit1);
     EXPECT_TRUE(c.agente.done());
 }
@@ -129,13 +127,13 @@ TEST(ItensMaterial, AFailingHandlerNamesTheTaxAndClearsTheRuleFields) {
     c.regraIcms({{"CODIGO_SITUACAO_TRIBUTARIA", "000"}, {"ALIQUOTA", 12}});
     c.regraIpi({{"CODIGO_SITUACAO_TRIBUTARIA", "50"}, {"ALIQUOTA", 5}});
     c.abreNovo();
-    c.tela().Slots["DBEdit5Exit"] = [] { throw std::runtime_error("Alíquota de IPI inválida"); };
-    c.campo("CODIGO_MATERIAL").SetAsFloat(100);
+    // The IPI codes' table lacks a column the check of the code reads: writing the rule's code fails there.
+    c.s().execute("ALTER TABLE KORVA_FIS.SITUACAO_TRIBUTARIA_IPI RENAME COLUMN TRIBUTADO_ALIQUOTA_ZERO TO ALIQUOTA_ZERO");
     c.agente.expectMessage(ui::mtError,
-                           "Ocorreu um erro ao buscar as Regras de impostos de IPI para entrada desse produto: \rAlíquota de "
-                           "IPI inválida",
+                           "Ocorreu um erro ao buscar as Regras de impostos de IPI para entrada desse produto: \rORA-00904: "
+                           "\"S.TRIBUTADO_ALIQUOTA_ZERO\": invalid identifier",
                            {mrOk}, mrOk);
-    EXPECT_THROW(c.tela().DBEdit1Exit(), ui::EAbort);
+    EXPECT_FALSE(digita(c.tela(), "DBEdit1", "100"));
     EXPECT_TRUE(c.campo("ICMS").IsNull());
     EXPECT_TRUE(c.campo("IPI").IsNull());
     EXPECT_FALSE(c.tela().DBEdit4->Enabled());
@@ -195,8 +193,7 @@ TEST(ItensMaterial, RulesStayOffBeforeTheStartAndForReturns) {
         c.regraPisCofins({{"ALIQUOTA_PIS", 1}});
         c.abreNovo();
         c.campo("ICMS").SetAsFloat(7);
-        c.campo("CODIGO_MATERIAL").SetAsFloat(100);
-        c.tela().DBEdit1Exit();
+        digita(c.tela(), "DBEdit1", "100");
         EXPECT_EQ(c.tela().btnVisualizaRegrasImpostos->Visible(), k.liga) << k.nome;
         EXPECT_EQ(c.campo("ICMS").AsFloat(), k.liga ? 12 : 7) << k.nome;
         EXPECT_EQ(c.tela().DBEdit4->Enabled(), !k.liga) << k.nome;
@@ -214,7 +211,7 @@ TEST(ItensMaterial, AnUnchangedMaterialStillFindsTheSuppliersOwnRule) {
         {{"ID_CLASSIFICACAO_FISCAL", 10}, {"CODIGO_SITUACAO_TRIBUTARIA", "50"}, {"ALIQUOTA_PIS", 2}, {"ID_ENTIDADE", 10}});
     const double chave = c.itemGravado({{"ID_CLASSIFICACAO_FISCAL", 10}});
     c.abreItem(chave);
-    c.tela().DBEdit1Exit();  // the material step does not run: nothing changed
+    digita(c.tela(), "DBEdit1", "100");  // the material step does not run: nothing changed
     EXPECT_EQ(c.campo("ID_PARAMETRO_IMP_ENT_PISCOFINS").AsFloat(), doFornecedor);
     EXPECT_EQ(c.campo("ALIQUOTA_PERCENTUAL_PIS").AsFloat(), 2);
     EXPECT_TRUE(c.agente.done());
@@ -295,7 +292,7 @@ TEST(ItensMaterial, BlockedMaterialsAreRedInTheLookUp) {
         }
         shell::forms::F_PesquisaGlobal2->B_Cancela->Click();
     });
-    c.tela().b_fornecedorClick();
+    aperta(c.tela(), "b_fornecedor");
     EXPECT_EQ(selecionada, ui::clWhite);
     ASSERT_FALSE(cores.empty());
     for (const auto& [s, cor] : cores) EXPECT_EQ(cor == ui::clRed, s == "Bloqueado") << s;

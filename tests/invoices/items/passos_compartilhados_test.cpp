@@ -102,6 +102,7 @@ TEST(ItensPassosCompartilhados, F3ClicksTheLookUpButton) {
     ui::Form* form = ui::createForm<ui::Form>(nullptr, "TelaF3");
     auto* edit = ui::make<ui::Edit>(form, "edit", form);
     auto* botao = ui::make<ui::Button>(form, "botao", form);
+    form->Show();
     int cliques = 0;
     const struct {
         bool soComAcao, habilitado, comAcao;
@@ -114,8 +115,7 @@ TEST(ItensPassosCompartilhados, F3ClicksTheLookUpButton) {
         botao->OnClick = nullptr;
         if (k.comAcao) botao->OnClick = [&cliques](ui::Component*) { ++cliques; };
         invoices::F3Clica(edit, botao, k.soComAcao);
-        int tecla = k.tecla;
-        edit->OnKeyDown(edit, tecla, 0);
+        tecla(*form, "edit", k.tecla == 114 ? "F3" : "F2");
         EXPECT_EQ(cliques, k.cliques) << k.soComAcao << k.habilitado << k.comAcao << k.tecla;
     }
     form->Free();

@@ -5,6 +5,7 @@
 #include "CenarioImpostos.h"
 #include "invoices/items/engine/DesoneracaoIcms.h"
 #include "platform/ui/Abort.h"
+#include "platform/ui/Actions.h"
 
 using namespace itens_teste;
 using ui::mrOk;
@@ -52,15 +53,15 @@ TEST(ItensPisCofins, TheCstBringsTheCompanysRatesOnlyWhenItChanges) {
             c.s().execute("UPDATE KORVA_FIS.EMPRESA SET INCIDENCIA_TRIB_PIS_COFINS = :I", {{"I", k.incidencia}});
         c.abre(itemPis("50"));
         auto& f = c.tela();
-        f.DBEdit51Enter();
+        ui::user::tab(f, "TS_PISCOFINS");
         if (k.pesquisa) {
             std::vector<std::string> oferecidos;
             c.escolhe(k.cst, &oferecidos);
-            f.b_sit_pis_cofinsClick();
+            clica(f, "DBEdit51");
+            aperta(f, "b_sit_pis_cofins");
             EXPECT_EQ(oferecidos, (std::vector<std::string>{"50", "51"})) << k.nome;
         } else {
-            c.campo("SITUACAO_TRIBUTARIA_PIS").SetAsString(k.cst);
-            f.DBEdit51Exit();
+            digita(f, "DBEdit51", k.cst);
         }
         EXPECT_TRUE(c.agente.done()) << k.nome;
         EXPECT_DOUBLE_EQ(c.campo("ALIQUOTA_PERCENTUAL_PIS").AsFloat(), k.pis) << k.nome;
@@ -79,9 +80,8 @@ TEST(ItensPisCofins, TheCstSetsAndLocksTheStockCreditsAndCopiesItsBaseFlags) {
         codigosPis(c);
         c.abre(itemPis(std::string(cst) == "50" ? "51" : "50"));
         auto& f = c.tela();
-        f.DBEdit51Enter();
-        c.campo("SITUACAO_TRIBUTARIA_PIS").SetAsString(cst);
-        f.DBEdit51Exit();
+        ui::user::tab(f, "TS_PISCOFINS");
+        digita(f, "DBEdit51", cst);
         EXPECT_EQ(c.campo("CREDITA_PIS").AsFloat(), credita) << cst;
         EXPECT_EQ(c.campo("CREDITA_COFINS").AsFloat(), credita) << cst;
         EXPECT_EQ(f.cbPis->Checked(), credita == 1) << cst;
@@ -109,11 +109,11 @@ TEST(ItensPisCofins, ATaxedCstOpensTheRatesWhenItsEditIsLeftAndTheSaveWantsThemT
         c.abre(itemPis("70"));
         auto& f = c.tela();
         ASSERT_FALSE(f.DBEdit53->Enabled()) << k.cst;
-        f.DBEdit51Enter();
-        c.campo("SITUACAO_TRIBUTARIA_PIS").SetAsString(k.cst);
+        ui::user::tab(f, "TS_PISCOFINS");
+        ui::user::type(f, "DBEdit51", k.cst);
         // Typed, not yet left: nothing has run.
         EXPECT_FALSE(f.DBEdit53->Enabled()) << k.cst;
-        f.DBEdit51Exit();
+        sai(f);
         EXPECT_EQ(f.DBEdit53->Enabled(), k.abertas) << k.cst;
         EXPECT_EQ(f.DBEdit54->Enabled(), k.abertas) << k.cst;
         if (!k.gravaSemAliquotas)
@@ -136,17 +136,16 @@ TEST(ItensPisCofins, ACreditBaseTheCfopDoesNotAllowIsRefused) {
     // The look-up offers only the CFOP's bases.
     std::vector<std::string> oferecidos;
     c.escolhe("1", &oferecidos);
-    f.b_base_creditoClick();
+    ui::user::tab(f, "TS_PISCOFINS");
+    aperta(f, "b_base_credito");
     EXPECT_EQ(oferecidos, std::vector<std::string>{"1"});
     EXPECT_EQ(c.campo("DESCRICAO_BASE_CREDITO").AsString(), "BASE UM");
-    c.campo("CODIGO_BASE_CREDITO").SetAsFloat(2);
     c.agente.expectMessage(ui::mtError, "Base de Crédito não permitido para o CFOP 1102! ", {mrOk}, mrOk);
-    EXPECT_THROW(f.DBEdit49Exit(), ui::EAbort);
+    EXPECT_FALSE(digita(f, "DBEdit49", "2"));
     EXPECT_TRUE(c.campo("DESCRICAO_BASE_CREDITO").IsNull() || c.campo("DESCRICAO_BASE_CREDITO").AsString().empty());
     EXPECT_TRUE(c.agente.done());
     // Emptied: the description goes, nothing is said.
-    c.campo("CODIGO_BASE_CREDITO").Clear();
-    f.DBEdit49Exit();
+    EXPECT_TRUE(digita(f, "DBEdit49", ""));
     EXPECT_TRUE(c.campo("DESCRICAO_BASE_CREDITO").IsNull());
 }
 

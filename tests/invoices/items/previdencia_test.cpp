@@ -6,6 +6,7 @@
 #include "invoices/items/U_Nota_Entrada_Detalhe_Item_Processos.h"
 #include "invoices/items/engine/AparenciaImposto.h"
 #include "platform/ui/Abort.h"
+#include "platform/ui/Actions.h"
 
 using namespace itens_teste;
 using ui::mrOk;
@@ -40,8 +41,8 @@ TEST(ItensPrevidencia, TheTaxTypeBringsItsRatesAndComputesTheRetention) {
         c.s().execute("UPDATE KORVA_MAT.FORNECEDOR SET PREVIDENCIA_SOBRE_RECEITA_BRU = :R", {{"R", receitaBruta}});
         c.abre(itemServico());
         auto& f = c.tela();
-        c.campo("CODIGO_TIPO_IMPOSTO").SetAsFloat(50);
-        f.edtTipoImpostoExit();
+        ui::user::tab(f, "tbPrevidencia");
+        digita(f, "edtTipoImposto", "50");
         const double aliquota = receitaBruta == 1 ? 3.5 : 11;
         EXPECT_EQ(c.campo("DESCRICAO_TIPO_IMPOSTO").AsString(), "INSS RETIDO");
         EXPECT_DOUBLE_EQ(c.campo("PREV_ALIQUOTA").AsFloat(), aliquota);
@@ -61,27 +62,24 @@ TEST(ItensPrevidencia, AnUnknownTaxTypeWarnsAndKeepsTheFocus) {
     tipos(c);
     c.abre(itemServico());
     auto& f = c.tela();
-    f.PageControl2->SetActivePage(f.TS_Previdencia);
+    ui::user::tab(f, "tbPrevidencia");
     // The look-up offers only the types of the invoice's category.
     std::vector<std::string> oferecidos;
     c.escolhe("", &oferecidos);
-    f.btnTipoImposto->Click();
+    aperta(f, "btnTipoImposto");
     EXPECT_EQ(oferecidos, std::vector<std::string>{"50"});
-    c.campo("CODIGO_TIPO_IMPOSTO").SetAsFloat(51);
     c.agente.expectMessage(ui::mtWarning,
                            "Código tipo imposto informado não foi encontrado.\r\n Verifique o cadastro de Tipo Imposto!", {mrOk},
                            mrOk);
-    f.edtTipoImpostoExit();
+    EXPECT_FALSE(digita(f, "edtTipoImposto", "51"));
     EXPECT_TRUE(c.campo("DESCRICAO_TIPO_IMPOSTO").IsNull());
     EXPECT_EQ(f.ActiveControl(), f.edtTipoImposto);
     // A valid type, so that leaving its edit for the service is silent.
-    c.campo("CODIGO_TIPO_IMPOSTO").SetAsFloat(50);
-    c.campo("CODIGO_TIPO_SERVICO").SetAsString("100000031");
-    f.edtTipoServicoExit();
+    ui::user::type(f, "edtTipoImposto", "50");
+    digita(f, "edtTipoServico", "100000031");
     EXPECT_EQ(c.campo("DESCRICAO_TIPO_SERVICO").AsString(), "Trabalho temporário na forma da Lei nº 6.019, de janeiro de 1974");
-    c.campo("CODIGO_TIPO_SERVICO").SetAsString("999");
     c.agente.expectMessage(ui::mtWarning, "Código tipo serviço informado não foi encontrado.", {mrOk}, mrOk);
-    f.edtTipoServicoExit();
+    digita(f, "edtTipoServico", "999");
     EXPECT_TRUE(c.campo("DESCRICAO_TIPO_SERVICO").IsNull());
     EXPECT_TRUE(c.agente.done());
 }
@@ -102,7 +100,8 @@ TEST(ItensPrevidencia, TheContributionBoxProposesTheBase) {
         c.campo("DESPESAS_ACESSORIAS").SetAsFloat(50);
         c.campo("DESCONTO_NOTA").SetAsFloat(30);
         EXPECT_FALSE(f.edtPrevBaseCalculo->Enabled()) << k.nome;
-        f.chkPossuiContribuicao->Click();
+        ui::user::tab(f, "tbPrevidencia");
+        aperta(f, "chkPossuiContribuicao");
         EXPECT_DOUBLE_EQ(c.campo("PREV_BASE_CALCULO").AsFloat(), k.esperada) << k.nome;
         EXPECT_TRUE(f.edtPrevBaseCalculo->Enabled()) << k.nome;
         EXPECT_FALSE(f.edtPrevBaseCalculo->ReadOnly) << k.nome;
@@ -115,7 +114,8 @@ TEST(ItensPrevidencia, TheContributionBoxProposesTheBase) {
     tipos(c);
     c.nota({{"SITUACAO", "F"}});
     c.abre(itemServico({{"PREV_POSSUI_CONTRIBUICAO", 0}, {"PREV_BASE_CALCULO", 0}}));
-    EXPECT_THROW(c.tela().chkPossuiContribuicaoClick(), ui::EAbort);
+    ui::user::tab(c.tela(), "tbPrevidencia");
+    if (ui::user::reachable(c.tela().chkPossuiContribuicao)) aperta(c.tela(), "chkPossuiContribuicao");
     EXPECT_DOUBLE_EQ(c.campo("PREV_BASE_CALCULO").AsFloat(), 0);
     EXPECT_TRUE(c.agente.done());
 }
@@ -135,22 +135,22 @@ TEST(ItensPrevidencia, AReleasedRetentionKeepsTheTypedValueAndTheTotalsFollowIt)
     EXPECT_DOUBLE_EQ(c.campo("PREV_TOTAL_PRINCIPAL").AsFloat(), -15);
     f.calculaRetencaoPrevidencia();
     EXPECT_DOUBLE_EQ(c.campo("PREV_TOTAL_PRINCIPAL").AsFloat(), 95);
-    f.PageControl2->SetActivePage(f.TS_Previdencia);
-    f.PageControlPrev->SetActivePage(f.TS_RetencaoPrincipal);
-    f.cbLiberaRetencaoPrincipal->Click();
+    ui::user::tab(f, "tbPrevidencia");
+    ui::user::tab(f, "TS_RetencaoPrincipal");
+    aperta(f, "cbLiberaRetencaoPrincipal");
     EXPECT_TRUE(f.edtPrincipalRetApurada->Enabled());
     EXPECT_FALSE(f.edtPrincipalRetApurada->ReadOnly);
     EXPECT_EQ(f.edtPrincipalRetApurada->Color_, invoices::motor::kCorLiberado);
-    c.campo("PREV_RETENCAO_PRINCIPAL").SetAsFloat(80);
-    f.edtPrincipalRetApuradaExit();
+    digita(f, "edtPrincipalRetApurada", "80");
     EXPECT_DOUBLE_EQ(c.campo("PREV_TOTAL_PRINCIPAL").AsFloat(), 65);
     EXPECT_DOUBLE_EQ(c.campo("PREV_TOTAL_GERAL").AsFloat(), 69);
     // Another base recomputes the additional one but keeps the typed principal.
-    c.campo("PREV_BASE_15_ANOS").SetAsFloat(200);
-    f.edtPrevBaseCalculoExit();
+    ui::user::tab(f, "TS_RetencaoAdicional");
+    digita(f, "edt15Anos", "200");
     EXPECT_DOUBLE_EQ(c.campo("PREV_RETENCAO_PRINCIPAL").AsFloat(), 80);
     EXPECT_DOUBLE_EQ(c.campo("PREV_TOTAL_GERAL").AsFloat(), 73);
-    f.cbLiberaRetencaoPrincipal->Click();
+    ui::user::tab(f, "TS_RetencaoPrincipal");
+    aperta(f, "cbLiberaRetencaoPrincipal");
     EXPECT_DOUBLE_EQ(c.campo("PREV_RETENCAO_PRINCIPAL").AsFloat(), 110);
     EXPECT_DOUBLE_EQ(c.campo("PREV_TOTAL_PRINCIPAL").AsFloat(), 95);
     EXPECT_TRUE(f.edtPrincipalRetApurada->ReadOnly);
@@ -162,7 +162,7 @@ TEST(ItensPrevidencia, TheRatesTabFollowsTheTypesFlag) {
         CenarioImpostos c;
         tipos(c, diversas);
         c.abre(itemServico({{"CODIGO_TIPO_IMPOSTO", 50}}));
-        c.tela().tbPrevidenciaShow();
+        ui::user::tab(c.tela(), "tbPrevidencia");
         for (ui::DBEdit* e : {c.tela().edtPrincipalAliq, c.tela().edtAliq15Anos, c.tela().edtAliq25Anos}) {
             EXPECT_EQ(e->ReadOnly, diversas == 0) << diversas;
             EXPECT_EQ(e->Color_, diversas == 0 ? ui::clBtnFace : ui::clWindow) << diversas;
@@ -212,12 +212,13 @@ TEST(ItensProcessos, SavedInPlaceTheDialogKeepsOnlyTheCompanysProcessesWithAValu
         EXPECT_EQ(q.FieldByName("descricao_indicativo_suspensao").AsString(), "Liminar em Mandado de Segurança");
         c.agente.expectMessage(ui::mtError, "O valor retido não foi informado", {mrOk}, mrOk);
         q.FieldByName("valor").SetAsFloat(0);
-        EXPECT_THROW(d.btnSairClick(), ui::EAbort);
+        aperta(d, "B_Sair");
         EXPECT_EQ(q.State(), data::DataSetState::Insert);
         q.FieldByName("valor").SetAsFloat(25);
-        d.btnSairClick();
+        aperta(d, "B_Sair");
     });
-    f.lblPrevProcessoPrincipalClick();
+    ui::user::tab(f, "tbPrevidencia");
+    aperta(f, "lblPrevProcessoPrincipal");
     EXPECT_TRUE(c.agente.done());
     EXPECT_EQ(oferecidos, std::vector<std::string>{"10"});
     // The item was saved before, without the header's full validation, which is back afterwards.
@@ -241,9 +242,9 @@ TEST(ItensProcessos, SavedInPlaceTheDialogKeepsOnlyTheCompanysProcessesWithAValu
         auto& d = static_cast<invoices::TF_Nota_Entrada_Detalhe_Item_Processos&>(tela);
         EXPECT_EQ(d.qryItemProcesso.RecordCount(), 1);
         d.btnExclui->Click();
-        d.btnSairClick();
+        aperta(d, "B_Sair");
     });
-    f.lblPrevProcessoPrincipalClick();
+    aperta(f, "lblPrevProcessoPrincipal");
     EXPECT_TRUE(c.agente.done());
     EXPECT_DOUBLE_EQ(c.campo("PREV_VALOR_PROCESSO_PRINCIPAL").AsFloat(), 0);
     EXPECT_TRUE(c.s().scalar("SELECT COUNT(*) FROM KORVA_MAT.ITEM_ENTRADA_PROCESSO WHERE SEQUENCIAL_ITEM_ENTRADA = :I",
@@ -259,7 +260,8 @@ TEST(ItensProcessos, ARefusedInPlaceSaveOpensNoDialog) {
     int validacoes = 0;
     c.cabecalho.BeforePost = [&](data::DataSet&) { ++validacoes; };
     f.OnCommit = [](bool) { ui::Abort(); };
-    EXPECT_THROW(f.lblPrevProcessoPrincipalClick(), ui::EAbort);
+    ui::user::tab(f, "tbPrevidencia");
+    aperta(f, "lblPrevProcessoPrincipal");
     EXPECT_TRUE(c.agente.done());  // no dialog
     EXPECT_EQ(c.cabecalho.itens.State(), data::DataSetState::Edit);
     EXPECT_TRUE(static_cast<bool>(c.cabecalho.itens.BeforePost));

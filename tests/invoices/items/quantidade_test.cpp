@@ -3,6 +3,7 @@
 
 #include "CenarioItem.h"
 #include "platform/ui/Abort.h"
+#include "platform/ui/Actions.h"
 
 using namespace itens_teste;
 
@@ -19,9 +20,9 @@ TEST(ItensQuantidade, PurchaseQuantityBecomesStockUnitsAndFreesTheReleasedValues
     auto& f = c.tela();
     ASSERT_TRUE(f.vCalculaQtdeEstoque);
     ASSERT_TRUE(f.cbLiberaIcms->Checked());
-    c.campo("QUANTIDADE_CONVERSAO").SetAsFloat(2);
+    ui::user::type(f, "DBEdit13", "2");
     f.Chamadas.clear();
-    f.DBEdit13Exit();
+    sai(f);
     EXPECT_EQ(c.campo("QUANTIDADE_UND").AsFloat(), 24);
     EXPECT_EQ(f.quantidade_Old, 2);
     EXPECT_FALSE(f.cbLiberaIcms->Checked());
@@ -33,7 +34,7 @@ TEST(ItensQuantidade, PurchaseQuantityBecomesStockUnitsAndFreesTheReleasedValues
     EXPECT_EQ(ch.back(), "verifica_situacao");
     // The material's own unit counts one to one.
     c.campo("CODIGO_UNIDADE_MEDIDA").SetAsString("UN");
-    f.DBEdit13Exit();
+    digita(f, "DBEdit13", "2");
     EXPECT_EQ(c.campo("QUANTIDADE_UND").AsFloat(), 2);
 }
 
@@ -80,20 +81,17 @@ TEST(ItensQuantidade, StockRoomTakesTheHeadersNameOrStops) {
     c.abreNovo();
     auto& f = c.tela();
     c.campo("CODIGO_MATERIAL").SetAsFloat(100);
-    c.campo("CODIGO_ALMOXARIFADO").SetAsFloat(5);
-    f.DBEdit11Exit();
+    EXPECT_TRUE(digita(f, "DBEdit11", "5"));
     EXPECT_EQ(c.campo("NOME_ALMOXARIFADO").AsString(), "ALMOX 5");
     c.cabecalho.almoxarifadoRecusado = 6;
-    c.campo("CODIGO_ALMOXARIFADO").SetAsFloat(6);
-    EXPECT_THROW(f.DBEdit11Exit(), ui::EAbort);
+    EXPECT_FALSE(digita(f, "DBEdit11", "6"));
+    EXPECT_EQ(f.ActiveControl(), f.DBEdit11);
     EXPECT_EQ(c.campo("NOME_ALMOXARIFADO").AsString(), "ALMOX 5");
-    c.campo("CODIGO_ALMOXARIFADO").SetAsFloat(0);
-    f.DBEdit11Exit();
+    EXPECT_TRUE(digita(f, "DBEdit11", "0"));
     EXPECT_TRUE(c.campo("NOME_ALMOXARIFADO").IsNull());
     // F3 does nothing while the look-up button is off.
     f.b_almoxarifado->SetEnabled(false);
-    int tecla = 114;
-    f.DBEdit11->OnKeyDown(f.DBEdit11, tecla, 0);
+    tecla(f, "DBEdit11", "F3");
     EXPECT_TRUE(c.agente.done());
 }
 
@@ -180,8 +178,7 @@ TEST(ItensQuantidade, AUnitChangeRecomputesTheTaxes) {
          {"VALOR_ICMS_NFE", 0}, {"VALOR_IPI_NFE", 0}, {"VALOR_PIS_NFE", 0}, {"VALOR_COFINS_NFE", 0}});
     c.abreItem(chave);
     auto& f = c.tela();
-    c.campo("CODIGO_UNIDADE_MEDIDA").SetAsString("CX");
-    f.DBEdit13Exit();
+    digita(f, "DBLookupComboBox1", "CAIXA");
     EXPECT_EQ(c.campo("QUANTIDADE_UND").AsFloat(), 120);
     EXPECT_DOUBLE_EQ(c.campo("VALOR_ICMS_NFE").AsFloat(), 120);
     EXPECT_DOUBLE_EQ(c.campo("VALOR_IPI_NFE").AsFloat(), 100);

@@ -210,24 +210,25 @@ TEST(ItensValores, AValueExitHandsTheTaxesBackOnlyWhenItChanged) {
                                           {"TRIBUTACAO_ALTERADA_MANUAL", 1}})));
     auto& f = c.tela();
     ASSERT_TRUE(f.cbLiberaIcms->Checked());
-    f.DBEdit3Enter();
-    f.DBEdit3Exit();
+    digita(f, "DBEdit3", "100");
     EXPECT_TRUE(f.cbLiberaIcms->Checked());
     EXPECT_TRUE(f.cbLiberaBaseIcms->Checked());
     EXPECT_EQ(c.campo("VALOR_ICMS_NFE").AsFloat(), 999);
-    f.DBEdit3Enter();
-    c.campo("VALOR_UNITARIO_ITEM").SetAsFloat(50);
-    f.DBEdit3Exit();
+    digita(f, "DBEdit3", "50");
     EXPECT_FALSE(f.cbLiberaIcms->Checked());
     EXPECT_FALSE(f.cbLiberaBaseIcms->Checked());
     EXPECT_DOUBLE_EQ(c.campo("VALOR_MERCADORIA").AsFloat(), 500);
     EXPECT_DOUBLE_EQ(c.campo("BASE_CALCULO_ICMS").AsFloat(), 500);
     EXPECT_DOUBLE_EQ(c.campo("VALOR_ICMS_NFE").AsFloat(), 60);
     EXPECT_DOUBLE_EQ(c.campo("VALOR_UNITARIO").AsFloat(), 50);
-    // The ICMS stated on the NF-e left unchanged does nothing at all.
+    // The ICMS stated on the NF-e left unchanged does nothing at all: typed where a code of no taxation
+    // opens it.
+    c.fixture.row("KORVA_FIS.SITUACAO_TRIBUTARIA", {{"CODIGO_SITUACAO_TRIBUTARIA", "040"}, {"DESCRICAO", "ISENTA"},
+                                                  {"CODIGO_TIPO_TRIBUTACAO", 2}, {"SUBSTITUICAO_TRIBUTARIA", 0},
+                                                  {"CODIGO_TIPO_REDUCAO", 0}, {"DIFERIMENTO", 0}});
+    digita(f, "DBEdit20", "040");
     f.Chamadas.clear();
-    f.Edt_ValorIcmsDestacadoNfeEnter();
-    f.Edt_ValorIcmsDestacadoNfeExit();
+    digita(f, "Edt_ValorIcmsDestacadoNfe", f.Edt_ValorIcmsDestacadoNfe->Text());
     EXPECT_TRUE(f.Chamadas.empty());
     // "DIF (+)" follows its box and recomputes the unit cost.
     f.cbxDifAliquota->Click();
@@ -258,8 +259,7 @@ TEST(ItensValores, TheSuppliersProductCodeNamesTheMaterial) {
                   {{"CODIGO_MATERIAL", 100}, {"CODIGO_FORNECEDOR", 1}, {"CODIGO_MATERIAL_FORNECEDOR", "ABC-1"}});
     c.abreNovo();
     auto& f = c.tela();
-    f.Edit1->SetText("ABC-1");
-    f.Edit1Exit();
+    digita(f, "Edit1", "ABC-1");
     EXPECT_EQ(c.campo("CODIGO_MATERIAL").AsFloat(), 100);
     EXPECT_EQ(c.campo("NOME_MATERIAL").AsString(), "MATERIAL 100");
     EXPECT_EQ(c.campo("CODIGO_MATERIAL_FORNECEDOR").AsString(), "ABC-1");
@@ -267,9 +267,8 @@ TEST(ItensValores, TheSuppliersProductCodeNamesTheMaterial) {
     EXPECT_EQ(c.campo("DESC_UNIDADE_ENTRADA").AsString(), "UNIDADE");
     EXPECT_EQ(c.campo("CODIGO_ALMOXARIFADO").AsFloat(), 5);
     EXPECT_EQ(f.ActiveControl(), f.DBEdit13);
-    f.Edit1->SetText("XYZ");
     c.agente.expectMessage(ui::mtError, "Código Material Fornecedor não Cadastrado !", {mrOk}, mrOk);
-    f.Edit1Exit();
+    digita(f, "Edit1", "XYZ");
     EXPECT_TRUE(c.agente.done());
     EXPECT_EQ(f.ActiveControl(), f.DBEdit1);
     EXPECT_EQ(c.campo("CODIGO_MATERIAL").AsFloat(), 100);

@@ -87,6 +87,37 @@ TEST_F(UiFocus, AnExitHandlerThatRaisesKeepsTheFocus) {
     EXPECT_EQ(trail, (std::vector<std::string>{"enter E_Cidade"}));
 }
 
+// An exit that sends the focus back to its control keeps it there; one that sends it elsewhere moves it
+// without running the same exit again, and where the focus was leaving for nowhere it stays there.
+TEST_F(UiFocus, AFocusMoveInsideAnExitRunsThatExitOnce) {
+    f->nome->SetFocus();
+    int saidas = 0;
+    f->nome->OnExit = [&](ui::Component*) {
+        ++saidas;
+        f->nome->SetFocus();
+    };
+    f->cidade->SetFocus();
+    EXPECT_EQ(f->ActiveControl(), f->nome);
+    EXPECT_EQ(saidas, 1);
+    f->nome->OnExit = [&](ui::Component*) {
+        ++saidas;
+        f->ok->SetFocus();
+    };
+    trail.clear();
+    f->SetActiveControl(nullptr);
+    EXPECT_EQ(f->ActiveControl(), f->ok);
+    EXPECT_EQ(saidas, 2);
+    EXPECT_EQ(trail, (std::vector<std::string>{"enter B_OK"}));
+    // Leaving for another control, that control takes the focus after the one the exit chose.
+    f->ok->OnExit = [&](ui::Component*) {
+        ++saidas;
+        f->nome->SetFocus();
+    };
+    f->cidade->SetFocus();
+    EXPECT_EQ(f->ActiveControl(), f->cidade);
+    EXPECT_EQ(saidas, 3);
+}
+
 }  // namespace
 
 namespace {
