@@ -167,7 +167,6 @@ TEST(XmlImportDocumentos, ACteReferenceWhoseIncomingNoteIsMissingIsDrawnInRed) {
             t.FieldByName("NotaEntradaNaoEncontrada").SetAsInteger(naoEncontrada);
             t.Post();
         }
-        if (f->cxGridDocRelacionados->Columns.empty()) f->cxGridDocRelacionados->Columns.push_back({"Nota", "Nota"});
         f->pnlDocRefNaoEncontrado->SetVisible(false);
         f->cxGridDocRelacionados->Paint();
         const bool cte = std::string(especie) == "CTE";

@@ -675,6 +675,43 @@ TEST(XmlImportLeitura, TheDocumentsACteCarriedAreLookedUpOrCutFromTheirKeys) {
     EXPECT_TRUE(c.erros.empty()) << testing::PrintToString(c.erros);
 }
 
+// The grid of the documents a CT-e carried shows them on every screen, as the area composes it.
+TEST(XmlImportLeitura, TheReferencedDocumentsGridShowsModelNumberDateKindSeriesAndKeyOnEveryScreen) {
+    Leitura c;
+    xmlimport::RegistraArea();
+    database::Fixture fx(c.s());
+    fx.row("KORVA_VEN.ENTIDADE", {{"ID_ENTIDADE", 98}, {"NOME", "TRANSP 104"}, {"CPF_CNPJ", "98765432000155"}});
+    fx.row("KORVA_MAT.FORNECEDOR", {{"CODIGO_FORNECEDOR", 98}, {"RAZAO_SOCIAL", "TRANSP 104"}, {"ID_ENTIDADE", 98}});
+    CTeTeste d;
+    d.infNFe = {"51240311222333000181550020000003211000003210"};
+    struct Caso {
+        Perfil perfil;
+        std::string xml, linha;
+    };
+    const std::string chave104 = "35130512345678000199550010000009991000009991";
+    for (const Caso& k : {Caso{Perfil::V3N, d.xml(), "55|321||NFe|002|" + d.infNFe[0]},
+                          Caso{Perfil::V2N, d.xml(), "NFe|||NFe||" + d.infNFe[0]},
+                          Caso{Perfil::V2, d.xml(), "NFe|||NFe||" + d.infNFe[0]},
+                          Caso{Perfil::V3, d.xml(), "NFe|||NFe||" + d.infNFe[0]},
+                          Caso{Perfil::V1, fixtureXml("cte104_normal.xml"), "01|100|09/05/2013|NF|1|"}}) {
+        SCOPED_TRACE(DadosPerfil(k.perfil).sigla);
+        auto f = c.tela(k.perfil, k.xml, "CTE");
+        f->Show();
+        ui::DBGrid& g = *f->cxGridDocRelacionados;
+        std::vector<std::string> captions;
+        for (const ui::GridColumn& col : g.Columns) {
+            captions.push_back(col.Caption);
+            EXPECT_TRUE(col.ReadOnly) << col.Caption;
+        }
+        EXPECT_EQ(captions, (std::vector<std::string>{"Modelo", "Nota", "Data Emissão", "Espécie", "Série", "Chave Acesso"}));
+        ASSERT_GE(g.RowCount(), 1);
+        std::string linha;
+        for (std::size_t i = 0; i < g.Columns.size(); ++i) linha += (i ? "|" : "") + g.CellText(1, int(i));
+        EXPECT_EQ(linha, k.linha);
+    }
+    EXPECT_TRUE(c.erros.empty()) << testing::PrintToString(c.erros);
+}
+
 TEST(XmlImportLeitura, TheCte104ScreenReadsThePaperNotesUnderTheSenderFirst) {
     Leitura c;
     std::string xml = fixtureXml("cte104_normal.xml");

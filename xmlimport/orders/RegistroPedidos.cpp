@@ -84,7 +84,15 @@ void criaItensCompra(TF_Mapeamento& tela) {
     tela.cxGridItensCompra->SetDataSource(&tela.DS_ItensCompra);
 }
 
+// The documents a CT-e carried, listed alike on every screen and typed into by nobody.
+void colunasDocumentos(TF_Mapeamento& tela) {
+    tela.cxGridDocRelacionados->Columns = {coluna("Modelo", "Mod"), coluna("Nota", "Nota"),
+                                           coluna("Data Emissão", "DataEmissao"), coluna("Espécie", "especie"),
+                                           coluna("Série", "serie"), coluna("Chave Acesso", "chaveacesso")};
+}
+
 void ligaTela(TF_Mapeamento& tela) {
+    colunasDocumentos(tela);
     if (tela.perfil().perfil == Perfil::V3N) criaCaixaOrdens(tela);
     else criaMemo(tela);
     criaItensCompra(tela);
