@@ -273,6 +273,8 @@ public:
     ui::SpeedButton *b_NF_Origem, *b_propriedade, *btnCidadeOrigem, *btnCidadeDestino, *b_transportadora, *b_modalidade;
     ui::DBText* DBText1;
     ui::Label *LblNFOrigem, *LblSerieComplemento;
+    // How a stamped-paper invoice is paid: in cash or on credit.
+    ui::DBRadioGroup* DBRGFormaPagamento = nullptr;
     ui::DBEdit *DBEdit32, *DBETimbrado, *DBEdit11, *DBEdit19, *DBEdit22, *DBEdit13, *DBEdit15, *DBEdit16;
     ui::DBEdit *DBEdit7, *DBEdit8, *DBEdit9, *DBEdit6, *DBEdit10, *DBEdit3;
     ui::GroupBox *gbOrdemAbastecimento, *grbContratoDespesas, *groupOrdemCompraAnimais, *GRB_RegraFinanceira, *GrIcmsIpi,

@@ -76,6 +76,13 @@ void TF_Nota_Entrada_Detalhe::LigaEventosIdentidade() {
     teclaF3(DBEdit32, b_propriedade);
     DBETimbrado = campoDados(this, "DBETimbrado", PnlControleTimbrado, ds, "NUMERO_TIMBRADO");
     DBETimbrado->OnExit = [this](ui::Component* s) { DBETimbradoExit(s); };
+    // The column holds one character; the codes are the condition of sale of a stamped invoice.
+    DBRGFormaPagamento = cria<ui::DBRadioGroup>(this, "DBRGFormaPagamento", PnlControleTimbrado);
+    DBRGFormaPagamento->Items = {"CONTADO", "CREDITO"};
+    DBRGFormaPagamento->Values = {"1", "2"};
+    DBRGFormaPagamento->Columns = 2;
+    DBRGFormaPagamento->SetDataSource(ds);
+    DBRGFormaPagamento->SetDataField("FORMA_PAGAMENTO");
     // Requester.
     DBEdit11 = campoDados(this, "DBEdit11", panel_Solicitante, ds, "CODIGO_FUNCIONARIO");
     DBEdit11->OnExit = [this](ui::Component* s) { DBEdit11Exit(s); };

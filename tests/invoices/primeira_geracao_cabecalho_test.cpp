@@ -920,3 +920,27 @@ TEST(InvoicesPrimeiraGeracaoCabecalho, TheCurrencyButtonAndF3PickTheCurrencyThat
     EXPECT_TRUE(v.c.agente.done()) << testing::PrintToString(v.c.agente.pending());
     EXPECT_TRUE(v.c.erros.empty()) << v.c.erros.front();
 }
+
+// A stamped-paper invoice says whether it was sold in cash or on credit; the choice is stored and shown
+// again when the invoice is opened.
+TEST(InvoicesPrimeiraGeracaoCabecalho, TheStampedPapersPaymentFormIsStoredAndShownAgain) {
+    CenarioCabecalhoV1 v;
+    v.c.s().execute("UPDATE KORVA.CONFIG_KORVA SET CODIGO_PAIS_EMPRESA = 5860");
+    v.novo([&](TF_Nota_Entrada_Detalhe& f) {
+        v.preencheNova(f, 5005);
+        EXPECT_EQ(f.DBRGFormaPagamento->Items, (std::vector<std::string>{"CONTADO", "CREDITO"}));
+        ui::user::type(f, "DBRGFormaPagamento", "CREDITO");
+        v.divergencias();
+        ui::user::press(f, "B_Grava");
+        EXPECT_NE(f.ModalResult(), ui::mrNone);
+    });
+    const db::Value seq = v.c.s().scalar("SELECT SEQUENCIAL_NOTA_ENTRADA FROM KORVA_MAT.NOTA_ENTRADA WHERE NOTA_ENTRADA = 5005");
+    ASSERT_FALSE(seq.isNull());
+    EXPECT_EQ(v.coluna(seq.asDouble(), "FORMA_PAGAMENTO").asString(), "2");
+    v.altera(seq.asDouble(), [&](TF_Nota_Entrada_Detalhe& f) {
+        EXPECT_EQ(f.DBRGFormaPagamento->ItemIndex(), 1);
+        EXPECT_TRUE(ui::user::reachable(f.DBRGFormaPagamento));
+    });
+    EXPECT_TRUE(v.c.agente.done()) << testing::PrintToString(v.c.agente.pending());
+    EXPECT_TRUE(v.c.erros.empty()) << v.c.erros.front();
+}

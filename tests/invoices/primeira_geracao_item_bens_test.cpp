@@ -97,7 +97,9 @@ struct CenarioBens {
     }
     // Opens the header on invoice 1 and, in it, the stored item in the item form; the turn runs there
     // and the form is left without saving when the turn leaves it open.
-    void editaItem(const TurnoItem& turno) {
+    void editaItem(const TurnoItem& turno) { editaItem(std::vector<TurnoItem>{turno}); }
+    // Each turn on its own showing of the one item form.
+    void editaItem(const std::vector<TurnoItem>& turnos) {
         invoices::InstalaFabricaCabecalhoDetalhe(invoices::CriaCabecalhoNotaEntradaDetalhe);
         lista = invoices::F_Nota_Entrada = ui::createForm<TF_Nota_Entrada>(nullptr);
         lista->Show();
@@ -114,6 +116,7 @@ struct CenarioBens {
             f.Estoque = 1;
             f.Q_Item_Entrada.Close();
             f.Q_Item_Entrada.Open();
+            for (const TurnoItem& turno : turnos) {
             ASSERT_TRUE(f.Q_Item_Entrada.Locate("SEQUENCIAL_ITEM_ENTRADA", data::Variant(kItem)));
             c.agente.expectForm("TF_Nota_Entrada_Detalhe_Item", [&](ui::Form& form) {
                 auto& it = dynamic_cast<TF_Nota_Entrada_Detalhe_Item&>(form);
@@ -127,6 +130,7 @@ struct CenarioBens {
                 it.Close();
             });
             f.ItemForm()->AlteraRegistro(f.Q_Item_Entrada);
+            }
             if (r.State() != data::DataSetState::Browse) r.Cancel();
             if (r.UpdatesPending()) r.CancelUpdates();
             f.Close();
@@ -586,6 +590,9 @@ TEST(PrimeiraGeracaoItemBens, TheAssetAreaFollowsTheModeAndTheDescriptionIsTyped
         v.insereItem({{"DESCRICAO_BEM", db::Value()}});
         v.editaItem([&](TF_Nota_Entrada_Detalhe_Item& it) {
             ui::user::tab(it, "TabSheet1");
+            // A return hides the series and the CIAP and opens on the location.
+            EXPECT_EQ(it.pcPatrimonio->ActivePage(), cria ? it.tsSeriePlaca : it.TabSheet5);
+            EXPECT_TRUE(it.pcPatrimonio->ActivePage()->TabVisible);
             EXPECT_EQ(it.DBEdit34->Visible(), cria);
             EXPECT_EQ(it.DBEdit34->Enabled(), cria);
             EXPECT_EQ(it.DBEdit29->Visible(), !cria);
@@ -603,16 +610,24 @@ TEST(PrimeiraGeracaoItemBens, TheAssetAreaFollowsTheModeAndTheDescriptionIsTyped
         });
         v.limpo();
     }
-    // A code already given is not typed again.
+    // A code already given is not typed again; each showing opens on the series, whatever tab the clerk
+    // left it on.
     CenarioBens a("A");
     a.insereItem({{"CODIGO_BEM_INICIAL", 9001}});
-    a.editaItem([&](TF_Nota_Entrada_Detalhe_Item& it) {
-        EXPECT_TRUE(it.DBEdit34->Visible());
-        EXPECT_FALSE(it.DBEdit34->Enabled());
-        ui::user::tab(it, "TabSheet1");
-        ui::user::type(it, "DBEdit21", "TORNO CNC");
-        ui::user::key(it, "Tab");
-    });
+    a.editaItem({[&](TF_Nota_Entrada_Detalhe_Item& it) {
+                     EXPECT_TRUE(it.DBEdit34->Visible());
+                     EXPECT_FALSE(it.DBEdit34->Enabled());
+                     ui::user::tab(it, "TabSheet1");
+                     ui::user::type(it, "DBEdit21", "TORNO CNC");
+                     ui::user::key(it, "Tab");
+                     ui::user::tab(it, "TabSheet5");
+                 },
+                 [&](TF_Nota_Entrada_Detalhe_Item& it) {
+                     EXPECT_EQ(it.pcPatrimonio->ActivePage(), it.tsSeriePlaca);
+                     ui::user::tab(it, "TabSheet1");
+                     ui::user::type(it, "DBEdit21", "TORNO CNC 2");
+                     ui::user::key(it, "Tab");
+                 }});
     a.limpo();
 }
 
