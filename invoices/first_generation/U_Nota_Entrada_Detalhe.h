@@ -217,6 +217,7 @@ public:
     void verificaPropriedadeRural();
     void exibePropriedadeRural(bool Visivel);
     void DBEdit32Exit(ui::Component* Sender);
+    void b_propriedadeClick(ui::Component* Sender);
     void DBETimbradoExit(ui::Component* Sender);
     void b_NF_OrigemClick(ui::Component* Sender);
     void DBEdit11Exit(ui::Component* Sender);

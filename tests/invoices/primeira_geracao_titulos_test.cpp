@@ -682,21 +682,30 @@ TEST(InvoicesPrimeiraGeracaoTitulos, ThePickingDialogChecksTheNumberAndGenerates
                                                 ++chamadas;
                                                 return copia.body(s, a);
                                             });
+        // With generation, the invoice already holds an item of its own, whose taxes were saved: the
+        // order's expenses are shared onto the items.
+        if (gerar == 1)
+            k.s().execute("INSERT INTO KORVA_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_MATERIAL,"
+                          " QUANTIDADE_UND, QUANTIDADE_CONVERSAO, VALOR_UNITARIO_ITEM, VALOR_MERCADORIA, TRIBUTACAO_ALTERADA_MANUAL)"
+                          " VALUES (9801, 1, 9601, 1, 1, 100, 100, 0)");
         k.financeiro([&](TF_Nota_Entrada_Detalhe& f) {
             f.GERAR_ITEM_ENTRADA = gerar;
             f.TabSheetItens->TabVisible = true;
+            if (gerar == 1)
+                k.c.agente.expectMessage(ui::mtConfirmation, "Atencão! Existem itens lançados na Nota de Entrada. Confirmar a Operação ?",
+                                         {ui::mrYes, ui::mrNo}, ui::mrYes);
             k.c.agente.expectForm("TF_Nota_Entrada_Detalhe_Ordem", [&](ui::Form& d) {
                 auto& dialogo = static_cast<invoices::TF_Nota_Entrada_Detalhe_Ordem&>(d);
                 k.c.agente.expectMessage(ui::mtInformation, "Ordem de Compra inválida!", {mrOk}, mrOk);
                 ui::user::press(d, "B_Grava");
                 EXPECT_TRUE(d.Visible());
-                f.Q_Ordem_Compra_Entregue.FieldByName("NUMERO_ORDEM").SetAsString("OC-77");
-                dialogo.DBEdit1->SetText("");
+                // The number is the dialog's one edit: Enter takes it.
+                ui::user::type(d, "DBEdit1", "OC-77");
                 k.c.agente.expectMessage(ui::mtWarning, "Ordem de Compra não cadastrada ou já baixada!", {mrOk}, mrOk);
-                dialogo.DBEdit1Exit(nullptr);
+                ui::user::key(d, "Enter");
                 EXPECT_TRUE(f.Q_Ordem_Compra_Entregue.FieldByName("NUMERO_ORDEM").IsNull());
-                f.Q_Ordem_Compra_Entregue.FieldByName("NUMERO_ORDEM").SetAsString("OC-2");
-                dialogo.DBEdit1Exit(nullptr);
+                ui::user::type(d, "DBEdit1", "OC-2");
+                ui::user::key(d, "Enter");
                 EXPECT_EQ(dialogo.Edit4->Caption(), "80,00");
                 // Without generation the dialog saves nothing itself: its close asks.
                 if (gerar == 0)
@@ -704,11 +713,21 @@ TEST(InvoicesPrimeiraGeracaoTitulos, ThePickingDialogChecksTheNumberAndGenerates
                                              {ui::mrYes, ui::mrNo, ui::mrCancel}, ui::mrYes);
                 ui::user::press(d, "B_Grava");
             });
-            f.b_add_ordemClick(nullptr);
+            ui::user::tab(f, "TabSheetDados");
+            ui::user::press(f, "b_add_ordem");
             if (gerar == 1) {
-                // A service-only order: the discount and expenses come even beside no goods.
+                // A service-only order: the discount and expenses come even beside no goods, and the
+                // invoice's total follows its services.
                 EXPECT_DOUBLE_EQ(f.RegistroNota().FieldByName("VALOR_SERVICO").AsFloat(), 80);
                 EXPECT_DOUBLE_EQ(f.RegistroNota().FieldByName("DESPESAS_ACESSORIAS").AsFloat(), 7);
+                const auto valor = [&](const char* c) { return f.RegistroNota().FieldByName(c).AsFloat(); };
+                EXPECT_DOUBLE_EQ(valor("VALOR_TOTAL"), valor("TOTAL_PRODUTOS") - valor("DESCONTOS") + valor("FRETE") +
+                                                           valor("DESPESAS_ACESSORIAS") + valor("VALOR_IPI") +
+                                                           valor("SUBSTITUICAO_ICMS") + valor("VALOR_SERVICO"));
+                EXPECT_GE(valor("VALOR_TOTAL"), 87);
+                EXPECT_DOUBLE_EQ(k.s().scalar("SELECT SUM(DESPESAS_ACESSORIAS) FROM KORVA_MAT.ITEM_ENTRADA"
+                                              " WHERE SEQUENCIAL_NOTA_ENTRADA = 1").asDouble(),
+                                 7);
             }
         });
         db::Routines::global().addProcedure("KORVA_MAT.PKG_ITEM_ENTRADA.GERA_ITEM_ENTRADA", copia.params, copia.body);
