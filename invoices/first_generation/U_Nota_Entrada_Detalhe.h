@@ -259,6 +259,8 @@ public:
     // Export invoices and the import declaration check of an item.
     void SpeedButton4Click(ui::Component* Sender);
     void SpeedButton6Click(ui::Component* Sender);
+    void cxGrid1DBTableView1NUMERO_INVOICEPropertiesButtonClick(ui::Component* Sender);
+    ui::PopupMenu* PopupMenu11 = nullptr;
     void Q_NotaEntradaInvoiceBeforePost(data::DataSet& DataSet);
     void EscolheInvoice(const data::Variant& id_invoice);
     // The footer sum of the export invoices; warns when it is above the invoice's total.

@@ -15,6 +15,7 @@
 #include "invoices/U_Nota_Entrada.h"
 #include "invoices/first_generation/U_Nota_Entrada_Detalhe.h"
 #include "invoices/first_generation/U_Nota_Entrada_Frete.h"
+#include "platform/data/FormatFloat.h"
 #include "platform/db/Session.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/Actions.h"
@@ -528,30 +529,45 @@ TEST(InvoicesPrimeiraGeracaoIdentidade, ExportInvoicesAreStoredAtPostAndTheirSum
     s.execute("INSERT INTO KORVA_VEN.INVOICE (ID_INVOICE, ID_ORDEM_VENDA, NUMERO_INVOICE) VALUES (91, 81, 'INV-91'),"
               " (92, 81, 'INV-92')");
     s.execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET VALOR_TOTAL = 100 WHERE SEQUENCIAL_NOTA_ENTRADA = 1");
+    s.execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET UTILIZA_INVOICE = 1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA ="
+              " (SELECT SEQUENCIAL_CATEGORIA_ENTRADA FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1)");
     v.altera(1, [&](TF_Nota_Entrada_Detalhe& f) {
-        f.TabInvoice->TabVisible = true;
+        ASSERT_TRUE(f.TabInvoice->TabVisible);
+        ui::user::tab(f, "TabInvoice");
         data::Query& q = f.Q_NotaEntradaInvoice;
         ASSERT_TRUE(q.Active());
-        auto adiciona = [&](double invoice, double valor) {
-            q.Append();
-            f.EscolheInvoice(data::Variant(invoice));
-            q.FieldByName("VALOR").SetAsFloat(valor);
+        // A row is added through the grid's menu, its invoice picked by the number's button, its value
+        // typed; the next addition posts it.
+        bool primeira = true;
+        auto adiciona = [&](double invoice, double valor, bool repetida = false) {
+            if (primeira) ui::user::press(f, "SpeedButton4");
+            else {
+                ui::user::popup(f, "cxGrid1");
+                ui::user::key(f, "Ins");
+            }
+            primeira = false;
+            v.c.agente.expectForm("TF_PesquisaGlobal5", [invoice](ui::Form& d) {
+                ASSERT_TRUE(static_cast<shell::forms::TF_PesquisaGlobal5&>(d).Query.Locate("Código", data::Variant(invoice)));
+                ui::user::press(d, "B_OK");
+            });
+            ui::user::cellButton(f, "cxGrid1", q.RecNo(), "Número Invoice");
+            ui::user::cell(f, "cxGrid1", q.RecNo(), "Valor Despesa", data::FormatFloat("0.00", valor));
+            if (repetida)
+                v.c.agente.expectMessage(
+                    ui::mtWarning, "OPeração não permitida ! Selecione uma invoice que não esteja relacionada para esta Nota de Entrada !",
+                    {mrOk}, mrOk);
             q.Post();
         };
         adiciona(91, 60);
         EXPECT_EQ(q.FieldByName("NUMERO_INVOICE").AsString(), "INV-91");
         EXPECT_EQ(s.scalar("SELECT COUNT(*) FROM KORVA_MAT.NOTA_ENTRADA_INVOICE WHERE SEQUENCIAL_NOTA_ENTRADA = 1").asInt(), 1);
         // The same invoice twice: refused, the row goes.
-        v.c.agente.expectMessage(
-            ui::mtWarning, "OPeração não permitida ! Selecione uma invoice que não esteja relacionada para esta Nota de Entrada !",
-            {mrOk}, mrOk);
-        EXPECT_THROW(adiciona(91, 10), ui::EAbort);
+        EXPECT_THROW(adiciona(91, 10, true), ui::EAbort);
         EXPECT_EQ(q.RecordCount(), 1);
         // A sum equal to the total is silent; one cent more is an error.
         adiciona(92, 40);
         EXPECT_EQ(f.valor_total_invoice.AsFloat(), 100);
-        q.Edit();
-        q.FieldByName("VALOR").SetAsFloat(40.01);
+        ui::user::cell(f, "cxGrid1", q.RecNo(), "Valor Despesa", "40,01");
         v.c.agente.expectMessage(ui::mtError, "A soma das despesas por Invoice não pode ultrapassar o Valor Total da Nota! ",
                                  {mrOk}, mrOk);
         q.Post();
