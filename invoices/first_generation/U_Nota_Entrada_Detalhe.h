@@ -268,8 +268,6 @@ public:
     void validaDadosImportacao();
     // The carrier proposal of a CT-e invoice when the party changes; nothing until it is built.
     std::function<void(TF_Nota_Entrada_Detalhe&)> AtualizaTransportadoraCte;
-    // The item form's control the import check focuses; nothing until the item form is built.
-    std::function<void(const std::string& controle)> FocaControleItem;
     // The freight-note dialog (TF_Nota_Entrada_Frete), made in LigaEventosIdentidade.
     shell::forms::TF_DetailGrid2* F_Nota_Entrada_Frete = nullptr;
 

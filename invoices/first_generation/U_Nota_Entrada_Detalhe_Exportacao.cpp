@@ -8,8 +8,10 @@
 #include "invoices/U_Nota_Entrada_Detalhe_Novo_ItensSql.h"
 #include "invoices/first_generation/U_Nota_Entrada_Detalhe.h"
 #include "invoices/first_generation/U_Nota_Entrada_Detalhe_Apoio.h"
+#include "invoices/first_generation/U_Nota_Entrada_Detalhe_ItensApoio.h"
 #include "platform/db/Session.h"
 #include "shell/U_KORVA.h"
+#include "shell/U_KORVA_Controles.h"
 #include "shell/forms/C_PesquisaGlobal5.h"
 
 namespace invoices {
@@ -122,7 +124,8 @@ std::string TF_Nota_Entrada_Detalhe::SomaInvoices() {
 // item form gets the focus.
 void TF_Nota_Entrada_Detalhe::validaDadosImportacao() {
     linhas::ValidaDadosImportacao(Q_Item_Entrada, [this](const linhas::ExigenciaImportacao& e) {
-        if (FocaControleItem) FocaControleItem(e.controle);
+        FormularioItemPrimeiraGeracao* item = ItemForm();
+        if (ui::Control* c = item ? itens::controleItem(*item, e.controle) : nullptr) shell::FocaCampo(*c);
     });
 }
 

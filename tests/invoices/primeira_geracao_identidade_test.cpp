@@ -583,68 +583,6 @@ TEST(InvoicesPrimeiraGeracaoIdentidade, ExportInvoicesAreStoredAtPostAndTheirSum
     v.limpo();
 }
 
-TEST(InvoicesPrimeiraGeracaoIdentidade, ImportCheckRefusesTheFirstMissingFieldAndFocusesItsItemControl) {
-    CenarioV1 v;
-    v.s().execute("INSERT INTO KORVA_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_MATERIAL, QUANTIDADE,"
-                  " TIPO_DI, NUMERO_DI, DATA_REGISTRO_DI, ID_ENTIDADE_EXPORTADOR, UF_DESEMBARACO, LOCAL_DESEMBARACO,"
-                  " DATA_DESEMBARACO, BASE_CALCULO_IMPORTACAO, DESPESAS_ADUANEIRAS, IOF) VALUES (950, 1, 10, 1, 1, 'DI-1',"
-                  " TO_DATE('2026-01-10', 'YYYY-MM-DD'), 63, 'SP', 'SANTOS', TO_DATE('2026-01-12', 'YYYY-MM-DD'), 500, 0, 0)");
-    v.altera(1, [&](TF_Nota_Entrada_Detalhe& f) {
-        std::vector<std::string> focados;
-        f.FocaControleItem = [&](const std::string& c) { focados.push_back(c); };
-        data::Query& i = f.Q_Item_Entrada;
-        auto releItem = [&] {
-            i.Close();
-            i.Open();
-            ASSERT_TRUE(i.Locate("SEQUENCIAL_ITEM_ENTRADA", data::Variant(950.0)));
-        };
-        auto grava = [&](const char* campo, const char* valor) {
-            v.s().execute(std::string("UPDATE KORVA_MAT.ITEM_ENTRADA SET ") + campo + " = " + valor +
-                          " WHERE SEQUENCIAL_ITEM_ENTRADA = 950");
-            releItem();
-        };
-        releItem();
-        // Customs expenses and IOF of 0 pass.
-        f.validaDadosImportacao();
-        EXPECT_TRUE(focados.empty());
-        struct Caso {
-            const char* campo;
-            const char* mensagem;
-            const char* controle;
-            bool zero;
-        };
-        const Caso casos[] = {
-            {"IOF", "Para nota de importação é necessário informar o imposto sobre operações financeiras (IOF)!", "DBEdit64", false},
-            {"DESPESAS_ADUANEIRAS", "Para nota de importação é necessário informar o valor de despesas aduaneiras!", "DBEdit36",
-             false},
-            {"BASE_CALCULO_IMPORTACAO",
-             "Para nota de importação é necessário informar a base de Cálculo do Imposto de Importação!", "DBEdit26", true},
-            {"DATA_DESEMBARACO", "Para nota de importação é necessário informar a Data Desembaraco!", "cxDBDateEdit2", false},
-            {"LOCAL_DESEMBARACO", "Para nota de importação é necessário informar o Local Desembaraço!", "DBEdit67", false},
-            {"UF_DESEMBARACO", "Para nota de importação é necessário informar a UF Desembaraço!", "DBEdit66", false},
-            {"ID_ENTIDADE_EXPORTADOR", "Código do exportador incorreto ou não informado!", "DBEdtExportador", false},
-            {"DATA_REGISTRO_DI", "Para nota de importação é necessário informar a Data Registro DI!", "cxDBDateEdit1", false},
-            {"NUMERO_DI", "Para nota de importação é necessário informar o Número DI!", "DBEdit62", false},
-            {"TIPO_DI", "Para nota de importação é necessário informar o Tipo DI!", "cxDBRadioGroup2", false},
-        };
-        // Emptied from the last to the first: each time the earliest missing field is the one reported.
-        for (const Caso& k : casos) {
-            SCOPED_TRACE(k.campo);
-            if (k.zero) {
-                grava(k.campo, "0");
-                v.c.agente.expectMessage(ui::mtWarning, k.mensagem, {mrOk}, mrOk);
-                EXPECT_THROW(f.validaDadosImportacao(), ui::EAbort);
-                EXPECT_EQ(focados.back(), k.controle);
-            }
-            grava(k.campo, "NULL");
-            v.c.agente.expectMessage(ui::mtWarning, k.mensagem, {mrOk}, mrOk);
-            EXPECT_THROW(f.validaDadosImportacao(), ui::EAbort);
-            EXPECT_EQ(focados.back(), k.controle);
-        }
-    });
-    v.limpo();
-}
-
 namespace {
 
 // What the category decides on a header, read through that header's own controls.

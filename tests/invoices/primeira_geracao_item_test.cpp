@@ -1399,17 +1399,17 @@ TEST(InvoicesPrimeiraGeracaoItem, TheImportTabKeepsTheDeclarationItsValuesTheInt
                 const char* coluna;
             };
             const Caso casos[] = {
-                {"DBEditNumeroDI", it.TS_DeclaracaoImportacao, "NUMERO_DI"},
+                {"DBEdit62", it.TS_DeclaracaoImportacao, "NUMERO_DI"},
                 {"DBEditAtoDrawback", it.TS_DeclaracaoImportacao, "NUMERO_ACDRAW"},
-                {"DBEditDataRegistroDI", it.TS_DeclaracaoImportacao, "DATA_REGISTRO_DI"},
+                {"cxDBDateEdit1", it.TS_DeclaracaoImportacao, "DATA_REGISTRO_DI"},
                 {"DBEdit66", it.TS_DeclaracaoImportacao, "UF_DESEMBARACO"},
-                {"DBEditLocalDesembaraco", it.TS_DeclaracaoImportacao, "LOCAL_DESEMBARACO"},
-                {"DBEditDataDesembaraco", it.TS_DeclaracaoImportacao, "DATA_DESEMBARACO"},
+                {"DBEdit67", it.TS_DeclaracaoImportacao, "LOCAL_DESEMBARACO"},
+                {"cxDBDateEdit2", it.TS_DeclaracaoImportacao, "DATA_DESEMBARACO"},
                 {"DBEdtExportador", it.TS_DeclaracaoImportacao, "CODIGO_FORNECEDOR_EXPORTADOR"},
-                {"DBEditBaseImportacao", it.TS_ValoresImportacao, "BASE_CALCULO_IMPORTACAO"},
-                {"DBEditDespesasAduaneiras", it.TS_ValoresImportacao, "DESPESAS_ADUANEIRAS"},
+                {"DBEdit26", it.TS_ValoresImportacao, "BASE_CALCULO_IMPORTACAO"},
+                {"DBEdit36", it.TS_ValoresImportacao, "DESPESAS_ADUANEIRAS"},
                 {"DBEditImpostoImportacao", it.TS_ValoresImportacao, "VALOR_IMPOSTO_IMPORTACAO"},
-                {"DBEditIOF", it.TS_ValoresImportacao, "IOF"},
+                {"DBEdit64", it.TS_ValoresImportacao, "IOF"},
                 {"DBIntermediador", it.TS_Intermediador, "IMPORT_ID_ENTIDADE_INTER"},
                 {"DBEditValorAdicionalRenov", it.TS_Intermediador, "IMPORT_VALOR_ADICIONAL_RENOV"},
             };
@@ -1419,7 +1419,7 @@ TEST(InvoicesPrimeiraGeracaoItem, TheImportTabKeepsTheDeclarationItsValuesTheInt
                 EXPECT_EQ(e->Parent(), k.aba) << k.nome;
                 EXPECT_EQ(e->DataField(), k.coluna) << k.nome;
             }
-            auto* tipo = dynamic_cast<ui::DBRadioGroup*>(it.FindComponent("rgTipoDI"));
+            auto* tipo = dynamic_cast<ui::DBRadioGroup*>(it.FindComponent("cxDBRadioGroup2"));
             ASSERT_NE(tipo, nullptr);
             EXPECT_EQ(tipo->Parent(), it.TS_DeclaracaoImportacao);
             EXPECT_EQ(tipo->DataField(), "TIPO_DI");
@@ -1489,5 +1489,76 @@ TEST(InvoicesPrimeiraGeracaoItem, LeavingAnUnchangedItemAndHeaderAsksNothingAndA
     }
     EXPECT_TRUE(v.s().scalar("SELECT OBSERVACAO_LOCAL_BEM FROM KORVA_MAT.ITEM_ENTRADA").isNull());
     EXPECT_TRUE(v.s().scalar("SELECT OBSERVACOES FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1").isNull());
+    v.limpo();
+}
+
+// An item of an import invoice is saved only with its declaration: "Grava" refuses the first missing
+// value and the item form shows it, its tabs brought forward; customs expenses and IOF of 0 pass.
+TEST(InvoicesPrimeiraGeracaoItem, TheSaveOfAnImportItemRefusesTheFirstMissingDeclarationValueOnItsControl) {
+    CenarioItemV1 v;
+    v.s().execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET IMPORTACAO = 1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1");
+    const std::map<std::string, db::Value> declaracao{
+        {"TIPO_DI", 1},          {"NUMERO_DI", "DI-1"},     {"DATA_REGISTRO_DI", v.s().now() - 10}, {"ID_ENTIDADE_EXPORTADOR", 1},
+        {"UF_DESEMBARACO", "SP"}, {"LOCAL_DESEMBARACO", "SANTOS"}, {"DATA_DESEMBARACO", v.s().now() - 8},
+        {"BASE_CALCULO_IMPORTACAO", 500}, {"DESPESAS_ADUANEIRAS", 0}, {"IOF", 0}};
+    v.insereItem(declaracao);
+    struct Caso {
+        const char* campo;
+        const char* mensagem;
+        const char* controle;
+        const char* aba;
+        bool zero;
+    };
+    const Caso casos[] = {
+        {"IOF", "Para nota de importação é necessário informar o imposto sobre operações financeiras (IOF)!", "DBEdit64",
+         "TS_ValoresImportacao", false},
+        {"DESPESAS_ADUANEIRAS", "Para nota de importação é necessário informar o valor de despesas aduaneiras!", "DBEdit36",
+         "TS_ValoresImportacao", false},
+        {"BASE_CALCULO_IMPORTACAO", "Para nota de importação é necessário informar a base de Cálculo do Imposto de Importação!",
+         "DBEdit26", "TS_ValoresImportacao", true},
+        {"DATA_DESEMBARACO", "Para nota de importação é necessário informar a Data Desembaraco!", "cxDBDateEdit2",
+         "TS_DeclaracaoImportacao", false},
+        {"LOCAL_DESEMBARACO", "Para nota de importação é necessário informar o Local Desembaraço!", "DBEdit67",
+         "TS_DeclaracaoImportacao", false},
+        {"UF_DESEMBARACO", "Para nota de importação é necessário informar a UF Desembaraço!", "DBEdit66", "TS_DeclaracaoImportacao",
+         false},
+        {"ID_ENTIDADE_EXPORTADOR", "Código do exportador incorreto ou não informado!", "DBEdtExportador", "TS_DeclaracaoImportacao",
+         false},
+        {"DATA_REGISTRO_DI", "Para nota de importação é necessário informar a Data Registro DI!", "cxDBDateEdit1",
+         "TS_DeclaracaoImportacao", false},
+        {"NUMERO_DI", "Para nota de importação é necessário informar o Número DI!", "DBEdit62", "TS_DeclaracaoImportacao", false},
+        {"TIPO_DI", "Para nota de importação é necessário informar o Tipo DI!", "cxDBRadioGroup2", "TS_DeclaracaoImportacao",
+         false},
+    };
+    v.altera([&](TF_Nota_Entrada_Detalhe& f) {
+        f.Estoque = 1;
+        v.editaItem(f, [&](TF_Nota_Entrada_Detalhe_Item& it) {
+            data::Query& q = *it.MainTable();
+            // Emptied from the last to the first: each time the earliest missing value is the one refused.
+            for (const Caso& k : casos) {
+                SCOPED_TRACE(k.campo);
+                for (const bool zero : {true, false}) {
+                    if (zero && !k.zero) continue;
+                    if (q.State() == data::DataSetState::Browse) q.Edit();
+                    if (zero) q.FieldByName(k.campo).SetAsFloat(0);
+                    else q.FieldByName(k.campo).Clear();
+                    v.c.agente.expectMessage(ui::mtWarning, k.mensagem, {ui::mrOk}, ui::mrOk);
+                    ui::user::press(it, "B_Grava");
+                    EXPECT_TRUE(it.Visible());
+                    ASSERT_NE(it.ActiveControl(), nullptr);
+                    EXPECT_EQ(it.ActiveControl()->Name(), k.controle);
+                    EXPECT_EQ(it.PageControl1->ActivePage(), it.TS_Importacao);
+                    EXPECT_EQ(it.PageControlImportacao->ActivePage()->Name(), k.aba);
+                }
+            }
+        });
+        // With every value given, customs expenses and IOF of 0 included, the item is saved.
+        v.editaItem(
+            f, [&](TF_Nota_Entrada_Detalhe_Item& it) {
+                ui::user::press(it, "B_Grava");
+                EXPECT_NE(it.ModalResult(), ui::mrNone);
+            },
+            false);
+    });
     v.limpo();
 }
