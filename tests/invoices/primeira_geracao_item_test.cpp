@@ -21,6 +21,7 @@
 #include "platform/data/Rounding.h"
 #include "platform/db/Session.h"
 #include "platform/ui/Abort.h"
+#include "platform/ui/Actions.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Captions.h"
 #include "platform/ui/DBChoices.h"

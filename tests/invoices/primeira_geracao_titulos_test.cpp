@@ -187,7 +187,7 @@ TEST(InvoicesPrimeiraGeracaoTitulos, AddingRefusesAZeroOrExceededTotalAndAddsNot
         const long long antes = k.contaTitulos();
         k.financeiro([&](TF_Nota_Entrada_Detalhe& f) {
             if (caso.mensagem) k.c.agente.expectMessage(ui::mtWarning, caso.mensagem, {mrOk}, mrOk);
-            ui::user::press(f, "b_add_titulo");
+            ui::user::press(f, "b_add_vencimento");
             EXPECT_EQ(f.flag, "Adiciona");
         });
         EXPECT_TRUE(formularios.chamadas.empty()) << testing::PrintToString(formularios.chamadas);
@@ -216,7 +216,7 @@ TEST(InvoicesPrimeiraGeracaoTitulos, TheProposedTitleCarriesTheRemainingValueLes
                 EXPECT_EQ(dialogo.Q_Titulo_Adiantamento.RecordCount(), 1);
                 d.Close();
             });
-            ui::user::press(f, "b_add_titulo");
+            ui::user::press(f, "b_add_vencimento");
             ASSERT_EQ(formularios.chamadas.size(), std::size_t(vez + 1));
             EXPECT_EQ(formularios.chamadas.back(), "adiciona");
             EXPECT_DOUBLE_EQ(num(formularios.preparado, "VALOR"), 1000 - 200 - 50);
@@ -260,7 +260,7 @@ TEST(InvoicesPrimeiraGeracaoTitulos, AutomaticInsertStoresTheTitleAtOnceWithTheC
     FormulariosFalsos formularios;
     formularios.resposta.nao_gravou = false;
     tituloAutomatico(k);
-    k.financeiro([&](TF_Nota_Entrada_Detalhe& f) { ui::user::press(f, "b_add_titulo"); });
+    k.financeiro([&](TF_Nota_Entrada_Detalhe& f) { ui::user::press(f, "b_add_vencimento"); });
     ASSERT_EQ(k.contaTitulos(), 1);
     EXPECT_DOUBLE_EQ(k.s().scalar("SELECT VALOR FROM KORVA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_NOTA_ENTRADA = 1").asDouble(), 1000);
     const db::ResultSet custo = k.s().query(kSqlCustoDosTitulos);
@@ -288,11 +288,11 @@ TEST(InvoicesPrimeiraGeracaoTitulos, AnAutomaticTitleWhoseCostRowFailsIsNotStore
         k.c.agente.expectMessage(
             ui::mtError, "Não foi possível gravar o título a pagar! Nada foi gravado; adicione o título novamente.\r" + razao, {mrOk},
             mrOk);
-        ui::user::press(f, "b_add_titulo");
+        ui::user::press(f, "b_add_vencimento");
         EXPECT_EQ(k.contaTitulos(), 0);
         EXPECT_TRUE(f.Visible());
         ASSERT_EQ(sqlite3_exec(k.s().handle(), "DROP TRIGGER FALHA_CUSTO", nullptr, nullptr, nullptr), SQLITE_OK);
-        ui::user::press(f, "b_add_titulo");
+        ui::user::press(f, "b_add_vencimento");
     });
     ASSERT_EQ(k.contaTitulos(), 1);
     const db::ResultSet custo = k.s().query(kSqlCustoDosTitulos);
@@ -307,7 +307,7 @@ TEST(InvoicesPrimeiraGeracaoTitulos, TheCarrierRuleWritesEveryInstalmentInOneTra
         CenarioTitulosV1 k(100.01);
         k.regraTransportadora({30, 30, 40}, "S");
         k.financeiro([&](TF_Nota_Entrada_Detalhe& f) {
-            ui::user::press(f, "b_add_titulo");
+            ui::user::press(f, "b_add_vencimento");
             EXPECT_EQ(f.Q_Titulo_Pagar.RecordCount(), 3);
         });
         const db::ResultSet r = k.s().query(
@@ -327,7 +327,7 @@ TEST(InvoicesPrimeiraGeracaoTitulos, TheCarrierRuleWritesEveryInstalmentInOneTra
         CenarioTitulosV1 k(100);
         k.regraTransportadora({50, 50}, "T");
         k.retencao(10, 0);
-        k.financeiro([&](TF_Nota_Entrada_Detalhe& f) { ui::user::press(f, "b_add_titulo"); });
+        k.financeiro([&](TF_Nota_Entrada_Detalhe& f) { ui::user::press(f, "b_add_vencimento"); });
         const db::ResultSet r =
             k.s().query("SELECT VALOR FROM KORVA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_NOTA_ENTRADA = 1 ORDER BY DATA_VENCIMENTO");
         ASSERT_EQ(r.rows.size(), 2u);
@@ -367,7 +367,7 @@ TEST(InvoicesPrimeiraGeracaoTitulos, RefusalsOfCreditorSpeciesAndUnconfiguredWit
             " WHERE SEQUENCIAL_NOTA_ENTRADA = 1");
         k.financeiro([&](TF_Nota_Entrada_Detalhe& f) {
             k.c.agente.expectMessage(ui::mtWarning, "Atenção! Este cliente não é um fornecedor!", {mrOk}, mrOk);
-            ui::user::press(f, "b_add_titulo");
+            ui::user::press(f, "b_add_vencimento");
         });
         EXPECT_TRUE(formularios.chamadas.empty());
         k.limpo();
@@ -380,7 +380,7 @@ TEST(InvoicesPrimeiraGeracaoTitulos, RefusalsOfCreditorSpeciesAndUnconfiguredWit
         k.financeiro([&](TF_Nota_Entrada_Detalhe& f) {
             k.c.agente.expectMessage(ui::mtWarning, "Espécie de Título não permitida para o usuário! Por favor, verifique!", {mrOk},
                                      mrOk);
-            ui::user::press(f, "b_add_titulo");
+            ui::user::press(f, "b_add_vencimento");
         });
         EXPECT_EQ(k.contaTitulos(), 0);
         k.limpo();
@@ -392,7 +392,7 @@ TEST(InvoicesPrimeiraGeracaoTitulos, RefusalsOfCreditorSpeciesAndUnconfiguredWit
         k.s().execute("DELETE FROM KORVA_FIN.ESPECIE_TITULO_USUARIO");
         k.financeiro([&](TF_Nota_Entrada_Detalhe& f) {
             k.c.agente.expectMessage(ui::mtError, "Espécie de Título não permitida para o usuário! Verifique!", {mrOk}, mrOk);
-            ui::user::press(f, "b_add_titulo");
+            ui::user::press(f, "b_add_vencimento");
         });
         EXPECT_TRUE(formularios.chamadas.empty());
         k.limpo();
@@ -407,7 +407,7 @@ TEST(InvoicesPrimeiraGeracaoTitulos, RefusalsOfCreditorSpeciesAndUnconfiguredWit
                                      "Configure os parâmetros para Geração do Título a Pagar Em Detalhes do Cadastro Tipo Imposto!\r"
                                      "Tipo Imposto: \r5-IRRF",
                                      {mrOk}, mrOk, "Atenção");
-            ui::user::press(f, "b_add_titulo");
+            ui::user::press(f, "b_add_vencimento");
             EXPECT_NE(f.flag, "Adiciona");
         });
         EXPECT_TRUE(formularios.chamadas.empty());
@@ -423,7 +423,7 @@ TEST(InvoicesPrimeiraGeracaoTitulos, RemovingUnlinksAdvancesKeepsWithheldTitlesA
         const double a = k.adiantamentoVinculado(300, 200);
         k.financeiro([&](TF_Nota_Entrada_Detalhe& f) {
             ASSERT_TRUE(f.Q_Titulo_Pagar.Locate("SEQUENCIAL_TITULO_PAGAR", data::Variant(a)));
-            ui::user::press(f, "b_exclui_titulo");
+            ui::user::press(f, "b_exclui_vencimento");
             EXPECT_TRUE(f.Q_Titulo_Pagar.IsEmpty());
         });
         EXPECT_TRUE(formularios.chamadas.empty());
@@ -446,7 +446,7 @@ TEST(InvoicesPrimeiraGeracaoTitulos, RemovingUnlinksAdvancesKeepsWithheldTitlesA
             EXPECT_TRUE(f.b_modifica_titulo->Enabled());
             ASSERT_TRUE(f.Q_Titulo_Pagar.Locate("SEQUENCIAL_TITULO_PAGAR", data::Variant(comum)));
             EXPECT_TRUE(f.b_exclui_titulo->Enabled());
-            ui::user::press(f, "b_exclui_titulo");
+            ui::user::press(f, "b_exclui_vencimento");
         });
         ASSERT_EQ(formularios.chamadas.size(), 1u);
         EXPECT_EQ(formularios.chamadas[0], "exclui " + std::to_string(int(comum)));
@@ -461,7 +461,7 @@ TEST(InvoicesPrimeiraGeracaoTitulos, RemovingUnlinksAdvancesKeepsWithheldTitlesA
         k.titulo();
         k.adiantamentoVinculado(300, 200);
         k.financeiro([&](TF_Nota_Entrada_Detalhe& f) {
-            ui::user::press(f, "b_exclui_titulo");
+            ui::user::press(f, "b_exclui_vencimento");
             EXPECT_TRUE(f.Q_Titulo_Pagar.IsEmpty());
         });
         EXPECT_EQ(k.contaTitulos(), 0);
@@ -1204,7 +1204,7 @@ TEST(InvoicesPrimeiraGeracaoTitulos, ThePurchaseOrdersConditionDateReplacesTheMi
         const double minimo = std::floor(datas.rows[0][0].asDateTime()) + 10;
         const double condicao = std::floor(datas.rows[0][1].asDateTime()) + dias;
         k.financeiro([&](TF_Nota_Entrada_Detalhe& f) {
-            ui::user::press(f, "b_add_titulo");
+            ui::user::press(f, "b_add_vencimento");
             ASSERT_EQ(formularios.chamadas.size(), 1u);
             EXPECT_DOUBLE_EQ(num(formularios.preparado, "DATA_VENCIMENTO"), std::max(minimo, condicao));
             EXPECT_EQ(f.InsereDataVencimentoTitulo, "S") << "the date came from a payment condition";
@@ -1257,7 +1257,7 @@ TEST(TitulosCompartilhados, CarrierInstalmentsOfEachGeneration) {
             CenarioTitulosV1 k(c.total);
             k.regraTransportadora(c.percentuais, "T");
             if (c.retido > 0) k.retencao(c.retido, 0);
-            k.financeiro([](TF_Nota_Entrada_Detalhe& f) { ui::user::press(f, "b_add_titulo"); });
+            k.financeiro([](TF_Nota_Entrada_Detalhe& f) { ui::user::press(f, "b_add_vencimento"); });
             EXPECT_EQ(valores(k.s()), c.valores);
             k.limpo();
         } else {
