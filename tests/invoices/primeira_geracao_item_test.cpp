@@ -94,12 +94,12 @@ struct CenarioItemV1 {
                                 lista->CkbDenegadas, lista->CkbFechadas})
             b->SetChecked(true);
         lista->DataInicialEd->SetDate(c.s().now() - 400);
-        lista->b_executaClick(nullptr);
+        lista->b_executa->Click();
     }
     data::Query& r() { return lista->Q_Nota_Entrada; }
     void altera(const Turno& turno) {
         if (!lista) abre();
-        lista->b_executaClick(nullptr);
+        lista->b_executa->Click();
         ASSERT_TRUE(lista->Q_Nota_Entrada.Locate("SEQUENCIAL_NOTA_ENTRADA", data::Variant(kNota)));
         c.agente.expectForm("TF_Nota_Entrada_Detalhe", [&](ui::Form&) {
             TF_Nota_Entrada_Detalhe& f = *invoices::F_Nota_Entrada_Detalhe;
@@ -318,7 +318,7 @@ TEST(InvoicesPrimeiraGeracaoItem, SaveRefusesWithholdingWithoutTypesAndDirectApp
                                      "Atenção! Esta Nota exige que seja informado o Tipo Imposto e Tipo Serviço do item "
                                      "da Nota de Entrada!",
                                      {ui::mrOk}, ui::mrOk);
-            dispara([&] { it.B_GravaClick(it.B_Grava); });
+            dispara([&] { it.B_Grava->Click(); });
             EXPECT_TRUE(it.Visible());
             EXPECT_EQ(q.State(), data::DataSetState::Edit);
             EXPECT_EQ(v.s().scalar("SELECT PREV_POSSUI_CONTRIBUICAO FROM KORVA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_ITEM_ENTRADA = 8701").isNull(), true);
@@ -454,15 +454,15 @@ TEST(InvoicesPrimeiraGeracaoItem, MaterialExitRefusesUnknownAndWithoutStockRoomA
             ASSERT_EQ(q.State(), data::DataSetState::Insert);
             q.FieldByName("CODIGO_MATERIAL").SetAsFloat(99999);
             v.c.agente.expectMessage(ui::mtError, "Código Informado não é um material cadastrado!", {ui::mrOk}, ui::mrOk);
-            dispara([&] { it.DBEdit1Exit(it.DBEdit1); });
+            dispara([&] { it.DBEdit1->DoExit(); });
             q.FieldByName("CODIGO_MATERIAL").SetAsFloat(8703);
             v.c.agente.expectMessage(ui::mtError, "Este material não possui almoxarifado !", {ui::mrOk}, ui::mrOk);
-            dispara([&] { it.DBEdit1Exit(it.DBEdit1); });
+            dispara([&] { it.DBEdit1->DoExit(); });
             // A blocked material informs and goes on to its stock room.
             q.FieldByName("CODIGO_MATERIAL").SetAsFloat(8702);
             v.c.agente.expectMessage(ui::mtInformation, "Código informado pertence a um material Bloqueado, verifique!",
                                      {ui::mrOk}, ui::mrOk);
-            dispara([&] { it.DBEdit1Exit(it.DBEdit1); });
+            dispara([&] { it.DBEdit1->DoExit(); });
             EXPECT_DOUBLE_EQ(q.FieldByName("CODIGO_ALMOXARIFADO").AsFloat(), 8701);
             EXPECT_EQ(q.FieldByName("NOME_MATERIAL").AsString(), "CORDA");
             v.c.agente.expectMessage(ui::mtConfirmation, "Dados alterados. Deseja gravar o registro?",
@@ -497,24 +497,24 @@ TEST(InvoicesPrimeiraGeracaoItem, CfopExitNeedsCreditBaseAndTypeAndKeepsTheUsers
                                      "É necessário parametrizar a Base de Crédito e o Tipo de Crédito no cadastro de "
                                      "Natureza de Operação, para o CFOP 1202! Por favor, verifique!",
                                      {ui::mrOk}, ui::mrOk);
-            dispara([&] { it.DBEdit18Exit(); });
+            dispara([&] { it.DBEdit18->DoExit(); });
             EXPECT_TRUE(q.FieldByName("CODIGO_BASE_CREDITO").IsNull());
             EXPECT_TRUE(q.FieldByName("CODIGO_TIPO_CREDITO").IsNull());
             // A new CFOP takes the lowest codes; the same CFOP again keeps what the user chose.
             q.FieldByName("CODIGO_NATUREZA_OPERACAO").SetAsFloat(1102);
-            dispara([&] { it.DBEdit18Exit(); });
+            dispara([&] { it.DBEdit18->DoExit(); });
             EXPECT_DOUBLE_EQ(q.FieldByName("CODIGO_BASE_CREDITO").AsFloat(), 1);
             EXPECT_DOUBLE_EQ(q.FieldByName("CODIGO_TIPO_CREDITO").AsFloat(), 1);
             EXPECT_EQ(q.FieldByName("DESCRICAO_BASE_CREDITO").AsString(), "AQUISICAO");
             q.FieldByName("CODIGO_BASE_CREDITO").SetAsFloat(2);
-            dispara([&] { it.DBEdit18Exit(); });
+            dispara([&] { it.DBEdit18->DoExit(); });
             EXPECT_DOUBLE_EQ(q.FieldByName("CODIGO_BASE_CREDITO").AsFloat(), 2);
             // An inside-the-state CFOP for a supplier of another state is refused; a freight note lets it pass.
             v.r().FieldByName("UF_CLIENTE_FORNECEDOR").SetAsString("SP");
             v.c.agente.expectMessage(ui::mtError, "Não pode utilizar este CFOP, pois não é Fora do Estado!", {ui::mrOk}, ui::mrOk);
-            dispara([&] { it.DBEdit18Exit(); });
+            dispara([&] { it.DBEdit18->DoExit(); });
             v.r().FieldByName("EH_FRETE").SetAsFloat(1);
-            dispara([&] { it.DBEdit18Exit(); });
+            dispara([&] { it.DBEdit18->DoExit(); });
             EXPECT_TRUE(it.tbDifal->TabVisible == false);
             // Letters typed into the ICMS CST are dropped.
             char letra = 'x', digito = '5';
@@ -545,7 +545,7 @@ TEST(InvoicesPrimeiraGeracaoItem, IcmsCstChangeTicksTheStockCreditsOnceAndTheCod
             EXPECT_DOUBLE_EQ(q.FieldByName("REDUCAO_ICMS").AsFloat(), 0);
             q.FieldByName("REDUCAO_ICMS").SetAsFloat(10);
             q.FieldByName("CODIGO_SITUACAO_TRIBUTARIA").SetAsString("000");
-            it.DBEdit20Exit();
+            it.DBEdit20->DoExit();
             EXPECT_EQ(q.FieldByName("DESCRICAO_SITUACAO_TRIBUTARIA").AsString(), "TRIBUTADA");
             EXPECT_DOUBLE_EQ(q.FieldByName("CREDITA_ICMS").AsFloat(), 1);
             EXPECT_DOUBLE_EQ(q.FieldByName("CREDITA_ICMS_ST").AsFloat(), 0);
@@ -553,11 +553,11 @@ TEST(InvoicesPrimeiraGeracaoItem, IcmsCstChangeTicksTheStockCreditsOnceAndTheCod
             EXPECT_DOUBLE_EQ(q.FieldByName("REDUCAO_ICMS").AsFloat(), 10);
             // A second exit without a change leaves the user's boxes alone.
             q.FieldByName("CREDITA_ICMS").SetAsFloat(0);
-            it.DBEdit20Exit();
+            it.DBEdit20->DoExit();
             EXPECT_DOUBLE_EQ(q.FieldByName("CREDITA_ICMS").AsFloat(), 0);
             // A code that is not taxed zeroes and locks the reduction and unticks the credit.
             q.FieldByName("CODIGO_SITUACAO_TRIBUTARIA").SetAsString("040");
-            it.DBEdit20Exit();
+            it.DBEdit20->DoExit();
             EXPECT_FALSE(it.DBEdit16->Enabled());
             EXPECT_DOUBLE_EQ(q.FieldByName("REDUCAO_ICMS").AsFloat(), 0);
             EXPECT_DOUBLE_EQ(q.FieldByName("CREDITA_ICMS").AsFloat(), 0);
@@ -568,7 +568,7 @@ TEST(InvoicesPrimeiraGeracaoItem, IcmsCstChangeTicksTheStockCreditsOnceAndTheCod
                 v.c.agente.expectMessage(ui::mtError,
                                          "Código Situação Tributária de ICMS não cadastrado. Por Favor verifique!",
                                          {ui::mrOk}, ui::mrOk);
-            dispara([&] { it.DBEdit20Exit(); });
+            dispara([&] { it.DBEdit20->DoExit(); });
             EXPECT_EQ(it.PageControl4->ActivePage(), it.TS_ICMS);
         });
     });
@@ -657,15 +657,15 @@ TEST(InvoicesPrimeiraGeracaoItem, ReleaseBoxesFreeTheirValuesAndDriverChangesTak
             EXPECT_DOUBLE_EQ(q.FieldByName("TRIBUTACAO_ALTERADA_MANUAL").AsFloat(), 1);
             EXPECT_FALSE(it.DBEdit43->ReadOnly);
             // A typed base gives the value at the rate, the base itself is kept.
-            it.DBEdit43Enter();
+            it.DBEdit43->DoEnter();
             q.FieldByName("BASE_CALCULO_ICMS").SetAsFloat(50);
-            it.DBEdit43Exit();
+            it.DBEdit43->DoExit();
             EXPECT_DOUBLE_EQ(q.FieldByName("BASE_CALCULO_ICMS").AsFloat(), 50);
             EXPECT_NEAR(q.FieldByName("VALOR_ICMS_NFE").AsFloat(), 9, 1e-9);
             // Freight: every release goes and base and value are computed again.
-            it.DBEdit46Enter();
+            it.DBEdit46->DoEnter();
             q.FieldByName("VALOR_FRETE").SetAsFloat(10);
-            it.DBEdit46Exit();
+            it.DBEdit46->DoExit();
             EXPECT_FALSE(it.chkLiberadaBaseICMS->Checked());
             EXPECT_DOUBLE_EQ(q.FieldByName("TRIBUTACAO_ALTERADA_MANUAL").AsFloat(), 0);
             EXPECT_NE(q.FieldByName("BASE_CALCULO_ICMS").AsFloat(), 50);
@@ -685,7 +685,7 @@ TEST(InvoicesPrimeiraGeracaoItem, ReleaseBoxesFreeTheirValuesAndDriverChangesTak
                 q.FieldByName("VALOR_ICMS_ST").SetAsFloat(0);
                 q.FieldByName("FORMATO_ICMS_ST_RETIDO").SetAsFloat(formato);
                 q.FieldByName("VALOR_ICMS_ST_RETIDO").SetAsFloat(7);
-                it.DbEdtValorSAproveitamentoICMSSTExit();
+                it.DbEdtValorICMSSTRetido->DoExit();
                 EXPECT_DOUBLE_EQ(q.FieldByName("VALOR_ICMS_ST").AsFloat(), st) << formato;
             }
         });
@@ -709,7 +709,7 @@ TEST(InvoicesPrimeiraGeracaoItem, RecomputationFollowsTheCodesTheCiapNoteAndAClo
             EXPECT_DOUBLE_EQ(q.FieldByName("VALOR_PIS_NFE").AsFloat(), 0);
             // ST with credit: the credit group opens and the retained fields are zeroed.
             q.FieldByName("CODIGO_SITUACAO_TRIBUTARIA").SetAsString("010");
-            it.DBEdit20Exit();
+            it.DBEdit20->DoExit();
             EXPECT_TRUE(it.GBAproveitamentoCreditoICMSST->Enabled());
             EXPECT_FALSE(it.GBSemAproveitamentoCreditoICMSST->Enabled());
             EXPECT_DOUBLE_EQ(q.FieldByName("BASE_CALCULO_ICMS_ST_RETIDO").AsFloat(), 0);
@@ -717,20 +717,20 @@ TEST(InvoicesPrimeiraGeracaoItem, RecomputationFollowsTheCodesTheCiapNoteAndAClo
             EXPECT_DOUBLE_EQ(q.FieldByName("CREDITA_ICMS_ST").AsFloat(), 1);
             // A CIAP note leaves the ICMS block alone.
             q.FieldByName("CODIGO_SITUACAO_TRIBUTARIA").SetAsString("000");
-            it.DBEdit20Exit();
+            it.DBEdit20->DoExit();
             v.r().FieldByName("CREDITO_CIAP").SetAsFloat(1);
             q.FieldByName("ICMS").SetAsFloat(7);
             q.FieldByName("VALOR_ICMS_NFE").SetAsFloat(3);
-            it.DBEdit4Enter();
-            it.DBEdit4Exit();
+            it.DBEdit4->DoEnter();
+            it.DBEdit4->DoExit();
             EXPECT_DOUBLE_EQ(q.FieldByName("VALOR_ICMS_NFE").AsFloat(), 3);
             v.r().FieldByName("CREDITO_CIAP").SetAsFloat(0);
             // A closed note: nothing moves.
             v.r().FieldByName("SITUACAO").SetAsString("F");
             q.FieldByName("ICMS").SetAsFloat(12);
-            it.DBEdit4Enter();
+            it.DBEdit4->DoEnter();
             q.FieldByName("ICMS").SetAsFloat(18);
-            it.DBEdit4Exit();
+            it.DBEdit4->DoExit();
             EXPECT_DOUBLE_EQ(q.FieldByName("VALOR_ICMS_NFE").AsFloat(), 3);
             v.r().FieldByName("SITUACAO").SetAsString("A");
         });
@@ -756,13 +756,13 @@ TEST(InvoicesPrimeiraGeracaoItem, CreditBaseOfTheCfopAndTheInjunctionsBasesWitho
         v.editaItem(f, [&](TF_Nota_Entrada_Detalhe_Item& it) {
             data::Query& q = f.Q_Item_Entrada;
             v.c.agente.expectMessage(ui::mtError, "Base de Crédito não permitido para o CFOP 1102! ", {ui::mrOk}, ui::mrOk);
-            dispara([&] { it.DBEdit49Exit(); });
+            dispara([&] { it.DBEdit49->DoExit(); });
             EXPECT_TRUE(q.FieldByName("DESCRICAO_BASE_CREDITO").IsNull() || q.FieldByName("DESCRICAO_BASE_CREDITO").AsString().empty());
             q.FieldByName("CODIGO_BASE_CREDITO").SetAsFloat(1);
-            it.DBEdit49Exit();
+            it.DBEdit49->DoExit();
             EXPECT_EQ(q.FieldByName("DESCRICAO_BASE_CREDITO").AsString(), "AQUISICAO");
             q.FieldByName("CODIGO_BASE_CREDITO").Clear();
-            it.DBEdit49Exit();
+            it.DBEdit49->DoExit();
             EXPECT_TRUE(q.FieldByName("DESCRICAO_BASE_CREDITO").IsNull());
             // Bases of 100 with 18 highlighted and 2 of poverty fund.
             q.FieldByName("VALOR_ICMS_DESTACADO_NFE").SetAsFloat(18);
@@ -863,7 +863,7 @@ TEST(InvoicesPrimeiraGeracaoItem, DifalTabByCfopAndTheSplitOfEachForm) {
             auto valor = [&](const char* c) { return q.FieldByName(c).AsFloat(); };
             // Single base, 18 % against 12 % with a 10 % reduction: base 1000 kept, 162 - 120 = 42 split 60/40.
             taxas(18, 12, 60, 2, 10);
-            it.btnCalculoDifalClick();
+            it.btnCalculoDifal->Click();
             EXPECT_DOUBLE_EQ(valor("DIFAL_BASE_ICMS_DESTINO"), 1000);
             EXPECT_DOUBLE_EQ(valor("DIFAL_VALOR_ICMS_DESTINO"), 25.2);
             EXPECT_DOUBLE_EQ(valor("DIFAL_VALOR_ICMS_INICIO"), 16.8);
@@ -871,7 +871,7 @@ TEST(InvoicesPrimeiraGeracaoItem, DifalTabByCfopAndTheSplitOfEachForm) {
             // The other form, 95 % plus a fund of 10 %: the gross-up takes 95 % alone; a share of 0 is 100.
             q.FieldByName("FORMA_CALCULO_DIFAL").SetAsString("D");
             taxas(95, 12, 0, 10, 0);
-            it.btnCalculoDifalClick();
+            it.btnCalculoDifal->Click();
             EXPECT_DOUBLE_EQ(valor("DIFAL_PERCENTUAL_PARTILHA"), 100);
             EXPECT_DOUBLE_EQ(valor("DIFAL_BASE_ICMS_DESTINO"), 17600);
             EXPECT_DOUBLE_EQ(valor("DIFAL_VALOR_COMBATE_POBREZA"), 100);
@@ -883,7 +883,7 @@ TEST(InvoicesPrimeiraGeracaoItem, DifalTabByCfopAndTheSplitOfEachForm) {
             const std::pair<double, double> acima[] = {{120, -3960}, {100, 792}};
             for (const auto& [destino, base] : acima) {
                 taxas(destino, 12, 100, 0, 10);
-                it.btnCalculoDifalClick();
+                it.btnCalculoDifal->Click();
                 EXPECT_DOUBLE_EQ(valor("DIFAL_BASE_ICMS_DESTINO"), base) << destino;
                 EXPECT_DOUBLE_EQ(valor("DIFAL_VALOR_ICMS_DESTINO"), data::RedondaValores(destino / 100 * base, 2) - 120)
                     << destino;
@@ -892,7 +892,7 @@ TEST(InvoicesPrimeiraGeracaoItem, DifalTabByCfopAndTheSplitOfEachForm) {
             taxas(0, 12, 100, 2, 0);
             v.c.agente.expectMessage(ui::mtWarning, "A Alíquota UF Término não foi informada.\rPor Favor Verifique!",
                                      {ui::mrOk}, ui::mrOk);
-            it.btnCalculoDifalClick();
+            it.btnCalculoDifal->Click();
             for (const char* c : {"DIFAL_BASE_ICMS_DESTINO", "DIFAL_VALOR_ICMS_INICIO", "DIFAL_VALOR_ICMS_DESTINO",
                                   "DIFAL_VALOR_COMBATE_POBREZA"})
                 EXPECT_DOUBLE_EQ(valor(c), 0) << c;
@@ -901,14 +901,14 @@ TEST(InvoicesPrimeiraGeracaoItem, DifalTabByCfopAndTheSplitOfEachForm) {
             q.FieldByName("ALIQUOTA_ESTADO_ORIGEM").SetAsFloat(12);
             q.FieldByName("ID_CLASSIFICACAO_FISCAL").SetAsFloat(1);
             q.FieldByName("CODIGO_SITUACAO_TRIBUTARIA").SetAsString("000");
-            it.DBEdit37Enter();
+            it.DBEdit37->DoEnter();
             q.FieldByName("ALIQUOTA_ICMS_INTERNO").SetAsFloat(18);
-            it.DBEdit37Exit();
+            it.DBEdit37->DoExit();
             EXPECT_DOUBLE_EQ(valor("DIFERENCIAL_ALIQUOTA"), 6);
             EXPECT_DOUBLE_EQ(valor("VALOR_DIFERENCIAL_ALIQUOTA"), 60);
             q.FieldByName("VALOR_DIFERENCIAL_ALIQUOTA").SetAsFloat(1);
-            it.DBEdit37Enter();
-            it.DBEdit37Exit();
+            it.DBEdit37->DoEnter();
+            it.DBEdit37->DoExit();
             EXPECT_DOUBLE_EQ(valor("VALOR_DIFERENCIAL_ALIQUOTA"), 1);
         });
     });
@@ -931,40 +931,40 @@ TEST(InvoicesPrimeiraGeracaoItem, IvaTabMarksManualTaxationAndNeedsARubric) {
         v.editaItem(f, [&](TF_Nota_Entrada_Detalhe_Item& it) {
             data::Query& q = f.Q_Item_Entrada;
             q.FieldByName("TRIBUTACAO_ALTERADA_MANUAL").SetAsFloat(0);
-            it.DBEditBaseIVAEnter();
-            it.DBEditBaseIVAExit();
+            it.DBEditBaseIVA->DoEnter();
+            it.DBEditBaseIVA->DoExit();
             EXPECT_DOUBLE_EQ(q.FieldByName("TRIBUTACAO_ALTERADA_MANUAL").AsFloat(), 0);
-            it.DBEditBaseIVAEnter();
+            it.DBEditBaseIVA->DoEnter();
             q.FieldByName("BASE_CALCULO_ICMS").SetAsFloat(200);
-            it.DBEditBaseIVAExit();
+            it.DBEditBaseIVA->DoExit();
             EXPECT_DOUBLE_EQ(q.FieldByName("TRIBUTACAO_ALTERADA_MANUAL").AsFloat(), 1);
             // Abroad the tax is contained in its base: 200 - 200 / 1.10.
             EXPECT_NEAR(q.FieldByName("VALOR_ICMS_NFE").AsFloat(), 18.18, 1e-9);
             q.FieldByName("TRIBUTACAO_ALTERADA_MANUAL").SetAsFloat(0);
-            it.DBEditImpostoIVAEnter();
+            it.DBEditImpostoIVA->DoEnter();
             q.FieldByName("VALOR_ICMS_NFE").SetAsFloat(21);
-            it.DBEditImpostoIVAExit();
+            it.DBEditImpostoIVA->DoExit();
             EXPECT_DOUBLE_EQ(q.FieldByName("TRIBUTACAO_ALTERADA_MANUAL").AsFloat(), 1);
             // The rubric: a code gives its description; empty is refused silently.
-            it.DBEditRubroEnter();
-            it.DBEditRubroExit();
+            it.DBEditRubro->DoEnter();
+            it.DBEditRubro->DoExit();
             EXPECT_EQ(q.FieldByName("DESCRICAO_SITUACAO_TRIBUTARIA").AsString(), "TRIBUTADA");
             q.FieldByName("CODIGO_SITUACAO_TRIBUTARIA").Clear();
-            EXPECT_THROW(it.DBEditRubroExit(), ui::EAbort);
+            EXPECT_THROW(it.DBEditRubro->DoExit(), ui::EAbort);
             EXPECT_TRUE(q.FieldByName("DESCRICAO_SITUACAO_TRIBUTARIA").IsNull());
             // From a taxed code to an untaxed one the book observation's handler runs: unticked, its values go.
             q.FieldByName("CODIGO_SITUACAO_TRIBUTARIA").SetAsString("000");
             q.FieldByName("IMPRIME_OBS_LIVROS").SetAsFloat(0);
             q.FieldByName("IMPRIME_OBS_VALOR_ICMS").SetAsFloat(5);
-            it.DBEditRubroEnter();
+            it.DBEditRubro->DoEnter();
             q.FieldByName("CODIGO_SITUACAO_TRIBUTARIA").SetAsString("040");
-            it.DBEditRubroExit();
+            it.DBEditRubro->DoExit();
             EXPECT_DOUBLE_EQ(q.FieldByName("IMPRIME_OBS_VALOR_ICMS").AsFloat(), 0);
             EXPECT_FALSE(it.DBEditObsValor->Enabled());
             // A closed note still recomputes through the rubric, but the observation box stays disabled.
             v.r().FieldByName("SITUACAO").SetAsString("F");
-            it.DBEditRubroEnter();
-            it.DBEditRubroExit();
+            it.DBEditRubro->DoEnter();
+            it.DBEditRubro->DoExit();
             EXPECT_FALSE(it.dbCheckImprimeObsLivros->Enabled());
             v.r().FieldByName("SITUACAO").SetAsString("A");
         });
@@ -1006,7 +1006,7 @@ TEST(InvoicesPrimeiraGeracaoItem, MaterialLookUpBySupplierAndTheSuppliersCode) {
                 ASSERT_TRUE(p->Query.Locate("Código", data::Variant(8701.0)));
                 p->B_OK->Click();
             });
-            it.b_fornecedorClick();
+            it.b_fornecedor->Click();
             EXPECT_TRUE(cores.count("8701"));
             EXPECT_TRUE(cores.count("8704"));
             EXPECT_FALSE(cores.count("8702"));
@@ -1016,12 +1016,12 @@ TEST(InvoicesPrimeiraGeracaoItem, MaterialLookUpBySupplierAndTheSuppliersCode) {
             // The supplier's code.
             q.FieldByName("CODIGO_MATERIAL").Clear();
             it.Edit1->SetText("SG-1");
-            dispara([&] { it.Edit1Exit(); });
+            dispara([&] { it.Edit1->DoExit(); });
             EXPECT_DOUBLE_EQ(q.FieldByName("CODIGO_MATERIAL").AsFloat(), 8701);
             EXPECT_EQ(q.FieldByName("CODIGO_MATERIAL_FORNECEDOR").AsString(), "SG-1");
             it.Edit1->SetText("CD-9");
             v.c.agente.expectMessage(ui::mtError, "Código Material Fornecedor não Cadastrado !", {ui::mrOk}, ui::mrOk);
-            dispara([&] { it.Edit1Exit(); });
+            dispara([&] { it.Edit1->DoExit(); });
             v.c.agente.expectMessage(ui::mtConfirmation, "Dados alterados. Deseja gravar o registro?",
                                      {ui::mrYes, ui::mrNo, ui::mrCancel}, ui::mrNo);
             it.Close();
@@ -1054,7 +1054,7 @@ TEST(InvoicesPrimeiraGeracaoItem, MaterialExitAbroadTakesTheIvaParameters) {
             auto& it = dynamic_cast<TF_Nota_Entrada_Detalhe_Item&>(form);
             data::Query& q = f.Q_Item_Entrada;
             q.FieldByName("CODIGO_MATERIAL").SetAsFloat(8701);
-            dispara([&] { it.DBEdit1Exit(it.DBEdit1); });
+            dispara([&] { it.DBEdit1->DoExit(); });
             EXPECT_DOUBLE_EQ(q.FieldByName("CODIGO_NATUREZA_OPERACAO").AsFloat(), 8799);
             EXPECT_EQ(q.FieldByName("CODIGO_SITUACAO_TRIBUTARIA").AsString(), "000");
             EXPECT_EQ(q.FieldByName("IVA_INCISO").AsString(), "A");
@@ -1070,7 +1070,7 @@ TEST(InvoicesPrimeiraGeracaoItem, MaterialExitAbroadTakesTheIvaParameters) {
                                      "ATENÇÃO! \rO Produto informado 8702 - CORDA\r não possui Parametros IVA cadastrado para o "
                                      "mesmo! Por favor, verifique!",
                                      {ui::mrOk}, ui::mrOk);
-            dispara([&] { it.DBEdit1Exit(it.DBEdit1); });
+            dispara([&] { it.DBEdit1->DoExit(); });
             EXPECT_DOUBLE_EQ(q.FieldByName("CODIGO_ALMOXARIFADO").AsFloat(), 8701);
             v.c.agente.expectMessage(ui::mtConfirmation, "Dados alterados. Deseja gravar o registro?",
                                      {ui::mrYes, ui::mrNo, ui::mrCancel}, ui::mrNo);
@@ -1138,27 +1138,27 @@ TEST(InvoicesPrimeiraGeracaoItem, ExitsTakeBackTheirReleasesAndStockCreditsDrive
             };
             ASSERT_TRUE(it.chkLiberadaBaseICMS->Checked());
             // The ICMS rate takes back the ICMS value's release only; retyping the same rate keeps the base's.
-            it.DBEdit4Enter();
-            it.DBEdit4Exit();
+            it.DBEdit4->DoEnter();
+            it.DBEdit4->DoExit();
             EXPECT_TRUE(it.chkLiberadaBaseICMS->Checked());
             // The IPI value of the goods takes back base ICMS, ICMS and IPI.
-            it.DBEdit15Enter();
+            it.DBEdit15->DoEnter();
             q.FieldByName("VALOR_IPI").SetAsFloat(5);
-            it.DBEdit15Exit();
+            it.DBEdit15->DoExit();
             EXPECT_EQ(marcadas(), 0);
             EXPECT_DOUBLE_EQ(q.FieldByName("VALOR_TOTAL").AsFloat(), 105);
             // The quantity in boxes of 12: the stock quantity follows, and the releases go.
             q.FieldByName("TRIBUTACAO_ALTERADA_MANUAL").SetAsFloat(1);
             ASSERT_TRUE(it.chkLiberadaBaseICMS->Checked());
-            it.DBEdit13Enter();
+            it.DBEdit13->DoEnter();
             q.FieldByName("QUANTIDADE_CONVERSAO").SetAsFloat(2);
-            it.DBEdit13Exit();
+            it.DBEdit13->DoExit();
             EXPECT_DOUBLE_EQ(q.FieldByName("QUANTIDADE_UND").AsFloat(), 24);
             EXPECT_DOUBLE_EQ(q.FieldByName("VALOR_MERCADORIA").AsFloat(), 20);
             EXPECT_EQ(marcadas(), 0);
             // "Não Considerar Desconto nos Impostos" also starts every tax over.
             q.FieldByName("TRIBUTACAO_ALTERADA_MANUAL").SetAsFloat(1);
-            it.cbNaoConsideraDescontoClick();
+            it.cbNaoConsideraDesconto->Click();
             EXPECT_EQ(marcadas(), 0);
             // The ICMS credit box: its column and a lower average cost (20 less 18 % of 20, over 24).
             const double antes = q.FieldByName("VALOR_UNITARIO").AsFloat();
@@ -1200,9 +1200,9 @@ TEST(InvoicesPrimeiraGeracaoItem, ShowTypedStockQuantityAndServiceDetails) {
             EXPECT_TRUE(f.Q_Item_Entrada.FieldByName("QUANTIDADE_CAIXA").IsNull());
             // The typed stock quantity is not derived from the purchase quantity.
             f.Q_Item_Entrada.FieldByName("QUANTIDADE_UND").SetAsFloat(7);
-            it.DBEdit13Enter();
+            it.DBEdit13->DoEnter();
             f.Q_Item_Entrada.FieldByName("QUANTIDADE_CONVERSAO").SetAsFloat(3);
-            it.DBEdit13Exit();
+            it.DBEdit13->DoExit();
             EXPECT_DOUBLE_EQ(f.Q_Item_Entrada.FieldByName("QUANTIDADE_UND").AsFloat(), 7);
         });
         f.vInformarQtdeAuxMovEstoque = 0;
@@ -1231,7 +1231,7 @@ TEST(InvoicesPrimeiraGeracaoItem, MaterialExitCopiesFiscalDataAndTheCostDiscount
             auto& it = dynamic_cast<TF_Nota_Entrada_Detalhe_Item&>(form);
             data::Query& q = f.Q_Item_Entrada;
             q.FieldByName("CODIGO_MATERIAL").SetAsFloat(8701);
-            dispara([&] { it.DBEdit1Exit(it.DBEdit1); });
+            dispara([&] { it.DBEdit1->DoExit(); });
             EXPECT_EQ(q.FieldByName("CODIGO_NCM").AsString(), "2501.00.19");
             EXPECT_EQ(q.FieldByName("NCM").AsString(), "25010019");
             EXPECT_DOUBLE_EQ(q.FieldByName("ID_CLASSIFICACAO_FISCAL").AsFloat(), 8701);
@@ -1241,7 +1241,7 @@ TEST(InvoicesPrimeiraGeracaoItem, MaterialExitCopiesFiscalDataAndTheCostDiscount
             q.FieldByName("CODIGO_MATERIAL").SetAsFloat(8702);
             v.c.agente.expectMessage(ui::mtInformation, "Código informado pertence a um material Bloqueado, verifique!",
                                      {ui::mrOk}, ui::mrOk);
-            dispara([&] { it.DBEdit1Exit(it.DBEdit1); });
+            dispara([&] { it.DBEdit1->DoExit(); });
             EXPECT_DOUBLE_EQ(q.FieldByName("percentual_desconto").AsFloat(), 0);
             v.c.agente.expectMessage(ui::mtConfirmation, "Dados alterados. Deseja gravar o registro?",
                                      {ui::mrYes, ui::mrNo, ui::mrCancel}, ui::mrNo);
@@ -1301,7 +1301,7 @@ TEST(InvoicesPrimeiraGeracaoItem, CfopLookUpByTheStatesOfCompanyAndSupplier) {
                         if (q.Fields(0).AsString().rfind("ZZ ", 0) == 0) nomes.push_back(q.Fields(0).AsString());
                     shell::forms::F_PesquisaGlobal2->B_Cancela->Click();
                 });
-                it.b_cfopClick();
+                it.b_cfop->Click();
                 return nomes;
             };
             EXPECT_EQ(lista("MT", "MT", 0), std::vector<std::string>{"ZZ DENTRO"});
@@ -1325,7 +1325,7 @@ TEST(InvoicesPrimeiraGeracaoItem, SaveRereadsTheHeadersCostTotalOfTheInvoice) {
             f,
             [&](TF_Nota_Entrada_Detalhe_Item& it) {
                 f.Q_Total_Custo.Close();
-                dispara([&] { it.B_GravaClick(it.B_Grava); });
+                dispara([&] { it.B_Grava->Click(); });
                 EXPECT_TRUE(f.Q_Total_Custo.Active());
                 EXPECT_DOUBLE_EQ(f.Q_Total_Custo.ParamByName("SEQUENCIAL_NOTA_ENTRADA").AsFloat(), kNota);
             },
