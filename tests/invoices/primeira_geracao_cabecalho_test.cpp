@@ -61,7 +61,7 @@ struct CenarioCabecalhoV1 {
                                 lista->CkbDenegadas, lista->CkbFechadas})
             b->SetChecked(true);
         lista->DataInicialEd->SetDate(c.s().now() - 400);
-        lista->b_executaClick(nullptr);
+        lista->b_executa->Click();
         return *lista;
     }
     TF_Nota_Entrada_Detalhe& cab() { return *invoices::F_Nota_Entrada_Detalhe; }
@@ -78,7 +78,7 @@ struct CenarioCabecalhoV1 {
     }
     void altera(double sequencial, const Turno& turno) {
         if (!lista) abre();
-        lista->b_executaClick(nullptr);
+        lista->b_executa->Click();
         ASSERT_TRUE(lista->Q_Nota_Entrada.Locate("SEQUENCIAL_NOTA_ENTRADA", data::Variant(sequencial))) << sequencial;
         c.agente.expectForm("TF_Nota_Entrada_Detalhe", [&](ui::Form&) {
             turno(cab());

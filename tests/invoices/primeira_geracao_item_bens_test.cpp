@@ -107,7 +107,7 @@ struct CenarioBens {
                                 lista->CkbDenegadas, lista->CkbFechadas})
             b->SetChecked(true);
         lista->DataInicialEd->SetDate(s().now() - 400);
-        lista->b_executaClick(nullptr);
+        lista->b_executa->Click();
         ASSERT_TRUE(lista->Q_Nota_Entrada.Locate("SEQUENCIAL_NOTA_ENTRADA", data::Variant(1.0)));
         c.agente.expectForm("TF_Nota_Entrada_Detalhe", [&](ui::Form&) {
             TF_Nota_Entrada_Detalhe& f = *invoices::F_Nota_Entrada_Detalhe;
@@ -214,7 +214,7 @@ TEST(PrimeiraGeracaoItemBens, LocationRowsAreWrittenAtOnceTheirSumIsHeldToThePur
         EXPECT_FALSE(it.DBEdit23->Visible());    // the cost objects come per row
         // "Adiciona" saves the item first, then appends a row of the item.
         it.MainTable()->FieldByName("DETALHES").SetAsString("GRAVADO ANTES");
-        dispara(it, [&] { it.b_AdicionaHistoricoClick(); });
+        dispara(it, [&] { it.b_AdicionaHistorico->Click(); });
         EXPECT_EQ(v.s().scalar("SELECT DETALHES FROM KORVA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_ITEM_ENTRADA = 8801").asString(),
                   "GRAVADO ANTES");
         ASSERT_EQ(l.State(), data::DataSetState::Insert);
@@ -231,7 +231,7 @@ TEST(PrimeiraGeracaoItemBens, LocationRowsAreWrittenAtOnceTheirSumIsHeldToThePur
         l.Post();
         EXPECT_EQ(linhas(), 1);
         // A typed code: an inactive cost object has no description; an active one has.
-        dispara(it, [&] { it.b_AdicionaHistoricoClick(); });
+        dispara(it, [&] { it.b_AdicionaHistorico->Click(); });
         ui::CellValidation digitado{"8853", "", false};
         it.cxGrid1->Columns[0].Properties.OnValidate(*it.cxGrid1, it.cxGrid1->Columns[0], digitado);
         EXPECT_EQ(l.FieldByName("DESCRICAO").AsString(), "");
@@ -257,9 +257,9 @@ TEST(PrimeiraGeracaoItemBens, LocationRowsAreWrittenAtOnceTheirSumIsHeldToThePur
         // The second row goes after the user's Yes, and at once.
         l.Last();
         v.c.agente.expectMessage(ui::mtConfirmation, "Deseja excluir registro?", {ui::mrYes, ui::mrNo}, ui::mrYes);
-        dispara(it, [&] { it.b_ExcluiHistoricoClick(); });
+        dispara(it, [&] { it.b_ExcluiHistorico->Click(); });
         EXPECT_EQ(linhas(), 1);
-        dispara(it, [&] { it.b_AdicionaHistoricoClick(); });
+        dispara(it, [&] { it.b_AdicionaHistorico->Click(); });
         digitado.DisplayValue = "8852";
         it.cxGrid1->Columns[0].Properties.OnValidate(*it.cxGrid1, it.cxGrid1->Columns[0], digitado);
         l.FieldByName("QUANTIDADE").SetAsFloat(1);
@@ -322,7 +322,7 @@ TEST(PrimeiraGeracaoItemBens, ASingleUnitAcquiredMayBeAddedToAnAssetNotWrittenOf
         data::Query& q = *it.MainTable();
         EXPECT_FALSE(it.TabSheet7->TabVisible);
         q.FieldByName("QUANTIDADE_CONVERSAO").SetAsFloat(1);
-        it.DBEdit13Exit();
+        it.DBEdit13->DoExit();
         EXPECT_TRUE(it.TabSheet7->TabVisible);
         // The look-up offers what is not written off; the choice fills the aggregate's id and name.
         std::vector<std::string> oferecidos;
@@ -334,7 +334,7 @@ TEST(PrimeiraGeracaoItemBens, ASingleUnitAcquiredMayBeAddedToAnAssetNotWrittenOf
         EXPECT_EQ(q.FieldByName("DESC_AGREGADO").AsString(), "TRATOR");
         EXPECT_DOUBLE_EQ(q.FieldByName("ID_AGREGADO").AsFloat(), 8821);
         q.FieldByName("QUANTIDADE_CONVERSAO").SetAsFloat(2);
-        it.DBEdit13Exit();
+        it.DBEdit13->DoExit();
         EXPECT_FALSE(it.TabSheet7->TabVisible);
     });
     v.limpo();
@@ -415,7 +415,7 @@ TEST(PrimeiraGeracaoItemBens, TheAssetsAndInstalmentsComeFromThePackageAndAnInst
         it.cbGerarCIAP->Click();
         it.cbGerarCIAP->DoExit();
         it.edtValorParcela->SetText("");
-        dispara(it, [&] { it.bGerarParcelasClick(); });
+        dispara(it, [&] { it.bGerarParcelas->Click(); });
         ASSERT_EQ(escuta.nomes(), (std::vector<std::string>{"GERAR_PARCELA_ITEM_ENTRADA"}));
         EXPECT_DOUBLE_EQ(escuta.chamadas[0].argumentos[1].asDouble(), 48);
         EXPECT_DOUBLE_EQ(escuta.chamadas[0].argumentos[2].asDouble(), 4.8);
@@ -474,7 +474,7 @@ TEST(PrimeiraGeracaoItemBens, AnAdditionNeedsANumberAndAnActiveManufacturerAndTh
             EXPECT_EQ(dialogo->DBEdit1->MaxLength, 3);
             // An inactive supplier as manufacturer clears name and entity without a word.
             a.FieldByName("CODIGO_FORNECEDOR").SetAsFloat(88912);
-            dialogo->DBEdtCodFabricanteExit();
+            dialogo->DBEdtCodFabricante->DoExit();
             EXPECT_TRUE(a.FieldByName("CODIGO_FABRICANTE").IsNull());
             EXPECT_TRUE(a.FieldByName("RAZAO_SOCIAL_FABRICANTE").IsNull());
             v.c.agente.expectMessage(ui::mtWarning, "O campo número adição deve ser informado!", {mrOk}, mrOk);
