@@ -749,7 +749,7 @@ TEST(InvoicesPrimeiraGeracaoIdentidade, AFailedBulletinUnlinkingKeepsTheBulletin
         boletimVinculado(k.s());
         k.altera(23, [&](invoices::TF_Nota_Entrada_Detalhe_Novo& f) {
             ASSERT_TRUE(f.b_exclui_boletim->Enabled());
-            desvinculoFalho(k.c, {f.Registro(), f.Q_BO, f.rgRegraFinanceira, [&] { f.SpeedButton9Click(f.b_exclui_boletim); }});
+            desvinculoFalho(k.c, {f.Registro(), f.Q_BO, f.rgRegraFinanceira, [&] { f.b_exclui_boletim->Click(); }});
         });
         EXPECT_TRUE(k.c.agente.done()) << testing::PrintToString(k.c.agente.failures()) << testing::PrintToString(k.c.agente.pending());
         EXPECT_TRUE(k.c.erros.empty()) << testing::PrintToString(k.c.erros);

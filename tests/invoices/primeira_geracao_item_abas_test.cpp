@@ -694,7 +694,7 @@ TEST(PrimeiraGeracaoItemAbas, ImportExporterIntermediaryAndTransportRoute) {
     v.altera([&](TF_Nota_Entrada_Detalhe& f) {
         v.editaItem(f, [&](TF_Nota_Entrada_Detalhe_Item& it) {
             data::Query& q = f.Q_Item_Entrada;
-            auto saida = [&](const char* nome) { it.Find<ui::Control>(nome).OnExit(nullptr); };
+            auto saida = [&](const char* nome) { it.Find<ui::Control>(nome).DoExit(); };
             q.FieldByName("CODIGO_FORNECEDOR_EXPORTADOR").SetAsFloat(88001);
             saida("DBEdtExportador");
             EXPECT_EQ(q.FieldByName("RAZAO_FORNECEDOR_EXPORTADOR").AsString(), "EXPORTADORA SA");

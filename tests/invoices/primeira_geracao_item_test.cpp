@@ -517,11 +517,13 @@ TEST(InvoicesPrimeiraGeracaoItem, CfopExitNeedsCreditBaseAndTypeAndKeepsTheUsers
             dispara([&] { it.DBEdit18->DoExit(); });
             EXPECT_TRUE(it.tbDifal->TabVisible == false);
             // Letters typed into the ICMS CST are dropped.
-            char letra = 'x', digito = '5';
-            it.DBEdit20->OnKeyPress(it.DBEdit20, letra);
-            it.DBEdit20->OnKeyPress(it.DBEdit20, digito);
-            EXPECT_EQ(letra, 0);
-            EXPECT_EQ(digito, '5');
+            // The country of the demo invoice hides the tax group; it is the Brazilian layout here.
+            it.GroupBox1->SetVisible(true);
+            ui::user::tab(it, "TS_ICMS");
+            ui::user::type(it, "DBEdit20", "");
+            ui::user::key(it, "x");
+            ui::user::key(it, "5");
+            EXPECT_EQ(it.DBEdit20->Text(), "5");
         });
     });
     v.limpo();
@@ -1170,8 +1172,7 @@ TEST(InvoicesPrimeiraGeracaoItem, ExitsTakeBackTheirReleasesAndStockCreditsDrive
             const std::pair<ui::TabSheet*, ui::Control*> abas[] = {
                 {it.TS_IPI, it.DBEdit38}, {it.TS_PISCOFINS, it.DBEdit51}, {it.TS_ISS, it.DBEdit58}, {it.TS_ICMS, it.DBEdit20}};
             for (const auto& [aba, alvo] : abas) {
-                it.PageControl4->SetActivePage(aba);
-                it.PageControl4Change();
+                ui::user::tab(it, aba->Name());
                 EXPECT_EQ(it.ActiveControl(), alvo) << aba->Caption();
             }
         });
@@ -1439,13 +1440,18 @@ TEST(InvoicesPrimeiraGeracaoItem, TheIcmsCodeEditTakesDigitsAndBackspaceOnly) {
     v.insereItem();
     v.altera([&](TF_Nota_Entrada_Detalhe& f) {
         v.editaItem(f, [&](TF_Nota_Entrada_Detalhe_Item& it) {
-            for (const auto& [tecla, fica] : {std::pair{'a', false}, std::pair{'5', true}, std::pair{'\b', true},
-                                              std::pair{'\r', false}, std::pair{' ', false}}) {
-                char k = tecla;
-                ASSERT_TRUE(it.DBEdit20->OnKeyPress);
-                it.DBEdit20->OnKeyPress(it.DBEdit20, k);
-                EXPECT_EQ(k != 0, fica) << int(tecla);
+            // The country of the demo invoice hides the tax group; it is the Brazilian layout here.
+            it.GroupBox1->SetVisible(true);
+            // Typed after "12": what the edit shows then (Enter is the form's: it goes to the next field).
+            ui::user::tab(it, "TS_ICMS");
+            const std::string codigo = it.DBEdit20->Text();
+            for (const auto& [tecla, texto] : {std::pair{"a", "12"}, std::pair{"5", "125"}, std::pair{"\b", "1"},
+                                               std::pair{" ", "12"}}) {
+                ui::user::type(it, "DBEdit20", "12");
+                ui::user::key(it, tecla);
+                EXPECT_EQ(it.DBEdit20->Text(), texto) << int(tecla[0]);
             }
+            ui::user::type(it, "DBEdit20", codigo);
         });
     });
     v.limpo();

@@ -407,8 +407,7 @@ TEST(InvoicesPrimeiraGeracaoItens, ImportedInvoiceDeletesAllItemsOrNone) {
         "Atenção! \r\nSelecione Todos os itens para realizar a exclusão.\r\nNão é permitido excluir itens individuais quando a "
         "Nota Fiscal for importada por XML";
     v.altera([&](TF_Nota_Entrada_Detalhe& f) {
-        f.PageControl1->SetActivePage(f.TabSheetItens);
-        f.PageControl1Change(f.PageControl1);
+        ui::user::tab(f, "TabSheetItens");
         ASSERT_EQ(f.Q_Item_Entrada.RecordCount(), 3);
         // One or two selected: the warning, nothing deleted.
         for (int n : {1, 2}) {
@@ -458,8 +457,7 @@ TEST(InvoicesPrimeiraGeracaoItens, LastItemDeletedRemovesDifalPayablesOnlyWhenTh
         v.s().execute("INSERT INTO KORVA_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, SEQUENCIAL_NOTA_ENTRADA,"
                       " SEQUENCIAL_TRIBUTACAO_ENTRADA, VALOR) VALUES (99811, 1, 811, 60)");
         v.altera([&](TF_Nota_Entrada_Detalhe& f) {
-            f.PageControl1->SetActivePage(f.TabSheetItens);
-            f.PageControl1Change(f.PageControl1);
+            ui::user::tab(f, "TabSheetItens");
             v.c.agente.expectMessage(ui::mtConfirmation, "Deseja excluir registro?", {mrYes, mrNo}, mrYes);
             f.b_exclui_item->Click();
             EXPECT_EQ(v.conta("SELECT COUNT(*) FROM KORVA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1"), 0);
@@ -607,19 +605,17 @@ TEST(InvoicesPrimeiraGeracaoItens, TabChangeGeneratesItemsAndTheFreightCost) {
     Contador custo("KORVA_MAT.PKG_NOTA_ENTRADA_CUSTO.GERA_CUSTO_NOTA_FRETE");
     v.altera([&](TF_Nota_Entrada_Detalhe& f) {
         f.GERAR_ITEM_ENTRADA = 1;
-        f.PageControl1->SetActivePage(f.TabSheetItens);
-        f.PageControl1Change(f.PageControl1);
+        ui::user::tab(f, "TabSheetItens");
         EXPECT_EQ(itens.n, 1);
         f.GERAR_ITEM_ENTRADA = 0;
-        f.PageControl1Change(f.PageControl1);
+        ui::user::tab(f, f.PageControl1->ActivePage()->Name());
         EXPECT_EQ(itens.n, 1);
         // The cost tab: no distribution start date, no cost generation.
-        f.PageControl1->SetActivePage(f.TabSheetCusto);
-        f.PageControl1Change(f.PageControl1);
+        ui::user::tab(f, "TabSheetCusto");
         EXPECT_EQ(custo.n, 0);
         EXPECT_FALSE(f.GrCusto->Visible());
         v.s().execute("UPDATE KORVA.CONFIG_KORVA SET DATA_SISTEMA_CUSTO_NE = TO_DATE('2000-01-01', 'YYYY-MM-DD')");
-        f.PageControl1Change(f.PageControl1);
+        ui::user::tab(f, f.PageControl1->ActivePage()->Name());
         EXPECT_EQ(custo.n, 1);
         EXPECT_TRUE(f.GrCusto->Visible());
     });
