@@ -626,14 +626,12 @@ TEST(PrimeiraGeracaoItemAbas, CiapModeTChoosesTheCountAndTheRefusalsOfGeneration
                                      {ui::mrOk}, ui::mrOk);
             EXPECT_THROW(it.bGerarParcelas->Click(), ui::EAbort);
             // 12 opens "Valor Original CIAP" for typing; 48 copies the credit into it and locks it.
-            it.cbNumeroParcela->SetItemIndex(12);
-            it.cbNumeroParcelaChange();
+            ui::user::type(it, "cbNumeroParcela", "12");
             EXPECT_DOUBLE_EQ(q.FieldByName("NUMERO_PARCELA_CIAP_BEM").AsFloat(), 12);
             EXPECT_EQ(it.edtValorParcela->Text(), "0,5");
             it.cbNumeroParcela->DoExit();
             EXPECT_TRUE(it.dbeValorOriginalCiap->Enabled());
-            it.cbNumeroParcela->SetItemIndex(48);
-            it.cbNumeroParcelaChange();
+            ui::user::type(it, "cbNumeroParcela", "48");
             it.cbNumeroParcela->DoExit();
             EXPECT_FALSE(it.dbeValorOriginalCiap->Enabled());
             EXPECT_DOUBLE_EQ(q.FieldByName("VALOR_ORIGINAL_CIAP_BEM").AsFloat(), 6);

@@ -327,8 +327,10 @@ TEST(PrimeiraGeracaoItemBens, ASingleUnitAcquiredMayBeAddedToAnAssetNotWrittenOf
         // The look-up offers what is not written off; the choice fills the aggregate's id and name.
         std::vector<std::string> oferecidos;
         v.escolhe("TRATOR", &oferecidos);
-        int f3 = 114;
-        it.DBEdit35->OnKeyDown(it.DBEdit35, f3, 0);
+        ui::user::tab(it, "TabSheet1");
+        ui::user::tab(it, "TabSheet7");
+        it.DBEdit35->SetFocus();
+        ui::user::key(it, "F3");
         EXPECT_EQ(std::count(oferecidos.begin(), oferecidos.end(), "TRATOR BAIXADO"), 0);
         EXPECT_EQ(q.FieldByName("CODIGO_AGREGADO").AsString(), "7100");
         EXPECT_EQ(q.FieldByName("DESC_AGREGADO").AsString(), "TRATOR");
@@ -369,8 +371,8 @@ TEST(PrimeiraGeracaoItemBens, AssetLookUpsBindTheirValuesAndAModelIsOfferedOnlyF
         it.SpeedButton4->Click();
         EXPECT_TRUE(modelos.empty());
         v.escolhe("71");
-        int f3 = 114;
-        it.DBEdit25->OnKeyDown(it.DBEdit25, f3, 0);
+        it.DBEdit25->SetFocus();
+        ui::user::key(it, "F3");
         EXPECT_DOUBLE_EQ(q.FieldByName("ID_MARCA_BEM").AsFloat(), 8871);
         EXPECT_EQ(q.FieldByName("DESC_MARCA_BEM").AsString(), "ROMI");
         v.escolhe("81", &modelos);

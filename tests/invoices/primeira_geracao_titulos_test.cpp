@@ -1136,11 +1136,11 @@ TEST(InvoicesPrimeiraGeracaoTitulos, OnlyRelatedInvoicesKeepManualSharesAndTheSh
         EXPECT_TRUE(caixa->Visible());
         EXPECT_TRUE(caixa->Enabled());
         EXPECT_DOUBLE_EQ(r.FieldByName("RATEIO_MANUAL").AsFloat(), 1);
-        caixa->SetChecked(true);
-        f.checkRateioManualClick(caixa);
+        ui::user::press(f, caixa->Name());
+        EXPECT_TRUE(caixa->Checked());
         EXPECT_TRUE(grade->Columns[0].Visible);
-        caixa->SetChecked(false);
-        f.checkRateioManualClick(caixa);
+        ui::user::press(f, caixa->Name());
+        EXPECT_FALSE(caixa->Checked());
         EXPECT_FALSE(grade->Columns[0].Visible);
         caixa->SetChecked(true);
         // Any other kind drops the manual shares.
