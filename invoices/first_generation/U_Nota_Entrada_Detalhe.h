@@ -593,8 +593,8 @@ public:
     ui::Panel *pnlTipoDocsRel = nullptr, *Panel17 = nullptr;
     ui::SpeedButton *B_ModeloDocumento = nullptr, *B_AdicionaAnexos = nullptr, *B_ModificaAnexos = nullptr,
                     *B_ExcluiAnexos = nullptr;
-    ui::DBComboBox* dbcomboTipo = nullptr;
-    ui::DBCheckBox* checkRateioManual = nullptr;
+    ui::ComboBox* dbcomboTipo = nullptr;
+    ui::CheckBox* checkRateioManual = nullptr;
     ui::DBGrid *cxGridDocRelacionados = nullptr, *cxGridAnexos = nullptr, *DBGrid9 = nullptr;
     ui::PopupMenu *PopupMenu13 = nullptr, *PopupMenu14 = nullptr, *PopupMenu9 = nullptr;
     // The related-document dialog while it is open (one per add or modify).

@@ -1124,33 +1124,42 @@ TEST(InvoicesPrimeiraGeracaoTitulos, AnApportionmentTableDistributesTheInvoiceOn
 
 TEST(InvoicesPrimeiraGeracaoTitulos, OnlyRelatedInvoicesKeepManualSharesAndTheShareColumnFollowsTheBox) {
     CenarioTitulosV1 k;
+    // A category that relates documents, typed by hand, shows their page and lets it be worked on.
+    k.s().execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET RELACIONAR_DOCUMENTOS = 1, PERMITIR_DIGITACAO_MANUAL = 1 WHERE"
+                  " SEQUENCIAL_CATEGORIA_ENTRADA = (SELECT SEQUENCIAL_CATEGORIA_ENTRADA FROM KORVA_MAT.NOTA_ENTRADA"
+                  " WHERE SEQUENCIAL_NOTA_ENTRADA = 1)");
     k.financeiro([&](TF_Nota_Entrada_Detalhe& f) {
-        // The related-documents page's controls, as that page makes them.
-        auto* caixa = ui::make<ui::CheckBox>(&f, "checkRateioManual", f.tsDocumentosRelacionados);
-        auto* grade = ui::make<ui::DBGrid>(&f, "cxGridDocRelacionados", f.tsDocumentosRelacionados);
-        grade->Columns = {invoices::colunaGrade("Rateio", "VALOR_RATEIO"), invoices::colunaGrade("Valor Frete", "VALOR_FRETE")};
+        ui::CheckBox* caixa = f.checkRateioManual;
+        const auto coluna = [&](const char* campo) {
+            for (const ui::GridColumn& c : f.cxGridDocRelacionados->Columns)
+                if (c.FieldName == campo) return c.Visible;
+            throw std::runtime_error(campo);
+        };
         data::Query& r = k.r();
-        r.FieldByName("TIPO_DOCUMENTOS_RELACIONADOS").SetAsString("NE");
-        r.FieldByName("RATEIO_MANUAL").SetAsFloat(1);
-        f.dbcomboTipoCloseUp(nullptr);
+        ui::user::tab(f, "tsDocumentosRelacionados");
+        // The clerk chooses the kind and ticks the manual share: both reach the invoice.
+        ui::user::type(f, "dbcomboTipo", "Nota Entrada");
+        EXPECT_EQ(r.FieldByName("TIPO_DOCUMENTOS_RELACIONADOS").AsString(), "NE");
         EXPECT_TRUE(caixa->Visible());
         EXPECT_TRUE(caixa->Enabled());
-        EXPECT_DOUBLE_EQ(r.FieldByName("RATEIO_MANUAL").AsFloat(), 1);
-        ui::user::press(f, caixa->Name());
+        ui::user::press(f, "checkRateioManual");
         EXPECT_TRUE(caixa->Checked());
-        EXPECT_TRUE(grade->Columns[0].Visible);
-        ui::user::press(f, caixa->Name());
+        EXPECT_DOUBLE_EQ(r.FieldByName("RATEIO_MANUAL").AsFloat(), 1);
+        EXPECT_TRUE(coluna("VALOR_RATEIO"));
+        // The share column follows the box.
+        ui::user::press(f, "checkRateioManual");
         EXPECT_FALSE(caixa->Checked());
-        EXPECT_FALSE(grade->Columns[0].Visible);
-        caixa->SetChecked(true);
+        EXPECT_DOUBLE_EQ(r.FieldByName("RATEIO_MANUAL").AsFloat(), 0);
+        EXPECT_FALSE(coluna("VALOR_RATEIO"));
+        ui::user::press(f, "checkRateioManual");
         // Any other kind drops the manual shares.
-        r.FieldByName("TIPO_DOCUMENTOS_RELACIONADOS").SetAsString("NS");
-        f.dbcomboTipoCloseUp(nullptr);
+        ui::user::type(f, "dbcomboTipo", "Nota Saída");
+        EXPECT_EQ(r.FieldByName("TIPO_DOCUMENTOS_RELACIONADOS").AsString(), "NS");
         EXPECT_FALSE(caixa->Visible());
         EXPECT_FALSE(caixa->Enabled());
         EXPECT_FALSE(caixa->Checked());
         EXPECT_DOUBLE_EQ(r.FieldByName("RATEIO_MANUAL").AsFloat(), 0);
-        EXPECT_FALSE(grade->Columns[1].Visible) << "freight only on a freight invoice billed with freight";
+        EXPECT_FALSE(coluna("VALOR_FRETE")) << "freight only on a freight invoice billed with freight";
     });
     k.limpo();
 }
