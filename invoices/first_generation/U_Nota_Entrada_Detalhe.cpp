@@ -237,9 +237,9 @@ void TF_Nota_Entrada_Detalhe::MontaAbas() {
     DBGrid2->Columns = {colunaGrade("Título", "NUMERO_TITULO"), colunaGrade("Vencimento", "DATA_VENCIMENTO"),
                         colunaGrade("Valor", "VALOR")};
     DBGrid2->SetDataSource(&DS_Titulo_Pagar);
-    b_add_titulo = cria<ui::SpeedButton>(this, "b_add_titulo", GrTitulosPagar, "Adiciona");
-    b_modifica_titulo = cria<ui::SpeedButton>(this, "b_modifica_titulo", GrTitulosPagar, "Modifica");
-    b_exclui_titulo = cria<ui::SpeedButton>(this, "b_exclui_titulo", GrTitulosPagar, "Exclui");
+    b_add_titulo = cria<ui::SpeedButton>(this, "b_add_vencimento", GrTitulosPagar, "Adiciona");
+    b_modifica_titulo = cria<ui::SpeedButton>(this, "b_modifica_vencimento", GrTitulosPagar, "Modifica");
+    b_exclui_titulo = cria<ui::SpeedButton>(this, "b_exclui_vencimento", GrTitulosPagar, "Exclui");
     GrCusto = cria<ui::GroupBox>(this, "GrCusto", TabSheetCusto, "Distribuição Financeira");
     cria<ui::Label>(this, "LabelCFOP", TabSheetImpostos, "Natureza Operação");
     Edit1 = cria<ui::Edit>(this, "Edit1", TabSheetImpostos);

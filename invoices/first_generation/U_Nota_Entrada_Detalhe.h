@@ -217,6 +217,7 @@ public:
     void verificaPropriedadeRural();
     void exibePropriedadeRural(bool Visivel);
     void DBEdit32Exit(ui::Component* Sender);
+    void b_propriedadeClick(ui::Component* Sender);
     void DBETimbradoExit(ui::Component* Sender);
     void b_NF_OrigemClick(ui::Component* Sender);
     void DBEdit11Exit(ui::Component* Sender);
@@ -258,6 +259,8 @@ public:
     // Export invoices and the import declaration check of an item.
     void SpeedButton4Click(ui::Component* Sender);
     void SpeedButton6Click(ui::Component* Sender);
+    void cxGrid1DBTableView1NUMERO_INVOICEPropertiesButtonClick(ui::Component* Sender);
+    ui::PopupMenu* PopupMenu11 = nullptr;
     void Q_NotaEntradaInvoiceBeforePost(data::DataSet& DataSet);
     void EscolheInvoice(const data::Variant& id_invoice);
     // The footer sum of the export invoices; warns when it is above the invoice's total.
@@ -265,14 +268,14 @@ public:
     void validaDadosImportacao();
     // The carrier proposal of a CT-e invoice when the party changes; nothing until it is built.
     std::function<void(TF_Nota_Entrada_Detalhe&)> AtualizaTransportadoraCte;
-    // The item form's control the import check focuses; nothing until the item form is built.
-    std::function<void(const std::string& controle)> FocaControleItem;
     // The freight-note dialog (TF_Nota_Entrada_Frete), made in LigaEventosIdentidade.
     shell::forms::TF_DetailGrid2* F_Nota_Entrada_Frete = nullptr;
 
     ui::SpeedButton *b_NF_Origem, *b_propriedade, *btnCidadeOrigem, *btnCidadeDestino, *b_transportadora, *b_modalidade;
     ui::DBText* DBText1;
     ui::Label *LblNFOrigem, *LblSerieComplemento;
+    // How a stamped-paper invoice is paid: in cash or on credit.
+    ui::DBRadioGroup* DBRGFormaPagamento = nullptr;
     ui::DBEdit *DBEdit32, *DBETimbrado, *DBEdit11, *DBEdit19, *DBEdit22, *DBEdit13, *DBEdit15, *DBEdit16;
     ui::DBEdit *DBEdit7, *DBEdit8, *DBEdit9, *DBEdit6, *DBEdit10, *DBEdit3;
     ui::GroupBox *gbOrdemAbastecimento, *grbContratoDespesas, *groupOrdemCompraAnimais, *GRB_RegraFinanceira, *GrIcmsIpi,
@@ -590,8 +593,8 @@ public:
     ui::Panel *pnlTipoDocsRel = nullptr, *Panel17 = nullptr;
     ui::SpeedButton *B_ModeloDocumento = nullptr, *B_AdicionaAnexos = nullptr, *B_ModificaAnexos = nullptr,
                     *B_ExcluiAnexos = nullptr;
-    ui::DBComboBox* dbcomboTipo = nullptr;
-    ui::DBCheckBox* checkRateioManual = nullptr;
+    ui::ComboBox* dbcomboTipo = nullptr;
+    ui::CheckBox* checkRateioManual = nullptr;
     ui::DBGrid *cxGridDocRelacionados = nullptr, *cxGridAnexos = nullptr, *DBGrid9 = nullptr;
     ui::PopupMenu *PopupMenu13 = nullptr, *PopupMenu14 = nullptr, *PopupMenu9 = nullptr;
     // The related-document dialog while it is open (one per add or modify).

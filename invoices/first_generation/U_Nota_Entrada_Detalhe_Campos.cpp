@@ -73,9 +73,17 @@ void TF_Nota_Entrada_Detalhe::LigaEventosIdentidade() {
     DBEdit32 = campoDados(this, "DBEdit32", panel_propriedade, ds, "ID_PROPRIEDADE_RURAL");
     DBEdit32->OnExit = [this](ui::Component* s) { DBEdit32Exit(s); };
     b_propriedade = cria<ui::SpeedButton>(this, "b_propriedade", panel_propriedade);
+    b_propriedade->OnClick = [this](ui::Component* s) { b_propriedadeClick(s); };
     teclaF3(DBEdit32, b_propriedade);
     DBETimbrado = campoDados(this, "DBETimbrado", PnlControleTimbrado, ds, "NUMERO_TIMBRADO");
     DBETimbrado->OnExit = [this](ui::Component* s) { DBETimbradoExit(s); };
+    // The column holds one character; the codes are the condition of sale of a stamped invoice.
+    DBRGFormaPagamento = cria<ui::DBRadioGroup>(this, "DBRGFormaPagamento", PnlControleTimbrado);
+    DBRGFormaPagamento->Items = {"CONTADO", "CREDITO"};
+    DBRGFormaPagamento->Values = {"1", "2"};
+    DBRGFormaPagamento->Columns = 2;
+    DBRGFormaPagamento->SetDataSource(ds);
+    DBRGFormaPagamento->SetDataField("FORMA_PAGAMENTO");
     // Requester.
     DBEdit11 = campoDados(this, "DBEdit11", panel_Solicitante, ds, "CODIGO_FUNCIONARIO");
     DBEdit11->OnExit = [this](ui::Component* s) { DBEdit11Exit(s); };
@@ -245,6 +253,29 @@ void TF_Nota_Entrada_Detalhe::exibePropriedadeRural(bool Visivel) {
 
 void TF_Nota_Entrada_Detalhe::DBEdit32Exit(ui::Component*) {
     campos::SaiDaPropriedade(Registro(), campos::PerfilCamposPrimeiraGeracao());
+}
+
+// The properties of the invoice's party: the customer's on a return, else the supplier's; the party's
+// code reaches the look-up's query as a bound value.
+void TF_Nota_Entrada_Detalhe::b_propriedadeClick(ui::Component*) {
+    if (DBEdit32->CanFocus()) DBEdit32->SetFocus();
+    auto* p = shell::forms::F_PesquisaGlobal5;
+    if (!p) return;
+    data::Query& r = Registro();
+    const bool cliente = DBEdit1->DataField() == "CODIGO_CLIENTE";
+    const std::string sql =
+        std::string("SELECT /*PRG #1754*/ P.ID_PROPRIEDADE_RURAL \"Código\", R.INSCRICAO_PRODUTOR \"Inscrição\","
+                    " P.DESCRICAO \"Nome\", R.ENDERECO \"Endereço\" FROM KORVA_VEN.V_PROPRIEDADE_RURAL P"
+                    " LEFT JOIN KORVA_PEC.PROPRIEDADE_RURAL R ON R.ID_PROPRIEDADE_RURAL = P.ID_PROPRIEDADE_RURAL"
+                    " WHERE P.ID_ENTIDADE = (SELECT ID_ENTIDADE FROM ") +
+        (cliente ? "KORVA_FIN.CLIENTE WHERE CODIGO_CLIENTE = :PARTE)" : "KORVA_MAT.FORNECEDOR WHERE CODIGO_FORNECEDOR = :PARTE)");
+    const data::Variant parte = r.FieldByName(cliente ? "CODIGO_CLIENTE" : "CODIGO_FORNECEDOR").Value();
+    const data::Variant escolhida =
+        distribuicao::Pesquisa(*p, [&] { return p->Open(sql, 1, 4, 1, shell::forms::pgWordSearch); }, {{"PARTE", parte}});
+    if (escolhida.IsNull()) return;
+    if (!editando(r)) r.Edit();
+    r.FieldByName("ID_PROPRIEDADE_RURAL").SetValue(escolhida);
+    DBEdit32Exit(DBEdit32);
 }
 
 // Stamped paper: a foreign party takes any number, another needs a registered one.

@@ -422,12 +422,13 @@ void TF_Nota_Entrada_Detalhe::DBEdit7Enter(ui::Component*) {
 }
 
 // The products total and the expenses keep the invoice's total once there are products; the items'
-// taxes follow them (the recalculation is chained on these exits).
+// taxes follow them, also when the orders' totals run these exits.
 void TF_Nota_Entrada_Detalhe::DBEdit7Exit(ui::Component*) {
     data::Query& r = Registro();
     if (!editando(r)) return;
     if (apoio::numero(r.FieldByName("TOTAL_PRODUTOS")) > 0) Valor_Total(nullptr);
     new_total_produtos = apoio::numero(r.FieldByName("TOTAL_PRODUTOS"));
+    RecalculaImpostoItens();
 }
 
 void TF_Nota_Entrada_Detalhe::DBEdit9Exit(ui::Component*) {
@@ -435,6 +436,7 @@ void TF_Nota_Entrada_Detalhe::DBEdit9Exit(ui::Component*) {
     if (!editando(r)) return;
     new_despesas_acessorias = apoio::numero(r.FieldByName("DESPESAS_ACESSORIAS"));
     if (apoio::numero(r.FieldByName("TOTAL_PRODUTOS")) > 0) Valor_Total(nullptr);
+    RecalculaImpostoItens();
 }
 
 // Freight left, total entered: the total is made again from its parts.

@@ -100,9 +100,9 @@ void TF_Nota_Entrada_Detalhe::LigaEventosDistribuicao() {
                         colunaGrade("Cód.", "CONTA"), colunaGrade("Conta Contábil", "DESCRICAO_CONTA_CONTABIL"),
                         colunaGrade("Valor", "VALOR")};
     DBGrid8->SetDataSource(&DS_DistribuicaoCusto);
-    b_add_custo = cria<ui::SpeedButton>(this, "b_add_custo", GrCusto, "Adiciona");
-    b_modifica_custo = cria<ui::SpeedButton>(this, "b_modifica_custo", GrCusto, "Modifica");
-    b_exclui_custo = cria<ui::SpeedButton>(this, "b_exclui_custo", GrCusto, "Exclui");
+    b_add_custo = cria<ui::SpeedButton>(this, "b_AdicionaCusto", GrCusto, "Adiciona");
+    b_modifica_custo = cria<ui::SpeedButton>(this, "b_ModificaCusto", GrCusto, "Modifica");
+    b_exclui_custo = cria<ui::SpeedButton>(this, "b_ExcluiCusto", GrCusto, "Exclui");
     b_add_custo->OnClick = [this](ui::Component* s) { b_AdicionaCustoClick(s); };
     b_modifica_custo->OnClick = [this](ui::Component* s) { b_ModificaCustoClick(s); };
     b_exclui_custo->OnClick = [this](ui::Component* s) { b_ExcluiCustoClick(s); };

@@ -64,8 +64,9 @@ void TF_Nota_Entrada_Detalhe::LigaEventosDocumentos1G() {
     pnlTipoDocsRel = cria<ui::Panel>(this, "pnlTipoDocsRel", tsDocumentosRelacionados);
     cria<ui::Label>(this, "LabelTipoDocsRel", pnlTipoDocsRel, "Tipo");
     // The kind and the manual share are written into the invoice by the user's choice only (the
-    // controls follow the record when the page is shown), so showing an invoice never modifies it.
-    dbcomboTipo = cria<ui::DBComboBox>(this, "dbcomboTipo", pnlTipoDocsRel);
+    // controls follow the record when the page is shown), so showing an invoice never modifies it:
+    // plain controls, which a person edits without a field of their own.
+    dbcomboTipo = cria<ui::ComboBox>(this, "dbcomboTipo", pnlTipoDocsRel);
     dbcomboTipo->Style = ui::csDropDownList;
     dbcomboTipo->Items = {"Nota Entrada", "Nota Saída", "Recebimento de Gado", "Nota Fiscal Produtor", "CT-e"};
     dbcomboTipo->OnChange = [this](ui::Component* s) {
@@ -78,7 +79,7 @@ void TF_Nota_Entrada_Detalhe::LigaEventosDocumentos1G() {
         }
         dbcomboTipoCloseUp(s);
     };
-    checkRateioManual = cria<ui::DBCheckBox>(this, "checkRateioManual", pnlTipoDocsRel);
+    checkRateioManual = cria<ui::CheckBox>(this, "checkRateioManual", pnlTipoDocsRel);
     checkRateioManual->SetCaption("Rateio Manual");
     checkRateioManual->OnClick = [this](ui::Component* s) {
         if (!Showing() || !Registro().Active()) return;

@@ -8,8 +8,10 @@
 #include "invoices/U_Nota_Entrada_Detalhe_Novo_ItensSql.h"
 #include "invoices/first_generation/U_Nota_Entrada_Detalhe.h"
 #include "invoices/first_generation/U_Nota_Entrada_Detalhe_Apoio.h"
+#include "invoices/first_generation/U_Nota_Entrada_Detalhe_ItensApoio.h"
 #include "platform/db/Session.h"
 #include "shell/U_KORVA.h"
+#include "shell/U_KORVA_Controles.h"
 #include "shell/forms/C_PesquisaGlobal5.h"
 
 namespace invoices {
@@ -39,14 +41,28 @@ void TF_Nota_Entrada_Detalhe::LigaEventosExportacao() {
     cxGrid1->Columns = {colunaGrade("Empresa", "CODIGO_EMPRESA"), colunaGrade("Número Invoice", "NUMERO_INVOICE"),
                         colunaGrade("Ordem de Venda", "ID_ORDEM_VENDA"), colunaGrade("Descrição", "DESCRICAO"),
                         colunaGrade("Valor Despesa", "VALOR")};
+    // The invoice is chosen through its number's button (or F3), which fills in its sales order.
+    ui::GridColumn& numero = cxGrid1->Columns[1];
+    numero.ReadOnly = true;
+    numero.EditButton = true;
+    numero.OnButtonClick = [this](ui::DBGrid&, const ui::GridColumn&) { cxGrid1DBTableView1NUMERO_INVOICEPropertiesButtonClick(cxGrid1); };
+    for (std::size_t i : {std::size_t(2), std::size_t(3)}) cxGrid1->Columns[i].Options.Editing = false;
     cxGrid1->ReadOnly = false;
     cxGrid1->SetDataSource(&DS_NotaEntradaInvoice);
+    cxGrid1->OnKeyDown = [this](ui::Component* s, int& k, unsigned) {
+        if (k == ui::VK_F1 + 2 && Q_NotaEntradaInvoice.Active() && !Q_NotaEntradaInvoice.IsEmpty())
+            cxGrid1DBTableView1NUMERO_INVOICEPropertiesButtonClick(s);
+    };
     SpeedButton4 = cria<ui::SpeedButton>(this, "SpeedButton4", TabInvoice, "Adiciona");
     SpeedButton4->Hint = "Adiciona registro ";
     SpeedButton4->OnClick = [this](ui::Component* s) { SpeedButton4Click(s); };
     SpeedButton6 = cria<ui::SpeedButton>(this, "SpeedButton6", TabInvoice, "Exclui   ");
     SpeedButton6->Hint = "Exclui registro ";
     SpeedButton6->OnClick = [this](ui::Component* s) { SpeedButton6Click(s); };
+    PopupMenu11 = ui::make<ui::PopupMenu>(this, "PopupMenu11");
+    PopupMenu11->AddItem(this, "MenuItem12", "Adiciona", "Ins", [this](ui::Component* s) { SpeedButton4Click(s); });
+    PopupMenu11->AddItem(this, "MenuItem14", "Exclui", "Ctrl+Del", [this](ui::Component* s) { SpeedButton6Click(s); });
+    cxGrid1->PopupMenu = PopupMenu11;
     // The export invoices and the freight rows of the invoice are read with the category's layout
     // (on show and on every category exit).
     Ganchos.DBEdit28Exit = [anterior = Ganchos.DBEdit28Exit](TF_Nota_Entrada_Detalhe& f) {
@@ -87,6 +103,11 @@ void TF_Nota_Entrada_Detalhe::EscolheInvoice(const data::Variant& id_invoice) {
     linhas::EscolheInvoice(Q_NotaEntradaInvoice, Q_Invoice, id_invoice);
 }
 
+void TF_Nota_Entrada_Detalhe::cxGrid1DBTableView1NUMERO_INVOICEPropertiesButtonClick(ui::Component*) {
+    if (!shell::forms::F_PesquisaGlobal5) return;
+    EscolheInvoice(shell::forms::F_PesquisaGlobal5->Open(sql_itens::PesquisaInvoice(), 2, 3, 3, shell::forms::pgWordSearch));
+}
+
 void TF_Nota_Entrada_Detalhe::Q_NotaEntradaInvoiceBeforePost(data::DataSet& q) {
     if (TabInvoice->TabVisible) linhas::RecusaInvoiceRepetida(Registro(), q, linhas::PerfilInvoicesPrimeiraGeracao());
 }
@@ -103,7 +124,8 @@ std::string TF_Nota_Entrada_Detalhe::SomaInvoices() {
 // item form gets the focus.
 void TF_Nota_Entrada_Detalhe::validaDadosImportacao() {
     linhas::ValidaDadosImportacao(Q_Item_Entrada, [this](const linhas::ExigenciaImportacao& e) {
-        if (FocaControleItem) FocaControleItem(e.controle);
+        FormularioItemPrimeiraGeracao* item = ItemForm();
+        if (ui::Control* c = item ? itens::controleItem(*item, e.controle) : nullptr) shell::FocaCampo(*c);
     });
 }
 

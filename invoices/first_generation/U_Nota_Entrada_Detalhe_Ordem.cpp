@@ -132,7 +132,7 @@ void TF_Nota_Entrada_Detalhe::LigaEventosOrdens() {
     PopupMenuOrdemAbastecimento = ui::make<ui::PopupMenu>(this, "PopupMenuOrdemAbastecimento");
     PopupMenuOrdemAbastecimento->AddItem(this, "AdicionaAbastecimento1", "Adiciona", "Ins",
                                          [this](ui::Component* s) { btnAdicionaOrdemAbastecimentoClick(s); });
-    PopupMenuOrdemAbastecimento->AddItem(this, "ExcluiAbastecimento1", "Exclui", "Ctrl+Del", [this](ui::Component* s) {
+    PopupMenuOrdemAbastecimento->AddItem(this, "MenuItem15", "Exclui", "Ctrl+Del", [this](ui::Component* s) {
         if (btnExcluiOrdemAbastecimento->Enabled()) btnExcluiOrdemAbastecimentoClick(s);
     });
     gridOrdemAbastecimento->PopupMenu = PopupMenuOrdemAbastecimento;
@@ -164,6 +164,8 @@ void TF_Nota_Entrada_Detalhe::b_add_ordemClick(ui::Component*) {
     // 5.
     PesoNota();
     DBEdit7Exit(nullptr);
+    // The services value's exit makes the total of an invoice of services only.
+    if (DBEdit29->OnExit) DBEdit29->OnExit(DBEdit29);
     if (!editando(r)) r.Edit();
     Grava();
     if (!editando(r)) r.Edit();

@@ -20,12 +20,6 @@ using namespace primeira_geracao_itens;
 
 void LigaEventosRecalculo(TF_Nota_Entrada_Detalhe& f) {
     f.DBEdit8->OnExit = [&f](ui::Component* s) { f.DBEdit8Exit(s); };
-    // The products-total and expenses exits set their new values; the recalculation follows them.
-    for (ui::DBEdit* e : {f.DBEdit7, f.DBEdit9})
-        e->OnExit = [&f, anterior = e->OnExit](ui::Component* s) {
-            if (anterior) anterior(s);
-            if (f.MainTable && emEdicao(*f.MainTable)) f.RecalculaImpostoItens();
-        };
 }
 
 void TF_Nota_Entrada_Detalhe::DBEdit8Exit(ui::Component*) {

@@ -105,14 +105,14 @@ void TF_Nota_Entrada_Detalhe::LigaEventosTitulos() {
     DBGrid2->OnDblClick = [this](ui::Component* s) {
         if (b_modifica_titulo->Enabled()) b_modifica_vencimentoClick(s);
     };
-    PopupMenuTitulos = ui::make<ui::PopupMenu>(this, "PopupMenuTitulos");
-    AdicionaVencimento1 = PopupMenuTitulos->AddItem(this, "AdicionaVencimento1", "Adiciona", "Ins", [this](ui::Component* s) {
+    PopupMenuTitulos = ui::make<ui::PopupMenu>(this, "PopupMenu3");
+    AdicionaVencimento1 = PopupMenuTitulos->AddItem(this, "Adiciona2", "Adiciona", "Ins", [this](ui::Component* s) {
         if (b_add_titulo->Enabled()) b_add_vencimentoClick(s);
     });
-    ModificaVencimento1 = PopupMenuTitulos->AddItem(this, "ModificaVencimento1", "Modifica", "Enter", [this](ui::Component* s) {
+    ModificaVencimento1 = PopupMenuTitulos->AddItem(this, "Modifica2", "Modifica", "Enter", [this](ui::Component* s) {
         if (b_modifica_titulo->Enabled()) b_modifica_vencimentoClick(s);
     });
-    ExcluiVencimento1 = PopupMenuTitulos->AddItem(this, "ExcluiVencimento1", "Exclui", "Ctrl+Del", [this](ui::Component* s) {
+    ExcluiVencimento1 = PopupMenuTitulos->AddItem(this, "Exclui2", "Exclui", "Ctrl+Del", [this](ui::Component* s) {
         if (b_exclui_titulo->Enabled()) b_exclui_vencimentoClick(s);
     });
     DBGrid2->PopupMenu = PopupMenuTitulos;

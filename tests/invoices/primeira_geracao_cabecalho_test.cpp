@@ -4,11 +4,13 @@
 // own-issued return between two sessions) and the close questions.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -59,7 +61,7 @@ struct CenarioCabecalhoV1 {
                                 lista->CkbDenegadas, lista->CkbFechadas})
             b->SetChecked(true);
         lista->DataInicialEd->SetDate(c.s().now() - 400);
-        lista->b_executaClick(nullptr);
+        lista->b_executa->Click();
         return *lista;
     }
     TF_Nota_Entrada_Detalhe& cab() { return *invoices::F_Nota_Entrada_Detalhe; }
@@ -76,7 +78,7 @@ struct CenarioCabecalhoV1 {
     }
     void altera(double sequencial, const Turno& turno) {
         if (!lista) abre();
-        lista->b_executaClick(nullptr);
+        lista->b_executa->Click();
         ASSERT_TRUE(lista->Q_Nota_Entrada.Locate("SEQUENCIAL_NOTA_ENTRADA", data::Variant(sequencial))) << sequencial;
         c.agente.expectForm("TF_Nota_Entrada_Detalhe", [&](ui::Form&) {
             turno(cab());
@@ -783,6 +785,8 @@ TEST(InvoicesPrimeiraGeracaoCabecalho, ADiscountLeftIsSavedWithTheItemsOrNothing
             // Something else typed afterwards and given up on closing (a refusal or a failure keeps the
             // focus in the discount, and the person closes).
             if (k.fim == Fim::Grava) {
+                // The saved discount is shown as a value again.
+                EXPECT_EQ(f.DBEdit8->Text(), "1.000,00");
                 ui::user::type(f, "DBEdit29", "5");
                 ui::user::key(f, "Tab");
             }
@@ -918,5 +922,74 @@ TEST(InvoicesPrimeiraGeracaoCabecalho, TheCurrencyButtonAndF3PickTheCurrencyThat
     pesquisa->Free();
     EXPECT_DOUBLE_EQ(v.c.s().scalar("SELECT CODIGO_INDICE FROM KORVA_MAT.NOTA_ENTRADA WHERE NOTA_ENTRADA = 5003").asDouble(), 2);
     EXPECT_TRUE(v.c.agente.done()) << testing::PrintToString(v.c.agente.pending());
+    EXPECT_TRUE(v.c.erros.empty()) << v.c.erros.front();
+}
+
+// A stamped-paper invoice says whether it was sold in cash or on credit; the choice is stored and shown
+// again when the invoice is opened.
+TEST(InvoicesPrimeiraGeracaoCabecalho, TheStampedPapersPaymentFormIsStoredAndShownAgain) {
+    CenarioCabecalhoV1 v;
+    v.c.s().execute("UPDATE KORVA.CONFIG_KORVA SET CODIGO_PAIS_EMPRESA = 5860");
+    v.novo([&](TF_Nota_Entrada_Detalhe& f) {
+        v.preencheNova(f, 5005);
+        EXPECT_EQ(f.DBRGFormaPagamento->Items, (std::vector<std::string>{"CONTADO", "CREDITO"}));
+        ui::user::type(f, "DBRGFormaPagamento", "CREDITO");
+        v.divergencias();
+        ui::user::press(f, "B_Grava");
+        EXPECT_NE(f.ModalResult(), ui::mrNone);
+    });
+    const db::Value seq = v.c.s().scalar("SELECT SEQUENCIAL_NOTA_ENTRADA FROM KORVA_MAT.NOTA_ENTRADA WHERE NOTA_ENTRADA = 5005");
+    ASSERT_FALSE(seq.isNull());
+    EXPECT_EQ(v.coluna(seq.asDouble(), "FORMA_PAGAMENTO").asString(), "2");
+    v.altera(seq.asDouble(), [&](TF_Nota_Entrada_Detalhe& f) {
+        EXPECT_EQ(f.DBRGFormaPagamento->ItemIndex(), 1);
+        EXPECT_TRUE(ui::user::reachable(f.DBRGFormaPagamento));
+    });
+    EXPECT_TRUE(v.c.agente.done()) << testing::PrintToString(v.c.agente.pending());
+    EXPECT_TRUE(v.c.erros.empty()) << v.c.erros.front();
+}
+
+// The rural property is picked from the supplier's own properties, by its button or F3 in the edit; the
+// property's name and its state come with it.
+TEST(InvoicesPrimeiraGeracaoCabecalho, TheRuralPropertyButtonAndF3OfferTheSuppliersProperties) {
+    CenarioCabecalhoV1 v;
+    auto& s = v.c.s();
+    Pesquisa5 pesquisa;
+    const db::Value entidade = s.scalar("SELECT F.ID_ENTIDADE FROM KORVA_MAT.FORNECEDOR F JOIN KORVA_MAT.NOTA_ENTRADA N"
+                                        " ON N.CODIGO_FORNECEDOR = F.CODIGO_FORNECEDOR WHERE N.SEQUENCIAL_NOTA_ENTRADA = 1");
+    ASSERT_FALSE(entidade.isNull());
+    s.execute("INSERT INTO KORVA_PEC.PROPRIEDADE_RURAL (ID_PROPRIEDADE_RURAL, NOME, ID_ENTIDADE, UF, INSCRICAO_PRODUTOR, ENDERECO)"
+              " VALUES (71, 'FAZENDA BOA VISTA', :E, 'MS', '111', 'ESTRADA 1'), (72, 'FAZENDA SANTA FE', :E, 'MS', '222', 'ESTRADA 2'),"
+              " (73, 'FAZENDA DE OUTRO', :E + 1000, 'MS', '333', 'ESTRADA 3')",
+              {{"E", entidade}});
+    const auto escolhe = [&](double codigo, std::vector<std::string>* colunas, std::vector<double>* linhas) {
+        v.c.agente.expectForm("TF_PesquisaGlobal5", [=](ui::Form& d) {
+            auto& q = static_cast<shell::forms::TF_PesquisaGlobal5&>(d).Query;
+            if (colunas)
+                for (int i = 0; i < q.FieldCount(); ++i) colunas->push_back(q.Fields(i).FieldName());
+            if (linhas)
+                for (q.First(); !q.Eof(); q.Next()) linhas->push_back(q.Fields(0).AsFloat());
+            ASSERT_TRUE(q.Locate("Código", data::Variant(codigo)));
+            ui::user::press(d, "B_OK");
+        });
+    };
+    v.altera(1, [&](TF_Nota_Entrada_Detalhe& f) {
+        ASSERT_TRUE(ui::user::reachable(f.b_propriedade));
+        std::vector<std::string> colunas;
+        std::vector<double> linhas;
+        escolhe(72, &colunas, &linhas);
+        ui::user::press(f, "b_propriedade");
+        EXPECT_EQ(colunas, (std::vector<std::string>{"Código", "Inscrição", "Nome", "Endereço"}));
+        std::sort(linhas.begin(), linhas.end());
+        EXPECT_EQ(linhas, (std::vector<double>{71, 72}));
+        EXPECT_DOUBLE_EQ(v.r().FieldByName("ID_PROPRIEDADE_RURAL").AsFloat(), 72);
+        EXPECT_EQ(v.r().FieldByName("DESC_PROPRIEDADE_RURAL").AsString(), "FAZENDA SANTA FE");
+        escolhe(71, nullptr, nullptr);
+        ui::user::type(f, "DBEdit32", "");
+        ui::user::key(f, "F3");
+        EXPECT_DOUBLE_EQ(v.r().FieldByName("ID_PROPRIEDADE_RURAL").AsFloat(), 71);
+        EXPECT_EQ(v.r().FieldByName("DESC_PROPRIEDADE_RURAL").AsString(), "FAZENDA BOA VISTA");
+    });
+    EXPECT_TRUE(v.c.agente.done()) << testing::PrintToString(v.c.agente.pending()) << testing::PrintToString(v.c.agente.failures());
     EXPECT_TRUE(v.c.erros.empty()) << v.c.erros.front();
 }

@@ -64,7 +64,7 @@ struct CenarioDocs {
                 b->SetChecked(true);
             lista->DataInicialEd->SetDate(c.s().now() - 400);
         }
-        lista->b_executaClick(nullptr);
+        lista->b_executa->Click();
         ASSERT_TRUE(lista->Q_Nota_Entrada.Locate("SEQUENCIAL_NOTA_ENTRADA", data::Variant(nota)));
         c.agente.expectForm("TF_Nota_Entrada_Detalhe", [&](ui::Form&) {
             TF_Nota_Entrada_Detalhe& f = *invoices::F_Nota_Entrada_Detalhe;
@@ -98,18 +98,18 @@ TEST(InvoicesPrimeiraGeracaoDocs, AnUnknownModelIsRefusedAndLeavingTheCteModelHi
         f.PageControl1->SetActivePage(f.TabSheetItens);
         r.FieldByName("CODIGO_MODELO_DOCUMENTO").SetAsString("99");
         t.c.agente.expectMessage(ui::mtWarning, "Modelo do Documento inválido ou não cadastrado!", {mrOk}, mrOk);
-        EXPECT_THROW(f.DBEdtModeloDocumentoExit(f.DBEditModelo), ui::EAbort);
+        EXPECT_THROW(f.DBEditModelo->DoExit(), ui::EAbort);
         EXPECT_EQ(f.PageControl1->ActivePage(), f.TabSheetDados);
         EXPECT_TRUE(r.FieldByName("ID_MODELO_DOCUMENTO_EFD").IsNull());
         // 57 shows the transport page; 55 after it hides it and clears the freight type and modality.
         r.FieldByName("CODIGO_MODELO_DOCUMENTO").SetAsString("57");
-        f.DBEdtModeloDocumentoExit(f.DBEditModelo);
+        f.DBEditModelo->DoExit();
         EXPECT_TRUE(f.tbsTransporte->TabVisible);
         EXPECT_EQ(r.FieldByName("DESCRICAO_MODELO_DOCUMENTO").AsString(), cte);
         r.FieldByName("TIPO_FRETE").SetAsFloat(1);
         r.FieldByName("CODIGO_MODALIDADE_TRANSPORTE").SetAsFloat(1);
         r.FieldByName("CODIGO_MODELO_DOCUMENTO").SetAsString("55");
-        f.DBEdtModeloDocumentoExit(f.DBEditModelo);
+        f.DBEditModelo->DoExit();
         EXPECT_FALSE(f.tbsTransporte->TabVisible);
         EXPECT_TRUE(r.FieldByName("TIPO_FRETE").IsNull());
         EXPECT_TRUE(r.FieldByName("CODIGO_MODALIDADE_TRANSPORTE").IsNull());
@@ -177,7 +177,7 @@ TEST(InvoicesPrimeiraGeracaoDocs, AnAttachmentNeedsFileAndDescriptionStoresTheBy
             f.Q_NotaEntradaAnexos.FieldByName("DESCRICAO").SetAsString("LAUDO");
             ui::user::press(d, "B_Grava");
         });
-        f.B_AdicionaAnexosClick(nullptr);
+        f.B_AdicionaAnexos->Click();
         EXPECT_EQ(blob(t.s(), "SELECT ARQUIVO FROM KORVA_MAT.NOTA_ENTRADA_ANEXOS WHERE SEQUENCIAL_NOTA_ENTRADA = 1"), "%PDF-1.4 laudo");
         // A description change keeps the stored bytes.
         f.ReabreDaNota(f.Q_NotaEntradaAnexos);
@@ -186,7 +186,7 @@ TEST(InvoicesPrimeiraGeracaoDocs, AnAttachmentNeedsFileAndDescriptionStoresTheBy
             f.Q_NotaEntradaAnexos.FieldByName("DESCRICAO").SetAsString("LAUDO TECNICO");
             ui::user::press(d, "B_Grava");
         });
-        f.B_ModificaAnexosClick(nullptr);
+        f.B_ModificaAnexos->Click();
         EXPECT_EQ(blob(t.s(), "SELECT ARQUIVO FROM KORVA_MAT.NOTA_ENTRADA_ANEXOS WHERE SEQUENCIAL_NOTA_ENTRADA = 1"), "%PDF-1.4 laudo");
         // The payable's attachment: listed with its number, modify and delete off.
         f.ReabreDaNota(f.Q_NotaEntradaAnexos);
@@ -210,7 +210,12 @@ TEST(InvoicesPrimeiraGeracaoDocs, AStoredNameCannotLeaveThePrivateFolderAndTheFi
     t.cabecalho([&](TF_Nota_Entrada_Detalhe& f) {
         f.ReabreDaNota(f.Q_NotaEntradaAnexos);
         sys::shellRecorder().clear();
-        f.cxGridAnexosDBTVNOME_ARQUIVOPropertiesStartClick(nullptr);
+        // The file name's cell is clicked on the attachments' page.
+        std::vector<std::string> abas;
+        for (ui::Control* c = f.cxGridAnexos->Parent(); c; c = c->Parent())
+            if (dynamic_cast<ui::TabSheet*>(c)) abas.insert(abas.begin(), c->Name());
+        for (const std::string& a : abas) ui::user::tab(f, a);
+        ui::user::cellClick(f, "cxGridAnexos", 1, "NOME_ARQUIVO");
         ASSERT_EQ(sys::shellRecorder().requests().size(), 1u);
         const std::string aberto = sys::shellRecorder().requests()[0].file;
         const std::string privada = sys::privateTempFolder();
@@ -240,18 +245,18 @@ TEST(InvoicesPrimeiraGeracaoDocs, AnAssetNoItemCostObjectUsesIsRefusedAndTheObse
             // The dialog's exit and the post both refuse an asset of no item cost object (each its own text).
             h.FieldByName("CODIGO_BEM").SetAsString("B-8602");
             t.c.agente.expectMessage(ui::mtInformation, "Bem Inválido! Não existe lançamento para o mesmo nesta nota !", {mrOk}, mrOk);
-            EXPECT_THROW(d.DBEdit4Exit(d.DBEdit4), ui::EAbort);
+            EXPECT_THROW(d.DBEdit4->DoExit(), ui::EAbort);
             h.FieldByName("ID_BEM").SetAsFloat(8602);
             t.c.agente.expectMessage(ui::mtInformation, "Bem Inválido! Não existe lançamentos para o mesmo nesta nota !", {mrOk}, mrOk);
             EXPECT_THROW(h.Post(), ui::EAbort);
             h.FieldByName("CODIGO_BEM").SetAsString("B-8601");
-            d.DBEdit4Exit(d.DBEdit4);
+            d.DBEdit4->DoExit();
             EXPECT_EQ(h.FieldByName("ID_BEM").AsFloat(), 8601);
             h.FieldByName("OBSERVACOES").SetAsString(observacao);
             ui::user::press(d, "B_Grava");
             EXPECT_EQ(h.FieldByName("OBSERVACAO").AsString(), std::string(40, 'x'));
         });
-        f.b_AdicionaHistoricoClick(nullptr);
+        f.b_AdicionaHistorico->Click();
         EXPECT_EQ(t.s().scalar("SELECT OBSERVACOES FROM KORVA_MAT.HISTORICO_NOTA_EQUIPAMENTO WHERE SEQUENCIAL_NOTA_ENTRADA = 1").asString(),
                   observacao);
     });
@@ -274,7 +279,7 @@ void adiciona(CenarioDocs& t, TF_Nota_Entrada_Detalhe& f, const std::function<vo
         if (f.q_DocumentosRelacionados.State() != data::DataSetState::Browse) f.q_DocumentosRelacionados.Cancel();
         d.Close();
     });
-    f.b_addDocumentosRelacionadosClick(nullptr);
+    f.b_addDocumentosRelacionados->Click();
 }
 
 int linhas(db::Session& s, const std::string& condicao = "1 = 1") {
@@ -334,7 +339,7 @@ TEST(InvoicesPrimeiraGeracaoDocs, AnIncomingInvoiceIsNeitherRelatedToItselfNorTw
         EXPECT_EQ(linhas(s), 1);
         // Deleting the last row unlocks the kind.
         t.c.agente.expectMessage(ui::mtConfirmation, "Confirma exclusão do registro?", {ui::mrYes, ui::mrNo}, ui::mrYes);
-        f.b_delDocumentosRelacionadosClick(nullptr);
+        f.b_delDocumentosRelacionados->Click();
         EXPECT_EQ(linhas(s), 0);
         EXPECT_TRUE(f.dbcomboTipo->Enabled());
     });
@@ -486,13 +491,13 @@ TEST(InvoicesPrimeiraGeracaoDocs, ReportsAddAndSubtractTheirValueAndOneAnOpenInv
             escolheBO(t, 9103, &oferecidos);
             t.c.agente.expectMessage(ui::mtWarning, "Não foram encontrados itens para este B.O. selecionado ! Favor verificar este B.O. ",
                                      {mrOk}, mrOk);
-            f.SpeedButton8Click(nullptr);
+            f.SpeedButton8->Click();
             EXPECT_EQ(r.FieldByName("TOTAL_PRODUTOS").AsFloat(), 0);
             escolheBO(t, 9101);
-            f.SpeedButton8Click(nullptr);
+            f.SpeedButton8->Click();
             EXPECT_DOUBLE_EQ(r.FieldByName("TOTAL_PRODUTOS").AsFloat(), 29.0);
             escolheBO(t, 9102);
-            f.SpeedButton8Click(nullptr);
+            f.SpeedButton8->Click();
             EXPECT_DOUBLE_EQ(r.FieldByName("TOTAL_PRODUTOS").AsFloat(), 58.0);
             EXPECT_DOUBLE_EQ(r.FieldByName("VALOR_TOTAL").AsFloat(), 58.0);
             EXPECT_EQ(f.Q_BO.RecordCount(), 2);
@@ -500,7 +505,7 @@ TEST(InvoicesPrimeiraGeracaoDocs, ReportsAddAndSubtractTheirValueAndOneAnOpenInv
             ASSERT_TRUE(f.Q_BO.Locate("ID_BOLETIM_OCORRENCIA_DEV", data::Variant(9101.0)));
             f.SpeedButton9->SetEnabled(true);
             t.c.agente.expectMessage(ui::mtConfirmation, "Deseja excluir o registro selecionado?", {ui::mrYes, ui::mrNo}, ui::mrYes);
-            f.SpeedButton9Click(nullptr);
+            f.SpeedButton9->Click();
             EXPECT_DOUBLE_EQ(r.FieldByName("TOTAL_PRODUTOS").AsFloat(), 29.0);
             EXPECT_TRUE(t.s().scalar("SELECT SEQUENCIAL_NOTA_ENTRADA FROM KORVA_VEN.BOLETIM_OCORRENCIA_DEV WHERE ID_BOLETIM_OCORRENCIA_DEV = 9101").isNull());
         },
@@ -564,11 +569,11 @@ TEST(InvoicesPrimeiraGeracaoDocs, ACardPaidReportForcesTheRefundRuleAndLocksTheC
             f.GRB_RegraFinanceira->SetVisible(true);
             t.r().FieldByName("REGRA_FINANCEIRA_DEVOLUCAO").SetAsString("C");
             escolheBO(t, 9101);
-            f.SpeedButton8Click(nullptr);
+            f.SpeedButton8->Click();
             EXPECT_TRUE(f.cxDB_RegraFinanceira->Enabled());
             EXPECT_EQ(t.r().FieldByName("REGRA_FINANCEIRA_DEVOLUCAO").AsString(), "C");
             escolheBO(t, 9102);
-            f.SpeedButton8Click(nullptr);
+            f.SpeedButton8->Click();
             EXPECT_EQ(t.r().FieldByName("REGRA_FINANCEIRA_DEVOLUCAO").AsString(), "R");
             EXPECT_FALSE(f.cxDB_RegraFinanceira->Enabled());
         },

@@ -44,7 +44,7 @@ struct CenarioV1 {
                                 lista->CkbDenegadas, lista->CkbFechadas})
             b->SetChecked(true);
         lista->DataInicialEd->SetDate(s().now() - 400);
-        lista->b_executaClick(nullptr);
+        lista->b_executa->Click();
         return *lista;
     }
     invoices::TF_Nota_Entrada_Detalhe& cab() { return *invoices::F_Nota_Entrada_Detalhe; }
@@ -61,7 +61,7 @@ struct CenarioV1 {
     }
     void altera(double sequencial, const TurnoV1& turno) {
         if (!lista) abre();
-        lista->b_executaClick(nullptr);
+        lista->b_executa->Click();
         ASSERT_TRUE(lista->Q_Nota_Entrada.Locate("SEQUENCIAL_NOTA_ENTRADA", data::Variant(sequencial))) << sequencial;
         c.agente.expectForm("TF_Nota_Entrada_Detalhe", [&](ui::Form&) {
             turno(cab());

@@ -70,7 +70,7 @@ struct Sefaz {
         r.FieldByName("DATA_ENTRADA").SetValue(data::Variant(data::DateTime{46023}));
         r.FieldByName("CHAVE_ACESSO_NFE").SetAsString(chave);
         f.DBEdit_ChaveAcessoNFe->SetEnabled(true);
-        ui::application().Dispatch(f.DBEdit_ChaveAcessoNFe, [&] { f.DBEdit_ChaveAcessoNFeExit(f.DBEdit_ChaveAcessoNFe); });
+        ui::application().Dispatch(f.DBEdit_ChaveAcessoNFe, [&] { f.DBEdit_ChaveAcessoNFe->DoExit(); });
     }
 
     CenarioV1& v;
@@ -104,7 +104,7 @@ TEST(InvoicesPrimeiraGeracaoSefaz, AuthorisedKeyShowsTheOkIconAndATimerTickClear
         EXPECT_EQ(f.ErroChaveAcessoSefaz(), "N");
         EXPECT_TRUE(f.TimerSefaz->Enabled());
         // Left again unchanged: no second question.
-        f.DBEdit_ChaveAcessoNFeExit(f.DBEdit_ChaveAcessoNFe);
+        f.DBEdit_ChaveAcessoNFe->DoExit();
         // A shown label is cleared by the timer; the icons stay.
         f.LblResultadoSefaz->SetVisible(true);
         f.LblResultadoSefaz->SetCaption("x");

@@ -15,6 +15,7 @@
 #include "invoices/U_Nota_Entrada.h"
 #include "invoices/first_generation/U_Nota_Entrada_Detalhe.h"
 #include "invoices/first_generation/U_Nota_Entrada_Frete.h"
+#include "platform/data/FormatFloat.h"
 #include "platform/db/Session.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/Actions.h"
@@ -51,7 +52,7 @@ struct CenarioV1 {
                                 lista->CkbDenegadas, lista->CkbFechadas})
             b->SetChecked(true);
         lista->DataInicialEd->SetDate(c.s().now() - 400);
-        lista->b_executaClick(nullptr);
+        lista->b_executa->Click();
     }
     TF_Nota_Entrada_Detalhe& cab() { return *invoices::F_Nota_Entrada_Detalhe; }
     data::Query& r() { return lista->Q_Nota_Entrada; }
@@ -77,7 +78,7 @@ struct CenarioV1 {
     }
     void altera(double sequencial, const Turno& turno) {
         if (!lista) abre();
-        lista->b_executaClick(nullptr);
+        lista->b_executa->Click();
         ASSERT_TRUE(lista->Q_Nota_Entrada.Locate("SEQUENCIAL_NOTA_ENTRADA", data::Variant(sequencial))) << sequencial;
         c.agente.expectForm("TF_Nota_Entrada_Detalhe", [&](ui::Form&) {
             if (r().State() == data::DataSetState::Browse) r().Edit();
@@ -129,15 +130,15 @@ TEST(InvoicesPrimeiraGeracaoIdentidade, CompanyAndSupplierExits) {
         // Company.
         v.campo("CODIGO_EMPRESA").SetAsFloat(99);
         v.c.agente.expectMessage(ui::mtError, "Empresa não permitida ou não cadastrada!", {mrOk}, mrOk);
-        EXPECT_THROW(f.DBEdit5Exit(f.DBEdit5), ui::EAbort);
+        EXPECT_THROW(f.DBEdit5->DoExit(), ui::EAbort);
         EXPECT_TRUE(v.campo("CODIGO_EMPRESA").IsNull());
         v.campo("CODIGO_EMPRESA").SetAsFloat(1);
-        f.DBEdit5Exit(f.DBEdit5);
+        f.DBEdit5->DoExit();
         EXPECT_EQ(v.campo("RAZAO_SOCIAL_EMPRESA").AsString(), "ZARVENTO ALIMENTOS S/A");
         EXPECT_EQ(v.campo("UF_EMPRESA").AsString(), "SP");
         // Supplier by code.
         v.campo("CODIGO_FORNECEDOR").SetAsFloat(101);
-        f.DBEdit1Exit(f.DBEdit1);
+        f.DBEdit1->DoExit();
         EXPECT_EQ(v.campo("RAZAO_SOCIAL_FORNECEDOR").AsString(), "FRIGORIFICO BOA CARNE LTDA");
         EXPECT_EQ(v.campo("UF_CLIENTE_FORNECEDOR").AsString(), "SP");
         EXPECT_EQ(v.campo("CGC_FORNECEDOR").AsString(), "12345678000195");
@@ -145,12 +146,12 @@ TEST(InvoicesPrimeiraGeracaoIdentidade, CompanyAndSupplierExits) {
         EXPECT_EQ(f.vCGCFornecedorold, v.campo("CODIGO_FORNECEDOR").AsString());
         // Leaving it again unchanged keeps the contract fields.
         v.campo("NUMERO_TITULO").SetAsString("T-1");
-        f.DBEdit1Exit(f.DBEdit1);
+        f.DBEdit1->DoExit();
         EXPECT_EQ(v.campo("NUMERO_TITULO").AsString(), "T-1");
         // An inactive entity: the party is cleared.
         v.campo("CODIGO_FORNECEDOR").SetAsFloat(904);
         v.c.agente.expectMessage(ui::mtError, kFornecedorInativo, {mrOk}, mrOk);
-        EXPECT_THROW(f.DBEdit1Exit(f.DBEdit1), ui::EAbort);
+        EXPECT_THROW(f.DBEdit1->DoExit(), ui::EAbort);
         for (const char* c : {"CODIGO_FORNECEDOR", "RAZAO_SOCIAL_FORNECEDOR", "UF_CLIENTE_FORNECEDOR", "NUMERO_TITULO"})
             EXPECT_TRUE(v.campo(c).IsNull()) << c;
         EXPECT_EQ(f.codigo_fornecedor_pesquisa_lupa, 0);
@@ -160,7 +161,7 @@ TEST(InvoicesPrimeiraGeracaoIdentidade, CompanyAndSupplierExits) {
             EXPECT_EQ(static_cast<shell::forms::TF_PesquisaGlobal5&>(d).Query.RecordCount(), 2);
             ui::user::press(d, "B_Cancela");
         });
-        f.DBEdtCNPJPessoaExit(f.DBEdtCNPJPessoa);
+        f.DBEdtCNPJPessoa->DoExit();
         for (const char* c : {"CODIGO_FORNECEDOR", "RAZAO_SOCIAL_FORNECEDOR", "UF_CLIENTE_FORNECEDOR"})
             EXPECT_TRUE(v.campo(c).IsNull()) << c;
         // A choice there passes the activity check too.
@@ -168,10 +169,10 @@ TEST(InvoicesPrimeiraGeracaoIdentidade, CompanyAndSupplierExits) {
         v.campo("CGC_FORNECEDOR").SetAsString("99888777000166");
         v.c.agente.expectForm("TF_PesquisaGlobal5", escolhe(902));
         v.c.agente.expectMessage(ui::mtError, kFornecedorInativo, {mrOk}, mrOk);
-        EXPECT_THROW(f.DBEdtCNPJPessoaExit(f.DBEdtCNPJPessoa), ui::EAbort);
+        EXPECT_THROW(f.DBEdtCNPJPessoa->DoExit(), ui::EAbort);
         v.campo("CGC_FORNECEDOR").SetAsString("99888777000166");
         v.c.agente.expectForm("TF_PesquisaGlobal5", escolhe(901));
-        f.DBEdtCNPJPessoaExit(f.DBEdtCNPJPessoa);
+        f.DBEdtCNPJPessoa->DoExit();
         EXPECT_EQ(v.campo("CODIGO_FORNECEDOR").AsFloat(), 901);
         EXPECT_EQ(v.campo("UF_CLIENTE_FORNECEDOR").AsString(), "PA");
     });
@@ -188,18 +189,18 @@ TEST(InvoicesPrimeiraGeracaoIdentidade, StampedPaperOriginInvoiceAndRequester) {
         v.campo("CODIGO_FORNECEDOR").SetAsFloat(101);
         v.campo("NUMERO_TIMBRADO").SetAsString("999");
         v.c.agente.expectMessage(ui::mtError, "Número Timbrado inválido ou não cadastrado! Por favor, verifique!", {mrOk}, mrOk);
-        EXPECT_THROW(f.DBETimbradoExit(f.DBETimbrado), ui::EAbort);
+        EXPECT_THROW(f.DBETimbrado->DoExit(), ui::EAbort);
         v.campo("NUMERO_TIMBRADO").SetAsString("123");
-        f.DBETimbradoExit(f.DBETimbrado);
+        f.DBETimbrado->DoExit();
         EXPECT_EQ(v.campo("ID_CONTROLE_TIMBRADO").AsFloat(), 2);
         // A foreign party takes any number.
         v.campo("CODIGO_FORNECEDOR").SetAsFloat(903);
         v.campo("ID_CONTROLE_TIMBRADO").Clear();
         v.campo("NUMERO_TIMBRADO").SetAsString("777");
-        f.DBETimbradoExit(f.DBETimbrado);
+        f.DBETimbrado->DoExit();
         EXPECT_TRUE(v.campo("ID_CONTROLE_TIMBRADO").IsNull());
         v.campo("NUMERO_TIMBRADO").Clear();
-        f.DBETimbradoExit(f.DBETimbrado);
+        f.DBETimbrado->DoExit();
         EXPECT_TRUE(v.campo("DATA_VALIDADE").IsNull());
 
         // The origin-invoice look-up lists the party's invoices, the party's code bound.
@@ -212,17 +213,17 @@ TEST(InvoicesPrimeiraGeracaoIdentidade, StampedPaperOriginInvoiceAndRequester) {
             for (p.Query.First(); !p.Query.Eof(); p.Query.Next()) EXPECT_EQ(p.Query.FieldByName("Fornecedor").AsFloat(), 101);
             ui::user::press(d, "B_Cancela");
         });
-        f.b_NF_OrigemClick(f.b_NF_Origem);
+        f.b_NF_Origem->Click();
         // A new supplier while an origin invoice is set: warned, the origin goes.
         f.dbNFOrigem->SetVisible(true);
-        f.DBEdit1Exit(f.DBEdit1);
+        f.DBEdit1->DoExit();
         v.campo("NOTA_COMPLEMENTO").SetAsFloat(123);
         v.campo("SERIE_COMPLEMENTO").SetAsString("1");
         ASSERT_EQ(f.DBEdit1->Text(), "101");
         v.c.agente.expectForm("TF_PesquisaGlobal5", escolhe(102));
         v.c.agente.expectMessage(ui::mtWarning, "A Nota Fiscal de origem informada não pertence a esse fornecedor!", {mrYes},
                                  mrYes);
-        f.b_fornecedorClick(f.b_fornecedor);
+        f.b_fornecedor->Click();
         EXPECT_EQ(v.campo("CODIGO_FORNECEDOR").AsFloat(), 102);
         EXPECT_EQ(v.campo("RAZAO_SOCIAL_FORNECEDOR").AsString(), "EMBALAGENS O'BRIEN LTDA");
         EXPECT_TRUE(v.campo("NOTA_COMPLEMENTO").IsNull());
@@ -230,13 +231,13 @@ TEST(InvoicesPrimeiraGeracaoIdentidade, StampedPaperOriginInvoiceAndRequester) {
 
         // Requester: an inactive one is refused with code and name kept.
         v.campo("CODIGO_FUNCIONARIO").SetAsFloat(8);
-        f.DBEdit11Exit(f.DBEdit11);
+        f.DBEdit11->DoExit();
         EXPECT_EQ(v.campo("NOME").AsString(), "MARIA ATIVA");
         v.campo("CODIGO_FUNCIONARIO").SetAsFloat(7);
         v.c.agente.expectMessage(ui::mtError,
                                  "Atenção! Esse Solicitante encontra-se inativado no Sistema. Verificar o Cadastro de Entidades! ",
                                  {mrOk}, mrOk);
-        EXPECT_THROW(f.DBEdit11Exit(f.DBEdit11), ui::EAbort);
+        EXPECT_THROW(f.DBEdit11->DoExit(), ui::EAbort);
         EXPECT_EQ(v.campo("CODIGO_FUNCIONARIO").AsFloat(), 7);
         EXPECT_EQ(v.campo("NOME").AsString(), "JOAO INATIVO");
     });
@@ -269,7 +270,7 @@ TEST(InvoicesPrimeiraGeracaoIdentidade, CategoryLaysOutValuesPartyModeGroupsAndT
         SCOPED_TRACE(k.categoria);
         v.novo([&](TF_Nota_Entrada_Detalhe& f) {
             v.campo("SEQUENCIAL_CATEGORIA_ENTRADA").SetAsFloat(k.categoria);
-            f.DBEdit28Exit(f.DBEdit28);
+            f.DBEdit28->DoExit();
             EXPECT_EQ(f.GroupBox6->Visible(), k.boletim);
             EXPECT_EQ(f.gbOrdemAbastecimento->Visible(), k.abastecimento);
             // The expense-contract and cattle-order groups, once shown, stay until a row hides them.
@@ -293,7 +294,7 @@ TEST(InvoicesPrimeiraGeracaoIdentidade, CategoryLaysOutValuesPartyModeGroupsAndT
         v.campo("TOTAL_PRODUTOS").SetAsFloat(50);
         v.campo("VALOR_TOTAL").SetAsFloat(50);
         v.campo("SEQUENCIAL_CATEGORIA_ENTRADA").SetAsFloat(5);
-        f.DBEdit28Exit(f.DBEdit28);
+        f.DBEdit28->DoExit();
         EXPECT_EQ(v.campo("TOTAL_PRODUTOS").AsFloat(), 0);
         EXPECT_EQ(v.campo("VALOR_TOTAL").AsFloat(), 0);
         for (ui::Control* c : {static_cast<ui::Control*>(f.DBEdit7), static_cast<ui::Control*>(f.DBEdit8),
@@ -306,13 +307,13 @@ TEST(InvoicesPrimeiraGeracaoIdentidade, CategoryLaysOutValuesPartyModeGroupsAndT
         // An unknown or inactive category: empty name, no message, the layout stays.
         for (double categoria : {999.0, 7.0}) {
             v.campo("SEQUENCIAL_CATEGORIA_ENTRADA").SetAsFloat(categoria);
-            f.DBEdit28Exit(f.DBEdit28);
+            f.DBEdit28->DoExit();
             EXPECT_EQ(v.campo("NOME_CATEGORIA").AsString(), "");
             EXPECT_FALSE(f.DBEdit7->Enabled());
         }
         // Back to an ordinary category.
         v.campo("SEQUENCIAL_CATEGORIA_ENTRADA").SetAsFloat(4);
-        f.DBEdit28Exit(f.DBEdit28);
+        f.DBEdit28->DoExit();
         EXPECT_TRUE(f.DBEdit7->Enabled());
         EXPECT_EQ(f.DBEdit7->Color_, ui::clWindow);
         EXPECT_EQ(f.Label1->Caption(), "Fornecedor");
@@ -335,7 +336,7 @@ TEST(InvoicesPrimeiraGeracaoIdentidade, ReturnCategoryTakesTheCustomerAndPropose
         v.campo("CODIGO_FORNECEDOR").SetAsFloat(101);
         v.campo("NOTA_COMPLEMENTO").SetAsFloat(123);
         v.campo("SEQUENCIAL_CATEGORIA_ENTRADA").SetAsFloat(3);
-        f.DBEdit28Exit(f.DBEdit28);
+        f.DBEdit28->DoExit();
         EXPECT_EQ(f.Label1->Caption(), "Cliente");
         EXPECT_EQ(f.DBEdit1->DataField(), "CODIGO_CLIENTE");
         EXPECT_EQ(f.DBEdtCNPJPessoa->DataField(), "CGC_CLIENTE");
@@ -353,7 +354,7 @@ TEST(InvoicesPrimeiraGeracaoIdentidade, ReturnCategoryTakesTheCustomerAndPropose
         EXPECT_EQ(v.campo("NOTA_ENTRADA").AsFloat(), 59);
         // Back to a supplier category.
         v.campo("SEQUENCIAL_CATEGORIA_ENTRADA").SetAsFloat(4);
-        f.DBEdit28Exit(f.DBEdit28);
+        f.DBEdit28->DoExit();
         EXPECT_EQ(f.Label1->Caption(), "Fornecedor");
         EXPECT_EQ(f.DBEdit1->DataField(), "CODIGO_FORNECEDOR");
         EXPECT_FALSE(f.dbNFOrigem->Visible());
@@ -372,7 +373,7 @@ TEST(InvoicesPrimeiraGeracaoIdentidade, ProductsValueWithReportsAndTypedSeries) 
     v.altera(1, [&](TF_Nota_Entrada_Detalhe& f) {
         ASSERT_EQ(f.FsolicitarBoletimOcorrencia, 1);
         v.campo("TOTAL_PRODUTOS").SetAsFloat(120);
-        f.DBEdit7Enter(f.DBEdit7);
+        f.DBEdit7->DoEnter();
         EXPECT_EQ(v.campo("TOTAL_PRODUTOS").AsFloat(), 0);
         EXPECT_EQ(f.old_total_produtos, 120);
         v.s().execute("INSERT INTO KORVA_VEN.BOLETIM_OCORRENCIA_DEV (ID_BOLETIM_OCORRENCIA_DEV, SEQUENCIAL_NOTA_ENTRADA)"
@@ -381,12 +382,12 @@ TEST(InvoicesPrimeiraGeracaoIdentidade, ProductsValueWithReportsAndTypedSeries) 
                                  "Não é possível alterar o \"Valor Produtos\", pois existe Boletim de Ocorrencia vinculado na "
                                  "Nota de Entrada ",
                                  {mrOk}, mrOk);
-        EXPECT_THROW(f.DBEdit7Enter(f.DBEdit7), ui::EAbort);
+        EXPECT_THROW(f.DBEdit7->DoEnter(), ui::EAbort);
         // The typed series takes the model's format.
         v.campo("CODIGO_MODELO_DOCUMENTO").SetAsString("55");
         f.AplicaEspecieSerie(false);
         v.campo("SERIE").SetAsString("1");
-        f.DBEdit3Exit(f.DBEdit3);
+        f.DBEdit3->DoExit();
         EXPECT_EQ(v.campo("SERIE").AsString(), "001");
     });
     v.limpo();
@@ -404,30 +405,30 @@ TEST(InvoicesPrimeiraGeracaoIdentidade, CarrierModalitiesAndReception) {
         // Carrier.
         v.campo("RAZAO_SOCIAL").SetAsString("QUALQUER");
         v.campo("SEQUENCIAL_TRANSPORTADORA").SetAsFloat(0);
-        f.DBEdit13Exit(f.DBEdit13);
+        f.DBEdit13->DoExit();
         EXPECT_TRUE(v.campo("RAZAO_SOCIAL").IsNull());
         v.campo("SEQUENCIAL_TRANSPORTADORA").SetAsFloat(999);
         v.c.agente.expectMessage(ui::mtWarning, "Tranportadora não encontrada ou não cadastrada!", {mrOk}, mrOk);
-        EXPECT_THROW(f.DBEdit13Exit(f.DBEdit13), ui::EAbort);
+        EXPECT_THROW(f.DBEdit13->DoExit(), ui::EAbort);
         v.campo("SEQUENCIAL_TRANSPORTADORA").SetAsFloat(72);
         v.c.agente.expectMessage(ui::mtError,
                                  "Atenção! Essa Transportadora encontra-se inativada no Sistema. Verificar o Cadastro de Entidades! ",
                                  {mrOk}, mrOk);
-        EXPECT_THROW(f.DBEdit13Exit(f.DBEdit13), ui::EAbort);
+        EXPECT_THROW(f.DBEdit13->DoExit(), ui::EAbort);
         v.campo("SEQUENCIAL_TRANSPORTADORA").SetAsFloat(71);
-        f.DBEdit13Exit(f.DBEdit13);
+        f.DBEdit13->DoExit();
         EXPECT_EQ(v.campo("RAZAO_SOCIAL").AsString(), "FILIAL NORTE");
         EXPECT_EQ(v.campo("PLACA_VEICULO").AsString(), "ABC1D23");
         // Transport modality.
         v.campo("CODIGO_MODALIDADE_TRANSPORTE").SetAsString("77");
         v.c.agente.expectMessage(ui::mtWarning, "Modalidade de Transporte não encontrada!", {mrOk}, mrOk);
-        EXPECT_THROW(f.DBEdit17Exit(f.DBEdit17), ui::EAbort);
+        EXPECT_THROW(f.DBEdit17->DoExit(), ui::EAbort);
         v.campo("CODIGO_MODALIDADE_TRANSPORTE").SetAsString("01");
-        f.DBEdit17Exit(f.DBEdit17);
+        f.DBEdit17->DoExit();
         EXPECT_EQ(v.campo("UTILIZA_PLACA").AsFloat(), 1);
         EXPECT_EQ(v.campo("DESCRICAO_MODALIDADE_TRANSP").AsString(), "RODOVIARIO");
         v.campo("CODIGO_MODALIDADE_TRANSPORTE").Clear();
-        f.DBEdit17Exit(f.DBEdit17);
+        f.DBEdit17->DoExit();
         EXPECT_EQ(v.campo("UTILIZA_PLACA").AsFloat(), 0);
         EXPECT_TRUE(v.campo("ID_MODALIDADE_TRANSPORTE").IsNull());
         // Freight modalities by the layout version.
@@ -449,13 +450,13 @@ TEST(InvoicesPrimeiraGeracaoIdentidade, CarrierModalitiesAndReception) {
         v.campo("CODIGO_FORNECEDOR").SetAsFloat(101);
         v.campo("ID_RECEPCAO_PRODUTO").SetAsFloat(31);
         v.c.agente.expectMessage(ui::mtWarning, "Recepção do Produto não informada no Sistema!", {mrOk}, mrOk);
-        EXPECT_THROW(f.DBEdit16Exit(f.DBEdit16), ui::EAbort);
+        EXPECT_THROW(f.DBEdit16->DoExit(), ui::EAbort);
         EXPECT_TRUE(v.campo("ID_RECEPCAO_PRODUTO").IsNull());
     });
     // The invoice that holds it keeps it when edited.
     v.altera(1, [&](TF_Nota_Entrada_Detalhe& f) {
         ASSERT_EQ(v.campo("ID_RECEPCAO_PRODUTO").AsFloat(), 31);
-        f.DBEdit16Exit(f.DBEdit16);
+        f.DBEdit16->DoExit();
         EXPECT_EQ(v.campo("ID_RECEPCAO_PRODUTO").AsFloat(), 31);
     });
     v.limpo();
@@ -528,30 +529,45 @@ TEST(InvoicesPrimeiraGeracaoIdentidade, ExportInvoicesAreStoredAtPostAndTheirSum
     s.execute("INSERT INTO KORVA_VEN.INVOICE (ID_INVOICE, ID_ORDEM_VENDA, NUMERO_INVOICE) VALUES (91, 81, 'INV-91'),"
               " (92, 81, 'INV-92')");
     s.execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET VALOR_TOTAL = 100 WHERE SEQUENCIAL_NOTA_ENTRADA = 1");
+    s.execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET UTILIZA_INVOICE = 1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA ="
+              " (SELECT SEQUENCIAL_CATEGORIA_ENTRADA FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1)");
     v.altera(1, [&](TF_Nota_Entrada_Detalhe& f) {
-        f.TabInvoice->TabVisible = true;
+        ASSERT_TRUE(f.TabInvoice->TabVisible);
+        ui::user::tab(f, "TabInvoice");
         data::Query& q = f.Q_NotaEntradaInvoice;
         ASSERT_TRUE(q.Active());
-        auto adiciona = [&](double invoice, double valor) {
-            q.Append();
-            f.EscolheInvoice(data::Variant(invoice));
-            q.FieldByName("VALOR").SetAsFloat(valor);
+        // A row is added through the grid's menu, its invoice picked by the number's button, its value
+        // typed; the next addition posts it.
+        bool primeira = true;
+        auto adiciona = [&](double invoice, double valor, bool repetida = false) {
+            if (primeira) ui::user::press(f, "SpeedButton4");
+            else {
+                ui::user::popup(f, "cxGrid1");
+                ui::user::key(f, "Ins");
+            }
+            primeira = false;
+            v.c.agente.expectForm("TF_PesquisaGlobal5", [invoice](ui::Form& d) {
+                ASSERT_TRUE(static_cast<shell::forms::TF_PesquisaGlobal5&>(d).Query.Locate("Código", data::Variant(invoice)));
+                ui::user::press(d, "B_OK");
+            });
+            ui::user::cellButton(f, "cxGrid1", q.RecNo(), "Número Invoice");
+            ui::user::cell(f, "cxGrid1", q.RecNo(), "Valor Despesa", data::FormatFloat("0.00", valor));
+            if (repetida)
+                v.c.agente.expectMessage(
+                    ui::mtWarning, "OPeração não permitida ! Selecione uma invoice que não esteja relacionada para esta Nota de Entrada !",
+                    {mrOk}, mrOk);
             q.Post();
         };
         adiciona(91, 60);
         EXPECT_EQ(q.FieldByName("NUMERO_INVOICE").AsString(), "INV-91");
         EXPECT_EQ(s.scalar("SELECT COUNT(*) FROM KORVA_MAT.NOTA_ENTRADA_INVOICE WHERE SEQUENCIAL_NOTA_ENTRADA = 1").asInt(), 1);
         // The same invoice twice: refused, the row goes.
-        v.c.agente.expectMessage(
-            ui::mtWarning, "OPeração não permitida ! Selecione uma invoice que não esteja relacionada para esta Nota de Entrada !",
-            {mrOk}, mrOk);
-        EXPECT_THROW(adiciona(91, 10), ui::EAbort);
+        EXPECT_THROW(adiciona(91, 10, true), ui::EAbort);
         EXPECT_EQ(q.RecordCount(), 1);
         // A sum equal to the total is silent; one cent more is an error.
         adiciona(92, 40);
         EXPECT_EQ(f.valor_total_invoice.AsFloat(), 100);
-        q.Edit();
-        q.FieldByName("VALOR").SetAsFloat(40.01);
+        ui::user::cell(f, "cxGrid1", q.RecNo(), "Valor Despesa", "40,01");
         v.c.agente.expectMessage(ui::mtError, "A soma das despesas por Invoice não pode ultrapassar o Valor Total da Nota! ",
                                  {mrOk}, mrOk);
         q.Post();
@@ -563,68 +579,6 @@ TEST(InvoicesPrimeiraGeracaoIdentidade, ExportInvoicesAreStoredAtPostAndTheirSum
     v.altera(1, [&](TF_Nota_Entrada_Detalhe& f) {
         ASSERT_TRUE(f.Q_NotaEntradaInvoice.Active());
         EXPECT_EQ(f.Q_NotaEntradaInvoice.RecordCount(), 2);
-    });
-    v.limpo();
-}
-
-TEST(InvoicesPrimeiraGeracaoIdentidade, ImportCheckRefusesTheFirstMissingFieldAndFocusesItsItemControl) {
-    CenarioV1 v;
-    v.s().execute("INSERT INTO KORVA_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_MATERIAL, QUANTIDADE,"
-                  " TIPO_DI, NUMERO_DI, DATA_REGISTRO_DI, ID_ENTIDADE_EXPORTADOR, UF_DESEMBARACO, LOCAL_DESEMBARACO,"
-                  " DATA_DESEMBARACO, BASE_CALCULO_IMPORTACAO, DESPESAS_ADUANEIRAS, IOF) VALUES (950, 1, 10, 1, 1, 'DI-1',"
-                  " TO_DATE('2026-01-10', 'YYYY-MM-DD'), 63, 'SP', 'SANTOS', TO_DATE('2026-01-12', 'YYYY-MM-DD'), 500, 0, 0)");
-    v.altera(1, [&](TF_Nota_Entrada_Detalhe& f) {
-        std::vector<std::string> focados;
-        f.FocaControleItem = [&](const std::string& c) { focados.push_back(c); };
-        data::Query& i = f.Q_Item_Entrada;
-        auto releItem = [&] {
-            i.Close();
-            i.Open();
-            ASSERT_TRUE(i.Locate("SEQUENCIAL_ITEM_ENTRADA", data::Variant(950.0)));
-        };
-        auto grava = [&](const char* campo, const char* valor) {
-            v.s().execute(std::string("UPDATE KORVA_MAT.ITEM_ENTRADA SET ") + campo + " = " + valor +
-                          " WHERE SEQUENCIAL_ITEM_ENTRADA = 950");
-            releItem();
-        };
-        releItem();
-        // Customs expenses and IOF of 0 pass.
-        f.validaDadosImportacao();
-        EXPECT_TRUE(focados.empty());
-        struct Caso {
-            const char* campo;
-            const char* mensagem;
-            const char* controle;
-            bool zero;
-        };
-        const Caso casos[] = {
-            {"IOF", "Para nota de importação é necessário informar o imposto sobre operações financeiras (IOF)!", "DBEdit64", false},
-            {"DESPESAS_ADUANEIRAS", "Para nota de importação é necessário informar o valor de despesas aduaneiras!", "DBEdit36",
-             false},
-            {"BASE_CALCULO_IMPORTACAO",
-             "Para nota de importação é necessário informar a base de Cálculo do Imposto de Importação!", "DBEdit26", true},
-            {"DATA_DESEMBARACO", "Para nota de importação é necessário informar a Data Desembaraco!", "cxDBDateEdit2", false},
-            {"LOCAL_DESEMBARACO", "Para nota de importação é necessário informar o Local Desembaraço!", "DBEdit67", false},
-            {"UF_DESEMBARACO", "Para nota de importação é necessário informar a UF Desembaraço!", "DBEdit66", false},
-            {"ID_ENTIDADE_EXPORTADOR", "Código do exportador incorreto ou não informado!", "DBEdtExportador", false},
-            {"DATA_REGISTRO_DI", "Para nota de importação é necessário informar a Data Registro DI!", "cxDBDateEdit1", false},
-            {"NUMERO_DI", "Para nota de importação é necessário informar o Número DI!", "DBEdit62", false},
-            {"TIPO_DI", "Para nota de importação é necessário informar o Tipo DI!", "cxDBRadioGroup2", false},
-        };
-        // Emptied from the last to the first: each time the earliest missing field is the one reported.
-        for (const Caso& k : casos) {
-            SCOPED_TRACE(k.campo);
-            if (k.zero) {
-                grava(k.campo, "0");
-                v.c.agente.expectMessage(ui::mtWarning, k.mensagem, {mrOk}, mrOk);
-                EXPECT_THROW(f.validaDadosImportacao(), ui::EAbort);
-                EXPECT_EQ(focados.back(), k.controle);
-            }
-            grava(k.campo, "NULL");
-            v.c.agente.expectMessage(ui::mtWarning, k.mensagem, {mrOk}, mrOk);
-            EXPECT_THROW(f.validaDadosImportacao(), ui::EAbort);
-            EXPECT_EQ(focados.back(), k.controle);
-        }
     });
     v.limpo();
 }
@@ -695,7 +649,7 @@ TEST(InvoicesPrimeiraGeracaoIdentidade, CategoryStateVolumesCarrierAndReportButt
         v.novo([&](TF_Nota_Entrada_Detalhe& f) {
             verificaCategoria(v.s(), {[&](double c) {
                                           v.campo("SEQUENCIAL_CATEGORIA_ENTRADA").SetAsFloat(c);
-                                          f.DBEdit28Exit(f.DBEdit28);
+                                          f.DBEdit28->DoExit();
                                       },
                                       [&] {
                                           std::vector<std::string> l;
@@ -716,7 +670,7 @@ TEST(InvoicesPrimeiraGeracaoIdentidade, CategoryStateVolumesCarrierAndReportButt
         k.novo([&](invoices::TF_Nota_Entrada_Detalhe_Novo& f) {
             verificaCategoria(k.s(), {[&](double c) {
                                           f.Registro().FieldByName("SEQUENCIAL_CATEGORIA_ENTRADA").SetAsFloat(c);
-                                          f.DBEdit28Exit(f.DBEdit28);
+                                          f.DBEdit28->DoExit();
                                       },
                                       [&] { return f.cbUFDestino->Items; }, &f.Registro(), f.cbUFDestino, f.pnlVolumes,
                                       f.edtTransportadora, f.b_boletim, f.b_exclui_boletim, f.panel_Solicitante});
@@ -785,7 +739,7 @@ TEST(InvoicesPrimeiraGeracaoIdentidade, AFailedBulletinUnlinkingKeepsTheBulletin
         boletimVinculado(v.s());
         v.altera(23, [&](TF_Nota_Entrada_Detalhe& f) {
             f.SpeedButton9->SetEnabled(true);
-            desvinculoFalho(v.c, {v.r(), f.Q_BO, f.GRB_RegraFinanceira, [&] { f.SpeedButton9Click(f.SpeedButton9); }});
+            desvinculoFalho(v.c, {v.r(), f.Q_BO, f.GRB_RegraFinanceira, [&] { f.SpeedButton9->Click(); }});
         });
         v.limpo();
     }
@@ -795,7 +749,7 @@ TEST(InvoicesPrimeiraGeracaoIdentidade, AFailedBulletinUnlinkingKeepsTheBulletin
         boletimVinculado(k.s());
         k.altera(23, [&](invoices::TF_Nota_Entrada_Detalhe_Novo& f) {
             ASSERT_TRUE(f.b_exclui_boletim->Enabled());
-            desvinculoFalho(k.c, {f.Registro(), f.Q_BO, f.rgRegraFinanceira, [&] { f.SpeedButton9Click(f.b_exclui_boletim); }});
+            desvinculoFalho(k.c, {f.Registro(), f.Q_BO, f.rgRegraFinanceira, [&] { f.b_exclui_boletim->Click(); }});
         });
         EXPECT_TRUE(k.c.agente.done()) << testing::PrintToString(k.c.agente.failures()) << testing::PrintToString(k.c.agente.pending());
         EXPECT_TRUE(k.c.erros.empty()) << testing::PrintToString(k.c.erros);

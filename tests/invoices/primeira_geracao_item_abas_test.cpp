@@ -82,12 +82,12 @@ struct CenarioAbas {
                                 lista->CkbDenegadas, lista->CkbFechadas})
             b->SetChecked(true);
         lista->DataInicialEd->SetDate(c.s().now() - 400);
-        lista->b_executaClick(nullptr);
+        lista->b_executa->Click();
     }
     data::Query& r() { return lista->Q_Nota_Entrada; }
     void altera(const Turno& turno) {
         if (!lista) abre();
-        lista->b_executaClick(nullptr);
+        lista->b_executa->Click();
         ASSERT_TRUE(lista->Q_Nota_Entrada.Locate("SEQUENCIAL_NOTA_ENTRADA", data::Variant(kNota)));
         c.agente.expectForm("TF_Nota_Entrada_Detalhe", [&](ui::Form&) {
             TF_Nota_Entrada_Detalhe& f = *invoices::F_Nota_Entrada_Detalhe;
@@ -172,7 +172,7 @@ TEST(PrimeiraGeracaoItemAbas, WithholdingTaxTypeRatesByGrossRevenueAndTheUnknown
             v.editaItem(f, [&](TF_Nota_Entrada_Detalhe_Item& it) {
                 data::Query& q = f.Q_Item_Entrada;
                 q.FieldByName("CODIGO_TIPO_IMPOSTO").SetAsFloat(8801);
-                it.edtTipoImpostoExit();
+                it.edtTipoImposto->DoExit();
                 const double aliquota = receitaBruta == 1 ? 3.5 : 11;
                 EXPECT_EQ(q.FieldByName("DESCRICAO_TIPO_IMPOSTO").AsString(), "INSS RETIDO");
                 EXPECT_DOUBLE_EQ(q.FieldByName("PREV_ALIQUOTA").AsFloat(), aliquota);
@@ -192,14 +192,14 @@ TEST(PrimeiraGeracaoItemAbas, WithholdingTaxTypeRatesByGrossRevenueAndTheUnknown
                                              "Código tipo imposto informado não foi encontrado.\r Verifique o cadastro de "
                                              "Tipo Imposto!",
                                              {ui::mrOk}, ui::mrOk);
-                    dispara([&] { it.edtTipoImpostoExit(); });
+                    dispara([&] { it.edtTipoImposto->DoExit(); });
                     EXPECT_TRUE(q.FieldByName("DESCRICAO_TIPO_IMPOSTO").IsNull());
                     EXPECT_DOUBLE_EQ(q.FieldByName("CODIGO_TIPO_IMPOSTO").AsFloat(), tipo);
                 }
                 q.FieldByName("CODIGO_TIPO_SERVICO").SetAsString("99999");
                 v.c.agente.expectMessage(ui::mtWarning, "Código tipo serviço informado não foi encontrado.", {ui::mrOk},
                                          ui::mrOk);
-                dispara([&] { it.edtTipoServicoExit(); });
+                dispara([&] { it.edtTipoServico->DoExit(); });
                 EXPECT_TRUE(q.FieldByName("DESCRICAO_TIPO_SERVICO").IsNull());
                 EXPECT_EQ(q.FieldByName("CODIGO_TIPO_SERVICO").AsString(), "99999");
             });
@@ -238,17 +238,17 @@ TEST(PrimeiraGeracaoItemAbas, WithholdingBoxProposesTheBaseAndReleasedRetentions
             EXPECT_DOUBLE_EQ(q.FieldByName("PREV_BASE_CALCULO").AsFloat(), 1000);
 
             q.FieldByName("CODIGO_TIPO_IMPOSTO").SetAsFloat(8801);
-            it.edtTipoImpostoExit();
+            it.edtTipoImposto->DoExit();
             EXPECT_DOUBLE_EQ(q.FieldByName("PREV_RETENCAO_PRINCIPAL").AsFloat(), 110);
             // Released: typed value survives base and rate changes; unticking recomputes.
             it.chkLiberaRetencaoPrincipal->Click();
             EXPECT_FALSE(it.edtPrincipalRetApurada->ReadOnly);
             q.FieldByName("PREV_RETENCAO_PRINCIPAL").SetAsFloat(77);
-            it.edtPrincipalRetApuradaExit();
+            it.edtPrincipalRetApurada->DoExit();
             q.FieldByName("PREV_BASE_CALCULO").SetAsFloat(2000);
-            it.edtPrevBaseCalculoExit();
+            it.edtPrevBaseCalculo->DoExit();
             q.FieldByName("PREV_ALIQUOTA").SetAsFloat(10);
-            it.edtPrincipalAliqExit();
+            it.edtPrincipalAliq->DoExit();
             EXPECT_DOUBLE_EQ(q.FieldByName("PREV_RETENCAO_PRINCIPAL").AsFloat(), 77);
             it.chkLiberaRetencaoPrincipal->Click();
             EXPECT_TRUE(it.edtPrincipalRetApurada->ReadOnly);
@@ -257,7 +257,7 @@ TEST(PrimeiraGeracaoItemAbas, WithholdingBoxProposesTheBaseAndReleasedRetentions
             q.FieldByName("PREV_RETENCAO_SUBCONTRATADO").SetAsFloat(20);
             q.FieldByName("PREV_VALOR_PROCESSO_PRINCIPAL").SetAsFloat(30);
             q.FieldByName("PREV_BASE_15_ANOS").SetAsFloat(100);
-            it.edtPrevBaseCalculoExit();
+            it.edtPrevBaseCalculo->DoExit();
             EXPECT_DOUBLE_EQ(q.FieldByName("PREV_TOTAL_PRINCIPAL").AsFloat(), 150);
             EXPECT_DOUBLE_EQ(q.FieldByName("PREV_TOTAL_ADICIONAL").AsFloat(), 4);
             EXPECT_DOUBLE_EQ(q.FieldByName("PREV_TOTAL_GERAL").AsFloat(), 154);
@@ -293,7 +293,7 @@ TEST(PrimeiraGeracaoItemAbas, ProcessesDialogSavesTheItemFirstAndBringsItsTotal)
                 EXPECT_DOUBLE_EQ(v.gravado("PREV_BASE_CALCULO"), 2000);
                 d.Close();
             });
-            ui::application().Dispatch(&it, [&] { it.lblPrevProcessoPrincipalClick(); });
+            ui::application().Dispatch(&it, [&] { it.lblPrevProcessoPrincipal->Click(); });
             EXPECT_TRUE(viu);
             EXPECT_EQ(q.State(), data::DataSetState::Edit);
             EXPECT_TRUE(static_cast<bool>(q.BeforePost));
@@ -322,7 +322,7 @@ TEST(PrimeiraGeracaoItemAbas, AssetCategoryDepreciationCiapBaseBrandAndModel) {
             data::Query& q = f.Q_Item_Entrada;
             // Rate 4: a useful life of 25 years and both edits locked; rate 0 opens them; no depreciation hides the tab.
             q.FieldByName("ID_CATEGORIA_BEM").SetAsFloat(8801);
-            it.DBEdit22Exit();
+            it.DBEdit22->DoExit();
             EXPECT_EQ(q.FieldByName("DESC_CATEGORIA").AsString(), "MAQUINAS");
             EXPECT_DOUBLE_EQ(q.FieldByName("VIDA_UTIL_BEM").AsFloat(), 25);
             EXPECT_DOUBLE_EQ(q.FieldByName("TAXA_DEPRECIACAO_BEM").AsFloat(), 4);
@@ -330,45 +330,45 @@ TEST(PrimeiraGeracaoItemAbas, AssetCategoryDepreciationCiapBaseBrandAndModel) {
             EXPECT_FALSE(it.DBEdit27->Enabled());
             EXPECT_FALSE(it.DBEdit31->Enabled());
             q.FieldByName("ID_CATEGORIA_BEM").SetAsFloat(8802);
-            it.DBEdit22Exit();
+            it.DBEdit22->DoExit();
             EXPECT_TRUE(it.DBEdit27->Enabled());
             EXPECT_TRUE(it.DBEdit31->Enabled());
             q.FieldByName("TAXA_DEPRECIACAO_BEM").SetAsFloat(20);
-            it.DBEdit31Exit();
+            it.DBEdit31->DoExit();
             EXPECT_DOUBLE_EQ(q.FieldByName("VIDA_UTIL_BEM").AsFloat(), 5);
             q.FieldByName("ID_CATEGORIA_BEM").SetAsFloat(8803);
-            it.DBEdit22Exit();
+            it.DBEdit22->DoExit();
             EXPECT_FALSE(it.TabSheet4->TabVisible);
 
             // The CIAP base typed for the first time sets 48 instalments and the original value; clearing clears.
-            it.DBValorCreditoEnter();
+            it.DBValorCredito->DoEnter();
             q.FieldByName("VALOR_BASE_CIAP_BEM").SetAsFloat(3);
-            it.DBValorCreditoExit();
+            it.DBValorCredito->DoExit();
             EXPECT_DOUBLE_EQ(q.FieldByName("NUMERO_PARCELA_CIAP_BEM").AsFloat(), 48);
             EXPECT_DOUBLE_EQ(q.FieldByName("VALOR_ORIGINAL_CIAP_BEM").AsFloat(), 3);
             q.FieldByName("NUMERO_PARCELA_CIAP_BEM").SetAsFloat(12);
-            it.DBValorCreditoEnter();
+            it.DBValorCredito->DoEnter();
             q.FieldByName("VALOR_BASE_CIAP_BEM").SetAsFloat(4);
-            it.DBValorCreditoExit();
+            it.DBValorCredito->DoExit();
             EXPECT_DOUBLE_EQ(q.FieldByName("NUMERO_PARCELA_CIAP_BEM").AsFloat(), 12);
-            it.DBValorCreditoEnter();
+            it.DBValorCredito->DoEnter();
             q.FieldByName("VALOR_BASE_CIAP_BEM").SetAsFloat(0);
-            it.DBValorCreditoExit();
+            it.DBValorCredito->DoExit();
             EXPECT_TRUE(q.FieldByName("NUMERO_PARCELA_CIAP_BEM").IsNull());
 
             // Brand and model: without a brand the model exit does nothing; a model of another brand is not found.
             q.FieldByName("CODIGO_MODELO_BEM").SetAsFloat(21);
-            it.DBEdit24Exit();
+            it.DBEdit24->DoExit();
             EXPECT_TRUE(q.FieldByName("ID_MODELO_BEM").IsNull());
             q.FieldByName("CODIGO_MARCA_BEM").SetAsFloat(11);
-            it.DBEdit25Exit();
+            it.DBEdit25->DoExit();
             EXPECT_DOUBLE_EQ(q.FieldByName("ID_MARCA_BEM").AsFloat(), 8801);
             EXPECT_EQ(q.FieldByName("DESC_MARCA_BEM").AsString(), "ACME");
-            it.DBEdit24Exit();
+            it.DBEdit24->DoExit();
             EXPECT_DOUBLE_EQ(q.FieldByName("ID_MODELO_BEM").AsFloat(), 8801);
             EXPECT_EQ(q.FieldByName("DESC_MODELO_BEM").AsString(), "TORNO");
             q.FieldByName("CODIGO_MODELO_BEM").SetAsFloat(22);
-            it.DBEdit24Exit();
+            it.DBEdit24->DoExit();
             EXPECT_TRUE(q.FieldByName("ID_MODELO_BEM").IsNull());
             EXPECT_TRUE(q.FieldByName("DESC_MODELO_BEM").IsNull());
             // A quote in the model code changes no SQL: it is simply not found.
@@ -399,10 +399,10 @@ TEST(PrimeiraGeracaoItemAbas, AnExistingAssetIsCopiedAndTheApportionmentTableFil
             data::Query& q = f.Q_Item_Entrada;
             // An unknown asset copies nothing; a known one brings its model id and its brand's description.
             q.FieldByName("CODIGO_BEM").SetAsFloat(999);
-            it.DBEdit29Exit();
+            it.DBEdit29->DoExit();
             EXPECT_TRUE(q.FieldByName("ID_BEM").IsNull());
             q.FieldByName("CODIGO_BEM").SetAsFloat(880001);
-            it.DBEdit29Exit();
+            it.DBEdit29->DoExit();
             EXPECT_DOUBLE_EQ(q.FieldByName("ID_BEM").AsFloat(), 8801);
             EXPECT_EQ(q.FieldByName("DESCRICAO_BEM").AsString(), "TORNO CNC");
             EXPECT_DOUBLE_EQ(q.FieldByName("ID_MODELO_BEM").AsFloat(), 8801);
@@ -412,13 +412,13 @@ TEST(PrimeiraGeracaoItemAbas, AnExistingAssetIsCopiedAndTheApportionmentTableFil
 
             // The table: its description, the save before the question, then the rows of the routine.
             it.Edit2->SetText("8801");
-            it.Edit2Exit();
+            it.Edit2->DoExit();
             EXPECT_EQ(it.Label29->Caption(), "RATEIO ADM");
             q.FieldByName("DETALHES").SetAsString("GUARDADO ANTES");
             v.c.agente.expectMessage(ui::mtConfirmation,
                                      "Deseja incluir a Distribuição Financeira com base na Tabela RATEIO ADM?",
                                      {ui::mrYes, ui::mrNo}, ui::mrNo);
-            ui::application().Dispatch(&it, [&] { it.SpeedButton2Click(); });
+            ui::application().Dispatch(&it, [&] { it.SpeedButton2->Click(); });
             EXPECT_EQ(v.s().scalar("SELECT DETALHES FROM KORVA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_ITEM_ENTRADA = 8801").asString(),
                       "GUARDADO ANTES");
             EXPECT_EQ(q.State(), data::DataSetState::Edit);
@@ -428,7 +428,7 @@ TEST(PrimeiraGeracaoItemAbas, AnExistingAssetIsCopiedAndTheApportionmentTableFil
             v.c.agente.expectMessage(ui::mtConfirmation,
                                      "Deseja incluir a Distribuição Financeira com base na Tabela RATEIO ADM?",
                                      {ui::mrYes, ui::mrNo}, ui::mrYes);
-            ui::application().Dispatch(&it, [&] { it.SpeedButton2Click(); });
+            ui::application().Dispatch(&it, [&] { it.SpeedButton2->Click(); });
             EXPECT_EQ(it.Q_Objeto_Custo_Empenho.RecordCount(), 2);
             EXPECT_DOUBLE_EQ(v.s().scalar("SELECT SUM(VALOR) FROM KORVA_MAT.OBJETO_CUSTO_ITEM_ENTRADA"
                                           " WHERE SEQUENCIAL_NOTA_ENTRADA = 1 AND CODIGO_MATERIAL = 8801"
@@ -463,7 +463,7 @@ TEST(PrimeiraGeracaoItemAbas, RemittanceNoteOfTheSupplierAndMaterialOnly) {
         v.editaItem(f, [&](TF_Nota_Entrada_Detalhe_Item& it) {
             data::Query& q = f.Q_Item_Entrada;
             q.FieldByName("NOTA_REMESSA").SetAsFloat(501);
-            it.edtNotaRemessaExit();
+            it.edtNotaRemessa->DoExit();
             EXPECT_DOUBLE_EQ(q.FieldByName("SEQUENCIAL_NOTA_SAIDA").AsFloat(), 88001);
             for (const double nota : {502.0, 503.0, 504.0, 505.0, 999.0}) {
                 q.FieldByName("NOTA_REMESSA").SetAsFloat(nota);
@@ -471,7 +471,7 @@ TEST(PrimeiraGeracaoItemAbas, RemittanceNoteOfTheSupplierAndMaterialOnly) {
                                          {ui::mrOk}, ui::mrOk);
                 bool recusou = false;
                 try {
-                    it.edtNotaRemessaExit();
+                    it.edtNotaRemessa->DoExit();
                 } catch (const ui::EAbort&) {
                     recusou = true;
                 }
@@ -479,7 +479,7 @@ TEST(PrimeiraGeracaoItemAbas, RemittanceNoteOfTheSupplierAndMaterialOnly) {
                 EXPECT_TRUE(q.FieldByName("SEQUENCIAL_NOTA_SAIDA").IsNull()) << nota;
             }
             q.FieldByName("NOTA_REMESSA").Clear();
-            it.edtNotaRemessaExit();
+            it.edtNotaRemessa->DoExit();
             EXPECT_TRUE(q.FieldByName("SEQUENCIAL_NOTA_SAIDA").IsNull());
         });
     });
@@ -517,7 +517,7 @@ TEST(PrimeiraGeracaoItemAbas, BatchesAreCheckedWrittenAtOnceAndCountedInTheMater
                 {5, hoje, "Data de Validade tem que ser maior que a Data Atual !"},
             };
             for (const Caso& k : casos) {
-                it.b_ModificaLoteClick();
+                it.b_ModificaLote->Click();
                 ASSERT_EQ(l.State(), data::DataSetState::Edit);
                 l.FieldByName("QUANTIDADE").SetAsFloat(k.quantidade);
                 l.FieldByName("DATA_VALIDADE").SetAsDateTime(data::DateTime{k.validade});
@@ -527,14 +527,14 @@ TEST(PrimeiraGeracaoItemAbas, BatchesAreCheckedWrittenAtOnceAndCountedInTheMater
             }
             EXPECT_DOUBLE_EQ(v.s().scalar("SELECT QUANTIDADE FROM KORVA_MAT.LOTE_VALIDADE WHERE ID_LOTE_VALIDADE = 88001").asDouble(), 4);
             // Tomorrow passes and is written at once.
-            it.b_ModificaLoteClick();
+            it.b_ModificaLote->Click();
             l.FieldByName("QUANTIDADE").SetAsFloat(5);
             l.FieldByName("DATA_VALIDADE").SetAsDateTime(data::DateTime{hoje + 1});
             l.Post();
             EXPECT_DOUBLE_EQ(v.s().scalar("SELECT QUANTIDADE FROM KORVA_MAT.LOTE_VALIDADE WHERE ID_LOTE_VALIDADE = 88001").asDouble(), 5);
             EXPECT_DOUBLE_EQ(it.Q_TotalLote.FieldByName("QUANTIDADE").AsFloat(), 5);
             // Above the units: written, then reported.
-            it.b_ModificaLoteClick();
+            it.b_ModificaLote->Click();
             l.FieldByName("QUANTIDADE").SetAsFloat(12);
             v.c.agente.expectMessage(ui::mtError, "Quantidade do Lote não pode ser maior que a Quantidade da Nota !",
                                      {ui::mrOk}, ui::mrOk);
@@ -553,7 +553,7 @@ TEST(PrimeiraGeracaoItemAbas, BatchesAreCheckedWrittenAtOnceAndCountedInTheMater
             l.Open();
             ASSERT_TRUE(l.Locate("ID_LOTE_VALIDADE", data::Variant(88002.0)));
             v.c.agente.expectMessage(ui::mtConfirmation, "Deseja excluir registro?", {ui::mrYes, ui::mrNo}, ui::mrYes);
-            it.b_ExcluiLoteClick();
+            it.b_ExcluiLote->Click();
             EXPECT_DOUBLE_EQ(v.s().scalar("SELECT COUNT(*) FROM KORVA_MAT.LOTE_VALIDADE WHERE SEQUENCIAL_ITEM_ENTRADA = 8801").asDouble(), 1);
             EXPECT_DOUBLE_EQ(it.Q_TotalLote.FieldByName("QUANTIDADE").AsFloat(), 4);
             // The form closes with a batch total off the units: put it back in line first.
@@ -581,7 +581,7 @@ TEST(PrimeiraGeracaoItemAbas, CiapModeAFixes48InstalmentsAndTheSumCheckToTheFour
             it.cbGerarCIAP->DoExit();
             // "Gerar Parcelas" with an empty instalment value divides the credit by 48.
             it.edtValorParcela->SetText("");
-            ui::application().Dispatch(&it, [&] { it.bGerarParcelasClick(); });
+            ui::application().Dispatch(&it, [&] { it.bGerarParcelas->Click(); });
             EXPECT_DOUBLE_EQ(v.s().scalar("SELECT COUNT(*) FROM KORVA_MAT.ITEM_ENTRADA_BEM_CIAP WHERE SEQUENCIAL_ITEM_ENTRADA = 8801").asDouble(), 48);
             EXPECT_NEAR(v.s().scalar("SELECT MAX(VALOR) FROM KORVA_MAT.ITEM_ENTRADA_BEM_CIAP WHERE SEQUENCIAL_ITEM_ENTRADA = 8801").asDouble(), 0.1, 1e-9);
             EXPECT_TRUE(it.validaSomaParcelaCIAPBem());
@@ -624,23 +624,21 @@ TEST(PrimeiraGeracaoItemAbas, CiapModeTChoosesTheCountAndTheRefusalsOfGeneration
             EXPECT_TRUE(q.FieldByName("NUMERO_PARCELA_CIAP_BEM").IsNull());
             v.c.agente.expectMessage(ui::mtError, "O número de parcelas do CIAP deve ser informado. Por favor verifique!",
                                      {ui::mrOk}, ui::mrOk);
-            EXPECT_THROW(it.bGerarParcelasClick(), ui::EAbort);
+            EXPECT_THROW(it.bGerarParcelas->Click(), ui::EAbort);
             // 12 opens "Valor Original CIAP" for typing; 48 copies the credit into it and locks it.
-            it.cbNumeroParcela->SetItemIndex(12);
-            it.cbNumeroParcelaChange();
+            ui::user::type(it, "cbNumeroParcela", "12");
             EXPECT_DOUBLE_EQ(q.FieldByName("NUMERO_PARCELA_CIAP_BEM").AsFloat(), 12);
             EXPECT_EQ(it.edtValorParcela->Text(), "0,5");
-            it.cbNumeroParcelaExit();
+            it.cbNumeroParcela->DoExit();
             EXPECT_TRUE(it.dbeValorOriginalCiap->Enabled());
-            it.cbNumeroParcela->SetItemIndex(48);
-            it.cbNumeroParcelaChange();
-            it.cbNumeroParcelaExit();
+            ui::user::type(it, "cbNumeroParcela", "48");
+            it.cbNumeroParcela->DoExit();
             EXPECT_FALSE(it.dbeValorOriginalCiap->Enabled());
             EXPECT_DOUBLE_EQ(q.FieldByName("VALOR_ORIGINAL_CIAP_BEM").AsFloat(), 6);
             q.FieldByName("VALOR_BASE_CIAP_BEM").SetAsFloat(0);
             v.c.agente.expectMessage(ui::mtError, "O Valor Crédito do CIAP deve ser maior que zero. Por favor verifique!",
                                      {ui::mrOk}, ui::mrOk);
-            EXPECT_THROW(it.bGerarParcelasClick(), ui::EAbort);
+            EXPECT_THROW(it.bGerarParcelas->Click(), ui::EAbort);
             q.FieldByName("GERAR_CIAP_BEM").SetAsFloat(0);
         });
     });
@@ -659,13 +657,13 @@ TEST(PrimeiraGeracaoItemAbas, InitialAssetCodeOfAnotherItemOfTheCompanyAndTheAss
     v.altera([&](TF_Nota_Entrada_Detalhe& f) {
         v.editaItem(f, [&](TF_Nota_Entrada_Detalhe_Item& it) {
             data::Query& q = f.Q_Item_Entrada;
-            it.DBEdit34Enter();
+            it.DBEdit34->DoEnter();
             q.FieldByName("CODIGO_BEM_INICIAL").SetAsFloat(7001);
             v.c.agente.expectMessage(ui::mtInformation, "O Código do Bem informado já existe! Por favor verifique",
                                      {ui::mrOk}, ui::mrOk);
-            EXPECT_THROW(it.DBEdit34Exit(), ui::EAbort);
+            EXPECT_THROW(it.DBEdit34->DoExit(), ui::EAbort);
             q.FieldByName("CODIGO_BEM_INICIAL").SetAsFloat(7002);
-            ui::application().Dispatch(&it, [&] { it.DBEdit34Exit(); });
+            ui::application().Dispatch(&it, [&] { it.DBEdit34->DoExit(); });
             EXPECT_DOUBLE_EQ(v.gravado("CODIGO_BEM_INICIAL"), 7002);
             // A free code: the package's own calls only; the initial code stays.
             it.codBemNew = "7500";
@@ -694,7 +692,7 @@ TEST(PrimeiraGeracaoItemAbas, ImportExporterIntermediaryAndTransportRoute) {
     v.altera([&](TF_Nota_Entrada_Detalhe& f) {
         v.editaItem(f, [&](TF_Nota_Entrada_Detalhe_Item& it) {
             data::Query& q = f.Q_Item_Entrada;
-            auto saida = [&](const char* nome) { it.Find<ui::Control>(nome).OnExit(nullptr); };
+            auto saida = [&](const char* nome) { it.Find<ui::Control>(nome).DoExit(); };
             q.FieldByName("CODIGO_FORNECEDOR_EXPORTADOR").SetAsFloat(88001);
             saida("DBEdtExportador");
             EXPECT_EQ(q.FieldByName("RAZAO_FORNECEDOR_EXPORTADOR").AsString(), "EXPORTADORA SA");

@@ -97,7 +97,9 @@ struct CenarioBens {
     }
     // Opens the header on invoice 1 and, in it, the stored item in the item form; the turn runs there
     // and the form is left without saving when the turn leaves it open.
-    void editaItem(const TurnoItem& turno) {
+    void editaItem(const TurnoItem& turno) { editaItem(std::vector<TurnoItem>{turno}); }
+    // Each turn on its own showing of the one item form.
+    void editaItem(const std::vector<TurnoItem>& turnos) {
         invoices::InstalaFabricaCabecalhoDetalhe(invoices::CriaCabecalhoNotaEntradaDetalhe);
         lista = invoices::F_Nota_Entrada = ui::createForm<TF_Nota_Entrada>(nullptr);
         lista->Show();
@@ -105,7 +107,7 @@ struct CenarioBens {
                                 lista->CkbDenegadas, lista->CkbFechadas})
             b->SetChecked(true);
         lista->DataInicialEd->SetDate(s().now() - 400);
-        lista->b_executaClick(nullptr);
+        lista->b_executa->Click();
         ASSERT_TRUE(lista->Q_Nota_Entrada.Locate("SEQUENCIAL_NOTA_ENTRADA", data::Variant(1.0)));
         c.agente.expectForm("TF_Nota_Entrada_Detalhe", [&](ui::Form&) {
             TF_Nota_Entrada_Detalhe& f = *invoices::F_Nota_Entrada_Detalhe;
@@ -114,6 +116,7 @@ struct CenarioBens {
             f.Estoque = 1;
             f.Q_Item_Entrada.Close();
             f.Q_Item_Entrada.Open();
+            for (const TurnoItem& turno : turnos) {
             ASSERT_TRUE(f.Q_Item_Entrada.Locate("SEQUENCIAL_ITEM_ENTRADA", data::Variant(kItem)));
             c.agente.expectForm("TF_Nota_Entrada_Detalhe_Item", [&](ui::Form& form) {
                 auto& it = dynamic_cast<TF_Nota_Entrada_Detalhe_Item&>(form);
@@ -127,6 +130,7 @@ struct CenarioBens {
                 it.Close();
             });
             f.ItemForm()->AlteraRegistro(f.Q_Item_Entrada);
+            }
             if (r.State() != data::DataSetState::Browse) r.Cancel();
             if (r.UpdatesPending()) r.CancelUpdates();
             f.Close();
@@ -210,7 +214,7 @@ TEST(PrimeiraGeracaoItemBens, LocationRowsAreWrittenAtOnceTheirSumIsHeldToThePur
         EXPECT_FALSE(it.DBEdit23->Visible());    // the cost objects come per row
         // "Adiciona" saves the item first, then appends a row of the item.
         it.MainTable()->FieldByName("DETALHES").SetAsString("GRAVADO ANTES");
-        dispara(it, [&] { it.b_AdicionaHistoricoClick(); });
+        dispara(it, [&] { it.b_AdicionaHistorico->Click(); });
         EXPECT_EQ(v.s().scalar("SELECT DETALHES FROM KORVA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_ITEM_ENTRADA = 8801").asString(),
                   "GRAVADO ANTES");
         ASSERT_EQ(l.State(), data::DataSetState::Insert);
@@ -227,7 +231,7 @@ TEST(PrimeiraGeracaoItemBens, LocationRowsAreWrittenAtOnceTheirSumIsHeldToThePur
         l.Post();
         EXPECT_EQ(linhas(), 1);
         // A typed code: an inactive cost object has no description; an active one has.
-        dispara(it, [&] { it.b_AdicionaHistoricoClick(); });
+        dispara(it, [&] { it.b_AdicionaHistorico->Click(); });
         ui::CellValidation digitado{"8853", "", false};
         it.cxGrid1->Columns[0].Properties.OnValidate(*it.cxGrid1, it.cxGrid1->Columns[0], digitado);
         EXPECT_EQ(l.FieldByName("DESCRICAO").AsString(), "");
@@ -253,9 +257,9 @@ TEST(PrimeiraGeracaoItemBens, LocationRowsAreWrittenAtOnceTheirSumIsHeldToThePur
         // The second row goes after the user's Yes, and at once.
         l.Last();
         v.c.agente.expectMessage(ui::mtConfirmation, "Deseja excluir registro?", {ui::mrYes, ui::mrNo}, ui::mrYes);
-        dispara(it, [&] { it.b_ExcluiHistoricoClick(); });
+        dispara(it, [&] { it.b_ExcluiHistorico->Click(); });
         EXPECT_EQ(linhas(), 1);
-        dispara(it, [&] { it.b_AdicionaHistoricoClick(); });
+        dispara(it, [&] { it.b_AdicionaHistorico->Click(); });
         digitado.DisplayValue = "8852";
         it.cxGrid1->Columns[0].Properties.OnValidate(*it.cxGrid1, it.cxGrid1->Columns[0], digitado);
         l.FieldByName("QUANTIDADE").SetAsFloat(1);
@@ -318,19 +322,21 @@ TEST(PrimeiraGeracaoItemBens, ASingleUnitAcquiredMayBeAddedToAnAssetNotWrittenOf
         data::Query& q = *it.MainTable();
         EXPECT_FALSE(it.TabSheet7->TabVisible);
         q.FieldByName("QUANTIDADE_CONVERSAO").SetAsFloat(1);
-        it.DBEdit13Exit();
+        it.DBEdit13->DoExit();
         EXPECT_TRUE(it.TabSheet7->TabVisible);
         // The look-up offers what is not written off; the choice fills the aggregate's id and name.
         std::vector<std::string> oferecidos;
         v.escolhe("TRATOR", &oferecidos);
-        int f3 = 114;
-        it.DBEdit35->OnKeyDown(it.DBEdit35, f3, 0);
+        ui::user::tab(it, "TabSheet1");
+        ui::user::tab(it, "TabSheet7");
+        it.DBEdit35->SetFocus();
+        ui::user::key(it, "F3");
         EXPECT_EQ(std::count(oferecidos.begin(), oferecidos.end(), "TRATOR BAIXADO"), 0);
         EXPECT_EQ(q.FieldByName("CODIGO_AGREGADO").AsString(), "7100");
         EXPECT_EQ(q.FieldByName("DESC_AGREGADO").AsString(), "TRATOR");
         EXPECT_DOUBLE_EQ(q.FieldByName("ID_AGREGADO").AsFloat(), 8821);
         q.FieldByName("QUANTIDADE_CONVERSAO").SetAsFloat(2);
-        it.DBEdit13Exit();
+        it.DBEdit13->DoExit();
         EXPECT_FALSE(it.TabSheet7->TabVisible);
     });
     v.limpo();
@@ -365,8 +371,8 @@ TEST(PrimeiraGeracaoItemBens, AssetLookUpsBindTheirValuesAndAModelIsOfferedOnlyF
         it.SpeedButton4->Click();
         EXPECT_TRUE(modelos.empty());
         v.escolhe("71");
-        int f3 = 114;
-        it.DBEdit25->OnKeyDown(it.DBEdit25, f3, 0);
+        it.DBEdit25->SetFocus();
+        ui::user::key(it, "F3");
         EXPECT_DOUBLE_EQ(q.FieldByName("ID_MARCA_BEM").AsFloat(), 8871);
         EXPECT_EQ(q.FieldByName("DESC_MARCA_BEM").AsString(), "ROMI");
         v.escolhe("81", &modelos);
@@ -411,7 +417,7 @@ TEST(PrimeiraGeracaoItemBens, TheAssetsAndInstalmentsComeFromThePackageAndAnInst
         it.cbGerarCIAP->Click();
         it.cbGerarCIAP->DoExit();
         it.edtValorParcela->SetText("");
-        dispara(it, [&] { it.bGerarParcelasClick(); });
+        dispara(it, [&] { it.bGerarParcelas->Click(); });
         ASSERT_EQ(escuta.nomes(), (std::vector<std::string>{"GERAR_PARCELA_ITEM_ENTRADA"}));
         EXPECT_DOUBLE_EQ(escuta.chamadas[0].argumentos[1].asDouble(), 48);
         EXPECT_DOUBLE_EQ(escuta.chamadas[0].argumentos[2].asDouble(), 4.8);
@@ -470,7 +476,7 @@ TEST(PrimeiraGeracaoItemBens, AnAdditionNeedsANumberAndAnActiveManufacturerAndTh
             EXPECT_EQ(dialogo->DBEdit1->MaxLength, 3);
             // An inactive supplier as manufacturer clears name and entity without a word.
             a.FieldByName("CODIGO_FORNECEDOR").SetAsFloat(88912);
-            dialogo->DBEdtCodFabricanteExit();
+            dialogo->DBEdtCodFabricante->DoExit();
             EXPECT_TRUE(a.FieldByName("CODIGO_FABRICANTE").IsNull());
             EXPECT_TRUE(a.FieldByName("RAZAO_SOCIAL_FABRICANTE").IsNull());
             v.c.agente.expectMessage(ui::mtWarning, "O campo número adição deve ser informado!", {mrOk}, mrOk);
@@ -586,6 +592,9 @@ TEST(PrimeiraGeracaoItemBens, TheAssetAreaFollowsTheModeAndTheDescriptionIsTyped
         v.insereItem({{"DESCRICAO_BEM", db::Value()}});
         v.editaItem([&](TF_Nota_Entrada_Detalhe_Item& it) {
             ui::user::tab(it, "TabSheet1");
+            // A return hides the series and the CIAP and opens on the location.
+            EXPECT_EQ(it.pcPatrimonio->ActivePage(), cria ? it.tsSeriePlaca : it.TabSheet5);
+            EXPECT_TRUE(it.pcPatrimonio->ActivePage()->TabVisible);
             EXPECT_EQ(it.DBEdit34->Visible(), cria);
             EXPECT_EQ(it.DBEdit34->Enabled(), cria);
             EXPECT_EQ(it.DBEdit29->Visible(), !cria);
@@ -603,16 +612,24 @@ TEST(PrimeiraGeracaoItemBens, TheAssetAreaFollowsTheModeAndTheDescriptionIsTyped
         });
         v.limpo();
     }
-    // A code already given is not typed again.
+    // A code already given is not typed again; each showing opens on the series, whatever tab the clerk
+    // left it on.
     CenarioBens a("A");
     a.insereItem({{"CODIGO_BEM_INICIAL", 9001}});
-    a.editaItem([&](TF_Nota_Entrada_Detalhe_Item& it) {
-        EXPECT_TRUE(it.DBEdit34->Visible());
-        EXPECT_FALSE(it.DBEdit34->Enabled());
-        ui::user::tab(it, "TabSheet1");
-        ui::user::type(it, "DBEdit21", "TORNO CNC");
-        ui::user::key(it, "Tab");
-    });
+    a.editaItem({[&](TF_Nota_Entrada_Detalhe_Item& it) {
+                     EXPECT_TRUE(it.DBEdit34->Visible());
+                     EXPECT_FALSE(it.DBEdit34->Enabled());
+                     ui::user::tab(it, "TabSheet1");
+                     ui::user::type(it, "DBEdit21", "TORNO CNC");
+                     ui::user::key(it, "Tab");
+                     ui::user::tab(it, "TabSheet5");
+                 },
+                 [&](TF_Nota_Entrada_Detalhe_Item& it) {
+                     EXPECT_EQ(it.pcPatrimonio->ActivePage(), it.tsSeriePlaca);
+                     ui::user::tab(it, "TabSheet1");
+                     ui::user::type(it, "DBEdit21", "TORNO CNC 2");
+                     ui::user::key(it, "Tab");
+                 }});
     a.limpo();
 }
 

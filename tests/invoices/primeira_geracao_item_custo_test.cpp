@@ -127,7 +127,7 @@ struct CenarioCusto {
                 b->SetChecked(true);
             lista->DataInicialEd->SetDate(s().now() - 400);
         }
-        lista->b_executaClick(nullptr);
+        lista->b_executa->Click();
         data::Query& r = lista->Q_Nota_Entrada;
         ASSERT_TRUE(r.Locate("SEQUENCIAL_NOTA_ENTRADA", data::Variant(1.0)));
         c.agente.expectForm("TF_Nota_Entrada_Detalhe", [&](ui::Form&) {
@@ -285,7 +285,7 @@ TEST(PrimeiraGeracaoItemCusto, TheDialogFollowsTheCategoryAndRefusesWrittenOffAs
     v.noItem([&](TF_Nota_Entrada_Detalhe_Item& it) {
         // The grid shows the fuel and service-order columns for this material and category.
         EXPECT_TRUE(it.cxGridDistribuicaoDBTableView1->Columns[6].Visible);
-        v.noDialogo([&] { it.b_add_obj_custo_empenhoClick(); }, [&](Dialogo& d) {
+        v.noDialogo([&] { it.b_add_obj_custo_empenho->Click(); }, [&](Dialogo& d) {
             data::Query& l = it.Q_Objeto_Custo_Empenho;
             EXPECT_TRUE(d.DBEdit4->Visible());
             EXPECT_TRUE(d.gpbFrotas->Visible());
@@ -374,12 +374,12 @@ TEST(PrimeiraGeracaoItemCusto, AccountVariantsTheSingleCostObjectAndTheAssetRefu
         v.item({{"APLICACAO_DIRETA", k.aplicacaoDireta ? 1 : 0}});
         v.noItem([&](TF_Nota_Entrada_Detalhe_Item& it) {
             EXPECT_EQ(it.cbTipoAplicacao->Checked(), k.aplicacaoDireta);
-            v.noDialogo([&] { it.b_add_obj_custo_empenhoClick(); }, [&](Dialogo& d) {
+            v.noDialogo([&] { it.b_add_obj_custo_empenho->Click(); }, [&](Dialogo& d) {
                 data::Query& l = it.Q_Objeto_Custo_Empenho;
                 EXPECT_EQ(d.plano_contas_unificado, k.plano);
                 l.FieldByName("CODIGO_EMPENHO").SetAsFloat(600);
                 v.mensagem(ui::mtWarning, k.mensagem);
-                EXPECT_THROW(d.DBEdit2Exit(), ui::EAbort);
+                EXPECT_THROW(d.DBEdit2->DoExit(), ui::EAbort);
                 if (k.plano == 1 && !k.aplicacaoDireta) {
                     // The unified chart's account with one linked cost object forces it and locks the edit.
                     l.FieldByName("CODIGO_EMPENHO").SetAsFloat(500);
@@ -394,10 +394,10 @@ TEST(PrimeiraGeracaoItemCusto, AccountVariantsTheSingleCostObjectAndTheAssetRefu
                 l.FieldByName("CODIGO_EMPENHO").Clear();
                 l.FieldByName("CODIGO_BEM").SetAsString("404");
                 v.mensagem(ui::mtError, "ATENÇÃO: O Bem não foi localizado !");
-                EXPECT_THROW(d.DBEdit4Exit(), ui::EAbort);
+                EXPECT_THROW(d.DBEdit4->DoExit(), ui::EAbort);
                 l.FieldByName("CODIGO_BEM").Clear();
                 v.mensagem(ui::mtWarning, "É Necessário Infromar o Bem!");
-                d.b_OrdemServicoFrotasClick();
+                d.b_OrdemServicoFrotas->Click();
                 desiste(d);
             });
         });
@@ -466,14 +466,14 @@ TEST(PrimeiraGeracaoItemCusto, TripExpensesAreSearchedBoundImportedAsLinkedLines
             // Letters in a numeric column, and a quote that stays a value.
             l.edPesquisa->SetText("abc");
             v.mensagem(ui::mtError, "Valor Inválido!");
-            EXPECT_THROW(l.btnLocalizarClick(), ui::EAbort);
+            EXPECT_THROW(l.btnLocalizar->Click(), ui::EAbort);
             EXPECT_EQ(l.Q_ViagemDespesa.RecordCount(), 3);
             l.ComboCampo->SetItemIndex(5);  // "Descrição Conta"
             l.edPesquisa->SetText("comb' OR '1'='1");
-            l.btnLocalizarClick();
+            l.btnLocalizar->Click();
             EXPECT_EQ(l.Q_ViagemDespesa.RecordCount(), 0);
             l.edPesquisa->SetText("");
-            l.btnLocalizarClick();
+            l.btnLocalizar->Click();
             EXPECT_EQ(l.Q_ViagemDespesa.RecordCount(), 3);
             CenarioDespesas::marca(l, 70, 20);
             CenarioDespesas::marca(l, 74);

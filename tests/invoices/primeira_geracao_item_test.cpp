@@ -21,6 +21,7 @@
 #include "platform/data/Rounding.h"
 #include "platform/db/Session.h"
 #include "platform/ui/Abort.h"
+#include "platform/ui/Actions.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Captions.h"
 #include "platform/ui/DBChoices.h"
@@ -93,12 +94,12 @@ struct CenarioItemV1 {
                                 lista->CkbDenegadas, lista->CkbFechadas})
             b->SetChecked(true);
         lista->DataInicialEd->SetDate(c.s().now() - 400);
-        lista->b_executaClick(nullptr);
+        lista->b_executa->Click();
     }
     data::Query& r() { return lista->Q_Nota_Entrada; }
     void altera(const Turno& turno) {
         if (!lista) abre();
-        lista->b_executaClick(nullptr);
+        lista->b_executa->Click();
         ASSERT_TRUE(lista->Q_Nota_Entrada.Locate("SEQUENCIAL_NOTA_ENTRADA", data::Variant(kNota)));
         c.agente.expectForm("TF_Nota_Entrada_Detalhe", [&](ui::Form&) {
             TF_Nota_Entrada_Detalhe& f = *invoices::F_Nota_Entrada_Detalhe;
@@ -317,7 +318,7 @@ TEST(InvoicesPrimeiraGeracaoItem, SaveRefusesWithholdingWithoutTypesAndDirectApp
                                      "Atenção! Esta Nota exige que seja informado o Tipo Imposto e Tipo Serviço do item "
                                      "da Nota de Entrada!",
                                      {ui::mrOk}, ui::mrOk);
-            dispara([&] { it.B_GravaClick(it.B_Grava); });
+            dispara([&] { it.B_Grava->Click(); });
             EXPECT_TRUE(it.Visible());
             EXPECT_EQ(q.State(), data::DataSetState::Edit);
             EXPECT_EQ(v.s().scalar("SELECT PREV_POSSUI_CONTRIBUICAO FROM KORVA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_ITEM_ENTRADA = 8701").isNull(), true);
@@ -453,15 +454,15 @@ TEST(InvoicesPrimeiraGeracaoItem, MaterialExitRefusesUnknownAndWithoutStockRoomA
             ASSERT_EQ(q.State(), data::DataSetState::Insert);
             q.FieldByName("CODIGO_MATERIAL").SetAsFloat(99999);
             v.c.agente.expectMessage(ui::mtError, "Código Informado não é um material cadastrado!", {ui::mrOk}, ui::mrOk);
-            dispara([&] { it.DBEdit1Exit(it.DBEdit1); });
+            dispara([&] { it.DBEdit1->DoExit(); });
             q.FieldByName("CODIGO_MATERIAL").SetAsFloat(8703);
             v.c.agente.expectMessage(ui::mtError, "Este material não possui almoxarifado !", {ui::mrOk}, ui::mrOk);
-            dispara([&] { it.DBEdit1Exit(it.DBEdit1); });
+            dispara([&] { it.DBEdit1->DoExit(); });
             // A blocked material informs and goes on to its stock room.
             q.FieldByName("CODIGO_MATERIAL").SetAsFloat(8702);
             v.c.agente.expectMessage(ui::mtInformation, "Código informado pertence a um material Bloqueado, verifique!",
                                      {ui::mrOk}, ui::mrOk);
-            dispara([&] { it.DBEdit1Exit(it.DBEdit1); });
+            dispara([&] { it.DBEdit1->DoExit(); });
             EXPECT_DOUBLE_EQ(q.FieldByName("CODIGO_ALMOXARIFADO").AsFloat(), 8701);
             EXPECT_EQ(q.FieldByName("NOME_MATERIAL").AsString(), "CORDA");
             v.c.agente.expectMessage(ui::mtConfirmation, "Dados alterados. Deseja gravar o registro?",
@@ -496,31 +497,33 @@ TEST(InvoicesPrimeiraGeracaoItem, CfopExitNeedsCreditBaseAndTypeAndKeepsTheUsers
                                      "É necessário parametrizar a Base de Crédito e o Tipo de Crédito no cadastro de "
                                      "Natureza de Operação, para o CFOP 1202! Por favor, verifique!",
                                      {ui::mrOk}, ui::mrOk);
-            dispara([&] { it.DBEdit18Exit(); });
+            dispara([&] { it.DBEdit18->DoExit(); });
             EXPECT_TRUE(q.FieldByName("CODIGO_BASE_CREDITO").IsNull());
             EXPECT_TRUE(q.FieldByName("CODIGO_TIPO_CREDITO").IsNull());
             // A new CFOP takes the lowest codes; the same CFOP again keeps what the user chose.
             q.FieldByName("CODIGO_NATUREZA_OPERACAO").SetAsFloat(1102);
-            dispara([&] { it.DBEdit18Exit(); });
+            dispara([&] { it.DBEdit18->DoExit(); });
             EXPECT_DOUBLE_EQ(q.FieldByName("CODIGO_BASE_CREDITO").AsFloat(), 1);
             EXPECT_DOUBLE_EQ(q.FieldByName("CODIGO_TIPO_CREDITO").AsFloat(), 1);
             EXPECT_EQ(q.FieldByName("DESCRICAO_BASE_CREDITO").AsString(), "AQUISICAO");
             q.FieldByName("CODIGO_BASE_CREDITO").SetAsFloat(2);
-            dispara([&] { it.DBEdit18Exit(); });
+            dispara([&] { it.DBEdit18->DoExit(); });
             EXPECT_DOUBLE_EQ(q.FieldByName("CODIGO_BASE_CREDITO").AsFloat(), 2);
             // An inside-the-state CFOP for a supplier of another state is refused; a freight note lets it pass.
             v.r().FieldByName("UF_CLIENTE_FORNECEDOR").SetAsString("SP");
             v.c.agente.expectMessage(ui::mtError, "Não pode utilizar este CFOP, pois não é Fora do Estado!", {ui::mrOk}, ui::mrOk);
-            dispara([&] { it.DBEdit18Exit(); });
+            dispara([&] { it.DBEdit18->DoExit(); });
             v.r().FieldByName("EH_FRETE").SetAsFloat(1);
-            dispara([&] { it.DBEdit18Exit(); });
+            dispara([&] { it.DBEdit18->DoExit(); });
             EXPECT_TRUE(it.tbDifal->TabVisible == false);
             // Letters typed into the ICMS CST are dropped.
-            char letra = 'x', digito = '5';
-            it.DBEdit20->OnKeyPress(it.DBEdit20, letra);
-            it.DBEdit20->OnKeyPress(it.DBEdit20, digito);
-            EXPECT_EQ(letra, 0);
-            EXPECT_EQ(digito, '5');
+            // The country of the demo invoice hides the tax group; it is the Brazilian layout here.
+            it.GroupBox1->SetVisible(true);
+            ui::user::tab(it, "TS_ICMS");
+            ui::user::type(it, "DBEdit20", "");
+            ui::user::key(it, "x");
+            ui::user::key(it, "5");
+            EXPECT_EQ(it.DBEdit20->Text(), "5");
         });
     });
     v.limpo();
@@ -544,7 +547,7 @@ TEST(InvoicesPrimeiraGeracaoItem, IcmsCstChangeTicksTheStockCreditsOnceAndTheCod
             EXPECT_DOUBLE_EQ(q.FieldByName("REDUCAO_ICMS").AsFloat(), 0);
             q.FieldByName("REDUCAO_ICMS").SetAsFloat(10);
             q.FieldByName("CODIGO_SITUACAO_TRIBUTARIA").SetAsString("000");
-            it.DBEdit20Exit();
+            it.DBEdit20->DoExit();
             EXPECT_EQ(q.FieldByName("DESCRICAO_SITUACAO_TRIBUTARIA").AsString(), "TRIBUTADA");
             EXPECT_DOUBLE_EQ(q.FieldByName("CREDITA_ICMS").AsFloat(), 1);
             EXPECT_DOUBLE_EQ(q.FieldByName("CREDITA_ICMS_ST").AsFloat(), 0);
@@ -552,11 +555,11 @@ TEST(InvoicesPrimeiraGeracaoItem, IcmsCstChangeTicksTheStockCreditsOnceAndTheCod
             EXPECT_DOUBLE_EQ(q.FieldByName("REDUCAO_ICMS").AsFloat(), 10);
             // A second exit without a change leaves the user's boxes alone.
             q.FieldByName("CREDITA_ICMS").SetAsFloat(0);
-            it.DBEdit20Exit();
+            it.DBEdit20->DoExit();
             EXPECT_DOUBLE_EQ(q.FieldByName("CREDITA_ICMS").AsFloat(), 0);
             // A code that is not taxed zeroes and locks the reduction and unticks the credit.
             q.FieldByName("CODIGO_SITUACAO_TRIBUTARIA").SetAsString("040");
-            it.DBEdit20Exit();
+            it.DBEdit20->DoExit();
             EXPECT_FALSE(it.DBEdit16->Enabled());
             EXPECT_DOUBLE_EQ(q.FieldByName("REDUCAO_ICMS").AsFloat(), 0);
             EXPECT_DOUBLE_EQ(q.FieldByName("CREDITA_ICMS").AsFloat(), 0);
@@ -567,7 +570,7 @@ TEST(InvoicesPrimeiraGeracaoItem, IcmsCstChangeTicksTheStockCreditsOnceAndTheCod
                 v.c.agente.expectMessage(ui::mtError,
                                          "Código Situação Tributária de ICMS não cadastrado. Por Favor verifique!",
                                          {ui::mrOk}, ui::mrOk);
-            dispara([&] { it.DBEdit20Exit(); });
+            dispara([&] { it.DBEdit20->DoExit(); });
             EXPECT_EQ(it.PageControl4->ActivePage(), it.TS_ICMS);
         });
     });
@@ -656,15 +659,15 @@ TEST(InvoicesPrimeiraGeracaoItem, ReleaseBoxesFreeTheirValuesAndDriverChangesTak
             EXPECT_DOUBLE_EQ(q.FieldByName("TRIBUTACAO_ALTERADA_MANUAL").AsFloat(), 1);
             EXPECT_FALSE(it.DBEdit43->ReadOnly);
             // A typed base gives the value at the rate, the base itself is kept.
-            it.DBEdit43Enter();
+            it.DBEdit43->DoEnter();
             q.FieldByName("BASE_CALCULO_ICMS").SetAsFloat(50);
-            it.DBEdit43Exit();
+            it.DBEdit43->DoExit();
             EXPECT_DOUBLE_EQ(q.FieldByName("BASE_CALCULO_ICMS").AsFloat(), 50);
             EXPECT_NEAR(q.FieldByName("VALOR_ICMS_NFE").AsFloat(), 9, 1e-9);
             // Freight: every release goes and base and value are computed again.
-            it.DBEdit46Enter();
+            it.DBEdit46->DoEnter();
             q.FieldByName("VALOR_FRETE").SetAsFloat(10);
-            it.DBEdit46Exit();
+            it.DBEdit46->DoExit();
             EXPECT_FALSE(it.chkLiberadaBaseICMS->Checked());
             EXPECT_DOUBLE_EQ(q.FieldByName("TRIBUTACAO_ALTERADA_MANUAL").AsFloat(), 0);
             EXPECT_NE(q.FieldByName("BASE_CALCULO_ICMS").AsFloat(), 50);
@@ -684,7 +687,7 @@ TEST(InvoicesPrimeiraGeracaoItem, ReleaseBoxesFreeTheirValuesAndDriverChangesTak
                 q.FieldByName("VALOR_ICMS_ST").SetAsFloat(0);
                 q.FieldByName("FORMATO_ICMS_ST_RETIDO").SetAsFloat(formato);
                 q.FieldByName("VALOR_ICMS_ST_RETIDO").SetAsFloat(7);
-                it.DbEdtValorSAproveitamentoICMSSTExit();
+                it.DbEdtValorICMSSTRetido->DoExit();
                 EXPECT_DOUBLE_EQ(q.FieldByName("VALOR_ICMS_ST").AsFloat(), st) << formato;
             }
         });
@@ -708,7 +711,7 @@ TEST(InvoicesPrimeiraGeracaoItem, RecomputationFollowsTheCodesTheCiapNoteAndAClo
             EXPECT_DOUBLE_EQ(q.FieldByName("VALOR_PIS_NFE").AsFloat(), 0);
             // ST with credit: the credit group opens and the retained fields are zeroed.
             q.FieldByName("CODIGO_SITUACAO_TRIBUTARIA").SetAsString("010");
-            it.DBEdit20Exit();
+            it.DBEdit20->DoExit();
             EXPECT_TRUE(it.GBAproveitamentoCreditoICMSST->Enabled());
             EXPECT_FALSE(it.GBSemAproveitamentoCreditoICMSST->Enabled());
             EXPECT_DOUBLE_EQ(q.FieldByName("BASE_CALCULO_ICMS_ST_RETIDO").AsFloat(), 0);
@@ -716,20 +719,20 @@ TEST(InvoicesPrimeiraGeracaoItem, RecomputationFollowsTheCodesTheCiapNoteAndAClo
             EXPECT_DOUBLE_EQ(q.FieldByName("CREDITA_ICMS_ST").AsFloat(), 1);
             // A CIAP note leaves the ICMS block alone.
             q.FieldByName("CODIGO_SITUACAO_TRIBUTARIA").SetAsString("000");
-            it.DBEdit20Exit();
+            it.DBEdit20->DoExit();
             v.r().FieldByName("CREDITO_CIAP").SetAsFloat(1);
             q.FieldByName("ICMS").SetAsFloat(7);
             q.FieldByName("VALOR_ICMS_NFE").SetAsFloat(3);
-            it.DBEdit4Enter();
-            it.DBEdit4Exit();
+            it.DBEdit4->DoEnter();
+            it.DBEdit4->DoExit();
             EXPECT_DOUBLE_EQ(q.FieldByName("VALOR_ICMS_NFE").AsFloat(), 3);
             v.r().FieldByName("CREDITO_CIAP").SetAsFloat(0);
             // A closed note: nothing moves.
             v.r().FieldByName("SITUACAO").SetAsString("F");
             q.FieldByName("ICMS").SetAsFloat(12);
-            it.DBEdit4Enter();
+            it.DBEdit4->DoEnter();
             q.FieldByName("ICMS").SetAsFloat(18);
-            it.DBEdit4Exit();
+            it.DBEdit4->DoExit();
             EXPECT_DOUBLE_EQ(q.FieldByName("VALOR_ICMS_NFE").AsFloat(), 3);
             v.r().FieldByName("SITUACAO").SetAsString("A");
         });
@@ -755,13 +758,13 @@ TEST(InvoicesPrimeiraGeracaoItem, CreditBaseOfTheCfopAndTheInjunctionsBasesWitho
         v.editaItem(f, [&](TF_Nota_Entrada_Detalhe_Item& it) {
             data::Query& q = f.Q_Item_Entrada;
             v.c.agente.expectMessage(ui::mtError, "Base de Crédito não permitido para o CFOP 1102! ", {ui::mrOk}, ui::mrOk);
-            dispara([&] { it.DBEdit49Exit(); });
+            dispara([&] { it.DBEdit49->DoExit(); });
             EXPECT_TRUE(q.FieldByName("DESCRICAO_BASE_CREDITO").IsNull() || q.FieldByName("DESCRICAO_BASE_CREDITO").AsString().empty());
             q.FieldByName("CODIGO_BASE_CREDITO").SetAsFloat(1);
-            it.DBEdit49Exit();
+            it.DBEdit49->DoExit();
             EXPECT_EQ(q.FieldByName("DESCRICAO_BASE_CREDITO").AsString(), "AQUISICAO");
             q.FieldByName("CODIGO_BASE_CREDITO").Clear();
-            it.DBEdit49Exit();
+            it.DBEdit49->DoExit();
             EXPECT_TRUE(q.FieldByName("DESCRICAO_BASE_CREDITO").IsNull());
             // Bases of 100 with 18 highlighted and 2 of poverty fund.
             q.FieldByName("VALOR_ICMS_DESTACADO_NFE").SetAsFloat(18);
@@ -862,7 +865,7 @@ TEST(InvoicesPrimeiraGeracaoItem, DifalTabByCfopAndTheSplitOfEachForm) {
             auto valor = [&](const char* c) { return q.FieldByName(c).AsFloat(); };
             // Single base, 18 % against 12 % with a 10 % reduction: base 1000 kept, 162 - 120 = 42 split 60/40.
             taxas(18, 12, 60, 2, 10);
-            it.btnCalculoDifalClick();
+            it.btnCalculoDifal->Click();
             EXPECT_DOUBLE_EQ(valor("DIFAL_BASE_ICMS_DESTINO"), 1000);
             EXPECT_DOUBLE_EQ(valor("DIFAL_VALOR_ICMS_DESTINO"), 25.2);
             EXPECT_DOUBLE_EQ(valor("DIFAL_VALOR_ICMS_INICIO"), 16.8);
@@ -870,7 +873,7 @@ TEST(InvoicesPrimeiraGeracaoItem, DifalTabByCfopAndTheSplitOfEachForm) {
             // The other form, 95 % plus a fund of 10 %: the gross-up takes 95 % alone; a share of 0 is 100.
             q.FieldByName("FORMA_CALCULO_DIFAL").SetAsString("D");
             taxas(95, 12, 0, 10, 0);
-            it.btnCalculoDifalClick();
+            it.btnCalculoDifal->Click();
             EXPECT_DOUBLE_EQ(valor("DIFAL_PERCENTUAL_PARTILHA"), 100);
             EXPECT_DOUBLE_EQ(valor("DIFAL_BASE_ICMS_DESTINO"), 17600);
             EXPECT_DOUBLE_EQ(valor("DIFAL_VALOR_COMBATE_POBREZA"), 100);
@@ -882,7 +885,7 @@ TEST(InvoicesPrimeiraGeracaoItem, DifalTabByCfopAndTheSplitOfEachForm) {
             const std::pair<double, double> acima[] = {{120, -3960}, {100, 792}};
             for (const auto& [destino, base] : acima) {
                 taxas(destino, 12, 100, 0, 10);
-                it.btnCalculoDifalClick();
+                it.btnCalculoDifal->Click();
                 EXPECT_DOUBLE_EQ(valor("DIFAL_BASE_ICMS_DESTINO"), base) << destino;
                 EXPECT_DOUBLE_EQ(valor("DIFAL_VALOR_ICMS_DESTINO"), data::RedondaValores(destino / 100 * base, 2) - 120)
                     << destino;
@@ -891,7 +894,7 @@ TEST(InvoicesPrimeiraGeracaoItem, DifalTabByCfopAndTheSplitOfEachForm) {
             taxas(0, 12, 100, 2, 0);
             v.c.agente.expectMessage(ui::mtWarning, "A Alíquota UF Término não foi informada.\rPor Favor Verifique!",
                                      {ui::mrOk}, ui::mrOk);
-            it.btnCalculoDifalClick();
+            it.btnCalculoDifal->Click();
             for (const char* c : {"DIFAL_BASE_ICMS_DESTINO", "DIFAL_VALOR_ICMS_INICIO", "DIFAL_VALOR_ICMS_DESTINO",
                                   "DIFAL_VALOR_COMBATE_POBREZA"})
                 EXPECT_DOUBLE_EQ(valor(c), 0) << c;
@@ -900,14 +903,14 @@ TEST(InvoicesPrimeiraGeracaoItem, DifalTabByCfopAndTheSplitOfEachForm) {
             q.FieldByName("ALIQUOTA_ESTADO_ORIGEM").SetAsFloat(12);
             q.FieldByName("ID_CLASSIFICACAO_FISCAL").SetAsFloat(1);
             q.FieldByName("CODIGO_SITUACAO_TRIBUTARIA").SetAsString("000");
-            it.DBEdit37Enter();
+            it.DBEdit37->DoEnter();
             q.FieldByName("ALIQUOTA_ICMS_INTERNO").SetAsFloat(18);
-            it.DBEdit37Exit();
+            it.DBEdit37->DoExit();
             EXPECT_DOUBLE_EQ(valor("DIFERENCIAL_ALIQUOTA"), 6);
             EXPECT_DOUBLE_EQ(valor("VALOR_DIFERENCIAL_ALIQUOTA"), 60);
             q.FieldByName("VALOR_DIFERENCIAL_ALIQUOTA").SetAsFloat(1);
-            it.DBEdit37Enter();
-            it.DBEdit37Exit();
+            it.DBEdit37->DoEnter();
+            it.DBEdit37->DoExit();
             EXPECT_DOUBLE_EQ(valor("VALOR_DIFERENCIAL_ALIQUOTA"), 1);
         });
     });
@@ -930,40 +933,40 @@ TEST(InvoicesPrimeiraGeracaoItem, IvaTabMarksManualTaxationAndNeedsARubric) {
         v.editaItem(f, [&](TF_Nota_Entrada_Detalhe_Item& it) {
             data::Query& q = f.Q_Item_Entrada;
             q.FieldByName("TRIBUTACAO_ALTERADA_MANUAL").SetAsFloat(0);
-            it.DBEditBaseIVAEnter();
-            it.DBEditBaseIVAExit();
+            it.DBEditBaseIVA->DoEnter();
+            it.DBEditBaseIVA->DoExit();
             EXPECT_DOUBLE_EQ(q.FieldByName("TRIBUTACAO_ALTERADA_MANUAL").AsFloat(), 0);
-            it.DBEditBaseIVAEnter();
+            it.DBEditBaseIVA->DoEnter();
             q.FieldByName("BASE_CALCULO_ICMS").SetAsFloat(200);
-            it.DBEditBaseIVAExit();
+            it.DBEditBaseIVA->DoExit();
             EXPECT_DOUBLE_EQ(q.FieldByName("TRIBUTACAO_ALTERADA_MANUAL").AsFloat(), 1);
             // Abroad the tax is contained in its base: 200 - 200 / 1.10.
             EXPECT_NEAR(q.FieldByName("VALOR_ICMS_NFE").AsFloat(), 18.18, 1e-9);
             q.FieldByName("TRIBUTACAO_ALTERADA_MANUAL").SetAsFloat(0);
-            it.DBEditImpostoIVAEnter();
+            it.DBEditImpostoIVA->DoEnter();
             q.FieldByName("VALOR_ICMS_NFE").SetAsFloat(21);
-            it.DBEditImpostoIVAExit();
+            it.DBEditImpostoIVA->DoExit();
             EXPECT_DOUBLE_EQ(q.FieldByName("TRIBUTACAO_ALTERADA_MANUAL").AsFloat(), 1);
             // The rubric: a code gives its description; empty is refused silently.
-            it.DBEditRubroEnter();
-            it.DBEditRubroExit();
+            it.DBEditRubro->DoEnter();
+            it.DBEditRubro->DoExit();
             EXPECT_EQ(q.FieldByName("DESCRICAO_SITUACAO_TRIBUTARIA").AsString(), "TRIBUTADA");
             q.FieldByName("CODIGO_SITUACAO_TRIBUTARIA").Clear();
-            EXPECT_THROW(it.DBEditRubroExit(), ui::EAbort);
+            EXPECT_THROW(it.DBEditRubro->DoExit(), ui::EAbort);
             EXPECT_TRUE(q.FieldByName("DESCRICAO_SITUACAO_TRIBUTARIA").IsNull());
             // From a taxed code to an untaxed one the book observation's handler runs: unticked, its values go.
             q.FieldByName("CODIGO_SITUACAO_TRIBUTARIA").SetAsString("000");
             q.FieldByName("IMPRIME_OBS_LIVROS").SetAsFloat(0);
             q.FieldByName("IMPRIME_OBS_VALOR_ICMS").SetAsFloat(5);
-            it.DBEditRubroEnter();
+            it.DBEditRubro->DoEnter();
             q.FieldByName("CODIGO_SITUACAO_TRIBUTARIA").SetAsString("040");
-            it.DBEditRubroExit();
+            it.DBEditRubro->DoExit();
             EXPECT_DOUBLE_EQ(q.FieldByName("IMPRIME_OBS_VALOR_ICMS").AsFloat(), 0);
             EXPECT_FALSE(it.DBEditObsValor->Enabled());
             // A closed note still recomputes through the rubric, but the observation box stays disabled.
             v.r().FieldByName("SITUACAO").SetAsString("F");
-            it.DBEditRubroEnter();
-            it.DBEditRubroExit();
+            it.DBEditRubro->DoEnter();
+            it.DBEditRubro->DoExit();
             EXPECT_FALSE(it.dbCheckImprimeObsLivros->Enabled());
             v.r().FieldByName("SITUACAO").SetAsString("A");
         });
@@ -1005,7 +1008,7 @@ TEST(InvoicesPrimeiraGeracaoItem, MaterialLookUpBySupplierAndTheSuppliersCode) {
                 ASSERT_TRUE(p->Query.Locate("Código", data::Variant(8701.0)));
                 p->B_OK->Click();
             });
-            it.b_fornecedorClick();
+            it.b_fornecedor->Click();
             EXPECT_TRUE(cores.count("8701"));
             EXPECT_TRUE(cores.count("8704"));
             EXPECT_FALSE(cores.count("8702"));
@@ -1015,12 +1018,12 @@ TEST(InvoicesPrimeiraGeracaoItem, MaterialLookUpBySupplierAndTheSuppliersCode) {
             // The supplier's code.
             q.FieldByName("CODIGO_MATERIAL").Clear();
             it.Edit1->SetText("SG-1");
-            dispara([&] { it.Edit1Exit(); });
+            dispara([&] { it.Edit1->DoExit(); });
             EXPECT_DOUBLE_EQ(q.FieldByName("CODIGO_MATERIAL").AsFloat(), 8701);
             EXPECT_EQ(q.FieldByName("CODIGO_MATERIAL_FORNECEDOR").AsString(), "SG-1");
             it.Edit1->SetText("CD-9");
             v.c.agente.expectMessage(ui::mtError, "Código Material Fornecedor não Cadastrado !", {ui::mrOk}, ui::mrOk);
-            dispara([&] { it.Edit1Exit(); });
+            dispara([&] { it.Edit1->DoExit(); });
             v.c.agente.expectMessage(ui::mtConfirmation, "Dados alterados. Deseja gravar o registro?",
                                      {ui::mrYes, ui::mrNo, ui::mrCancel}, ui::mrNo);
             it.Close();
@@ -1053,7 +1056,7 @@ TEST(InvoicesPrimeiraGeracaoItem, MaterialExitAbroadTakesTheIvaParameters) {
             auto& it = dynamic_cast<TF_Nota_Entrada_Detalhe_Item&>(form);
             data::Query& q = f.Q_Item_Entrada;
             q.FieldByName("CODIGO_MATERIAL").SetAsFloat(8701);
-            dispara([&] { it.DBEdit1Exit(it.DBEdit1); });
+            dispara([&] { it.DBEdit1->DoExit(); });
             EXPECT_DOUBLE_EQ(q.FieldByName("CODIGO_NATUREZA_OPERACAO").AsFloat(), 8799);
             EXPECT_EQ(q.FieldByName("CODIGO_SITUACAO_TRIBUTARIA").AsString(), "000");
             EXPECT_EQ(q.FieldByName("IVA_INCISO").AsString(), "A");
@@ -1069,7 +1072,7 @@ TEST(InvoicesPrimeiraGeracaoItem, MaterialExitAbroadTakesTheIvaParameters) {
                                      "ATENÇÃO! \rO Produto informado 8702 - CORDA\r não possui Parametros IVA cadastrado para o "
                                      "mesmo! Por favor, verifique!",
                                      {ui::mrOk}, ui::mrOk);
-            dispara([&] { it.DBEdit1Exit(it.DBEdit1); });
+            dispara([&] { it.DBEdit1->DoExit(); });
             EXPECT_DOUBLE_EQ(q.FieldByName("CODIGO_ALMOXARIFADO").AsFloat(), 8701);
             v.c.agente.expectMessage(ui::mtConfirmation, "Dados alterados. Deseja gravar o registro?",
                                      {ui::mrYes, ui::mrNo, ui::mrCancel}, ui::mrNo);
@@ -1137,27 +1140,27 @@ TEST(InvoicesPrimeiraGeracaoItem, ExitsTakeBackTheirReleasesAndStockCreditsDrive
             };
             ASSERT_TRUE(it.chkLiberadaBaseICMS->Checked());
             // The ICMS rate takes back the ICMS value's release only; retyping the same rate keeps the base's.
-            it.DBEdit4Enter();
-            it.DBEdit4Exit();
+            it.DBEdit4->DoEnter();
+            it.DBEdit4->DoExit();
             EXPECT_TRUE(it.chkLiberadaBaseICMS->Checked());
             // The IPI value of the goods takes back base ICMS, ICMS and IPI.
-            it.DBEdit15Enter();
+            it.DBEdit15->DoEnter();
             q.FieldByName("VALOR_IPI").SetAsFloat(5);
-            it.DBEdit15Exit();
+            it.DBEdit15->DoExit();
             EXPECT_EQ(marcadas(), 0);
             EXPECT_DOUBLE_EQ(q.FieldByName("VALOR_TOTAL").AsFloat(), 105);
             // The quantity in boxes of 12: the stock quantity follows, and the releases go.
             q.FieldByName("TRIBUTACAO_ALTERADA_MANUAL").SetAsFloat(1);
             ASSERT_TRUE(it.chkLiberadaBaseICMS->Checked());
-            it.DBEdit13Enter();
+            it.DBEdit13->DoEnter();
             q.FieldByName("QUANTIDADE_CONVERSAO").SetAsFloat(2);
-            it.DBEdit13Exit();
+            it.DBEdit13->DoExit();
             EXPECT_DOUBLE_EQ(q.FieldByName("QUANTIDADE_UND").AsFloat(), 24);
             EXPECT_DOUBLE_EQ(q.FieldByName("VALOR_MERCADORIA").AsFloat(), 20);
             EXPECT_EQ(marcadas(), 0);
             // "Não Considerar Desconto nos Impostos" also starts every tax over.
             q.FieldByName("TRIBUTACAO_ALTERADA_MANUAL").SetAsFloat(1);
-            it.cbNaoConsideraDescontoClick();
+            it.cbNaoConsideraDesconto->Click();
             EXPECT_EQ(marcadas(), 0);
             // The ICMS credit box: its column and a lower average cost (20 less 18 % of 20, over 24).
             const double antes = q.FieldByName("VALOR_UNITARIO").AsFloat();
@@ -1169,8 +1172,7 @@ TEST(InvoicesPrimeiraGeracaoItem, ExitsTakeBackTheirReleasesAndStockCreditsDrive
             const std::pair<ui::TabSheet*, ui::Control*> abas[] = {
                 {it.TS_IPI, it.DBEdit38}, {it.TS_PISCOFINS, it.DBEdit51}, {it.TS_ISS, it.DBEdit58}, {it.TS_ICMS, it.DBEdit20}};
             for (const auto& [aba, alvo] : abas) {
-                it.PageControl4->SetActivePage(aba);
-                it.PageControl4Change();
+                ui::user::tab(it, aba->Name());
                 EXPECT_EQ(it.ActiveControl(), alvo) << aba->Caption();
             }
         });
@@ -1199,9 +1201,9 @@ TEST(InvoicesPrimeiraGeracaoItem, ShowTypedStockQuantityAndServiceDetails) {
             EXPECT_TRUE(f.Q_Item_Entrada.FieldByName("QUANTIDADE_CAIXA").IsNull());
             // The typed stock quantity is not derived from the purchase quantity.
             f.Q_Item_Entrada.FieldByName("QUANTIDADE_UND").SetAsFloat(7);
-            it.DBEdit13Enter();
+            it.DBEdit13->DoEnter();
             f.Q_Item_Entrada.FieldByName("QUANTIDADE_CONVERSAO").SetAsFloat(3);
-            it.DBEdit13Exit();
+            it.DBEdit13->DoExit();
             EXPECT_DOUBLE_EQ(f.Q_Item_Entrada.FieldByName("QUANTIDADE_UND").AsFloat(), 7);
         });
         f.vInformarQtdeAuxMovEstoque = 0;
@@ -1230,7 +1232,7 @@ TEST(InvoicesPrimeiraGeracaoItem, MaterialExitCopiesFiscalDataAndTheCostDiscount
             auto& it = dynamic_cast<TF_Nota_Entrada_Detalhe_Item&>(form);
             data::Query& q = f.Q_Item_Entrada;
             q.FieldByName("CODIGO_MATERIAL").SetAsFloat(8701);
-            dispara([&] { it.DBEdit1Exit(it.DBEdit1); });
+            dispara([&] { it.DBEdit1->DoExit(); });
             EXPECT_EQ(q.FieldByName("CODIGO_NCM").AsString(), "2501.00.19");
             EXPECT_EQ(q.FieldByName("NCM").AsString(), "25010019");
             EXPECT_DOUBLE_EQ(q.FieldByName("ID_CLASSIFICACAO_FISCAL").AsFloat(), 8701);
@@ -1240,7 +1242,7 @@ TEST(InvoicesPrimeiraGeracaoItem, MaterialExitCopiesFiscalDataAndTheCostDiscount
             q.FieldByName("CODIGO_MATERIAL").SetAsFloat(8702);
             v.c.agente.expectMessage(ui::mtInformation, "Código informado pertence a um material Bloqueado, verifique!",
                                      {ui::mrOk}, ui::mrOk);
-            dispara([&] { it.DBEdit1Exit(it.DBEdit1); });
+            dispara([&] { it.DBEdit1->DoExit(); });
             EXPECT_DOUBLE_EQ(q.FieldByName("percentual_desconto").AsFloat(), 0);
             v.c.agente.expectMessage(ui::mtConfirmation, "Dados alterados. Deseja gravar o registro?",
                                      {ui::mrYes, ui::mrNo, ui::mrCancel}, ui::mrNo);
@@ -1300,7 +1302,7 @@ TEST(InvoicesPrimeiraGeracaoItem, CfopLookUpByTheStatesOfCompanyAndSupplier) {
                         if (q.Fields(0).AsString().rfind("ZZ ", 0) == 0) nomes.push_back(q.Fields(0).AsString());
                     shell::forms::F_PesquisaGlobal2->B_Cancela->Click();
                 });
-                it.b_cfopClick();
+                it.b_cfop->Click();
                 return nomes;
             };
             EXPECT_EQ(lista("MT", "MT", 0), std::vector<std::string>{"ZZ DENTRO"});
@@ -1324,7 +1326,7 @@ TEST(InvoicesPrimeiraGeracaoItem, SaveRereadsTheHeadersCostTotalOfTheInvoice) {
             f,
             [&](TF_Nota_Entrada_Detalhe_Item& it) {
                 f.Q_Total_Custo.Close();
-                dispara([&] { it.B_GravaClick(it.B_Grava); });
+                dispara([&] { it.B_Grava->Click(); });
                 EXPECT_TRUE(f.Q_Total_Custo.Active());
                 EXPECT_DOUBLE_EQ(f.Q_Total_Custo.ParamByName("SEQUENCIAL_NOTA_ENTRADA").AsFloat(), kNota);
             },
@@ -1399,17 +1401,17 @@ TEST(InvoicesPrimeiraGeracaoItem, TheImportTabKeepsTheDeclarationItsValuesTheInt
                 const char* coluna;
             };
             const Caso casos[] = {
-                {"DBEditNumeroDI", it.TS_DeclaracaoImportacao, "NUMERO_DI"},
+                {"DBEdit62", it.TS_DeclaracaoImportacao, "NUMERO_DI"},
                 {"DBEditAtoDrawback", it.TS_DeclaracaoImportacao, "NUMERO_ACDRAW"},
-                {"DBEditDataRegistroDI", it.TS_DeclaracaoImportacao, "DATA_REGISTRO_DI"},
+                {"cxDBDateEdit1", it.TS_DeclaracaoImportacao, "DATA_REGISTRO_DI"},
                 {"DBEdit66", it.TS_DeclaracaoImportacao, "UF_DESEMBARACO"},
-                {"DBEditLocalDesembaraco", it.TS_DeclaracaoImportacao, "LOCAL_DESEMBARACO"},
-                {"DBEditDataDesembaraco", it.TS_DeclaracaoImportacao, "DATA_DESEMBARACO"},
+                {"DBEdit67", it.TS_DeclaracaoImportacao, "LOCAL_DESEMBARACO"},
+                {"cxDBDateEdit2", it.TS_DeclaracaoImportacao, "DATA_DESEMBARACO"},
                 {"DBEdtExportador", it.TS_DeclaracaoImportacao, "CODIGO_FORNECEDOR_EXPORTADOR"},
-                {"DBEditBaseImportacao", it.TS_ValoresImportacao, "BASE_CALCULO_IMPORTACAO"},
-                {"DBEditDespesasAduaneiras", it.TS_ValoresImportacao, "DESPESAS_ADUANEIRAS"},
+                {"DBEdit26", it.TS_ValoresImportacao, "BASE_CALCULO_IMPORTACAO"},
+                {"DBEdit36", it.TS_ValoresImportacao, "DESPESAS_ADUANEIRAS"},
                 {"DBEditImpostoImportacao", it.TS_ValoresImportacao, "VALOR_IMPOSTO_IMPORTACAO"},
-                {"DBEditIOF", it.TS_ValoresImportacao, "IOF"},
+                {"DBEdit64", it.TS_ValoresImportacao, "IOF"},
                 {"DBIntermediador", it.TS_Intermediador, "IMPORT_ID_ENTIDADE_INTER"},
                 {"DBEditValorAdicionalRenov", it.TS_Intermediador, "IMPORT_VALOR_ADICIONAL_RENOV"},
             };
@@ -1419,7 +1421,7 @@ TEST(InvoicesPrimeiraGeracaoItem, TheImportTabKeepsTheDeclarationItsValuesTheInt
                 EXPECT_EQ(e->Parent(), k.aba) << k.nome;
                 EXPECT_EQ(e->DataField(), k.coluna) << k.nome;
             }
-            auto* tipo = dynamic_cast<ui::DBRadioGroup*>(it.FindComponent("rgTipoDI"));
+            auto* tipo = dynamic_cast<ui::DBRadioGroup*>(it.FindComponent("cxDBRadioGroup2"));
             ASSERT_NE(tipo, nullptr);
             EXPECT_EQ(tipo->Parent(), it.TS_DeclaracaoImportacao);
             EXPECT_EQ(tipo->DataField(), "TIPO_DI");
@@ -1438,13 +1440,18 @@ TEST(InvoicesPrimeiraGeracaoItem, TheIcmsCodeEditTakesDigitsAndBackspaceOnly) {
     v.insereItem();
     v.altera([&](TF_Nota_Entrada_Detalhe& f) {
         v.editaItem(f, [&](TF_Nota_Entrada_Detalhe_Item& it) {
-            for (const auto& [tecla, fica] : {std::pair{'a', false}, std::pair{'5', true}, std::pair{'\b', true},
-                                              std::pair{'\r', false}, std::pair{' ', false}}) {
-                char k = tecla;
-                ASSERT_TRUE(it.DBEdit20->OnKeyPress);
-                it.DBEdit20->OnKeyPress(it.DBEdit20, k);
-                EXPECT_EQ(k != 0, fica) << int(tecla);
+            // The country of the demo invoice hides the tax group; it is the Brazilian layout here.
+            it.GroupBox1->SetVisible(true);
+            // Typed after "12": what the edit shows then (Enter is the form's: it goes to the next field).
+            ui::user::tab(it, "TS_ICMS");
+            const std::string codigo = it.DBEdit20->Text();
+            for (const auto& [tecla, texto] : {std::pair{"a", "12"}, std::pair{"5", "125"}, std::pair{"\b", "1"},
+                                               std::pair{" ", "12"}}) {
+                ui::user::type(it, "DBEdit20", "12");
+                ui::user::key(it, tecla);
+                EXPECT_EQ(it.DBEdit20->Text(), texto) << int(tecla[0]);
             }
+            ui::user::type(it, "DBEdit20", codigo);
         });
     });
     v.limpo();
@@ -1489,5 +1496,76 @@ TEST(InvoicesPrimeiraGeracaoItem, LeavingAnUnchangedItemAndHeaderAsksNothingAndA
     }
     EXPECT_TRUE(v.s().scalar("SELECT OBSERVACAO_LOCAL_BEM FROM KORVA_MAT.ITEM_ENTRADA").isNull());
     EXPECT_TRUE(v.s().scalar("SELECT OBSERVACOES FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1").isNull());
+    v.limpo();
+}
+
+// An item of an import invoice is saved only with its declaration: "Grava" refuses the first missing
+// value and the item form shows it, its tabs brought forward; customs expenses and IOF of 0 pass.
+TEST(InvoicesPrimeiraGeracaoItem, TheSaveOfAnImportItemRefusesTheFirstMissingDeclarationValueOnItsControl) {
+    CenarioItemV1 v;
+    v.s().execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET IMPORTACAO = 1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1");
+    const std::map<std::string, db::Value> declaracao{
+        {"TIPO_DI", 1},          {"NUMERO_DI", "DI-1"},     {"DATA_REGISTRO_DI", v.s().now() - 10}, {"ID_ENTIDADE_EXPORTADOR", 1},
+        {"UF_DESEMBARACO", "SP"}, {"LOCAL_DESEMBARACO", "SANTOS"}, {"DATA_DESEMBARACO", v.s().now() - 8},
+        {"BASE_CALCULO_IMPORTACAO", 500}, {"DESPESAS_ADUANEIRAS", 0}, {"IOF", 0}};
+    v.insereItem(declaracao);
+    struct Caso {
+        const char* campo;
+        const char* mensagem;
+        const char* controle;
+        const char* aba;
+        bool zero;
+    };
+    const Caso casos[] = {
+        {"IOF", "Para nota de importação é necessário informar o imposto sobre operações financeiras (IOF)!", "DBEdit64",
+         "TS_ValoresImportacao", false},
+        {"DESPESAS_ADUANEIRAS", "Para nota de importação é necessário informar o valor de despesas aduaneiras!", "DBEdit36",
+         "TS_ValoresImportacao", false},
+        {"BASE_CALCULO_IMPORTACAO", "Para nota de importação é necessário informar a base de Cálculo do Imposto de Importação!",
+         "DBEdit26", "TS_ValoresImportacao", true},
+        {"DATA_DESEMBARACO", "Para nota de importação é necessário informar a Data Desembaraco!", "cxDBDateEdit2",
+         "TS_DeclaracaoImportacao", false},
+        {"LOCAL_DESEMBARACO", "Para nota de importação é necessário informar o Local Desembaraço!", "DBEdit67",
+         "TS_DeclaracaoImportacao", false},
+        {"UF_DESEMBARACO", "Para nota de importação é necessário informar a UF Desembaraço!", "DBEdit66", "TS_DeclaracaoImportacao",
+         false},
+        {"ID_ENTIDADE_EXPORTADOR", "Código do exportador incorreto ou não informado!", "DBEdtExportador", "TS_DeclaracaoImportacao",
+         false},
+        {"DATA_REGISTRO_DI", "Para nota de importação é necessário informar a Data Registro DI!", "cxDBDateEdit1",
+         "TS_DeclaracaoImportacao", false},
+        {"NUMERO_DI", "Para nota de importação é necessário informar o Número DI!", "DBEdit62", "TS_DeclaracaoImportacao", false},
+        {"TIPO_DI", "Para nota de importação é necessário informar o Tipo DI!", "cxDBRadioGroup2", "TS_DeclaracaoImportacao",
+         false},
+    };
+    v.altera([&](TF_Nota_Entrada_Detalhe& f) {
+        f.Estoque = 1;
+        v.editaItem(f, [&](TF_Nota_Entrada_Detalhe_Item& it) {
+            data::Query& q = *it.MainTable();
+            // Emptied from the last to the first: each time the earliest missing value is the one refused.
+            for (const Caso& k : casos) {
+                SCOPED_TRACE(k.campo);
+                for (const bool zero : {true, false}) {
+                    if (zero && !k.zero) continue;
+                    if (q.State() == data::DataSetState::Browse) q.Edit();
+                    if (zero) q.FieldByName(k.campo).SetAsFloat(0);
+                    else q.FieldByName(k.campo).Clear();
+                    v.c.agente.expectMessage(ui::mtWarning, k.mensagem, {ui::mrOk}, ui::mrOk);
+                    ui::user::press(it, "B_Grava");
+                    EXPECT_TRUE(it.Visible());
+                    ASSERT_NE(it.ActiveControl(), nullptr);
+                    EXPECT_EQ(it.ActiveControl()->Name(), k.controle);
+                    EXPECT_EQ(it.PageControl1->ActivePage(), it.TS_Importacao);
+                    EXPECT_EQ(it.PageControlImportacao->ActivePage()->Name(), k.aba);
+                }
+            }
+        });
+        // With every value given, customs expenses and IOF of 0 included, the item is saved.
+        v.editaItem(
+            f, [&](TF_Nota_Entrada_Detalhe_Item& it) {
+                ui::user::press(it, "B_Grava");
+                EXPECT_NE(it.ModalResult(), ui::mrNone);
+            },
+            false);
+    });
     v.limpo();
 }

@@ -193,12 +193,12 @@ struct CenarioItensV1 {
                                 lista->CkbDenegadas, lista->CkbFechadas})
             b->SetChecked(true);
         lista->DataInicialEd->SetDate(c.s().now() - 400);
-        lista->b_executaClick(nullptr);
+        lista->b_executa->Click();
     }
     data::Query& r() { return lista->Q_Nota_Entrada; }
     void altera(const Turno& turno) {
         if (!lista) abre();
-        lista->b_executaClick(nullptr);
+        lista->b_executa->Click();
         ASSERT_TRUE(lista->Q_Nota_Entrada.Locate("SEQUENCIAL_NOTA_ENTRADA", data::Variant(kNota)));
         c.agente.expectForm("TF_Nota_Entrada_Detalhe", [&](ui::Form&) {
             TF_Nota_Entrada_Detalhe& f = *invoices::F_Nota_Entrada_Detalhe;
@@ -407,36 +407,35 @@ TEST(InvoicesPrimeiraGeracaoItens, ImportedInvoiceDeletesAllItemsOrNone) {
         "Atenção! \r\nSelecione Todos os itens para realizar a exclusão.\r\nNão é permitido excluir itens individuais quando a "
         "Nota Fiscal for importada por XML";
     v.altera([&](TF_Nota_Entrada_Detalhe& f) {
-        f.PageControl1->SetActivePage(f.TabSheetItens);
-        f.PageControl1Change(f.PageControl1);
+        ui::user::tab(f, "TabSheetItens");
         ASSERT_EQ(f.Q_Item_Entrada.RecordCount(), 3);
         // One or two selected: the warning, nothing deleted.
         for (int n : {1, 2}) {
             f.DBGrid3->ClearSelection();
             for (int l = 1; l <= n; ++l) f.DBGrid3->SelectRow(l);
             v.c.agente.expectMessage(ui::mtWarning, kSelecioneTodos, {mrOk}, mrOk);
-            f.b_exclui_itemClick(f.b_exclui_item);
+            f.b_exclui_item->Click();
         }
         EXPECT_EQ(v.conta("SELECT COUNT(*) FROM KORVA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1"), 3);
         EXPECT_EQ(gera.n, 0);
         // All three, with a failure on the second row deleted: every item and addition stays.
         v.falhaEm("falha_item_902", "BEFORE DELETE ON \"KORVA_MAT.ITEM_ENTRADA\" WHEN OLD.SEQUENCIAL_ITEM_ENTRADA = 902");
-        f.B_SelecionarTodosClick(f.B_SelecionarTodos);
+        f.B_SelecionarTodos->Click();
         v.c.agente.expectMessage(ui::mtConfirmation, "Deseja excluir todos os registros selecionados?", {mrYes, mrNo}, mrYes);
-        EXPECT_ANY_THROW(f.b_exclui_itemClick(f.b_exclui_item));
+        EXPECT_ANY_THROW(f.b_exclui_item->Click());
         EXPECT_EQ(v.conta("SELECT COUNT(*) FROM KORVA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1"), 3);
         EXPECT_EQ(v.conta("SELECT COUNT(*) FROM KORVA_MAT.ITEM_ENTRADA_ADICAO WHERE SEQUENCIAL_ITEM_ENTRADA IN (901, 902, 903)"), 3);
         v.s().execute("DROP TRIGGER falha_item_902");
         // All three go; the summary is regenerated (its manual row kept) and the XML must be imported again.
         f.Q_Item_Entrada.Close();
         f.Q_Item_Entrada.Open();
-        f.B_SelecionarTodosClick(f.B_SelecionarTodos);
+        f.B_SelecionarTodos->Click();
         v.c.agente.expectMessage(ui::mtConfirmation, "Deseja excluir todos os registros selecionados?", {mrYes, mrNo}, mrYes);
         v.c.agente.expectMessage(ui::mtInformation,
                                  "Atenção!\r\nO XML desta Nota Fiscal deverá ser importado novamente para continuar a escrituração "
                                  "do mesmo",
                                  {mrOk}, mrOk);
-        f.b_exclui_itemClick(f.b_exclui_item);
+        f.b_exclui_item->Click();
         EXPECT_EQ(v.conta("SELECT COUNT(*) FROM KORVA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1"), 0);
         EXPECT_EQ(v.conta("SELECT COUNT(*) FROM KORVA_MAT.ITEM_ENTRADA_ADICAO WHERE SEQUENCIAL_ITEM_ENTRADA IN (901, 902, 903)"), 0);
         EXPECT_EQ(gera.n, 1);
@@ -458,10 +457,9 @@ TEST(InvoicesPrimeiraGeracaoItens, LastItemDeletedRemovesDifalPayablesOnlyWhenTh
         v.s().execute("INSERT INTO KORVA_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, SEQUENCIAL_NOTA_ENTRADA,"
                       " SEQUENCIAL_TRIBUTACAO_ENTRADA, VALOR) VALUES (99811, 1, 811, 60)");
         v.altera([&](TF_Nota_Entrada_Detalhe& f) {
-            f.PageControl1->SetActivePage(f.TabSheetItens);
-            f.PageControl1Change(f.PageControl1);
+            ui::user::tab(f, "TabSheetItens");
             v.c.agente.expectMessage(ui::mtConfirmation, "Deseja excluir registro?", {mrYes, mrNo}, mrYes);
-            f.b_exclui_itemClick(f.b_exclui_item);
+            f.b_exclui_item->Click();
             EXPECT_EQ(v.conta("SELECT COUNT(*) FROM KORVA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1"), 0);
             EXPECT_EQ(v.conta("SELECT COUNT(*) FROM KORVA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = 99811"), gera ? 0 : 1)
                 << gera;
@@ -514,7 +512,7 @@ TEST(InvoicesPrimeiraGeracaoItens, TaxPageGeneratesTheSummaryOnceAndProcessarKee
                       " CODIGO_TIPO_IMPOSTO, CODIGO_TIPO_TRIBUTACAO, CODIGO_NATUREZA_OPERACAO, ORIGEM) VALUES"
                       " (821, 1, 1, 2, 2102, 'M'), (822, 1, 2, 1, 2102, 'A')");
         f.Edit1->SetText("2102");
-        f.b_gera_tributacaoClick(f.b_gera_tributacao);
+        f.b_gera_tributacao->Click();
         EXPECT_EQ(gera.n, 2);
         EXPECT_EQ(v.conta("SELECT COUNT(*) FROM KORVA_MAT.TRIBUTACAO_ENTRADA WHERE SEQUENCIAL_TRIBUTACAO_ENTRADA = 821"), 1);
         EXPECT_EQ(v.conta("SELECT COUNT(*) FROM KORVA_MAT.TRIBUTACAO_ENTRADA WHERE SEQUENCIAL_TRIBUTACAO_ENTRADA = 822"), 0);
@@ -528,29 +526,29 @@ TEST(InvoicesPrimeiraGeracaoItens, SummaryButtonsAndTheOperationCode) {
         // Adding without an operation code.
         f.Edit1->SetText("");
         v.c.agente.expectMessage(ui::mtError, "Informe a Natureza de Operação!", {mrOk}, mrOk);
-        f.b_adiciona_tributacaoClick(f.b_adiciona_tributacao);
+        f.b_adiciona_tributacao->Click();
         // Deleting on an empty summary (the button enabled, as the page leaves it while the items tab is hidden).
         v.s().execute("DELETE FROM KORVA_MAT.TRIBUTACAO_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1");
         f.ReabreTributacao();
         f.b_exclui_tributacao->SetEnabled(true);
         v.c.agente.expectMessage(ui::mtWarning, "Não existe Tributação gerada para ser removida!", {mrOk}, mrOk,
                                  ".:: Advertência ::.");
-        EXPECT_THROW(f.b_exclui_tributacaoClick(f.b_exclui_tributacao), ui::EAbort);
+        EXPECT_THROW(f.b_exclui_tributacao->Click(), ui::EAbort);
         // The operation code: unknown; not of the state for a same-state party; a freight invoice skips the checks.
         const std::string ufEmpresa = v.r().FieldByName("UF_EMPRESA").AsString();
         v.r().FieldByName("UF_CLIENTE_FORNECEDOR").SetAsString(ufEmpresa);
         f.Edit1->SetText("9999");
         v.c.agente.expectMessage(ui::mtError, "CFOP inexistente !", {mrOk}, mrOk);
-        EXPECT_THROW(f.Edit1Exit(f.Edit1), ui::EAbort);
+        EXPECT_THROW(f.Edit1->DoExit(), ui::EAbort);
         f.Edit1->SetText("2102");
         v.c.agente.expectMessage(ui::mtError, "Não pode utilizar esta CFOP, pois não é de Dentro do Estado!", {mrOk}, mrOk);
-        EXPECT_THROW(f.Edit1Exit(f.Edit1), ui::EAbort);
+        EXPECT_THROW(f.Edit1->DoExit(), ui::EAbort);
         v.r().FieldByName("EH_FRETE").SetAsFloat(1);
-        f.Edit1Exit(f.Edit1);
+        f.Edit1->DoExit();
         EXPECT_EQ(f.Label32->Caption(), "COMPRA PARA COMERCIALIZACAO");
         v.r().FieldByName("EH_FRETE").SetAsFloat(0);
         f.Edit1->SetText("1102");
-        f.Edit1Exit(f.Edit1);
+        f.Edit1->DoExit();
         EXPECT_TRUE(f.b_gera_tributacao->Enabled());
     });
     v.limpo();
@@ -607,19 +605,17 @@ TEST(InvoicesPrimeiraGeracaoItens, TabChangeGeneratesItemsAndTheFreightCost) {
     Contador custo("KORVA_MAT.PKG_NOTA_ENTRADA_CUSTO.GERA_CUSTO_NOTA_FRETE");
     v.altera([&](TF_Nota_Entrada_Detalhe& f) {
         f.GERAR_ITEM_ENTRADA = 1;
-        f.PageControl1->SetActivePage(f.TabSheetItens);
-        f.PageControl1Change(f.PageControl1);
+        ui::user::tab(f, "TabSheetItens");
         EXPECT_EQ(itens.n, 1);
         f.GERAR_ITEM_ENTRADA = 0;
-        f.PageControl1Change(f.PageControl1);
+        ui::user::tab(f, f.PageControl1->ActivePage()->Name());
         EXPECT_EQ(itens.n, 1);
         // The cost tab: no distribution start date, no cost generation.
-        f.PageControl1->SetActivePage(f.TabSheetCusto);
-        f.PageControl1Change(f.PageControl1);
+        ui::user::tab(f, "TabSheetCusto");
         EXPECT_EQ(custo.n, 0);
         EXPECT_FALSE(f.GrCusto->Visible());
         v.s().execute("UPDATE KORVA.CONFIG_KORVA SET DATA_SISTEMA_CUSTO_NE = TO_DATE('2000-01-01', 'YYYY-MM-DD')");
-        f.PageControl1Change(f.PageControl1);
+        ui::user::tab(f, f.PageControl1->ActivePage()->Name());
         EXPECT_EQ(custo.n, 1);
         EXPECT_TRUE(f.GrCusto->Visible());
     });
@@ -748,13 +744,13 @@ TEST(InvoicesPrimeiraGeracaoItens, TaxRowDialogs) {
         f.Q_Outra_Tributacao.Insert();
         o.MainTable = &f.Q_Outra_Tributacao;
         f.Q_Outra_Tributacao.FieldByName("CODIGO_TIPO_IMPOSTO").SetAsFloat(21);
-        o.DBEdit4Exit(o.DBEdit4);
+        o.DBEdit4->DoExit();
         EXPECT_DOUBLE_EQ(f.Q_Outra_Tributacao.FieldByName("ALIQUOTA").AsFloat(), 1.5);
         EXPECT_FALSE(o.DBEdit2->Enabled());
         EXPECT_TRUE(o.PanelCodigoRetencao->Visible());
         f.Q_Outra_Tributacao.FieldByName("CODIGO_RETENCAO").SetAsFloat(0);
         v.c.agente.expectMessage(ui::mtWarning, "Atenção! Código Retenção não localizado. Por favor verifique.", {mrOk}, mrOk);
-        EXPECT_THROW(o.DBEdit5Exit(o.DBEdit5), ui::EAbort);
+        EXPECT_THROW(o.DBEdit5->DoExit(), ui::EAbort);
         f.Q_Outra_Tributacao.Cancel();
     });
     v.limpo();

@@ -41,7 +41,7 @@ struct CenarioRegistroV1 {
                                 f->CkbFechadas})
             b->SetChecked(true);
         f->DataInicialEd->SetDate(c.s().now() - 400);
-        f->b_executaClick(nullptr);
+        f->b_executa->Click();
         return *f;
     }
     ~CenarioRegistroV1() {
@@ -126,7 +126,7 @@ TEST(InvoicesPrimeiraGeracaoRegistro, UpdateObjectStoresNullsAsTheRulesSayAndKee
     EXPECT_EQ(v.coluna(seq, "CONFERIDA").asString(), "N");
     EXPECT_EQ(v.coluna(seq, "ORIGEM").asString(), "M");
     // The list shows the saved invoice after its reopen.
-    f.b_executaClick(nullptr);
+    f.b_executa->Click();
     EXPECT_TRUE(v.q().Locate("SEQUENCIAL_NOTA_ENTRADA", data::Variant(seq)));
 
     // Modify: the typed key is written unless the category issues the invoice or the invoice was imported.
@@ -136,7 +136,7 @@ TEST(InvoicesPrimeiraGeracaoRegistro, UpdateObjectStoresNullsAsTheRulesSayAndKee
     };
     for (const Caso& k : {Caso{1, true}, Caso{2, false}, Caso{23, false}}) {
         SCOPED_TRACE(k.sequencial);
-        f.b_executaClick(nullptr);
+        f.b_executa->Click();
         const std::string antes = v.coluna(k.sequencial, "CHAVE_ACESSO_NFE").asString();
         v.edita(k.sequencial);
         v.q().FieldByName("CHAVE_ACESSO_NFE").SetAsString("35000000000000000000000000000000000000000000");

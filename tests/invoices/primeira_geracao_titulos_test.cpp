@@ -82,13 +82,13 @@ struct CenarioTitulosV1 {
                                 lista->CkbDenegadas, lista->CkbFechadas})
             b->SetChecked(true);
         lista->DataInicialEd->SetDate(c.s().now() - 400);
-        lista->b_executaClick(nullptr);
+        lista->b_executa->Click();
     }
     data::Query& r() { return lista->Q_Nota_Entrada; }
     // The header on invoice 1 with its payables tab shown.
     void financeiro(const Turno& turno) {
         if (!lista) abre();
-        lista->b_executaClick(nullptr);
+        lista->b_executa->Click();
         ASSERT_TRUE(lista->Q_Nota_Entrada.Locate("SEQUENCIAL_NOTA_ENTRADA", data::Variant(kNotaV1)));
         c.agente.expectForm("TF_Nota_Entrada_Detalhe", [&](ui::Form&) {
             TF_Nota_Entrada_Detalhe& f = *invoices::F_Nota_Entrada_Detalhe;
@@ -187,7 +187,7 @@ TEST(InvoicesPrimeiraGeracaoTitulos, AddingRefusesAZeroOrExceededTotalAndAddsNot
         const long long antes = k.contaTitulos();
         k.financeiro([&](TF_Nota_Entrada_Detalhe& f) {
             if (caso.mensagem) k.c.agente.expectMessage(ui::mtWarning, caso.mensagem, {mrOk}, mrOk);
-            ui::user::press(f, "b_add_titulo");
+            ui::user::press(f, "b_add_vencimento");
             EXPECT_EQ(f.flag, "Adiciona");
         });
         EXPECT_TRUE(formularios.chamadas.empty()) << testing::PrintToString(formularios.chamadas);
@@ -216,7 +216,7 @@ TEST(InvoicesPrimeiraGeracaoTitulos, TheProposedTitleCarriesTheRemainingValueLes
                 EXPECT_EQ(dialogo.Q_Titulo_Adiantamento.RecordCount(), 1);
                 d.Close();
             });
-            ui::user::press(f, "b_add_titulo");
+            ui::user::press(f, "b_add_vencimento");
             ASSERT_EQ(formularios.chamadas.size(), std::size_t(vez + 1));
             EXPECT_EQ(formularios.chamadas.back(), "adiciona");
             EXPECT_DOUBLE_EQ(num(formularios.preparado, "VALOR"), 1000 - 200 - 50);
@@ -260,7 +260,7 @@ TEST(InvoicesPrimeiraGeracaoTitulos, AutomaticInsertStoresTheTitleAtOnceWithTheC
     FormulariosFalsos formularios;
     formularios.resposta.nao_gravou = false;
     tituloAutomatico(k);
-    k.financeiro([&](TF_Nota_Entrada_Detalhe& f) { ui::user::press(f, "b_add_titulo"); });
+    k.financeiro([&](TF_Nota_Entrada_Detalhe& f) { ui::user::press(f, "b_add_vencimento"); });
     ASSERT_EQ(k.contaTitulos(), 1);
     EXPECT_DOUBLE_EQ(k.s().scalar("SELECT VALOR FROM KORVA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_NOTA_ENTRADA = 1").asDouble(), 1000);
     const db::ResultSet custo = k.s().query(kSqlCustoDosTitulos);
@@ -288,11 +288,11 @@ TEST(InvoicesPrimeiraGeracaoTitulos, AnAutomaticTitleWhoseCostRowFailsIsNotStore
         k.c.agente.expectMessage(
             ui::mtError, "Não foi possível gravar o título a pagar! Nada foi gravado; adicione o título novamente.\r" + razao, {mrOk},
             mrOk);
-        ui::user::press(f, "b_add_titulo");
+        ui::user::press(f, "b_add_vencimento");
         EXPECT_EQ(k.contaTitulos(), 0);
         EXPECT_TRUE(f.Visible());
         ASSERT_EQ(sqlite3_exec(k.s().handle(), "DROP TRIGGER FALHA_CUSTO", nullptr, nullptr, nullptr), SQLITE_OK);
-        ui::user::press(f, "b_add_titulo");
+        ui::user::press(f, "b_add_vencimento");
     });
     ASSERT_EQ(k.contaTitulos(), 1);
     const db::ResultSet custo = k.s().query(kSqlCustoDosTitulos);
@@ -307,7 +307,7 @@ TEST(InvoicesPrimeiraGeracaoTitulos, TheCarrierRuleWritesEveryInstalmentInOneTra
         CenarioTitulosV1 k(100.01);
         k.regraTransportadora({30, 30, 40}, "S");
         k.financeiro([&](TF_Nota_Entrada_Detalhe& f) {
-            ui::user::press(f, "b_add_titulo");
+            ui::user::press(f, "b_add_vencimento");
             EXPECT_EQ(f.Q_Titulo_Pagar.RecordCount(), 3);
         });
         const db::ResultSet r = k.s().query(
@@ -327,7 +327,7 @@ TEST(InvoicesPrimeiraGeracaoTitulos, TheCarrierRuleWritesEveryInstalmentInOneTra
         CenarioTitulosV1 k(100);
         k.regraTransportadora({50, 50}, "T");
         k.retencao(10, 0);
-        k.financeiro([&](TF_Nota_Entrada_Detalhe& f) { ui::user::press(f, "b_add_titulo"); });
+        k.financeiro([&](TF_Nota_Entrada_Detalhe& f) { ui::user::press(f, "b_add_vencimento"); });
         const db::ResultSet r =
             k.s().query("SELECT VALOR FROM KORVA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_NOTA_ENTRADA = 1 ORDER BY DATA_VENCIMENTO");
         ASSERT_EQ(r.rows.size(), 2u);
@@ -342,7 +342,7 @@ TEST(InvoicesPrimeiraGeracaoTitulos, TheCarrierRuleWritesEveryInstalmentInOneTra
         k.falhaEm("FALHA_TERCEIRA", "BEFORE INSERT ON \"KORVA_FIN.TITULO_PAGAR\" WHEN NEW.VALOR > 40");
         k.financeiro([&](TF_Nota_Entrada_Detalhe& f) {
             try {
-                f.b_add_vencimentoClick(nullptr);
+                f.b_add_titulo->Click();
                 ADD_FAILURE() << "the failure should propagate";
             } catch (const ui::EAbort&) {
                 ADD_FAILURE() << "a database error is no silent abort";
@@ -367,7 +367,7 @@ TEST(InvoicesPrimeiraGeracaoTitulos, RefusalsOfCreditorSpeciesAndUnconfiguredWit
             " WHERE SEQUENCIAL_NOTA_ENTRADA = 1");
         k.financeiro([&](TF_Nota_Entrada_Detalhe& f) {
             k.c.agente.expectMessage(ui::mtWarning, "Atenção! Este cliente não é um fornecedor!", {mrOk}, mrOk);
-            ui::user::press(f, "b_add_titulo");
+            ui::user::press(f, "b_add_vencimento");
         });
         EXPECT_TRUE(formularios.chamadas.empty());
         k.limpo();
@@ -380,7 +380,7 @@ TEST(InvoicesPrimeiraGeracaoTitulos, RefusalsOfCreditorSpeciesAndUnconfiguredWit
         k.financeiro([&](TF_Nota_Entrada_Detalhe& f) {
             k.c.agente.expectMessage(ui::mtWarning, "Espécie de Título não permitida para o usuário! Por favor, verifique!", {mrOk},
                                      mrOk);
-            ui::user::press(f, "b_add_titulo");
+            ui::user::press(f, "b_add_vencimento");
         });
         EXPECT_EQ(k.contaTitulos(), 0);
         k.limpo();
@@ -392,7 +392,7 @@ TEST(InvoicesPrimeiraGeracaoTitulos, RefusalsOfCreditorSpeciesAndUnconfiguredWit
         k.s().execute("DELETE FROM KORVA_FIN.ESPECIE_TITULO_USUARIO");
         k.financeiro([&](TF_Nota_Entrada_Detalhe& f) {
             k.c.agente.expectMessage(ui::mtError, "Espécie de Título não permitida para o usuário! Verifique!", {mrOk}, mrOk);
-            ui::user::press(f, "b_add_titulo");
+            ui::user::press(f, "b_add_vencimento");
         });
         EXPECT_TRUE(formularios.chamadas.empty());
         k.limpo();
@@ -407,7 +407,7 @@ TEST(InvoicesPrimeiraGeracaoTitulos, RefusalsOfCreditorSpeciesAndUnconfiguredWit
                                      "Configure os parâmetros para Geração do Título a Pagar Em Detalhes do Cadastro Tipo Imposto!\r"
                                      "Tipo Imposto: \r5-IRRF",
                                      {mrOk}, mrOk, "Atenção");
-            ui::user::press(f, "b_add_titulo");
+            ui::user::press(f, "b_add_vencimento");
             EXPECT_NE(f.flag, "Adiciona");
         });
         EXPECT_TRUE(formularios.chamadas.empty());
@@ -423,7 +423,7 @@ TEST(InvoicesPrimeiraGeracaoTitulos, RemovingUnlinksAdvancesKeepsWithheldTitlesA
         const double a = k.adiantamentoVinculado(300, 200);
         k.financeiro([&](TF_Nota_Entrada_Detalhe& f) {
             ASSERT_TRUE(f.Q_Titulo_Pagar.Locate("SEQUENCIAL_TITULO_PAGAR", data::Variant(a)));
-            ui::user::press(f, "b_exclui_titulo");
+            ui::user::press(f, "b_exclui_vencimento");
             EXPECT_TRUE(f.Q_Titulo_Pagar.IsEmpty());
         });
         EXPECT_TRUE(formularios.chamadas.empty());
@@ -446,7 +446,7 @@ TEST(InvoicesPrimeiraGeracaoTitulos, RemovingUnlinksAdvancesKeepsWithheldTitlesA
             EXPECT_TRUE(f.b_modifica_titulo->Enabled());
             ASSERT_TRUE(f.Q_Titulo_Pagar.Locate("SEQUENCIAL_TITULO_PAGAR", data::Variant(comum)));
             EXPECT_TRUE(f.b_exclui_titulo->Enabled());
-            ui::user::press(f, "b_exclui_titulo");
+            ui::user::press(f, "b_exclui_vencimento");
         });
         ASSERT_EQ(formularios.chamadas.size(), 1u);
         EXPECT_EQ(formularios.chamadas[0], "exclui " + std::to_string(int(comum)));
@@ -461,7 +461,7 @@ TEST(InvoicesPrimeiraGeracaoTitulos, RemovingUnlinksAdvancesKeepsWithheldTitlesA
         k.titulo();
         k.adiantamentoVinculado(300, 200);
         k.financeiro([&](TF_Nota_Entrada_Detalhe& f) {
-            ui::user::press(f, "b_exclui_titulo");
+            ui::user::press(f, "b_exclui_vencimento");
             EXPECT_TRUE(f.Q_Titulo_Pagar.IsEmpty());
         });
         EXPECT_EQ(k.contaTitulos(), 0);
@@ -524,8 +524,8 @@ TEST(InvoicesPrimeiraGeracaoTitulos, OccurrenceReportsLockTheDatesOfAPrintedInvo
                                          "Nota de Entrada ",
                                          {mrOk}, mrOk);
             }
-            f.DBDateEdit1Enter(nullptr);
-            f.DBDateEdit2Enter(nullptr);
+            f.DBDateEntrada->DoEnter();
+            f.DBDateEmissao->DoEnter();
             EXPECT_EQ(f.DBDateEntrada->ReadOnly, imprime == 1);
             EXPECT_EQ(f.DBDateEmissao->ReadOnly, imprime == 1);
         });
@@ -537,10 +537,10 @@ TEST(InvoicesPrimeiraGeracaoTitulos, TheRegraFinanceiraGroupAndTheCardPaidReport
     CenarioTitulosV1 k(1000);
     k.financeiro([&](TF_Nota_Entrada_Detalhe& f) {
         k.s().execute("UPDATE KORVA.CONFIG_KORVA SET INICIO_NOVA_DEV_FINANCEIRA = NULL");
-        f.DBDateEdit1Exit(nullptr);
+        f.DBDateEntrada->DoExit();
         EXPECT_FALSE(f.GRB_RegraFinanceira->Visible());
         k.s().execute("UPDATE KORVA.CONFIG_KORVA SET INICIO_NOVA_DEV_FINANCEIRA = TO_DATE('2000-01-01', 'YYYY-MM-DD')");
-        f.DBDateEdit1Exit(nullptr);
+        f.DBDateEntrada->DoExit();
         EXPECT_TRUE(f.GRB_RegraFinanceira->Visible());
         EXPECT_FALSE(f.verificaBOPedidoCartao(kNotaV1));
         k.s().execute("INSERT INTO KORVA_FIN.ESPECIE_COBRANCA (ID_ESPECIE_COBRANCA, DESCRICAO, TIPO) VALUES (3, 'CARTAO', 'CT')");
@@ -682,21 +682,30 @@ TEST(InvoicesPrimeiraGeracaoTitulos, ThePickingDialogChecksTheNumberAndGenerates
                                                 ++chamadas;
                                                 return copia.body(s, a);
                                             });
+        // With generation, the invoice already holds an item of its own, whose taxes were saved: the
+        // order's expenses are shared onto the items.
+        if (gerar == 1)
+            k.s().execute("INSERT INTO KORVA_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_MATERIAL,"
+                          " QUANTIDADE_UND, QUANTIDADE_CONVERSAO, VALOR_UNITARIO_ITEM, VALOR_MERCADORIA, TRIBUTACAO_ALTERADA_MANUAL)"
+                          " VALUES (9801, 1, 9601, 1, 1, 100, 100, 0)");
         k.financeiro([&](TF_Nota_Entrada_Detalhe& f) {
             f.GERAR_ITEM_ENTRADA = gerar;
             f.TabSheetItens->TabVisible = true;
+            if (gerar == 1)
+                k.c.agente.expectMessage(ui::mtConfirmation, "Atencão! Existem itens lançados na Nota de Entrada. Confirmar a Operação ?",
+                                         {ui::mrYes, ui::mrNo}, ui::mrYes);
             k.c.agente.expectForm("TF_Nota_Entrada_Detalhe_Ordem", [&](ui::Form& d) {
                 auto& dialogo = static_cast<invoices::TF_Nota_Entrada_Detalhe_Ordem&>(d);
                 k.c.agente.expectMessage(ui::mtInformation, "Ordem de Compra inválida!", {mrOk}, mrOk);
                 ui::user::press(d, "B_Grava");
                 EXPECT_TRUE(d.Visible());
-                f.Q_Ordem_Compra_Entregue.FieldByName("NUMERO_ORDEM").SetAsString("OC-77");
-                dialogo.DBEdit1->SetText("");
+                // The number is the dialog's one edit: Enter takes it.
+                ui::user::type(d, "DBEdit1", "OC-77");
                 k.c.agente.expectMessage(ui::mtWarning, "Ordem de Compra não cadastrada ou já baixada!", {mrOk}, mrOk);
-                dialogo.DBEdit1Exit(nullptr);
+                ui::user::key(d, "Enter");
                 EXPECT_TRUE(f.Q_Ordem_Compra_Entregue.FieldByName("NUMERO_ORDEM").IsNull());
-                f.Q_Ordem_Compra_Entregue.FieldByName("NUMERO_ORDEM").SetAsString("OC-2");
-                dialogo.DBEdit1Exit(nullptr);
+                ui::user::type(d, "DBEdit1", "OC-2");
+                ui::user::key(d, "Enter");
                 EXPECT_EQ(dialogo.Edit4->Caption(), "80,00");
                 // Without generation the dialog saves nothing itself: its close asks.
                 if (gerar == 0)
@@ -704,11 +713,21 @@ TEST(InvoicesPrimeiraGeracaoTitulos, ThePickingDialogChecksTheNumberAndGenerates
                                              {ui::mrYes, ui::mrNo, ui::mrCancel}, ui::mrYes);
                 ui::user::press(d, "B_Grava");
             });
-            f.b_add_ordemClick(nullptr);
+            ui::user::tab(f, "TabSheetDados");
+            ui::user::press(f, "b_add_ordem");
             if (gerar == 1) {
-                // A service-only order: the discount and expenses come even beside no goods.
+                // A service-only order: the discount and expenses come even beside no goods, and the
+                // invoice's total follows its services.
                 EXPECT_DOUBLE_EQ(f.RegistroNota().FieldByName("VALOR_SERVICO").AsFloat(), 80);
                 EXPECT_DOUBLE_EQ(f.RegistroNota().FieldByName("DESPESAS_ACESSORIAS").AsFloat(), 7);
+                const auto valor = [&](const char* c) { return f.RegistroNota().FieldByName(c).AsFloat(); };
+                EXPECT_DOUBLE_EQ(valor("VALOR_TOTAL"), valor("TOTAL_PRODUTOS") - valor("DESCONTOS") + valor("FRETE") +
+                                                           valor("DESPESAS_ACESSORIAS") + valor("VALOR_IPI") +
+                                                           valor("SUBSTITUICAO_ICMS") + valor("VALOR_SERVICO"));
+                EXPECT_GE(valor("VALOR_TOTAL"), 87);
+                EXPECT_DOUBLE_EQ(k.s().scalar("SELECT SUM(DESPESAS_ACESSORIAS) FROM KORVA_MAT.ITEM_ENTRADA"
+                                              " WHERE SEQUENCIAL_NOTA_ENTRADA = 1").asDouble(),
+                                 7);
             }
         });
         db::Routines::global().addProcedure("KORVA_MAT.PKG_ITEM_ENTRADA.GERA_ITEM_ENTRADA", copia.params, copia.body);
@@ -736,31 +755,31 @@ TEST(InvoicesPrimeiraGeracaoTitulos, TheContractInstalmentAndTheCommissionClosin
         r.FieldByName("ID_CONTRATO").SetAsFloat(31);
         r.FieldByName("SEQUENCIAL_TITULO_PAGAR").SetAsFloat(p1);
         r.FieldByName("NUMERO_TITULO").SetAsString("C-2");
-        f.edtParcelaExit(nullptr);
+        f.edtParcela->DoExit();
         EXPECT_DOUBLE_EQ(r.FieldByName("SEQUENCIAL_TITULO_PAGAR").AsFloat(), p2);
         EXPECT_DOUBLE_EQ(r.FieldByName("VALOR_TITULO").AsFloat(), 80);
         // The due date against the entry date, on a contract-expense invoice.
         f.contrato_despesa_ = 1;
         const double entrada = std::floor(r.FieldByName("DATA_ENTRADA").AsDateTime().serial);
         r.FieldByName("VENCIMENTO_PARCELA").SetValue(data::Variant(data::DateTime{entrada}));
-        EXPECT_NO_THROW(f.edtDataVencimentoExit(nullptr));
+        EXPECT_NO_THROW(f.edtDataVencimento->DoExit());
         r.FieldByName("VENCIMENTO_PARCELA").SetValue(data::Variant(data::DateTime{entrada - 1}));
         k.c.agente.expectMessage(ui::mtError,
                                  "Atenção! A data de entrada da nota não pode ser maior que a data de vencimento da parcela do título do "
                                  "contrato!",
                                  {mrOk}, mrOk);
-        EXPECT_THROW(f.edtDataVencimentoExit(nullptr), ui::EAbort);
+        EXPECT_THROW(f.edtDataVencimento->DoExit(), ui::EAbort);
         // A closing of another representative is cleared.
         f.valida_comissao = true;
         r.FieldByName("ID_CONTA_CORRENTE_AGENTE").SetAsFloat(71);
         k.c.agente.expectMessage(ui::mtWarning, "Fornecedor informado na nota diferente do representante informado no fechamento da comissão!",
                                  {mrOk}, mrOk);
-        f.DBContaCorrenteExit(nullptr);
+        f.DBContaCorrente->DoExit();
         EXPECT_TRUE(r.FieldByName("ID_CONTA_CORRENTE_AGENTE").IsNull());
         // The contract look-up without a supplier clears the contract's fields.
         r.FieldByName("CODIGO_FORNECEDOR").Clear();
         k.c.agente.expectMessage(ui::mtWarning, "É necessário informar o fornecedor!", {mrOk}, mrOk);
-        EXPECT_THROW(f.btnContratoClick(nullptr), ui::EAbort);
+        EXPECT_THROW(f.btnContrato->Click(), ui::EAbort);
         for (const char* c : {"ID_CONTRATO", "NUMERO_TITULO", "VENCIMENTO_PARCELA", "VALOR_TITULO", "DESCRICAO_CONTRATO"})
             EXPECT_TRUE(r.FieldByName(c).IsNull()) << c;
     });
@@ -780,11 +799,11 @@ TEST(InvoicesPrimeiraGeracaoTitulos, TheDistributionLocksThePayablesUntilTheWhol
         EXPECT_TRUE(f.b_add_titulo->Enabled());
         // Fully distributed: nothing more to add.
         k.c.agente.expectMessage(ui::mtWarning, "Não há mais Saldo a ser Distribuído!!!", {mrOk}, mrOk);
-        EXPECT_THROW(f.b_AdicionaCustoClick(nullptr), ui::EAbort);
+        EXPECT_THROW(f.b_add_custo->Click(), ui::EAbort);
         // An entry before the cost system's start date.
         k.s().execute("UPDATE KORVA.CONFIG_KORVA SET DATA_SISTEMA_CUSTO_NE = TO_DATE('2100-01-01', 'YYYY-MM-DD')");
         k.c.agente.expectMessage(ui::mtWarning, "Data de Entrada menor que a Data do Sistema de Custo!!!", {mrOk}, mrOk);
-        EXPECT_THROW(f.b_AdicionaCustoClick(nullptr), ui::EAbort);
+        EXPECT_THROW(f.b_add_custo->Click(), ui::EAbort);
     });
     k.limpo();
 }
@@ -801,12 +820,12 @@ TEST(InvoicesPrimeiraGeracaoTitulos, DistributionRowsFromTheItemsAndWithoutRight
                                  "Não é permitido alterar esta Distribuição Financeira pois ela é proveniente da distribuição do item.\r"
                                  "Caso deseje alterá-lo, verifique as configurações de Conta Contábil e Objeto de Custo do Material!",
                                  {mrOk}, mrOk);
-        EXPECT_THROW(f.b_ModificaCustoClick(nullptr), ui::EAbort);
+        EXPECT_THROW(f.b_modifica_custo->Click(), ui::EAbort);
         ASSERT_TRUE(f.Q_DistribuicaoCusto.Locate("ID_NOTA_ENTRADA_CUSTO", data::Variant(902.0)));
         f.b_modifica_custo->SetEnabled(true);
         f.b_exclui_custo->SetEnabled(true);
         k.c.agente.expectMessage(ui::mtInformation, "Usuário não possui permissão para alterar a Distribuição Financeira !", {mrOk}, mrOk);
-        EXPECT_THROW(f.b_ModificaCustoClick(nullptr), ui::EAbort);
+        EXPECT_THROW(f.b_modifica_custo->Click(), ui::EAbort);
         // With the right to delete, the approved title the payables list stands on still blocks the delete.
         k.s().execute("INSERT INTO KORVA_RH.FUNCIONARIO (USERNAME, PERMITE_EXCLUIR_DISTRIB_FIN, ALTERAR_DISTRIBUICAO) VALUES ('KORVA', 1, 0)");
         k.s().execute("UPDATE KORVA.CONFIG_KORVA SET APROVACAO_PAGAMENTO = 1");
@@ -815,13 +834,13 @@ TEST(InvoicesPrimeiraGeracaoTitulos, DistributionRowsFromTheItemsAndWithoutRight
         k.c.agente.expectMessage(ui::mtInformation,
                                  "Usuário não possui permissão para excluir a Distribuição Financeira de Títulos Aprovados ou Vistados !",
                                  {mrOk}, mrOk);
-        EXPECT_THROW(f.b_ExcluiCustoClick(nullptr), ui::EAbort);
+        EXPECT_THROW(f.b_exclui_custo->Click(), ui::EAbort);
         // On a title that is not approved the delete only asks, whatever the other titles of the invoice.
         const double livre = k.titulo();
         f.ReabreTitulosPagar();
         ASSERT_TRUE(f.Q_Titulo_Pagar.Locate("SEQUENCIAL_TITULO_PAGAR", data::Variant(livre)));
         k.c.agente.expectMessage(ui::mtConfirmation, "Deseja excluir registro?", {ui::mrYes, ui::mrNo}, ui::mrNo);
-        f.b_ExcluiCustoClick(nullptr);
+        f.b_exclui_custo->Click();
     });
     EXPECT_EQ(k.conta("SELECT COUNT(*) FROM KORVA_MAT.NOTA_ENTRADA_CUSTO WHERE SEQUENCIAL_NOTA_ENTRADA = 1"), 2);
     k.limpo();
@@ -950,7 +969,7 @@ TEST(InvoicesPrimeiraGeracaoTitulos, CattleOrdersAreLinkedAtOnceEvenWhenTheCateg
         k.s().execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET EXIGE_ORDEM_COMPRA_ANIMAIS = 1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1");
         std::vector<double> lista;
         escolhe5(k, 8801, &lista);
-        f.btnAdicionaOcClick(nullptr);
+        f.btnAdicionaOc->Click();
         EXPECT_EQ(lista, (std::vector<double>{8802, 8801})) << "newest first, only orders with a value";
         EXPECT_EQ(links(), 1) << "stored at once, outside the header's save";
         ASSERT_EQ(f.qryOrdCompAnimais.RecordCount(), 1);
@@ -959,15 +978,15 @@ TEST(InvoicesPrimeiraGeracaoTitulos, CattleOrdersAreLinkedAtOnceEvenWhenTheCateg
         EXPECT_TRUE(f.valida_ordem_compra_animais());
         // The one linked to this invoice is not offered again; cancelling links nothing.
         escolhe5(k, 0, &lista);
-        f.btnAdicionaOcClick(nullptr);
+        f.btnAdicionaOc->Click();
         EXPECT_EQ(lista, (std::vector<double>{8802}));
         EXPECT_EQ(links(), 1);
         // Removing asks first; No keeps it.
         k.c.agente.expectMessage(ui::mtConfirmation, "Deseja excluir registro?", {ui::mrYes, ui::mrNo}, ui::mrNo);
-        f.btnExcluiOcClick(nullptr);
+        f.btnExcluiOc->Click();
         EXPECT_EQ(links(), 1);
         k.c.agente.expectMessage(ui::mtConfirmation, "Deseja excluir registro?", {ui::mrYes, ui::mrNo}, ui::mrYes);
-        f.btnExcluiOcClick(nullptr);
+        f.btnExcluiOc->Click();
         EXPECT_EQ(links(), 0);
     });
     k.limpo();
@@ -991,14 +1010,14 @@ TEST(InvoicesPrimeiraGeracaoTitulos, FuelOrdersOfTheSupplierTakeTheInvoiceAndAre
     k.financeiro([&](TF_Nota_Entrada_Detalhe& f) {
         std::vector<double> lista;
         escolhe5(k, 42, &lista);
-        f.btnAdicionaOrdemAbastecimentoClick(nullptr);
+        f.btnAdicionaOrdemAbastecimento->Click();
         EXPECT_EQ(lista, (std::vector<double>{42}));
         EXPECT_EQ(nota().asInt(), 1);
         ASSERT_EQ(f.Q_OrdemAbastecimento.RecordCount(), 1);
         EXPECT_EQ(f.Q_OrdemAbastecimento.FieldByName("CODIGO_ORDEM_ABASTECIMENTO").DisplayText(), "00042");
         k.c.agente.expectMessage(ui::mtConfirmation, "Deseja remover a Ordem de Abastecimento selecionada?", {ui::mrYes, ui::mrNo},
                                  ui::mrYes);
-        f.btnExcluiOrdemAbastecimentoClick(nullptr);
+        f.btnExcluiOrdemAbastecimento->Click();
         EXPECT_TRUE(nota().isNull());
         EXPECT_TRUE(f.Q_OrdemAbastecimento.IsEmpty());
     });
@@ -1026,7 +1045,7 @@ TEST(InvoicesPrimeiraGeracaoTitulos, TheInvoicesAccountRulesItsCostObjectAndRefu
         EXPECT_EQ(f.LabelEmpenho->Caption(), "Conta Contábil");
         // An account with a cost centre and one cost object fills it and locks it.
         r.FieldByName("CODIGO_EMPENHO").SetAsFloat(4100);
-        f.DBEdit23Exit(nullptr);
+        f.DBEdit23->DoExit();
         EXPECT_EQ(r.FieldByName("DESCRICAO_EMPENHO").AsString(), "MANUTENCAO");
         EXPECT_DOUBLE_EQ(r.FieldByName("CODIGO_OBJETO_CUSTO").AsFloat(), 71);
         EXPECT_EQ(r.FieldByName("DESCRICAO_OBJETO_CUSTO").AsString(), "MANUTENCAO FABRIL");
@@ -1034,22 +1053,22 @@ TEST(InvoicesPrimeiraGeracaoTitulos, TheInvoicesAccountRulesItsCostObjectAndRefu
         EXPECT_TRUE(f.DBEdit24->ReadOnly);
         // An account without a cost centre clears it, still locked.
         r.FieldByName("CODIGO_EMPENHO").SetAsFloat(4200);
-        f.DBEdit23Exit(nullptr);
+        f.DBEdit23->DoExit();
         EXPECT_TRUE(r.FieldByName("CODIGO_OBJETO_CUSTO").IsNull());
         EXPECT_TRUE(r.FieldByName("DESCRICAO_OBJETO_CUSTO").IsNull());
         EXPECT_FALSE(f.b_objeto_custo->Enabled());
         // An inactive account is refused.
         r.FieldByName("CODIGO_EMPENHO").SetAsFloat(4300);
         k.c.agente.expectMessage(ui::mtWarning, "Conta Contábil Desativada!!", {mrOk}, mrOk);
-        EXPECT_THROW(f.DBEdit23Exit(nullptr), ui::EAbort);
+        EXPECT_THROW(f.DBEdit23->DoExit(), ui::EAbort);
         // The cost object edit: an inactive or unknown object is refused.
         for (double objeto : {72.0, 79.0}) {
             r.FieldByName("CODIGO_OBJETO_CUSTO").SetAsFloat(objeto);
             k.c.agente.expectMessage(ui::mtWarning, "Objeto de Custo não esta Ativo!!", {mrOk}, mrOk);
-            EXPECT_THROW(f.DBEdit24Exit(nullptr), ui::EAbort);
+            EXPECT_THROW(f.DBEdit24->DoExit(), ui::EAbort);
         }
         r.FieldByName("CODIGO_OBJETO_CUSTO").SetAsFloat(71);
-        EXPECT_NO_THROW(f.DBEdit24Exit(nullptr));
+        EXPECT_NO_THROW(f.DBEdit24->DoExit());
         EXPECT_EQ(r.FieldByName("DESCRICAO_OBJETO_CUSTO").AsString(), "MANUTENCAO FABRIL");
     });
     k.limpo();
@@ -1060,7 +1079,7 @@ TEST(InvoicesPrimeiraGeracaoTitulos, TheInvoicesAccountRulesItsCostObjectAndRefu
         EXPECT_EQ(f.LabelEmpenho->Caption(), "Empenho");
         e.r().FieldByName("CODIGO_EMPENHO").SetAsFloat(4400);
         e.c.agente.expectMessage(ui::mtWarning, "Empenho não ativado para Financeiro!!", {mrOk}, mrOk);
-        EXPECT_THROW(f.DBEdit23Exit(nullptr), ui::EAbort);
+        EXPECT_THROW(f.DBEdit23->DoExit(), ui::EAbort);
     });
     e.limpo();
 }
@@ -1079,59 +1098,68 @@ TEST(InvoicesPrimeiraGeracaoTitulos, AnApportionmentTableDistributesTheInvoiceOn
     const auto linhas = [&] { return k.conta("SELECT COUNT(*) FROM KORVA_MAT.NOTA_ENTRADA_CUSTO WHERE SEQUENCIAL_NOTA_ENTRADA = 1"); };
     k.financeiro([&](TF_Nota_Entrada_Detalhe& f) {
         escolhe5(k, 5);
-        f.SpeedButton2Click(nullptr);
+        f.SpeedButton2->Click();
         EXPECT_EQ(f.Edit2->Text(), "5");
         EXPECT_EQ(f.Label39->Caption(), "RATEIO FABRICA");
         f.Edit2->SetText("cinco");
-        f.Edit2Exit(nullptr);
+        f.Edit2->DoExit();
         EXPECT_EQ(f.Label39->Caption(), "");
         f.Edit2->SetText("5");
         k.c.agente.expectMessage(ui::mtConfirmation, "Deseja incluir a Distribuição Financeira com base na Tabela RATEIO FABRICA?",
                                  {ui::mrYes, ui::mrNo}, ui::mrNo);
-        f.SpeedButton3Click(nullptr);
+        f.SpeedButton3->Click();
         EXPECT_EQ(linhas(), 0);
         k.c.agente.expectMessage(ui::mtConfirmation, "Deseja incluir a Distribuição Financeira com base na Tabela RATEIO FABRICA?",
                                  {ui::mrYes, ui::mrNo}, ui::mrYes);
-        f.SpeedButton3Click(nullptr);
+        f.SpeedButton3->Click();
         EXPECT_EQ(linhas(), 2);
         EXPECT_EQ(f.Q_DistribuicaoCusto.RecordCount(), 2);
         // An entry before the cost system's start date is refused first.
         k.s().execute("UPDATE KORVA.CONFIG_KORVA SET DATA_SISTEMA_CUSTO_NE = TO_DATE('2100-01-01', 'YYYY-MM-DD')");
         k.c.agente.expectMessage(ui::mtWarning, "Data de Entrada menor que a Data do Sistema de Custo!!!", {mrOk}, mrOk);
-        EXPECT_THROW(f.SpeedButton3Click(nullptr), ui::EAbort);
+        EXPECT_THROW(f.SpeedButton3->Click(), ui::EAbort);
     });
     k.limpo();
 }
 
 TEST(InvoicesPrimeiraGeracaoTitulos, OnlyRelatedInvoicesKeepManualSharesAndTheShareColumnFollowsTheBox) {
     CenarioTitulosV1 k;
+    // A category that relates documents, typed by hand, shows their page and lets it be worked on.
+    k.s().execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET RELACIONAR_DOCUMENTOS = 1, PERMITIR_DIGITACAO_MANUAL = 1 WHERE"
+                  " SEQUENCIAL_CATEGORIA_ENTRADA = (SELECT SEQUENCIAL_CATEGORIA_ENTRADA FROM KORVA_MAT.NOTA_ENTRADA"
+                  " WHERE SEQUENCIAL_NOTA_ENTRADA = 1)");
     k.financeiro([&](TF_Nota_Entrada_Detalhe& f) {
-        // The related-documents page's controls, as that page makes them.
-        auto* caixa = ui::make<ui::CheckBox>(&f, "checkRateioManual", f.tsDocumentosRelacionados);
-        auto* grade = ui::make<ui::DBGrid>(&f, "cxGridDocRelacionados", f.tsDocumentosRelacionados);
-        grade->Columns = {invoices::colunaGrade("Rateio", "VALOR_RATEIO"), invoices::colunaGrade("Valor Frete", "VALOR_FRETE")};
+        ui::CheckBox* caixa = f.checkRateioManual;
+        const auto coluna = [&](const char* campo) {
+            for (const ui::GridColumn& c : f.cxGridDocRelacionados->Columns)
+                if (c.FieldName == campo) return c.Visible;
+            throw std::runtime_error(campo);
+        };
         data::Query& r = k.r();
-        r.FieldByName("TIPO_DOCUMENTOS_RELACIONADOS").SetAsString("NE");
-        r.FieldByName("RATEIO_MANUAL").SetAsFloat(1);
-        f.dbcomboTipoCloseUp(nullptr);
+        ui::user::tab(f, "tsDocumentosRelacionados");
+        // The clerk chooses the kind and ticks the manual share: both reach the invoice.
+        ui::user::type(f, "dbcomboTipo", "Nota Entrada");
+        EXPECT_EQ(r.FieldByName("TIPO_DOCUMENTOS_RELACIONADOS").AsString(), "NE");
         EXPECT_TRUE(caixa->Visible());
         EXPECT_TRUE(caixa->Enabled());
+        ui::user::press(f, "checkRateioManual");
+        EXPECT_TRUE(caixa->Checked());
         EXPECT_DOUBLE_EQ(r.FieldByName("RATEIO_MANUAL").AsFloat(), 1);
-        caixa->SetChecked(true);
-        f.checkRateioManualClick(caixa);
-        EXPECT_TRUE(grade->Columns[0].Visible);
-        caixa->SetChecked(false);
-        f.checkRateioManualClick(caixa);
-        EXPECT_FALSE(grade->Columns[0].Visible);
-        caixa->SetChecked(true);
+        EXPECT_TRUE(coluna("VALOR_RATEIO"));
+        // The share column follows the box.
+        ui::user::press(f, "checkRateioManual");
+        EXPECT_FALSE(caixa->Checked());
+        EXPECT_DOUBLE_EQ(r.FieldByName("RATEIO_MANUAL").AsFloat(), 0);
+        EXPECT_FALSE(coluna("VALOR_RATEIO"));
+        ui::user::press(f, "checkRateioManual");
         // Any other kind drops the manual shares.
-        r.FieldByName("TIPO_DOCUMENTOS_RELACIONADOS").SetAsString("NS");
-        f.dbcomboTipoCloseUp(nullptr);
+        ui::user::type(f, "dbcomboTipo", "Nota Saída");
+        EXPECT_EQ(r.FieldByName("TIPO_DOCUMENTOS_RELACIONADOS").AsString(), "NS");
         EXPECT_FALSE(caixa->Visible());
         EXPECT_FALSE(caixa->Enabled());
         EXPECT_FALSE(caixa->Checked());
         EXPECT_DOUBLE_EQ(r.FieldByName("RATEIO_MANUAL").AsFloat(), 0);
-        EXPECT_FALSE(grade->Columns[1].Visible) << "freight only on a freight invoice billed with freight";
+        EXPECT_FALSE(coluna("VALOR_FRETE")) << "freight only on a freight invoice billed with freight";
     });
     k.limpo();
 }
@@ -1185,7 +1213,7 @@ TEST(InvoicesPrimeiraGeracaoTitulos, ThePurchaseOrdersConditionDateReplacesTheMi
         const double minimo = std::floor(datas.rows[0][0].asDateTime()) + 10;
         const double condicao = std::floor(datas.rows[0][1].asDateTime()) + dias;
         k.financeiro([&](TF_Nota_Entrada_Detalhe& f) {
-            ui::user::press(f, "b_add_titulo");
+            ui::user::press(f, "b_add_vencimento");
             ASSERT_EQ(formularios.chamadas.size(), 1u);
             EXPECT_DOUBLE_EQ(num(formularios.preparado, "DATA_VENCIMENTO"), std::max(minimo, condicao));
             EXPECT_EQ(f.InsereDataVencimentoTitulo, "S") << "the date came from a payment condition";
@@ -1201,7 +1229,7 @@ TEST(InvoicesPrimeiraGeracaoTitulos, AnOrderForAnInvoiceWithItemsIsAddedOnlyAfte
     k.financeiro([&](TF_Nota_Entrada_Detalhe& f) {
         k.c.agente.expectMessage(ui::mtConfirmation, "Atencão! Existem itens lançados na Nota de Entrada. Confirmar a Operação ?",
                                  {ui::mrYes, ui::mrNo}, ui::mrNo);
-        EXPECT_THROW(f.b_add_ordemClick(nullptr), ui::EAbort);
+        EXPECT_THROW(f.b_add_ordem->Click(), ui::EAbort);
     });
     EXPECT_EQ(ordensDaNota(k), 0);
     k.limpo();
@@ -1238,7 +1266,7 @@ TEST(TitulosCompartilhados, CarrierInstalmentsOfEachGeneration) {
             CenarioTitulosV1 k(c.total);
             k.regraTransportadora(c.percentuais, "T");
             if (c.retido > 0) k.retencao(c.retido, 0);
-            k.financeiro([](TF_Nota_Entrada_Detalhe& f) { ui::user::press(f, "b_add_titulo"); });
+            k.financeiro([](TF_Nota_Entrada_Detalhe& f) { ui::user::press(f, "b_add_vencimento"); });
             EXPECT_EQ(valores(k.s()), c.valores);
             k.limpo();
         } else {

@@ -186,7 +186,7 @@ WalkReport titulosPrimeiraGeracao(const Variant& v, bool transportadora) {
             a.session = &k.s();
             a.save = [&] {
                 try {
-                    ui::user::press(f, "b_add_titulo");
+                    ui::user::press(f, "b_add_vencimento");
                 } catch (const std::exception&) {
                     // The error dialog's part.
                 }

@@ -104,29 +104,30 @@ void LigaEventosImportacao(TF_Nota_Entrada_Detalhe_Item& f) {
         e->SetDataField(coluna);
         return e;
     };
-    auto* tipoDi = cria<ui::DBRadioGroup>(&f, "rgTipoDI", di, "Tipo DI");
+    auto* tipoDi = cria<ui::DBRadioGroup>(&f, "cxDBRadioGroup2", di, "Tipo DI");
     tipoDi->SetDataSource(ds);
     tipoDi->SetDataField("TIPO_DI");
     tipoDi->Items = {"Declaração de Importação", "Declaração Simplificada de Importação"};
     tipoDi->Values = {"0", "1"};
-    // The declaration's and its values' plain edits, each with its label.
+    // The declaration's and its values' plain edits, each with its label; the import check of the
+    // header focuses them by these names.
     struct Simples {
         ui::TabSheet* aba;
-        const char *nome, *rotulo, *coluna;
+        const char *nome, *rotuloNome, *rotulo, *coluna;
     };
-    for (const Simples& c : {Simples{di, "DBEditNumeroDI", "Número DI", "NUMERO_DI"},
-                             Simples{di, "DBEditAtoDrawback", "Ato Concessório Drawback", "NUMERO_ACDRAW"},
-                             Simples{di, "DBEditDataRegistroDI", "Data Registro DI", "DATA_REGISTRO_DI"},
-                             Simples{di, "DBEditLocalDesembaraco", "Local Desembaraço", "LOCAL_DESEMBARACO"},
-                             Simples{di, "DBEditDataDesembaraco", "Data Desembaraço", "DATA_DESEMBARACO"},
-                             Simples{f.TS_ValoresImportacao, "DBEditBaseImportacao", "Base Cálculo Imposto",
+    for (const Simples& c : {Simples{di, "DBEdit62", "lblNumeroDI", "Número DI", "NUMERO_DI"},
+                             Simples{di, "DBEditAtoDrawback", "lblAtoDrawback", "Ato Concessório Drawback", "NUMERO_ACDRAW"},
+                             Simples{di, "cxDBDateEdit1", "lblDataRegistroDI", "Data Registro DI", "DATA_REGISTRO_DI"},
+                             Simples{di, "DBEdit67", "lblLocalDesembaraco", "Local Desembaraço", "LOCAL_DESEMBARACO"},
+                             Simples{di, "cxDBDateEdit2", "lblDataDesembaraco", "Data Desembaraço", "DATA_DESEMBARACO"},
+                             Simples{f.TS_ValoresImportacao, "DBEdit26", "lblBaseImportacao", "Base Cálculo Imposto",
                                      "BASE_CALCULO_IMPORTACAO"},
-                             Simples{f.TS_ValoresImportacao, "DBEditDespesasAduaneiras", "Despesas Aduaneiras",
+                             Simples{f.TS_ValoresImportacao, "DBEdit36", "lblDespesasAduaneiras", "Despesas Aduaneiras",
                                      "DESPESAS_ADUANEIRAS"},
-                             Simples{f.TS_ValoresImportacao, "DBEditImpostoImportacao", "Valor Imposto Importação",
-                                     "VALOR_IMPOSTO_IMPORTACAO"},
-                             Simples{f.TS_ValoresImportacao, "DBEditIOF", "Valor IOF", "IOF"}}) {
-        cria<ui::Label>(&f, std::string("lbl") + (c.nome + 6), c.aba, c.rotulo);
+                             Simples{f.TS_ValoresImportacao, "DBEditImpostoImportacao", "lblImpostoImportacao",
+                                     "Valor Imposto Importação", "VALOR_IMPOSTO_IMPORTACAO"},
+                             Simples{f.TS_ValoresImportacao, "DBEdit64", "lblIOF", "Valor IOF", "IOF"}}) {
+        cria<ui::Label>(&f, c.rotuloNome, c.aba, c.rotulo);
         edit(c.nome, c.aba, c.coluna);
     }
     cria<ui::Label>(&f, "lblExportador", di, "Exportador");

@@ -188,6 +188,9 @@ void MostraLocalizacao(Item& f) {
         c->SetEnabled(!cria);
     }
     if (f.TabSheet9->TabVisible) f.PageControl3->SetActivePage(f.TabSheet9);
+    // A purchase or transfer opens on the series of the assets it creates; a return shows neither series
+    // nor CIAP and opens where it is worked on: the location, with the asset's own cost object.
+    f.pcPatrimonio->SetActivePage(cria ? f.tsSeriePlaca : f.TabSheet5);
 }
 
 }  // namespace
