@@ -7,6 +7,7 @@
 #include "invoices/ValoresCampo.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/PageControl.h"
+#include "platform/ui/Wiring.h"
 
 namespace invoices::itens {
 
@@ -45,13 +46,29 @@ ui::Control* controleItem(FormularioItemEntrada& item, const std::string& nome) 
     return f ? dynamic_cast<ui::Control*>(f->FindComponent(nome)) : nullptr;
 }
 
+namespace {
+
+// A check that shows the clerk where to correct names the item form's control; a name the form does
+// not carry would leave the focus wherever it was without a word.
+void controleAusente(FormularioItemEntrada& item, const std::string& nome) {
+    ui::Form* f = item.Tela();
+    ui::wiring::report({f ? f->ClassName() : std::string("formulário do item"), "controle", nome});
+}
+
+}  // namespace
+
 void focaItem(FormularioItemEntrada& item, const std::string& nome) {
-    if (ui::Control* c = controleItem(item, nome); c && c->CanFocus()) c->SetFocus();
+    ui::Control* c = controleItem(item, nome);
+    if (!c && item.Tela()) controleAusente(item, nome);
+    if (c && c->CanFocus()) c->SetFocus();
 }
 
 void mostraAbaItem(FormularioItemEntrada& item, const std::string& aba) {
     auto* t = dynamic_cast<ui::TabSheet*>(controleItem(item, aba));
-    if (!t) return;
+    if (!t) {
+        if (item.Tela()) controleAusente(item, aba);
+        return;
+    }
     if (ui::PageControl* p = t->PageControl_()) p->SetActivePage(t);
 }
 

@@ -195,7 +195,7 @@ TF_Nota_Entrada_Detalhe_Item_Novo::TF_Nota_Entrada_Detalhe_Item_Novo(ui::Compone
 
     PageControl2 = cria<ui::PageControl>(this, "PageControl4", Panel1);
     TS_ICMS = aba(this, "TS_ICMS", PageControl2, "ICMS");
-    TS_ICMSST = aba(this, "TS_ICMSST", PageControl2, "ICMS ST");
+    TS_ICMSST = aba(this, "TSICMSST", PageControl2, "ICMS ST");
     TS_IPI = aba(this, "TS_IPI", PageControl2, "IPI");
     TS_PISCOFINS = aba(this, "TS_PISCOFINS", PageControl2, "PIS/COFINS");
     TS_ISS = aba(this, "TS_ISS", PageControl2, "ISS");

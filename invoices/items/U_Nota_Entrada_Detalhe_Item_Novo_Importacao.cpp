@@ -156,32 +156,34 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::LigaEventosImportacao() {
         return t;
     };
     PageControlImportacao = cria<ui::PageControl>(this, "PageControlImportacao", TS_Importacao);
-    TS_DeclaracaoImportacao = cria<ui::TabSheet>(this, "TS_DeclaracaoImportacao", PageControlImportacao, "Declaração de Importação");
-    TS_ValoresImportacao = cria<ui::TabSheet>(this, "TS_ValoresImportacao", PageControlImportacao, "Valores");
+    // The header's import-declaration check names the inner tabs and the controls it focuses, so
+    // they carry those names.
+    TS_DeclaracaoImportacao = cria<ui::TabSheet>(this, "TabSheet3", PageControlImportacao, "Declaração de Importação");
+    TS_ValoresImportacao = cria<ui::TabSheet>(this, "TabSheet11", PageControlImportacao, "Valores");
     TS_Adicao = cria<ui::TabSheet>(this, "TS_Adicao", PageControlImportacao, "Adição");
     TS_Intermediador = cria<ui::TabSheet>(this, "TS_Intermediador", PageControlImportacao, "Intermediador");
 
     ui::TabSheet* di = TS_DeclaracaoImportacao;
-    rgTipoDI = cria<ui::DBRadioGroup>(this, "rgTipoDI", di, "Tipo DI");
+    rgTipoDI = cria<ui::DBRadioGroup>(this, "cxDBRadioGroup2", di, "Tipo DI");
     rgTipoDI->Items = {"Declaração de Importação", "Declaração Simplificada de Importação"};
     rgTipoDI->Values = {"0", "1"};
     rgTipoDI->SetDataSource(ds);
     rgTipoDI->SetDataField("TIPO_DI");
     cria<ui::Label>(this, "lblNumeroDI", di, "Número DI");
-    DBEditNumeroDI = campo("DBEditNumeroDI", di, "NUMERO_DI");
+    DBEditNumeroDI = campo("DBEdit62", di, "NUMERO_DI");
     cria<ui::Label>(this, "lblAtoDrawback", di, "Ato Concessório Drawback");
     DBEditAtoDrawback = campo("DBEditAtoDrawback", di, "NUMERO_ACDRAW");
     cria<ui::Label>(this, "lblDataRegistroDI", di, "Data Registro DI");
-    DBEditDataRegistroDI = campo("DBEditDataRegistroDI", di, "DATA_REGISTRO_DI");
+    DBEditDataRegistroDI = campo("cxDBDateEdit1", di, "DATA_REGISTRO_DI");
     cria<ui::Label>(this, "lblUfDesembaraco", di, "UF Desembaraço");
     DBEdit66 = campo("DBEdit66", di, "UF_DESEMBARACO");
     DBEdit66->CharCase_ = ui::ecUpperCase;
     B_UF_Desembaracao = cria<ui::SpeedButton>(this, "B_UF_Desembaracao", di);
     DBTextUfDesembaraco = texto("DBTextUfDesembaraco", di, "UF_DESEMBARACO");
     cria<ui::Label>(this, "lblLocalDesembaraco", di, "Local Desembaraço");
-    DBEditLocalDesembaraco = campo("DBEditLocalDesembaraco", di, "LOCAL_DESEMBARACO");
+    DBEditLocalDesembaraco = campo("DBEdit67", di, "LOCAL_DESEMBARACO");
     cria<ui::Label>(this, "lblDataDesembaraco", di, "Data Desembaraço");
-    DBEditDataDesembaraco = campo("DBEditDataDesembaraco", di, "DATA_DESEMBARACO");
+    DBEditDataDesembaraco = campo("cxDBDateEdit2", di, "DATA_DESEMBARACO");
     cria<ui::Label>(this, "lblExportador", di, "Exportador");
     DBEdtExportador = campo("DBEdtExportador", di, "CODIGO_FORNECEDOR_EXPORTADOR");
     B_exportador = cria<ui::SpeedButton>(this, "B_exportador", di);
@@ -189,13 +191,13 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::LigaEventosImportacao() {
 
     ui::TabSheet* v = TS_ValoresImportacao;
     cria<ui::Label>(this, "lblBaseImportacao", v, "Base Cálculo Imposto");
-    DBEditBaseImportacao = campo("DBEditBaseImportacao", v, "BASE_CALCULO_IMPORTACAO");
+    DBEditBaseImportacao = campo("DBEdit26", v, "BASE_CALCULO_IMPORTACAO");
     cria<ui::Label>(this, "lblDespesasAduaneiras", v, "Despesas Aduaneiras");
-    DBEditDespesasAduaneiras = campo("DBEditDespesasAduaneiras", v, "DESPESAS_ADUANEIRAS");
+    DBEditDespesasAduaneiras = campo("DBEdit36", v, "DESPESAS_ADUANEIRAS");
     cria<ui::Label>(this, "lblImpostoImportacao", v, "Valor Imposto Importação");
     DBEditImpostoImportacao = campo("DBEditImpostoImportacao", v, "VALOR_IMPOSTO_IMPORTACAO");
     cria<ui::Label>(this, "lblIOF", v, "Valor IOF");
-    DBEditIOF = campo("DBEditIOF", v, "IOF");
+    DBEditIOF = campo("DBEdit64", v, "IOF");
 
     ui::GroupBox* grupo = cria<ui::GroupBox>(this, "gbAdicao", TS_Adicao, "Adição");
     DS_Adicao.SetDataSet(&Q_Adicao);

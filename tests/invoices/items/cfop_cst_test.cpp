@@ -421,6 +421,6 @@ TEST(ItensAbas, EachTaxTabFocusesItsMainEdit) {
         EXPECT_EQ(f.ActiveControl(), edit) << aba->Name();
     }
     // The ST rate of an item without substitution is closed and takes no focus.
-    ui::user::tab(f, "TS_ICMSST");
+    ui::user::tab(f, "TSICMSST");
     EXPECT_NE(f.ActiveControl(), f.DbEdtAliquotaAproveitamentoICMSST);
 }

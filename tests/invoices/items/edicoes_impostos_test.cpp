@@ -121,7 +121,7 @@ TEST(ItensEdicoesImpostos, RetainedStFormatsOneAndTwoCopyTheWithheldValue) {
         codigos(c);
         c.abre(itemTributado({{"FORMATO_ICMS_ST_RETIDO", formato}, {"VALOR_ICMS_ST_RETIDO", 50}, {"VALOR_ICMS_ST", 0}}));
         auto& f = c.tela();
-        ui::user::tab(f, "TS_ICMSST");
+        ui::user::tab(f, "TSICMSST");
         c.campo("VALOR_ICMS_ST").SetAsFloat(0);
         // The withheld value is open only for the two formats that copy it.
         ASSERT_EQ(ui::user::reachable(f.DbEdtValorICMSSTRetido), copia) << formato;
