@@ -634,7 +634,11 @@ void TF_Nota_Entrada_Novo::pgPrincipalChange(ui::Component*) {
         btnLocalizaClick(nullptr);
     }
     const bool notas = p == tsNotasEntrada;
-    for (ui::Control* c : std::initializer_list<ui::Control*>{B_Novo, B_Altera, B_Exclui, B_Filtro, BtneDoc}) c->SetEnabled(notas);
+    for (ui::Control* c : std::initializer_list<ui::Control*>{B_Altera, B_Filtro, BtneDoc}) c->SetEnabled(notas);
+    // Back on the list the user's rights read at showing still hold: a user without them must not
+    // get Novo or Exclui from a visit to another tab.
+    B_Novo->SetEnabled(notas && !NO_Insert);
+    B_Exclui->SetEnabled(notas && !NO_Delete);
 }
 
 void TF_Nota_Entrada_Novo::BtneDocClick(ui::Component*) {
