@@ -270,8 +270,12 @@ void TF_Nota_Entrada_Novo::MontaControles() {
     Combo_Empresa->OnChange = [this](ui::Component* s) { btnLocalizaClick(s); };
     Word_Search->OnChange = [this](ui::Component* s) { Word_SearchChange(s); };
     Word_Search->OnExit = [this](ui::Component* s) { Word_SearchExit(s); };
-    Word_Search->OnKeyPress = [this](ui::Component* s, char& k) {
-        if (k == '\r' && btnLocaliza->Enabled()) btnLocalizaClick(s);
+    // Taken at the key's going down: the form previews the typed Enter and turns it into a move to the
+    // next control before the field would see it.
+    Word_Search->OnKeyDown = [this](ui::Component* s, int& k, unsigned) {
+        if (k != ui::VK_RETURN || !btnLocaliza->Enabled()) return;
+        k = 0;
+        btnLocalizaClick(s);
     };
     pgPrincipal->OnChange = [this](ui::Component* s) { pgPrincipalChange(s); };
     cbExibiDocumentosImportacaoXmllgnorada->OnClick = [this](ui::Component* s) { cbExibiDocumentosImportacaoXmllgnoradaClick(s); };

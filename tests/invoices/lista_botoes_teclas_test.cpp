@@ -1,11 +1,11 @@
-// The list's buttons follow the user's rights of the screen, also after a visit to the other tabs.
+// The list's buttons follow the user's rights, also after a visit to the other tabs; Enter in the search text searches.
 #include <gtest/gtest.h>
 
 #include "CenarioNotaEntrada.h"
 
 using namespace invoices_teste;
 
-TEST(InvoicesListaDireitos, TheTabsGiveTheButtonsBackOnlyAsTheRightsAllow) {
+TEST(InvoicesListaBotoesTeclas, TheTabsGiveTheButtonsBackOnlyAsTheRightsAllow) {
     struct Caso {
         bool noInsert, noUpdate, noDelete;
     };
@@ -31,4 +31,23 @@ TEST(InvoicesListaDireitos, TheTabsGiveTheButtonsBackOnlyAsTheRightsAllow) {
         confere(" back on the list");
         c.fecha();
     }
+}
+
+TEST(InvoicesListaBotoesTeclas, EnterInTheSearchTextRunsTheSearch) {
+    Cenario c;
+    auto* f = c.abre();
+    ASSERT_GT(f->Q_Nota_Entrada.RecordCount(), 1);
+    f->Word_Search->SetFocus();
+    f->Word_Search->TypeText("1017");
+    f->PressKey(ui::VK_RETURN);
+    ASSERT_EQ(f->Q_Nota_Entrada.RecordCount(), 1);
+    EXPECT_EQ(f->Q_Nota_Entrada.FieldByName("NOTA_ENTRADA").AsString(), "1017");
+    // Elsewhere Enter still only moves on: in the period edit it searches nothing.
+    f->Word_Search->SetFocus();
+    f->Word_Search->TypeText("");
+    f->DataInicialEd->SetFocus();
+    f->PressKey(ui::VK_RETURN);
+    EXPECT_EQ(f->Q_Nota_Entrada.RecordCount(), 1);
+    EXPECT_NE(f->ActiveControl(), f->DataInicialEd);
+    c.fecha();
 }
