@@ -270,8 +270,12 @@ void TF_Nota_Entrada_Novo::MontaControles() {
     Combo_Empresa->OnChange = [this](ui::Component* s) { btnLocalizaClick(s); };
     Word_Search->OnChange = [this](ui::Component* s) { Word_SearchChange(s); };
     Word_Search->OnExit = [this](ui::Component* s) { Word_SearchExit(s); };
-    Word_Search->OnKeyPress = [this](ui::Component* s, char& k) {
-        if (k == '\r' && btnLocaliza->Enabled()) btnLocalizaClick(s);
+    // Taken at the key's going down: the form previews the typed Enter and turns it into a move to the
+    // next control before the field would see it.
+    Word_Search->OnKeyDown = [this](ui::Component* s, int& k, unsigned) {
+        if (k != ui::VK_RETURN || !btnLocaliza->Enabled()) return;
+        k = 0;
+        btnLocalizaClick(s);
     };
     pgPrincipal->OnChange = [this](ui::Component* s) { pgPrincipalChange(s); };
     cbExibiDocumentosImportacaoXmllgnorada->OnClick = [this](ui::Component* s) { cbExibiDocumentosImportacaoXmllgnoradaClick(s); };
@@ -634,7 +638,11 @@ void TF_Nota_Entrada_Novo::pgPrincipalChange(ui::Component*) {
         btnLocalizaClick(nullptr);
     }
     const bool notas = p == tsNotasEntrada;
-    for (ui::Control* c : std::initializer_list<ui::Control*>{B_Novo, B_Altera, B_Exclui, B_Filtro, BtneDoc}) c->SetEnabled(notas);
+    for (ui::Control* c : std::initializer_list<ui::Control*>{B_Altera, B_Filtro, BtneDoc}) c->SetEnabled(notas);
+    // Back on the list the user's rights read at showing still hold: a user without them must not
+    // get Novo or Exclui from a visit to another tab.
+    B_Novo->SetEnabled(notas && !NO_Insert);
+    B_Exclui->SetEnabled(notas && !NO_Delete);
 }
 
 void TF_Nota_Entrada_Novo::BtneDocClick(ui::Component*) {
