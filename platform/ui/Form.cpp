@@ -146,6 +146,16 @@ void Form::PostClose() {
 }
 
 void Form::SetActiveControl(Control* c) {
+    const bool tabulando = tabbing_;
+    tabbing_ = false;
+    if (redirectable_) {
+        // The exit of the control the Tab key leaves sends the focus elsewhere: the Tab goes there.
+        if (c && (c->ParentForm() != this || !c->CanFocus()))
+            throw Error("Não é possível focar uma janela desabilitada ou invisível (" + c->Name() + ")");
+        redirect_ = c;
+        redirected_ = true;
+        return;
+    }
     if (c == active_) return;
     if (c && (c->ParentForm() != this || !c->CanFocus()))
         throw Error("Não é possível focar uma janela desabilitada ou invisível (" + c->Name() + ")");
@@ -155,8 +165,26 @@ void Form::SetActiveControl(Control* c) {
     }
     if (Control* old = active_) {
         // Raising keeps the focus on `old`. The containers the focus leaves see their exit too,
-        // innermost first.
-        old->DoExit();
+        // innermost first. An exit that itself moves the focus does not run again for that move.
+        if (old != leaving_) {
+            struct Saindo {
+                Form& f;
+                Control* antes;
+                ~Saindo() {
+                    f.leaving_ = antes;
+                    f.redirectable_ = false;
+                }
+            } saindo{*this, leaving_};
+            leaving_ = old;
+            redirectable_ = tabulando;
+            redirected_ = false;
+            old->DoExit();
+        }
+        if (redirected_) {
+            redirected_ = false;
+            c = redirect_;
+            if (!c || c == old || !c->CanFocus()) return;
+        }
         auto holds = [](const Control* container, const Control* x) {
             for (; x; x = x->Parent())
                 if (x == container) return true;
@@ -195,6 +223,7 @@ void Form::SelectNext(Control* current, bool forward, bool checkTabStop) {
         Control* c = list[i];
         if (c == current) break;
         if (c->CanFocus() && (c->TabStop || !checkTabStop)) {
+            tabbing_ = true;
             SetActiveControl(c);
             return;
         }
@@ -203,6 +232,8 @@ void Form::SelectNext(Control* current, bool forward, bool checkTabStop) {
 
 void Form::forgetControl(Control* c) {
     if (active_ == c) active_ = nullptr;
+    if (leaving_ == c) leaving_ = nullptr;
+    if (redirect_ == c) redirect_ = nullptr;
     if (popupOn_ == c) popupOn_ = nullptr;
 }
 

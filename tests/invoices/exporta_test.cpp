@@ -100,7 +100,7 @@ TEST(InvoicesExporta, EmptyGridsAskNothing) {
     Cenario c;
     auto* f = c.abre();
     for (auto* b : {f->CkbAbertas, f->CkbAdvertencia, f->CkbDivergentes, f->ChkAgAnalise, f->ChkAnalisado}) b->SetChecked(false);
-    f->btnLocalizaClick(nullptr);
+    ui::user::press(*f, "btnLocaliza");
     ASSERT_EQ(f->Q_Nota_Entrada.RecordCount(), 0);
     ui::user::press(*f, "btn_ExportaExcelNotaEntrada");
     f->pgPrincipal->SelectTab(f->tsImportacaoXML);
