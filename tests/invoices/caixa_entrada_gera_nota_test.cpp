@@ -112,7 +112,7 @@ TEST(CaixaEntradaGeraNota, SelectionMustHoldOneToTenAuthorisedDocuments) {
     auto* f = abreInbox(c);
     gera(f);
     EXPECT_EQ(log(f).back(), std::make_pair(std::string("Nenhuma nota foi selecionada para gerar a entrada!"), ui::clRed));
-    f->b_SelecionarTodosClick(nullptr);
+    ui::user::press(*f, "b_SelecionarTodos");
     ASSERT_EQ(f->QuantidadeAutorizados(), 11);
     gera(f);
     EXPECT_EQ(log(f).back(), std::make_pair(std::string("Não é permitido selecionar mais que 10 notas simultaneamente!"), ui::clRed));
