@@ -233,7 +233,7 @@ TEST(InvoicesCabecalhoItens, AMenuEntryRunsItsButtonOnlyWhileItIsEnabled) {
         };
         f.b_modifica_item->SetEnabled(false);
         f.Modifica3->Click();
-        f.grdItens->DblClick();
+        ui::user::doubleClick(f, "grdItens", 1);
         EXPECT_EQ(alteracoes, 0);
         f.b_modifica_item->SetEnabled(true);
         f.Modifica3->Click();

@@ -285,7 +285,7 @@ TEST(CaixaEntradaMultiCte, PositioningOpensExactlyTheRowsInvoiceAndRestoresTheSe
     q.First();
     while (!q.Eof() && !q.FieldByName("SEQUENCIAL_NOTA_ENTRADA").IsNull()) q.Next();
     ASSERT_TRUE(q.FieldByName("SEQUENCIAL_NOTA_ENTRADA").IsNull());
-    f->grd_MultiCTE->DblClick();
+    ui::user::doubleClick(*f, "grd_MultiCTE", q.RecNo());
     EXPECT_EQ(f->pgPrincipal->ActivePage(), f->tsImportacaoXML);
     EXPECT_EQ(m.c.cabecalho->registro, nullptr);
     EXPECT_EQ(f->Word_Search->Text(), "ABC");
