@@ -295,8 +295,9 @@ void RegrasRegistroNota::BeforePost(data::DataSet& ds) {
     // 21. Animal purchase orders.
     if (C(1).asInt() == 1 && cab.QuantidadeOrdensCompraAnimais() == 0 && cab.valida_ordem_compra_animais())
         recusa("A Categoria informada exige que seja informada ao menos uma ordem de compra de animais!!");
-    // 22. Negative total.
-    if (F("VALOR_TOTAL").AsFloat() < 0)
+    // 22. Negative total, or a negative products or services total: adding an item saves the header
+    // first, and no total may be stored from a half-typed header.
+    if (F("VALOR_TOTAL").AsFloat() < 0 || F("TOTAL_PRODUTOS").AsFloat() < 0 || F("VALOR_SERVICO").AsFloat() < 0)
         recusa("O valor total não pode ser negativo! Por favor, verifique se já foi informado o valor total dos Produtos ou dos "
                "Serviços ou se o valor do desconto não está deixando o total da nota com valor Negativo!",
                ui::mtWarning);

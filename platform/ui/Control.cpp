@@ -96,7 +96,8 @@ bool Control::CanFocus() const {
 
 bool Control::Focused() const {
     Form* f = ParentForm();
-    return f && f->ActiveControl() == this;
+    // A control running its own exit has given the focus up already.
+    return f && f->ActiveControl() == this && !f->Leaving(this);
 }
 
 void Control::SetFocus() {

@@ -145,64 +145,46 @@ void Form::PostClose() {
     application().post(this, [this] { Close(); });
 }
 
-namespace {
-
-// While a control's exit runs (one at a time per form, nested across forms): the control, and whether
-// its handlers sent the focus back to it or elsewhere.
-struct Leaving {
-    const Form* form = nullptr;
-    Control* control = nullptr;
-    bool keep = false;
-    Control* moved = nullptr;
-};
-std::vector<Leaving>& leavings() {
-    static std::vector<Leaving> l;
-    return l;
-}
-Leaving* leavingOf(const Form* f) {
-    for (auto it = leavings().rbegin(); it != leavings().rend(); ++it)
-        if (it->form == f) return &*it;
-    return nullptr;
-}
-
-}  // namespace
-
 void Form::SetActiveControl(Control* c) {
-    if (c && c != active_ && (c->ParentForm() != this || !c->CanFocus()))
-        throw Error("Não é possível focar uma janela desabilitada ou invisível (" + c->Name() + ")");
-    if (Leaving* l = leavingOf(this); l && l->control == active_) {
-        // A handler of the exit under way moves the focus. Back to the control it leaves: the focus
-        // stays there. Elsewhere: it goes there, without running that exit a second time; the move
-        // that raised the exit still takes it on afterwards, unless it was taking the focus nowhere.
-        if (c == active_) {
-            l->keep = true;
-            return;
-        }
-        active_ = c;
-        l->moved = c;
-        if (c) c->DoEnter();
+    const bool tabulando = tabbing_;
+    tabbing_ = false;
+    if (redirectable_) {
+        // The exit of the control the Tab key leaves sends the focus elsewhere: the Tab goes there.
+        if (c && (c->ParentForm() != this || !c->CanFocus()))
+            throw Error("Não é possível focar uma janela desabilitada ou invisível (" + c->Name() + ")");
+        redirect_ = c;
+        redirected_ = true;
         return;
     }
     if (c == active_) return;
+    if (c && (c->ParentForm() != this || !c->CanFocus()))
+        throw Error("Não é possível focar uma janela desabilitada ou invisível (" + c->Name() + ")");
     if (!Visible()) {
         active_ = c;
         return;
     }
     if (Control* old = active_) {
         // Raising keeps the focus on `old`. The containers the focus leaves see their exit too,
-        // innermost first.
-        leavings().push_back({this, old});
-        Leaving l;
-        try {
+        // innermost first. An exit that itself moves the focus does not run again for that move.
+        if (old != leaving_) {
+            struct Saindo {
+                Form& f;
+                Control* antes;
+                ~Saindo() {
+                    f.leaving_ = antes;
+                    f.redirectable_ = false;
+                }
+            } saindo{*this, leaving_};
+            leaving_ = old;
+            redirectable_ = tabulando;
+            redirected_ = false;
             old->DoExit();
-        } catch (...) {
-            leavings().pop_back();
-            throw;
         }
-        l = leavings().back();
-        leavings().pop_back();
-        if (l.keep && active_ == old) return;
-        if (!c && l.moved && active_ == l.moved) c = active_;
+        if (redirected_) {
+            redirected_ = false;
+            c = redirect_;
+            if (!c || c == old || !c->CanFocus()) return;
+        }
         auto holds = [](const Control* container, const Control* x) {
             for (; x; x = x->Parent())
                 if (x == container) return true;
@@ -210,7 +192,6 @@ void Form::SetActiveControl(Control* c) {
         };
         for (Control* p = old->Parent(); p && p != this; p = p->Parent())
             if (!holds(p, c)) p->DoExit();
-        if (c == active_) return;
     }
     active_ = c;
     if (c) c->DoEnter();
@@ -242,6 +223,7 @@ void Form::SelectNext(Control* current, bool forward, bool checkTabStop) {
         Control* c = list[i];
         if (c == current) break;
         if (c->CanFocus() && (c->TabStop || !checkTabStop)) {
+            tabbing_ = true;
             SetActiveControl(c);
             return;
         }
@@ -250,6 +232,8 @@ void Form::SelectNext(Control* current, bool forward, bool checkTabStop) {
 
 void Form::forgetControl(Control* c) {
     if (active_ == c) active_ = nullptr;
+    if (leaving_ == c) leaving_ = nullptr;
+    if (redirect_ == c) redirect_ = nullptr;
     if (popupOn_ == c) popupOn_ = nullptr;
 }
 

@@ -34,6 +34,8 @@ public:
     void SetModalResult(int r) { modalResult_ = r; }
 
     Control* ActiveControl() const { return active_; }
+    // Whether the focus is leaving `c`: its exit is running.
+    bool Leaving(const Control* c) const { return c && c == leaving_; }
     // Moves the focus: the old control's exit handling runs first and, when it raises, the focus stays
     // there and the error goes on. nullptr takes the focus off every control. On a hidden form the
     // control is only remembered.
@@ -81,6 +83,13 @@ private:
     bool dialogKey(int key, unsigned shift);
     std::string className_;
     Control* active_ = nullptr;
+    // The control whose exit is running; while the Tab key leaves it, a focus move its exit asks for
+    // is kept and taken instead of the next control.
+    Control* leaving_ = nullptr;
+    bool tabbing_ = false;
+    bool redirectable_ = false;
+    bool redirected_ = false;
+    Control* redirect_ = nullptr;
     Control* popupOn_ = nullptr;
     int modalResult_ = mrNone;
     bool modal_ = false;

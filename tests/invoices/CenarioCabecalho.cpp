@@ -23,7 +23,7 @@ void CenarioCabecalho::posiciona(double sequencial) {
                     lista->CkbDenegadas, lista->CkbFechadas, lista->ChkAgAnalise, lista->ChkAnalisado})
         b->SetChecked(true);
     lista->DataInicialEd->SetDate(s().now() - 400);
-    lista->btnLocalizaClick(nullptr);
+    ui::user::press(*lista, "btnLocaliza");
     ASSERT_TRUE(lista->Q_Nota_Entrada.Locate("SEQUENCIAL_NOTA_ENTRADA", data::Variant(sequencial))) << sequencial;
 }
 
@@ -70,6 +70,25 @@ void CenarioCabecalho::itemCompostoComWebhook() {
     s().execute("INSERT INTO KORVA_MAT.CONTA_CORRENTE_ESTOQUE (SEQUENCIAL_MATERIAL, CODIGO_MATERIAL, QUANTIDADE) VALUES (1, 11, 1)");
     s().execute("INSERT INTO KORVA_MAT.ITEM_ENTRADA_COMPOSTO (ID_ITEM_ENTRADA_COMPOSTO, SEQUENCIAL_NOTA_ENTRADA,"
                 " SEQUENCIAL_ITEM_ENTRADA, CODIGO_MATERIAL, SEQUENCIAL_ESTOQUE, QUANTIDADE) VALUES (1, 1, 1, 11, 1, 1)");
+}
+
+void digita(ui::Form& f, const std::string& controle, const std::string& texto) {
+    ui::user::type(f, controle, texto);
+    sai(f);
+}
+
+void entra(ui::Form& f, const std::string& controle) {
+    auto* c = dynamic_cast<ui::Control*>(ui::user::find(f, controle));
+    ASSERT_TRUE(c && ui::user::reachable(c)) << controle;
+    ui::application().Dispatch(c, [c] { c->SetFocus(); });
+}
+
+void sai(ui::Form& f) {
+    ui::application().Dispatch(&f, [&f] { f.SetActiveControl(nullptr); });
+}
+
+bool focado(ui::Form& f, const std::string& controle) {
+    return f.ActiveControl() && f.ActiveControl()->Name() == controle;
 }
 
 std::string CenarioCabecalho::situacao(double sequencial) {

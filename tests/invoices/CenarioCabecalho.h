@@ -33,6 +33,16 @@ public:
     invoices::TF_Nota_Entrada_Novo* lista = nullptr;
 };
 
+// As the clerk does it: the control takes the focus (its enter runs), the text is typed, and the focus
+// leaves it (its exit runs; a refusal keeps the focus on it).
+void digita(ui::Form& f, const std::string& controle, const std::string& texto);
+// The focus comes to the control (its enter runs).
+void entra(ui::Form& f, const std::string& controle);
+// The focus leaves the control that has it, to none of the screen's.
+void sai(ui::Form& f);
+// Whether the focus stayed on the control after a refused exit.
+bool focado(ui::Form& f, const std::string& controle);
+
 // The global search form 5 for one test: installed as the global instance and freed afterwards.
 struct Pesquisa5 {
     Pesquisa5() : d(ui::createForm<shell::forms::TF_PesquisaGlobal5>(nullptr)) { shell::forms::F_PesquisaGlobal5 = d; }

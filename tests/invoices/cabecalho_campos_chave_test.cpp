@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "platform/ui/Actions.h"
 #include "CenarioCabecalho.h"
 #include "invoices/sefaz/WS_MDE.h"
 #include "platform/data/FormatSettings.h"
@@ -65,12 +66,12 @@ struct Sefaz {
             log.emplace_back(l);
         };
         auto& r = f.Registro();
-        r.FieldByName("CODIGO_MODELO_DOCUMENTO").SetAsString("55");
-        f.DBEdtModeloDocumentoExit(f.edtModelo);
+        invoices_teste::digita(f, "edtModelo", "55");
         r.FieldByName("DATA_EMISSAO").SetValue(data::Variant(data::DateTime{46020}));
         r.FieldByName("DATA_ENTRADA").SetValue(data::Variant(data::DateTime{46023}));
         r.FieldByName("CHAVE_ACESSO_NFE").SetAsString(chave);
-        ui::application().Dispatch(f.edtChaveAcesso, [&] { f.DBEdit_ChaveAcessoNFeExit(f.edtChaveAcesso); });
+        entra(f, "edtChaveAcesso");
+        sai(f);
     }
 
     CenarioCabecalho& k;
@@ -99,7 +100,8 @@ TEST(InvoicesCabecalhoCamposChave, AuthorisedKeyShowsTheOkIconAndIsNotAskedAgain
         EXPECT_EQ(ui::application().ScreenCursor(), ui::Cursor::crDefault);
         EXPECT_TRUE(f.TimerSefaz->Enabled());
         // Left again unchanged: no second question.
-        f.DBEdit_ChaveAcessoNFeExit(f.edtChaveAcesso);
+        entra(f, "edtChaveAcesso");
+        sai(f);
     });
     EXPECT_TRUE(k.c.erros.empty()) << k.c.erros.front();
     ASSERT_EQ(p.ws.requestCount(), 1u);
@@ -265,10 +267,10 @@ TEST(InvoicesCabecalhoCamposChave, NothingIsAskedOutsideANewNfeOfACompanyThatChe
         k.novo([&](TF_Nota_Entrada_Detalhe_Novo& f) {
             c.prepara(k, f);
             auto& r = f.Registro();
-            r.FieldByName("CODIGO_MODELO_DOCUMENTO").SetAsString(c.modelo);
-            f.DBEdtModeloDocumentoExit(f.edtModelo);
+            digita(f, "edtModelo", c.modelo);
             r.FieldByName("CHAVE_ACESSO_NFE").SetAsString(kChave);
-            f.DBEdit_ChaveAcessoNFeExit(f.edtChaveAcesso);
+            entra(f, "edtChaveAcesso");
+            sai(f);
             EXPECT_FALSE(f.PnConsultaChaveAcesso->Visible());
             EXPECT_EQ(f.ErroChaveAcessoSefaz(), "N");
         });

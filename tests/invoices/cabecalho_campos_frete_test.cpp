@@ -81,8 +81,7 @@ TEST(InvoicesCabecalhoCamposFrete, CoveredInvoicesAreFoundByNumberAndRefusedWhen
         // Number 555 names two invoices: the warning, then the choice.
         k.c.agente.expectForm("TF_Nota_Entrada_Frete_Novo", [&](ui::Form&) {
             EXPECT_FALSE(registro.b_Nota->Enabled());
-            f.Q_Frete_Nota.FieldByName("CODIGO_FORNECEDOR").SetAsFloat(101);
-            registro.DBEdit1Exit(registro.DBEdit1);
+            digita(registro, "DBEdit1", "101");
             EXPECT_TRUE(registro.b_Nota->Enabled());
             EXPECT_EQ(f.Q_Frete_Nota.FieldByName("RAZAO_SOCIAL").AsString(), "FRIGORIFICO BOA CARNE LTDA");
             f.Q_Frete_Nota.FieldByName("NOTA_ENTRADA").SetAsFloat(555);

@@ -19,10 +19,7 @@ namespace {
 
 data::Field& campo(TF_Nota_Entrada_Detalhe_Novo& f, const char* nome) { return f.Registro().FieldByName(nome); }
 
-void modelo(TF_Nota_Entrada_Detalhe_Novo& f, const char* codigo) {
-    campo(f, "CODIGO_MODELO_DOCUMENTO").SetAsString(codigo);
-    f.DBEdtModeloDocumentoExit(f.edtModelo);
-}
+void modelo(TF_Nota_Entrada_Detalhe_Novo& f, const char* codigo) { digita(f, f.edtModelo->Name(), codigo); }
 
 // Two supplier codes under one CNPJ (the second of an inactive entity), a supplier of country 55 and
 // carriers for the CT-e issuer.
@@ -47,12 +44,10 @@ TEST(InvoicesCabecalhoCampos, UnknownModelWarnsAndKeepsTheFocus) {
     CenarioCabecalho k;
     k.novo([&](TF_Nota_Entrada_Detalhe_Novo& f) {
         k.c.agente.expectMessage(ui::mtWarning, "Modelo do Documento inválido ou não cadastrado!", {mrOk}, mrOk);
-        EXPECT_THROW(modelo(f, "99"), ui::EAbort);
+        modelo(f, "99");
         EXPECT_TRUE(campo(f, "ID_MODELO_DOCUMENTO_EFD").IsNull());
         EXPECT_EQ(campo(f, "CODIGO_MODELO_DOCUMENTO").AsString(), "99") << "the typed code stays";
-        if (f.edtModelo->CanFocus()) {
-            EXPECT_EQ(f.ActiveControl(), f.edtModelo);
-        }
+        EXPECT_EQ(f.ActiveControl(), f.edtModelo);
     });
     EXPECT_TRUE(k.c.erros.empty()) << testing::PrintToString(k.c.erros);
     EXPECT_TRUE(k.c.agente.done());
@@ -106,8 +101,7 @@ TEST(InvoicesCabecalhoCampos, SeriesTakesTheModelsFormatAndOwnIssueLocksTheKey) 
     k.novo([&](TF_Nota_Entrada_Detalhe_Novo& f) {
         modelo(f, "55");
         f.ReabreDaNota(f.Q_EspecieSerie);
-        campo(f, "SERIE").SetAsString("1");
-        f.DBEdit3Exit(f.edtSerie);
+        digita(f, f.edtSerie->Name(), "1");
         EXPECT_EQ(campo(f, "SERIE").AsString(), "001");
         EXPECT_TRUE(f.edtChaveAcesso->Enabled());
         EXPECT_TRUE(f.ChaveAcessoHabilitada());
@@ -126,11 +120,11 @@ TEST(InvoicesCabecalhoCampos, LinkedBulletinLocksTheEntryDate) {
         f.FsolicitarBoletimOcorrencia_ = 1;
         campo(f, "IMPRIME_NOTA").SetAsInteger(1);
         // No bulletin yet: the date stays writable, silently.
-        f.DBDateEdit1Enter(f.edtDataEntrada);
+        entra(f, f.edtDataEntrada->Name());
         EXPECT_FALSE(f.edtDataEntrada->ReadOnly);
         // Without bulletins the products' value starts from zero (kept as the original does it).
         campo(f, "TOTAL_PRODUTOS").SetAsFloat(120);
-        f.DBEdit7Enter(f.edtTotalProdutos);
+        entra(f, f.edtTotalProdutos->Name());
         EXPECT_EQ(campo(f, "TOTAL_PRODUTOS").AsFloat(), 0);
         EXPECT_EQ(f.old_total_produtos, 120);
         f.Q_BO.Close();
@@ -140,13 +134,13 @@ TEST(InvoicesCabecalhoCampos, LinkedBulletinLocksTheEntryDate) {
                                  "Não é possível alterar a \"Data de Entrada\", pois existe Boletim de Ocorrencia vinculado na "
                                  "Nota de Entrada ",
                                  {mrOk}, mrOk);
-        f.DBDateEdit1Enter(f.edtDataEntrada);
+        entra(f, f.edtDataEntrada->Name());
         EXPECT_TRUE(f.edtDataEntrada->ReadOnly);
         k.c.agente.expectMessage(ui::mtWarning,
                                  "Não é possível alterar o \"Valor Produtos\", pois existe Boletim de Ocorrencia vinculado na "
                                  "Nota de Entrada ",
                                  {mrOk}, mrOk);
-        EXPECT_THROW(f.DBEdit7Enter(f.edtTotalProdutos), ui::EAbort);
+        entra(f, f.edtTotalProdutos->Name());
     });
     EXPECT_TRUE(k.c.erros.empty()) << testing::PrintToString(k.c.erros);
     EXPECT_TRUE(k.c.agente.done());
@@ -161,8 +155,7 @@ TEST(InvoicesCabecalhoCampos, SharedCnpjOpensTheChoiceAndEveryPathChecksTheEntit
     k.novo([&](TF_Nota_Entrada_Detalhe_Novo& f) {
         auto porCnpj = [&](const char* cnpj) {
             campo(f, "CODIGO_FORNECEDOR").Clear();
-            campo(f, "CGC_FORNECEDOR").SetAsString(cnpj);
-            f.DBEdtCNPJPessoaExit(f.edtCNPJFornecedor);
+            digita(f, f.edtCNPJFornecedor->Name(), cnpj);
         };
         // Cancel: the supplier stays empty.
         k.c.agente.expectForm("TF_PesquisaGlobal5", [](ui::Form& d) {
@@ -188,11 +181,13 @@ TEST(InvoicesCabecalhoCampos, SharedCnpjOpensTheChoiceAndEveryPathChecksTheEntit
         // The inactive one is refused on this path too.
         k.c.agente.expectForm("TF_PesquisaGlobal5", escolhe(902));
         k.c.agente.expectMessage(ui::mtError, inativo, {mrOk}, mrOk);
-        EXPECT_THROW(porCnpj("99888777000166"), ui::EAbort);
+        porCnpj("99888777000166");
+        EXPECT_EQ(f.ActiveControl(), f.edtCNPJFornecedor);
         EXPECT_TRUE(campo(f, "CODIGO_FORNECEDOR").IsNull());
         // And on the single-row path.
         k.c.agente.expectMessage(ui::mtError, inativo, {mrOk}, mrOk);
-        EXPECT_THROW(porCnpj("22222222000191"), ui::EAbort);
+        porCnpj("22222222000191");
+        EXPECT_EQ(f.ActiveControl(), f.edtCNPJFornecedor);
         EXPECT_TRUE(campo(f, "RAZAO_SOCIAL_FORNECEDOR").IsNull());
     });
     EXPECT_TRUE(k.c.erros.empty()) << testing::PrintToString(k.c.erros);
@@ -204,24 +199,19 @@ TEST(InvoicesCabecalhoCampos, SupplierByCodeMasksThePlateAndAnEmptiedCnpjClearsT
     cadastros(k.s());
     k.novo([&](TF_Nota_Entrada_Detalhe_Novo& f) {
         f.SetActiveControl(f.edtSerie);
-        auto porCodigo = [&](double codigo) {
-            f.DBEdit1Enter(f.edtCodigoFornecedor);
-            campo(f, "CODIGO_FORNECEDOR").SetAsFloat(codigo);
-            f.DBEdit1Exit(f.edtCodigoFornecedor);
-        };
-        porCodigo(903);
+        auto porCodigo = [&](const char* codigo) { digita(f, f.edtCodigoFornecedor->Name(), codigo); };
+        porCodigo("903");
         EXPECT_EQ(campo(f, "CGC_FORNECEDOR").AsString(), "11111111000191");
         EXPECT_EQ(campo(f, "PLACA_VEICULO").EditMask, "LLL 0A00");
         EXPECT_FALSE(f.edtCodTransparente->Visible());
-        porCodigo(901);
+        porCodigo("901");
         EXPECT_EQ(campo(f, "PLACA_VEICULO").EditMask, "");
         // Typed again unchanged: nothing is read.
         campo(f, "RAZAO_SOCIAL_FORNECEDOR").SetAsString("COMO ESTAVA");
-        porCodigo(901);
+        porCodigo("901");
         EXPECT_EQ(campo(f, "RAZAO_SOCIAL_FORNECEDOR").AsString(), "COMO ESTAVA");
         // Emptying the CNPJ clears the code; the placeholders come back.
-        campo(f, "CGC_FORNECEDOR").Clear();
-        f.DBEdtCNPJPessoaExit(f.edtCNPJFornecedor);
+        digita(f, f.edtCNPJFornecedor->Name(), "");
         EXPECT_TRUE(campo(f, "CODIGO_FORNECEDOR").IsNull());
         EXPECT_TRUE(f.edtCodTransparente->Visible());
         EXPECT_TRUE(f.edtCNPJTransparente->Visible());
@@ -233,12 +223,11 @@ TEST(InvoicesCabecalhoCampos, CustomerIsNotReadBeforeTheShowEnds) {
     CenarioCabecalho k;
     k.novo([&](TF_Nota_Entrada_Detalhe_Novo& f) {
         f.HabilitaFornecedorOuCliente(1);
-        campo(f, "CODIGO_CLIENTE").SetAsFloat(501);
         f.V_Carrega_CPF_CNPJ = false;
-        f.DBEdit1Exit(f.edtCodigoFornecedor);
+        digita(f, f.edtCodigoFornecedor->Name(), "501");
         EXPECT_TRUE(campo(f, "RAZAO_SOCIAL_CLIENTE").IsNull());
         f.V_Carrega_CPF_CNPJ = true;
-        f.DBEdit1Exit(f.edtCodigoFornecedor);
+        digita(f, f.edtCodigoFornecedor->Name(), "501");
         EXPECT_EQ(campo(f, "RAZAO_SOCIAL_CLIENTE").AsString(), "MERCADO BOM PRECO LTDA");
         EXPECT_EQ(campo(f, "CGC_CLIENTE").AsString(), "67890123000116");
     });
@@ -248,12 +237,11 @@ TEST(InvoicesCabecalhoCampos, CustomerIsNotReadBeforeTheShowEnds) {
 TEST(InvoicesCabecalhoCampos, CompanyNotPermittedIsRefusedAndCleared) {
     CenarioCabecalho k;
     k.novo([&](TF_Nota_Entrada_Detalhe_Novo& f) {
-        campo(f, "CODIGO_EMPRESA").SetAsFloat(77);
         k.c.agente.expectMessage(ui::mtError, "Empresa não permitida ou não cadastrada!", {mrOk}, mrOk);
-        EXPECT_THROW(f.DBEdit5Exit(f.edtEmpresa), ui::EAbort);
+        digita(f, f.edtEmpresa->Name(), "77");
+        EXPECT_EQ(f.ActiveControl(), f.edtEmpresa);
         EXPECT_TRUE(campo(f, "CODIGO_EMPRESA").IsNull());
-        campo(f, "CODIGO_EMPRESA").SetAsFloat(1);
-        f.DBEdit5Exit(f.edtEmpresa);
+        digita(f, f.edtEmpresa->Name(), "1");
         EXPECT_EQ(campo(f, "RAZAO_SOCIAL_EMPRESA").AsString(), "ZARVENTO ALIMENTOS S/A");
         EXPECT_EQ(campo(f, "CODIGO_PAIS").AsFloat(), 1058);
     });
@@ -274,9 +262,7 @@ TEST(InvoicesCabecalhoCampos, CteIssuerChangedAsksBeforeReplacingTheCarrier) {
             campo(f, "SEQUENCIAL_TRANSPORTADORA").SetAsFloat(72);
             k.c.agente.expectMessage(ui::mtConfirmation, "Deseja alterar a Transportadora da aba de Transporte ?",
                                      {ui::mrYes, ui::mrNo}, resposta);
-            f.DBEdit1Enter(f.edtCodigoFornecedor);
-            campo(f, "CODIGO_FORNECEDOR").SetAsFloat(901);
-            f.DBEdit1Exit(f.edtCodigoFornecedor);
+            digita(f, f.edtCodigoFornecedor->Name(), "901");
             // The carrier whose entity is the issuer's (61), not the carrier numbered like the issuer.
             EXPECT_EQ(campo(f, "SEQUENCIAL_TRANSPORTADORA").AsFloat(), resposta == ui::mrYes ? 71 : 72);
             EXPECT_EQ(campo(f, "RAZAO_SOCIAL").AsString(), resposta == ui::mrYes ? "FILIAL NORTE" : "OUTRA TRANSPORTADORA");
@@ -405,7 +391,7 @@ TEST(InvoicesCabecalhoCampos, IssuerLookUpWritesTheCodeAndItsEntity) {
             ASSERT_TRUE(p.Query.Locate("Código", data::Variant(901.0)));
             ui::user::press(d, "B_OK");
         });
-        f.b_fornecedorClick(f.b_fornecedor);
+        ui::user::press(f, "b_fornecedor");
         EXPECT_EQ(campo(f, "CODIGO_FORNECEDOR").AsFloat(), 901);
         EXPECT_EQ(campo(f, "ID_ENTIDADE").AsFloat(), 61);
         EXPECT_EQ(campo(f, "RAZAO_SOCIAL_FORNECEDOR").AsString(), "FILIAL NORTE");
@@ -484,19 +470,19 @@ TEST(InvoicesCabecalhoCampos, AnotherIssuerFromTheLookUpDropsTheOriginNote) {
         campo(f, "NOTA_COMPLEMENTO").SetAsFloat(555);
         campo(f, "SERIE_COMPLEMENTO").SetAsString("1");
         escolhe(102);
-        f.b_fornecedorClick(f.b_fornecedor);
+        ui::user::press(f, "b_fornecedor");
         EXPECT_EQ(campo(f, "NOTA_COMPLEMENTO").AsFloat(), 555) << "the same supplier";
         EXPECT_EQ(f.Panel1->Height, 220);
         escolhe(901);
         k.c.agente.expectMessage(ui::mtWarning, "A Nota Fiscal de origem informada não pertence a esse fornecedor!", {ui::mrYes},
                                  ui::mrYes);
-        f.b_fornecedorClick(f.b_fornecedor);
+        ui::user::press(f, "b_fornecedor");
         EXPECT_EQ(campo(f, "CODIGO_FORNECEDOR").AsFloat(), 901);
         EXPECT_TRUE(campo(f, "NOTA_COMPLEMENTO").IsNull());
         EXPECT_TRUE(campo(f, "SERIE_COMPLEMENTO").IsNull());
         f.gbContrato->SetVisible(true);
         k.c.agente.expectForm("TF_PesquisaGlobal5", [](ui::Form& d) { ui::user::press(d, "B_Cancela"); });
-        f.b_fornecedorClick(f.b_fornecedor);
+        ui::user::press(f, "b_fornecedor");
         EXPECT_EQ(f.Panel1->Height, 320);
     });
     EXPECT_TRUE(k.c.agente.done()) << testing::PrintToString(k.c.agente.pending());
@@ -521,7 +507,6 @@ TEST(InvoicesCabecalhoCampos, TheEnergyTabShowsAndStoresTheConnectionTypeAndVolt
         EXPECT_EQ(campo(f, "CODIGO_TIPO_LIGACAO").AsFloat(), 3);
         EXPECT_EQ(campo(f, "CODIGO_GRUPO_TENSAO").AsFloat(), 5);
         f.Ganchos.Verifica_Divergencia = {};
-        f.Ganchos.ConfereNota = {};
         ui::user::press(f, "B_Grava");
     });
     const auto r = k.s().query("SELECT CODIGO_TIPO_LIGACAO, CODIGO_GRUPO_TENSAO FROM KORVA_MAT.NOTA_ENTRADA"
@@ -560,7 +545,7 @@ TEST(InvoicesCabecalhoCampos, TheValuePanelShowsFreightAndIcmsStAndTheTotalAddsU
             EXPECT_TRUE(ui::user::reachable(l)) << c.edit;
             EXPECT_EQ(e->Enabled(), c.digitavel) << c.edit;
         }
-        f.edtValorTotal->OnEnter(f.edtValorTotal);
+        entra(f, "edtValorTotal");
         EXPECT_DOUBLE_EQ(campo(f, "VALOR_TOTAL").AsFloat(), 1000 - 10 + 40 + 5 + 50 + 25);
     });
     EXPECT_TRUE(k.c.erros.empty()) << testing::PrintToString(k.c.erros);

@@ -18,10 +18,7 @@ using ui::mrOk;
 namespace {
 
 // Applies a category to the invoice in the header as leaving the category edit does.
-void aplica(TF_Nota_Entrada_Detalhe_Novo& f, double categoria) {
-    f.Registro().FieldByName("SEQUENCIAL_CATEGORIA_ENTRADA").SetAsFloat(categoria);
-    f.DBEdit28Exit(f.DBEdit28);
-}
+void aplica(TF_Nota_Entrada_Detalhe_Novo& f, double categoria) { digita(f, "DBEdit28", std::to_string(int(categoria))); }
 
 double numeracao(CenarioCabecalho& k, const char* tipo) {
     return k.s().scalar("SELECT NVL(MAX(ULTIMO_NUMERO), 0) FROM KORVA_MAT.NUMERACAO_NFE WHERE TIPO_NOTA = :T", {{"T", tipo}}).asDouble();
@@ -210,16 +207,10 @@ struct CenarioCfop : CenarioCabecalho {
     }
     // Types the code on the taxes tab and leaves the combo; true when it was accepted.
     bool digita(TF_Nota_Entrada_Detalhe_Novo& f, const std::string& codigo) {
-        f.PageControl1->SetActivePage(f.TabSheetImpostos);
-        f.Edit1->SetFocus();
-        f.Edit1->SetText(codigo);
-        try {
-            f.Edit1Exit(f.Edit1);
-            return true;
-        } catch (const ui::EAbort&) {
-            EXPECT_EQ(f.ActiveControl(), f.Edit1) << "the focus stays in the combo";
-            return false;
-        }
+        ui::user::tab(f, "TabSheetImpostos");
+        invoices_teste::digita(f, "Edit1", codigo);
+        // A refusal keeps the focus in the combo.
+        return f.ActiveControl() != f.Edit1;
     }
 };
 

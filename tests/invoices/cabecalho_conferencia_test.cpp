@@ -58,8 +58,7 @@ void semTotalDeProdutos(CenarioCabecalho& k, int nota) {
 }
 
 void abreConferencia(TF_Nota_Entrada_Detalhe_Novo& f) {
-    f.PageControl1->SetActivePage(f.TabSheetConferencia);
-    f.PageControl1Change(f.PageControl1);
+    ui::user::tab(f, "TabSheetConferencia");
 }
 
 void abreSubAba(TF_Nota_Entrada_Detalhe_Novo& f, ui::TabSheet* aba) {

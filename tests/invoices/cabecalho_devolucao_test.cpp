@@ -87,18 +87,18 @@ TEST(InvoicesCabecalhoDevolucao, LinkingOffersTheCustomersAndBranchesFreeReports
         escolhe(k, 9103, &lista);
         k.c.agente.expectMessage(ui::mtWarning, "Não foram encontrados itens para este B.O. selecionado ! Favor verificar este B.O. ",
                                  {mrOk}, mrOk);
-        f.SpeedButton8Click(f.b_boletim);
+        ui::user::press(f, f.b_boletim->Name());
         EXPECT_EQ(campo(f, "TOTAL_PRODUTOS"), total);
         // The first report: its customer and value become the invoice's.
         escolhe(k, 9100);
-        f.SpeedButton8Click(f.b_boletim);
+        ui::user::press(f, f.b_boletim->Name());
         EXPECT_EQ(f.Q_BO.RecordCount(), 1);
         EXPECT_DOUBLE_EQ(campo(f, "TOTAL_PRODUTOS"), 29.0);
         EXPECT_DOUBLE_EQ(campo(f, "VALOR_TOTAL"), 29.0);
         EXPECT_EQ(campo(f, "CODIGO_CLIENTE"), 501);
         // A second one adds its value.
         escolhe(k, 9101);
-        f.SpeedButton8Click(f.b_boletim);
+        ui::user::press(f, f.b_boletim->Name());
         EXPECT_EQ(f.Q_BO.RecordCount(), 2);
         EXPECT_DOUBLE_EQ(campo(f, "TOTAL_PRODUTOS"), 58.0);
         // The links stand in the session's open work, saved with the invoice.
@@ -124,10 +124,10 @@ TEST(InvoicesCabecalhoDevolucao, UnlinkingTheOnlyReportOfTheInvoicesValueLeavesN
         ASSERT_TRUE(f.b_exclui_boletim->Enabled());
         // No: the list is read again and nothing changes.
         k.c.agente.expectMessage(ui::mtConfirmation, "Deseja excluir o registro selecionado?", {mrYes, mrNo}, mrNo);
-        f.SpeedButton9Click(f.b_exclui_boletim);
+        ui::user::press(f, f.b_exclui_boletim->Name());
         EXPECT_EQ(f.Q_BO.RecordCount(), 1);
         k.c.agente.expectMessage(ui::mtConfirmation, "Deseja excluir o registro selecionado?", {mrYes, mrNo}, mrYes);
-        f.SpeedButton9Click(f.b_exclui_boletim);
+        ui::user::press(f, f.b_exclui_boletim->Name());
         EXPECT_EQ(f.Q_BO.RecordCount(), 0);
         EXPECT_EQ(campo(f, "TOTAL_PRODUTOS"), 0);
         EXPECT_EQ(campo(f, "VALOR_TOTAL"), 0);
@@ -149,7 +149,7 @@ TEST(InvoicesCabecalhoDevolucao, WithTwoReportsTheOneSelectedInTheGridIsUnlinked
         ASSERT_EQ(f.Q_BO.RecordCount(), 2);
         ASSERT_TRUE(f.Q_BO.Locate("ID_BOLETIM_OCORRENCIA_DEV", data::Variant(9101.0)));
         k.c.agente.expectMessage(ui::mtConfirmation, "Deseja excluir o registro selecionado?", {mrYes, mrNo}, mrYes);
-        f.SpeedButton9Click(f.b_exclui_boletim);
+        ui::user::press(f, f.b_exclui_boletim->Name());
         ASSERT_EQ(f.Q_BO.RecordCount(), 1);
         EXPECT_EQ(f.Q_BO.FieldByName("ID_BOLETIM_OCORRENCIA_DEV").AsFloat(), 9100);
         EXPECT_DOUBLE_EQ(campo(f, "TOTAL_PRODUTOS"), 29.0);
@@ -184,7 +184,7 @@ TEST(InvoicesCabecalhoDevolucao, ACardSaleIsRefundedAndAClosingAsksForTheRule) {
         k.s().execute("UPDATE KORVA_VEN.PEDIDO SET ID_ESPECIE_COBRANCA = 9100 WHERE SEQUENCIAL_PEDIDO = 9100");
         k.altera(23, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
             escolhe(k, 9100);
-            f.SpeedButton8Click(f.b_boletim);
+            ui::user::press(f, f.b_boletim->Name());
             EXPECT_EQ(f.rgRegraFinanceira->ItemIndex(), 0);
             EXPECT_EQ(f.rgRegraFinanceira->Items[0], "Reembolso");
             EXPECT_FALSE(f.rgRegraFinanceira->Enabled());
@@ -252,7 +252,7 @@ TEST(InvoicesCabecalhoDevolucao, ABulletinLinkedOnTheScreenIsTheInvoicesBulletin
     std::string nome;
     k.altera(23, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
         escolhe(k, 9100);
-        f.SpeedButton8Click(f.b_boletim);
+        ui::user::press(f, f.b_boletim->Name());
         ASSERT_EQ(f.Q_BO.RecordCount(), 1);
         k.c.agente.expectForm("TF_Nota_Entrada_Detalhe_Item_Novo", [&](ui::Form& d) {
             ui::user::type(d, "DBEdit1", "9301");
@@ -262,7 +262,7 @@ TEST(InvoicesCabecalhoDevolucao, ABulletinLinkedOnTheScreenIsTheInvoicesBulletin
                                      mrNo);
             ui::user::press(d, "B_Sair");
         });
-        f.b_add_itemClick(f.b_add_item);
+        ui::user::press(f, "b_add_item");
     });
     EXPECT_EQ(nome, "CAIXA DEVOLVIDA 60X40");
     k.posiciona(23);
@@ -294,24 +294,22 @@ TEST(InvoicesCabecalhoDevolucao, TheItemSearchPositionsByCodeOrTheStartOfTheDesc
         ASSERT_NE(nome, f.grdItens->Columns.end());
         EXPECT_EQ(nome->FieldName, "NOME_MATERIAL");
         EXPECT_EQ(valores(*f.grdItens, "NOME_MATERIAL"), (std::vector<std::string>{"ARRUELA LISA", "PARAFUSO SEXTAVADO"}));
-        f.cbCampoPesq->SetItemIndex(1);
-        f.edtPesq->SetText("par");
-        f.edtPesqChange(f.edtPesq);
+        const std::string descricao = f.cbCampoPesq->Items.at(1);
+        const std::string codigo = f.cbCampoPesq->Items.at(0);
+        ui::user::type(f, "cbCampoPesq", descricao);
+        ui::user::type(f, "edtPesq", "par");
         EXPECT_EQ(atual(), 9002);
-        f.cbCampoPesq->SetItemIndex(0);
-        f.edtPesq->SetText("9001");
-        f.edtPesqChange(f.edtPesq);
+        ui::user::type(f, "cbCampoPesq", codigo);
+        ui::user::type(f, "edtPesq", "9001");
         EXPECT_EQ(atual(), 9001);
-        f.edtPesq->SetText("abc");
-        f.edtPesqChange(f.edtPesq);
+        ui::user::type(f, "edtPesq", "abc");
         EXPECT_EQ(f.edtPesq->Text(), "") << "a code that is no number empties the search";
         // Choosing the field empties the search; typed keys in the field's list are dropped.
-        f.edtPesq->SetText("x");
-        f.cbCampoPesqClick(f.cbCampoPesq);
+        ui::user::type(f, "edtPesq", "x");
+        ui::user::press(f, "cbCampoPesq");
         EXPECT_EQ(f.edtPesq->Text(), "");
-        char tecla = 'a';
-        f.cbCampoPesqKeyPress(f.cbCampoPesq, tecla);
-        EXPECT_EQ(tecla, 0);
+        ui::user::key(f, "a");
+        EXPECT_EQ(f.cbCampoPesq->Text(), codigo);
     });
     EXPECT_TRUE(k.c.erros.empty()) << k.c.erros.front();
 }

@@ -56,15 +56,12 @@ TEST(InvoicesCabecalhoFinanceiroContrato, ContractAndInstalmentExits) {
     k.altera(CenarioFinanceiro::kNota, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
         data::Query& r = f.Registro();
         // Another supplier's contract typed by hand finds no description.
-        r.FieldByName("ID_CONTRATO").SetAsFloat(3);
-        f.edtContratoExit(f.edtContrato);
+        digita(f, "edtContrato", "3");
         EXPECT_TRUE(r.FieldByName("DESCRICAO_CONTRATO").IsNull());
-        r.FieldByName("ID_CONTRATO").SetAsFloat(1);
-        f.edtContratoExit(f.edtContrato);
+        digita(f, "edtContrato", "1");
         EXPECT_EQ(r.FieldByName("DESCRICAO_CONTRATO").AsString(), "MANUTENÇÃO");
         // A typed instalment number shows the instalment and stores its key.
-        r.FieldByName("NUMERO_TITULO").SetAsString("C1-1");
-        f.edtParcelaExit(f.edtParcela);
+        digita(f, "edtParcela", "C1-1");
         EXPECT_DOUBLE_EQ(r.FieldByName("SEQUENCIAL_TITULO_PAGAR").AsFloat(), c11);
         EXPECT_DOUBLE_EQ(r.FieldByName("VALOR_TITULO").AsFloat(), 1234.5);
         EXPECT_FALSE(r.FieldByName("VENCIMENTO_PARCELA").IsNull());
@@ -97,19 +94,18 @@ TEST(InvoicesCabecalhoFinanceiroContrato, APurchaseClosingMustBeUsableAndOfTheIn
     k.altera(CenarioFinanceiro::kNota, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
         ASSERT_TRUE(f.valida_comissao_compra);
         data::Query& r = f.Registro();
-        r.FieldByName("ID_CONTA_CORRENTE_ENTIDADE").SetAsFloat(5);
+
         k.c.agente.expectMessage(ui::mtWarning,
                                  "Código de Fechamento não Localizado!\rVerifique se a Comissão Compra foi fechada ou \r"
                                  "Se este fechamento já foi relacionado a um outra Nota Entrada ou \r"
                                  "Se está setado a Data de Início do Processo de Fechamento de Comissão de Compra no Config do Sistema ou \r"
                                  "Se a Espécie de Comissão de Fechamento está configurada para gerar título a pagar!",
                                  {mrOk}, mrOk);
-        ui::application().Dispatch(f.DBE_ComissaoEntidade, [&] { f.DBE_ComissaoEntidadeExit(f.DBE_ComissaoEntidade); });
+        digita(f, "DBE_ComissaoEntidade", "5");
         EXPECT_TRUE(r.FieldByName("ID_CONTA_CORRENTE_ENTIDADE").IsNull());
-        r.FieldByName("ID_CONTA_CORRENTE_ENTIDADE").SetAsFloat(6);
         k.c.agente.expectMessage(ui::mtWarning, "Fornecedor informado na nota diferente da entidade informada no fechamento da comissão!",
                                  {mrOk}, mrOk);
-        ui::application().Dispatch(f.DBE_ComissaoEntidade, [&] { f.DBE_ComissaoEntidadeExit(f.DBE_ComissaoEntidade); });
+        digita(f, "DBE_ComissaoEntidade", "6");
         EXPECT_TRUE(r.FieldByName("ID_CONTA_CORRENTE_ENTIDADE").IsNull());
     });
     EXPECT_TRUE(k.c.agente.done());

@@ -173,17 +173,13 @@ TEST(InvoicesCabecalhoFinanceiroCusto, TheLineFormsAccountRuleAndItsQuietOpening
             EXPECT_DOUBLE_EQ(q.FieldByName("CODIGO_OBJETO_CUSTO").AsFloat(), 11);
             EXPECT_TRUE(l.vchecaFormShow);
             // An account with exactly one cost object fills it and locks its edit.
-            l.DBEdit2Enter(l.DBEdit2);
-            q.FieldByName("CODIGO_EMPENHO").SetAsFloat(3101);
-            l.DBEdit2Exit(l.DBEdit2);
+            digita(form, "DBEdit2", "3101");
             EXPECT_DOUBLE_EQ(q.FieldByName("CODIGO_OBJETO_CUSTO").AsFloat(), 10);
             EXPECT_EQ(q.FieldByName("DESCRICAO_OBJETO_CUSTO").AsString(), "ABATE");
             EXPECT_FALSE(l.b_ObjetoCusto->Enabled());
             EXPECT_TRUE(l.DBEdit1->ReadOnly);
             // One without cost centre clears it.
-            l.DBEdit2Enter(l.DBEdit2);
-            q.FieldByName("CODIGO_EMPENHO").SetAsFloat(3102);
-            l.DBEdit2Exit(l.DBEdit2);
+            digita(form, "DBEdit2", "3102");
             EXPECT_TRUE(q.FieldByName("CODIGO_OBJETO_CUSTO").IsNull());
             EXPECT_EQ(l.lblEmpenho->Caption(), "Conta Contábil");
             EXPECT_FALSE(l.Panel1->Visible());

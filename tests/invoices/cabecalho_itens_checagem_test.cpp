@@ -5,6 +5,7 @@
 #include <functional>
 #include <stdexcept>
 
+#include "platform/ui/Actions.h"
 #include "CenarioItensCabecalho.h"
 #include "invoices/TelaMapeamentoXml.h"
 #include "platform/db/Session.h"
@@ -17,8 +18,7 @@ using ui::mrOk;
 namespace {
 
 void abreItens(TF_Nota_Entrada_Detalhe_Novo& f) {
-    f.PageControl1->SelectTab(f.TabSheetItens);
-    f.PageControl1Change(f.PageControl1);
+    ui::user::tab(f, "TabSheetItens");
 }
 
 // A stored item of a Brazilian invoice that passes every check; each case changes it and posts.

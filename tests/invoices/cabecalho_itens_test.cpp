@@ -34,8 +34,7 @@ void preencheItem(data::Query& q, double valor) {
 }
 
 void abreItens(TF_Nota_Entrada_Detalhe_Novo& f) {
-    f.PageControl1->SelectTab(f.TabSheetItens);
-    f.PageControl1Change(f.PageControl1);
+    ui::user::tab(f, "TabSheetItens");
 }
 
 TEST(InvoicesCabecalhoItens, ANewItemStartsFromTheLastStoredItemAndTheCategoryCredits) {
@@ -83,7 +82,7 @@ TEST(InvoicesCabecalhoItens, ASavedItemIsStoredAtOnceAndOnlyTheAutomaticTaxLines
             preencheItem(q, 100);
             q.Post();
         };
-        f.b_add_itemClick(f.b_add_item);
+        ui::user::press(f, "b_add_item");
         EXPECT_EQ(k.conta("SELECT COUNT(*) FROM KORVA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1"), 1)
             << "written before the header's save";
         EXPECT_EQ(k.conta("SELECT COUNT(*) FROM KORVA_MAT.TRIBUTACAO_ENTRADA WHERE SEQUENCIAL_TRIBUTACAO_ENTRADA = 801"), 1)
@@ -116,7 +115,7 @@ TEST(InvoicesCabecalhoItens, ASavedItemIsStoredAtOnceAndOnlyTheAutomaticTaxLines
             EXPECT_EQ(k.conta("SELECT COUNT(*) FROM KORVA_MAT.TRIBUTACAO_ENTRADA WHERE ORIGEM = 'A'"), 0);
             n.CancelUpdates();
         };
-        f.b_add_itemClick(f.b_add_item);
+        ui::user::press(f, "b_add_item");
     });
     EXPECT_TRUE(k.c.erros.empty()) << k.c.erros.front();
 }
@@ -234,7 +233,7 @@ TEST(InvoicesCabecalhoItens, AMenuEntryRunsItsButtonOnlyWhileItIsEnabled) {
         };
         f.b_modifica_item->SetEnabled(false);
         f.Modifica3->Click();
-        f.grdItens->DblClick();
+        ui::user::doubleClick(f, "grdItens", 1);
         EXPECT_EQ(alteracoes, 0);
         f.b_modifica_item->SetEnabled(true);
         f.Modifica3->Click();

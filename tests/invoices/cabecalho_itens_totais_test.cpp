@@ -2,6 +2,7 @@
 // items with its rounding remainder and cost-object correction, and the payables gate.
 #include <gtest/gtest.h>
 
+#include "platform/ui/Actions.h"
 #include "CenarioItensCabecalho.h"
 #include "platform/db/Session.h"
 #include "platform/ui/Abort.h"
@@ -143,8 +144,7 @@ TEST(InvoicesCabecalhoItensTotais, ThePayablesGateNamesTheItemsWhoseCostLinesDiv
     k.insereObjetoCusto(1, 1, 60, 1);
     k.insereObjetoCusto(2, 1, 30, 2);
     k.altera(1, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
-        f.PageControl1->SelectTab(f.TabSheetItens);
-        f.PageControl1Change(f.PageControl1);
+        ui::user::tab(f, "TabSheetItens");
         k.c.agente.expectMessage(ui::mtInformation,
                                  "Existem os itens (2,3) com divergência de rateio de custo. Necessário ajustar antes de "
                                  "adicionar os títulos a pagar!",
@@ -166,8 +166,7 @@ TEST(InvoicesCabecalhoItensTotais, ACostLineMismatchWarnsAndTheItemIsStillSaved)
                           {"QUANTIDADE_CONVERSAO", 1}, {"CODIGO_SITUACAO_TRIBUTARIA", "000"}});
     k.insereObjetoCusto(1, 1, 90, 1);
     k.altera(1, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
-        f.PageControl1->SelectTab(f.TabSheetItens);
-        f.PageControl1Change(f.PageControl1);
+        ui::user::tab(f, "TabSheetItens");
         k.c.agente.expectMessage(ui::mtWarning, "O total do rateio custo ( 90,00 ) não confere com o \r\nvalor da nota ( 100,00 ) !",
                                  {mrOk}, mrOk);
         EXPECT_TRUE(f.Verifica_RateioItem());

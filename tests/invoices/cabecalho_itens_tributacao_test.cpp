@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "platform/ui/Actions.h"
 #include "CenarioItensCabecalho.h"
 #include "platform/db/Session.h"
 #include "platform/ui/Abort.h"
@@ -202,8 +203,7 @@ TEST(InvoicesCabecalhoItensTributacao, AnImportItemCarriesItsDeclaration) {
          "DBEdit64", false},
     };
     k.altera(1, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
-        f.PageControl1->SelectTab(f.TabSheetItens);
-        f.PageControl1Change(f.PageControl1);
+        ui::user::tab(f, "TabSheetItens");
         data::Query& q = f.Q_Item_Entrada();
         ItemFalso& item = k.item();
         q.Edit();

@@ -51,7 +51,7 @@ TEST(InvoicesCabecalho, NovoAlteraAndDoubleClickOpenTheHeaderOnTheListsRow) {
         EXPECT_EQ(k.cab().Registro().FieldByName("SEQUENCIAL_NOTA_ENTRADA").AsFloat(), 8);
         k.fechaSemGravar(k.cab());
     });
-    k.lista->grd_NotasEntrada->DblClick();
+    ui::user::doubleClick(*k.lista, "grd_NotasEntrada", k.lista->Q_Nota_Entrada.RecNo());
     EXPECT_TRUE(viu);
     EXPECT_TRUE(k.c.agente.done());
     EXPECT_TRUE(k.c.erros.empty()) << k.c.erros.front();
@@ -193,11 +193,11 @@ TEST(InvoicesCabecalho, EmptyItemsTabSavesTheInvoiceAndGeneratesItsItemsOnce) {
                       {{"K", chave}, {"I", i}});
     k.altera(1, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
         f.Registro().FieldByName("OBSERVACOES").SetAsString("salva antes dos itens");
-        f.PageControl1->SelectTab(f.TabSheetItens);
-        f.PageControl1Change(f.PageControl1);
+        ui::user::tab(f, "TabSheetItens");
         EXPECT_EQ(f.Q_Item_Entrada().RecordCount(), 3);
         EXPECT_EQ(f.Registro().State(), data::DataSetState::Edit) << "back in edit after its save";
-        f.PageControl1Change(f.PageControl1);
+        ui::user::tab(f, "TabSheetCusto");
+        ui::user::tab(f, "TabSheetItens");
         EXPECT_EQ(f.Q_Item_Entrada().RecordCount(), 3) << "generated once";
     });
     EXPECT_EQ(k.s().scalar("SELECT OBSERVACOES FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1").asString(),
@@ -206,7 +206,7 @@ TEST(InvoicesCabecalho, EmptyItemsTabSavesTheInvoiceAndGeneratesItsItemsOnce) {
     // A closed invoice is not saved for it.
     k.s().execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET CHAVE_ACESSO_NFE = :K WHERE SEQUENCIAL_NOTA_ENTRADA = 17", {{"K", chave}});
     k.altera(17, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
-        f.PageControl1Change(f.PageControl1);
+        ui::user::tab(f, "TabSheetItens");
         EXPECT_EQ(f.Q_Item_Entrada().RecordCount(), 3);
     });
     EXPECT_TRUE(k.c.erros.empty()) << k.c.erros.front();
@@ -323,8 +323,7 @@ TEST(InvoicesCabecalho, AnItemPostedThroughTheHeaderKeepsEveryColumnTheItemFormE
                   " VALOR_UNITARIO, VALOR_TOTAL) VALUES (:K, 1, 1, 2, 5, 10)",
                   {{"K", chave}});
     k.altera(1, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
-        f.PageControl1->SelectTab(f.TabSheetItens);
-        f.PageControl1Change(f.PageControl1);
+        ui::user::tab(f, "TabSheetItens");
         data::Query& itens = f.Q_Item_Entrada();
         ASSERT_EQ(itens.RecordCount(), 1);
         itens.BeforePost = nullptr;  // the header's item checks are not what this looks at

@@ -172,7 +172,7 @@ TEST(InvoicesCabecalhoTributacaoDialogos, AnOtherTaxLineFollowsItsKind) {
         // A kind that reports to the withholding declaration needs a permitted withholding code.
         k.c.agente.expectForm("TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo", [&](ui::Form& form) {
             ui::user::type(form, "DBEdit1", "21");
-            d->DBEdit1Exit(d->DBEdit1);
+            ui::user::key(form, "Tab");
             EXPECT_TRUE(d->pnlCodigoRetencao->Visible());
             EXPECT_EQ(form.ActiveControl(), d->DBEdit5);
             EXPECT_TRUE(d->DBEdit3->Enabled());

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "platform/ui/Actions.h"
 #include "CenarioNotaEntrada.h"
 #include "database/demo/DemoData.h"
 #include "caixa_entrada_tela_falsa.h"
@@ -111,7 +112,7 @@ TEST(CaixaEntradaGeraNota, SelectionMustHoldOneToTenAuthorisedDocuments) {
     auto* f = abreInbox(c);
     gera(f);
     EXPECT_EQ(log(f).back(), std::make_pair(std::string("Nenhuma nota foi selecionada para gerar a entrada!"), ui::clRed));
-    f->b_SelecionarTodosClick(nullptr);
+    ui::user::press(*f, "b_SelecionarTodos");
     ASSERT_EQ(f->QuantidadeAutorizados(), 11);
     gera(f);
     EXPECT_EQ(log(f).back(), std::make_pair(std::string("Não é permitido selecionar mais que 10 notas simultaneamente!"), ui::clRed));
@@ -175,7 +176,7 @@ TEST(CaixaEntradaGeraNota, RefusalManifestEventsSkipTheRowAndAwarenessDoesNot) {
         const std::string chave = chaveDa(f, "NFE", "Sim");
         ASSERT_FALSE(chave.empty());
         ultimoEvento(c, chave, k.evento);
-        f->btnLocalizaClick(nullptr);
+        ui::user::press(*f, "btnLocaliza");
         marca(f, {chave});
         gera(f);
         EXPECT_EQ(notasCom(c, chave), k.gera ? 1 : 0);
@@ -233,7 +234,7 @@ TEST(CaixaEntradaGeraNota, AnNfe310StopsTheRunAndLeavesTheLaterRows) {
     ASSERT_FALSE(primeira.empty());
     guardaXml(c, primeira, fixtureXml("nfe310_goods.xml"));
     guardaXml(c, segunda, nfe400(segunda, cnpjDaLinha(f, segunda)));
-    f->btnLocalizaClick(nullptr);
+    ui::user::press(*f, "btnLocaliza");
     // Grid order is the newest first: the 3.10 document comes before the other.
     const auto chaves = valores(*f->grd_ImportacaoXml, "CHAVE");
     ASSERT_LT(std::ranges::find(chaves, primeira), std::ranges::find(chaves, segunda));
@@ -317,7 +318,7 @@ TEST(CaixaEntradaGeraNota, ACteGoesThroughTheScreenWithItsSpecies) {
     const std::string outra = chaveDa(f, "CTE", "Sim");
     ASSERT_FALSE(outra.empty());
     guardaXml(c, outra, "<nada/>");
-    f->btnLocalizaClick(nullptr);
+    ui::user::press(*f, "btnLocaliza");
     marca(f, {outra});
     gera(f);
     const auto l = log(f);

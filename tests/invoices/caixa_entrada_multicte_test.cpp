@@ -5,6 +5,7 @@
 #include <cmath>
 #include <functional>
 
+#include "platform/ui/Actions.h"
 #include "CenarioNotaEntrada.h"
 #include "database/demo/DemoData.h"
 #include "caixa_entrada_tela_falsa.h"
@@ -160,7 +161,7 @@ TEST(CaixaEntradaMultiCte, EmissionOnTheRulesStartDayPassesAndAComplementaryRowU
                                     {"CTE_SITUACAO", "A"},
                                     {"CTE_FINALIZADO", 0},
                                     {"CTE_XML", fixtureXml("cte300_normal.xml")}});
-    m.f->btnLocalizaClick(nullptr);
+    ui::user::press(*m.f, "btnLocaliza");
     m.linha(2791, "MultiCTe Complementar");
     m.importa();
     EXPECT_EQ(m.erro(2791, "MULTICTE_COMPLEMENTAR", "ID_MULTICTE_COMPLEMENTAR"), "<null>");
@@ -218,7 +219,7 @@ TEST(CaixaEntradaMultiCte, ErroButtonShowsTheWholeTextReadOnlyOnEveryRow) {
     for (int i = 0; longo.size() < 2000; ++i) longo += "linha " + std::to_string(i) + " do erro\r\n";
     longo.resize(2000);
     m.c.s().execute("UPDATE KORVA_VEN.ITEM_MULTICTE SET CTE_LOG_ERROS = :E WHERE ID_ITEM_MULTICTE = :I", {{"E", longo}, {"I", id}});
-    m.f->btnLocalizaClick(nullptr);
+    ui::user::press(*m.f, "btnLocaliza");
     m.linha(id);
     const int linha = m.q().RecNo();
     for (int r = 1; r <= g.RowCount(); ++r) EXPECT_TRUE(g.CellHasButton(r, col)) << r;
@@ -257,9 +258,9 @@ TEST(CaixaEntradaMultiCte, PositioningOpensExactlyTheRowsInvoiceAndRestoresTheSe
     f->ComboCampo->SetItemIndex(4);
     f->ComboOperador->SetItemIndex(6);
     f->Word_Search->SetText("ABC");
-    f->btnLocalizaClick(nullptr);
+    ui::user::press(*f, "btnLocaliza");
     f->Word_Search->SetText("");
-    f->btnLocalizaClick(nullptr);
+    ui::user::press(*f, "btnLocaliza");
     f->Word_Search->SetText("ABC");
     m.linha(id);
     ASSERT_EQ(m.q().FieldByName("SITUACAO_NOTA_ENTRADA").AsString(), "A");
@@ -278,13 +279,13 @@ TEST(CaixaEntradaMultiCte, PositioningOpensExactlyTheRowsInvoiceAndRestoresTheSe
     m.c.cabecalho->registro = nullptr;
     f->pgPrincipal->SelectTab(f->tsMultiCte);
     f->Word_Search->SetText("");
-    f->btnLocalizaClick(nullptr);
+    ui::user::press(*f, "btnLocaliza");
     f->Word_Search->SetText("ABC");
     auto& q = m.q();
     q.First();
     while (!q.Eof() && !q.FieldByName("SEQUENCIAL_NOTA_ENTRADA").IsNull()) q.Next();
     ASSERT_TRUE(q.FieldByName("SEQUENCIAL_NOTA_ENTRADA").IsNull());
-    f->grd_MultiCTE->DblClick();
+    ui::user::doubleClick(*f, "grd_MultiCTE", q.RecNo());
     EXPECT_EQ(f->pgPrincipal->ActivePage(), f->tsImportacaoXML);
     EXPECT_EQ(m.c.cabecalho->registro, nullptr);
     EXPECT_EQ(f->Word_Search->Text(), "ABC");
@@ -294,7 +295,7 @@ TEST(CaixaEntradaMultiCte, PositioningOpensExactlyTheRowsInvoiceAndRestoresTheSe
     m.c.s().execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET CODIGO_EMPRESA = 4 WHERE SEQUENCIAL_NOTA_ENTRADA = 1");
     f->pgPrincipal->SelectTab(f->tsMultiCte);
     f->Word_Search->SetText("");
-    f->btnLocalizaClick(nullptr);
+    ui::user::press(*f, "btnLocaliza");
     m.linha(id);
     ASSERT_EQ(m.q().FieldByName("SITUACAO_NOTA_ENTRADA").AsString(), "A");
     f->btnPosicinarInconcistencia->Click();

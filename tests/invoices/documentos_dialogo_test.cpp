@@ -126,7 +126,7 @@ TEST(InvoicesDocumentosDialogo, TheIncomingInvoiceSearchesOfferTheCounterpartsAn
             EXPECT_EQ(std::count(seq.begin(), seq.end(), "1"), 0);
             EXPECT_EQ(std::count(seq.begin(), seq.end(), "9601"), 0);
         });
-        d.edt_numero_nota_neEnter(d.edt_numero_nota_ne);
+        entra(d, "edt_numero_nota_ne");
         ui::user::press(d, "b_numero_nota_ne");
         EXPECT_EQ(d.nota_entrada_relacionada.AsFloat(), 2);
         EXPECT_EQ(l.FieldByName("NUMERO_DOCUMENTO").AsString(), numero);
@@ -134,7 +134,7 @@ TEST(InvoicesDocumentosDialogo, TheIncomingInvoiceSearchesOfferTheCounterpartsAn
         // A typed CNPJ reaches the search as a value: a quote in it finds nothing and breaks nothing.
         l.FieldByName("CODIGO_FORNECEDOR").SetAsString("1' OR '1' = '1");
         escolhe(t.k.c.agente, "Sequencial", "", [](shell::forms::PesquisaGlobalBase& p) { EXPECT_EQ(p.Query.RecordCount(), 0); });
-        d.b_numero_nota_neClick(d.b_numero_nota_ne);
+        ui::user::press(d, "b_numero_nota_ne");
         l.FieldByName("CODIGO_FORNECEDOR").SetAsString(cnpj);
         l.FieldByName("NUMERO_DOCUMENTO").SetAsString(numero);
         d.Grava();
@@ -182,12 +182,12 @@ TEST(InvoicesDocumentosDialogo, TheOutgoingNoteSearchesFollowTheSuppliersShippin
         EXPECT_EQ(l.FieldByName("CLIENTE_FORNECEDOR").AsString(), "MERCADO BOM PRECO LTDA");
         // A typed list the supplier neither carried nor received a note of is refused and emptied.
         d.edt_romaneio_ns->SetText("9703");
-        l.FieldByName("SEQUENCIAL_ROMANEIO").SetAsString("9703");
         t.k.c.agente.expectMessage(ui::mtError,
                                    "O Romaneio informado não foi transportado pela transportadora informada na nota \r"
                                    "ou não possue nenhum nota saída para o fornecedor informado na nota! Por Favor verifique!",
                                    {mrOk}, mrOk);
-        EXPECT_THROW(d.edt_romaneio_nsExit(d.edt_romaneio_ns), ui::EAbort);
+        digita(d, "edt_romaneio_ns", "9703");
+        EXPECT_EQ(d.ActiveControl(), d.edt_romaneio_ns) << "the refusal keeps the focus";
         EXPECT_TRUE(l.FieldByName("SEQUENCIAL_ROMANEIO").IsNull());
         // Without a list the number search offers the notes of the lists the supplier carried.
         escolhe(t.k.c.agente, "Sequencial", "", [](shell::forms::PesquisaGlobalBase& p) {
@@ -239,8 +239,7 @@ TEST(InvoicesDocumentosDialogo, TheCattleReceiptTabFindsProducerNotesWithAReceip
         });
         d.b_recebimentoClick(d.b_recebimento);
         // A supplier typed by code shows its name.
-        l.FieldByName("CODIGO_FORNECEDOR").SetAsString(data::FormatFloat("0", t.fornecedor));
-        d.edtfornExit(d.edtforn);
+        digita(d, "edtforn", data::FormatFloat("0", t.fornecedor));
         EXPECT_EQ(l.FieldByName("DESCRICAO_FORNECEDOR").AsString(),
                   s.scalar("SELECT RAZAO_SOCIAL FROM KORVA_MAT.FORNECEDOR WHERE CODIGO_FORNECEDOR = :F", {{"F", t.fornecedor}}).asString());
         l.Cancel();
@@ -335,7 +334,7 @@ TEST(InvoicesDocumentosDialogo, TheOrderItemHistorySumsItsInvoicesInTheGridFoote
             EXPECT_DOUBLE_EQ(h.somaTotal, 6002);
             d.Close();
         });
-        f.b_Historico_OCClick(f.btnHistoricoOC);
+        ui::user::press(f, f.btnHistoricoOC->Name());
     });
     EXPECT_TRUE(k.c.agente.done()) << testing::PrintToString(k.c.agente.failures()) << testing::PrintToString(k.c.agente.pending());
 }

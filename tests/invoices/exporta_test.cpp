@@ -100,7 +100,7 @@ TEST(InvoicesExporta, EmptyGridsAskNothing) {
     Cenario c;
     auto* f = c.abre();
     for (auto* b : {f->CkbAbertas, f->CkbAdvertencia, f->CkbDivergentes, f->ChkAgAnalise, f->ChkAnalisado}) b->SetChecked(false);
-    f->btnLocalizaClick(nullptr);
+    ui::user::press(*f, "btnLocaliza");
     ASSERT_EQ(f->Q_Nota_Entrada.RecordCount(), 0);
     ui::user::press(*f, "btn_ExportaExcelNotaEntrada");
     f->pgPrincipal->SelectTab(f->tsImportacaoXML);
@@ -211,7 +211,7 @@ TEST(InvoicesExportaXml, MonthFoldersOneFilePerInvoiceAndOnlyDifferingFilesWritt
     struct stat antes {};
     ASSERT_EQ(::stat(e.arquivo(3, "2024-01").c_str(), &antes), 0);
     std::ofstream(e.arquivo(1, "2024-01"), std::ios::trunc) << "antigo";
-    d.b_InverterSelecaoClick(nullptr);
+    ui::user::press(d, "b_InverterSelecao");
     EXPECT_EQ(e.marcas(), (std::vector<int>{1, 1, 1}));
     e.exporta();
     EXPECT_EQ(le(e.arquivo(1, "2024-01")), Exportacao::xml(e.chaves[1]));
@@ -222,8 +222,8 @@ TEST(InvoicesExportaXml, MonthFoldersOneFilePerInvoiceAndOnlyDifferingFilesWritt
     EXPECT_EQ(le(e.arquivo(5, "2024-02")), Exportacao::xml(e.chaves[5]));
     EXPECT_EQ(arvore(e.base).size(), 3u) << "no temporary file is left behind";
     EXPECT_EQ(e.marcas(), (std::vector<int>{0, 0, 0}));
-    d.b_SelecionarTodosClick(nullptr);
-    d.b_DesmarcarTodosClick(nullptr);
+    ui::user::press(d, "b_SelecionarTodos");
+    ui::user::press(d, "b_DesmarcarTodos");
     EXPECT_EQ(e.marcas(), (std::vector<int>{0, 0, 0}));
     for (auto& x : e.c.erros) ADD_FAILURE() << x;
 }
@@ -245,7 +245,7 @@ TEST(InvoicesExportaXml, RefusalsWriteNothing) {
         if (std::string(caso.caso) == "no base folder") e.c.s().execute("UPDATE KORVA_FIS.PARAMETRO_LIVROS SET CAMINHO_BASE = NULL");
         auto& d = e.abre(caso.empresa);
         ASSERT_GE(d.Q_Nota_Entrada.RecordCount(), 3) << caso.caso;
-        if (caso.marca) d.b_SelecionarTodosClick(nullptr);
+        if (caso.marca) ui::user::press(d, "b_SelecionarTodos");
         if (caso.texto == kPergunta)
             e.c.agente.expectMessage(ui::mtConfirmation, kPergunta, {mrYes, mrNo}, mrNo);
         else
@@ -283,7 +283,7 @@ TEST(InvoicesExportaXml, NamesFromDocumentsNeverLeaveTheBaseFolder) {
             e.guardaXml(caso.chave);
         }
         auto& d = e.abre();
-        d.b_SelecionarTodosClick(nullptr);
+        ui::user::press(d, "b_SelecionarTodos");
         d.view_NotasEntrada->SetFocusedRow(2);
         e.c.agente.expectMessage(ui::mtConfirmation, kPergunta, {mrYes, mrNo}, mrYes);
         ui::user::press(d, "B_Grava");
@@ -364,7 +364,7 @@ TEST(InvoicesExportaXml, AMonthFolderGoneDuringTheExportIsMadeAgain) {
     for (const bool arquivoNoLugar : {false, true}) {
         Exportacao e;
         auto& d = e.abre();
-        d.b_SelecionarTodosClick(nullptr);
+        ui::user::press(d, "b_SelecionarTodos");
         const fs::path janeiro = e.base / kCnpj / "2024-01";
         int gravadas = 0;
         d.Q_Nota_Entrada.AfterPost = [&](data::DataSet&) {
@@ -431,7 +431,7 @@ TEST(InvoicesExportaXml, APowerLossNeverLeavesAnExportReportedDoneWithoutItsDocu
         DiscoSemEnergia disco;
         Exportacao e;
         auto& d = e.abre();
-        d.b_SelecionarTodosClick(nullptr);
+        ui::user::press(d, "b_SelecionarTodos");
         powerloss::watch(e.base.string());
         powerloss::cutAt(corte);
         e.c.agente.expectMessage(ui::mtConfirmation, kPergunta, {mrYes, mrNo}, mrYes);
@@ -453,7 +453,7 @@ TEST(InvoicesExportaXml, APowerLossNeverLeavesAnExportReportedDoneWithoutItsDocu
             EXPECT_EQ(e.c.erros, std::vector<std::string>{"sem energia"});
         }
         // The user exports again once the power is back.
-        d.b_SelecionarTodosClick(nullptr);
+        ui::user::press(d, "b_SelecionarTodos");
         e.c.erros.clear();
         e.exporta();
         EXPECT_EQ(documentosInteiros(e), "") << "documents the power loss left empty stay so after another export";

@@ -1,6 +1,7 @@
 // The inbox: XML fields read in SQL, one species per selection, ignore and undo, the download loop.
 #include <gtest/gtest.h>
 
+#include "platform/ui/Actions.h"
 #include "CenarioNotaEntrada.h"
 #include "tests/support/LoopbackServer.h"
 
@@ -131,7 +132,7 @@ TEST(InvoicesInbox, RefusedConnectionIsLoggedAsAnError) {
     Cenario c;
     auto* f = abreInbox(c);
     c.s().execute("UPDATE KORVA_NFE.PARAMETROS SET XML_HOST = '127.0.0.1', XML_PORTA = :P", {{"P", porta}});
-    f->b_SelecionarTodosClick(nullptr);
+    ui::user::press(*f, "b_SelecionarTodos");
     auto& q = f->Q_ImportaXML;
     for (q.First(); !q.Eof(); q.Next())
         if (q.FieldByName("ESPECIE").AsString() == "CTE" || q.FieldByName("XML").AsString() == "Sim") {
@@ -151,7 +152,7 @@ TEST(InvoicesInbox, MissingParametersStopTheDownload) {
     Cenario c;
     auto* f = abreInbox(c);
     c.s().execute("UPDATE KORVA_NFE.PARAMETROS SET XML_HOST = NULL");
-    f->b_SelecionarTodosClick(nullptr);
+    ui::user::press(*f, "b_SelecionarTodos");
     EXPECT_THROW(f->b_downloadClick(nullptr), std::runtime_error);
     EXPECT_EQ(f->redtResultado->Lines()[0].text, "Atenção! Host não configurado!");
 }

@@ -58,7 +58,7 @@ TEST(InvoicesLista, StatusFilterWriteOffExcludedOriginsAndManifest) {
     auto* f = c.abre();
     for (auto* b : {f->CkbAbertas, f->CkbAdvertencia, f->CkbDivergentes, f->ChkAgAnalise, f->ChkAnalisado}) b->SetChecked(false);
     f->CkbFechadas->SetChecked(true);
-    f->btnLocalizaClick(nullptr);
+    ui::user::press(*f, "btnLocaliza");
     const auto seqs = valores(*f->grd_NotasEntrada, "SEQUENCIAL_NOTA_ENTRADA");
     EXPECT_TRUE(contem(seqs, "7"));  // code D with its divergences written off
     ASSERT_TRUE(f->Q_Nota_Entrada.Locate("SEQUENCIAL_NOTA_ENTRADA", data::Variant(7)));
@@ -67,7 +67,7 @@ TEST(InvoicesLista, StatusFilterWriteOffExcludedOriginsAndManifest) {
                     f->ChkAnalisado})
         b->SetChecked(true);
     f->DataInicialEd->SetDate(c.s().now() - 400);
-    f->btnLocalizaClick(nullptr);
+    ui::user::press(*f, "btnLocaliza");
     const auto todas = valores(*f->grd_NotasEntrada, "SEQUENCIAL_NOTA_ENTRADA");
     EXPECT_FALSE(contem(todas, "29"));  // ORIGEM 'X'
     EXPECT_FALSE(contem(todas, "26"));  // a customer return
@@ -77,7 +77,7 @@ TEST(InvoicesLista, StatusFilterWriteOffExcludedOriginsAndManifest) {
     const std::string chave = f->Q_Nota_Entrada.FieldByName("CHAVE_ACESSO_NFE").AsString();
     c.s().execute("INSERT INTO KORVA_NFE.HISTORICO_MANIFESTO (ID_HISTORICO_MANIFESTO, CHAVE_ACESSO, EVENTO) VALUES (900, :K, '4')",
                   {{"K", chave}});
-    f->btnLocalizaClick(nullptr);
+    ui::user::press(*f, "btnLocaliza");
     ASSERT_TRUE(f->Q_Nota_Entrada.Locate("SEQUENCIAL_NOTA_ENTRADA", data::Variant(8)));
     EXPECT_EQ(f->Q_Nota_Entrada.FieldByName("ULTIMO_EVENTO").AsString(), "Operação não Realizada");
     EXPECT_EQ(f->Q_Nota_Entrada.FieldByName("MDE").AsString(), "Sim");
@@ -91,7 +91,7 @@ TEST(InvoicesLista, Searches) {
     f->Word_Search->SetText("12A");
     c.agente.expectMessage(ui::mtInformation, "Conteúdo digitado é inválido para pesquisar o campo \"Documento\".", {mrOk}, mrOk,
                            "Informação");
-    f->btnLocalizaClick(nullptr);
+    ui::user::press(*f, "btnLocaliza");
     EXPECT_FALSE(f->Q_Nota_Entrada.Active());
     // A key typed with punctuation, found whatever its status and date.
     const std::string chave = c.s().scalar("SELECT CHAVE_ACESSO_NFE FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 14").asString();
@@ -101,13 +101,13 @@ TEST(InvoicesLista, Searches) {
     f->Word_Search->SetText(pontuada);
     EXPECT_FALSE(f->CkbAbertas->Enabled());
     EXPECT_TRUE(f->ChkAgAnalise->Enabled());
-    f->btnLocalizaClick(nullptr);
+    ui::user::press(*f, "btnLocaliza");
     EXPECT_EQ(valores(*f->grd_NotasEntrada, "SEQUENCIAL_NOTA_ENTRADA"), std::vector<std::string>{"14"});
     // "Contendo" with a quote in the text: bound, and it finds the supplier.
     f->ComboCampo->Select(4);
     EXPECT_EQ(f->ComboOperador->Text(), "Contendo");
     f->Word_Search->SetText("O'BRIEN");
-    f->btnLocalizaClick(nullptr);
+    ui::user::press(*f, "btnLocaliza");
     const auto nomes = valores(*f->grd_NotasEntrada, "NOME_CLIENTE_FORNECEDOR");
     ASSERT_FALSE(nomes.empty());
     for (const auto& n : nomes) EXPECT_EQ(n, "EMBALAGENS O'BRIEN LTDA");
@@ -115,10 +115,10 @@ TEST(InvoicesLista, Searches) {
     f->Word_Search->SetText(std::string(200000, 'A'));
     c.agente.expectMessage(ui::mtInformation, "O texto de pesquisa tem 200000 caracteres; o máximo é 4000.", {mrOk}, mrOk,
                            "Informação");
-    f->btnLocalizaClick(nullptr);
+    ui::user::press(*f, "btnLocaliza");
     EXPECT_FALSE(f->Q_Nota_Entrada.Active());
     f->Word_Search->SetText(std::string(4000, 'A'));
-    f->btnLocalizaClick(nullptr);
+    ui::user::press(*f, "btnLocaliza");
     ASSERT_TRUE(f->Q_Nota_Entrada.Active());
     EXPECT_TRUE(valores(*f->grd_NotasEntrada, "NOME_CLIENTE_FORNECEDOR").empty());
     f->Word_Search->SetText("O'BRIEN");
@@ -129,11 +129,11 @@ TEST(InvoicesLista, Searches) {
         ASSERT_EQ(f->Combo_Empresa->Text(), "<Todas>");
         f->pgPrincipal->SetActivePage(aba);
         c.agente.expectMessage(ui::mtInformation, "Empresa não foi selecionada.", {mrOk}, mrOk);
-        f->btnLocalizaClick(nullptr);
+        ui::user::press(*f, "btnLocaliza");
         EXPECT_EQ(f->Combo_Empresa->Text(), "(01) ZARVENTO ALIMENTOS S/A");
     }
     // Back on the company, the Multi CTe totals read as money.
-    f->btnLocalizaClick(nullptr);
+    ui::user::press(*f, "btnLocaliza");
     ASSERT_TRUE(f->Q_MultiCTE.Active());
     EXPECT_EQ(f->Q_MultiCTE.FieldByName("VALORTOTAL").DisplayFormat, "###,###,##0.00");
     EXPECT_TRUE(c.agente.done());
@@ -146,7 +146,7 @@ TEST(InvoicesLista, TheKeySearchReadsByIndexNotByScan) {
     auto* f = c.abre();
     f->ComboCampo->Select(1);
     f->Word_Search->SetText(c.s().scalar("SELECT CHAVE_ACESSO_NFE FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 14").asString());
-    f->btnLocalizaClick(nullptr);
+    ui::user::press(*f, "btnLocaliza");
     ASSERT_EQ(f->Q_Nota_Entrada.RecordCount(), 1);
     const auto r = db::sql::rewrite(f->Q_Nota_Entrada.SQL().Text());
     sqlite3_stmt* plano = nullptr;
@@ -165,7 +165,7 @@ TEST(InvoicesLista, EachSearchRunsItsOwnTextWhateverRanBefore) {
     Cenario c;
     auto* f = c.abre();
     const std::string chave = c.s().scalar("SELECT CHAVE_ACESSO_NFE FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 14").asString();
-    f->btnLocalizaClick(nullptr);
+    ui::user::press(*f, "btnLocaliza");
     const auto listadas = valores(*f->grd_NotasEntrada, "SEQUENCIAL_NOTA_ENTRADA");
     ASSERT_FALSE(listadas.empty());
     const std::string listada = listadas.front();
@@ -198,7 +198,7 @@ TEST(InvoicesLista, EachSearchRunsItsOwnTextWhateverRanBefore) {
             f->Q_Nota_Entrada.Close();
             f->Q_Nota_Entrada.SQL().SetText("SELECT * FROM KORVA_MAT.NOTA_ENTRADA N WHERE 1 = 0");
         }
-        f->btnLocalizaClick(nullptr);
+        ui::user::press(*f, "btnLocaliza");
         const auto achadas = valores(*f->grd_NotasEntrada, "SEQUENCIAL_NOTA_ENTRADA");
         if (p.campo == 1)
             EXPECT_EQ(achadas, std::vector<std::string>{p.esperado});
@@ -335,7 +335,7 @@ TEST(InvoicesLista, MultiCteDocumentSearchAndABlankKeySearch) {
     Cenario c;
     auto* f = c.abre();
     c.s().execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET DATA_ENTRADA = DATA_ENTRADA - 500 WHERE SEQUENCIAL_NOTA_ENTRADA = 1");
-    f->btnLocalizaClick(nullptr);
+    ui::user::press(*f, "btnLocaliza");
     const auto semPesquisa = valores(*f->grd_NotasEntrada, "SEQUENCIAL_NOTA_ENTRADA");
     ASSERT_FALSE(semPesquisa.empty());
     EXPECT_FALSE(contem(semPesquisa, "1")) << "out of the period";
@@ -343,7 +343,7 @@ TEST(InvoicesLista, MultiCteDocumentSearchAndABlankKeySearch) {
     f->Word_Search->SetText("   ");
     EXPECT_TRUE(f->CkbAbertas->Enabled());
     EXPECT_TRUE(f->DataInicialEd->Enabled());
-    f->btnLocalizaClick(nullptr);
+    ui::user::press(*f, "btnLocaliza");
     EXPECT_EQ(valores(*f->grd_NotasEntrada, "SEQUENCIAL_NOTA_ENTRADA"), semPesquisa);
     EXPECT_EQ(f->Q_Nota_Entrada.ParamByName("ELIMINAR_FILTRO_DATA").AsInteger(), 0);
     EXPECT_EQ(f->Q_Nota_Entrada.ParamByName("FECHADA").AsString(), "N");
@@ -355,7 +355,7 @@ TEST(InvoicesLista, MultiCteDocumentSearchAndABlankKeySearch) {
     f->ComboCampo->Select(0);
     ASSERT_EQ(f->ComboOperador->Text(), "=");
     f->Word_Search->SetText(doc.rows[1][0].asString());
-    f->btnLocalizaClick(nullptr);
+    ui::user::press(*f, "btnLocaliza");
     EXPECT_TRUE(c.erros.empty()) << c.erros.front();
     ASSERT_TRUE(f->Q_MultiCTE.Active());
     ASSERT_EQ(f->Q_MultiCTE.RecordCount(), 1);

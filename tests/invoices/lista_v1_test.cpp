@@ -130,7 +130,7 @@ TEST(InvoicesListaV1, SearchByStatusPeriodAndCompany) {
                           {f.CkbFechadas, {"7", "17", "18", "19", "20", "21", "22", "25", "27", "30"}}};
     for (const Caso& caso : casos) {
         for (auto* b : caixas) b->SetChecked(b == caso.marcada);
-        f.b_executaClick(nullptr);
+        ui::user::press(f, "b_executa");
         EXPECT_EQ(notas(f), caso.esperadas) << caso.marcada->Name();
     }
     for (auto* b : caixas) b->SetChecked(true);
@@ -151,7 +151,7 @@ TEST(InvoicesListaV1, SearchByStatusPeriodAndCompany) {
     f.CheckBox6->SetChecked(true);
     EXPECT_EQ(*f.DataInicialEd->Date(), hoje - 60);
     EXPECT_TRUE(f.DataFinalEd->Enabled());
-    f.b_executaClick(nullptr);
+    ui::user::press(f, "b_executa");
     const auto semAntiga = notas(f);
     EXPECT_EQ(std::count(semAntiga.begin(), semAntiga.end(), "3"), 0);
     // One invoice asked by its key shows whatever the dates.
@@ -229,7 +229,7 @@ TEST(InvoicesListaV1, HeaderPlaceholderEDocAndXmlImport) {
         EXPECT_TRUE(v.c.agente.done()) << testing::PrintToString(v.c.agente.failures());
     }
     v.c.s().execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET ID_NOTA_FISCAL = 4321 WHERE SEQUENCIAL_NOTA_ENTRADA = 2");
-    f.b_executaClick(nullptr);
+    ui::user::press(f, "b_executa");
     ASSERT_TRUE(f.Q_Nota_Entrada.Locate("SEQUENCIAL_NOTA_ENTRADA", data::Variant(2)));
     int aberto = 0;
     invoices::InstalaGerenciarNFe([&](ui::Component*, int id) { aberto = id; });

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/ui/Actions.h"
 #include "CenarioNotaEntrada.h"
 #include "invoices/U_HistoricoManifesto.h"
 #include "invoices/U_Notas_Destinadas_Mde.h"
@@ -289,7 +290,7 @@ TEST(InvoicesMde, SecondCienciaOfAKeyIsReportedAsAlreadyDone) {
     EXPECT_TRUE(registrou(f, "Essa operação já foi executada!", ui::clGreen));
     EXPECT_FALSE(registrou(f, "Operação executada com sucesso!", ui::clGreen));
     // The inbox reads the event back at the next search.
-    f->btnLocalizaClick(nullptr);
+    ui::user::press(*f, "btnLocaliza");
     auto& g = *f->grd_ImportacaoXml;
     const int r = linhaCom(g, "CHAVE", chave);
     ASSERT_GT(r, 0);
