@@ -72,19 +72,10 @@ void CenarioCabecalho::itemCompostoComWebhook() {
                 " SEQUENCIAL_ITEM_ENTRADA, CODIGO_MATERIAL, SEQUENCIAL_ESTOQUE, QUANTIDADE) VALUES (1, 1, 1, 11, 1, 1)");
 }
 
-void digita(ui::Form& f, const std::string& controle, const std::string& texto) {
-    ui::user::type(f, controle, texto);
-    sai(f);
-}
-
 void entra(ui::Form& f, const std::string& controle) {
     auto* c = dynamic_cast<ui::Control*>(ui::user::find(f, controle));
     ASSERT_TRUE(c && ui::user::reachable(c)) << controle;
     ui::application().Dispatch(c, [c] { c->SetFocus(); });
-}
-
-void sai(ui::Form& f) {
-    ui::application().Dispatch(&f, [&f] { f.SetActiveControl(nullptr); });
 }
 
 bool focado(ui::Form& f, const std::string& controle) {

@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "CenarioNotaEntrada.h"
+#include "Digitacao.h"
 #include "invoices/U_Nota_Entrada_Detalhe_Novo.h"
 #include "shell/forms/C_PesquisaGlobal5.h"
 
@@ -35,11 +36,11 @@ public:
 
 // As the clerk does it: the control takes the focus (its enter runs), the text is typed, and the focus
 // leaves it (its exit runs; a refusal keeps the focus on it).
-void digita(ui::Form& f, const std::string& controle, const std::string& texto);
+using teste_digitacao::digita;
 // The focus comes to the control (its enter runs).
 void entra(ui::Form& f, const std::string& controle);
 // The focus leaves the control that has it, to none of the screen's.
-void sai(ui::Form& f);
+using teste_digitacao::sai;
 // Whether the focus stayed on the control after a refused exit.
 bool focado(ui::Form& f, const std::string& controle);
 

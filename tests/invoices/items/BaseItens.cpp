@@ -19,17 +19,6 @@ db::Params junta(db::Params padrao, const db::Params& valores) {
     return padrao;
 }
 
-bool sai(ui::Form& tela) {
-    ui::Control* antes = tela.ActiveControl();
-    ui::application().Dispatch(&tela, [&tela] { tela.SetActiveControl(nullptr); });
-    return !antes || tela.ActiveControl() != antes;
-}
-
-bool digita(ui::Form& tela, const std::string& controle, const std::string& texto) {
-    ui::user::type(tela, controle, texto);
-    return sai(tela);
-}
-
 void clica(ui::Form& tela, const std::string& controle) {
     auto* c = dynamic_cast<ui::Control*>(ui::user::find(tela, controle));
     if (!c || !ui::user::reachable(c)) throw ui::AgentFailure("'" + controle + "' is out of reach");

@@ -10,6 +10,7 @@
 #include "platform/db/Session.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/ScriptedAgent.h"
+#include "tests/invoices/Digitacao.h"
 
 namespace itens_teste {
 
@@ -21,11 +22,9 @@ inline constexpr double kDia = 46000;  // 2025-12-09
 db::Params junta(db::Params padrao, const db::Params& valores);
 
 // What the clerk does on a screen, through its own controls and their events.
-// Types the text into the control and leaves it (its exit runs); true when the focus left it, false when
-// the exit refused and kept the focus there.
-bool digita(ui::Form& tela, const std::string& controle, const std::string& texto);
-// Leaves the control with the focus without going into another, as a click on a plain spot would.
-bool sai(ui::Form& tela);
+// Types and leaves a control; leaves the focused one (see Digitacao.h).
+using teste_digitacao::digita;
+using teste_digitacao::sai;
 // Clicks into a control without typing: the focus goes there (the exit of the one it leaves runs).
 void clica(ui::Form& tela, const std::string& controle);
 // Presses a button (or menu item) by name or caption; a key ("F3", "Enter").
