@@ -7,10 +7,12 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "edoc/manager/Ganchos.h"
 #include "module/Exports.h"
 #include "platform/ui/Actions.h"
 #include "platform/ui/Application.h"
@@ -27,12 +29,13 @@ namespace {
 
 using ui::wiring::Unwired;
 
-// Findings whose mends are on their way from the areas that own them; each goes once its mend is in.
+// Findings left for a reason of their own, each with it (where it is mended, why it stays).
 struct Conhecido {
     const char* tela;
     const char* nome;
+    const char* motivo;
 };
-// None pending now.
+// None now.
 const std::vector<Conhecido> kConhecidos = {};
 
 bool conhecido(const Unwired& u) {
@@ -64,11 +67,21 @@ public:
     std::optional<std::string> printer(const ui::PrinterRequest&) override { return std::nullopt; }
 
     bool modalTurn(ui::Form& form) override {
-        olha(form);
+        // A screen that will not close on its cancel is given up after a few turns (its modal run fails).
+        auto& [classe, turnos] = turnos_[&form];
+        if (classe != form.ClassName()) classe = form.ClassName(), turnos = 0;
+        if (turnos == 0) olha(form);
+        if (++turnos > 3) {
+            turnos = 0;
+            return false;
+        }
         form.SetModalResult(ui::mrCancel);
         return true;
     }
-    void formShown(ui::Form& form) override { olha(form); }
+    void formShown(ui::Form& form) override {
+        turnos_.erase(&form);
+        olha(form);
+    }
 
     void olhaPerfil(ui::Form& form, const std::string& nome) {
         for (const Unwired& u : ui::wiring::inspect(form, nome)) anota(u);
@@ -78,7 +91,7 @@ public:
     void novaAbertura() {
         for (const std::string& t : telas) vistas.insert(t);
         telas.clear();
-        pressionados_.clear();
+        aberturas_.clear();
     }
     std::set<std::string> vistas;
 
@@ -92,9 +105,14 @@ private:
 
     void olha(ui::Form& form) {
         for (const Unwired& u : ui::wiring::inspect(form)) anota(u);
-        if (!telas.insert(form.ClassName()).second || profundidade_ >= 3) return;
+        telas.insert(form.ClassName());
+        // A screen is walked the first times it comes up (a new record, an existing one, from each pass).
+        if (++aberturas_[form.ClassName()] > 4 || profundidade_ >= 3) return;
         ++profundidade_;
+        std::set<std::string> antes;
+        std::swap(antes, pressionados_);
         pressionaTudo(form);
+        std::swap(antes, pressionados_);
         --profundidade_;
     }
 
@@ -118,10 +136,10 @@ private:
         }
     }
 
-    void pressionaVisiveis(ui::Form& form) {
+    // The first row of each grid picked, so that what acts on a row has one.
+    void escolheLinhas(ui::Form& form) {
         std::vector<ui::Component*> todos;
         ui::user::screenComponents(form, todos);
-        // The first row of each grid picked, so that what acts on a row has one.
         for (ui::Component* c : todos)
             if (auto* g = dynamic_cast<ui::DBGrid*>(c); g && ui::user::reachable(g) && !g->Name().empty() && !g->VisibleRows().empty()) {
                 try {
@@ -130,18 +148,31 @@ private:
                 }
                 if (!form.Visible()) return;
             }
+    }
+
+    void pressionaVisiveis(ui::Form& form) {
+        std::vector<ui::Component*> todos;
+        ui::user::screenComponents(form, todos);
         std::vector<std::string> botoes;
         for (ui::Component* c : todos)
             if (auto* b = dynamic_cast<ui::Button*>(c); b && b->OnClick && ui::user::reachable(b) && !b->Name().empty())
                 botoes.push_back(b->Name());
-        for (const std::string& b : botoes) {
-            // What the screen posted (a close) runs before a person's next click, as in the message loop.
-            ui::application().ProcessMessages();
-            if (!form.Visible() || !pressionados_.insert(form.ClassName() + "." + b).second) continue;
-            try {
-                ui::user::press(form, b);
-            } catch (const std::exception&) {
-                // A button out of reach by now, or a step the screen refused: the next one.
+        // Twice: a search further on fills the grid the buttons before it act on.
+        for (int vez = 0; vez < 2; ++vez) {
+            std::set<std::string> pressionados;
+            for (const std::string& b : botoes) {
+                // What the screen posted (a close) runs before a person's next click, as in the message loop.
+                ui::application().ProcessMessages();
+                if (!form.Visible()) return;
+                if (!pressionados.insert(b).second || pressionados_.count(b + std::to_string(vez))) continue;
+                pressionados_.insert(b + std::to_string(vez));
+                escolheLinhas(form);
+                if (!form.Visible()) return;
+                try {
+                    ui::user::press(form, b);
+                } catch (const std::exception&) {
+                    // A button out of reach by now, or a step the screen refused: the next one.
+                }
             }
         }
     }
@@ -150,10 +181,15 @@ private:
     ui::wiring::Observer observador_;
     int profundidade_ = 0;
     std::set<std::string> pressionados_;
+    std::map<std::string, int> aberturas_;
+    std::map<const ui::Form*, std::pair<std::string, int>> turnos_;
 };
 
 TEST(ModuleLigacoes, EveryScreenOfTheComposedModuleHasWhatItNamesAttached) {
     ModuloCarregado m(true);
+    // The demo company's invoices are of the days before the image was made: the lists show them.
+    // The inbox lists the documents of the last days: the session's day is that of the demo's documents.
+    m.relogio.setNow(m.host().scalar("SELECT MAX(DHEMI) FROM KORVA_FIS.MDE_CONSULTARETORNO").asDouble());
     m.sincroniza();
     m.modulo().setClockOffset(0);  // the server's clock is the test's: the modal openings go on
     Varredura agente;
@@ -170,6 +206,10 @@ TEST(ModuleLigacoes, EveryScreenOfTheComposedModuleHasWhatItNamesAttached) {
         ui::Freed<xmlimport::engine::TF_Mapeamento> tela(xmlimport::engine::CriaMapeamento(p, &ui::application()));
         agente.olhaPerfil(*tela, xmlimport::engine::DadosPerfil(p).classe);
     }
+
+    // The manager's rules, whichever of its tabs the walk reaches.
+    for (const ui::wiring::Hook& h : edoc::manager::ganchos().Membros())
+        if (!h.installed && !h.optional) agente.achados.push_back({"TF_eDoc", "gancho", h.name});
 
     std::vector<Unwired> achados = agente.achados;
     std::sort(achados.begin(), achados.end(), [](const Unwired& a, const Unwired& b) {
