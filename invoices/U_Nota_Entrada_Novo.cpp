@@ -181,6 +181,9 @@ void TF_Nota_Entrada_Novo::MontaControles() {
     grd_ImportacaoXml->Bands = {"", "Emitente", ""};
     ui::GridColumn check{"", "check"};
     check.CheckBox = true;
+    check.Properties.OnEditValueChanged = [this](ui::DBGrid& g, const ui::GridColumn&) {
+        view_ImportacaoXmlCheckPropertiesEditValueChanged(&g);
+    };
     grd_ImportacaoXml->Columns = {
         check, {"Autorização", "HANDLE", false}, {"Situação", "SITUACAO"}, {"Série", "SERIE"}, {"Documento", "NNF"},
         {"Valor Total", "VALORTOTAL"}, {"CNPJ / CPF", "CNPJ"}, {"Nome Emitente", "NOMEEMITENTE"}, {"", "MDE", false},

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "CenarioNotaEntrada.h"
+#include "platform/ui/Actions.h"
 #include "tests/support/LoopbackServer.h"
 
 using namespace invoices_teste;
@@ -56,10 +57,7 @@ TEST(InvoicesInbox, OneSpeciesIgnoreAndUndo) {
     auto* f = abreInbox(c);
     auto& g = *f->grd_ImportacaoXml;
     g.OnDblClick = nullptr;
-    auto marca = [&](int row) {
-        g.ToggleCheck(row, 0);
-        f->view_ImportacaoXmlCheckPropertiesEditValueChanged(nullptr);
-    };
+    auto marca = [&](int row) { ui::user::check(*f, "grd_ImportacaoXml", row, "check"); };
     marca(linha(f, "NFE"));
     marca(linha(f, "CTE"));
     EXPECT_EQ(f->QuantidadeSelecionados(), 1);
