@@ -109,10 +109,12 @@ private:
         // A screen is walked the first times it comes up (a new record, an existing one, from each pass).
         if (++aberturas_[form.ClassName()] > 4 || profundidade_ >= 3) return;
         ++profundidade_;
+        pilha_.push_back(&form);
         std::set<std::string> antes;
         std::swap(antes, pressionados_);
         pressionaTudo(form);
         std::swap(antes, pressionados_);
+        pilha_.pop_back();
         --profundidade_;
     }
 
@@ -173,6 +175,10 @@ private:
                 } catch (const std::exception&) {
                     // A button out of reach by now, or a step the screen refused: the next one.
                 }
+                // A modal screen the click opened has ended with it: its next opening is a new one.
+                std::erase_if(turnos_, [this](const auto& t) {
+                    return std::find(pilha_.begin(), pilha_.end(), t.first) == pilha_.end();
+                });
             }
         }
     }
@@ -183,6 +189,7 @@ private:
     std::set<std::string> pressionados_;
     std::map<std::string, int> aberturas_;
     std::map<const ui::Form*, std::pair<std::string, int>> turnos_;
+    std::vector<const ui::Form*> pilha_;  // the screens being walked, outermost first
 };
 
 TEST(ModuleLigacoes, EveryScreenOfTheComposedModuleHasWhatItNamesAttached) {
