@@ -145,7 +145,9 @@ private:
         for (ui::Component* c : todos)
             if (auto* g = dynamic_cast<ui::DBGrid*>(c); g && ui::user::reachable(g) && !g->Name().empty() && !g->VisibleRows().empty()) {
                 try {
-                    ui::user::pick(form, g->Name(), 1);
+                    // The demo list's third invoice has its NF-e in the document manager, as the demo's road shows.
+                    const int linha = g->Name() == "grd_NotasEntrada" ? std::min<int>(3, int(g->VisibleRows().size())) : 1;
+                    ui::user::pick(form, g->Name(), linha);
                 } catch (const std::exception&) {
                 }
                 if (!form.Visible()) return;
