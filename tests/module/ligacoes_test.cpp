@@ -10,6 +10,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "edoc/manager/Ganchos.h"
@@ -106,8 +107,11 @@ private:
     void olha(ui::Form& form) {
         for (const Unwired& u : ui::wiring::inspect(form)) anota(u);
         telas.insert(form.ClassName());
-        // A screen is walked the first times it comes up (a new record, an existing one, from each pass).
-        if (++aberturas_[form.ClassName()] > 4 || profundidade_ >= 3) return;
+        // A screen is walked the first times it comes up from each button that opens it (a new record, an
+        // existing one, from each pass).
+        const std::string deOnde = (pilha_.empty() ? std::string() : pilha_.back()->ClassName()) + "." + botao_ + ">" +
+                                   form.ClassName();
+        if (++aberturas_[deOnde] > 4 || profundidade_ >= 3) return;
         ++profundidade_;
         pilha_.push_back(&form);
         std::set<std::string> antes;
@@ -121,21 +125,28 @@ private:
     void pressionaTudo(ui::Form& form) {
         ui::application().ProcessMessages();
         if (!form.Visible()) return;
-        pressionaVisiveis(form);
-        std::vector<ui::Component*> todos;
-        ui::user::screenComponents(form, todos);
-        std::vector<std::string> abas;
-        for (ui::Component* c : todos)
-            if (auto* t = dynamic_cast<ui::TabSheet*>(c); t && t->TabVisible && !t->Name().empty()) abas.push_back(t->Name());
-        for (const std::string& aba : abas) {
-            if (!form.Visible()) return;
-            try {
-                ui::user::tab(form, aba);
-            } catch (const std::exception&) {
-                continue;
-            }
+        const int antes = vez_;
+        for (vez_ = 0; vez_ < 2; ++vez_) {
+            if (!form.Visible()) break;
             pressionaVisiveis(form);
+            std::vector<ui::Component*> todos;
+            ui::user::screenComponents(form, todos);
+            std::vector<std::string> abas;
+            for (ui::Component* c : todos)
+                if (auto* t = dynamic_cast<ui::TabSheet*>(c); t && t->TabVisible && !t->Name().empty()) abas.push_back(t->Name());
+            for (const std::string& aba : abas) {
+                if (!form.Visible()) break;
+                try {
+                    ui::user::tab(form, aba);
+                } catch (const std::exception&) {
+                    continue;
+                }
+                pressionaVisiveis(form);
+            }
         }
+        vez_ = 2;
+        if (form.Visible()) pressionaVisiveis(form);
+        vez_ = antes;
     }
 
     // The first row of each grid picked, so that what acts on a row has one.
@@ -161,6 +172,13 @@ private:
         for (ui::Component* c : todos)
             if (auto* b = dynamic_cast<ui::Button*>(c); b && b->OnClick && ui::user::reachable(b) && !b->Name().empty())
                 botoes.push_back(b->Name());
+        // What starts another record, saves or deletes is pressed once every tab is walked, so that the
+        // buttons acting on the record the screen came up with are pressed on it; what leaves goes last.
+        std::erase_if(botoes, [vez = vez_](const std::string& b) {
+            static const std::set<std::string> registro = {"B_Novo", "B_Grava", "B_Exclui"};
+            static const std::set<std::string> saida = {"B_Sair", "B_Cancela", "B_OK", "B_Fecha"};
+            return (registro.count(b) ? 1 : saida.count(b) ? 2 : 0) != vez;
+        });
         // Twice: a search further on fills the grid the buttons before it act on.
         for (int vez = 0; vez < 2; ++vez) {
             std::set<std::string> pressionados;
@@ -172,11 +190,13 @@ private:
                 pressionados_.insert(b + std::to_string(vez));
                 escolheLinhas(form);
                 if (!form.Visible()) return;
+                const std::string anterior = std::exchange(botao_, b);
                 try {
                     ui::user::press(form, b);
                 } catch (const std::exception&) {
                     // A button out of reach by now, or a step the screen refused: the next one.
                 }
+                botao_ = anterior;
                 // A modal screen the click opened has ended with it: its next opening is a new one.
                 std::erase_if(turnos_, [this](const auto& t) {
                     return std::find(pilha_.begin(), pilha_.end(), t.first) == pilha_.end();
@@ -191,7 +211,9 @@ private:
     std::set<std::string> pressionados_;
     std::map<std::string, int> aberturas_;
     std::map<const ui::Form*, std::pair<std::string, int>> turnos_;
-    std::vector<const ui::Form*> pilha_;  // the screens being walked, outermost first
+    std::vector<const ui::Form*> pilha_;
+    std::string botao_;  // the button being pressed
+    int vez_ = 0;  // the buttons pressed now: 0 those acting on the record, 1 a new record, a save or a delete, 2 leaving  // the screens being walked, outermost first
 };
 
 TEST(ModuleLigacoes, EveryScreenOfTheComposedModuleHasWhatItNamesAttached) {
@@ -230,6 +252,11 @@ TEST(ModuleLigacoes, EveryScreenOfTheComposedModuleHasWhatItNamesAttached) {
     std::string telas;
     for (const std::string& t : agente.vistas) telas += " " + t;
     std::printf("telas vistas:%s\nligações ausentes já em conserto:\n%s", telas.c_str(), sabidos.c_str());
+    // The screens a person reaches from the lists: a walk that no longer comes to one of them looks over less.
+    for (const char* t : {"TF_Nota_Entrada_Detalhe_Novo", "TF_Nota_Entrada_Detalhe_Item_Novo", "TF_Nota_Entrada_Detalhe",
+                          "TF_Nota_Entrada_Detalhe_Item", "TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo", "TF_eDoc",
+                          "TF_Notas_Destinadas_Mde", "TF_Nota_Entrada_Detalhe_Ordem_Novo", "TF_Nota_Entrada_Detalhe_Anexos_Novo"})
+        EXPECT_TRUE(agente.vistas.count(t)) << t << " não foi alcançada";
     EXPECT_EQ(novos, "") << "ligações ausentes:\n" << novos;
 }
 
