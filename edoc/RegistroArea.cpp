@@ -27,11 +27,7 @@ void RegistraArea() {
         ui::Freed<manager::TF_eDoc> f(ui::createForm<manager::TF_eDoc>(owner));
         f->gerenciarNFe(id_nota_fiscal);
     });
-    // A settlement note of a cattle order with ICMS collection guides is not cancelled until they are
-    // removed: the manager asks the order's guides when it opens a note or an order.
-    manager::ganchos().existeGuiaRecolhimento = [](double ordem, double empresa) {
-        return tx2::existeGuiaRecolhimento(ordem, empresa);
-    };
+    tx2::InstalaGuiaRecolhimento();
     nfe::RegistraNFe();
     tx2::RegistraPartesTX2();
     cte::RegistraCTe();

@@ -32,6 +32,15 @@ void LigaEventosInvoice(TF_Nota_Entrada_Detalhe_Novo& f) {
     f.grdInvoice->Columns = {{"Empresa", "CODIGO_EMPRESA"}, {"Número Invoice", "NUMERO_INVOICE"},
                              {"Ordem de Venda", "ID_ORDEM_VENDA"}, {"Descrição", "DESCRICAO"}, {"Valor Despesa", "VALOR"}};
     f.grdInvoice->ReadOnly = false;
+    // The invoice number is chosen through its cell's search button, or F3 on the cell.
+    ui::GridColumn& numero = f.grdInvoice->Columns[1];
+    numero.EditButton = true;
+    numero.OnButtonClick = [&f](ui::DBGrid& g, const ui::GridColumn&) { f.NUMERO_INVOICEButtonClick(&g); };
+    f.grdInvoice->OnKeyDown = [&f](ui::Component* g, int& key, unsigned) {
+        if (key != 114 || f.grdInvoice->FocusedColumn() != 1) return;  // F3
+        key = 0;
+        f.NUMERO_INVOICEButtonClick(g);
+    };
     f.Q_ItemNota.SQL().SetText(sql_itens::ItemNota());
 }
 

@@ -183,6 +183,12 @@ void TF_Nota_Entrada_Novo::MontaControles() {
     grd_ImportacaoXml->Bands = {"", "Emitente", ""};
     ui::GridColumn check{"", "check"};
     check.CheckBox = true;
+    // The species check compares the marked rows with the one just marked: a typed mark is written into
+    // its row first.
+    check.Properties.OnEditValueChanged = [this](ui::DBGrid& g, const ui::GridColumn&) {
+        g.HideEditor(true);
+        view_ImportacaoXmlCheckPropertiesEditValueChanged(&g);
+    };
     grd_ImportacaoXml->Columns = {
         check, {"Autorização", "HANDLE", false}, {"Situação", "SITUACAO"}, {"Série", "SERIE"}, {"Documento", "NNF"},
         {"Valor Total", "VALORTOTAL"}, {"CNPJ / CPF", "CNPJ"}, {"Nome Emitente", "NOMEEMITENTE"}, {"", "MDE", false},

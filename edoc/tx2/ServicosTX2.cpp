@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "edoc/manager/Ganchos.h"
 #include "edoc/tx2/EscritorTX2.h"
 #include "platform/data/FormatSettings.h"
 #include "platform/db/Session.h"
@@ -65,6 +66,12 @@ bool existeGuiaRecolhimento(double IdOrdemCompraGado, double CodigoEmpresa) {
     return numero(banco().scalar(
                "SELECT COUNT(NUMERO_GUIA) FROM KORVA_PEC.ORDEM_COMPRA_GUIA_REC_ICMS WHERE ID_ORDEM_COMPRA_GADO = :O",
                {{"O", IdOrdemCompraGado}})) > 0;
+}
+
+void InstalaGuiaRecolhimento() {
+    manager::ganchos().existeGuiaRecolhimento = [](double ordem, double empresa) {
+        return existeGuiaRecolhimento(ordem, empresa);
+    };
 }
 
 std::string modeloDocumentoNota(double IdNota) {

@@ -18,6 +18,9 @@ void validarDataFaturamento(const std::string& DataFaturamento, const std::strin
                             double CodigoEmpresa);
 // The company asks for ICMS collection guides on cattle orders and the order has at least one.
 bool existeGuiaRecolhimento(double IdOrdemCompraGado, double CodigoEmpresa);
+// A settlement note of a cattle order with ICMS collection guides is not cancelled until they are
+// removed: the manager asks the order's guides, through this rule, when it opens a note or an order.
+void InstalaGuiaRecolhimento();
 
 // Look-ups: the first column of the first row; 0 or "" when there is none.
 double empresaDaNota(double IdNota);

@@ -16,6 +16,8 @@ TF_NotaEntradaDetalheItemAdicao_Novo::TF_NotaEntradaDetalheItemAdicao_Novo(ui::C
     DBEdtDesconto = c.desconto;
     B_CodFabricante = c.botao;
     DBTextFabricante = c.razao;
+    B_CodFabricante->OnClick = [this](ui::Component*) { B_CodFabricanteClick(); };
+    DBEdtCodFabricante->OnExit = [this](ui::Component*) { DBEdtCodFabricanteExit(); };
 }
 
 TF_NotaEntradaDetalheItemAdicao_Novo::~TF_NotaEntradaDetalheItemAdicao_Novo() {

@@ -354,7 +354,11 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit1Exit() {
     VerificaAplicacaoDireta();
     AjustaForm();
     if (i.State() == data::DataSetState::Insert && TabSheet2->TabVisible) {
+        // Switching to the cost tab shows its columns for the material; a tab already up is not shown
+        // again, so its columns are set here.
+        const bool jaMostrada = TabSheet2->Showing() && Visible();
         PageControl1->SetActivePage(TabSheet2);
+        if (jaMostrada) TabSheet2Show();
         Q_SeriePlaca.Close();
     }
     ValorUnitarioAntigo = numero(i.FieldByName("VALOR_UNITARIO"));

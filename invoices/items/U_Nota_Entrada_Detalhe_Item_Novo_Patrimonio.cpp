@@ -170,6 +170,7 @@ void Item::LigaEventosPatrimonio() {
     b_ExcluiHistorico->OnClick = [this](ui::Component*) { b_ExcluiHistoricoClick(); };
     AdicionaLocalizacao->OnClick = [this](ui::Component*) { b_AdicionaHistoricoClick(); };
     ExcluiLocalizacao->OnClick = [this](ui::Component*) { b_ExcluiHistoricoClick(); };
+    cxGridLocalizacao->PopupMenu = PopupLocalizacao;
     TS_CIAP->OnShow = [this](ui::Component*) {
         if (!GridCiap->Columns.empty())
             GridCiap->Columns[3].ReadOnly = !(operacaoControlePatrimonial_ == 'T' && situacao() != "F");

@@ -4,6 +4,7 @@
 
 #include "platform/ui/Form.h"
 #include "platform/ui/Overlay.h"
+#include "platform/ui/PageControl.h"
 
 namespace ui {
 
@@ -45,9 +46,12 @@ void Control::SetEnabled(bool v) {
 }
 
 void Control::SetVisible(bool v) {
+    const bool changed = v != visible_;
     visible_ = v;
-    if (!v)
-        if (Form* f = ParentForm(); f && f != this) f->focusLost(this);
+    Form* f = ParentForm();
+    if (!v && f && f != this) f->focusLost(this);
+    // A form's own sheets come to show once its OnShow has run (Form::Show).
+    if (changed && f && f != this && f->Visible()) refreshShowing(*this);
 }
 
 void Control::SetText(const std::string& text) {

@@ -5,6 +5,7 @@
 
 #include "platform/ui/Application.h"
 #include "platform/ui/Menus.h"
+#include "platform/ui/PageControl.h"
 #include "platform/ui/StdControls.h"
 #include "platform/ui/UserAgent.h"
 
@@ -58,6 +59,8 @@ void Form::Show() {
             if (!h.installed && !h.optional) wiring::report({ClassName(), "gancho", h.name});
     if (OnShow) OnShow(this);
     if (!Visible()) return;  // OnShow may hide it again
+    refreshShowing(*this);
+    if (!Visible()) return;
     application().formShown(this);
     if (!active_) {
         for (Control* c : TabOrderList())
@@ -74,6 +77,7 @@ void Form::Show() {
 void Form::Hide() {
     if (!Visible()) return;
     SetVisible(false);
+    refreshShowing(*this);
     if (OnHide) OnHide(this);
     application().formHidden(this);
 }

@@ -4,6 +4,67 @@
 
 namespace ui {
 
+namespace {
+
+// A sheet shows on a visible form when every control from it up to the form shows.
+bool showsNow(const TabSheet& t) {
+    Form* f = t.ParentForm();
+    if (!f || !f->Visible()) return false;
+    for (const Control* c = &t; c && c != f; c = c->Parent())
+        if (!c->Showing()) return false;
+    return true;
+}
+
+void sheetsIn(Control& c, std::vector<TabSheet*>& out) {
+    if (auto* t = dynamic_cast<TabSheet*>(&c)) out.push_back(t);
+    for (Control* k : c.Controls()) sheetsIn(*k, out);
+}
+
+// A handler that shows or hides something itself refreshes again: the outer run goes over the sheets
+// once more instead, so that each change is seen in the order the sheets lie.
+int refreshing = 0;
+bool refreshAgain = false;
+
+}  // namespace
+
+void refreshShowing(Control& root) {
+    if (refreshing) {
+        refreshAgain = true;
+        return;
+    }
+    ++refreshing;
+    struct Done {
+        ~Done() { --refreshing; }
+    } done;
+    Form* form = root.ParentForm();
+    Control* over = &root;
+    do {
+        refreshAgain = false;
+        std::vector<TabSheet*> sheets;
+        sheetsIn(*over, sheets);
+        // The pages that stop showing are hidden before those that come to show.
+        std::vector<TabSheet*> shown;
+        for (TabSheet* t : sheets) {
+            const bool now = showsNow(*t);
+            if (now == t->shown_) continue;
+            t->shown_ = now;
+            if (now) shown.push_back(t);
+            else if (t->OnHide) t->OnHide(t);
+        }
+        for (TabSheet* t : shown)
+            if (t->OnShow) t->OnShow(t);
+        // What a handler changed may lie anywhere on the form.
+        if (refreshAgain && form) over = form;
+    } while (refreshAgain);
+}
+
+TabSheet::TabFlag& TabSheet::TabFlag::operator=(bool v) {
+    if (v == v_) return *this;
+    v_ = v;
+    if (PageControl* pc = sheet_ ? sheet_->PageControl_() : nullptr) refreshShowing(*pc);
+    return *this;
+}
+
 PageControl* TabSheet::PageControl_() const { return dynamic_cast<PageControl*>(Parent()); }
 
 bool TabSheet::Showing() const {
@@ -47,9 +108,8 @@ void PageControl::SetActivePage(TabSheet* page) {
         return;
     }
     if (Form* f = ParentForm(); f && old) f->focusLost(old);
-    if (old && old->OnHide) old->OnHide(old);
     active_ = page;
-    if (page && page->OnShow) page->OnShow(page);
+    refreshShowing(*this);
 }
 
 int PageControl::ActivePageIndex() const {

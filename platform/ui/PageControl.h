@@ -1,6 +1,8 @@
 #pragma once
 // Page controls and their tab sheets. Only the active page shows: the controls of another page cannot
-// take the focus until their page is activated.
+// take the focus until their page is activated. A sheet's OnShow runs when it comes to show on a
+// showing form - its form shown, its page control or a control it lies in made visible, its page made
+// the active one or the first with a visible tab - and OnHide when it stops showing; once each way.
 #include <string>
 #include <vector>
 
@@ -18,9 +20,31 @@ public:
     bool Showing() const override;
     PageControl* PageControl_() const;
     int PageIndex() const;
-    bool TabVisible = true;
+    // Whether the page has its tab. A page control with no page chosen shows its first page with a tab,
+    // so that setting this may bring another page to show.
+    class TabFlag {
+    public:
+        explicit TabFlag(TabSheet& sheet) : sheet_(&sheet) {}
+        // A copy is the value alone, of no sheet.
+        TabFlag(const TabFlag& o) : v_(o.v_) {}
+        TabFlag& operator=(bool v);
+        TabFlag& operator=(const TabFlag& o) { return *this = bool(o); }
+        operator bool() const { return v_; }
+
+    private:
+        TabSheet* sheet_ = nullptr;
+        bool v_ = true;
+    };
+    TabFlag TabVisible{*this};
     NotifyEvent OnShow, OnHide;
+
+private:
+    friend void refreshShowing(Control& root);
+    bool shown_ = false;
 };
+
+// Runs OnShow / OnHide of the sheets in root (root included) whose showing changed since they last ran.
+void refreshShowing(Control& root);
 
 class PageControl : public Control {
 public:

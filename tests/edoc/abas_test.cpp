@@ -12,6 +12,9 @@
 
 #include "database/Fixture.h"
 #include "edoc/manager/Ganchos.h"
+#include "edoc/nfe/PassosNFe.h"
+#include "edoc/print/MontagemImpressao.h"
+#include "edoc/tx2/ServicosTX2.h"
 #include "edoc/manager/U_eDoc.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/Form.h"
@@ -192,15 +195,19 @@ TEST_F(Abas, ACattleOrderListsItsSettlementReturnAndComplementNotes) {
     nota(22, "D", 20);
     dados.row("KORVA_PEC.COMPLEMENTO_ACERTO", {{"ID_ACERTO", 1}, {"ID_NOTA_FISCAL", 23}});
     nota(23, "P", 25);
-    std::vector<std::string> perguntas;
-    edoc::manager::ganchos().existeApuracaoFechadaCompraGado = [&](double ordem) {
-        perguntas.push_back("abate " + std::to_string(int(ordem)));
-        return true;
-    };
-    edoc::manager::ganchos().existeGuiaRecolhimento = [&](double ordem, double empresa) {
-        perguntas.push_back("guia " + std::to_string(int(ordem)) + "/" + std::to_string(int(empresa)));
-        return true;
-    };
+    // The area's own rules answer: the order's slaughter settlement is closed in SIGSIF and the company
+    // takes ICMS collection guides, of which the order has one.
+    edoc::tx2::InstalaGuiaRecolhimento();
+    edoc::impressao::registraImpressao();
+    dados.row("KORVA_PEC.LOTE_ABATE", {{"ID_LOTE_ABATE", 7}, {"DATA", db::Value::dateTime(46000)}});
+    dados.row("KORVA_PEC.ACERTO_LOTE", {{"ID_ACERTO", 1}, {"ID_LOTE_ABATE", 7}});
+    dados.row("KORVA_PCP.SIGSIF_APURACAO_ABATE",
+              {{"ID_SIGSIF_APURACAO_ABATE", 3}, {"DATA_ABATE", db::Value::dateTime(46000.4)},
+               {"DATA_FECHAMENTO", db::Value::dateTime(46001)}, {"SITUACAO", "F"}});
+    dados.row("KORVA_PCP.SIGSIF_APURACAO_ABATE_LOTE",
+              {{"ID_SIGSIF_APURACAO_ABATE_LOTE", 1}, {"ID_SIGSIF_APURACAO_ABATE", 3}, {"ID_LOTE_ABATE", 7}});
+    dados.row("KORVA_PEC.PARAMETRO_ORDEM_COMPRA_GADO", {{"CODIGO_EMPRESA", 1}, {"INFORMAR_GUIA_RECOLHIMENTO", 1}});
+    dados.row("KORVA_PEC.ORDEM_COMPRA_GUIA_REC_ICMS", {{"ID_ORDEM_COMPRA_GADO", 40}, {"NUMERO_GUIA", "G-1"}});
 
     TF_eDoc& m = form();
     c.agente.expectForm("TF_eDoc", [&](ui::Form& tela) {
@@ -219,7 +226,6 @@ TEST_F(Abas, ACattleOrderListsItsSettlementReturnAndComplementNotes) {
     });
     m.gerenciarOrdemCompra(40);
     confere();
-    EXPECT_EQ(perguntas, (std::vector<std::string>{"abate 40", "guia 40/1"}));
     EXPECT_FALSE(m.V_ValidaSigSifApuracaoFechamentoAbate);
     EXPECT_FALSE(m.V_ExistGuiaRecolhimento);
     bool pediuCertificado = false;
@@ -499,13 +505,15 @@ TEST_F(Abas, ANotesModeAndACouponsModel) {
     edoc::TNFe n;
     n.id_nota = 5;
     EXPECT_THROW(m.gravarFormaEmissaoNFe(n), ui::Error);
-    std::vector<std::string> gravadas;
-    edoc::manager::ganchos().setarFormaEmissaoNFe = [&](double id, int forma, const std::string& motivo) {
-        gravadas.push_back(std::to_string(int(id)) + "/" + std::to_string(forma) + "/" + motivo);
-    };
+    // The NF-e tab's own rule writes the mode and the reason into the note.
+    edoc::nfe::RegistraNFe();
+    nota(5, "A", 50);
     m.gravarFormaEmissaoNFe(n);
     EXPECT_EQ(n.descricaoFormaEmissao, "FS-DA");
-    EXPECT_EQ(gravadas, (std::vector<std::string>{"5/5/sem sinal"}));
+    EXPECT_EQ(c.s()
+                  .scalar("SELECT FORMA_EMISSAO || '/' || MOTIVO_CONTINGENCIA FROM KORVA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = 5")
+                  .asString(),
+              "5/sem sinal");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <optional>
 
+#include "edoc/cancel/PassosCancelamento.h"
 #include "edoc/manager/Ganchos.h"
 #include "edoc/manager/U_eDoc.h"
 #include "platform/ui/Abort.h"
@@ -97,7 +98,11 @@ TEST_F(Selecao, CancellationCheck) {
     nota(13, "P");
     nota(14, "A", 3);
     nota(15, "A");
-    edoc::manager::ganchos().VerificaBO = [](double id) { return id == 123; };
+    // The cancellation's own rule reads the occurrence bulletin of note 123's order.
+    edoc::cancel::RegistraCancelamento();
+    c.s().execute("INSERT INTO KORVA_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, ID_NOTA_FISCAL, SEQUENCIAL_PEDIDO) VALUES (1, 123, 9)");
+    c.s().execute("INSERT INTO KORVA_VEN.BOLETIM_OCORRENCIA_DEV (ID_BOLETIM_OCORRENCIA_DEV, SEQUENCIAL_PEDIDO) VALUES (1, 9)");
+    c.s().execute("INSERT INTO KORVA_VEN.BOLETIM_OCORRENCIA_DEV_ITEM (ID_BOLETIM_OCORRENCIA_DEV, CODIGO_PRODUTO) VALUES (1, 5)");
 
     c.agente.expectMessage(ui::mtInformation,
                            "Nota fiscal [00000123] \rcontem Ocorrencia de Devolução não podendo ser cancelada!",

@@ -3,6 +3,7 @@
 
 #include "platform/ui/Actions.h"
 #include "CenarioNotaEntrada.h"
+#include "platform/ui/Actions.h"
 #include "tests/support/LoopbackServer.h"
 
 using namespace invoices_teste;
@@ -57,10 +58,7 @@ TEST(InvoicesInbox, OneSpeciesIgnoreAndUndo) {
     auto* f = abreInbox(c);
     auto& g = *f->grd_ImportacaoXml;
     g.OnDblClick = nullptr;
-    auto marca = [&](int row) {
-        g.ToggleCheck(row, 0);
-        f->view_ImportacaoXmlCheckPropertiesEditValueChanged(nullptr);
-    };
+    auto marca = [&](int row) { ui::user::check(*f, "grd_ImportacaoXml", row, "check"); };
     marca(linha(f, "NFE"));
     marca(linha(f, "CTE"));
     EXPECT_EQ(f->QuantidadeSelecionados(), 1);

@@ -7,10 +7,13 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "edoc/manager/Ganchos.h"
 #include "module/Exports.h"
 #include "platform/ui/Actions.h"
 #include "platform/ui/Application.h"
@@ -27,12 +30,13 @@ namespace {
 
 using ui::wiring::Unwired;
 
-// Findings whose mends are on their way from the areas that own them; each goes once its mend is in.
+// Findings left for a reason of their own, each with it (where it is mended, why it stays).
 struct Conhecido {
     const char* tela;
     const char* nome;
+    const char* motivo;
 };
-// None pending now.
+// None now.
 const std::vector<Conhecido> kConhecidos = {};
 
 bool conhecido(const Unwired& u) {
@@ -64,11 +68,21 @@ public:
     std::optional<std::string> printer(const ui::PrinterRequest&) override { return std::nullopt; }
 
     bool modalTurn(ui::Form& form) override {
-        olha(form);
+        // A screen that will not close on its cancel is given up after a few turns (its modal run fails).
+        auto& [classe, turnos] = turnos_[&form];
+        if (classe != form.ClassName()) classe = form.ClassName(), turnos = 0;
+        if (turnos == 0) olha(form);
+        if (++turnos > 3) {
+            turnos = 0;
+            return false;
+        }
         form.SetModalResult(ui::mrCancel);
         return true;
     }
-    void formShown(ui::Form& form) override { olha(form); }
+    void formShown(ui::Form& form) override {
+        turnos_.erase(&form);
+        olha(form);
+    }
 
     void olhaPerfil(ui::Form& form, const std::string& nome) {
         for (const Unwired& u : ui::wiring::inspect(form, nome)) anota(u);
@@ -78,7 +92,7 @@ public:
     void novaAbertura() {
         for (const std::string& t : telas) vistas.insert(t);
         telas.clear();
-        pressionados_.clear();
+        aberturas_.clear();
     }
     std::set<std::string> vistas;
 
@@ -92,56 +106,101 @@ private:
 
     void olha(ui::Form& form) {
         for (const Unwired& u : ui::wiring::inspect(form)) anota(u);
-        if (!telas.insert(form.ClassName()).second || profundidade_ >= 3) return;
+        telas.insert(form.ClassName());
+        // A screen is walked the first times it comes up from each button that opens it (a new record, an
+        // existing one, from each pass).
+        const std::string deOnde = (pilha_.empty() ? std::string() : pilha_.back()->ClassName()) + "." + botao_ + ">" +
+                                   form.ClassName();
+        if (++aberturas_[deOnde] > 4 || profundidade_ >= 3) return;
         ++profundidade_;
+        pilha_.push_back(&form);
+        std::set<std::string> antes;
+        std::swap(antes, pressionados_);
         pressionaTudo(form);
+        std::swap(antes, pressionados_);
+        pilha_.pop_back();
         --profundidade_;
     }
 
     void pressionaTudo(ui::Form& form) {
         ui::application().ProcessMessages();
         if (!form.Visible()) return;
-        pressionaVisiveis(form);
+        const int antes = vez_;
+        for (vez_ = 0; vez_ < 2; ++vez_) {
+            if (!form.Visible()) break;
+            pressionaVisiveis(form);
+            std::vector<ui::Component*> todos;
+            ui::user::screenComponents(form, todos);
+            std::vector<std::string> abas;
+            for (ui::Component* c : todos)
+                if (auto* t = dynamic_cast<ui::TabSheet*>(c); t && t->TabVisible && !t->Name().empty()) abas.push_back(t->Name());
+            for (const std::string& aba : abas) {
+                if (!form.Visible()) break;
+                try {
+                    ui::user::tab(form, aba);
+                } catch (const std::exception&) {
+                    continue;
+                }
+                pressionaVisiveis(form);
+            }
+        }
+        vez_ = 2;
+        if (form.Visible()) pressionaVisiveis(form);
+        vez_ = antes;
+    }
+
+    // The first row of each grid picked, so that what acts on a row has one.
+    void escolheLinhas(ui::Form& form) {
         std::vector<ui::Component*> todos;
         ui::user::screenComponents(form, todos);
-        std::vector<std::string> abas;
         for (ui::Component* c : todos)
-            if (auto* t = dynamic_cast<ui::TabSheet*>(c); t && t->TabVisible && !t->Name().empty()) abas.push_back(t->Name());
-        for (const std::string& aba : abas) {
-            if (!form.Visible()) return;
-            try {
-                ui::user::tab(form, aba);
-            } catch (const std::exception&) {
-                continue;
+            if (auto* g = dynamic_cast<ui::DBGrid*>(c); g && ui::user::reachable(g) && !g->Name().empty() && !g->VisibleRows().empty()) {
+                try {
+                    // The demo list's third invoice has its NF-e in the document manager, as the demo's road shows.
+                    const int linha = g->Name() == "grd_NotasEntrada" ? std::min<int>(3, int(g->VisibleRows().size())) : 1;
+                    ui::user::pick(form, g->Name(), linha);
+                } catch (const std::exception&) {
+                }
+                if (!form.Visible()) return;
             }
-            pressionaVisiveis(form);
-        }
     }
 
     void pressionaVisiveis(ui::Form& form) {
         std::vector<ui::Component*> todos;
         ui::user::screenComponents(form, todos);
-        // The first row of each grid picked, so that what acts on a row has one.
-        for (ui::Component* c : todos)
-            if (auto* g = dynamic_cast<ui::DBGrid*>(c); g && ui::user::reachable(g) && !g->Name().empty() && !g->VisibleRows().empty()) {
-                try {
-                    ui::user::pick(form, g->Name(), 1);
-                } catch (const std::exception&) {
-                }
-                if (!form.Visible()) return;
-            }
         std::vector<std::string> botoes;
         for (ui::Component* c : todos)
             if (auto* b = dynamic_cast<ui::Button*>(c); b && b->OnClick && ui::user::reachable(b) && !b->Name().empty())
                 botoes.push_back(b->Name());
-        for (const std::string& b : botoes) {
-            // What the screen posted (a close) runs before a person's next click, as in the message loop.
-            ui::application().ProcessMessages();
-            if (!form.Visible() || !pressionados_.insert(form.ClassName() + "." + b).second) continue;
-            try {
-                ui::user::press(form, b);
-            } catch (const std::exception&) {
-                // A button out of reach by now, or a step the screen refused: the next one.
+        // What starts another record, saves or deletes is pressed once every tab is walked, so that the
+        // buttons acting on the record the screen came up with are pressed on it; what leaves goes last.
+        std::erase_if(botoes, [vez = vez_](const std::string& b) {
+            static const std::set<std::string> registro = {"B_Novo", "B_Grava", "B_Exclui"};
+            static const std::set<std::string> saida = {"B_Sair", "B_Cancela", "B_OK", "B_Fecha"};
+            return (registro.count(b) ? 1 : saida.count(b) ? 2 : 0) != vez;
+        });
+        // Twice: a search further on fills the grid the buttons before it act on.
+        for (int vez = 0; vez < 2; ++vez) {
+            std::set<std::string> pressionados;
+            for (const std::string& b : botoes) {
+                // What the screen posted (a close) runs before a person's next click, as in the message loop.
+                ui::application().ProcessMessages();
+                if (!form.Visible()) return;
+                if (!pressionados.insert(b).second || pressionados_.count(b + std::to_string(vez))) continue;
+                pressionados_.insert(b + std::to_string(vez));
+                escolheLinhas(form);
+                if (!form.Visible()) return;
+                const std::string anterior = std::exchange(botao_, b);
+                try {
+                    ui::user::press(form, b);
+                } catch (const std::exception&) {
+                    // A button out of reach by now, or a step the screen refused: the next one.
+                }
+                botao_ = anterior;
+                // A modal screen the click opened has ended with it: its next opening is a new one.
+                std::erase_if(turnos_, [this](const auto& t) {
+                    return std::find(pilha_.begin(), pilha_.end(), t.first) == pilha_.end();
+                });
             }
         }
     }
@@ -150,10 +209,18 @@ private:
     ui::wiring::Observer observador_;
     int profundidade_ = 0;
     std::set<std::string> pressionados_;
+    std::map<std::string, int> aberturas_;
+    std::map<const ui::Form*, std::pair<std::string, int>> turnos_;
+    std::vector<const ui::Form*> pilha_;
+    std::string botao_;  // the button being pressed
+    int vez_ = 0;  // the buttons pressed now: 0 those acting on the record, 1 a new record, a save or a delete, 2 leaving  // the screens being walked, outermost first
 };
 
 TEST(ModuleLigacoes, EveryScreenOfTheComposedModuleHasWhatItNamesAttached) {
     ModuloCarregado m(true);
+    // The demo company's invoices are of the days before the image was made: the lists show them.
+    // The inbox lists the documents of the last days: the session's day is that of the demo's documents.
+    m.relogio.setNow(m.host().scalar("SELECT MAX(DHEMI) FROM KORVA_FIS.MDE_CONSULTARETORNO").asDouble());
     m.sincroniza();
     m.modulo().setClockOffset(0);  // the server's clock is the test's: the modal openings go on
     Varredura agente;
@@ -171,6 +238,10 @@ TEST(ModuleLigacoes, EveryScreenOfTheComposedModuleHasWhatItNamesAttached) {
         agente.olhaPerfil(*tela, xmlimport::engine::DadosPerfil(p).classe);
     }
 
+    // The manager's rules, whichever of its tabs the walk reaches.
+    for (const ui::wiring::Hook& h : edoc::manager::ganchos().Membros())
+        if (!h.installed && !h.optional) agente.achados.push_back({"TF_eDoc", "gancho", h.name});
+
     std::vector<Unwired> achados = agente.achados;
     std::sort(achados.begin(), achados.end(), [](const Unwired& a, const Unwired& b) {
         return a.form != b.form ? a.form < b.form : a.name < b.name;
@@ -181,6 +252,11 @@ TEST(ModuleLigacoes, EveryScreenOfTheComposedModuleHasWhatItNamesAttached) {
     std::string telas;
     for (const std::string& t : agente.vistas) telas += " " + t;
     std::printf("telas vistas:%s\nligações ausentes já em conserto:\n%s", telas.c_str(), sabidos.c_str());
+    // The screens a person reaches from the lists: a walk that no longer comes to one of them looks over less.
+    for (const char* t : {"TF_Nota_Entrada_Detalhe_Novo", "TF_Nota_Entrada_Detalhe_Item_Novo", "TF_Nota_Entrada_Detalhe",
+                          "TF_Nota_Entrada_Detalhe_Item", "TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo", "TF_eDoc",
+                          "TF_Notas_Destinadas_Mde", "TF_Nota_Entrada_Detalhe_Ordem_Novo", "TF_Nota_Entrada_Detalhe_Anexos_Novo"})
+        EXPECT_TRUE(agente.vistas.count(t)) << t << " não foi alcançada";
     EXPECT_EQ(novos, "") << "ligações ausentes:\n" << novos;
 }
 

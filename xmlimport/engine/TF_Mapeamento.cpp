@@ -571,7 +571,6 @@ void TF_Mapeamento::ExecutaWS(const std::string& sEspecie) {
     // The first-generation screens hand the recipient to whoever drives them, every screen to the
     // acquisition dialog that opened it.
     if (!perfil_.geracaoAtual || contexto_.dialogo) contexto_.EntregaDestinatario(d.cnpjDestinatario);
-    Dispara("ExecutaWS");
 }
 
 // ---- handlers --------------------------------------------------------------------------------

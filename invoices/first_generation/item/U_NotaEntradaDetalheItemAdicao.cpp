@@ -15,6 +15,8 @@ TF_NotaEntradaDetalheItemAdicao::TF_NotaEntradaDetalheItemAdicao(ui::Component* 
     DBEdit3 = c.desconto;
     B_CodFabricante = c.botao;
     DBTxtEsportador = c.razao;
+    B_CodFabricante->OnClick = [this](ui::Component*) { B_CodFabricanteClick(); };
+    DBEdtCodFabricante->OnExit = [this](ui::Component*) { DBEdtCodFabricanteExit(); };
 }
 
 TF_NotaEntradaDetalheItemAdicao::~TF_NotaEntradaDetalheItemAdicao() {

@@ -391,19 +391,34 @@ TEST(ItensCusto, TheInPlaceSaveGivesTheHandlerBackAlsoWhenItFailsAndTheDistribut
     EXPECT_EQ(c.cabecalho.itens.State(), data::DataSetState::Edit);
 }
 
+// The fuel columns show for a fuel material of a category that asks for the equipment: on the item the
+// form opens, and on a new item once its fuel material is typed in, the cost tab already up.
 TEST(ItensCusto, FuelAndServiceOrderColumnsFollowTheCategoryAndTheInvoice) {
-    CenarioCusto c;
-    c.fixture.row("KORVA_FRO.PARAMETRO_EMPRESA", {{"CODIGO_EMPRESA", 1}, {"CODIGO_GRUPO_COMBUSTIVEL", 2}, {"CODIGO_FAMILIA_COMBUSTIVEL", 1}});
-    c.s().execute("UPDATE KORVA_MAT.MATERIAL SET CODIGO_FAMILIA = 1, CODIGO_GRUPO = 2");
-    c.abreItem(c.chave);
-    const auto& col = c.form->cxGridDistribuicaoDBTableView1->Columns;
-    for (int informa : {0, 1}) {
-        c.s().execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET INFORMAR_EQUIPAMENTO_ITEM = :I", {{"I", informa}});
-        c.form->TabSheet2Show();
-        EXPECT_EQ(col[6].Visible, informa == 1);
-        EXPECT_EQ(col[7].Visible, informa == 1);
-        EXPECT_FALSE(col[8].Visible);
-    }
+    for (int informa : {0, 1})
+        for (bool novo : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "informa " << informa << (novo ? ", novo" : ", gravado"));
+            CenarioCusto c;
+            c.fixture.row("KORVA_FRO.PARAMETRO_EMPRESA",
+                          {{"CODIGO_EMPRESA", 1}, {"CODIGO_GRUPO_COMBUSTIVEL", 2}, {"CODIGO_FAMILIA_COMBUSTIVEL", 1}});
+            c.s().execute("UPDATE KORVA_MAT.MATERIAL SET CODIGO_FAMILIA = 1, CODIGO_GRUPO = 2");
+            c.s().execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET INFORMAR_EQUIPAMENTO_ITEM = :I", {{"I", informa}});
+            auto& f = c.tela();
+            const auto& col = f.cxGridDistribuicaoDBTableView1->Columns;
+            if (novo) {
+                c.abreNovo();
+                ASSERT_TRUE(f.TabSheet2->Showing());
+                EXPECT_FALSE(col[6].Visible);
+                ui::user::type(f, "DBEdit1", "100");
+                ui::user::key(f, "Tab");
+                EXPECT_EQ(c.campo("NOME_MATERIAL").AsString(), "MATERIAL 100");
+                EXPECT_EQ(c.erros, std::vector<std::string>{});
+            } else {
+                c.abreItem(c.chave);
+            }
+            EXPECT_EQ(col[6].Visible, informa == 1);
+            EXPECT_EQ(col[7].Visible, informa == 1);
+            EXPECT_FALSE(col[8].Visible);
+        }
 }
 
 TEST(ItensCusto, TheTripExpenseButtonSavesTheItemAndRereadsTheLines) {

@@ -142,3 +142,39 @@ TEST(UiForms, MenuShortcutsAndKeyPreviewSeeKeysInOrder) {
 }
 
 }  // namespace
+
+// A tab sheet's OnShow runs when it comes to show - its form shown, its page control's parent made
+// visible, its page made the active one or the first with a tab - and once for one showing.
+TEST(UiForms, ATabSheetIsShownWhenItComesToShowAndOnceEachTime) {
+    ui::ScriptedAgent agent;
+    auto* f = ui::createForm<uitest::TestForm>(&ui::application());
+    auto* caixa = ui::make<ui::Panel>(f, "Panel2", f);
+    auto* pc = ui::make<ui::PageControl>(f, "PageControl2", caixa);
+    auto* um = ui::make<ui::TabSheet>(f, "TS_Um", pc);
+    auto* dois = ui::make<ui::TabSheet>(f, "TS_Dois", pc);
+    std::vector<std::string> vistos;
+    for (ui::TabSheet* t : {um, dois, f->tabGeral, f->tabObs}) {
+        t->OnShow = [&vistos, t](ui::Component*) { vistos.push_back("+" + t->Name()); };
+        t->OnHide = [&vistos, t](ui::Component*) { vistos.push_back("-" + t->Name()); };
+    }
+    auto passo = [&](const std::function<void()>& faz) {
+        vistos.clear();
+        faz();
+        return vistos;
+    };
+    using V = std::vector<std::string>;
+    // Before the form shows nothing is shown; its show shows the active pages.
+    EXPECT_EQ(passo([&] { pc->SetActivePage(dois); }), V{});
+    EXPECT_EQ(passo([&] { f->Show(); }), (V{"+TS_Geral", "+TS_Dois"}));
+    EXPECT_EQ(passo([&] { pc->SetActivePage(dois); }), V{});
+    EXPECT_EQ(passo([&] { caixa->SetVisible(false); }), V{"-TS_Dois"});
+    EXPECT_EQ(passo([&] { caixa->SetVisible(true); }), V{"+TS_Dois"});
+    EXPECT_EQ(passo([&] { caixa->SetVisible(true); }), V{});
+    EXPECT_EQ(passo([&] { ui::user::tab(*f, "TS_Obs"); }), (V{"-TS_Geral", "+TS_Obs"}));
+    // The first page with a tab shows while none is chosen.
+    EXPECT_EQ(passo([&] { pc->SetActivePage(nullptr); }), (V{"-TS_Dois", "+TS_Um"}));
+    EXPECT_EQ(passo([&] { um->TabVisible = false; }), (V{"-TS_Um", "+TS_Dois"}));
+    EXPECT_EQ(passo([&] { f->Hide(); }), (V{"-TS_Obs", "-TS_Dois"}));
+    EXPECT_EQ(passo([&] { f->Show(); }), (V{"+TS_Obs", "+TS_Dois"}));
+    f->Free();
+}
