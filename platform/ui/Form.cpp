@@ -153,26 +153,10 @@ void Form::SetActiveControl(Control* c) {
         active_ = c;
         return;
     }
-    // An exit that sends the focus on itself (a field passing the clerk to the next one it wants)
-    // decides where the focus lands once the exits are over; the control being left is not left a
-    // second time.
-    if (leaving_) {
-        sentTo_ = c;
-        return;
-    }
     if (Control* old = active_) {
         // Raising keeps the focus on `old`. The containers the focus leaves see their exit too,
         // innermost first.
-        struct Leaving {
-            Form& f;
-            ~Leaving() {
-                f.leaving_ = false;
-                f.sentTo_ = nullptr;
-            }
-        } leaving{*this};
-        leaving_ = true;
         old->DoExit();
-        if (sentTo_ && sentTo_->CanFocus()) c = sentTo_;
         auto holds = [](const Control* container, const Control* x) {
             for (; x; x = x->Parent())
                 if (x == container) return true;
@@ -180,7 +164,6 @@ void Form::SetActiveControl(Control* c) {
         };
         for (Control* p = old->Parent(); p && p != this; p = p->Parent())
             if (!holds(p, c)) p->DoExit();
-        if (sentTo_ && sentTo_->CanFocus()) c = sentTo_;
     }
     active_ = c;
     if (c) c->DoEnter();

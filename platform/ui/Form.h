@@ -81,9 +81,6 @@ private:
     bool dialogKey(int key, unsigned shift);
     std::string className_;
     Control* active_ = nullptr;
-    // While the focus is leaving a control, a focus its exits ask for themselves (it wins).
-    bool leaving_ = false;
-    Control* sentTo_ = nullptr;
     Control* popupOn_ = nullptr;
     int modalResult_ = mrNone;
     bool modal_ = false;

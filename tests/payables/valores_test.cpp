@@ -6,6 +6,7 @@
 #include "payables/TituloPagarNota.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/Actions.h"
+#include "platform/ui/Application.h"
 
 using namespace payables_teste;
 using ui::mrOk;
@@ -200,14 +201,16 @@ TEST(PayablesValores, TheDiscountsExitsSendTheFocusOnAsTheClerkTabs) {
     bool tipoLivre = true, dataLivre = true;
     c.agente.expectForm("TF_Titulo_Pagar_Detalhe", [&](ui::Form& f) {
         const auto foco = [&f] { return f.ActiveControl() ? f.ActiveControl()->Name() : std::string(); };
+        const auto tabula = [&] {
+            ui::user::key(f, "Tab");
+            ui::application().ProcessMessages();
+            focos.push_back(foco());
+        };
         ui::user::type(f, "AdrockDBCalcEdit4", "10");
-        ui::user::key(f, "Tab");
-        focos.push_back(foco());
-        ui::user::key(f, "Tab");
-        focos.push_back(foco());
+        tabula();
+        tabula();
         ui::user::type(f, "AdrockDBCalcEdit4", "0");
-        ui::user::key(f, "Tab");
-        focos.push_back(foco());
+        tabula();
         auto& d = dynamic_cast<payables::TF_Titulo_Pagar_Detalhe&>(f);
         tipoLivre = d.DBComboBox1->Enabled();
         dataLivre = d.DBDateEdit4->Enabled();
