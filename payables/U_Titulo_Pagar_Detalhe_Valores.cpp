@@ -10,6 +10,7 @@
 #include "platform/db/Session.h"
 #include "platform/sys/Clock.h"
 #include "platform/ui/Abort.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
 #include "shell/U_KORVA.h"
 
@@ -22,6 +23,17 @@ int diaDaSemana(double serial) { return int((static_cast<long long>(std::floor(s
 
 const char* const kDescontoAposVencimento =
     "ATENÇÃO: A Data Limite para o Desconto não pode ser maior que a Data de Vencimento do Título!";
+
+// The discount's exits send the clerk on to the next field they want. Run as the focus leaves their
+// own field, they cannot move it at once (the move would leave that field again, over and over): the
+// move waits until the focus change under way is over.
+void encaminha(ui::Form& f, ui::Control* saindo, ui::Control* destino) {
+    if (f.ActiveControl() != saindo) {
+        ativaSePuder(f, destino);
+        return;
+    }
+    ui::application().post(&f, [&f, destino] { ativaSePuder(f, destino); });
+}
 
 }  // namespace
 
@@ -210,14 +222,14 @@ void TF_Titulo_Pagar_Detalhe::AdrockDBCalcEdit4Exit(ui::Component*) {
         DBDateEdit4->SetEnabled(true);
         DBComboBox1->SetEnabled(true);
         DBComboBox1->Color_ = ui::clWindow;
-        ativaSePuder(*this, DBComboBox1);
+        encaminha(*this, AdrockDBCalcEdit4, DBComboBox1);
         if (num(t.FieldByName("DESCONTO_DIARIO").Value()) != 0) t.FieldByName("DESCONTO_DIARIO").SetAsFloat(0);
     } else {
         t.FieldByName("DATA_DESCONTO").Clear();
         DBDateEdit4->SetEnabled(false);
         DBComboBox1->SetEnabled(false);
         DBComboBox1->Color_ = ui::clMenu;
-        ativaSePuder(*this, DBEdit16);
+        encaminha(*this, AdrockDBCalcEdit4, DBEdit16);
     }
     Calcula_Valor_Liquido();
 }
@@ -227,12 +239,12 @@ void TF_Titulo_Pagar_Detalhe::DBComboBox1Exit(ui::Component*) {
     if (!emEdicao(t)) return;
     if (num(t.FieldByName("DESCONTO").Value()) != 0) {
         DBDateEdit4->SetEnabled(true);
-        ativaSePuder(*this, DBDateEdit4);
+        encaminha(*this, DBComboBox1, DBDateEdit4);
         if (num(t.FieldByName("DESCONTO_DIARIO").Value()) != 0) t.FieldByName("DESCONTO_DIARIO").SetAsFloat(0);
     } else {
         t.FieldByName("DATA_DESCONTO").Clear();
         DBDateEdit4->SetEnabled(false);
-        ativaSePuder(*this, DBEdit16);
+        encaminha(*this, DBComboBox1, DBEdit16);
     }
     Calcula_Valor_Liquido();
 }

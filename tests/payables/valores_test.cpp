@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "CenarioTitulo.h"
+#include "payables/TituloPagarNota.h"
 #include "platform/ui/Abort.h"
+#include "platform/ui/Actions.h"
+#include "platform/ui/Application.h"
 
 using namespace payables_teste;
 using ui::mrOk;
@@ -186,4 +189,38 @@ TEST(PayablesValores, AnEmptyCurrencyWarnsAndLetsTheUserGoOn) {
     EXPECT_FALSE(d.pnlFechamentoCambio->Visible());
     EXPECT_DOUBLE_EQ(c.q().FieldByName("VALOR_FECHAMENTO_CAMBIO").AsFloat(), 0);
     EXPECT_FALSE(d.Label45->Visible());
+}
+
+// Leaving the discount sends the clerk on to its type, the type on to its deadline, and a discount
+// taken back to nothing on to the daily discount: each exit moves the focus itself, as a person
+// tabbing through the fields sees it.
+TEST(PayablesValores, TheDiscountsExitsSendTheFocusOnAsTheClerkTabs) {
+    Cenario c;
+    const double k = c.titulo();
+    std::vector<std::string> focos;
+    bool tipoLivre = true, dataLivre = true;
+    c.agente.expectForm("TF_Titulo_Pagar_Detalhe", [&](ui::Form& f) {
+        const auto foco = [&f] { return f.ActiveControl() ? f.ActiveControl()->Name() : std::string(); };
+        const auto tabula = [&] {
+            ui::user::key(f, "Tab");
+            ui::application().ProcessMessages();
+            focos.push_back(foco());
+        };
+        ui::user::type(f, "AdrockDBCalcEdit4", "10");
+        tabula();
+        tabula();
+        ui::user::type(f, "AdrockDBCalcEdit4", "0");
+        tabula();
+        auto& d = dynamic_cast<payables::TF_Titulo_Pagar_Detalhe&>(f);
+        tipoLivre = d.DBComboBox1->Enabled();
+        dataLivre = d.DBDateEdit4->Enabled();
+        f.Close();
+    });
+    c.agente.expectMessage(ui::mtConfirmation, "Dados alterados. Deseja gravar o registro?", {ui::mrYes, ui::mrNo, ui::mrCancel},
+                           ui::mrNo);
+    payables::AlteraTituloNota(k, false);
+    EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
+    EXPECT_EQ(focos, (std::vector<std::string>{"DBComboBox1", "DBDateEdit4", "DBEdit16"}));
+    EXPECT_FALSE(tipoLivre) << "no discount, no type";
+    EXPECT_FALSE(dataLivre) << "no discount, no deadline";
 }
