@@ -235,6 +235,20 @@ TEST(XmlImportCategoriaConfirmacao, TheFillInPromptTheSearchOnF3AndTheRuleViewer
     EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.pending()) << testing::PrintToString(c.agente.failures());
 }
 
+// The first-generation screens have no fill-in prompt: none shows, nor stays once the rows are there.
+TEST(XmlImportCategoriaConfirmacao, TheFirstGenerationScreensShowNoFillInPrompt) {
+    for (Perfil p : {Perfil::V3, Perfil::V2, Perfil::V1}) {
+        SCOPED_TRACE(DadosPerfil(p).sigla);
+        CenarioCategoria c;
+        auto f = c.tela(p, nfeComItens({item("1", "P1")}), "NFE", std::nullopt);
+        EXPECT_FALSE(f->lbPreenchimento->Visible()) << "no entry date, no category";
+        ui::user::type(*f, "edt_Data", "09/12/2025");
+        c.categoria(*f, "3");
+        ASSERT_EQ(f->RxMemoryData->RecordCount(), 1);
+        EXPECT_FALSE(f->lbPreenchimento->Visible());
+    }
+}
+
 TEST(XmlImportCategoriaConfirmacao, TheCurrentNfe400ScreensColumnsFollowTheCategory) {
     CenarioCategoria c;
     database::Fixture(c.s()).row("KORVA_MAT.CATEGORIA_NOTA_ENTRADA",

@@ -28,6 +28,20 @@ TEST(XmlImportCategoriaPendencias, EveryProfileNamesTheRowItCouldNotMapAndWhy) {
     }
 }
 
+// A CT-e's rows are its components, named by their place as the grid shows them.
+TEST(XmlImportCategoriaPendencias, ACteNamesItsComponentsFromOne) {
+    for (Perfil p : {Perfil::V3, Perfil::V2N, Perfil::V2}) {
+        SCOPED_TRACE(DadosPerfil(p).sigla);
+        CenarioCategoria c;
+        auto f = c.tela(p, cteCom({{"FRETE PESO", "60.00"}, {"PEDAGIO", "40.00"}}), "CTE");
+        c.categoria(*f, "3");
+        ASSERT_EQ(f->RxMemoryData->RecordCount(), 2);
+        const std::string texto = f->lblPendencias->Caption();
+        EXPECT_NE(texto.find("\nItem 1 (FRETE PESO): material não informado"), std::string::npos) << texto;
+        EXPECT_NE(texto.find("\nItem 2 (PEDAGIO): material não informado"), std::string::npos) << texto;
+    }
+}
+
 // A code the screen refuses, typed into a PARA cell the category left empty, leaves the cell empty (the
 // refusal raised on the current NF-e 4.00 screen, boxed on the others); a code it accepts clears the
 // row's pending line at once, while the row is still being edited.

@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "platform/data/FormatSettings.h"
 #include "shell/Rotinas.h"
 #include "xmlimport/rules/Comum.h"
 #include "xmlimport/save/Interno.h"
@@ -51,7 +52,12 @@ std::string semPar(const TF_Mapeamento& tela, const char* oque, const std::strin
 std::string DescricaoItem(TF_Mapeamento& tela) {
     const data::MemTable& t = *tela.RxMemoryData;
     const std::string item = campo(t, "id_item"), produto = campo(t, "ProdutoDe"), nome = campo(t, "ProdutoDescricao");
-    std::string texto = "Item " + (item.empty() || item == "0" ? std::string("do documento") : item) + " (";
+    // An NF-e row carries its item number; a CT-e row its component's place counted from 0, which the
+    // clerk counts from 1 as the grid shows the rows.
+    std::string numero = item;
+    if (tela.TipoDocumentoXML() == "CTe" && !item.empty())
+        if (const auto n = data::TryStrToFloat(item)) numero = std::to_string(static_cast<long long>(*n) + 1);
+    std::string texto = "Item " + (numero.empty() || numero == "0" ? std::string("do documento") : numero) + " (";
     texto += produto.empty() ? nome : produto + " - " + nome;
     return texto + ")";
 }

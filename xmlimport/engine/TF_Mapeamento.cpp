@@ -258,6 +258,8 @@ void TF_Mapeamento::criaTela() {
     lblCategoria = cria<ui::Label>(this, "lblCategoria", Panel_Dados);
     lbPreenchimento = cria<ui::Label>(this, "lbPreenchimento", Panel_Dados,
                                       "* Preencher a Data de Entrada e Categoria para os ítens serem exibidos");
+    // Only the current screens keep the prompt up to date; the first generation's have none.
+    lbPreenchimento->SetVisible(perfil_.geracaoAtual);
     btnPreview = cria<ui::Button>(this, "btnPreview", Panel_Dados, "&DANFE");
     btnPreview->OnClick = [this](ui::Component*) { Dispara("btnPreviewClick"); };
     btnVisualizaRegrasImpostos = cria<ui::Button>(this, "btnVisualizaRegrasImpostos", this, "Visualizar Regras de Impostos");
