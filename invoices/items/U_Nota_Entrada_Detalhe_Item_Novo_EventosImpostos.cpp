@@ -84,9 +84,16 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit44Exit() {
 }
 
 // A change the recomputation itself writes does not start it again; the recomputation in progress
-// brings PIS/COFINS along with the ICMS it computed.
+// brings PIS/COFINS along with the ICMS it computed. The NF-e's stated ICMS of a taxed CST still follows
+// that value, as its edit is closed to the clerk then.
 void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit44Change() {
-    if (recalculando > 0 || !DetailGridBase::MainTable || !item().Active()) return;
+    if (!DetailGridBase::MainTable || !item().Active()) return;
+    if (recalculando > 0) {
+        data::DataSet& i = item();
+        if (V_CodigoTipoTributacao == 1 && (i.State() == data::DataSetState::Edit || i.State() == data::DataSetState::Insert))
+            i.FieldByName("VALOR_ICMS_DESTACADO_NFE").SetValue(i.FieldByName("VALOR_ICMS_NFE").Value());
+        return;
+    }
     RegraValorIcms();
 }
 

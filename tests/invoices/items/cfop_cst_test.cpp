@@ -147,10 +147,14 @@ TEST(ItensCst, AChangeHandsTheIcmsBackAndZeroesTheHighlightedIcms) {
     digita(f, "DBEdit20", "020");
     EXPECT_FALSE(f.cbLiberaIcms->Checked());
     EXPECT_EQ(c.campo("LIBERADO_VALOR_ICMS_NFE1").AsString(), "0");
-    EXPECT_EQ(c.campo("VALOR_ICMS_DESTACADO_NFE").AsFloat(), 0);
     EXPECT_EQ(c.campo("DESCRICAO_SITUACAO_TRIBUTARIA").AsString(), "CST 020");
     EXPECT_DOUBLE_EQ(c.campo("VALOR_ICMS_NFE").AsFloat(), 120);  // computed again
+    // The stale stated ICMS goes; a taxed CST's stated ICMS is the value computed again.
+    EXPECT_EQ(c.campo("VALOR_ICMS_DESTACADO_NFE").AsFloat(), 120);
     EXPECT_EQ(f.sit_trib_Old, "020");
+    digita(f, "DBEdit20", "040");
+    EXPECT_EQ(c.campo("VALOR_ICMS_DESTACADO_NFE").AsFloat(), 0);
+    digita(f, "DBEdit20", "020");
     // Letters never reach the edit.
     for (const auto& [letra, fica] : {std::pair{'a', false}, std::pair{'5', true}, std::pair{'\b', true}}) {
         const std::string antes = f.DBEdit20->Text();

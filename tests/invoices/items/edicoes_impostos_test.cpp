@@ -143,6 +143,20 @@ TEST(ItensEdicoesImpostos, TypedIcmsValueOfATaxedCstIsTheNfeValue) {
     }
 }
 
+// The stated ICMS of a taxed CST follows the ICMS value the rate computes, so the item is stored with it
+// and a later opening finds nothing to change.
+TEST(ItensEdicoesImpostos, ComputedIcmsValueOfATaxedCstIsTheNfeValue) {
+    CenarioImpostos c;
+    codigos(c);
+    c.abre(itemTributado());
+    auto& f = c.tela();
+    c.campo("VALOR_ICMS_DESTACADO_NFE").SetAsFloat(0);
+    digita(f, "DBEdit4", "10");
+    EXPECT_DOUBLE_EQ(c.campo("VALOR_ICMS_NFE").AsFloat(), 100);
+    EXPECT_DOUBLE_EQ(c.campo("VALOR_ICMS_DESTACADO_NFE").AsFloat(), 100);
+    EXPECT_TRUE(c.agente.done());
+}
+
 TEST(ItensEdicoesImpostos, ARefusedIpiCstKeepsTheUserOnTheIpiTab) {
     for (const double pais : {1058.0, 5860.0}) {
         CenarioImpostos c;
