@@ -1,6 +1,8 @@
 #include "bankslips/files/Registro.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <stdexcept>
 
@@ -69,8 +71,10 @@ bool ajustaSimples(std::string& linha, std::string_view texto, int tamanho, bool
     const std::size_t vazio = n < tam ? tam - n : 0;
     if (!esquerda) linha.append(vazio, padMaiusculo);
     const std::size_t de = esquerda || n <= tam ? inicio : fim - tam;
-    for (std::size_t i = de, ate = std::min(fim, de + tam); i < ate; ++i)
-        linha += texto[i] >= 'a' && texto[i] <= 'z' ? static_cast<char>(texto[i] - 32) : texto[i];
+    const std::size_t escritos = linha.size();
+    linha.append(texto.substr(de, std::min(fim, de + tam) - de));
+    for (auto i = linha.begin() + std::ptrdiff_t(escritos); i != linha.end(); ++i)
+        if (*i >= 'a' && *i <= 'z') *i = static_cast<char>(*i - 32);
     if (esquerda) linha.append(vazio, padMaiusculo);
     return true;
 }
@@ -121,6 +125,25 @@ int caracteres(std::string_view texto) {
     return n;
 }
 
+// Whether a text is plain ASCII, where characters are bytes: what nearly every field writes, told
+// eight bytes at a time.
+bool ascii(std::string_view texto) {
+    std::size_t i = 0;
+    for (; i + 8 <= texto.size(); i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, texto.data() + i, sizeof w);
+        if (w & 0x8080808080808080ull) return false;
+    }
+    for (; i < texto.size(); ++i)
+        if (static_cast<unsigned char>(texto[i]) & 0x80) return false;
+    return true;
+}
+
+// Characters of a field just written: its bytes when they are ASCII.
+int caracteresDoCampo(std::string_view texto) {
+    return ascii(texto) ? static_cast<int>(texto.size()) : caracteres(texto);
+}
+
 }  // namespace
 
 Campo Fixo(int pos, int tam, std::string texto) {
@@ -163,7 +186,7 @@ std::string Escreve(const Registro& r, const Contexto& c, int Largura) {
                                    std::to_string(proxima));
         const std::size_t antes = linha.size();
         acrescenta(linha, campo, c);
-        if (const int escrito = caracteres(std::string_view(linha).substr(antes)); escrito != campo.Tamanho)
+        if (const int escrito = caracteresDoCampo(std::string_view(linha).substr(antes)); escrito != campo.Tamanho)
             throw std::logic_error("registro: campo na posição " + std::to_string(campo.Posicao) + " com " +
                                    std::to_string(escrito) + " caracteres em vez de " +
                                    std::to_string(campo.Tamanho));

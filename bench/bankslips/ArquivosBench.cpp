@@ -1,16 +1,21 @@
 // A CNAB400 remittance of 341 through the record engine (field tables, fitting of every field, the
-// exact-length check), beside snprintf writing lines of the same width from values fitted in
-// advance; and the Windows-1252 encoding of the file beside glibc's iconv on the same text.
+// exact-length check), beside the same lines written by hand from the same titles, each value fitted
+// on the way (a writer of its own has the same fitting to do: fitting values in advance, as this
+// pair once did, left the engine's fitting without a counterpart); and the Windows-1252 encoding of
+// the file beside glibc's iconv on the same text.
 #include <benchmark/benchmark.h>
 #include <iconv.h>
 
-#include <cstdio>
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "bench/Iterations.h"
 #include "bankslips/engine/RegistroBancos.h"
+#include "bankslips/engine/Formatacao.h"
 #include "bankslips/files/Cobranca.h"
+#include "bankslips/files/Codigos.h"
+#include "bankslips/files/Fontes.h"
 #include "platform/sys/CodePage1252.h"
 #include "shell/Rotinas.h"
 
@@ -56,29 +61,142 @@ void BM_Remessa341Motor(benchmark::State& state) {
 }
 BENCHMARK(BM_Remessa341Motor);
 
-void BM_Remessa341Snprintf(benchmark::State& state) {
+// Fitting by hand, as a writer of its own must fit each title's values to the layout: blanks trimmed,
+// capitals, cut and padded to the field, appended to the line; a text with accents through the shared
+// routine that strips them; dates and amounts from the title's values, digit by digit.
+bool simples(std::string_view s) {
+    for (const char ch : s)
+        if (ch != ' ' && !((ch >= '0' && ch <= '9') || (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z'))) return false;
+    return true;
+}
+
+void poe(std::string& linha, std::string_view texto, int tamanho, bool esquerda, char pad) {
+    if (!simples(texto)) {
+        linha += FormatarCampo(std::string(texto), tamanho, esquerda, pad);
+        return;
+    }
+    std::size_t inicio = 0, fim = texto.size();
+    while (inicio < fim && texto[inicio] == ' ') ++inicio;
+    while (fim > inicio && texto[fim - 1] == ' ') --fim;
+    const std::size_t tam = std::size_t(tamanho), n = fim - inicio, vazio = n < tam ? tam - n : 0;
+    if (!esquerda) linha.append(vazio, pad);
+    const std::size_t de = esquerda || n <= tam ? inicio : fim - tam;
+    for (std::size_t i = de, ate = std::min(fim, de + tam); i < ate; ++i)
+        linha += texto[i] >= 'a' && texto[i] <= 'z' ? char(texto[i] - 32) : texto[i];
+    if (esquerda) linha.append(vazio, pad);
+}
+
+void a(std::string& l, std::string_view texto, int tamanho) { poe(l, texto, tamanho, true, ' '); }
+void n(std::string& l, std::string_view texto, int tamanho) { poe(l, texto, tamanho, false, '0'); }
+
+// v in `largura` digits, zeros on the left (the fields are wide enough for the values written).
+void digitos(std::string& l, long long v, int largura) {
+    char b[24];
+    int i = int(sizeof b);
+    do {
+        b[--i] = char('0' + v % 10);
+        v /= 10;
+    } while (v > 0 && i > 0);
+    l.append(std::size_t(std::max(0, largura - (int(sizeof b) - i))), '0');
+    l.append(b + i, sizeof b - std::size_t(i));
+}
+
+void centavos(std::string& l, const Currency& v) { digitos(l, static_cast<long long>(v.Centavos()), 13); }
+
+void ddmmaa(std::string& l, TDateTime d, bool zerosSemData = false) {
+    if (d == 0 && zerosSemData) {
+        l += "000000";
+        return;
+    }
+    shell::PartesDataHora p{};
+    shell::DecodificaDataHora(p, d);
+    digitos(l, p[2] % 100, 2);
+    digitos(l, p[1] % 100, 2);
+    digitos(l, p[0] % 100, 2);
+}
+
+void BM_Remessa341AMao(benchmark::State& state) {
+    TgbCobranca c;
+    preenche(c);
+    using namespace bankslips::arquivos;
     std::vector<std::string> linhas(kTitulos + 2);
-    char b[512];
     for (auto _ : state) {
-        std::snprintf(b, sizeof b, "01REMESSA01%-15s%04d00%05d%-1s%8s%-30s%03d%-15s%06d%294s%06d", "COBRANCA", 57,
-                      12345, "7", "", "FRIGORIFICO BOA CARNE LTDA", 341, "BANCO ITAU S.A.", 20524, "", 1);
-        linhas[0] = b;
+        const TgbTitulo& primeiro = c.Titulos[0];
+        const auto& conta = primeiro.Cedente.ContaBancaria;
+        std::string& h = linhas[0];
+        h.clear();
+        h += "01REMESSA01";
+        a(h, "COBRANCA", 15);
+        n(h, conta.CodigoAgencia, 4);
+        h += "00";
+        n(h, conta.NumeroConta, 5);
+        a(h, conta.DigitoConta, 1);
+        h.append(8, ' ');
+        a(h, primeiro.Cedente.Nome, 30);
+        n(h, conta.Banco.Codigo(), 3);
+        a(h, conta.Banco.Nome(), 15);
+        ddmmaa(h, c.DataArquivo);
+        h.append(294, ' ');
+        h += "000001";
         for (int i = 0; i < kTitulos; ++i) {
-            std::snprintf(b, sizeof b,
-                          "1%02d%014lld%04d00%05d%-1s%8s%-25s%08d%013d%03d%21sI%02d%-10s%06d%013lld%03d%05d%02d%-1s%06d"
-                          "%4s%013d%06d%013d%013d%013d%02d%014d%-30s%10s%-40s%-12s%08d%-15s%2s%43s%06d",
-                          2, 12345678000195LL, 57, 12345, "7", "", "NF", 10000000 + i, 0, 109, "", 1, "", 100524,
-                          (100LL + i) * 100, 341, 0, 5, "N", 20524, "", 0, 0, 0, 0, 0, 1, 0, "JOSE DA SILVA", "",
-                          "RUA DAS FLORES", "", 0, "SAO PAULO", "", "", i + 2);
-            linhas[std::size_t(i) + 1] = b;
+            const TgbTitulo& t = c.Titulos[i];
+            const auto& ct = t.Cedente.ContaBancaria;
+            std::string& l = linhas[std::size_t(i) + 1];
+            l.clear();
+            l += '1';
+            n(l, *CodigoDe(Inscricoes400(), t.Cedente.TipoInscricao), 2);
+            n(l, t.Cedente.NumeroCPFCGC, 14);
+            n(l, ct.CodigoAgencia, 4);
+            l += "00";
+            n(l, ct.NumeroConta, 5);
+            a(l, ct.DigitoConta, 1);
+            l.append(8, ' ');
+            a(l, t.SeuNumero, 25);
+            n(l, t.NossoNumero, 8);
+            l.append(13, '0');
+            n(l, t.Carteira, 3);
+            l.append(21, ' ');
+            l += 'I';
+            n(l, *CodigoDe(OcorrenciasRemessa341(), t.TipoOcorrencia), 2);
+            a(l, t.NumeroDocumento, 10);
+            ddmmaa(l, t.DataVencimento);
+            centavos(l, t.ValorDocumento);
+            n(l, ct.Banco.Codigo(), 3);
+            l.append(5, '0');
+            n(l, CodigoDe(EspeciesRemessa341(), t.EspecieDocumento).value_or("99"), 2);
+            a(l, t.AceiteDocumento == TAceiteDocumento::adSim ? "A" : "N", 1);
+            ddmmaa(l, t.DataDocumento);
+            l.append(4, ' ');
+            centavos(l, t.ValorMoraJuros);
+            ddmmaa(l, t.DataDesconto, true);
+            centavos(l, t.ValorDesconto);
+            centavos(l, t.ValorIOF);
+            centavos(l, t.ValorAbatimento);
+            n(l, *CodigoDe(Inscricoes400(), t.Sacado.TipoInscricao), 2);
+            n(l, t.Sacado.NumeroCPFCGC, 14);
+            a(l, t.Sacado.Nome, 30);
+            l.append(10, ' ');
+            a(l, EnderecoCompleto(t.Sacado.Endereco), 40);
+            a(l, t.Sacado.Endereco.Bairro, 12);
+            poe(l, t.Sacado.Endereco.CEP.str(), 8, true, '0');
+            a(l, t.Sacado.Endereco.Cidade, 15);
+            poe(l, t.Sacado.Endereco.Estado.str(), 2, false, ' ');
+            l.append(43, ' ');
+            digitos(l, i + 2, 6);
         }
-        std::snprintf(b, sizeof b, "9%393s%06d", "", kTitulos + 2);
-        linhas[kTitulos + 1] = b;
+        std::string& f = linhas[kTitulos + 1];
+        f.assign(1, '9');
+        f.append(393, ' ');
+        digitos(f, kTitulos + 2, 6);
         benchmark::DoNotOptimize(linhas.data());
     }
+    // The lines must be the engine's, or the pair compares different work.
+    std::vector<std::string> motor;
+    ChamaOperacao<OperacaoRemessa>(*ObterClasseBanco("341"), "GerarRemessa", [] {}, c, motor);
+    if (motor != linhas) state.SkipWithError("as linhas escritas à mão diferem das do motor");
     state.SetItemsProcessed(state.iterations() * kTitulos);
 }
-BENCHMARK(BM_Remessa341Snprintf);
+BENCHMARK(BM_Remessa341AMao);
 
 std::string texto() {
     std::string s;

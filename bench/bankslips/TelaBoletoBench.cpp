@@ -1,6 +1,7 @@
 // A run's worth of slips (200 titles, each of its own note staged under key 9): the slip query opened
 // through the screen and every title filled into a new slip object, against stepping the same query
-// text with the same binds on the session and reading every column, with nothing else done.
+// text with the same binds on the session and, for each title, the statements its fill runs (agency,
+// observation, note number), reading every column of each, with nothing else done.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -44,24 +45,58 @@ struct Banco {
         tela->AbreConsultaBoletos(bankslips::screen::VarianteBoleto::Laser, bankslips::screen::Criterio::Notas, 0,
                                   kDataBase);
         texto = tela->Q_Impressao_Boleto_Laser.SQL().Text();
+        agencia = tela->Q_AgenciaBoleto.SQL().Text();
+        observacao = tela->Q_Observacao_Banco.SQL().Text();
     }
     database::TestDatabase t;
     ui::Freed<bankslips::screen::TF_eDocImpressaoBoleto> tela;
-    std::string texto;
+    std::string texto, agencia, observacao;
 };
+
+// The note's number the observation's "<numero nota>" asks for, as the fill reads it.
+const char* const kNumeroNota =
+    "SELECT /*PRG# 9070*/ N.NOTA_SAIDA FROM KORVA_FIN.RELACIONAMENTO_TITULO_RECEBER R\n"
+    "  JOIN KORVA_MAT.NOTA_SAIDA N ON N.SEQUENCIAL_NOTA_SAIDA = R.SEQUENCIAL_NOTA_SAIDA\n"
+    " WHERE R.SEQUENCIAL_TITULO_RECEBER = :SEQUENCIAL_TITULO_RECEBER\n"
+    " ORDER BY N.SEQUENCIAL_NOTA_SAIDA";
 
 Banco& banco() {
     static Banco b;
     return b;
 }
 
-// The query alone: every row stepped, every column read as text.
-std::size_t consulta(Banco& b) {
-    auto q = b.t.session().prepare(b.texto);
-    q.bind("DATA_BASE", db::Value::dateTime(kDataBase)).bind("OPCAO_VALOR", db::Value(0));
+// Every row of a statement stepped, every column read as text.
+std::size_t le(db::Statement& q) {
     std::size_t bytes = 0;
     while (q.next())
         for (int c = 0; c < q.columnCount(); ++c) bytes += q.text(c).size();
+    return bytes;
+}
+
+// The query, and for each of its titles the statements a slip's fill must run whatever writes it:
+// the title's agency, the account's observation and the note number its placeholder asks for; every
+// row stepped, every column read as text.
+std::size_t consulta(Banco& b) {
+    db::Session& s = b.t.session();
+    auto q = s.prepare(b.texto);
+    q.bind("DATA_BASE", db::Value::dateTime(kDataBase)).bind("OPCAO_VALOR", db::Value(0));
+    const int titulo = q.columnIndex("SEQUENCIAL_TITULO_RECEBER"), banco = q.columnIndex("CODIGO_BANCO"),
+              correspondente = q.columnIndex("BANCO_CORRESPONDENTE"), conta = q.columnIndex("SEQ_CONTA_CORRENTE_DEFAULT"),
+              contaCorrespondente = q.columnIndex("SEQ_CONTA_CORRESPONDENTE");
+    std::size_t bytes = 0;
+    while (q.next()) {
+        for (int c = 0; c < q.columnCount(); ++c) bytes += q.text(c).size();
+        auto agencia = s.prepare(b.agencia);
+        agencia.bind("SEQUENCIAL_CONTA_CORRENTE", q.value(conta)).bind("SEQ_CONTA_CORRESPONDENTE", q.value(contaCorrespondente));
+        bytes += le(agencia);
+        auto observacao = s.prepare(b.observacao);
+        observacao.bind("BANCO", q.isNull(correspondente) ? q.value(banco) : q.value(correspondente))
+            .bind("SEQUENCIAL_CONTA_CORRENTE", q.value(conta));
+        bytes += le(observacao);
+        auto nota = s.prepare(kNumeroNota);
+        nota.bind("SEQUENCIAL_TITULO_RECEBER", q.value(titulo));
+        bytes += le(nota);
+    }
     return bytes;
 }
 

@@ -3,7 +3,7 @@
 // interleaved repetitions:
 //   bench_data_walk --benchmark_repetitions=8 --benchmark_enable_random_interleaving=true
 // One walk of each is a function of its own, for an instruction count of it alone (RawWalk,
-// StatementWalk, OpenRows; the two walks by name run in Walk<...>, named after their caller):
+// RawWalkTexts, StatementWalk, OpenRows; the two walks by name run in Walk<...>, named after their caller):
 //   valgrind --tool=callgrind --toggle-collect='*Walk<*WalkByName*' bench_data_walk
 //     --benchmark_filter='QueryByName$' --benchmark_min_time=0.000000001   (one command line)
 #include <benchmark/benchmark.h>
@@ -81,6 +81,36 @@ db::Session& Database() {
 void RawSqlite(benchmark::State& state) {
   sqlite3* h = Database().handle();
   for (auto _ : state) RawWalk(h);
+  state.SetItemsProcessed(state.iterations() * kRows);
+}
+
+// The same walk taking each text as a string of its own, as AsString hands it out: the counterpart
+// of the walk by name, whose every text read is such a copy (QueryByNameValues reads them in place).
+[[gnu::noinline]] void RawWalkTexts(sqlite3* h) {
+  sqlite3_stmt* st = nullptr;
+  sqlite3_prepare_v2(h,
+                     "SELECT SEQUENCIAL, NUMERO, SERIE, FORNECEDOR, CIDADE, SITUACAO, VALOR, PESO, EMISSAO, "
+                     "ENTRADA FROM \"KORVA_MAT.BENCH_NOTA\"",
+                     -1, &st, nullptr);
+  double sum = 0;
+  size_t chars = 0;
+  while (sqlite3_step(st) == SQLITE_ROW) {
+    for (int c : {0, 1, 6, 7, 8, 9}) sum += sqlite3_column_double(st, c);
+    for (int c : {2, 3, 4, 5}) {
+      const unsigned char* t = sqlite3_column_text(st, c);
+      std::string text = t ? std::string(reinterpret_cast<const char*>(t), size_t(sqlite3_column_bytes(st, c))) : std::string();
+      benchmark::DoNotOptimize(text.data());
+      chars += text.size();
+    }
+  }
+  sqlite3_finalize(st);
+  benchmark::DoNotOptimize(sum);
+  benchmark::DoNotOptimize(chars);
+}
+
+void RawSqliteTexts(benchmark::State& state) {
+  sqlite3* h = Database().handle();
+  for (auto _ : state) RawWalkTexts(h);
   state.SetItemsProcessed(state.iterations() * kRows);
 }
 
@@ -168,6 +198,26 @@ const char* kByKey =
     "SELECT SEQUENCIAL, NUMERO, SERIE, FORNECEDOR, CIDADE, SITUACAO, VALOR, PESO, EMISSAO, ENTRADA, "
     "VALOR * 2 DOBRO, NVL(PESO, 0) PESO_LIQUIDO FROM KORVA_MAT.BENCH_NOTA WHERE SEQUENCIAL = :SEQUENCIAL";
 
+// One reopen of each side, out of line for an instruction count of it alone:
+//   valgrind --tool=callgrind --collect-atstart=no --toggle-collect='*ReopenOnce*' bench_data_walk
+//     --benchmark_filter='ReopenByKey' --benchmark_min_time=0.01
+[[gnu::noinline]] void RawReopenOnce(sqlite3_stmt* st, int key) {
+  sqlite3_reset(st);
+  sqlite3_bind_double(st, 1, key);
+  size_t read = 0;
+  while (sqlite3_step(st) == SQLITE_ROW)
+    for (int c = 0; c < 12; ++c)
+      read += sqlite3_column_type(st, c) == SQLITE_TEXT ? size_t(sqlite3_column_bytes(st, c)) : 1;
+  benchmark::DoNotOptimize(read);
+}
+
+[[gnu::noinline]] void QueryReopenOnce(data::Query& q, int key) {
+  q.Close();
+  q.ParamByName("SEQUENCIAL").SetAsInteger(key);
+  q.Open();
+  benchmark::DoNotOptimize(q.RecordCount());
+}
+
 void RawReopenByKey(benchmark::State& state) {
   sqlite3* h = Database().handle();
   sqlite3_stmt* st = nullptr;
@@ -177,13 +227,7 @@ void RawReopenByKey(benchmark::State& state) {
                      -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr);
   int key = 0;
   for (auto _ : state) {
-    sqlite3_reset(st);
-    sqlite3_bind_double(st, 1, key);
-    size_t read = 0;
-    while (sqlite3_step(st) == SQLITE_ROW)
-      for (int c = 0; c < 12; ++c)
-        read += sqlite3_column_type(st, c) == SQLITE_TEXT ? size_t(sqlite3_column_bytes(st, c)) : 1;
-    benchmark::DoNotOptimize(read);
+    RawReopenOnce(st, key);
     key = (key + 7919) % kRows;
   }
   sqlite3_finalize(st);
@@ -194,10 +238,7 @@ void QueryReopenByKey(benchmark::State& state) {
   q.SQL().Add(kByKey);
   int key = 0;
   for (auto _ : state) {
-    q.Close();
-    q.ParamByName("SEQUENCIAL").SetAsInteger(key);
-    q.Open();
-    benchmark::DoNotOptimize(q.RecordCount());
+    QueryReopenOnce(q, key);
     key = (key + 7919) % kRows;
   }
 }
@@ -220,6 +261,7 @@ BENCHMARK(RawReopenByKey)->Unit(benchmark::kMicrosecond);
 BENCHMARK(QueryReopenByKey)->Unit(benchmark::kMicrosecond);
 BENCHMARK(QueryReopenSwitchingTexts)->Unit(benchmark::kMicrosecond);
 BENCHMARK(RawSqlite)->Unit(benchmark::kMillisecond);
+BENCHMARK(RawSqliteTexts)->Unit(benchmark::kMillisecond);
 BENCHMARK(SessionStatement)->Unit(benchmark::kMillisecond);
 BENCHMARK(QueryOpenOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(QueryByNameValues)->Unit(benchmark::kMillisecond);

@@ -47,14 +47,29 @@ void RewriteCachedText(benchmark::State& state) {
 }
 BENCHMARK(RewriteCachedText);
 
+// One execution of each side of the pair below, out of line for an instruction count of it alone:
+//   valgrind --tool=callgrind --collect-atstart=no --toggle-collect='*ExecutionOnce*' bench_db
+//     --benchmark_filter='PreparedExecution' --benchmark_min_time=0.01
+[[gnu::noinline]] void SessionExecutionOnce(db::Session& s, int key) {
+  db::Statement st = s.prepare(kQuery);
+  st.bind("SEQUENCIAL_NOTA_ENTRADA", key);
+  st.next();
+  benchmark::DoNotOptimize(st.value(2));
+}
+
+[[gnu::noinline]] void RawExecutionOnce(sqlite3_stmt* st, int key) {
+  sqlite3_reset(st);
+  sqlite3_bind_int64(st, 1, key);
+  sqlite3_step(st);
+  std::string v(reinterpret_cast<const char*>(sqlite3_column_text(st, 2)), size_t(sqlite3_column_bytes(st, 2)));
+  benchmark::DoNotOptimize(v);
+}
+
 void SessionPreparedExecution(benchmark::State& state) {
   db::Session& s = data().session;
   int key = 1;
   for (auto _ : state) {
-    db::Statement st = s.prepare(kQuery);
-    st.bind("SEQUENCIAL_NOTA_ENTRADA", key);
-    st.next();
-    benchmark::DoNotOptimize(st.value(2));
+    SessionExecutionOnce(s, key);
     key = key % 10000 + 1;
   }
 }
@@ -82,11 +97,7 @@ void RawPreparedExecution(benchmark::State& state) {
   sqlite3_prepare_v3(db, kRawQuery, -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr);
   int key = 1;
   for (auto _ : state) {
-    sqlite3_reset(st);
-    sqlite3_bind_int64(st, 1, key);
-    sqlite3_step(st);
-    std::string v(reinterpret_cast<const char*>(sqlite3_column_text(st, 2)), size_t(sqlite3_column_bytes(st, 2)));
-    benchmark::DoNotOptimize(v);
+    RawExecutionOnce(st, key);
     key = key % 10000 + 1;
   }
   sqlite3_finalize(st);

@@ -3,6 +3,10 @@
 #include "platform/xml/bind/Matching.h"
 #include "platform/xml/bind/NodeCollection.h"
 
+#include <libxml/dict.h>
+
+#include <cstdint>
+
 namespace xml::bind {
 
 using namespace detail;
@@ -77,15 +81,63 @@ BoundNode& BoundDocument::objectFor(xmlNode* node) {
   return objectFor(node, *info);
 }
 
+namespace {
+constexpr std::size_t kSlotsPerBlock = 512;
+}  // namespace
+
+void BoundDocument::ObjectArena::grow() {
+  auto memory = std::make_unique_for_overwrite<std::byte[]>(kSlotsPerBlock * slot + kObjectAlignment);
+  void* first = memory.get();
+  std::size_t room = kSlotsPerBlock * slot + kObjectAlignment;
+  std::align(kObjectAlignment, kSlotsPerBlock * slot, first, room);
+  blocks.push_back({std::move(memory), static_cast<std::byte*>(first)});
+  next = blocks.back().first;
+  end = next + kSlotsPerBlock * slot;
+}
+
+void BoundDocument::ObjectArena::destroyAll() {
+  for (auto& block : blocks) {
+    std::byte* last = &block == &blocks.back() ? next : block.first + kSlotsPerBlock * slot;
+    for (std::byte* p = block.first; p != last; p += slot) std::launder(reinterpret_cast<BoundNode*>(p))->~BoundNode();
+  }
+  blocks.clear();
+  next = end = nullptr;
+}
+
 BoundNode& BoundDocument::objectFor(xmlNode* node, const ClassInfo& known) {
   if (node->_private) return *static_cast<BoundNode*>(node->_private);
-  const ClassInfo* info = &known;
-  std::unique_ptr<BoundNode> made(info->create());
-  made->attach(this, node, info);
-  made->afterConstruction();
-  node->_private = made.get();
-  objects_.push_back(std::move(made));
-  return *objects_.back();
+  BoundNode& made = makeObject(known);
+  made.attach(this, node, &known);
+  made.afterConstruction();
+  node->_private = &made;
+  return made;
+}
+
+
+void BoundDocument::lookUpsFor(const xmlDoc* doc) const {
+  childClasses_.fill({});
+  internedNames_.fill({});
+  lookUpsDoc_ = doc;
+}
+
+void BoundDocument::rememberChildClass(const ClassInfo* parent, const xmlNode* child, const ClassInfo* type) const {
+  // A name outside the dictionary is freed with its node, and its address may come back holding
+  // another name; a dictionary's names stay where they are until the document goes.
+  if (!child->doc || !child->doc->dict || xmlDictOwns(child->doc->dict, child->name) != 1) return;
+  if (child->doc != lookUpsDoc_) lookUpsFor(child->doc);
+  childClasses_[lookUpSlot(parent, child->name)] = {parent, child->name, type};
+}
+
+const xmlChar* BoundDocument::lookUpInternedName(const xmlNode* in, const MemberInfo& member) const {
+  if (in->doc != lookUpsDoc_) {
+    if (!in->doc || !in->doc->dict) return nullptr;
+    lookUpsFor(in->doc);
+  }
+  InternedName& e = internedNames_[lookUpSlot(&member, nullptr)];
+  // A name the dictionary lacks may enter it with the next element made: only a found one is kept.
+  const xmlChar* found = xmlDictExists(in->doc->dict, BAD_CAST member.name, -1);
+  if (found) e = {&member, found};
+  return found;
 }
 
 void BoundDocument::detach(xmlNode* node) {
@@ -108,7 +160,10 @@ void BoundDocument::releaseObjects() {
   for (xmlNode* n : detached_) xmlFreeNode(n);
   detached_.clear();
   if (dom_.active()) clearPrivate(dom_.raw()->children);
-  objects_.clear();
+  elements_.destroyAll();
+  collections_.destroyAll();
+  // The next tree may be parsed with a new dictionary at the addresses of this one's.
+  lookUpsFor(nullptr);
 }
 
 }  // namespace xml::bind

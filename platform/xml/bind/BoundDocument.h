@@ -2,8 +2,11 @@
 
 #include "platform/xml/Document.h"
 #include "platform/xml/bind/BoundNode.h"
+#include "platform/xml/bind/NodeCollection.h"
 
-#include <deque>
+#include <array>
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -51,6 +54,7 @@ public:
   void detach(_xmlNode* node);
 
 private:
+  friend class BoundNode;
   struct Binding {
     std::string name;
     std::string nsUri;
@@ -58,6 +62,40 @@ private:
   };
   void releaseObjects();
   const ClassInfo& classForDocumentElement(const _xmlNode* element) const;
+  // Constructs an object of class info in the next free slot (not yet attached to a node).
+  BoundNode& makeObject(const ClassInfo& info) {
+    ObjectArena& in = info.kind == ClassKind::List || info.kind == ClassKind::ListElement ? collections_ : elements_;
+    if (in.next == in.end) in.grow();
+    BoundNode* made = info.create(in.next);
+    in.next += in.slot;
+    return *made;
+  }
+  // The class a child element of an element of class parent binds to by its local name alone
+  // (the child has no prefix), as found before for the same name; null when not found yet. Only
+  // names the parser's dictionary holds are kept: such a name has one address for the document's
+  // life, so its address names it.
+  const ClassInfo* knownChildClass(const ClassInfo* parent, const _xmlDoc* doc, const unsigned char* name) const {
+    if (doc != lookUpsDoc_) return nullptr;
+    const ChildClass& c = childClasses_[lookUpSlot(parent, name)];
+    return c.parent == parent && c.name == name ? c.type : nullptr;
+  }
+  void rememberChildClass(const ClassInfo* parent, const _xmlNode* child, const ClassInfo* type) const;
+  // A member's element name as the dictionary of the document of a node holds it, or null when it
+  // holds none: children named so carry that very address, which spares comparing their names.
+  const unsigned char* internedName(const _xmlDoc* doc, const _xmlNode* in, const MemberInfo& member) const {
+    if (doc == lookUpsDoc_) {
+      const InternedName& e = internedNames_[lookUpSlot(&member, nullptr)];
+      if (e.member == &member) return e.name;
+    }
+    return lookUpInternedName(in, member);
+  }
+  const unsigned char* lookUpInternedName(const _xmlNode* in, const MemberInfo& member) const;
+  static std::size_t lookUpSlot(const void* owner, const unsigned char* name) {
+    const auto key = reinterpret_cast<std::uintptr_t>(name) ^ (reinterpret_cast<std::uintptr_t>(owner) << 7);
+    return static_cast<std::size_t>((static_cast<std::uint64_t>(key) * 0x9E3779B97F4A7C15ull) >> 56);
+  }
+  // Both look-ups hold for one parsed tree: a new one starts them empty.
+  void lookUpsFor(const _xmlDoc* doc) const;
 
   xml::Document dom_;
   std::string text_;
@@ -65,8 +103,34 @@ private:
   bool autoCreate_ = true;
   xml::ParseOptions parseOptions_;
   std::vector<Binding> bindings_;
-  std::deque<std::unique_ptr<BoundNode>> objects_;
+  // Node objects of one size, in blocks of slots, in the order they were made.
+  struct ObjectArena {
+    std::size_t slot;
+    struct Block {
+      std::unique_ptr<std::byte[]> memory;
+      std::byte* first;  // memory's first address on a line of kObjectAlignment bytes
+    };
+    std::vector<Block> blocks;
+    std::byte* next = nullptr;
+    std::byte* end = nullptr;
+    void grow();
+    void destroyAll();
+  };
+  ObjectArena elements_{kElementStorage, {}};
+  ObjectArena collections_{kCollectionStorage, {}};
   std::vector<_xmlNode*> detached_;
+  struct ChildClass {
+    const ClassInfo* parent;
+    const unsigned char* name;
+    const ClassInfo* type;
+  };
+  struct InternedName {
+    const MemberInfo* member;
+    const unsigned char* name;
+  };
+  mutable std::array<ChildClass, 256> childClasses_{};
+  mutable std::array<InternedName, 256> internedNames_{};
+  mutable const _xmlDoc* lookUpsDoc_ = nullptr;
 };
 
 }  // namespace xml::bind

@@ -6,12 +6,14 @@
 #include "platform/xml/bind/NodeCollection.h"
 #include "platform/xml/WriteChecks.h"
 
+#include <new>
+
 namespace xml::bind {
 
 using namespace detail;
 
 namespace {
-BoundNode* createPlain() { return new BoundNode(); }
+BoundNode* createPlain(void* storage) { return new (storage) BoundNode(); }
 }  // namespace
 
 const ClassInfo kPlainNodeInfo = {
@@ -31,16 +33,6 @@ void BoundNode::forgetItemPositions() {
   for (auto& list : lists_)
     if (list) list->cached_ = false;
   if (info_->kind == ClassKind::ListElement) static_cast<NodeCollection*>(this)->cached_ = false;
-}
-
-void BoundNode::attach(BoundDocument* doc, xmlNode* node, const ClassInfo* info) {
-  doc_ = doc;
-  node_ = node;
-  info_ = info;
-}
-
-void BoundNode::afterConstruction() {
-  if (info_->kind == ClassKind::ListElement) static_cast<NodeCollection*>(this)->owner_ = this;
 }
 
 std::string BoundNode::textOf(xmlNode* n) {
@@ -108,6 +100,25 @@ xmlNode* BoundNode::findElement(std::string_view name) const {
 
 xmlNode* BoundNode::elementOrCreate(std::string_view name) {
   if (xmlNode* found = findElement(name)) return found;
+  return createElement(name);
+}
+
+xmlNode* BoundNode::memberElement(const MemberInfo& member) {
+  // In a parsed tree the member's element carries the dictionary's copy of its name, and in the
+  // layouts' order most members are found among the first children: told apart by address while
+  // every element before it is plainly another (another first letter, no prefix).
+  if (const xmlChar* interned = doc_->internedName(node_->doc, node_, member)) {
+    for (xmlNode* c = node_->children; c; c = c->next) {
+      if (!isElement(c)) continue;
+      if (c->name == interned && c->ns == node_->ns) return c;
+      if (c->name[0] == interned[0] || (c->ns && c->ns->prefix)) break;
+    }
+  }
+  if (xmlNode* found = findElement(member.name)) return found;
+  return createElement(member.name);
+}
+
+xmlNode* BoundNode::createElement(std::string_view name) {
   if (!doc_->nodeAutoCreate()) throw NodeNotFound(name);
   xml::detail::checkName(name);
   std::string local(name);
@@ -144,11 +155,11 @@ void BoundNode::setAttribute(std::string_view name, std::string_view value) {
 }
 
 std::string BoundNode::leafText(int member) {
-  return textOf(elementOrCreate(info_->members[member].name));
+  return textOf(memberElement(info_->members[member]));
 }
 
 void BoundNode::setLeafText(int member, std::string_view text) {
-  doc_->objectFor(elementOrCreate(info_->members[member].name)).setText(text);
+  doc_->objectFor(memberElement(info_->members[member])).setText(text);
 }
 
 std::string BoundNode::attributeText(int member) { return attribute(info_->members[member].name); }
@@ -159,7 +170,7 @@ void BoundNode::setAttributeText(int member, std::string_view text) {
 
 BoundNode& BoundNode::childNode(int member) {
   const MemberInfo& m = info_->members[member];
-  BoundNode& found = doc_->objectFor(elementOrCreate(m.name));
+  BoundNode& found = doc_->objectFor(memberElement(m));
   if (&found.classInfo() != m.type) throw InterfaceNotSupported();
   return found;
 }
@@ -169,10 +180,9 @@ NodeCollection& BoundNode::listAt(int member) const {
   // object on every call: a walk over many elements that never asks for their lists makes none.
   const MemberInfo& m = info_->members[member];
   if (lists_.empty()) lists_.resize(info_->listCount);
-  std::unique_ptr<NodeCollection>& slot = lists_[static_cast<std::size_t>(m.slot)];
+  NodeCollection*& slot = lists_[static_cast<std::size_t>(m.slot)];
   if (!slot) {
-    std::unique_ptr<BoundNode> made(m.type->create());
-    slot.reset(static_cast<NodeCollection*>(made.release()));
+    slot = static_cast<NodeCollection*>(&doc_->makeObject(*m.type));
     slot->attach(doc_, node_, m.type);
     slot->owner_ = this;
   }
@@ -180,17 +190,33 @@ NodeCollection& BoundNode::listAt(int member) const {
 }
 
 const ClassInfo& BoundNode::classForChild(const xmlNode* child) const {
-  if (!isElement(child)) return kPlainNodeInfo;
+  // A child without a prefix in this element's namespace matches by its local name alone, so the
+  // class found for a name holds for every later child of that name: a walk over many items looks
+  // each name up once.
+  if (isElement(child) && child->ns == node_->ns && (!child->ns || !child->ns->prefix))
+    if (const ClassInfo* known = doc_->knownChildClass(info_, child->doc, child->name)) return *known;
+  return findClassForChild(child);
+}
+
+const ClassInfo& BoundNode::findClassForChild(const xmlNode* child) const {
+  // Every registration is in this element's namespace: a child outside it matches none.
+  if (!isElement(child) || !sameNamespace(child, node_)) return kPlainNodeInfo;
+  const bool unprefixed = !child->ns || !child->ns->prefix;
   // A registration can only match a name that starts as its local name or its prefix does: the
   // first letter passes over the others before their names are even measured.
   const char local = static_cast<char>(child->name[0]);
-  const char prefix = child->ns && child->ns->prefix ? static_cast<char>(child->ns->prefix[0]) : local;
+  const char prefix = unprefixed ? local : static_cast<char>(child->ns->prefix[0]);
+  const ClassInfo* found = &kPlainNodeInfo;
   for (unsigned i = 0; i < info_->registrationCount; ++i) {
     const Registration& r = info_->registrations[i];
     if (r.name[0] != local && r.name[0] != prefix) continue;
-    if (nameMatches(child, r.name) && sameNamespace(child, node_)) return *r.type;
+    if (nameMatches(child, r.name)) {
+      found = r.type;
+      break;
+    }
   }
-  return kPlainNodeInfo;
+  if (unprefixed) doc_->rememberChildClass(info_, child, found);
+  return *found;
 }
 
 }  // namespace xml::bind

@@ -87,13 +87,17 @@ private:
   void forgetItemPositions();
   _xmlNode* findElement(std::string_view name) const;
   _xmlNode* elementOrCreate(std::string_view name);
+  // A member's element: found as elementOrCreate finds it, comparing names by address first.
+  _xmlNode* memberElement(const MemberInfo& member);
+  _xmlNode* createElement(std::string_view name);
+  const ClassInfo& findClassForChild(const _xmlNode* child) const;
   static std::string textOf(_xmlNode* element);
 
   BoundDocument* doc_ = nullptr;
   _xmlNode* node_ = nullptr;
   const ClassInfo* info_ = &kPlainNodeInfo;
-  // By list slot, each made at its first use.
-  mutable std::vector<std::unique_ptr<NodeCollection>> lists_;
+  // By list slot, each made at its first use; the document owns them as it owns this object.
+  mutable std::vector<NodeCollection*> lists_;
 };
 
 // Rule of the casts: a node is its class and nothing else.

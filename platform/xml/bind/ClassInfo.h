@@ -44,7 +44,10 @@ struct ClassInfo {
   // List and ListElement: the item element name and class (null for text items).
   const char* itemName;
   const ClassInfo* itemClass;
-  BoundNode* (*create)();
+  // Constructs the object in place, in storage its document hands out (kCollectionStorage bytes
+  // for List and ListElement, kElementStorage for the others): a document makes an object for
+  // every node it reads, so they come from blocks it owns rather than from a heap allocation each.
+  BoundNode* (*create)(void* storage);
 };
 
 // The class of nodes that match no registration: generic node operations only.

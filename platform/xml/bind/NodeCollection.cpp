@@ -4,15 +4,19 @@
 #include "platform/xml/bind/BoundDocument.h"
 #include "platform/xml/bind/Matching.h"
 
+#include <libxml/dict.h>
+
+#include <cstring>
+
 namespace xml::bind {
 
 using namespace detail;
 
-bool NodeCollection::isItem(const xmlNode* child) const {
+bool NodeCollection::isItem(const xmlNode* child, const xmlChar* interned) const {
   if (!isElement(child)) return false;
   const xmlNode* owner = rawNode();
-  std::string_view item = classInfo().itemName;
-  if (std::string_view(reinterpret_cast<const char*>(child->name)) != item) return false;
+  if (child->name != interned && std::strcmp(reinterpret_cast<const char*>(child->name), classInfo().itemName) != 0)
+    return false;
   if (!sameNamespace(child, owner)) return false;
   const ClassInfo* itemClass = classInfo().itemClass;
   if (!itemClass) return true;
@@ -24,8 +28,13 @@ const std::vector<xmlNode*>& NodeCollection::items() const {
   const unsigned long changes = ownerDocument().dom().changes();
   if (!cached_ || cachedAt_ != changes) {
     items_.clear();
+    // The items of a parsed tree carry the dictionary's copy of their name: most are told by its
+    // address.
+    const xmlDoc* doc = rawNode()->doc;
+    const xmlChar* interned =
+        doc && doc->dict ? xmlDictExists(doc->dict, BAD_CAST classInfo().itemName, -1) : nullptr;
     for (xmlNode* c = rawNode()->children; c; c = c->next)
-      if (isItem(c)) items_.push_back(c);
+      if (isItem(c, interned)) items_.push_back(c);
     cached_ = true;
     cachedAt_ = changes;
   }

@@ -2,6 +2,7 @@
 
 #include "platform/xml/bind/BoundNode.h"
 
+#include <cstddef>
 #include <vector>
 
 namespace xml::bind {
@@ -31,7 +32,8 @@ public:
 
 private:
   friend class BoundNode;
-  bool isItem(const _xmlNode* child) const;
+  // interned: the item name as the document's dictionary holds it, when the caller has it.
+  bool isItem(const _xmlNode* child, const unsigned char* interned = nullptr) const;
   _xmlNode* itemNode(int index) const;
   const std::vector<_xmlNode*>& items() const;
   BoundNode& newItem(int position);
@@ -44,5 +46,25 @@ private:
   mutable bool cached_ = false;
   mutable unsigned long cachedAt_ = 0;
 };
+
+// Every object is attached as it is made: inline, as a walk over many items makes one for each.
+inline void BoundNode::attach(BoundDocument* doc, _xmlNode* node, const ClassInfo* info) {
+  doc_ = doc;
+  node_ = node;
+  info_ = info;
+}
+
+inline void BoundNode::afterConstruction() {
+  if (info_->kind == ClassKind::ListElement) static_cast<NodeCollection*>(this)->owner_ = this;
+}
+
+// The room a document gives each node object. Every bound class is a BoundNode or a NodeCollection
+// and adds no data of its own (the generator checks it): lists and list elements take the second
+// size, every other class the first. Whole cache lines: reading an object touches one line, not two.
+inline constexpr std::size_t kObjectAlignment = 64;
+inline constexpr std::size_t kElementStorage =
+    (sizeof(BoundNode) + kObjectAlignment - 1) / kObjectAlignment * kObjectAlignment;
+inline constexpr std::size_t kCollectionStorage =
+    (sizeof(NodeCollection) + kObjectAlignment - 1) / kObjectAlignment * kObjectAlignment;
 
 }  // namespace xml::bind

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <new>
 
 namespace {
 
@@ -12,8 +13,8 @@ using namespace xml::bind;
 
 // A small bound layout written as the generator writes its tables: <lista> holds repeated <det>
 // items (a list member) beside an <obs> leaf; <grupo> is a list element whose items are <det>.
-BoundNode* createNode() { return new BoundNode(); }
-BoundNode* createList() { return new NodeCollection(); }
+BoundNode* createNode(void* storage) { return new (storage) BoundNode(); }
+BoundNode* createList(void* storage) { return new (storage) NodeCollection(); }
 
 extern const ClassInfo kDet;
 extern const ClassInfo kDetList;
@@ -156,6 +157,35 @@ TEST(XmlBindList, AChildIsBoundByItsQualifiedOrItsLocalName) {
   ASSERT_EQ(&lista.classInfo(), &prefixed);
   EXPECT_EQ(&lista.childAt(0).classInfo(), &kDet);
   EXPECT_EQ(&lista.childAt(1).classInfo(), &kGrupo);
+}
+
+// A document remembers the classes and member elements it found by their names: an element of a
+// registered name outside the owner's namespace still binds to nothing, and a member's element in
+// another namespace is passed over for the one in the owner's, however often the name was met.
+TEST(XmlBindList, ANameMetBeforeBindsOnlyInTheOwnersNamespace) {
+  BoundDocument doc(
+      "<lista xmlns='urn:u'><det n='1'/><det xmlns='urn:v' n='2'/><obs xmlns='urn:v'>fora</obs><obs>dentro</obs>"
+      "</lista>");
+  BoundNode& lista = doc.getDocBinding("lista", kLista, "urn:u");
+  EXPECT_EQ(&lista.childAt(0).classInfo(), &kDet);
+  EXPECT_EQ(&lista.childAt(1).classInfo(), &kPlainNodeInfo);
+  EXPECT_EQ(lista.listAt(0).count(), 1);
+  EXPECT_EQ(lista.leafText(1), "dentro");
+  EXPECT_EQ(lista.leafText(1), "dentro");
+}
+
+// What a document remembers of one tree's names is forgotten with the tree: the next text read into
+// it may hold other names where the first held these.
+TEST(XmlBindList, ANewTextIsBoundByItsOwnNames) {
+  BoundDocument doc("<lista><det n='1'/><grupo/></lista>");
+  BoundNode& first = doc.getDocBinding("lista", kLista, "");
+  ASSERT_EQ(&first.childAt(0).classInfo(), &kDet);
+  ASSERT_EQ(&first.childAt(1).classInfo(), &kGrupo);
+  doc.setXml("<lista><dex n='1'/><grupx/></lista>");
+  BoundNode& second = doc.getDocBinding("lista", kLista, "");
+  EXPECT_EQ(&second.childAt(0).classInfo(), &kPlainNodeInfo);
+  EXPECT_EQ(&second.childAt(1).classInfo(), &kPlainNodeInfo);
+  EXPECT_EQ(second.listAt(0).count(), 0);
 }
 
 }  // namespace
