@@ -160,7 +160,11 @@ void Form::SetActiveControl(Control* c) {
         redirected_ = true;
         return;
     }
-    if (c == active_) return;
+    if (c == active_) {
+        // An exit sending the focus back to the control it leaves: the focus stays there.
+        if (c && c == leaving_) keepLeaving_ = true;
+        return;
+    }
     if (c && (c->ParentForm() != this || !c->CanFocus()))
         throw Error("Não é possível focar uma janela desabilitada ou invisível (" + c->Name() + ")");
     if (!Visible()) {
@@ -170,6 +174,7 @@ void Form::SetActiveControl(Control* c) {
     if (Control* old = active_) {
         // Raising keeps the focus on `old`. The containers the focus leaves see their exit too,
         // innermost first. An exit that itself moves the focus does not run again for that move.
+        bool movedByExit = false;
         if (old != leaving_) {
             struct Saindo {
                 Form& f;
@@ -182,8 +187,21 @@ void Form::SetActiveControl(Control* c) {
             leaving_ = old;
             redirectable_ = tabulando;
             redirected_ = false;
+            keepLeaving_ = false;
             old->DoExit();
+            if (!redirected_) {
+                // Not by Tab: the exit kept the focus on its control ("refuse and stay"), or moved
+                // it elsewhere itself.
+                if (keepLeaving_ && active_ == old) {
+                    keepLeaving_ = false;
+                    return;
+                }
+                movedByExit = active_ != old;
+            }
         }
+        // Where the exit moved the focus to the control being gone to, or the move went nowhere, the
+        // focus stays where the exit put it; else the move goes on to its control.
+        if (movedByExit && (!c || c == active_)) return;
         if (redirected_) {
             redirected_ = false;
             c = redirect_;

@@ -89,6 +89,8 @@ private:
     bool tabbing_ = false;
     bool redirectable_ = false;
     bool redirected_ = false;
+    // An exit, run while not tabbing, sent the focus back to the control it leaves.
+    bool keepLeaving_ = false;
     Control* redirect_ = nullptr;
     Control* popupOn_ = nullptr;
     int modalResult_ = mrNone;
