@@ -353,6 +353,25 @@ std::string importaCte(int linha, const std::string& hoje) {
            "press B_Sair\n";
 }
 
+// The clerk looks invoice 1017 up in the list, clears the field, goes to the inbox and imports NF-e
+// 50003 (its fourth row) into category 1, its open row mapped to material 8102.
+std::string buscaEImporta50003(const std::string& hoje) {
+    return "type Word_Search 1017\n"
+           "press btnLocaliza\n"
+           "type Word_Search \"\"\n"
+           "tab tsImportacaoXML\n"
+           "press btnLocaliza\n"
+           "check grd_ImportacaoXml 4 check\n"
+           "press b_importa_nota\n"
+           "type edt_Data " + hoje + "\n"
+           "type edt_CategoriaEntrada 1\n"
+           "key Tab\n"
+           "edit cxGrid1 2 ProdutoPara 8102\n"
+           "press B_Grava\n"
+           "answer OK\n"
+           "press B_Sair\n";
+}
+
 // Both in one session, as a clerk takes the inbox: the first CT-e teaches the category its freight
 // parameter, which maps the second; each closes with its title and the ICMS the document carries, and
 // no box but the report's comes up.
@@ -402,20 +421,7 @@ TEST(EstradasDemo, AfterAListSearchTwoInboxImportsOfOneSessionCloseTheirInvoices
     auto s = database::openOrCreate(banco);
     const std::string hoje = s->scalar("SELECT TO_CHAR(SYSDATE, 'DD/MM/YYYY') FROM DUAL").asString();
     HostRun r = roteiro(pasta.caminho, banco, "busca",
-                        "type Word_Search 1017\n"
-                        "press btnLocaliza\n"
-                        "type Word_Search \"\"\n"
-                        "tab tsImportacaoXML\n"
-                        "press btnLocaliza\n"
-                        "check grd_ImportacaoXml 4 check\n"
-                        "press b_importa_nota\n"
-                        "type edt_Data " + hoje + "\n"
-                        "type edt_CategoriaEntrada 1\n"
-                        "key Tab\n"
-                        "edit cxGrid1 2 ProdutoPara 8102\n"
-                        "press B_Grava\n"
-                        "answer OK\n"
-                        "press B_Sair\n" +
+                        buscaEImporta50003(hoje) +
                         importaCte(2, hoje));
     ASSERT_EQ(r.exitCode, 0) << r.output;
     EXPECT_TRUE(has(r.output, "Documento 50003 - Dados Importados com sucesso.")) << r.output;
@@ -871,20 +877,7 @@ TEST(EstradasDemo, EveryRoadOneAfterAnotherInOneSessionAfterAListSearch) {
     auto s = database::openOrCreate(banco);
     const std::string hoje = s->scalar("SELECT TO_CHAR(SYSDATE, 'DD/MM/YYYY') FROM DUAL").asString();
     HostRun r = roteiro(pasta.caminho, banco, "dia",
-                        "type Word_Search 1017\n"
-                        "press btnLocaliza\n"
-                        "type Word_Search \"\"\n"
-                        "tab tsImportacaoXML\n"
-                        "press btnLocaliza\n"
-                        "check grd_ImportacaoXml 4 check\n"
-                        "press b_importa_nota\n"
-                        "type edt_Data " + hoje + "\n"
-                        "type edt_CategoriaEntrada 1\n"
-                        "key Tab\n"
-                        "edit cxGrid1 2 ProdutoPara 8102\n"
-                        "press B_Grava\n"
-                        "answer OK\n"
-                        "press B_Sair\n" +
+                        buscaEImporta50003(hoje) +
                         importaCte(2, hoje) + importaCte(1, hoje) +
                         "tab tsNotasEntrada\n" + modalidade(linhaItau()) +
                         "press B_Grava\n"
