@@ -72,6 +72,16 @@ void CenarioCabecalho::itemCompostoComWebhook() {
                 " SEQUENCIAL_ITEM_ENTRADA, CODIGO_MATERIAL, SEQUENCIAL_ESTOQUE, QUANTIDADE) VALUES (1, 1, 1, 11, 1, 1)");
 }
 
+void cabecalhoNovo(invoices::TF_Nota_Entrada_Detalhe_Novo& f, const char* totalProdutos) {
+    ui::user::type(f, "DBEdit28", "4");
+    ui::user::type(f, "edtCodigoFornecedor", "102");
+    ui::user::key(f, "Tab");
+    ui::user::type(f, "edtNotaEntrada", "8809");
+    ui::user::type(f, "edtDataEmissao", "15/12/2026");
+    ui::user::type(f, "edtTotalProdutos", totalProdutos);
+    ui::user::type(f, "edtValorTotal", totalProdutos);
+}
+
 void entra(ui::Form& f, const std::string& controle) {
     auto* c = dynamic_cast<ui::Control*>(ui::user::find(f, controle));
     ASSERT_TRUE(c && ui::user::reachable(c)) << controle;

@@ -37,6 +37,9 @@ public:
 // As the clerk does it: the control takes the focus (its enter runs), the text is typed, and the focus
 // leaves it (its exit runs; a refusal keeps the focus on it).
 using teste_digitacao::digita;
+// A new invoice 8809 of supplier 102 in category 4 typed on the header, as at the console, with its
+// products total and invoice value.
+void cabecalhoNovo(invoices::TF_Nota_Entrada_Detalhe_Novo& f, const char* totalProdutos = "1500");
 // The focus comes to the control (its enter runs).
 void entra(ui::Form& f, const std::string& controle);
 // The focus leaves the control that has it, to none of the screen's.

@@ -18,17 +18,6 @@ using ui::mrYes;
 
 namespace {
 
-// A new invoice of supplier 102 typed on the header, as at the console.
-void cabecalhoNovo(TF_Nota_Entrada_Detalhe_Novo& f, const char* totalProdutos = "1500") {
-    ui::user::type(f, "DBEdit28", "4");
-    ui::user::type(f, "edtCodigoFornecedor", "102");
-    ui::user::key(f, "Tab");
-    ui::user::type(f, "edtNotaEntrada", "8809");
-    ui::user::type(f, "edtDataEmissao", "15/12/2026");
-    ui::user::type(f, "edtTotalProdutos", totalProdutos);
-    ui::user::type(f, "edtValorTotal", totalProdutos);
-}
-
 std::string texto(ui::Form& d, const char* nome) { return d.Find<ui::Control>(nome).Text(); }
 
 }  // namespace

@@ -36,13 +36,7 @@ TEST(InvoicesCabecalhoItemImportacao, AMissingDeclarationValueTakesTheClerkToIts
     database::loadDemoRoad(s);
     s.execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET IMPORTACAO = 1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 4");
     k.novo([&](TF_Nota_Entrada_Detalhe_Novo& f) {
-        ui::user::type(f, "DBEdit28", "4");
-        ui::user::type(f, "edtCodigoFornecedor", "102");
-        ui::user::key(f, "Tab");
-        ui::user::type(f, "edtNotaEntrada", "8810");
-        ui::user::type(f, "edtDataEmissao", "15/12/2026");
-        ui::user::type(f, "edtTotalProdutos", "1500");
-        ui::user::type(f, "edtValorTotal", "1500");
+        cabecalhoNovo(f);
         k.c.agente.expectForm("TF_Nota_Entrada_Detalhe_Item_Novo", [&](ui::Form& d) {
             ui::user::type(d, "DBEdit1", "2001");
             ui::user::key(d, "Tab");
