@@ -58,12 +58,18 @@ db::Session& Database() {
   return *s;
 }
 
-[[gnu::noinline]] void RawWalk(sqlite3* h) {
+// The statement both raw walks step through, every column of every row.
+sqlite3_stmt* PreparaPasseio(sqlite3* h) {
   sqlite3_stmt* st = nullptr;
   sqlite3_prepare_v2(h,
                      "SELECT SEQUENCIAL, NUMERO, SERIE, FORNECEDOR, CIDADE, SITUACAO, VALOR, PESO, EMISSAO, "
                      "ENTRADA FROM \"KORVA_MAT.BENCH_NOTA\"",
                      -1, &st, nullptr);
+  return st;
+}
+
+[[gnu::noinline]] void RawWalk(sqlite3* h) {
+  sqlite3_stmt* st = PreparaPasseio(h);
   double sum = 0;
   size_t chars = 0;
   while (sqlite3_step(st) == SQLITE_ROW) {
@@ -87,11 +93,7 @@ void RawSqlite(benchmark::State& state) {
 // The same walk taking each text as a string of its own, as AsString hands it out: the counterpart
 // of the walk by name, whose every text read is such a copy (QueryByNameValues reads them in place).
 [[gnu::noinline]] void RawWalkTexts(sqlite3* h) {
-  sqlite3_stmt* st = nullptr;
-  sqlite3_prepare_v2(h,
-                     "SELECT SEQUENCIAL, NUMERO, SERIE, FORNECEDOR, CIDADE, SITUACAO, VALOR, PESO, EMISSAO, "
-                     "ENTRADA FROM \"KORVA_MAT.BENCH_NOTA\"",
-                     -1, &st, nullptr);
+  sqlite3_stmt* st = PreparaPasseio(h);
   double sum = 0;
   size_t chars = 0;
   while (sqlite3_step(st) == SQLITE_ROW) {
