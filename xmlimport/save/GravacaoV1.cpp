@@ -2,9 +2,9 @@
 //
 // Where the screen of old went wrong the save does not: it tells the user only once the invoice is
 // committed, its titles are compared at cents with the document's total (its IPI and freight
-// included), a CT-e taken from a folder is moved like on every screen, a return note teaches no
-// supplier link, and the cost split of a directly applied item adds up to the item's value (the last
-// share takes what rounding left).
+// included), a CT-e taken from a folder is moved like on every screen but the current NF-e 4.00 one
+// (which leaves it in its folder), a return note teaches no supplier link, and the cost split of a
+// directly applied item adds up to the item's value (the last share takes what rounding left).
 #include "xmlimport/save/GravacaoV1.h"
 
 #include <map>
