@@ -551,6 +551,14 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::MontaControles() {
         declara('L', nome, painel, "", "Exercício (MMAAAA)");
         declara('E', "dbeExercicio" + std::string(s[0]), painel, "EXERCICIO", "");
     }
+    // The period's label changes with the tax (day or month first): the edit is named by the label
+    // itself, so the field always says the format its label asks for.
+    for (auto& s : kSufixosTributo) {
+        const std::string sufixo = s[0];
+        C<ui::Label>(sufixo == "Real" ? "lblExercicio" : "lblExercicio" + sufixo)->FocusControl = Controle("dbeExercicio" + sufixo);
+    }
+    for (const char* b : {"Banrisul", "Sofisa", "Sicoob"})
+        C<ui::Label>(std::string("lbl") + b + "Exercicio")->FocusControl = Controle(std::string("edt") + b + "Exercicio");
 
     DBEdit2 = C<ui::DBEdit>("DBEdit2");
     PageControl1 = C<ui::PageControl>("PageControl1");

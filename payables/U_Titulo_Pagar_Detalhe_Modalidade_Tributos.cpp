@@ -4,6 +4,7 @@
 #include "payables/U_Titulo_Pagar_Detalhe.h"
 #include "payables/U_Titulo_Pagar_Detalhe_Modalidade.h"
 #include "platform/ui/Dialogs.h"
+#include "shell/Caracteres.h"
 #include "shell/U_KORVA.h"
 #include "shell/forms/C_PesquisaGlobal.h"
 
@@ -69,7 +70,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::CodigoPagamentoExit(ui::Component*) {
     }
     if (achou) {
         Atribui("ID_PARAMETRO_PAGAMENTO_INSS", id.IsNull() ? "" : id.AsString());
-        Atribui("DESCRICAO_PARAMETRO_PAG_INSS", descricao.IsNull() ? "" : descricao.AsString().substr(0, 250));
+        Atribui("DESCRICAO_PARAMETRO_PAG_INSS", descricao.IsNull() ? "" : shell::primeirosCaracteres(descricao.AsString(), 250));
         return;
     }
     ui::MessageDlg("Atenção! \rCódigo de Pagamento não localizado!", ui::mtError, {ui::mbOK});

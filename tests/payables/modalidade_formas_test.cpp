@@ -540,3 +540,17 @@ TEST(PayablesModalidadeFormas, PickingAnotherPaymentFormClearsWhatThePreviousOne
         c.f().Close();
     }
 }
+
+// The description a payment code brings is cut at 250 letters, as the row's own query cuts it: an
+// accented letter at the edge stays whole.
+TEST(PayablesModalidadeFormas, ALongPaymentCodeDescriptionIsCutAtALetter) {
+    CenarioModalidade c;
+    const std::string longa = std::string(249, 'a') + "ção de contribuintes";
+    c.modalidades.codigoPagamento(31, 2100, longa);
+    c.nova(341, "16");
+    c.mostra();
+    ui::user::type(c.f(), "dbtCodigoPagamentoItau", "2100");
+    ui::user::key(c.f(), "Tab");
+    EXPECT_EQ(c.campo("ID_PARAMETRO_PAGAMENTO_INSS"), "31");
+    EXPECT_EQ(c.campo("DESCRICAO_PARAMETRO_PAG_INSS"), std::string(249, 'a') + "ç");
+}

@@ -16,3 +16,28 @@ TEST(PayablesModalidadeRotulos, EveryTypedFieldOfEachBankCarriesItsCaption) {
         c.m().Cancel();
     }
 }
+
+// A tax's period is typed day first or month first: its field says which, as the label above it does.
+TEST(PayablesModalidadeRotulos, ThePeriodFieldSaysTheFormatOfTheChosenTax) {
+    struct Caso {
+        int banco;
+        const char* codigo;
+        const char* campo;
+        const char* rotulo;
+    };
+    for (const Caso& k : {Caso{341, "16", "dbeExercicioItau", "Exercício (DDMMAAAA)"},
+                          Caso{341, "17", "dbeExercicioItau", "Exercício (MMAAAA)"},
+                          Caso{33, "16", "dbeExercicioSantander", "Exercício (\"DDMMAAAA\")"},
+                          Caso{356, "18", "dbeExercicioReal", "Exercício (\"DDMMAAAA\")"},
+                          Caso{409, "05", "dbeExercicioUnb", "Exercício (AAAAMMDD)"},
+                          Caso{1, "21", "dbeExercicioBB", "Exercício (MMAAAA) / N° Parcela"},
+                          Caso{637, "16", "edtSofisaExercicio", "Exercício (DDMMAAAA)"},
+                          Caso{41, "18", "edtBanrisulExercicio", "Exercício (DDMMAAAA)"},
+                          Caso{756, "16", "edtSicoobExercicio", "Exercício (DDMMAAAA)"}}) {
+        SCOPED_TRACE(std::to_string(k.banco) + " " + k.codigo);
+        CenarioModalidade c;
+        c.nova(k.banco, k.codigo);
+        c.mostra();
+        EXPECT_EQ(ui::captionOf(*c.f().Controle(k.campo)), k.rotulo);
+    }
+}
