@@ -116,7 +116,6 @@ void TF_Nota_Entrada_Novo::CarregaXmlCTe(const std::string& texto, const std::st
 
 void TF_Nota_Entrada_Novo::importaXmlNFe(const data::Variant& empresa, const std::string& chave, const std::string& especie,
                                          const std::string& numero) {
-    (void)numero;
     auto& s = db::database("Data_Base");
     auto& tela = F_Nota_Entrada_DE_PARA_Produtos_V3_Novo;
     // The screen goes whatever way this ends.
@@ -172,8 +171,8 @@ void TF_Nota_Entrada_Novo::importaXmlNFe(const data::Variant& empresa, const std
         Q_ConsultaNota.ParamByName("chave_acesso").SetAsString(chave);
         Q_ConsultaNota.Open();
         if (!Q_ConsultaNota.IsEmpty())
-            recusa("Uma nota de entrada com esta chave de acesso já existe cadastrada no sistema\n\nDocumento: " +
-                   Q_ConsultaNota.FieldByName("NOTA_ENTRADA").AsString() + "\nData de Entrada: " +
+            recusa("Uma nota de entrada com esta chave de acesso já existe cadastrada no sistema\n\nDocumento: " + numero +
+                   "\nData de Entrada: " +
                    Q_ConsultaNota.FieldByName("DATA_ENTRADA").AsString() + "\nChave de Acesso: " + chave);
         const auto fornecedor = s.query(
             "SELECT /*PRG #2104*/ F.CODIGO_FORNECEDOR FROM KORVA_MAT.FORNECEDOR F"

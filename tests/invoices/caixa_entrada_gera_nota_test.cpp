@@ -255,6 +255,7 @@ TEST(CaixaEntradaGeraNota, DuplicateKeySupplierAndMissingScreenAreRefusedInTheLo
     auto* f = abreInbox(c);
     const std::string chave = chaveDa(f, "NFE", "Sim");
     ASSERT_FALSE(chave.empty());
+    const std::string numero = f->Q_ImportaXML.FieldByName("NNF").AsString();
     // Already an invoice of the company (written after the inbox was searched).
     database::Fixture(c.s()).row("KORVA_MAT.NOTA_ENTRADA", {{"SEQUENCIAL_NOTA_ENTRADA", 2790},
                                                             {"CODIGO_EMPRESA", database::kDemoCompany},
@@ -266,8 +267,9 @@ TEST(CaixaEntradaGeraNota, DuplicateKeySupplierAndMissingScreenAreRefusedInTheLo
     gera(f);
     auto l = log(f);
     ASSERT_EQ(l.size(), 1u);
-    const std::string inicio = "Uma nota de entrada com esta chave de acesso já existe cadastrada no sistema\n\nDocumento: 4321\n"
-                               "Data de Entrada: ";
+    // The document is the inbox row's, which the invoice entered under 4321 need not share.
+    const std::string inicio = "Uma nota de entrada com esta chave de acesso já existe cadastrada no sistema\n\nDocumento: " +
+                               numero + "\nData de Entrada: ";
     EXPECT_EQ(l[0].first.substr(0, inicio.size()), inicio);
     EXPECT_NE(l[0].first.find("2025"), std::string::npos) << l[0].first;
     EXPECT_EQ(l[0].first.substr(l[0].first.size() - chave.size() - 18), "\nChave de Acesso: " + chave);

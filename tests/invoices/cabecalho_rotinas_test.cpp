@@ -1,0 +1,63 @@
+// Routines around the header: generating an invoice from an addressed document and the refusals
+// the clerk reads in the inbox's log.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "CenarioCabecalho.h"
+#include "CenarioNotaEntrada.h"
+#include "caixa_entrada_tela_falsa.h"
+#include "database/Fixture.h"
+#include "database/demo/DemoData.h"
+#include "platform/ui/Actions.h"
+#include "platform/ui/Application.h"
+
+using namespace invoices_teste;
+
+namespace {
+
+// The inbox as the clerk opens it, on its own tab.
+invoices::TF_Nota_Entrada_Novo* abreInbox(Cenario& c) {
+    auto* f = c.abre();
+    f->pgPrincipal->SelectTab(f->tsImportacaoXML);
+    return f;
+}
+
+}  // namespace
+
+// The refusal of a key already entered names the document the inbox row stands for.
+TEST(InvoicesCabecalhoRotinas, ADuplicateKeyIsReportedWithTheInboxDocumentNumber) {
+    TelasFalsas telas;
+    Cenario c;
+    auto* f = abreInbox(c);
+    auto& q = f->Q_ImportaXML;
+    std::string chave, numero;
+    for (q.First(); !q.Eof(); q.Next())
+        if (q.FieldByName("ESPECIE").AsString() == "NFE" && q.FieldByName("XML").AsString() == "Sim" &&
+            q.FieldByName("SITUACAO").AsString() == "AUTORIZADA") {
+            chave = q.FieldByName("CHAVE").AsString();
+            numero = q.FieldByName("NNF").AsString();
+            break;
+        }
+    ASSERT_FALSE(chave.empty());
+    ASSERT_NE(numero, "4321");
+    // Entered by hand under another number.
+    database::Fixture(c.s()).row("KORVA_MAT.NOTA_ENTRADA", {{"SEQUENCIAL_NOTA_ENTRADA", 2790},
+                                                            {"CODIGO_EMPRESA", database::kDemoCompany},
+                                                            {"NOTA_ENTRADA", 4321},
+                                                            {"SITUACAO", "A"},
+                                                            {"DATA_ENTRADA", db::Value::dateTime(46000)},
+                                                            {"CHAVE_ACESSO_NFE", chave}});
+    for (q.First(); !q.Eof(); q.Next()) {
+        q.Edit();
+        q.FieldByName("check").SetAsInteger(q.FieldByName("CHAVE").AsString() == chave ? 1 : 0);
+        q.Post();
+    }
+    ui::user::press(*f, "b_importa_nota");
+    const auto linhas = f->redtResultado->Lines();
+    ASSERT_EQ(linhas.size(), 1u);
+    const std::string inicio =
+        "Uma nota de entrada com esta chave de acesso já existe cadastrada no sistema\n\nDocumento: " + numero + "\nData de Entrada: ";
+    EXPECT_EQ(linhas[0].text.substr(0, inicio.size()), inicio) << linhas[0].text;
+    EXPECT_EQ(telas.r.vivas, 0);
+}
