@@ -29,6 +29,8 @@ TEST(InvoicesCabecalhoAbasExtra, TheExportInvoiceGridsKeysAndCells) {
         }
         ui::user::editCell(f, "grdInvoice", 1, "Valor Despesa", "7");
         EXPECT_DOUBLE_EQ(q.FieldByName("VALOR").AsFloat(), 7);
+        ASSERT_EQ(f.grdInvoice->Footer.size(), 1u);
+        EXPECT_EQ(f.grdInvoice->FooterText(0), "7,00") << "the split's sum under the values";
         // Ctrl+Del on the grid removes the focused line after the question; Ins there starts a new one.
         k.c.agente.expectMessage(ui::mtConfirmation, "Deseja excluir registro?", {ui::mrYes, ui::mrNo}, ui::mrYes);
         ui::user::key(f, "Ctrl+Del");
