@@ -154,9 +154,10 @@ void TF_Nota_Entrada_Detalhe_Novo::LigaMenusGrades() {
           {"ExcluiAnexo14", "Exclui", "Ctrl+Del", [this](ui::Component* s) { B_ExcluiAnexosClick(s); }}});
     grdAnexos->OnDblClick = [this](ui::Component* s) { B_ModificaAnexosClick(s); };
     menu(grdBO, "PopupMenuBoletim", {{"ExcluiBoletim1", "Exclui", "", [this](ui::Component* s) { SpeedButton9Click(s); }}});
-    menu(grdInvoice, "PopupMenuInvoice",
-         {{"AdicionaInvoice1", "Adiciona", "", [this](ui::Component* s) { SpeedButton4Click(s); }},
-          {"ExcluiInvoice1", "Exclui", "", [this](ui::Component* s) { SpeedButton6Click(s); }}});
+    menu(grdInvoice, "PopupMenu11",
+         {{"AdicionaInvoice1", "Adiciona", "Ins", [this](ui::Component* s) { SpeedButton4Click(s); }},
+          {"ExcluiInvoice1", "Exclui", "Ctrl+Del", [this](ui::Component* s) { SpeedButton6Click(s); }}});
+    PopupMenu11 = grdInvoice->PopupMenu;
     menu(grdOrdemCompraAnimais, "PopupMenuOrdemAnimais",
          {{"AdicionaOc1", "Adiciona", "Ins", [this](ui::Component* s) { btnAdicionaOcClick(s); }},
           {"ExcluiOc1", "Exclui", "Ctrl+Del", [this](ui::Component* s) { btnExcluiOcClick(s); }}});

@@ -32,6 +32,12 @@ void LigaEventosInvoice(TF_Nota_Entrada_Detalhe_Novo& f) {
     f.grdInvoice->Columns = {{"Empresa", "CODIGO_EMPRESA"}, {"Número Invoice", "NUMERO_INVOICE"},
                              {"Ordem de Venda", "ID_ORDEM_VENDA"}, {"Descrição", "DESCRICAO"}, {"Valor Despesa", "VALOR"}};
     f.grdInvoice->ReadOnly = false;
+    f.grdInvoice->Footer = {{"VALOR", ui::SummaryKind::Sum, "0.00"}};
+    // Only the expense value is typed; the export invoice comes from its search and brings its order.
+    f.grdInvoice->Columns[1].Properties.ReadOnly = true;
+    f.grdInvoice->Columns[2].Options.Editing = false;
+    f.grdInvoice->Columns[2].Options.Focusing = false;
+    f.grdInvoice->Columns[3].Options.Editing = false;
     // The invoice number is chosen through its cell's search button, or F3 on the cell.
     ui::GridColumn& numero = f.grdInvoice->Columns[1];
     numero.EditButton = true;
