@@ -68,7 +68,10 @@ sqlite3_stmt* PreparaPasseio(sqlite3* h) {
   return st;
 }
 
-[[gnu::noinline]] void RawWalk(sqlite3* h) {
+// Every row's numbers summed and its texts handed to `texto`, which gives back how many bytes it
+// took; inlined into each counterpart so that an instruction count names the counterpart.
+template <class Texto>
+[[gnu::always_inline]] inline void Passeio(sqlite3* h, Texto texto) {
   sqlite3_stmt* st = PreparaPasseio(h);
   double sum = 0;
   size_t chars = 0;
@@ -76,12 +79,16 @@ sqlite3_stmt* PreparaPasseio(sqlite3* h) {
     for (int c : {0, 1, 6, 7, 8, 9}) sum += sqlite3_column_double(st, c);
     for (int c : {2, 3, 4, 5}) {
       const unsigned char* t = sqlite3_column_text(st, c);
-      chars += t ? static_cast<size_t>(sqlite3_column_bytes(st, c)) : 0;
+      chars += t ? texto(t, size_t(sqlite3_column_bytes(st, c))) : 0;
     }
   }
   sqlite3_finalize(st);
   benchmark::DoNotOptimize(sum);
   benchmark::DoNotOptimize(chars);
+}
+
+[[gnu::noinline]] void RawWalk(sqlite3* h) {
+  Passeio(h, [](const unsigned char*, size_t n) { return n; });
 }
 
 void RawSqlite(benchmark::State& state) {
@@ -93,21 +100,11 @@ void RawSqlite(benchmark::State& state) {
 // The same walk taking each text as a string of its own, as AsString hands it out: the counterpart
 // of the walk by name, whose every text read is such a copy (QueryByNameValues reads them in place).
 [[gnu::noinline]] void RawWalkTexts(sqlite3* h) {
-  sqlite3_stmt* st = PreparaPasseio(h);
-  double sum = 0;
-  size_t chars = 0;
-  while (sqlite3_step(st) == SQLITE_ROW) {
-    for (int c : {0, 1, 6, 7, 8, 9}) sum += sqlite3_column_double(st, c);
-    for (int c : {2, 3, 4, 5}) {
-      const unsigned char* t = sqlite3_column_text(st, c);
-      std::string text = t ? std::string(reinterpret_cast<const char*>(t), size_t(sqlite3_column_bytes(st, c))) : std::string();
-      benchmark::DoNotOptimize(text.data());
-      chars += text.size();
-    }
-  }
-  sqlite3_finalize(st);
-  benchmark::DoNotOptimize(sum);
-  benchmark::DoNotOptimize(chars);
+  Passeio(h, [](const unsigned char* t, size_t n) {
+    std::string text(reinterpret_cast<const char*>(t), n);
+    benchmark::DoNotOptimize(text.data());
+    return text.size();
+  });
 }
 
 void RawSqliteTexts(benchmark::State& state) {
