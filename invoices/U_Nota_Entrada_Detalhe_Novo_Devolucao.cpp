@@ -289,6 +289,9 @@ void TF_Nota_Entrada_Detalhe_Novo::SpeedButton4Click(ui::Component*) {
     if (!SpeedButton4->Enabled()) return;
     SalvaRegistroEmEdicao();
     if (grdInvoice->CanFocus()) grdInvoice->SetFocus();
+    // Already on a new line still waiting for its export invoice: the clerk stays on it.
+    if (Q_NotaEntradaInvoice.State() == data::DataSetState::Insert && Q_NotaEntradaInvoice.FieldByName("ID_INVOICE").IsNull())
+        return;
     Q_NotaEntradaInvoice.Append();
 }
 

@@ -48,3 +48,36 @@ TEST(InvoicesCabecalhoAbasExtra, TheExportInvoiceGridsKeysAndCells) {
     EXPECT_EQ(linhas(), 0);
     EXPECT_TRUE(k.c.erros.empty()) << testing::PrintToString(k.c.erros);
 }
+
+// Ins on a line still waiting for its export invoice stays on it; a line left without one is not
+// stored, and "Exclui" then takes the stored line.
+TEST(InvoicesCabecalhoAbasExtra, ABlankExportInvoiceLineIsNeverStored) {
+    CenarioItens k;
+    k.s().execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET UTILIZA_INVOICE = 1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1");
+    k.s().execute("INSERT INTO KORVA_VEN.ORDEM_VENDA (ID_ORDEM_VENDA, CODIGO_EMPRESA, DESCRICAO) VALUES (1, 1, 'EXPORTACAO')");
+    k.s().execute("INSERT INTO KORVA_VEN.INVOICE (ID_INVOICE, ID_ORDEM_VENDA, NUMERO_INVOICE) VALUES (10, 1, 'INV-10')");
+    k.s().execute("INSERT INTO KORVA_MAT.NOTA_ENTRADA_INVOICE (ID_NOTA_ENTRADA_INVOICE, SEQUENCIAL_NOTA_ENTRADA, ID_INVOICE, VALOR)"
+                  " VALUES (900, 1, 10, 5)");
+    const auto guardadas = [&k] { return k.s().scalar("SELECT COUNT(*) FROM KORVA_MAT.NOTA_ENTRADA_INVOICE").asInt(); };
+    k.altera(1, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        ui::user::tab(f, "TabInvoice");
+        data::Query& q = f.Q_NotaEntradaInvoice;
+        ui::user::cellClick(f, "grdInvoice", 1, "Valor Despesa");
+        ui::user::key(f, "Ins");
+        ui::user::key(f, "Ins");
+        EXPECT_EQ(q.State(), data::DataSetState::Insert);
+        EXPECT_EQ(guardadas(), 1) << "the first new line was not stored blank";
+        // Back on the stored line: the blank one goes.
+        ui::user::cellClick(f, "grdInvoice", 1, "Valor Despesa");
+        EXPECT_EQ(q.RecordCount(), 1);
+        EXPECT_EQ(guardadas(), 1);
+        k.c.agente.expectMessage(ui::mtConfirmation, "Deseja excluir registro?", {ui::mrYes, ui::mrNo}, ui::mrYes);
+        ui::user::press(f, "SpeedButton6");
+        EXPECT_EQ(guardadas(), 0);
+        k.c.agente.expectMessage(ui::mtConfirmation,
+                                 "A soma das despesas por Invoices deverá ser igual ao Valor total da Nota! Deseja continuar?",
+                                 {ui::mrYes, ui::mrNo}, ui::mrYes);
+    });
+    EXPECT_EQ(guardadas(), 0);
+    EXPECT_TRUE(k.c.erros.empty()) << testing::PrintToString(k.c.erros);
+}

@@ -246,6 +246,20 @@ TEST(InvoicesCabecalhoCategoria, NatureOfOperationIsCheckedAgainstTheStates) {
     }
 }
 
+// A freight document takes a nature of any state: its category's flag, not a column of the invoice's
+// own, tells the header it is one.
+TEST(InvoicesCabecalhoCategoria, AStoredFreightInvoiceTakesANatureOfAnyState) {
+    CenarioCfop k;
+    k.s().execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET FRETE = 1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA ="
+                  " (SELECT SEQUENCIAL_CATEGORIA_ENTRADA FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 5)");
+    k.altera(5, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        EXPECT_TRUE(k.digita(f, "2102"));
+        EXPECT_EQ(f.Label32->Caption(), "COMPRA PARA COMERCIALIZACAO");
+    });
+    EXPECT_TRUE(k.c.agente.done());
+    EXPECT_TRUE(k.c.erros.empty()) << testing::PrintToString(k.c.erros);
+}
+
 TEST(InvoicesCabecalhoCategoria, ForeignCompanyAndZeroCode) {
     CenarioCfop k;
     k.s().execute("UPDATE KORVA.CONFIG_KORVA SET CODIGO_PAIS_EMPRESA = 5860");
