@@ -48,7 +48,7 @@ std::vector<ui::GridColumn> ColunasGradeItens() {
         {"% Acréscimo", "PERCENTUAL_ACRESCIMO", 1}, {"Acréscimo", "VALOR_ACRESCIMO", 1},
         {"Custo Médio", "VALOR_UNITARIO", 1}, {"Item", "SEQUENCIAL_ITEM_ENTRADA", 1}, {"CFOP", "CODIGO_NATUREZA_OPERACAO", 1},
         {"Conta Contábil", "CODIGO_CONTA_CONTABIL", 1},
-        {"CST", "SITUACAO_TRIBUTARIA_ICMS", 2}, {"Base", "BASE_CALCULO_ICMS", 2}, {"Alíquota", "ALIQUOTA_ICMS_NFE", 2},
+        {"CST", "CODIGO_SITUACAO_TRIBUTARIA", 2}, {"Base", "BASE_CALCULO_ICMS", 2}, {"Alíquota", "ALIQUOTA_ICMS_NFE", 2},
         {"Redução", "REDUCAO_ICMS", 2}, {"Valor", "VALOR_ICMS_NFE", 2}, {"Isentas", "VALOR_ICMS_ISENTAS", 2},
         {"Outras", "VALOR_ICMS_OUTRAS", 2},
         {"Base", "BASE_CALCULO_ICMS_ST", 3}, {"Alíq. Interna", "ALIQUOTA_ICMS_ST", 3},

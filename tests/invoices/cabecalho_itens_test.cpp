@@ -352,6 +352,34 @@ TEST(InvoicesCabecalhoItens, TheGridShowsTheBooksValuesTheCreditAndTheAccount) {
     EXPECT_TRUE(k.c.erros.empty()) << k.c.erros.front();
 }
 
+// The grid shows the ICMS CST the item form stores and every base and value as money.
+TEST(InvoicesCabecalhoItens, TheGridShowsTheIcmsCstAndTheCreditAsMoney) {
+    CenarioItens k;
+    k.insereItem(901, 1,
+                 {{"VALOR_TOTAL", 1500}, {"CODIGO_SITUACAO_TRIBUTARIA", "000"}, {"SITUACAO_TRIBUTARIA_ICMS", db::Value()},
+                  {"ALIQUOTA_ICMS_NFE", 12}, {"SITUACAO_TRIBUTARIA_PIS", "50"}, {"BASE_CALCULO_PIS", 1500},
+                  {"VALOR_PIS_NFE", 24.75}, {"SITUACAO_TRIBUTARIA_COFINS", "50"}, {"BASE_CALCULO_COFINS", 1500},
+                  {"VALOR_COFINS_NFE", 114}});
+    k.altera(1, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        abreItens(f);
+        ui::DBGrid& g = *f.grdItens;
+        const auto celula = [&g](int banda, const std::string& titulo) {
+            for (std::size_t i = 0; i < g.Columns.size(); ++i)
+                if (g.Columns[i].BandIndex == banda && g.Columns[i].Caption == titulo) return g.CellText(1, int(i));
+            return std::string("(sem coluna)");
+        };
+        EXPECT_EQ(celula(2, "CST"), "000");
+        EXPECT_EQ(celula(2, "Alíquota"), "12,00");
+        EXPECT_EQ(celula(6, "MI"), "24,75");
+        EXPECT_EQ(celula(6, "Base Crédito"), "1.500,00");
+        EXPECT_EQ(celula(7, "MI"), "114,00");
+        EXPECT_EQ(celula(7, "Base Crédito"), "1.500,00");
+        EXPECT_EQ(celula(7, "Valor Crédito"), "114,00");
+        EXPECT_EQ(celula(2, "Isentas"), "0,00");
+    });
+    EXPECT_TRUE(k.c.erros.empty()) << k.c.erros.front();
+}
+
 namespace {
 
 // An item written from a supplier's XML carries none of the marks the item form stores: the list takes
