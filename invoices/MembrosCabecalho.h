@@ -72,12 +72,14 @@ struct MembrosCabecalhoNota {
         *SpeedButton3 = nullptr, *SpeedButton4 = nullptr, *SpeedButton6 = nullptr, *SpeedButton7 = nullptr,
         *b_AdicionaHistorico = nullptr, *b_ExcluiHistorico = nullptr, *b_ModificaHist = nullptr,
         *b_addDocumentosRelacionados = nullptr, *b_add_custo = nullptr, *b_add_item = nullptr, *b_add_ordem = nullptr,
-        *b_add_tributacao = nullptr, *b_baixar = nullptr, *b_categoria = nullptr, *b_comissaoentidade = nullptr,
+        *b_add_tributacao = nullptr, *b_categoria = nullptr, *b_comissaoentidade = nullptr,
         *b_conferir_nota = nullptr, *b_delDocumentosRelacionados = nullptr, *b_empenho = nullptr, *b_empresa = nullptr,
         *b_exclui_custo = nullptr, *b_exclui_item = nullptr, *b_exclui_ordem = nullptr, *b_exclui_tributacao = nullptr,
         *b_fornecedor = nullptr, *b_modifica_custo = nullptr, *b_modifica_item = nullptr, *b_objeto_custo = nullptr,
-        *b_reabrir = nullptr, *b_solicitante = nullptr, *btnAdicionaOrdemAbastecimento = nullptr,
+        *b_solicitante = nullptr, *btnAdicionaOrdemAbastecimento = nullptr,
         *btnContrato = nullptr, *btnExcluiOrdemAbastecimento = nullptr, *btnParcela = nullptr, *btnProtocolo = nullptr;
+    // The release of the divergences (each header places and classes them as its own layout does).
+    ui::Button *b_baixar = nullptr, *b_reabrir = nullptr;
     ui::MenuItem *Adiciona3 = nullptr, *Exclui3 = nullptr, *FecharNota1 = nullptr, *MenuItem1 = nullptr,
         *MenuItem3 = nullptr, *Modifica3 = nullptr, *Protocolo1 = nullptr;
     ui::PopupMenu *PopupMenu5 = nullptr;

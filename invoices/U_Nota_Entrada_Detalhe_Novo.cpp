@@ -165,10 +165,6 @@ void TF_Nota_Entrada_Detalhe_Novo::MontaBarra() {
     b_conferir_nota->OnClick = [this](ui::Component* s) { b_conferir_notaClick(s); };
     btnProtocolo = cria<ui::SpeedButton>(this, "btnProtocolo", ToolBar1, "Protocolo");
     btnProtocolo->Hint = "Imprime Protocolo de Pagamento";
-    b_EnviarAnalise = cria<ui::SpeedButton>(this, "b_EnviarAnalise", ToolBar1, "Enviar para Análise");
-    b_baixar = cria<ui::SpeedButton>(this, "b_baixar", ToolBar1, "Baixar Divergências");
-    b_reabrir = cria<ui::SpeedButton>(this, "b_reabrir", ToolBar1, "Reabrir Divergências");
-    b_reabrir->SetEnabled(false);
     btnHistoricoOC = cria<ui::SpeedButton>(this, "btnHistoricoOC", ToolBar1, "Histórico OC");
     FecharNota1 = PopupMenu1->AddItem(this, "FecharNota1", "Fechar Nota", "", [this](ui::Component* s) { b_conferir_notaClick(s); });
     Protocolo1 = PopupMenu1->AddItem(this, "Protocolo1", "Protocolo", "");
@@ -458,6 +454,12 @@ void TF_Nota_Entrada_Detalhe_Novo::MontaAbas() {
     tbsDivergenciaCompra = cria<ui::TabSheet>(this, "tbsDivergenciaCompra", pgcConferencia, "Divergências Compra");
     tbsDivergenciaResolvida = cria<ui::TabSheet>(this, "tbsDivergenciaResolvida", pgcConferencia, "Divergências Resolvidas");
     pgcConferencia->SetActivePage(tbsDivergenciaNota);
+    // The release of the divergences sits with the invoice's divergences, the send for analysis with the
+    // purchase ones.
+    b_baixar = cria<BotaoConferencia>(this, "b_baixar", tbsDivergenciaNota, "Baixar Divergências");
+    b_reabrir = cria<BotaoConferencia>(this, "b_reabrir", tbsDivergenciaNota, "Reabrir Divergências");
+    b_reabrir->SetEnabled(false);
+    b_EnviarAnalise = cria<ui::Button>(this, "b_EnviarAnalise", tbsDivergenciaCompra, "Enviar para Análise");
     view_Conferencia = grade(this, "view_Conferencia", tbsDivergenciaCompra, &DS_Compra,
                              {{"Ordem", "NUMERO_ORDEM_COMPRA"}, {"Produto", "CODIGO_MATERIAL"}});
     gbRecepcaoFisica = cria<ui::GroupBox>(this, "gbRecepcaoFisica", tbsDivergenciaNota, "Recepção Física");

@@ -34,6 +34,14 @@ class TF_Nota_Entrada_Novo;
 class TF_Nota_Entrada_Detalhe_Novo;
 class TF_Nota_Entrada_Detalhe_Custo_Novo;
 
+// The release buttons of the conference tab are of a button class no other control of the header
+// shares: the approval workflow locks and frees "the buttons of the release's class" by that class.
+class BotaoConferencia : public ui::Button {
+public:
+    using ui::Button::Button;
+    std::string ClassName() const override { return "TBitBtn"; }
+};
+
 // What the header's other themes do at the points of its life cycle. Each is empty (nothing done)
 // until the area that builds the theme installs it on the form.
 struct GanchosCabecalho {
@@ -402,7 +410,8 @@ public:
     ui::SpeedButton *b_add_outra, *b_modifica_outra, *b_exclui_outra, *b_add_anexo, *b_modifica_anexo, *b_exclui_anexo;
 
     // Tool bar and menus.
-    ui::SpeedButton *b_EnviarAnalise, *btnHistoricoOC;
+    ui::Button* b_EnviarAnalise;
+    ui::SpeedButton* btnHistoricoOC;
     ui::MenuItem *BaixarDivergncias1, *ReabrirDivergncias1, *ExcluiCusto1 = nullptr, *MenuItem2 = nullptr, *MenuItem4 = nullptr;
     ui::PopupMenu* PopupMenu8 = nullptr;
     ui::DBText *txtValorNotaCusto = nullptr, *txtDistribuidoCusto = nullptr, *txtADistribuirCusto = nullptr;

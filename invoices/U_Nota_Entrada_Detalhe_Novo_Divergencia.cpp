@@ -82,9 +82,11 @@ void TF_Nota_Entrada_Detalhe_Novo::verificaWorkflow() {
     const bool inserindo = r.State() == data::DataSetState::Insert;
     // 5.
     if (situacao == "Pendente" || situacao == "Vistado") {
+        // Speed buttons and the release's own buttons alike, but new, save, exit and the reopening.
         const std::string classeBotao = b_reabrir->ClassName();
         passos::divergencia::TravaPeloWorkflow(
-            *this, {"TDBRadioGroup"}, [&classeBotao](ui::Component* c) { return c->ClassName() == classeBotao; },
+            *this, {"TDBRadioGroup"},
+            [&classeBotao](ui::Component* c) { return c->ClassName() == "TSpeedButton" || c->ClassName() == classeBotao; },
             {B_Novo, B_Grava, B_Sair, b_reabrir}, FecharNota1, BaixarDivergncias1, ReabrirDivergncias1);
         return;
     }

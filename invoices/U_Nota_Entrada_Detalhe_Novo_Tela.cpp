@@ -323,6 +323,9 @@ void TF_Nota_Entrada_Detalhe_Novo::LeFlagsCategoria() {
 
 void TF_Nota_Entrada_Detalhe_Novo::BotoesSituacao(bool comConferir) {
     const RegraSituacao& regra = RegraDaSituacao(Registro().FieldByName("SITUACAO").AsString());
+    // Freeing the conference tab frees both release buttons with it; only the approval workflow's lock,
+    // which comes after, gives the reopening back, as it does its menu item.
+    b_reabrir->SetEnabled(false);
     b_baixar->SetEnabled(regra.baixarHabilitado && !b_reabrir->Enabled());
     BaixarDivergncias1->Enabled = regra.baixarHabilitado;
     ReabrirDivergncias1->Enabled = false;
@@ -347,6 +350,9 @@ void TF_Nota_Entrada_Detalhe_Novo::ativaDesativaTela(bool status) {
         habilita(c, status);
     for (ui::Control* c : std::initializer_list<ui::Control*>{cbCampoPesq, b_exclui_tributacao, Edit1, pnTopoEsquerdo})
         c->SetEnabled(status);
+    // The send for analysis sits in the conference tab but is no part of what locks: an invoice awaiting
+    // analysis keeps it usable (the sheet's own change decides it by its rows).
+    b_EnviarAnalise->SetEnabled(true);
     // 3.
     if (status && v_credito_icms_ativo_permanente == 1) invoices::BotoesVencimento(*this, false);
     // 4.

@@ -62,8 +62,7 @@ void abreConferencia(TF_Nota_Entrada_Detalhe_Novo& f) {
 }
 
 void abreSubAba(TF_Nota_Entrada_Detalhe_Novo& f, ui::TabSheet* aba) {
-    f.pgcConferencia->SetActivePage(aba);
-    f.pgcConferenciaChange(f.pgcConferencia);
+    ui::user::tab(f, aba->Name());
 }
 
 TEST(InvoicesCabecalhoConferencia, TheConsoleDecidesTheSheetsAndWhereADivergenceStands) {
@@ -307,6 +306,7 @@ TEST(InvoicesCabecalhoConferencia, DirectReleaseClosesTheInvoiceWithItsJustifica
     // A company without invoice parameters releases directly.
     k.s().execute("DELETE FROM KORVA_MAT.NOTA_ENTRADA_PARAMETROS");
     k.altera(8, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        abreConferencia(f);
         ASSERT_TRUE(f.b_baixar->Enabled());
         k.c.agente.expectForm("TF_Consulta_Divergencia_Baixar", [&](ui::Form& d) {
             EXPECT_EQ(d.Caption(), "Informe uma Justificativa...");
@@ -336,6 +336,7 @@ TEST(InvoicesCabecalhoConferencia, ReleaseRefusals) {
         k.s().execute("UPDATE KORVA.CONFIG_KORVA SET VERSAO_CONTROLE_ESTOQUE = 2");
         divergencia(k, 900, 8, "A", "P", "RF");
         k.altera(8, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+            abreConferencia(f);
             k.c.agente.expectMessage(ui::mtWarning, "Não é possível baixar divergências do tipo Recepção Física.", {mrOk}, mrOk);
             ui::user::press(f, "b_baixar");
         });
@@ -348,6 +349,7 @@ TEST(InvoicesCabecalhoConferencia, ReleaseRefusals) {
         k.s().execute("INSERT INTO KORVA_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_MATERIAL,"
                       " QUANTIDADE, VALOR_TOTAL) VALUES (9001, 8, NULL, 1, 1)");
         k.altera(8, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+            abreConferencia(f);
             k.c.agente.expectMessage(ui::mtInformation, "É necessário resolver todas as divergências do tipo \"Obrigatório!\"", {mrOk},
                                      mrOk);
             ui::user::press(f, "b_baixar");
@@ -377,6 +379,7 @@ TEST(InvoicesCabecalhoConferencia, ASecondUserOnTheCompanysListConfirmsTheReleas
             });
         };
         k.altera(8, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+            abreConferencia(f);
             login();
             k.c.agente.expectMessage(ui::mtWarning,
                                      "ATENÇÃO! Usuário sem permissão para Baixar Divergência!\rVerifique em Parâmetros de Materiais, "
@@ -387,6 +390,7 @@ TEST(InvoicesCabecalhoConferencia, ASecondUserOnTheCompanysListConfirmsTheReleas
         EXPECT_EQ(k.situacao(8), "V");
         k.s().execute("INSERT INTO KORVA_MAT.PARAMETRO_MATERIAIS_USUARIO_CP (CODIGO_EMPRESA, USUARIO) VALUES (1, 'JOAO')");
         k.altera(8, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+            abreConferencia(f);
             login();
             k.c.agente.expectForm("TF_Consulta_Divergencia_Baixar", [&](ui::Form& d) {
                 ui::user::type(d, "Memo1", "Liberada pelo comprador");
@@ -416,6 +420,7 @@ TEST(InvoicesCabecalhoConferencia, TheWorkflowWritesAPendingRequestThatLocksTheH
     semTotalDeProdutos(k, 8);
     console(k, 0, 1);
     k.altera(8, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        abreConferencia(f);
         EXPECT_TRUE(f.pnlWorkflow->Visible());
         EXPECT_FALSE(f.Panel36->Visible());
         EXPECT_EQ(f.btnProtocolo->Left, 646);
@@ -449,6 +454,7 @@ TEST(InvoicesCabecalhoConferencia, TheWorkflowWritesAPendingRequestThatLocksTheH
     k.s().execute("INSERT INTO KORVA_MAT.APROVACAO_DIVERGENCIA_WORKFLOW (ID_APROVACAO_DIVERG_WORKFLOW, SEQUENCIAL_NOTA_ENTRADA, DATA,"
                   " USUARIO, SITUACAO) VALUES (100, 8, SYSDATE, 'ANA', 'P')");
     k.altera(8, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        abreConferencia(f);
         EXPECT_FALSE(f.b_conferir_nota->Enabled());
         EXPECT_TRUE(f.b_reabrir->Enabled());
         // The approver rejects it: "Rea&brir Divergências" frees the header, the status stays.
@@ -467,12 +473,39 @@ TEST(InvoicesCabecalhoConferencia, TheWorkflowWritesAPendingRequestThatLocksTheH
     EXPECT_TRUE(k.c.erros.empty()) << k.c.erros.front();
 }
 
+// The release buttons are found on the invoice's divergences, the send for analysis on the purchase
+// ones; freeing the header under the workflow frees the release's buttons, not the tool bar's: the
+// payment protocol stays for a closed invoice.
+TEST(InvoicesCabecalhoConferencia, TheReleaseButtonsStandOnTheDivergenceSheets) {
+    CenarioCabecalho k;
+    semTotalDeProdutos(k, 8);
+    console(k, 1, 1);
+    k.altera(8, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        for (const char* botao : {"b_baixar", "b_reabrir", "b_EnviarAnalise"}) {
+            SCOPED_TRACE(botao);
+            EXPECT_THROW(ui::user::press(f, botao), ui::AgentFailure) << "not on the items tab";
+        }
+        EXPECT_FALSE(f.btnProtocolo->Enabled()) << "an invoice with warnings has no payment protocol";
+        abreConferencia(f);
+        EXPECT_TRUE(f.b_baixar->Enabled());
+        EXPECT_FALSE(f.b_reabrir->Enabled());
+        EXPECT_FALSE(f.btnProtocolo->Enabled());
+        EXPECT_THROW(ui::user::press(f, "b_EnviarAnalise"), ui::AgentFailure) << "on the purchase divergences";
+        abreSubAba(f, f.tbsDivergenciaCompra);
+        EXPECT_THROW(ui::user::press(f, "b_baixar"), ui::AgentFailure) << "on the invoice's divergences";
+        EXPECT_FALSE(f.b_EnviarAnalise->Enabled()) << "no purchase divergence to send";
+    });
+    EXPECT_TRUE(k.c.agente.done()) << testing::PrintToString(k.c.agente.pending());
+    EXPECT_TRUE(k.c.erros.empty()) << k.c.erros.front();
+}
+
 TEST(InvoicesCabecalhoConferencia, TheWorkflowRefusesMandatoryDivergences) {
     CenarioCabecalho k;
     console(k, 0, 1);
     k.s().execute("INSERT INTO KORVA_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_MATERIAL,"
                   " QUANTIDADE, VALOR_TOTAL) VALUES (9001, 8, NULL, 1, 1)");
     k.altera(8, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        abreConferencia(f);
         k.c.agente.expectMessage(ui::mtInformation,
                                  "Para baixar divergências pelo workflow é necessário resolver todas as divergências do tipo "
                                  "\"Obrigatório!\"",
