@@ -153,7 +153,10 @@ void TF_Nota_Entrada_Detalhe_Novo::LigaMenusGrades() {
           {"ModificaAnexo14", "Modifica", "Alt+Enter", [this](ui::Component* s) { B_ModificaAnexosClick(s); }},
           {"ExcluiAnexo14", "Exclui", "Ctrl+Del", [this](ui::Component* s) { B_ExcluiAnexosClick(s); }}});
     grdAnexos->OnDblClick = [this](ui::Component* s) { B_ModificaAnexosClick(s); };
-    menu(grdBO, "PopupMenuBoletim", {{"ExcluiBoletim1", "Exclui", "", [this](ui::Component* s) { SpeedButton9Click(s); }}});
+    // Linking a report from the grid goes through its button, which the category and the edit state enable.
+    menu(grdBO, "PopupMenuBoletim",
+         {{"AdicionaBoletim1", "Adiciona", "", [this](ui::Component*) { ClicaBotao(b_boletim, true); }},
+          {"ExcluiBoletim1", "Exclui", "", [this](ui::Component* s) { SpeedButton9Click(s); }}});
     menu(grdInvoice, "PopupMenu11",
          {{"AdicionaInvoice1", "Adiciona", "Ins", [this](ui::Component* s) { SpeedButton4Click(s); }},
           {"ExcluiInvoice1", "Exclui", "Ctrl+Del", [this](ui::Component* s) { SpeedButton6Click(s); }}});

@@ -96,9 +96,10 @@ TEST(InvoicesCabecalhoDevolucao, LinkingOffersTheCustomersAndBranchesFreeReports
         EXPECT_DOUBLE_EQ(campo(f, "TOTAL_PRODUTOS"), 29.0);
         EXPECT_DOUBLE_EQ(campo(f, "VALOR_TOTAL"), 29.0);
         EXPECT_EQ(campo(f, "CODIGO_CLIENTE"), 501);
-        // A second one adds its value.
+        // A second one, from the grid's menu, adds its value.
         escolhe(k, 9101);
-        ui::user::press(f, f.b_boletim->Name());
+        ui::user::popup(f, "grdBO");
+        ui::user::press(f, "AdicionaBoletim1");
         EXPECT_EQ(f.Q_BO.RecordCount(), 2);
         EXPECT_DOUBLE_EQ(campo(f, "TOTAL_PRODUTOS"), 58.0);
         // The links stand in the session's open work, saved with the invoice.

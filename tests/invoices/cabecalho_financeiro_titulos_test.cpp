@@ -346,7 +346,7 @@ TEST(InvoicesCabecalhoFinanceiro, EachHeaderGridCarriesItsOwnMenu) {
         EXPECT_EQ(entradas(f.grdOrdemAbastecimento), (V{"Exclui|"}));
         EXPECT_EQ(entradas(f.grdDocumentos), (V{"Adiciona|Ins", "Modifica|Alt+Enter", "Exclui|Ctrl+Del"}));
         EXPECT_EQ(entradas(f.grdAnexos), (V{"Adiciona|Ins", "Modifica|Alt+Enter", "Exclui|Ctrl+Del"}));
-        EXPECT_EQ(entradas(f.grdBO), (V{"Exclui|"}));
+        EXPECT_EQ(entradas(f.grdBO), (V{"Adiciona|", "Exclui|"}));
         EXPECT_EQ(entradas(f.grdInvoice), (V{"Adiciona|Ins", "Exclui|Ctrl+Del"}));
         EXPECT_EQ(entradas(f.grdOrdemCompraAnimais), (V{"Adiciona|Ins", "Exclui|Ctrl+Del"}));
         EXPECT_EQ(entradas(f.grdItens), (V{"Adiciona|", "Modifica|", "Exclui|"}));
