@@ -119,7 +119,7 @@ void TF_Nota_Entrada_Detalhe_Novo::LigaMenusGrades() {
     AdicionaOrdem1 = ordens->AddItem(this, "AdicionaOrdem1", "Adiciona", "", [this](ui::Component*) { ClicaBotao(b_add_ordem, true); });
     ExcluiOrdem1 = ordens->AddItem(this, "ExcluiOrdem1", "Exclui", "", [this](ui::Component*) { ClicaBotao(b_exclui_ordem, true); });
     grdOrdemCompra->PopupMenu = ordens;
-    auto* fretes = ui::make<ui::PopupMenu>(this, "PopupMenuFrete");
+    auto* fretes = ui::make<ui::PopupMenu>(this, "PopupMenu6");
     AdicionaFrete4 = fretes->AddItem(this, "AdicionaFrete4", "Adiciona", "Ins", [this](ui::Component*) { ClicaBotao(B_Adiciona_Nota, true); });
     ExcluiFrete4 = fretes->AddItem(this, "ExcluiFrete4", "Exclui", "Ctrl+Del", [this](ui::Component*) { ClicaBotao(B_Exclui_Nota, true); });
     grdFrete->PopupMenu = fretes;

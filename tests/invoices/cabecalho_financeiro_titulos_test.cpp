@@ -351,5 +351,10 @@ TEST(InvoicesCabecalhoFinanceiro, EachHeaderGridCarriesItsOwnMenu) {
         EXPECT_EQ(entradas(f.grdOrdemCompraAnimais), (V{"Adiciona|Ins", "Exclui|Ctrl+Del"}));
         EXPECT_EQ(entradas(f.grdItens), (V{"Adiciona|", "Modifica|", "Exclui|"}));
         EXPECT_EQ(entradas(f.grdTributacao), (V{"Adiciona|", "Exclui|"}));
+        // The menus the console and the scripts name.
+        const std::pair<const ui::DBGrid*, const char*> nomes[] = {{f.grdFrete, "PopupMenu6"},     {f.grdTributacao, "PopupMenu5"},
+                                                                   {f.grdEquipamento, "PopupMenu9"}, {f.grdInvoice, "PopupMenu11"},
+                                                                   {f.grdDocumentos, "PopupMenu13"}, {f.grdAnexos, "PopupMenu14"}};
+        for (const auto& [grade, nome] : nomes) EXPECT_EQ(grade->PopupMenu->Name(), nome);
     });
 }
