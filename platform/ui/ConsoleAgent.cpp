@@ -592,6 +592,11 @@ void ConsoleAgent::tab(Form& form, const Words& w) {
 void ConsoleAgent::menu(Form& form, const Words& w) {
     user::popup(form, w[1]);
     stale_ = true;
+    // What opened, as a person sees it beside the control; the focus change prints at the next turn.
+    const auto* ctl = dynamic_cast<const Control*>(user::find(form, w[1]));
+    if (PopupMenu* m = ctl ? user::popupMenuAt(form, ctl) : nullptr)
+        for (const std::string& line : console::menuLines(ctl->Name().empty() ? w[1] : ctl->Name(), *m, terminal_.width))
+            out_ << line << "\n";
 }
 
 void ConsoleAgent::key(Form& form, const Words& w) {
