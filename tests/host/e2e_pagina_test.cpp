@@ -1,7 +1,7 @@
 // The page as a person uses it, through its own HTTP interface, on the host's main job over a fresh
 // demo database: a right click on the header's export-invoice grid opens the grid's pop-up menu with
 // its entries and shortcuts, Esc closes it without closing the header, and choosing "Exclui" removes
-// the line, stored once the header is saved.
+// the line, stored; the titles' and the orders' grids open their own menus.
 #define CPPHTTPLIB_OPENSSL_SUPPORT
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 #include <regex>
 #include <string>
+#include <vector>
 
 #include "HostRun.h"
 #include "database/Database.h"
@@ -92,7 +93,7 @@ private:
     int code_ = -1;
 };
 
-TEST(HostPagina, TheExportInvoiceGridsMenuOpensOnARightClickAndItsExcluiRemovesTheLine) {
+TEST(HostPagina, TheHeadersGridMenusOpenInThePageAndExcluiRemovesAnExportInvoiceLine) {
     shell::teste::PastaTemporaria pasta;
     const std::string banco = (pasta.caminho / "pagina.db").string();
     for (const char* sql :
@@ -151,6 +152,24 @@ TEST(HostPagina, TheExportInvoiceGridsMenuOpensOnARightClickAndItsExcluiRemovesT
     }
     page.act({{"comando", "answer"}, {"valor", "Sim"}});
     EXPECT_EQ(HtmlDoc(page.html()).count(header + "//*[@data-nome='grdInvoice']//tr[@data-linha]"), 0u) << page.html();
+    // The header's other grids open their own menus the same way.
+    struct Grade {
+        const char* tab;
+        const char* grid;
+        std::vector<std::string> captions;
+    };
+    for (const Grade& g : {Grade{"TabSheetCusto", "grdTitulos", {"Adiciona", "Modifica", "Exclui"}},
+                           Grade{nullptr, "grdOrdemCompra", {"Adiciona", "Exclui"}}}) {
+        SCOPED_TRACE(g.grid);
+        if (g.tab) page.act({{"comando", "tab"}, {"alvo", g.tab}});
+        page.act({{"comando", "menu"}, {"alvo", g.grid}});
+        const HtmlDoc d(page.html());
+        std::vector<std::string> shown;
+        for (xmlNodePtr b : d.all(header + "//div[@role='menu'][@data-menu-de='" + g.grid + "']/button/span[@class='legenda']"))
+            shown.push_back(HtmlDoc::text(b));
+        EXPECT_EQ(shown, g.captions) << page.html();
+        page.act({{"comando", "key"}, {"tecla", "Esc"}});
+    }
     // Saved without the line (the split's question answered), then the list closed: the job ends.
     page.act({{"comando", "press"}, {"alvo", "B_Grava"}});
     page.act({{"comando", "answer"}, {"valor", "Sim"}});
