@@ -321,6 +321,8 @@ const std::string& pageScript() {
     if (terminou) return;
     const el = ev.target.closest('[data-nome]');
     if (!el || !telas.contains(el) || el.tagName === 'SECTION' || el.closest('.menu-popup') || !el.closest('[data-menu]')) return;
+    // A text field without a menu of its own keeps the browser's (copy, paste), not the form's.
+    if (!el.dataset.menu && ev.target.closest('input, textarea')) return;
     ev.preventDefault();
     clique = { x: ev.clientX, y: ev.clientY };
     enviar({ comando: 'menu', alvo: el.dataset.nome });

@@ -432,6 +432,7 @@ std::string formHtml(ui::Form& form, bool active, const std::string& over) {
     std::string css = sized(form) ? "width:" + px(form.Width) + ";min-height:" + px(form.Height) + ";" : "";
     std::string out = "<section" + attr("class", active ? "tela ativa" : "tela") + attr("data-tela", form.ClassName()) +
                       attr("data-nome", form.Name()) + (css.empty() ? "" : attr("data-css", css)) +
+                      (form.PopupMenu ? attr("data-menu", form.PopupMenu->Name()) : "") +
                       (active ? "" : " inert") + ">";
     out += "<header class=\"barra-titulo\"><span class=\"titulo\">" + escaped(form.Caption()) +
            "</span><button type=\"button\" class=\"fechar\" data-acao=\"close\" title=\"Fechar\" aria-label=\"Fechar\">×</button></header>";

@@ -1,7 +1,8 @@
 // A grid's pop-up menu in a real browser, as a person uses it: a right click on the header's
 // export-invoice grid opens its menu where the click was, with its entries and their shortcuts; Esc
-// closes it and leaves the header open; "Exclui" chosen with the mouse removes the line after the
-// question; Ins pressed on the grid starts a new line. The host runs its main job on a fresh demo
+// closes it and leaves the header open; a label opens the form's own menu, a text field keeps the
+// browser's; "Exclui" chosen with the mouse removes the line after the question; Ins pressed on the
+// grid starts a new line. The host runs its main job on a fresh demo
 // database under the browser agent; Debian's chromium drives the page.
 //   node tests/browser/menu.test.mjs <zarvento-host> <work folder>
 import assert from 'node:assert/strict';
@@ -57,6 +58,23 @@ await h.finish(async () => {
     assert.equal(await page.$(menu), null);
     assert.equal(await screen(), 'TF_Nota_Entrada_Detalhe_Novo');
     assert.equal(lines(), 1);
+  });
+
+  await step('um clique direito num rótulo abre o menu da tela; num campo, o do navegador', async () => {
+    const formMenu = `${active} .menu-popup[data-menu-de="lblFornecedor"]`;
+    await act(() => page.click(`${active} [data-nome="lblFornecedor"]`, { button: 'right' }));
+    await page.waitForSelector(formMenu);
+    assert.deepEqual(await page.$$eval(`${formMenu} .item-menu`, (bs) => bs.map((b) => [
+      b.querySelector('.legenda').textContent, b.querySelector('.atalho').textContent])),
+    [['Novo', 'Ins'], ['Grava', 'Ctrl+S'], ['Sair', 'Esc'], ['Fechar Nota', ''], ['Protocolo', ''],
+      ['Baixar Divergências', ''], ['Reabrir Divergências', '']]);
+    assert.equal(await page.$$eval(`${formMenu} hr[role="separator"]`, (s) => s.length), 1);
+    await act(() => page.keyboard.press('Escape'));
+    assert.equal(await screen(), 'TF_Nota_Entrada_Detalhe_Novo');
+    const before = await h.versao();
+    await page.click(`${active} input[data-nome="edtRazaoSocial"]`, { button: 'right' });
+    assert.equal(await h.versao(), before);
+    assert.equal(await page.$('.menu-popup'), null);
   });
 
   await step('"Exclui" do menu exclui a linha depois da pergunta', async () => {

@@ -207,6 +207,7 @@ TEST_F(BrowserPage, APopUpMenuShowsItsEntriesAndTakesAChoiceOrEsc) {
         EXPECT_EQ(d.count("//*[contains(@class,'menu-popup')]"), 0u);
         EXPECT_EQ(d.attribute("//input[@data-nome='E_Nome']", "data-menu"), "MenuNome");
         EXPECT_EQ(d.attribute("//input[@data-nome='E_Nome']", "aria-haspopup"), "menu");
+        EXPECT_EQ(d.attribute("//section[@data-tela='TF_Teste']", "data-menu"), "PopupMenu1") << "the form's, for the others";
     }
     const auto opened = [&] {
         json v = act({{"comando", "menu"}, {"alvo", "E_Nome"}, {"versao", view["versao"]}});
