@@ -1,7 +1,7 @@
 // The page as a person uses it, through its own HTTP interface, on the host's main job over a fresh
 // demo database: a right click on the header's export-invoice grid opens the grid's pop-up menu with
 // its entries and shortcuts, Esc closes it without closing the header, and choosing "Exclui" removes
-// the line, stored; the titles' and the orders' grids open their own menus.
+// the line, stored; the titles', other taxes' and orders' grids open their own menus.
 #define CPPHTTPLIB_OPENSSL_SUPPORT
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -97,7 +97,7 @@ TEST(HostPagina, TheHeadersGridMenusOpenInThePageAndExcluiRemovesAnExportInvoice
     shell::teste::PastaTemporaria pasta;
     const std::string banco = (pasta.caminho / "pagina.db").string();
     for (const char* sql :
-         {"UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET UTILIZA_INVOICE = 1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1",
+         {"UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET UTILIZA_INVOICE = 1, CONTA_DEBITO = 1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1",
           "INSERT INTO KORVA_VEN.ORDEM_VENDA (ID_ORDEM_VENDA, CODIGO_EMPRESA, DESCRICAO) VALUES (1, 1, 'EXPORTACAO')",
           "INSERT INTO KORVA_VEN.INVOICE (ID_INVOICE, ID_ORDEM_VENDA, NUMERO_INVOICE) VALUES (10, 1, 'INV-10')",
           "INSERT INTO KORVA_MAT.NOTA_ENTRADA_INVOICE (ID_NOTA_ENTRADA_INVOICE, SEQUENCIAL_NOTA_ENTRADA, ID_INVOICE, VALOR)"
@@ -159,6 +159,7 @@ TEST(HostPagina, TheHeadersGridMenusOpenInThePageAndExcluiRemovesAnExportInvoice
         std::vector<std::string> captions;
     };
     for (const Grade& g : {Grade{"TabSheetCusto", "grdTitulos", {"Adiciona", "Modifica", "Exclui"}},
+                           Grade{"TabSheetImpostos", "grdOutraTributacao", {"Adiciona", "Modifica", "Exclui"}},
                            Grade{nullptr, "grdOrdemCompra", {"Adiciona", "Exclui"}}}) {
         SCOPED_TRACE(g.grid);
         if (g.tab) page.act({{"comando", "tab"}, {"alvo", g.tab}});
