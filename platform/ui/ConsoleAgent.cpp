@@ -491,6 +491,11 @@ std::string offersFor(Form& form, const std::string& command, const ConsoleAgent
     if (command == "press") return offer("botões e caixas", pressable(form));
     if (command == "type") return offer("campos", editable(form));
     if (command == "tab") return offer("abas", tabs(form));
+    if (command == "menu")
+        return offer("controles com menu próprio", namesOn(form, [](Component* c) {
+                         auto* ctl = dynamic_cast<Control*>(c);
+                         return ctl && ctl->PopupMenu && reachable(ctl);
+                     }));
     if (command == "pick" || command == "dblclick" || command == "expand" || command == "collapse")
         return offer("grades", grids(form));
     if (command == "check" || command == "button" || command == "cell" || command == "edit" || command == "click")

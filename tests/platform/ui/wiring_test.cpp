@@ -111,6 +111,16 @@ TEST(UiMenusConsole, AnItemOfAClosedMenuIsRefusedAndTheMenuCommandOpensIt) {
         f->menuRotulo->AddItem(f.get(), "Oculto1", "Oculto")->Visible = false;
         f->ShowModal();
     });
+    // At a terminal a control that is not there is answered with the controls that have a menu.
+    std::istringstream mistyped("menu E_Nom\nclose\n");
+    std::ostringstream answered;
+    {
+        ui::ConsoleAgent agent(mistyped, answered, ui::ConsoleTerminal{true, 0});
+        ui::Freed<MenuForm> f(ui::createForm<MenuForm>(&ui::application()));
+        f->ShowModal();
+    }
+    EXPECT_NE(answered.str().find("  quis dizer E_Nome?\n  controles com menu próprio: E_Nome, Rótulo [L_Rotulo]\n"), std::string::npos)
+        << answered.str();
     EXPECT_NE(printed.str().find("  menu de L_Rotulo:\n    Copia [Copia1] (marcado)\n    -----\n    Cola (Ctrl+V) [Cola1] (desabilitado)\n=== "),
               std::string::npos)
         << printed.str();
