@@ -123,6 +123,11 @@ void press(Form& form, const std::string& what) {
     });
 }
 
+PopupMenu* popupMenuAt(const Form& form, const Control* c) {
+    if (PopupMenu* m = menuAt(c)) return m;
+    return form.PopupMenu;
+}
+
 void popup(Form& form, const std::string& what) {
     auto* ctl = dynamic_cast<Control*>(find(form, what));
     if (!ctl) nothing(form, what);

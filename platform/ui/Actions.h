@@ -33,6 +33,9 @@ bool reachable(const MenuItem* m);
 // A right click on a control: it takes the focus and its pop-up menu (or the nearest one of a control it
 // lies in) opens, so that its items can be pressed. Fails when no menu opens there.
 void popup(Form& form, const std::string& what);
+// The pop-up menu a right click on `c` opens: its own, the nearest one of a control it lies in, or the
+// form's; nullptr when none.
+PopupMenu* popupMenuAt(const Form& form, const Control* c);
 // Every component owned below root, depth first.
 void allComponents(const Component& root, std::vector<Component*>& out);
 // The form a component is on: a control's by its parents, anything else's by its owners; a form the

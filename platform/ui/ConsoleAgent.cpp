@@ -491,6 +491,11 @@ std::string offersFor(Form& form, const std::string& command, const ConsoleAgent
     if (command == "press") return offer("botões e caixas", pressable(form));
     if (command == "type") return offer("campos", editable(form));
     if (command == "tab") return offer("abas", tabs(form));
+    if (command == "menu")
+        return offer("controles com menu próprio", namesOn(form, [](Component* c) {
+                         auto* ctl = dynamic_cast<Control*>(c);
+                         return ctl && ctl->PopupMenu && reachable(ctl);
+                     }));
     if (command == "pick" || command == "dblclick" || command == "expand" || command == "collapse")
         return offer("grades", grids(form));
     if (command == "check" || command == "button" || command == "cell" || command == "edit" || command == "click")
@@ -592,6 +597,11 @@ void ConsoleAgent::tab(Form& form, const Words& w) {
 void ConsoleAgent::menu(Form& form, const Words& w) {
     user::popup(form, w[1]);
     stale_ = true;
+    // What opened, as a person sees it beside the control; the focus change prints at the next turn.
+    const auto* ctl = dynamic_cast<const Control*>(user::find(form, w[1]));
+    if (PopupMenu* m = ctl ? user::popupMenuAt(form, ctl) : nullptr)
+        for (const std::string& line : console::menuLines(ctl->Name().empty() ? w[1] : ctl->Name(), *m, terminal_.width))
+            out_ << line << "\n";
 }
 
 void ConsoleAgent::key(Form& form, const Words& w) {

@@ -16,8 +16,8 @@
 //   click <grid> <row> <column>      click a cell (a hyperlink cell opens its file)
 //   expand <grid> <row>, collapse <grid> <row>   open or close a group row or a row's detail rows
 //   tab <name-or-caption>            choose a tab
-//   menu <control>                   right-click a control: it takes the focus and its pop-up menu's
-//                                    items can be pressed
+//   menu <control>                   right-click a control: it takes the focus, its pop-up menu's
+//                                    entries are printed and can be pressed
 //   key <key>                        press Enter, Esc, Tab, Ctrl+S, F3, ... on the form
 //   show [<grid>]                    print the form again (a grid: whole, however wide)
 //   close                            close the form (as its window's close box)

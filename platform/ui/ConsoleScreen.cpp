@@ -6,6 +6,8 @@
 #include "platform/ui/Actions.h"
 #include "platform/ui/Captions.h"
 #include "platform/ui/ConsoleGrid.h"
+#include "platform/ui/DBLookupComboBox.h"
+#include "platform/ui/Menus.h"
 #include "platform/ui/PageControl.h"
 #include "platform/ui/StdControls.h"
 
@@ -144,6 +146,10 @@ Screen screenOf(Form& form, int width, const Control* wholeGrid) {
                     for (size_t i = 0; i < items.size(); ++i)
                         if (combo->DrawItem(int(i), false).font == clGray) items[i] += " (cinza)";
                 for (auto& l : choicesLines(items, depth, w)) b.lines.push_back(std::move(l));
+            } else if (auto* lookup = dynamic_cast<const DBLookupComboBox*>(c)) {
+                // A look-up list offers the rows of its list source, as its drop-down shows them.
+                if (const std::vector<std::string> items = lookup->ListTexts(); !items.empty())
+                    for (auto& l : choicesLines(items, depth, w)) b.lines.push_back(std::move(l));
             } else if (auto* radios = dynamic_cast<const RadioGroup*>(c); radios && !radios->Items.empty()) {
                 std::vector<std::string> items = radios->Items;
                 for (size_t i = 0; i < items.size(); ++i)
@@ -160,6 +166,33 @@ Screen screenOf(Form& form, int width, const Control* wholeGrid) {
     };
     walk(form, 1);
     return s;
+}
+
+std::vector<std::string> menuLines(const std::string& on, Menu& menu, int width) {
+    const std::size_t w = width > 0 ? std::size_t(width) : 0;
+    std::vector<std::string> lines{fitted("  menu de " + on + ":", w)};
+    std::function<void(MenuItem&, std::size_t)> walk = [&](MenuItem& parent, std::size_t depth) {
+        for (MenuItem* i : parent.Items()) {
+            // A hidden entry is not on the menu a person sees.
+            if (!i->Visible) continue;
+            const std::string indent(depth * 2 + 4, ' ');
+            if (i->Caption == "-") {
+                lines.push_back(fitted(indent + "-----", w));
+                continue;
+            }
+            std::string line = indent + i->PlainCaption();
+            if (i->ShortCut_) line += " (" + ShortCutToText(i->ShortCut_) + ")";
+            if (!i->Name().empty()) line += " [" + i->Name() + "]";
+            if (i->Checked) line += " (marcado)";
+            if (!i->Enabled) line += " (desabilitado)";
+            if (!i->Items().empty()) line += " >";
+            lines.push_back(fitted(line, w));
+            walk(*i, depth + 1);
+        }
+    };
+    walk(menu.Items(), 0);
+    if (lines.size() == 1) lines.push_back(fitted("    (o menu não tem itens visíveis)", w));
+    return lines;
 }
 
 std::string screenText(const Screen& screen) {

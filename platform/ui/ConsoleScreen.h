@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/ui/Form.h"
+#include "platform/ui/Menus.h"
 
 namespace ui::console {
 
@@ -27,6 +28,9 @@ struct Screen {
 // whole, whatever the width (show <grid>).
 Screen screenOf(Form& form, int width, const Control* wholeGrid = nullptr);
 std::string screenText(const Screen& screen);
+// The pop-up menu opened on the control `on`, an entry a line: its caption, shortcut and name, marked
+// "(marcado)" and "(desabilitado)" where so, a submenu's entries under it; hidden entries are left out.
+std::vector<std::string> menuLines(const std::string& on, Menu& menu, int width);
 // The blocks of `now` that are not in `before` (by key and lines), as text; empty when nothing changed.
 std::string changedText(const Screen& before, const Screen& now);
 

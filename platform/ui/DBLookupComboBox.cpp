@@ -93,14 +93,13 @@ std::vector<std::string> DBLookupComboBox::ListTexts() const {
     data::DataSet* ds = list_.GetDataSet();
     if (!ds || !ds->Active()) return out;
     data::Field* lf = listFieldOf(*ds);
-    const int keep = ds->RecNo();
-    ds->DisableControls();
+    // Read in place: showing the list (each view the agents print) neither scrolls the list dataset
+    // nor runs its handlers.
     for (int r = 1; r <= ds->RecordCount(); ++r) {
-        ds->SetRecNo(r);
+        ds->ReadRow(r);
         out.push_back(lf ? lf->DisplayText() : "");
     }
-    if (keep > 0) ds->SetRecNo(keep);
-    ds->EnableControls();
+    ds->ReadRow(0);
     return out;
 }
 

@@ -90,6 +90,16 @@ dialog.dialogo .filtro { padding: 8px 16px 0; color: #404040; }
 .celula { font: inherit; width: 100%; box-sizing: border-box; border: none; padding: 0; background: transparent; }
 .ligacao { font: inherit; border: none; background: none; padding: 0; color: #0000ee; text-decoration: underline; cursor: pointer; }
 .aviso-dialogo { background: #ffffe1; border-top: 1px solid #a0a0a0; padding: 4px 8px; }
+.menu-popup { position: fixed; z-index: 20; display: flex; flex-direction: column; min-width: 160px; padding: 2px; background: #f0f0f0; border: 1px solid #7a7a7a; box-shadow: 2px 2px 6px rgba(0,0,0,.35); }
+.item-menu { font: inherit; display: flex; align-items: center; gap: 6px; border: none; background: transparent; color: #000; text-align: left; padding: 3px 8px 3px 4px; cursor: pointer; }
+.item-menu:hover:not(:disabled), .item-menu:focus { background: #0a246a; color: #fff; outline: none; }
+.item-menu:disabled { color: #a0a0a0; cursor: default; }
+.item-menu .marca { width: 12px; }
+.item-menu .legenda { flex: 1 1 auto; }
+.item-menu .atalho { padding-left: 18px; }
+.separador-menu { border: none; border-top: 1px solid #a0a0a0; margin: 2px 0; }
+.submenu { display: flex; flex-direction: column; padding-left: 10px; }
+.submenu > .legenda { padding: 3px 4px; color: #404040; }
 #aviso { position: fixed; left: 0; right: 0; bottom: 0; background: #ffffe1; border-top: 1px solid #a0a0a0; padding: 4px 8px; z-index: 10; }
 )CSS";
     return css;
@@ -165,6 +175,35 @@ const std::string& pageScript() {
     });
   }
 
+  // Where the person right-clicked last: the menu that opens shows there.
+  let clique = null;
+
+  // The pop-up menu the module opened: beside the click (or its control), within the window, its
+  // first entry a person can choose focused.
+  function abrirMenu() {
+    const menu = telas.querySelector('.menu-popup');
+    if (!menu) return;
+    let x = 0;
+    let y = 0;
+    if (clique) {
+      x = clique.x;
+      y = clique.y;
+    } else {
+      const tela = menu.closest('.tela');
+      const de = tela && tela.querySelector('[data-nome="' + CSS.escape(menu.dataset.menuDe) + '"]');
+      if (de) {
+        const r = de.getBoundingClientRect();
+        x = r.left;
+        y = r.top;
+      }
+    }
+    menu.style.left = Math.max(0, Math.min(x, window.innerWidth - menu.offsetWidth)) + 'px';
+    menu.style.top = Math.max(0, Math.min(y, window.innerHeight - menu.offsetHeight)) + 'px';
+    clique = null;
+    const item = menu.querySelector('.item-menu:not([disabled])');
+    if (item) item.focus();
+  }
+
   function aplicar(v, daAcao) {
     if (Array.isArray(v.arquivos)) mostrarArquivos(v.arquivos);
     if (v.fim) {
@@ -177,6 +216,7 @@ const std::string& pageScript() {
       telas.querySelectorAll('[data-css]').forEach((e) => { e.style.cssText = e.dataset.css; });
       telas.querySelectorAll('dialog').forEach((d) => { if (!d.open) d.showModal(); });
       focar();
+      abrirMenu();
       document.body.dataset.versao = String(versao);
     }
     // An action the module did not take (aimed at a screen that had changed, at a control gone out of
@@ -231,6 +271,11 @@ const std::string& pageScript() {
 
   document.addEventListener('click', (ev) => {
     const el = ev.target.closest('[data-acao]');
+    // A click beside an open menu closes it, as Esc does.
+    if (!el && !terminou && telas.querySelector('.menu-popup') && !ev.target.closest('.menu-popup')) {
+      enviar({ comando: 'key', tecla: 'Esc' });
+      return;
+    }
     if (!el || !telas.contains(el) || el.disabled || terminou) return;
     let comando = el.dataset.acao;
     if (comando === 'type' || comando === 'cell') return;
@@ -271,9 +316,30 @@ const std::string& pageScript() {
     }
   });
 
+  // A right click on a control with a pop-up menu opens it, as at the console's "menu".
+  document.addEventListener('contextmenu', (ev) => {
+    if (terminou) return;
+    const el = ev.target.closest('[data-nome]');
+    if (!el || !telas.contains(el) || el.tagName === 'SECTION' || el.closest('.menu-popup') || !el.closest('[data-menu]')) return;
+    // A text field without a menu of its own keeps the browser's (copy, paste), not the form's.
+    if (!el.dataset.menu && ev.target.closest('input, textarea')) return;
+    ev.preventDefault();
+    clique = { x: ev.clientX, y: ev.clientY };
+    enviar({ comando: 'menu', alvo: el.dataset.nome });
+  });
+
   document.addEventListener('keydown', (ev) => {
     if (terminou) return;
     const el = ev.target;
+    // Up and Down go through the entries of an open menu.
+    if ((ev.key === 'ArrowDown' || ev.key === 'ArrowUp') && el.closest && el.closest('.menu-popup')) {
+      ev.preventDefault();
+      const itens = Array.from(el.closest('.menu-popup').querySelectorAll('.item-menu:not([disabled])'));
+      const i = itens.indexOf(el);
+      const next = itens[(i + (ev.key === 'ArrowDown' ? 1 : itens.length - 1)) % itens.length];
+      if (next) next.focus();
+      return;
+    }
     if (ev.key === 'Enter' && el.dataset && el.dataset.acao === 'type' && el.tagName === 'INPUT') {
       ev.preventDefault();
       if (el.value !== el.defaultValue) digitado(el);
@@ -296,7 +362,11 @@ const std::string& pageScript() {
       return;
     }
     let tecla = null;
+    // Ins and Ctrl+Del outside a text field are the grids' keys (their menus' shortcuts).
+    const texto = el.closest && el.closest('input, textarea');
     if (/^F([1-9]|1[0-2])$/.test(ev.key)) tecla = ev.key;
+    else if (ev.key === 'Insert' && !ev.ctrlKey && !ev.altKey && !texto) tecla = ev.shiftKey ? 'Shift+Ins' : 'Ins';
+    else if (ev.key === 'Delete' && ev.ctrlKey && !ev.altKey && !texto) tecla = 'Ctrl+Del';
     else if (ev.key === 'Escape') tecla = 'Esc';
     else if (ev.ctrlKey && !ev.altKey && /^[a-z]$/i.test(ev.key)) {
       // Copying, pasting and undoing in a field stay the browser's.

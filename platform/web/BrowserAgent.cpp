@@ -113,6 +113,10 @@ struct BrowserAgent::State {
         std::string path, name;
     };
     std::vector<Offered> files;  // offered to the page, in order: their index is their address
+    // The pop-up menu the person opened (the main thread's): on which form, on which control. Any
+    // action taken closes it, as a click elsewhere closes a menu on the screen.
+    const ui::Form* menuForm = nullptr;
+    std::string menuOn;
 
     bool allowed(const httplib::Request& req) const {
         const std::string p = std::to_string(port);
@@ -303,8 +307,20 @@ struct BrowserAgent::State {
 
 namespace {
 
+// The menu open on a control of `form`, while that control is still there and within reach.
+std::string openMenuHtml(BrowserAgent::State& s, ui::Form& form) {
+    if (s.menuForm != &form) return "";
+    auto* on = dynamic_cast<ui::Control*>(ui::user::find(form, s.menuOn));
+    ui::PopupMenu* menu = on && ui::user::reachable(on) ? ui::user::popupMenuAt(form, on) : nullptr;
+    if (!menu) {
+        s.menuForm = nullptr;
+        return "";
+    }
+    return menuHtml(s.menuOn, *menu);
+}
+
 // Every form on the screen, the one whose turn it is active and the others inert under it.
-std::string drawForms(const ui::Form* active) {
+std::string drawForms(BrowserAgent::State& s, const ui::Form* active) {
     std::vector<ui::Form*> forms = ui::application().VisibleForms();
     if (active && std::find(forms.begin(), forms.end(), active) == forms.end()) forms.push_back(const_cast<ui::Form*>(active));
     // The active form on top, the others in the order they were shown.
@@ -312,7 +328,7 @@ std::string drawForms(const ui::Form* active) {
     std::string out;
     for (std::size_t i = 0; i < forms.size(); ++i) {
         const bool isActive = forms[i] == active;
-        const std::string html = formHtml(*forms[i], isActive);
+        const std::string html = formHtml(*forms[i], isActive, isActive ? openMenuHtml(s, *forms[i]) : "");
         // A form over another is a modal dialog of the page.
         out += i == 0 ? html : "<dialog class=\"janela\">" + html + "</dialog>";
     }
@@ -323,7 +339,7 @@ std::string formsHtml(BrowserAgent::State& s, const ui::Form* active) {
     if (s.drawing) return s.lastForms;
     s.drawing = true;
     try {
-        s.lastForms = drawForms(active);
+        s.lastForms = drawForms(s, active);
     } catch (...) {
         s.drawing = false;
         throw;
@@ -473,8 +489,22 @@ bool BrowserAgent::modalTurn(ui::Form& form) {
     long shown = show();
     while (true) {
         const Action a = s.take("a tela " + form.ClassName(), shown, show);
+        const std::string verb = a.text("comando");
+        // Esc closes the open menu and reaches nothing else.
+        if (s.menuForm == &form && verb == "key" && a.text("tecla") == "Esc" && a.text("alvo").empty()) {
+            s.menuForm = nullptr;
+            shown = show();
+            continue;
+        }
+        s.menuForm = nullptr;
         try {
             runAction(form, a);
+            if (verb == "menu") {
+                // Named as the page names the control, so that its element is found beside the menu.
+                const ui::Component* on = ui::user::find(form, a.text("alvo"));
+                s.menuForm = &form;
+                s.menuOn = on && !on->Name().empty() ? on->Name() : a.text("alvo");
+            }
             return true;
         } catch (const PageClosed&) {
             throw;

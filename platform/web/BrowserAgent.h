@@ -9,6 +9,8 @@
 //   {"comando": "check" | "button" | "click", "alvo": grid, "linha": 2, "coluna": "MDEDESCRICAO"}
 //   {"comando": "cell", "alvo": grid, "linha": 2, "coluna": field, "texto": "..."}
 //   {"comando": "tab", "alvo": "tsImportacaoXML"}, {"comando": "key", "tecla": "Esc"}, {"comando": "close"}
+//   {"comando": "menu", "alvo": "grdInvoice"}   (a right click: the next view shows the control's pop-up
+//                                               menu, closed by the next action or by Esc alone)
 //   {"comando": "key", "tecla": "Tab", "alvo": "DBEdit51"}   (the key pressed in that field)
 //   {"comando": "answer", "valor": "Sim"}, {"comando": "cancel"}
 // "versao" is the view the person acted on: an action on a view that has since changed is refused, as

@@ -1,6 +1,7 @@
 #include "platform/web/PageRender.h"
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <set>
 
@@ -84,6 +85,8 @@ std::string common(const ui::Control& c, const std::string& cls, const ui::Font&
     if (!c.Hint.empty()) a += attr("title", c.Hint);
     else if (!caption.empty()) a += attr("title", caption);
     if (c.Focused()) a += " data-foco";
+    // A right click opens the control's pop-up menu.
+    if (c.PopupMenu) a += attr("data-menu", c.PopupMenu->Name()) + attr("aria-haspopup", "menu");
     return a;
 }
 
@@ -394,12 +397,42 @@ std::string controlHtml(ui::Control& c, const ui::Font& inherited) {
     return container(c, "controle", inherited);
 }
 
-std::string formHtml(ui::Form& form, bool active) {
+std::string menuHtml(const std::string& on, ui::Menu& menu) {
+    std::function<std::string(ui::MenuItem&)> entries = [&](ui::MenuItem& parent) {
+        std::string out;
+        for (ui::MenuItem* i : parent.Items()) {
+            if (!i->Visible) continue;
+            if (i->Caption == "-") {
+                out += "<hr class=\"separador-menu\" role=\"separator\">";
+                continue;
+            }
+            const std::string caption = i->PlainCaption();
+            if (!i->Items().empty()) {
+                out += "<div class=\"submenu\" role=\"group\"" + attr("aria-label", caption) + "><span class=\"legenda\">" +
+                       escaped(caption) + "</span>" + entries(*i) + "</div>";
+                continue;
+            }
+            out += "<button type=\"button\"" + attr("class", "item-menu") +
+                   attr("role", i->Checked ? "menuitemcheckbox" : "menuitem") +
+                   (i->Checked ? attr("aria-checked", "true") : "") + (i->Name().empty() ? "" : attr("data-nome", i->Name())) +
+                   (i->Enabled ? attr("data-acao", "press") + attr("data-alvo", i->Name().empty() ? caption : i->Name())
+                               : std::string(" disabled aria-disabled=\"true\"")) +
+                   "><span class=\"marca\">" + (i->Checked ? "✓" : "") + "</span><span class=\"legenda\">" + escaped(caption) +
+                   "</span><span class=\"atalho\">" + escaped(ui::ShortCutToText(i->ShortCut_)) + "</span></button>";
+        }
+        return out;
+    };
+    return "<div class=\"menu-popup\" role=\"menu\"" + attr("data-menu", menu.Name()) + attr("data-menu-de", on) +
+           attr("aria-label", "Menu de " + on) + ">" + entries(menu.Items()) + "</div>";
+}
+
+std::string formHtml(ui::Form& form, bool active, const std::string& over) {
     // The form keeps its size, and grows where what it shows does not fit (the flow takes more room
     // than the placed form did).
     std::string css = sized(form) ? "width:" + px(form.Width) + ";min-height:" + px(form.Height) + ";" : "";
     std::string out = "<section" + attr("class", active ? "tela ativa" : "tela") + attr("data-tela", form.ClassName()) +
                       attr("data-nome", form.Name()) + (css.empty() ? "" : attr("data-css", css)) +
+                      (form.PopupMenu ? attr("data-menu", form.PopupMenu->Name()) : "") +
                       (active ? "" : " inert") + ">";
     out += "<header class=\"barra-titulo\"><span class=\"titulo\">" + escaped(form.Caption()) +
            "</span><button type=\"button\" class=\"fechar\" data-acao=\"close\" title=\"Fechar\" aria-label=\"Fechar\">×</button></header>";
@@ -407,7 +440,7 @@ std::string formHtml(ui::Form& form, bool active) {
     if (const std::string bg = cssColor(form.Color_); !bg.empty()) client += "background-color:" + bg + ";";
     client += childrenRoomCss(form);
     out += "<div class=\"cliente\"" + attr("data-css", client) + ">" + children(form, form.Font_) + "</div>";
-    return out + "</section>";
+    return out + over + "</section>";
 }
 
 }  // namespace web

@@ -9,12 +9,19 @@
 
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/Form.h"
+#include "platform/ui/Menus.h"
 #include "platform/ui/UserAgent.h"
 
 namespace web {
 
-// `active`: the form whose turn it is (the others under it are shown inert).
-std::string formHtml(ui::Form& form, bool active);
+// `active`: the form whose turn it is (the others under it are shown inert). `over`: what lies over
+// the form's controls (the pop-up menu open on one of them).
+std::string formHtml(ui::Form& form, bool active, const std::string& over = "");
+
+// The pop-up menu open on the control named `on`: each visible entry a button of the console's
+// `press` with the entry's name, showing its caption and shortcut, disabled or checked as the entry
+// is; a submenu's entries under its caption; hidden entries are left out.
+std::string menuHtml(const std::string& on, ui::Menu& menu);
 
 // The HTML of one control and what it holds (used by formHtml; a grid paints itself first).
 std::string controlHtml(ui::Control& control, const ui::Font& inherited);

@@ -1,6 +1,7 @@
 // The screens' wiring at the console, through the built host on a fresh demo database: a grid's menu is
 // reached only on its grid (a right click, or the grid with the focus), not from anywhere on the
-// screen; a fuel material typed into a new item shows the cost tab's fuel columns.
+// screen, and its shortcuts while the grid has the focus; a fuel material typed into a new item shows
+// the cost tab's fuel columns; a look-up list prints the choices it offers and takes one by caption.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,6 +9,7 @@
 #include <string>
 
 #include "HostRun.h"
+#include "database/Database.h"
 #include "tests/shell/PastaTemporaria.h"
 
 namespace {
@@ -49,6 +51,70 @@ TEST(HostLigacoes, AGridsMenuIsReachedOnItsGridAndAFuelMaterialShowsItsColumns) 
     ASSERT_NE(material, std::string::npos) << r.output;
     EXPECT_FALSE(has(r.output.substr(0, material), "Qtde. Comb"));
     EXPECT_TRUE(has(r.output.substr(material), "| Valor | Qtde. Comb | Km Atual |")) << r.output.substr(material);
+}
+
+// The header's sub-grids answer their menus' keys while they have the focus: on the export-invoice
+// grid Ctrl+Del removes the focused line after the question and Ins starts a line, whose invoice comes
+// from its search and which the next Ins stores; on the due-date grid Ctrl+Del removes the title and
+// Ins opens a new one.
+TEST(HostLigacoes, InsAndCtrlDelOnTheHeadersSubGridsReachTheirMenus) {
+    shell::teste::PastaTemporaria pasta;
+    const std::string banco = (pasta.caminho / "atalhos.db").string();
+    for (const char* sql :
+         {"UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET UTILIZA_INVOICE = 1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1",
+          "INSERT INTO KORVA_VEN.ORDEM_VENDA (ID_ORDEM_VENDA, CODIGO_EMPRESA, DESCRICAO) VALUES (1, 1, 'EXPORTACAO')",
+          "INSERT INTO KORVA_VEN.INVOICE (ID_INVOICE, ID_ORDEM_VENDA, NUMERO_INVOICE) VALUES (10, 1, 'INV-10')",
+          "INSERT INTO KORVA_VEN.INVOICE (ID_INVOICE, ID_ORDEM_VENDA, NUMERO_INVOICE) VALUES (11, 1, 'INV-11')",
+          "INSERT INTO KORVA_MAT.NOTA_ENTRADA_INVOICE (ID_NOTA_ENTRADA_INVOICE, SEQUENCIAL_NOTA_ENTRADA, ID_INVOICE, VALOR)"
+          " VALUES (900, 1, 10, 5)"}) {
+        const HostRun r = runHost("--db " + banco + " sql \"" + sql + "\"");
+        ASSERT_EQ(r.exitCode, 0) << sql << "\n" << r.output;
+    }
+    HostRun r = roteiro(pasta.caminho, banco, "invoices",
+                        "pick grd_NotasEntrada 1\npress B_Altera\ntab TabInvoice\npick grdInvoice 1\n"
+                        "key Ctrl+Del\nanswer Sim\n"
+                        "key Ins\nbutton grdInvoice 1 \"Número Invoice\"\npick DBGrid1 2\npress B_OK\n"
+                        "cell grdInvoice 1 \"Valor Despesa\" 1235,06\nkey Ins\n");
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_TRUE(has(r.output, "> key Ctrl+Del\n--- [Confirmação] Confirmação ---\nDeseja excluir registro?")) << r.output;
+    auto s = database::openOrCreate(banco);
+    auto linhas = s->query("SELECT ID_INVOICE, VALOR FROM KORVA_MAT.NOTA_ENTRADA_INVOICE WHERE SEQUENCIAL_NOTA_ENTRADA = 1");
+    ASSERT_EQ(linhas.rows.size(), 1u) << r.output;
+    EXPECT_EQ(linhas.rows[0][0].asInt(), 11);
+    EXPECT_DOUBLE_EQ(linhas.rows[0][1].asDouble(), 1235.06);
+
+    r = roteiro(pasta.caminho, banco, "titulos",
+                "type Word_Search 7701\npress btnLocaliza\npick grd_NotasEntrada 1\npress B_Altera\ntab TabSheetCusto\n"
+                "pick grdTitulos 1\nkey Ctrl+Del\nanswer Sim\nkey Ins\n");
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    const auto titulos = s->query("SELECT T.NUMERO_TITULO FROM KORVA_FIN.TITULO_PAGAR T, KORVA_MAT.NOTA_ENTRADA N"
+                                  " WHERE T.SEQUENCIAL_NOTA_ENTRADA = N.SEQUENCIAL_NOTA_ENTRADA AND N.NOTA_ENTRADA = 7701"
+                                  " ORDER BY T.NUMERO_TITULO");
+    ASSERT_EQ(titulos.rows.size(), 2u) << r.output;
+    EXPECT_EQ(titulos.rows[0][0].asString(), "7701/2");
+    EXPECT_TRUE(has(r.output.substr(r.output.find("> key Ins")), "=== TF_Titulo_Pagar_Detalhe \"Título Pagar Detalhe\" ===")) << r.output;
+}
+
+// A look-up list prints the rows it offers, as its drop-down shows them, and takes one by its caption
+// in any case: the Safra modality of invoice 7701's first title, paying by a credit to an account.
+TEST(HostLigacoes, ALookUpListPrintsItsChoicesAndTakesOneByItsCaption) {
+    shell::teste::PastaTemporaria pasta;
+    const std::string banco = (pasta.caminho / "safra.db").string();
+    const HostRun r = roteiro(pasta.caminho, banco, "safra",
+                              "type Word_Search 7701\npress btnLocaliza\npick grd_NotasEntrada 1\npress B_Altera\n"
+                              "tab TabSheetCusto\npress b_modifica_vencimento\ntab TabSheet4\npress SpeedButton1\n"
+                              "type DBEdit2 422\nkey Tab\ntype cmbSafraModalidade \"crédito em conta\"\n"
+                              "press B_Grava\npress B_Grava\npress B_Grava\nclose\npress B_Sair\n");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_TRUE(has(r.output, "lista Forma de Lançamento [cmbSafraModalidade]: \"\"\n"
+                              "        opções: Cobrança Outros Bancos | Cobrança Safra | Crédito em Conta | DOC | TED\n"))
+        << r.output;
+    auto s = database::openOrCreate(banco);
+    const auto m = s->query(
+        "SELECT M.MODALIDADE_PAGAMENTO FROM KORVA_FIN.TITULO_PAGAR_MODALIDADE M, KORVA_FIN.TITULO_PAGAR T"
+        " WHERE T.SEQUENCIAL_TITULO_PAGAR = M.SEQUENCIAL_TITULO_PAGAR AND T.NUMERO_TITULO = '7701/1' AND T.CODIGO_EMPRESA = 1");
+    ASSERT_EQ(m.rows.size(), 1u) << r.output;
+    EXPECT_EQ(m.rows[0][0].asString(), "CC");
 }
 
 }  // namespace

@@ -277,14 +277,22 @@ TEST_F(UiLookup, TheConsoleAgentDrivesTheDataControlsOfAScreen) {
         {"type DBLookupComboBox1 Litro\nanswer OK\nclose\n", 0, "a lista DBLookupComboBox1 não tem a opção 'Litro'"},
         {"type DBEdit99 x\n", 2, "roteiro: "},
     };
+    // Printing the list's choices reads its rows in place: the list dataset does not scroll.
+    int scrolls = 0;
+    units.AfterScroll = [&scrolls](data::DataSet&) { ++scrolls; };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.script);
         table.First();
         std::istringstream in(c.script);
         std::ostringstream out;
+        scrolls = 0;
         const int rc = ui::runConsole(in, out, [this] { form->ShowModal(); });
         EXPECT_EQ(rc, c.rc) << out.str();
         EXPECT_NE(out.str().find(c.printed), std::string::npos) << out.str();
+        EXPECT_NE(out.str().find("\n    opções: Quilograma | Caixa | Peça\n"), std::string::npos) << out.str();
+        if (!c.wrote) {
+            EXPECT_EQ(scrolls, 0) << "only a choice moves the list";
+        }
         if (c.wrote) {
             EXPECT_EQ(field("CODIGO_UNIDADE").AsInteger(), 3);
             EXPECT_EQ(field("SITUACAO").AsString(), "N");

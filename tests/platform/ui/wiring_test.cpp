@@ -99,6 +99,31 @@ TEST(UiMenusConsole, AnItemOfAClosedMenuIsRefusedAndTheMenuCommandOpensIt) {
     EXPECT_NE(out.find("o item de menu 'Limpa' não está ao alcance"), std::string::npos) << out;
     EXPECT_EQ(roda("type E_Cidade Lins\nmenu E_Nome\npress Limpa\nclose\n", out), 0) << out;
     EXPECT_NE(std::find(eventos.begin(), eventos.end(), "limpa nome"), eventos.end()) << out;
+    // The menu opened prints its entries as a person sees them: shortcut, name, state; no hidden one.
+    EXPECT_NE(out.find("> menu E_Nome\n  menu de E_Nome:\n    Limpa (Ctrl+L) [Limpa1]\n"), std::string::npos) << out;
+    std::istringstream in("menu L_Rotulo\nclose\n");
+    std::ostringstream printed;
+    ui::runConsole(in, printed, [&] {
+        ui::Freed<MenuForm> f(ui::createForm<MenuForm>(&ui::application()));
+        f->menuRotulo->Items().Items()[0]->Checked = true;
+        f->menuRotulo->AddItem(f.get(), "Sep1", "-");
+        f->menuRotulo->AddItem(f.get(), "Cola1", "C&ola", "Ctrl+V")->Enabled = false;
+        f->menuRotulo->AddItem(f.get(), "Oculto1", "Oculto")->Visible = false;
+        f->ShowModal();
+    });
+    // At a terminal a control that is not there is answered with the controls that have a menu.
+    std::istringstream mistyped("menu E_Nom\nclose\n");
+    std::ostringstream answered;
+    {
+        ui::ConsoleAgent agent(mistyped, answered, ui::ConsoleTerminal{true, 0});
+        ui::Freed<MenuForm> f(ui::createForm<MenuForm>(&ui::application()));
+        f->ShowModal();
+    }
+    EXPECT_NE(answered.str().find("  quis dizer E_Nome?\n  controles com menu próprio: E_Nome, Rótulo [L_Rotulo]\n"), std::string::npos)
+        << answered.str();
+    EXPECT_NE(printed.str().find("  menu de L_Rotulo:\n    Copia [Copia1] (marcado)\n    -----\n    Cola (Ctrl+V) [Cola1] (desabilitado)\n=== "),
+              std::string::npos)
+        << printed.str();
 }
 
 struct Registro : ui::Form, ui::wiring::DeclaresHooks {

@@ -180,6 +180,85 @@ TEST_F(BrowserPage, TabInAFieldLeavesThatFieldTheModulesWay) {
     form->Free();
 }
 
+// A control's pop-up menu in the page: a right click on it shows the entries a person sees on the
+// screen (no hidden one), each with its shortcut, disabled or checked as it is; choosing one runs its
+// click and closes the menu; Esc closes it and reaches nothing else; another action closes it too.
+TEST_F(BrowserPage, APopUpMenuShowsItsEntriesAndTakesAChoiceOrEsc) {
+    uitest::TestForm* form = ui::createForm<uitest::TestForm>(&ui::application());
+    auto* menu = ui::make<ui::PopupMenu>(form, "MenuNome");
+    std::vector<std::string> clicks;
+    auto click = [&](const char* what) { return [&clicks, what](ui::Component*) { clicks.push_back(what); }; };
+    menu->AddItem(form, "Limpa1", "&Limpa", "Ctrl+Del", click("limpa"));
+    menu->AddItem(form, "Sep1", "-");
+    ui::MenuItem* copia = menu->AddItem(form, "Copia1", "Copia", "", click("copia"));
+    copia->Enabled = false;
+    ui::MenuItem* maiusculas = menu->AddItem(form, "Maiusculas1", "Maiúsculas", "", click("maiusculas"));
+    maiusculas->Checked = true;
+    menu->AddItem(form, "Oculto1", "Oculto", "", click("oculto"))->Visible = false;
+    form->nome->PopupMenu = menu;
+    std::vector<int> keys;
+    form->KeyPreview = true;
+    form->OnKeyDown = [&](ui::Component*, int& key, unsigned) { keys.push_back(key); };
+    int result = -1;
+    run([&] { result = form->ShowModal(); });
+    json view = shown();
+    {
+        const HtmlDoc d(view["html"].get<std::string>());
+        EXPECT_EQ(d.count("//*[contains(@class,'menu-popup')]"), 0u);
+        EXPECT_EQ(d.attribute("//input[@data-nome='E_Nome']", "data-menu"), "MenuNome");
+        EXPECT_EQ(d.attribute("//input[@data-nome='E_Nome']", "aria-haspopup"), "menu");
+        EXPECT_EQ(d.attribute("//section[@data-tela='TF_Teste']", "data-menu"), "PopupMenu1") << "the form's, for the others";
+    }
+    const auto opened = [&] {
+        json v = act({{"comando", "menu"}, {"alvo", "E_Nome"}, {"versao", view["versao"]}});
+        EXPECT_FALSE(v.contains("erro")) << v.value("erro", "");
+        return v;
+    };
+    view = opened();
+    {
+        const HtmlDoc d(view["html"].get<std::string>());
+        const std::string m = "//section[contains(@class,'ativa')]//div[@role='menu'][@data-menu-de='E_Nome']";
+        ASSERT_EQ(d.count(m), 1u) << view["html"].get<std::string>();
+        struct Entry {
+            const char* name;
+            const char* caption;
+            const char* shortcut;
+            bool enabled, checked;
+        } entries[] = {{"Limpa1", "Limpa", "Ctrl+Del", true, false},
+                       {"Copia1", "Copia", "", false, false},
+                       {"Maiusculas1", "Maiúsculas", "", true, true}};
+        EXPECT_EQ(d.count(m + "/button"), 3u) << "no hidden entry";
+        EXPECT_EQ(d.count(m + "/hr[@role='separator']"), 1u);
+        for (const Entry& e : entries) {
+            SCOPED_TRACE(e.name);
+            const std::string b = m + "/button[@data-nome='" + e.name + "']";
+            EXPECT_EQ(d.text(b + "/span[@class='legenda']"), e.caption);
+            EXPECT_EQ(d.text(b + "/span[@class='atalho']"), e.shortcut);
+            EXPECT_EQ(HtmlDoc::has(d.one(b), "disabled"), !e.enabled);
+            EXPECT_EQ(d.attribute(b, "data-acao"), e.enabled ? "press" : "");
+            EXPECT_EQ(d.attribute(b, "aria-checked"), e.checked ? "true" : "");
+        }
+        EXPECT_TRUE(HtmlDoc::has(d.one("//input[@data-nome='E_Nome']"), "data-foco")) << "the right click focuses it";
+    }
+    // Esc closes the menu and reaches no key handler of the form.
+    view = act({{"comando", "key"}, {"tecla", "Esc"}, {"versao", view["versao"]}});
+    EXPECT_EQ(HtmlDoc(view["html"].get<std::string>()).count("//div[@role='menu']"), 0u);
+    EXPECT_TRUE(keys.empty());
+    // Another action closes it as well; the entry chosen runs its click and the menu is gone.
+    view = opened();
+    view = act({{"comando", "type"}, {"alvo", "E_Cidade"}, {"texto", "Lages"}, {"versao", view["versao"]}});
+    EXPECT_EQ(HtmlDoc(view["html"].get<std::string>()).count("//div[@role='menu']"), 0u);
+    view = opened();
+    view = act({{"comando", "press"}, {"alvo", "Limpa1"}, {"versao", view["versao"]}});
+    EXPECT_FALSE(view.contains("erro")) << view.value("erro", "");
+    EXPECT_EQ(clicks, (std::vector<std::string>{"limpa"}));
+    EXPECT_EQ(HtmlDoc(view["html"].get<std::string>()).count("//div[@role='menu']"), 0u);
+    act({{"comando", "press"}, {"alvo", "B_Cancela"}, {"versao", view["versao"]}});
+    job.join();
+    EXPECT_EQ(result, ui::mrCancel);
+    form->Free();
+}
+
 TEST_F(BrowserPage, AMessageBoxIsAModalDialogThatTakesOnlyItsOwnButtons) {
     int answer = -1;
     run([&] { answer = ui::MessageDlg("Gravar as alterações?", ui::mtConfirmation, {ui::mbYes, ui::mbNo}); });
