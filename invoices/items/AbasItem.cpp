@@ -921,6 +921,13 @@ void AbaLotes::PreparaLotes(ui::Component& form, ui::TabSheet* aba, ui::DBGrid* 
                       colunaLote("Pureza", "REFERENCIA"),
                       colunaLote("Germinação", "REFERENCIA2")};
     cria<ui::Label>(&form, "lblTotalLote", aba, "Total do Lote");
+    // Beside the caption, the total in the material's unit, the one the item's quantity must match.
+    auto* total = cria<ui::DBText>(&form, "DBTextTotalLote", aba);
+    total->SetDataSource(&DS_TotalLote);
+    total->SetDataField("QUANTIDADE");
+    auto* unidade = cria<ui::DBText>(&form, "DBTextUnidadeLote", aba);
+    unidade->SetDataSource(&DS_ItemLote);
+    unidade->SetDataField("CODIGO_UNIDADE_MEDIDA");
     adiciona->OnClick = [this](ui::Component*) { b_AdicionaLoteClick(); };
     modifica->OnClick = [this](ui::Component*) { b_ModificaLoteClick(); };
     exclui->OnClick = [this](ui::Component*) { b_ExcluiLoteClick(); };
@@ -968,6 +975,7 @@ void AbaLotes::MostraLotesNaAbertura(ui::TabSheet& aba, data::DataSet& item, dat
     aba.TabVisible = item.FieldByName("UTILIZA_LOTE_VALIDADE").AsString() == "S" &&
                      (transferencia.IsNull() || transferencia.AsFloat() == 0) && situacao != "C" &&
                      situacao != "R" && !(perfil_.ocultaEmAnalise && situacao == "O");
+    if (DS_ItemLote.GetDataSet() != &item) DS_ItemLote.SetDataSet(&item);
     const data::Variant chave = item.FieldByName("SEQUENCIAL_ITEM_ENTRADA").Value();
     for (data::Query* q : {&Q_LoteValidade, &Q_TotalLote}) {
         q->Close();

@@ -89,6 +89,22 @@ TEST(ItensLote, TheFirstOpeningProposesTheBatchesOnceAndTheChecksFollowModifica)
 }
 
 // Moving between the grid's columns runs the column exit: each case leaves column `de` for the next one.
+// Under the grid, "Total do Lote" is followed by the total and the item's unit.
+TEST(ItensLote, TheTabShowsTheTotalInTheItemsUnit) {
+    CenarioLote c;
+    c.s().execute("UPDATE KORVA_MAT.ITEM_ENTRADA SET CODIGO_UNIDADE_MEDIDA = 'UN'");
+    c.s().execute("INSERT INTO KORVA_MAT.LOTE_VALIDADE (ID_LOTE_VALIDADE, SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_PRODUTO, QUANTIDADE)"
+                  " VALUES (1, :I, 5000, 1234.5)",
+                  {{"I", c.chave}});
+    c.cabecalho.itens.Close();
+    c.cabecalho.itens.Open();
+    c.abreItem(c.chave);
+    auto& f = c.tela();
+    ui::user::tab(f, "TS_LoteValidade");
+    EXPECT_EQ(f.Find<ui::Control>("DBTextTotalLote").Text(), "1.234,500");
+    EXPECT_EQ(f.Find<ui::Control>("DBTextUnidadeLote").Text(), "UN");
+}
+
 TEST(ItensLote, LeavingABatchGridColumnPostsACompleteRowAndKeepsTheFocusWhereNoRowIsLeft) {
     struct Caso {
         const char* nome;
