@@ -910,6 +910,9 @@ void AbaLotes::PreparaLotes(ui::Component& form, ui::TabSheet* aba, ui::DBGrid* 
     DS_LoteValidade.SetDataSet(&Q_LoteValidade);
     DS_TotalLote.SetDataSet(&Q_TotalLote);
     grade->SetDataSource(&DS_LoteValidade);
+    // Tab goes from cell to cell, as in any data grid of the original: leaving a column is what writes
+    // a completed batch.
+    grade->Options.FocusCellOnTab = true;
     grade->Columns = {colunaLote("Nº Lote", "ID_LOTE_VALIDADE", true),
                       colunaLote("Código", "CODIGO_PRODUTO", true),
                       colunaLote("Produto", "DESCRICAO", true),
