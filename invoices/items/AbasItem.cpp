@@ -24,9 +24,9 @@ namespace invoices {
 const PerfilPrevidencia kPrevidenciaPrimeiraGeracao{"pgctrlPrevidRetencoes",      "tbPrincipal", "tbAdicional",
                                                     "chkLiberaRetencaoPrincipal", "chkLiberaRetencaoAdicional",
                                                     "\r",                         true};
-const PerfilPrevidencia kPrevidenciaAtual{"PageControlPrev",           "TS_RetencaoPrincipal",      "TS_RetencaoAdicional",
-                                          "cbLiberaRetencaoPrincipal", "cbLiberaRetencaoAdicional", "\r\n",
-                                          false};
+const PerfilPrevidencia kPrevidenciaAtual{"pgctrlPrevidRetencoes",      "tbPrincipal", "tbAdicional",
+                                          "chkLiberaRetencaoPrincipal", "chkLiberaRetencaoAdicional",
+                                          "\r\n",                       false};
 
 const PerfilLotes kLotesPrimeiraGeracao{
     "L.ID_ITEM_COMPRA, L.ID_DEVOLUCAO_CLIENTE_ITEM, L.ETIQUETA_IMPRESSA, L.REFERENCIA2", false, false, true,
