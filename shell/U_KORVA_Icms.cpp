@@ -61,13 +61,20 @@ void CalculaIcmsItem(double& Aliquota, double& Reducao, double& Base, TDadosCalc
         return;
     }
 
-    if ((Base == 0 || Dados.RecalculaBase == 1) && v > 0) formulaBase(Reducao);
+    const bool recalculada = (Base == 0 || Dados.RecalculaBase == 1) && v > 0;
+    if (recalculada) formulaBase(Reducao);
     if (Dados.CalculaValorIcms != 1) return;
     if (!Leituras.empresaNoParaguai()) {
         Dados.ValorIcmsNfe = ArredondaIcms(static_cast<long double>(Base) * Aliquota / 100);
     } else {
         // The tax is included in the price there: it is taken out of the base, in whole units when
-        // the invoice is in the national currency.
+        // the invoice is in the national currency. A base already net of it keeps the tax the item
+        // holds (deferred already): taking it out again would shrink the stored base at every
+        // recomputation, and working it out of the net base would not give back the same rounding.
+        if (!recalculada && Dados.BaseSemImpostoIncluido != 0) {
+            if (Aliquota == 0) Dados.ValorIcmsNfe = 0;
+            return;
+        }
         const int casas = Leituras.notaEmMoedaNacional(Dados.SequencialNotaEntrada) ? 0 : 2;
         Base = ArredondaIcms(Base, casas);
         Dados.ValorIcmsNfe =

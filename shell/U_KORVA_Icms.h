@@ -24,6 +24,11 @@ struct TDadosCalculoIcms {
     double TotalProdutosNota = 0;
     double ValorMercadoria = 0;
     double DescontosNota = 0;
+    // Abroad only: non-zero when the base passed in is already net of the tax included in it (the
+    // stored base, worked out before): it is not taken out a second time, and ValorIcmsNfe, passed in
+    // as the item holds it, stays. A base worked out here from the item's values, or typed by the
+    // clerk, still carries the tax and is taken net once.
+    double BaseSemImpostoIncluido = 0;
 };
 
 // What the computation reads of the database; LeiturasCalculoIcmsBanco reads it from a session.

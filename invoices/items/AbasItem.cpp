@@ -24,9 +24,9 @@ namespace invoices {
 const PerfilPrevidencia kPrevidenciaPrimeiraGeracao{"pgctrlPrevidRetencoes",      "tbPrincipal", "tbAdicional",
                                                     "chkLiberaRetencaoPrincipal", "chkLiberaRetencaoAdicional",
                                                     "\r",                         true};
-const PerfilPrevidencia kPrevidenciaAtual{"PageControlPrev",           "TS_RetencaoPrincipal",      "TS_RetencaoAdicional",
-                                          "cbLiberaRetencaoPrincipal", "cbLiberaRetencaoAdicional", "\r\n",
-                                          false};
+const PerfilPrevidencia kPrevidenciaAtual{"pgctrlPrevidRetencoes",      "tbPrincipal", "tbAdicional",
+                                          "chkLiberaRetencaoPrincipal", "chkLiberaRetencaoAdicional",
+                                          "\r\n",                       false};
 
 const PerfilLotes kLotesPrimeiraGeracao{
     "L.ID_ITEM_COMPRA, L.ID_DEVOLUCAO_CLIENTE_ITEM, L.ETIQUETA_IMPRESSA, L.REFERENCIA2", false, false, true,
@@ -910,6 +910,9 @@ void AbaLotes::PreparaLotes(ui::Component& form, ui::TabSheet* aba, ui::DBGrid* 
     DS_LoteValidade.SetDataSet(&Q_LoteValidade);
     DS_TotalLote.SetDataSet(&Q_TotalLote);
     grade->SetDataSource(&DS_LoteValidade);
+    // Tab goes from cell to cell, as in any data grid of the original: leaving a column is what writes
+    // a completed batch.
+    grade->Options.FocusCellOnTab = true;
     grade->Columns = {colunaLote("Nº Lote", "ID_LOTE_VALIDADE", true),
                       colunaLote("Código", "CODIGO_PRODUTO", true),
                       colunaLote("Produto", "DESCRICAO", true),
@@ -921,6 +924,13 @@ void AbaLotes::PreparaLotes(ui::Component& form, ui::TabSheet* aba, ui::DBGrid* 
                       colunaLote("Pureza", "REFERENCIA"),
                       colunaLote("Germinação", "REFERENCIA2")};
     cria<ui::Label>(&form, "lblTotalLote", aba, "Total do Lote");
+    // Beside the caption, the total in the material's unit, the one the item's quantity must match.
+    auto* total = cria<ui::DBText>(&form, "DBTextTotalLote", aba);
+    total->SetDataSource(&DS_TotalLote);
+    total->SetDataField("QUANTIDADE");
+    auto* unidade = cria<ui::DBText>(&form, "DBTextUnidadeLote", aba);
+    unidade->SetDataSource(&DS_ItemLote);
+    unidade->SetDataField("CODIGO_UNIDADE_MEDIDA");
     adiciona->OnClick = [this](ui::Component*) { b_AdicionaLoteClick(); };
     modifica->OnClick = [this](ui::Component*) { b_ModificaLoteClick(); };
     exclui->OnClick = [this](ui::Component*) { b_ExcluiLoteClick(); };
@@ -968,6 +978,7 @@ void AbaLotes::MostraLotesNaAbertura(ui::TabSheet& aba, data::DataSet& item, dat
     aba.TabVisible = item.FieldByName("UTILIZA_LOTE_VALIDADE").AsString() == "S" &&
                      (transferencia.IsNull() || transferencia.AsFloat() == 0) && situacao != "C" &&
                      situacao != "R" && !(perfil_.ocultaEmAnalise && situacao == "O");
+    if (DS_ItemLote.GetDataSet() != &item) DS_ItemLote.SetDataSet(&item);
     const data::Variant chave = item.FieldByName("SEQUENCIAL_ITEM_ENTRADA").Value();
     for (data::Query* q : {&Q_LoteValidade, &Q_TotalLote}) {
         q->Close();

@@ -212,6 +212,8 @@ public:
     data::Query Q_LoteValidade{"Q_LoteValidade"}, Q_TotalLote{"Q_TotalLote"};
     data::UpdateSQL Upd_LoteValidade{"Upd_LoteValidade"};
     data::DataSource DS_LoteValidade{"DS_LoteValidade"}, DS_TotalLote{"DS_TotalLote"};
+    // The item whose unit the total is shown in.
+    data::DataSource DS_ItemLote{"DS_ItemLote"};
 
 protected:
     explicit AbaLotes(const PerfilLotes& perfil) : perfil_(perfil) {}

@@ -1,7 +1,10 @@
 // The "IVA" tab of companies abroad (country 5860): the item's value-added tax on the ICMS columns, so
 // that the ICMS recomputation computes it; a base or tax typed by hand marks the taxation as changed.
+#include <optional>
+
 #include "invoices/CriaControle.h"
 #include "invoices/ValoresCampo.h"
+#include "platform/data/FormatSettings.h"
 #include "invoices/items/U_Nota_Entrada_Detalhe_Item_Novo.h"
 #include "platform/ui/Abort.h"
 #include "shell/U_KORVA_Consultas.h"
@@ -33,6 +36,13 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::DBEditRubroExit() {
         i.FieldByName("DESCRICAO_SITUACAO_TRIBUTARIA")
             .SetValue(shell::BuscaValorTabela("KORVA_FIS.Situacao_Tributaria", "descricao", "codigo_situacao_tributaria",
                                               data::Variant(codigo)));
+    // The rubro is the ICMS CST of this layout: its tax type rules the NF-e's stated tax as the CST's
+    // does, so that an item typed here is stored as its reopening works it out.
+    const data::Variant tipo =
+        shell::BuscaValorTabela("KORVA_fis.Situacao_tributaria", "codigo_tipo_tributacao", "codigo_situacao_tributaria",
+                                data::Variant(codigo));
+    const std::optional<double> tipoNumero = tipo.IsNull() ? std::nullopt : data::TryStrToFloat(tipo.AsString());
+    V_CodigoTipoTributacao = tipoNumero ? int(*tipoNumero) : 0;
     sit_trib_New = codigo;
     const bool mudou = sit_trib_New != sit_trib_Old;
     // The books observation follows the IVA rate edit as the ICMS one follows the ICMS rate.
@@ -54,6 +64,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::DBEditBaseIVAExit() {
     if (base_New != base_Old) {
         motor::FlagsSituacao f;
         f.atualiza_valor_imposto = true;
+        f.base_digitada = true;
         Recalcula(f);
         if (emEdicao()) item().FieldByName("TRIBUTACAO_ALTERADA_MANUAL").SetAsFloat(1);
     } else {

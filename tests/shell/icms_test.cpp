@@ -113,6 +113,30 @@ TEST(ShellIcms, TaxIncludedInParaguay) {
     }
 }
 
+// A base already net of the tax (the stored one) keeps itself and the tax the item holds; one worked
+// out from the goods, or typed (not marked net), is taken net once.
+TEST(ShellIcms, ANetBaseIsNotTakenNetAgainInParaguay) {
+    const struct { const char* caso; double recalcula, base, liquida, valorItem, valor, baseFinal; } casos[] = {
+        {"stored net base", 0, 455, 1, 45, 45, 455},
+        {"typed base", 0, 660, 0, 0, 60, 600},
+        {"worked out from the goods", 1, 455, 1, 45, 45, 455},
+    };
+    for (const auto& c : casos) {
+        auto i = item(500);
+        i.d.RecalculaBase = c.recalcula;
+        i.d.BaseSemImpostoIncluido = c.liquida;
+        i.d.ValorIcmsNfe = c.valorItem;
+        i.aliquota = 10;
+        i.base = c.base;
+        LeiturasFixas l;
+        l.paraguai = true;
+        l.moedaNacional = true;
+        CalculaIcmsItem(i.aliquota, i.reducao, i.base, i.d, l);
+        EXPECT_DOUBLE_EQ(i.d.ValorIcmsNfe, c.valor) << c.caso;
+        EXPECT_DOUBLE_EQ(i.base, c.baseFinal) << c.caso;
+    }
+}
+
 TEST(ShellIcms, RoundingIsHalfEvenOnTheExtendedValue) {
     EXPECT_DOUBLE_EQ(ArredondaIcms(0.125L), 0.12);
     EXPECT_DOUBLE_EQ(ArredondaIcms(0.135L), 0.14);

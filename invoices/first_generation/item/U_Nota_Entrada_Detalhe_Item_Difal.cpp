@@ -125,6 +125,7 @@ void TF_Nota_Entrada_Detalhe_Item::DBEditBaseIVAExit() {
     motor::FlagsSituacao f;
     const bool mudou = base_New != base_Old;
     f.atualiza_valor_imposto = mudou;
+    f.base_digitada = mudou;
     verifica_situacao(i.FieldByName("CODIGO_SITUACAO_TRIBUTARIA").AsString(), i.FieldByName("SITUACAO_TRIBUTARIA_IPI").AsString(),
                       i.FieldByName("SITUACAO_TRIBUTARIA_PIS").AsString(), f);
     if (mudou && emEdicao()) i.FieldByName("TRIBUTACAO_ALTERADA_MANUAL").SetAsFloat(1);

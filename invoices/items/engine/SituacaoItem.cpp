@@ -145,6 +145,7 @@ CodigosSituacao VerificaSituacao(Linha& item, const Linha& nota, TelaSituacao& t
         d.TotalProdutosNota = nota.Numero("TOTAL_PRODUTOS") + nota.Numero("VALOR_SERVICO");
         d.ValorMercadoria = item.Numero("VALOR_MERCADORIA");
         d.DescontosNota = tela.DescontosNota();
+        d.BaseSemImpostoIncluido = flags.base_digitada ? 0 : 1;
         shell::CalculaIcmsItem(aliquota, reducao, base, d);
         item.Grava("ICMS", aliquota);
         item.Grava("REDUCAO_ICMS", reducao);

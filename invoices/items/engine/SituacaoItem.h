@@ -15,6 +15,9 @@ struct FlagsSituacao {
     bool atualiza_base = false, atualiza_valor_imposto = false, atualiza_base_ipi = false, atualiza_valor_ipi = false,
          atualiza_base_pis_cofins = false, atualiza_base_iss = false, atualiza_valor_pis = false,
          atualiza_valor_cofins = false, atualiza_valor_iss = false, atualiza_valor_desoneracao = false;
+    // The clerk has just typed the base: abroad it still holds the tax included in it, which the
+    // recomputation takes out once; any other base in the row is already net of it.
+    bool base_digitada = false;
 };
 
 // What the codes of the three CSTs say, as read by the recomputation (a CST not found reads as type 0).

@@ -121,15 +121,15 @@ TEST(ItensAbasCompartilhadas, BatchListAndTotalOfEachGeneration) {
     }
 }
 
-// Each generation's names for the retentions' pages and release boxes, and its line break inside the
-// unknown-tax-type warning; the description is cleared and the code kept.
+// Both generations name the retentions' pages and release boxes alike; each has its own line break
+// inside the unknown-tax-type warning; the description is cleared and the code kept.
 TEST(ItensAbasCompartilhadas, WithholdingTabNamesAndTheUnknownTaxTypeOfEachGeneration) {
     CenarioAbas c;
     const struct {
         const invoices::PerfilPrevidencia& perfil;
         const char *principal, *libera, *quebra;
     } casos[] = {{invoices::kPrevidenciaPrimeiraGeracao, "tbPrincipal", "chkLiberaRetencaoPrincipal", "\r"},
-                 {invoices::kPrevidenciaAtual, "TS_RetencaoPrincipal", "cbLiberaRetencaoPrincipal", "\r\n"}};
+                 {invoices::kPrevidenciaAtual, "tbPrincipal", "chkLiberaRetencaoPrincipal", "\r\n"}};
     for (const auto& k : casos) {
         TelaPrevidencia t(k.perfil, 7);
         auto* principal = dynamic_cast<ui::TabSheet*>(t.form->FindComponent(k.principal));

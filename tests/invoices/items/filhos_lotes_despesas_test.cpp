@@ -6,6 +6,7 @@
 #include "CenarioItem.h"
 #include "invoices/items/U_Nota_Entrada_Detalhe_Item_Despesa_Novo.h"
 #include "platform/data/FormatFloat.h"
+#include "platform/data/FormatSettings.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/Actions.h"
 #include "shell/U_KORVA_Consultas.h"
@@ -89,6 +90,40 @@ TEST(ItensLote, TheFirstOpeningProposesTheBatchesOnceAndTheChecksFollowModifica)
 }
 
 // Moving between the grid's columns runs the column exit: each case leaves column `de` for the next one.
+// Under the grid, "Total do Lote" is followed by the total and the item's unit.
+TEST(ItensLote, TheTabShowsTheTotalInTheItemsUnit) {
+    CenarioLote c;
+    c.s().execute("UPDATE KORVA_MAT.ITEM_ENTRADA SET CODIGO_UNIDADE_MEDIDA = 'UN'");
+    c.s().execute("INSERT INTO KORVA_MAT.LOTE_VALIDADE (ID_LOTE_VALIDADE, SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_PRODUTO, QUANTIDADE)"
+                  " VALUES (1, :I, 5000, 1234.5)",
+                  {{"I", c.chave}});
+    c.cabecalho.itens.Close();
+    c.cabecalho.itens.Open();
+    c.abreItem(c.chave);
+    auto& f = c.tela();
+    ui::user::tab(f, "TS_LoteValidade");
+    EXPECT_EQ(f.Find<ui::Control>("DBTextTotalLote").Text(), "1.234,500");
+    EXPECT_EQ(f.Find<ui::Control>("DBTextUnidadeLote").Text(), "UN");
+}
+
+// The clerk types the batch's cells and leaves the last with Tab: the batch is written.
+TEST(ItensLote, TabFromTheBatchNumberWritesTheBatch) {
+    CenarioLote c;
+    c.s().execute("INSERT INTO KORVA_MAT.LOTE_VALIDADE (ID_LOTE_VALIDADE, SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_PRODUTO, QUANTIDADE)"
+                  " VALUES (1, :I, 5000, 10)",
+                  {{"I", c.chave}});
+    c.abreItem(c.chave);
+    auto& f = c.tela();
+    ui::user::tab(f, "TS_LoteValidade");
+    aperta(f, "b_ModificaLote");
+    ui::user::cell(f, "DBGrid2", 1, "Validade", data::FormatDateTime("dd/mm/yyyy", data::DateTime{shell::DataHoraServidor() + 60}));
+    ui::user::cell(f, "DBGrid2", 1, "N° Lote Fábrica", "L7");
+    ui::user::key(f, "Tab");
+    EXPECT_EQ(c.s().scalar("SELECT NUMERO_LOTE_FABRICA FROM KORVA_MAT.LOTE_VALIDADE").asString(), "L7");
+    EXPECT_FALSE(c.s().scalar("SELECT DATA_VALIDADE FROM KORVA_MAT.LOTE_VALIDADE").isNull());
+    EXPECT_TRUE(c.agente.done());
+}
+
 TEST(ItensLote, LeavingABatchGridColumnPostsACompleteRowAndKeepsTheFocusWhereNoRowIsLeft) {
     struct Caso {
         const char* nome;

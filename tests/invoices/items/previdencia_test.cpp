@@ -136,8 +136,8 @@ TEST(ItensPrevidencia, AReleasedRetentionKeepsTheTypedValueAndTheTotalsFollowIt)
     f.calculaRetencaoPrevidencia();
     EXPECT_DOUBLE_EQ(c.campo("PREV_TOTAL_PRINCIPAL").AsFloat(), 95);
     ui::user::tab(f, "tbPrevidencia");
-    ui::user::tab(f, "TS_RetencaoPrincipal");
-    aperta(f, "cbLiberaRetencaoPrincipal");
+    ui::user::tab(f, "tbPrincipal");
+    aperta(f, "chkLiberaRetencaoPrincipal");
     EXPECT_TRUE(f.edtPrincipalRetApurada->Enabled());
     EXPECT_FALSE(f.edtPrincipalRetApurada->ReadOnly);
     EXPECT_EQ(f.edtPrincipalRetApurada->Color_, invoices::motor::kCorLiberado);
@@ -145,12 +145,12 @@ TEST(ItensPrevidencia, AReleasedRetentionKeepsTheTypedValueAndTheTotalsFollowIt)
     EXPECT_DOUBLE_EQ(c.campo("PREV_TOTAL_PRINCIPAL").AsFloat(), 65);
     EXPECT_DOUBLE_EQ(c.campo("PREV_TOTAL_GERAL").AsFloat(), 69);
     // Another base recomputes the additional one but keeps the typed principal.
-    ui::user::tab(f, "TS_RetencaoAdicional");
+    ui::user::tab(f, "tbAdicional");
     digita(f, "edt15Anos", "200");
     EXPECT_DOUBLE_EQ(c.campo("PREV_RETENCAO_PRINCIPAL").AsFloat(), 80);
     EXPECT_DOUBLE_EQ(c.campo("PREV_TOTAL_GERAL").AsFloat(), 73);
-    ui::user::tab(f, "TS_RetencaoPrincipal");
-    aperta(f, "cbLiberaRetencaoPrincipal");
+    ui::user::tab(f, "tbPrincipal");
+    aperta(f, "chkLiberaRetencaoPrincipal");
     EXPECT_DOUBLE_EQ(c.campo("PREV_RETENCAO_PRINCIPAL").AsFloat(), 110);
     EXPECT_DOUBLE_EQ(c.campo("PREV_TOTAL_PRINCIPAL").AsFloat(), 95);
     EXPECT_TRUE(f.edtPrincipalRetApurada->ReadOnly);

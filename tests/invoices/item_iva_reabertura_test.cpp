@@ -1,0 +1,72 @@
+// The item of a company abroad (country 5860), whose tax is included in the base: the stored base is
+// already net of it, so opening the item again leaves it, and the item stays untouched.
+#include <gtest/gtest.h>
+
+#include "CenarioCabecalho.h"
+#include "database/demo/DemoData.h"
+#include "invoices/items/U_Nota_Entrada_Detalhe_Item_Novo.h"
+#include "platform/ui/Actions.h"
+
+using namespace invoices_teste;
+using invoices::TF_Nota_Entrada_Detalhe_Novo;
+using ui::mrNo;
+using ui::mrYes;
+
+TEST(InvoicesItemIva, OpeningTheItemAgainLeavesItsNetBase) {
+    invoices::InstalaFabricaFormularioItem(invoices::CriaFormularioItemNovo);
+    CenarioCabecalho k;
+    auto& s = k.s();
+    database::loadDemoRoad(s);
+    // A company in Paraguay.
+    s.execute("UPDATE KORVA.CONFIG_KORVA SET CODIGO_PAIS_EMPRESA = 5860");
+    s.execute("INSERT INTO KORVA_FIS.PAIS (ID_PAIS, CODIGO_PAIS, NOME) VALUES (2, 595, 'PARAGUAI')");
+    s.execute("UPDATE KORVA_FIS.EMPRESA SET ID_PAIS = 2");
+    // The material's IVA parameters fill the new item; they are gone when it is opened again.
+    s.execute("UPDATE KORVA_MAT.MATERIAL SET IVA_CODIGO_CFOP = 2102, IVA_RUBRO = '000', IVA_INCISO = 'A', IVA_CAIXA = '12',"
+              " IVA_ALIQUOTA = 10 WHERE CODIGO_MATERIAL = 2001");
+    auto guardado = [&](const char* coluna) {
+        return s.scalar(std::string("SELECT ") + coluna + " FROM KORVA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1"
+                        " AND VALOR_MERCADORIA = 500").asDouble();
+    };
+    k.altera(1, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        ui::user::tab(f, "TabSheetItens");
+        // Goods of 500 with IVA 10 % included, in the national currency (whole units): the base net of
+        // the tax is 455, its tax 45 (455 x 10 % would round to 46).
+        k.c.agente.expectForm("TF_Nota_Entrada_Detalhe_Item_Novo", [&](ui::Form& d) {
+            ui::user::type(d, "DBEdit1", "2001");
+            ui::user::key(d, "Tab");
+            ui::user::type(d, "DBEdit13", "5");
+            ui::user::type(d, "DBEdit3", "100");
+            ui::user::key(d, "Tab");
+            EXPECT_EQ(d.Find<ui::Control>("DBEditBaseIVA").Text(), "455,00");
+            EXPECT_EQ(d.Find<ui::Control>("DBEditImpostoIVA").Text(), "45,00");
+            ui::user::press(d, "B_Grava");
+            ui::user::press(d, "B_Sair");
+        });
+        ui::user::press(f, "b_add_item");
+        EXPECT_TRUE(k.c.agente.done()) << testing::PrintToString(k.c.agente.pending());
+        EXPECT_DOUBLE_EQ(guardado("BASE_CALCULO_ICMS"), 455);
+        EXPECT_DOUBLE_EQ(guardado("VALOR_ICMS_NFE"), 45);
+        s.execute("UPDATE KORVA_MAT.MATERIAL SET IVA_ALIQUOTA = NULL WHERE CODIGO_MATERIAL = 2001");
+        for (int vez = 0; vez < 2; ++vez) {
+            k.c.agente.expectForm("TF_Nota_Entrada_Detalhe_Item_Novo", [&](ui::Form& d) {
+                EXPECT_EQ(d.Find<ui::Control>("DBEditBaseIVA").Text(), "455,00");
+                EXPECT_EQ(d.Find<ui::Control>("DBEditImpostoIVA").Text(), "45,00");
+                // The material of an untouched item is not looked at again: no box for its missing IVA
+                // parameters.
+                entra(d, "DBEdit1");
+                ui::user::key(d, "Tab");
+                EXPECT_TRUE(k.c.agente.done()) << testing::PrintToString(k.c.agente.pending());
+                k.c.agente.expectMessage(ui::mtConfirmation, "Dados alterados. Deseja gravar o registro?",
+                                         {mrYes, mrNo, ui::mrCancel}, mrYes);
+                ui::user::press(d, "B_Sair");
+            });
+            ui::user::pick(f, "grdItens", 1);
+            ui::user::press(f, "b_modifica_item");
+            EXPECT_TRUE(k.c.agente.done()) << testing::PrintToString(k.c.agente.pending());
+            EXPECT_DOUBLE_EQ(guardado("BASE_CALCULO_ICMS"), 455) << vez;
+            EXPECT_DOUBLE_EQ(guardado("VALOR_ICMS_NFE"), 45) << vez;
+        }
+    });
+    EXPECT_TRUE(k.c.agente.done()) << testing::PrintToString(k.c.agente.pending());
+}
