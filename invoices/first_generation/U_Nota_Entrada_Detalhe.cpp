@@ -181,7 +181,7 @@ void TF_Nota_Entrada_Detalhe::MontaAbas() {
     PnlDados = cria<ui::Panel>(this, "PnlDados", Panel24);
     DBEdit31 = campoRotulado(this, "LabelMoeda", "Moeda", "DBEdit31", PnlDados, ds, "CODIGO_INDICE");
     b_moeda = cria<ui::SpeedButton>(this, "b_moeda", PnlDados);
-    DBEditModelo = campoRotulado(this, "LabelModelo", "Modelo", "DBEditModelo", PnlDados, ds, "CODIGO_MODELO_DOCUMENTO");
+    DBEdtModeloDocumento = campoRotulado(this, "LabelModelo", "Modelo", "DBEdtModeloDocumento", PnlDados, ds, "CODIGO_MODELO_DOCUMENTO");
     DBEditSerie = campoRotulado(this, "LabelSerie", "Série", "DBEditSerie", PnlDados, ds, "SERIE");
     DBEditEspecie = campoRotulado(this, "LabelEspecie", "Espécie", "DBEditEspecie", PnlDados, ds, "ESPECIE");
     DBDateEntrada = dataRotulada(this, "LabelEntrada", "Entrada", "DBDateEntrada", PnlDados, ds, "DATA_ENTRADA");
@@ -305,7 +305,7 @@ shell::ContaContabil TF_Nota_Entrada_Detalhe::verifica_conta_contabil(const db::
 
 void TF_Nota_Entrada_Detalhe::Foca(const std::string& controle) {
     PageControl1->SetActivePage(TabSheetDados);
-    ui::Control* c = CampoAFocar(controle, DBEditModelo, DBEdit_ChaveAcessoNFe, DBEditSerie, DBEdit1);
+    ui::Control* c = CampoAFocar(controle, DBEdtModeloDocumento, DBEdit_ChaveAcessoNFe, DBEditSerie, DBEdit1);
     if (c && c->CanFocus()) c->SetFocus();
 }
 

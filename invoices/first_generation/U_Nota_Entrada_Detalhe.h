@@ -167,7 +167,7 @@ public:
         *tsDocumentosRelacionados;
     // Data tab: values, the lower page control and the groups beside it.
     ui::Panel *Panel24, *PnlDados, *PnlPeso, *panel_Solicitante, *PnRecepcao;
-    ui::DBEdit *DBEdit31, *DBEditSerie, *DBEditEspecie, *DBEditModelo, *DBEdit26, *DBEdit27, *DBEdit29, *DBEditTotal,
+    ui::DBEdit *DBEdit31, *DBEditSerie, *DBEditEspecie, *DBEdtModeloDocumento, *DBEdit26, *DBEdit27, *DBEdit29, *DBEditTotal,
         *DBEdit17;
     ui::DBDateEdit *DBDateEntrada, *DBDateEmissao;
     ui::SpeedButton* b_moeda;

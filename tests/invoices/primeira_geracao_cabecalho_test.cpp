@@ -109,7 +109,7 @@ struct CenarioCabecalhoV1 {
         ui::user::type(f, "DBEdit28", "4");
         ui::user::type(f, "DBEdit1", "101");
         ui::user::type(f, "DBEdit4", std::to_string(int(numero)));
-        ui::user::type(f, "DBEditModelo", "01");
+        ui::user::type(f, "DBEdtModeloDocumento", "01");
         ui::user::type(f, "DBEditTotal", "150");
     }
     db::Value coluna(double seq, const std::string& col) {
@@ -442,7 +442,7 @@ TEST(InvoicesPrimeiraGeracaoCabecalho, OwnIssuedReturnInProductionHoldsTheNumber
             ui::user::type(f, "DBEdit28", "3");
             ui::user::type(f, "DBEdit1", "101");
             v.r().FieldByName("CODIGO_CLIENTE").SetAsFloat(501);
-            ui::user::type(f, "DBEditModelo", "55");
+            ui::user::type(f, "DBEdtModeloDocumento", "55");
             ui::user::type(f, "DBEditTotal", "10");
             // Inside the save, after the post: the other session's numbering waits for the lock.
             f.OnCommit = [&](bool) {
