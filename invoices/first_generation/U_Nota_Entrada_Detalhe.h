@@ -293,6 +293,8 @@ public:
     // Closing and reopening (the closing button's hook).
     void ConfereNota();
     void Verifica_Divergencia();
+    // While the closing's save runs, the divergence dialog waits for it (and shows only when it stored).
+    bool divergenciasAposGravar_ = false, divergenciasAMostrar_ = false;
     bool verificaInventarioFechado(const std::string& Acao);
     bool verificaApuracaoFechada(double SequencialNota);
     void verificaRegraFinanceira();
