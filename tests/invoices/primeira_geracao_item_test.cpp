@@ -1569,3 +1569,28 @@ TEST(InvoicesPrimeiraGeracaoItem, TheSaveOfAnImportItemRefusesTheFirstMissingDec
     });
     v.limpo();
 }
+
+// An invoice whose last item carries a CFOP the supplier's state does not take: "Adiciona" tells so,
+// as the copied CFOP is checked before the item form opens, and leaves no half-made item in the list.
+TEST(InvoicesPrimeiraGeracaoItem, ANewItemWhoseCopiedCfopIsRefusedIsToldAndLeavesNoRowBehind) {
+    CenarioItemV1 v;
+    for (const char* sql : {
+             "INSERT INTO KORVA_FIS.BASE_CREDITO_PIS_COFINS (CODIGO_CREDITO, DESCRICAO) VALUES (1, 'AQUISICAO')",
+             "INSERT INTO KORVA_FIS.BASE_CREDITO_CFOP (CODIGO_NATUREZA_OPERACAO, CODIGO_BASE_CREDITO) VALUES (1102, 1)",
+             "INSERT INTO KORVA_FIS.TIPO_CREDITO_PIS_COFINS (CODIGO_CREDITO, DESCRICAO) VALUES (1, 'BASICO')",
+             "INSERT INTO KORVA_FIS.TIPO_CREDITO_CFOP (CODIGO_NATUREZA_OPERACAO, CODIGO_TIPO_CREDITO) VALUES (1102, 1)",
+         })
+        v.s().execute(sql);
+    v.insereItem({{"CODIGO_NATUREZA_OPERACAO", 1102}});
+    v.altera([&](TF_Nota_Entrada_Detalhe& f) {
+        ui::user::tab(f, "TabSheetItens");
+        const int antes = f.Q_Item_Entrada.RecordCount();
+        v.c.agente.expectMessage(ui::mtError, "Não pode utilizar este CFOP, pois não é Fora do Estado!", {ui::mrOk}, ui::mrOk);
+        ui::user::press(f, "b_add_item");
+        EXPECT_EQ(f.Q_Item_Entrada.State(), data::DataSetState::Browse);
+        EXPECT_EQ(f.Q_Item_Entrada.RecordCount(), antes);
+        EXPECT_EQ(f.DBGrid3->VisibleRows().size(), std::size_t(antes));
+    });
+    EXPECT_EQ(v.s().scalar("SELECT COUNT(*) FROM KORVA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1").asInt(), 1);
+    v.limpo();
+}
