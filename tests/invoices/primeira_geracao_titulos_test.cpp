@@ -1281,3 +1281,29 @@ TEST(TitulosCompartilhados, CarrierInstalmentsOfEachGeneration) {
         }
     }
 }
+
+// The distribution row dialog of this generation names its commitment caption and its three
+// descriptions as its own screen does.
+TEST(InvoicesPrimeiraGeracaoTitulos, TheDistributionRowDialogCarriesItsCaptionAndDescriptionsUnderItsNames) {
+    CenarioTitulosV1 k(1000);
+    k.s().execute("UPDATE KORVA.CONFIG_KORVA SET DATA_SISTEMA_CUSTO_NE = TO_DATE('2000-01-01', 'YYYY-MM-DD')");
+    k.financeiro([&](TF_Nota_Entrada_Detalhe& f) {
+        k.c.agente.expectForm("TF_Nota_Entrada_Detalhe_Custo", [&](ui::Form& d) {
+            auto* rotulo = dynamic_cast<ui::Label*>(d.FindComponent("Label2"));
+            ASSERT_NE(rotulo, nullptr);
+            EXPECT_EQ(rotulo->Caption(), "Empenho");
+            const std::pair<const char*, const char*> descricoes[] = {
+                {"DBText1", "DESCRICAO_OBJETO_CUSTO"}, {"DBText2", "DESCRICAO_EMPENHO"}, {"DBText3", "DESCRICAO_CONTA_CONTABIL"}};
+            for (const auto& [nome, campo] : descricoes) {
+                auto* c = dynamic_cast<ui::DBEdit*>(d.FindComponent(nome));
+                ASSERT_NE(c, nullptr) << nome;
+                EXPECT_EQ(c->DataField(), campo) << nome;
+            }
+            k.c.agente.expectMessage(ui::mtConfirmation, "Dados alterados. Deseja gravar o registro?",
+                                     {ui::mrYes, ui::mrNo, ui::mrCancel}, ui::mrNo);
+            ui::user::press(d, "B_Sair");
+        });
+        ui::user::press(f, "b_AdicionaCusto");
+    });
+    k.limpo();
+}
