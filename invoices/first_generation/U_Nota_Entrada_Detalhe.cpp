@@ -184,8 +184,8 @@ void TF_Nota_Entrada_Detalhe::MontaAbas() {
     DBEdtModeloDocumento = campoRotulado(this, "LabelModelo", "Modelo", "DBEdtModeloDocumento", PnlDados, ds, "CODIGO_MODELO_DOCUMENTO");
     DBEditSerie = campoRotulado(this, "LabelSerie", "Série", "DBEditSerie", PnlDados, ds, "SERIE");
     DBEditEspecie = campoRotulado(this, "LabelEspecie", "Espécie", "DBEditEspecie", PnlDados, ds, "ESPECIE");
-    DBDateEntrada = dataRotulada(this, "LabelEntrada", "Entrada", "DBDateEntrada", PnlDados, ds, "DATA_ENTRADA");
-    DBDateEmissao = dataRotulada(this, "LabelEmissao", "Emissão", "DBDateEmissao", PnlDados, ds, "DATA_EMISSAO");
+    DBDateEdit1 = dataRotulada(this, "LabelEntrada", "Entrada", "DBDateEdit1", PnlDados, ds, "DATA_ENTRADA");
+    DBDateEdit2 = dataRotulada(this, "LabelEmissao", "Emissão", "DBDateEdit2", PnlDados, ds, "DATA_EMISSAO");
     const char* const valores[][3] = {{"DBEditProdutos", "Produtos", "TOTAL_PRODUTOS"},
                                       {"DBEditDescontos", "Descontos", "DESCONTOS"},
                                       {"DBEditFrete", "Frete", "FRETE"},
@@ -314,13 +314,13 @@ void TF_Nota_Entrada_Detalhe::Foca(const std::string& controle) {
 void TF_Nota_Entrada_Detalhe::PreparaNovo() {
     DBEdit5->SetEnabled(true);
     DBEdit5->Color_ = ui::clWindow;
-    for (ui::Control* c : std::initializer_list<ui::Control*>{b_empresa, DBDateEntrada, DBDateEmissao}) c->SetEnabled(true);
+    for (ui::Control* c : std::initializer_list<ui::Control*>{b_empresa, DBDateEdit1, DBDateEdit2}) c->SetEnabled(true);
 }
 
 void TF_Nota_Entrada_Detalhe::PreparaAltera() {
     DBEdit5->SetEnabled(false);
     DBEdit5->Color_ = ui::clMenu;
-    for (ui::Control* c : std::initializer_list<ui::Control*>{b_empresa, DBDateEntrada}) c->SetEnabled(false);
+    for (ui::Control* c : std::initializer_list<ui::Control*>{b_empresa, DBDateEdit1}) c->SetEnabled(false);
 }
 
 void TF_Nota_Entrada_Detalhe::BloqueiaCategoriaEmpresa(bool categoria, bool empresa) {

@@ -169,7 +169,7 @@ public:
     ui::Panel *Panel24, *PnlDados, *PnlPeso, *panel_Solicitante, *PnRecepcao;
     ui::DBEdit *DBEdit31, *DBEditSerie, *DBEditEspecie, *DBEdtModeloDocumento, *DBEdit26, *DBEdit27, *DBEdit29, *DBEditTotal,
         *DBEdit17;
-    ui::DBDateEdit *DBDateEntrada, *DBDateEmissao;
+    ui::DBDateEdit *DBDateEdit1, *DBDateEdit2;
     ui::SpeedButton* b_moeda;
     ui::PageControl* PageControl2;
     ui::TabSheet *tbsTransporte, *tbsContabil, *tbsEnergia;

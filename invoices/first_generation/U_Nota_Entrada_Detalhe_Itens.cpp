@@ -303,7 +303,7 @@ void TF_Nota_Entrada_Detalhe::Q_Item_EntradaAfterPost(data::DataSet&) {
                                 !grade.IsNull() && grade.AsFloat() == 1,
                                 [this] { AtualizaValorNota(); },
                                 [this] { Valor_Total(nullptr); },
-                                [this] { DBDateEntrada->SetEnabled(dataEntradaLiberada(Registro())); },
+                                [this] { DBDateEdit1->SetEnabled(dataEntradaLiberada(Registro())); },
                                 [this, naGravacaoDoItem] { RegeneraTributacao(!naGravacaoDoItem); }}
         .Executa(q);
 }

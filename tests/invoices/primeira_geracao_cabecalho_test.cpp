@@ -232,7 +232,7 @@ TEST(InvoicesPrimeiraGeracaoCabecalho, OneItemOrPayableLocksTheInvoicesIdentity)
     CenarioCabecalhoV1 v;
     auto identidade = [](TF_Nota_Entrada_Detalhe& f) {
         return std::vector<bool>{f.DBEdit4->Enabled(), f.DBEdit1->Enabled(), f.DBEditSerie->Enabled(),
-                                 f.DBDateEntrada->Enabled(), f.DBDateEmissao->Enabled(), !f.DBDateEntrada->ReadOnly};
+                                 f.DBDateEdit1->Enabled(), f.DBDateEdit2->Enabled(), !f.DBDateEdit1->ReadOnly};
     };
     // A stored invoice's number follows the category edit, which it locks.
     v.altera(1, [&](TF_Nota_Entrada_Detalhe& f) {
@@ -298,8 +298,14 @@ TEST(InvoicesPrimeiraGeracaoCabecalho, AfterASaveTheNextNovoCanChangeTheCompanyA
     v.novo([&](TF_Nota_Entrada_Detalhe& f) {
         EXPECT_TRUE(f.DBEdit5->Enabled());
         EXPECT_EQ(f.DBEdit5->Color_, ui::clWindow);
-        EXPECT_TRUE(f.DBDateEntrada->Enabled());
-        EXPECT_TRUE(f.DBDateEmissao->Enabled());
+        // The entry and emission dates, under their names on this screen.
+        const std::pair<const char*, const char*> datas[] = {{"DBDateEdit1", "DATA_ENTRADA"}, {"DBDateEdit2", "DATA_EMISSAO"}};
+        for (const auto& [nome, campo] : datas) {
+            auto* d = dynamic_cast<ui::DBDateEdit*>(f.FindComponent(nome));
+            ASSERT_NE(d, nullptr) << nome;
+            EXPECT_EQ(d->DataField(), campo) << nome;
+            EXPECT_TRUE(d->Enabled()) << nome;
+        }
         // The company look-up opens.
         v.c.agente.expectForm("TF_PesquisaGlobal", [](ui::Form& d) { ui::user::press(d, "B_Cancela"); });
         f.b_empresa->Click();

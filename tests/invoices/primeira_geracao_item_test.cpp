@@ -519,7 +519,7 @@ TEST(InvoicesPrimeiraGeracaoItem, CfopExitNeedsCreditBaseAndTypeAndKeepsTheUsers
             // Letters typed into the ICMS CST are dropped.
             // The country of the demo invoice hides the tax group; it is the Brazilian layout here.
             it.GroupBox1->SetVisible(true);
-            ui::user::tab(it, "TS_ICMS");
+            ui::user::tab(it, "TabSheet10");
             ui::user::type(it, "DBEdit20", "");
             ui::user::key(it, "x");
             ui::user::key(it, "5");
@@ -1443,7 +1443,7 @@ TEST(InvoicesPrimeiraGeracaoItem, TheIcmsCodeEditTakesDigitsAndBackspaceOnly) {
             // The country of the demo invoice hides the tax group; it is the Brazilian layout here.
             it.GroupBox1->SetVisible(true);
             // Typed after "12": what the edit shows then (Enter is the form's: it goes to the next field).
-            ui::user::tab(it, "TS_ICMS");
+            ui::user::tab(it, "TabSheet10");
             const std::string codigo = it.DBEdit20->Text();
             for (const auto& [tecla, texto] : {std::pair{"a", "12"}, std::pair{"5", "125"}, std::pair{"\b", "1"},
                                                std::pair{" ", "12"}}) {
@@ -1452,6 +1452,11 @@ TEST(InvoicesPrimeiraGeracaoItem, TheIcmsCodeEditTakesDigitsAndBackspaceOnly) {
                 EXPECT_EQ(it.DBEdit20->Text(), texto) << int(tecla[0]);
             }
             ui::user::type(it, "DBEdit20", codigo);
+            // The IPI and PIS/COFINS tabs, under the names their code checks bring forward.
+            for (const char* aba : {"TabSheet12", "TabSheet13"}) {
+                ui::user::tab(it, aba);
+                EXPECT_EQ(it.PageControl4->ActivePage()->Name(), aba);
+            }
         });
     });
     v.limpo();

@@ -524,10 +524,10 @@ TEST(InvoicesPrimeiraGeracaoTitulos, OccurrenceReportsLockTheDatesOfAPrintedInvo
                                          "Nota de Entrada ",
                                          {mrOk}, mrOk);
             }
-            f.DBDateEntrada->DoEnter();
-            f.DBDateEmissao->DoEnter();
-            EXPECT_EQ(f.DBDateEntrada->ReadOnly, imprime == 1);
-            EXPECT_EQ(f.DBDateEmissao->ReadOnly, imprime == 1);
+            f.DBDateEdit1->DoEnter();
+            f.DBDateEdit2->DoEnter();
+            EXPECT_EQ(f.DBDateEdit1->ReadOnly, imprime == 1);
+            EXPECT_EQ(f.DBDateEdit2->ReadOnly, imprime == 1);
         });
         k.limpo();
     }
@@ -537,10 +537,10 @@ TEST(InvoicesPrimeiraGeracaoTitulos, TheRegraFinanceiraGroupAndTheCardPaidReport
     CenarioTitulosV1 k(1000);
     k.financeiro([&](TF_Nota_Entrada_Detalhe& f) {
         k.s().execute("UPDATE KORVA.CONFIG_KORVA SET INICIO_NOVA_DEV_FINANCEIRA = NULL");
-        f.DBDateEntrada->DoExit();
+        f.DBDateEdit1->DoExit();
         EXPECT_FALSE(f.GRB_RegraFinanceira->Visible());
         k.s().execute("UPDATE KORVA.CONFIG_KORVA SET INICIO_NOVA_DEV_FINANCEIRA = TO_DATE('2000-01-01', 'YYYY-MM-DD')");
-        f.DBDateEntrada->DoExit();
+        f.DBDateEdit1->DoExit();
         EXPECT_TRUE(f.GRB_RegraFinanceira->Visible());
         EXPECT_FALSE(f.verificaBOPedidoCartao(kNotaV1));
         k.s().execute("INSERT INTO KORVA_FIN.ESPECIE_COBRANCA (ID_ESPECIE_COBRANCA, DESCRICAO, TIPO) VALUES (3, 'CARTAO', 'CT')");
