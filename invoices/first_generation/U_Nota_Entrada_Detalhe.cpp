@@ -181,20 +181,20 @@ void TF_Nota_Entrada_Detalhe::MontaAbas() {
     PnlDados = cria<ui::Panel>(this, "PnlDados", Panel24);
     DBEdit31 = campoRotulado(this, "LabelMoeda", "Moeda", "DBEdit31", PnlDados, ds, "CODIGO_INDICE");
     b_moeda = cria<ui::SpeedButton>(this, "b_moeda", PnlDados);
-    DBEditModelo = campoRotulado(this, "LabelModelo", "Modelo", "DBEditModelo", PnlDados, ds, "CODIGO_MODELO_DOCUMENTO");
-    DBEditSerie = campoRotulado(this, "LabelSerie", "Série", "DBEditSerie", PnlDados, ds, "SERIE");
-    DBEditEspecie = campoRotulado(this, "LabelEspecie", "Espécie", "DBEditEspecie", PnlDados, ds, "ESPECIE");
-    DBDateEntrada = dataRotulada(this, "LabelEntrada", "Entrada", "DBDateEntrada", PnlDados, ds, "DATA_ENTRADA");
-    DBDateEmissao = dataRotulada(this, "LabelEmissao", "Emissão", "DBDateEmissao", PnlDados, ds, "DATA_EMISSAO");
-    const char* const valores[][3] = {{"DBEditProdutos", "Produtos", "TOTAL_PRODUTOS"},
-                                      {"DBEditDescontos", "Descontos", "DESCONTOS"},
-                                      {"DBEditFrete", "Frete", "FRETE"},
-                                      {"DBEditDespesas", "Despesas", "DESPESAS_ACESSORIAS"}};
-    for (const auto& v : valores) campoRotulado(this, std::string("Label") + v[0], v[1], v[0], PnlDados, ds, v[2]);
+    DBEdtModeloDocumento = campoRotulado(this, "LabelModelo", "Modelo", "DBEdtModeloDocumento", PnlDados, ds, "CODIGO_MODELO_DOCUMENTO");
+    DBEditSerie = campoRotulado(this, "LabelSerie", "Série", "DBEdit3", PnlDados, ds, "SERIE");
+    DBEditEspecie = campoRotulado(this, "LabelEspecie", "Espécie", "DBEdit2", PnlDados, ds, "ESPECIE");
+    DBDateEdit1 = dataRotulada(this, "LabelEntrada", "Entrada", "DBDateEdit1", PnlDados, ds, "DATA_ENTRADA");
+    DBDateEdit2 = dataRotulada(this, "LabelEmissao", "Emissão", "DBDateEdit2", PnlDados, ds, "DATA_EMISSAO");
+    const char* const valores[][4] = {{"LabelDBEditProdutos", "DBEdit7", "Produtos", "TOTAL_PRODUTOS"},
+                                      {"LabelDBEditDescontos", "DBEdit8", "Descontos", "DESCONTOS"},
+                                      {"LabelDBEditFrete", "DBEdit6", "Frete", "FRETE"},
+                                      {"LabelDBEditDespesas", "DBEdit9", "Despesas", "DESPESAS_ACESSORIAS"}};
+    for (const auto& v : valores) campoRotulado(this, v[0], v[2], v[1], PnlDados, ds, v[3]);
     DBEdit27 = campoRotulado(this, "LabelIPI", "IPI", "DBEdit27", PnlDados, ds, "VALOR_IPI");
     DBEdit26 = campoRotulado(this, "LabelICMSST", "ICMS ST", "DBEdit26", PnlDados, ds, "SUBSTITUICAO_ICMS");
     DBEdit29 = campoRotulado(this, "LabelServicos", "Serviços", "DBEdit29", PnlDados, ds, "VALOR_SERVICO");
-    DBEditTotal = campoRotulado(this, "LabelTotal", "Total", "DBEditTotal", PnlDados, ds, "VALOR_TOTAL");
+    DBEditTotal = campoRotulado(this, "LabelTotal", "Total", "DBEdit10", PnlDados, ds, "VALOR_TOTAL");
     PnlPeso = cria<ui::Panel>(this, "PnlPeso", TabSheetDados);
 
     PageControl2 = cria<ui::PageControl>(this, "PageControl2", TabSheetDados);
@@ -305,7 +305,7 @@ shell::ContaContabil TF_Nota_Entrada_Detalhe::verifica_conta_contabil(const db::
 
 void TF_Nota_Entrada_Detalhe::Foca(const std::string& controle) {
     PageControl1->SetActivePage(TabSheetDados);
-    ui::Control* c = CampoAFocar(controle, DBEditModelo, DBEdit_ChaveAcessoNFe, DBEditSerie, DBEdit1);
+    ui::Control* c = CampoAFocar(controle, DBEdtModeloDocumento, DBEdit_ChaveAcessoNFe, DBEditSerie, DBEdit1);
     if (c && c->CanFocus()) c->SetFocus();
 }
 
@@ -314,13 +314,13 @@ void TF_Nota_Entrada_Detalhe::Foca(const std::string& controle) {
 void TF_Nota_Entrada_Detalhe::PreparaNovo() {
     DBEdit5->SetEnabled(true);
     DBEdit5->Color_ = ui::clWindow;
-    for (ui::Control* c : std::initializer_list<ui::Control*>{b_empresa, DBDateEntrada, DBDateEmissao}) c->SetEnabled(true);
+    for (ui::Control* c : std::initializer_list<ui::Control*>{b_empresa, DBDateEdit1, DBDateEdit2}) c->SetEnabled(true);
 }
 
 void TF_Nota_Entrada_Detalhe::PreparaAltera() {
     DBEdit5->SetEnabled(false);
     DBEdit5->Color_ = ui::clMenu;
-    for (ui::Control* c : std::initializer_list<ui::Control*>{b_empresa, DBDateEntrada}) c->SetEnabled(false);
+    for (ui::Control* c : std::initializer_list<ui::Control*>{b_empresa, DBDateEdit1}) c->SetEnabled(false);
 }
 
 void TF_Nota_Entrada_Detalhe::BloqueiaCategoriaEmpresa(bool categoria, bool empresa) {

@@ -167,9 +167,9 @@ public:
         *tsDocumentosRelacionados;
     // Data tab: values, the lower page control and the groups beside it.
     ui::Panel *Panel24, *PnlDados, *PnlPeso, *panel_Solicitante, *PnRecepcao;
-    ui::DBEdit *DBEdit31, *DBEditSerie, *DBEditEspecie, *DBEditModelo, *DBEdit26, *DBEdit27, *DBEdit29, *DBEditTotal,
+    ui::DBEdit *DBEdit31, *DBEditSerie, *DBEditEspecie, *DBEdtModeloDocumento, *DBEdit26, *DBEdit27, *DBEdit29, *DBEditTotal,
         *DBEdit17;
-    ui::DBDateEdit *DBDateEntrada, *DBDateEmissao;
+    ui::DBDateEdit *DBDateEdit1, *DBDateEdit2;
     ui::SpeedButton* b_moeda;
     ui::PageControl* PageControl2;
     ui::TabSheet *tbsTransporte, *tbsContabil, *tbsEnergia;
@@ -293,6 +293,8 @@ public:
     // Closing and reopening (the closing button's hook).
     void ConfereNota();
     void Verifica_Divergencia();
+    // While the closing's save runs, the divergence dialog waits for it (and shows only when it stored).
+    bool divergenciasAposGravar_ = false, divergenciasAMostrar_ = false;
     bool verificaInventarioFechado(const std::string& Acao);
     bool verificaApuracaoFechada(double SequencialNota);
     void verificaRegraFinanceira();

@@ -279,10 +279,10 @@ private:
 
 
 void TF_Nota_Entrada_Detalhe::LigaEventosCategoria() {
-    DBEdit7 = edit(*this, "DBEditProdutos");
-    DBEdit8 = edit(*this, "DBEditDescontos");
-    DBEdit6 = edit(*this, "DBEditFrete");
-    DBEdit9 = edit(*this, "DBEditDespesas");
+    DBEdit7 = edit(*this, "DBEdit7");
+    DBEdit8 = edit(*this, "DBEdit8");
+    DBEdit6 = edit(*this, "DBEdit6");
+    DBEdit9 = edit(*this, "DBEdit9");
     DBEdit10 = DBEditTotal;
     DBEdit3 = DBEditSerie;
     DBEdit6->SetEnabled(false);

@@ -36,7 +36,13 @@ TF_Nota_Entrada_Detalhe_Custo::TF_Nota_Entrada_Detalhe_Custo(ui::Component* owne
                                                  " WHERE SEQUENCIAL_NOTA_ENTRADA = :N",
                                                  {{"N", nota.FieldByName("SEQUENCIAL_NOTA_ENTRADA").AsFloat()}})
                                          .asInt() > 0;
-                      }}) {}
+                      }}) {
+    // This screen's own names of the commitment caption and of the three descriptions.
+    lblEmpenho->SetName("Label2");
+    txtEmpenho->SetName("DBText2");
+    txtObjetoCusto->SetName("DBText1");
+    txtConta->SetName("DBText3");
+}
 
 namespace dc = distribuicao;
 

@@ -87,7 +87,7 @@ void TF_Nota_Entrada_Detalhe::verificaWorkflow() {
         } else if (classe == "TcxDBRadioGroup" || classe == "TDBRadioGroup") {
             ctl->SetEnabled(true);
         } else if (classe == "TDBDateEdit") {
-            if (c != DBDateEntrada && c != DBDateEmissao) continue;
+            if (c != DBDateEdit1 && c != DBDateEdit2) continue;
             ctl->SetEnabled(inserindo);
             ctl->Color_ = inserindo ? ui::clWindow : ui::clMenu;
         } else if (dynamic_cast<ui::SpeedButton*>(c)) {

@@ -117,8 +117,8 @@ void TF_Nota_Entrada_Detalhe::LigaEventosDocumentos1G() {
     // --- document model ---
     B_ModeloDocumento = cria<ui::SpeedButton>(this, "B_ModeloDocumento", PnlDados);
     B_ModeloDocumento->OnClick = [this](ui::Component* s) { B_ModeloDocumentoClick(s); };
-    DBEditModelo->OnExit = [this](ui::Component* s) { DBEdtModeloDocumentoExit(s); };
-    DBEditModelo->OnKeyDown = [this](ui::Component*, int& k, unsigned) {
+    DBEdtModeloDocumento->OnExit = [this](ui::Component* s) { DBEdtModeloDocumentoExit(s); };
+    DBEdtModeloDocumento->OnKeyDown = [this](ui::Component*, int& k, unsigned) {
         if (k == 114 && B_ModeloDocumento->Enabled()) B_ModeloDocumento->Click();
     };
     AtualizaTransportadoraCte = [](TF_Nota_Entrada_Detalhe& f) { f.PropoeTransportadoraCte(); };
@@ -236,7 +236,7 @@ void TF_Nota_Entrada_Detalhe::b_delDocumentosRelacionadosClick(ui::Component*) {
 // --- document model ---
 
 void TF_Nota_Entrada_Detalhe::B_ModeloDocumentoClick(ui::Component* Sender) {
-    if (DBEditModelo->CanFocus()) DBEditModelo->SetFocus();
+    if (DBEdtModeloDocumento->CanFocus()) DBEdtModeloDocumento->SetFocus();
     auto* p = shell::forms::F_PesquisaGlobal;
     if (!p) return;
     p->Query.Close();
@@ -270,7 +270,7 @@ void TF_Nota_Entrada_Detalhe::DBEdtModeloDocumentoExit(ui::Component*) {
             r.FieldByName("DESCRICAO_MODELO_DOCUMENTO").SetAsString("");
             r.FieldByName("ID_MODELO_DOCUMENTO_EFD").Clear();
             PageControl1->SetActivePage(TabSheetDados);
-            recusaNoEdit(DBEditModelo, "Modelo do Documento inválido ou não cadastrado!");
+            recusaNoEdit(DBEdtModeloDocumento, "Modelo do Documento inválido ou não cadastrado!");
         }
         r.FieldByName("DESCRICAO_MODELO_DOCUMENTO").SetValue(variante(m.rows[0][0]));
         r.FieldByName("ID_MODELO_DOCUMENTO_EFD").SetValue(variante(m.rows[0][1]));

@@ -105,36 +105,54 @@ void TF_Nota_Entrada_Detalhe::ConfereNota() {
     RecusaGeradaAutomaticamente(r);
     // 8. An outgoing return NF-e tied to the invoice.
     VerificaNotaDevolucao(r, chave, PerfilFechamentoPrimeiraGeracao());
+    // 11-12. The checks of either direction, each refusal with its box, before the save holds the
+    // database.
+    if (fechar) {
+        if (verificaInventarioFechado("Fechar")) ui::Abort();
+    } else {
+        if (verificaInventarioFechado("Reabrir")) ui::Abort();
+        if (verificaApuracaoFechada(chave)) ui::Abort();
+        Q_ParametrosFinanceiro.Close();
+        Q_ParametrosFinanceiro.ParamByName("codigo_empresa").SetValue(F("CODIGO_EMPRESA").Value());
+        Q_ParametrosFinanceiro.Open();
+        if (verificaAprovacaoTitulos()) ui::Abort();
+    }
     // 10. (the status the invoice had is kept by the save)
     bool comLotes = false;
-    GravacaoFechamento{r, EnviaWebHooks, [this] { Grava(); }}.Executa([&] {
-        // 11-12. Every check runs before anything is written.
-        if (fechar) {
-            if (verificaInventarioFechado("Fechar")) ui::Abort();
-            Verifica_Divergencia();
-            Tipo_Operacao = "I";
-        } else {
-            if (verificaInventarioFechado("Reabrir")) ui::Abort();
-            if (verificaApuracaoFechada(chave)) ui::Abort();
-            Q_ParametrosFinanceiro.Close();
-            Q_ParametrosFinanceiro.ParamByName("codigo_empresa").SetValue(F("CODIGO_EMPRESA").Value());
-            Q_ParametrosFinanceiro.Open();
-            if (verificaAprovacaoTitulos()) ui::Abort();
-            ReabreNota(r);
-            Tipo_Operacao = "D";
-            EnviaWebHooks = "S";
-        }
-        // 9 and R3-R5, committed with the save.
-        comLotes = PreparaLotesDevolucao(s, chave, PerfilFechamentoPrimeiraGeracao());
-        if (fechar) {
-            if (comLotes) FinalizaLotesDevolucao(s, PerfilFechamentoPrimeiraGeracao());
-        } else {
-            EscritasReabertura(s, chave, comLotes,
-                               {{"NOTA_ENTRADA", F("NOTA_ENTRADA").IsNull() ? db::Value() : db::Value(F("NOTA_ENTRADA").AsFloat())},
-                                {"SERIE", db::Value(F("SERIE").AsString())}},
-                               PerfilFechamentoPrimeiraGeracao());
-        }
-    });
+    divergenciasAposGravar_ = true;
+    divergenciasAMostrar_ = false;
+    try {
+        GravacaoFechamento{r, EnviaWebHooks, [this] { Grava(); }}.Executa([&] {
+            if (fechar) {
+                Verifica_Divergencia();
+                Tipo_Operacao = "I";
+            } else {
+                ReabreNota(r);
+                Tipo_Operacao = "D";
+                EnviaWebHooks = "S";
+            }
+            // 9 and R3-R5, committed with the save.
+            comLotes = PreparaLotesDevolucao(s, chave, PerfilFechamentoPrimeiraGeracao());
+            if (fechar) {
+                if (comLotes) FinalizaLotesDevolucao(s, PerfilFechamentoPrimeiraGeracao());
+            } else {
+                EscritasReabertura(s, chave, comLotes,
+                                   {{"NOTA_ENTRADA", F("NOTA_ENTRADA").IsNull() ? db::Value() : db::Value(F("NOTA_ENTRADA").AsFloat())},
+                                    {"SERIE", db::Value(F("SERIE").AsString())}},
+                                   PerfilFechamentoPrimeiraGeracao());
+            }
+        });
+    } catch (...) {
+        divergenciasAposGravar_ = false;
+        throw;
+    }
+    divergenciasAposGravar_ = false;
+    // The divergences the validation found, once the status that names them is stored.
+    if (divergenciasAMostrar_) {
+        divergenciasAMostrar_ = false;
+        if (F_Consulta_Divergencia_Detalhe) MostraDivergencias(*F_Consulta_Divergencia_Detalhe, chave);
+        ReabreComNota(Q_Compra);
+    }
     if (comLotes) shell::LimpaClausulaIn(80);
     // 14.
     CarregaConferencia();
@@ -173,7 +191,10 @@ void TF_Nota_Entrada_Detalhe::Verifica_Divergencia() {
     DesfechoValidacao(
         r, obrigatoria, advertencia, EnviaWebHooks, [this] { ReabreComNota(Q_Compra); },
         [&] {
-            if (F_Consulta_Divergencia_Detalhe) MostraDivergencias(*F_Consulta_Divergencia_Detalhe, chave);
+            if (divergenciasAposGravar_)
+                divergenciasAMostrar_ = true;
+            else if (F_Consulta_Divergencia_Detalhe)
+                MostraDivergencias(*F_Consulta_Divergencia_Detalhe, chave);
         },
         b_baixar, b_reabrir, BaixarDivergencias1, ReabrirDivergencias1);
 }

@@ -196,8 +196,8 @@ void TF_Nota_Entrada_Detalhe::PageControl1Change(ui::Component*) {
     // 10.
     if (TabSheetDados->TabVisible && auxT == 0) {
         const bool comTitulos = Q_Titulo_Pagar.Active() && !Q_Titulo_Pagar.IsEmpty();
-        DBDateEntrada->SetEnabled(!comTitulos);
-        DBDateEntrada->ReadOnly = comTitulos;
+        DBDateEdit1->SetEnabled(!comTitulos);
+        DBDateEdit1->ReadOnly = comTitulos;
     }
     // 11.
     if (ativa == TabSheetImpostos) {
@@ -422,7 +422,7 @@ void TF_Nota_Entrada_Detalhe::Q_Outra_TributacaoBeforePost(data::DataSet& q) {
 }
 
 void TF_Nota_Entrada_Detalhe::Q_Outra_TributacaoAfterPost(data::DataSet&) {
-    DBDateEntrada->SetEnabled(dataEntradaLiberada(Registro()));
+    DBDateEdit1->SetEnabled(dataEntradaLiberada(Registro()));
     RegeneraTributacao();
 }
 

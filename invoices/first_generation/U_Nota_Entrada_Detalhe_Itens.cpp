@@ -303,7 +303,7 @@ void TF_Nota_Entrada_Detalhe::Q_Item_EntradaAfterPost(data::DataSet&) {
                                 !grade.IsNull() && grade.AsFloat() == 1,
                                 [this] { AtualizaValorNota(); },
                                 [this] { Valor_Total(nullptr); },
-                                [this] { DBDateEntrada->SetEnabled(dataEntradaLiberada(Registro())); },
+                                [this] { DBDateEdit1->SetEnabled(dataEntradaLiberada(Registro())); },
                                 [this, naGravacaoDoItem] { RegeneraTributacao(!naGravacaoDoItem); }}
         .Executa(q);
 }
@@ -317,8 +317,13 @@ void TF_Nota_Entrada_Detalhe::b_add_itemClick(ui::Component*) {
     if (!emEdicao(r)) r.Edit();
     Grava();
     if (!emEdicao(r)) r.Edit();
-    // 2.
-    item->NovoRegistro(Q_Item_Entrada);
+    // 2. A new item its defaults refuse (the last item's CFOP) leaves no half-made row in the list.
+    try {
+        item->NovoRegistro(Q_Item_Entrada);
+    } catch (...) {
+        if (Q_Item_Entrada.State() == data::DataSetState::Insert) Q_Item_Entrada.Cancel();
+        throw;
+    }
     // 3.
     habilitaDesabilitaCampos();
     ReabreComNota(Q_Item_Entrada);

@@ -240,8 +240,8 @@ void TF_Nota_Entrada_Detalhe::ativaDesativaTela(bool status) {
     Edit1->SetEnabled(status);
     // The dates of an invoice with items or payables stay locked.
     if (identidadeTravada_) {
-        DBDateEntrada->SetEnabled(false);
-        DBDateEmissao->SetEnabled(false);
+        DBDateEdit1->SetEnabled(false);
+        DBDateEdit2->SetEnabled(false);
     }
     // 3.
     if (status && v_credito_icms_ativo_permanente == 1)
@@ -308,12 +308,12 @@ void TF_Nota_Entrada_Detalhe::habilitaDesabilitaCampos() {
     for (ui::Control* c : {static_cast<ui::Control*>(DBEdit25), static_cast<ui::Control*>(DBEdit30),
                            static_cast<ui::Control*>(DBEdit1), static_cast<ui::Control*>(DBEdtCNPJPessoa),
                            static_cast<ui::Control*>(DBEdit31), static_cast<ui::Control*>(DBEditEspecie),
-                           static_cast<ui::Control*>(DBEditSerie), static_cast<ui::Control*>(DBDateEntrada),
-                           static_cast<ui::Control*>(DBDateEmissao)})
+                           static_cast<ui::Control*>(DBEditSerie), static_cast<ui::Control*>(DBDateEdit1),
+                           static_cast<ui::Control*>(DBDateEdit2)})
         c->SetEnabled(!travada);
     DBEdit4->SetEnabled(!travada && DBEdit28->Enabled());
-    DBDateEntrada->ReadOnly = travada;
-    DBDateEmissao->ReadOnly = travada;
+    DBDateEdit1->ReadOnly = travada;
+    DBDateEdit2->ReadOnly = travada;
 }
 
 void TF_Nota_Entrada_Detalhe::exibePageControlInferior() {

@@ -121,9 +121,9 @@ void TF_Nota_Entrada_Detalhe::LigaEventosTitulos() {
     Ganchos.verificaBOPedidoCartao = [](TF_Nota_Entrada_Detalhe& f) {
         return f.verificaBOPedidoCartao(f.Registro().FieldByName("SEQUENCIAL_NOTA_ENTRADA").AsFloat());
     };
-    DBDateEntrada->OnEnter = [this](ui::Component* s) { DBDateEdit1Enter(s); };
-    DBDateEmissao->OnEnter = [this](ui::Component* s) { DBDateEdit2Enter(s); };
-    DBDateEntrada->OnExit = [this](ui::Component* s) { DBDateEdit1Exit(s); };
+    DBDateEdit1->OnEnter = [this](ui::Component* s) { DBDateEdit1Enter(s); };
+    DBDateEdit2->OnEnter = [this](ui::Component* s) { DBDateEdit2Enter(s); };
+    DBDateEdit1->OnExit = [this](ui::Component* s) { DBDateEdit1Exit(s); };
     LigaEventosOrdens();
     LigaEventosContrato();
     LigaEventosDistribuicao();
@@ -299,9 +299,9 @@ bool TF_Nota_Entrada_Detalhe::bloqueiaDataBoletim(ui::DBDateEdit* edit, const st
     return false;
 }
 
-void TF_Nota_Entrada_Detalhe::DBDateEdit1Enter(ui::Component*) { bloqueiaDataBoletim(DBDateEntrada, "Data de Entrada", entradaTravadaBoletim); }
+void TF_Nota_Entrada_Detalhe::DBDateEdit1Enter(ui::Component*) { bloqueiaDataBoletim(DBDateEdit1, "Data de Entrada", entradaTravadaBoletim); }
 
-void TF_Nota_Entrada_Detalhe::DBDateEdit2Enter(ui::Component*) { bloqueiaDataBoletim(DBDateEmissao, "Data de Emissão", emissaoTravadaBoletim); }
+void TF_Nota_Entrada_Detalhe::DBDateEdit2Enter(ui::Component*) { bloqueiaDataBoletim(DBDateEdit2, "Data de Emissão", emissaoTravadaBoletim); }
 
 void TF_Nota_Entrada_Detalhe::DBDateEdit1Exit(ui::Component*) {
     const data::Variant inicio = shell::LerConfiguracao("INICIO_NOVA_DEV_FINANCEIRA");

@@ -1025,7 +1025,13 @@ const PerfilCfopItem kCfopAtual{
 
 namespace {
 
-[[noreturn]] void recusaCfop(ui::Control* edit, const std::string& texto) { apoio::recusaNoEdit(edit, texto, ui::mtError); }
+// The exit also checks a new item's copied CFOP before the item form is on screen: the focus goes back
+// to the edit only on a form the user sees.
+[[noreturn]] void recusaCfop(ui::Control* edit, const std::string& texto) {
+    ui::MessageDlg(texto, ui::mtError, {ui::mbOK});
+    apoio::focaVisivel(edit);
+    ui::Abort();
+}
 
 }  // namespace
 
@@ -1033,7 +1039,7 @@ void ConfereCfopItem(data::DataSet& i, data::DataSet& n, ui::Control* edit, cons
                      const std::string& texto, bool mudou, bool estrangeira) {
     if (!estrangeira) {
         if (!validaCfopEntrada(cfop)) {
-            if (edit->CanFocus()) edit->SetFocus();
+            apoio::focaVisivel(edit);
             ui::Abort();
         }
         data::Query b("Q_BaseCreditoCFOP");

@@ -109,8 +109,8 @@ struct CenarioCabecalhoV1 {
         ui::user::type(f, "DBEdit28", "4");
         ui::user::type(f, "DBEdit1", "101");
         ui::user::type(f, "DBEdit4", std::to_string(int(numero)));
-        ui::user::type(f, "DBEditModelo", "01");
-        ui::user::type(f, "DBEditTotal", "150");
+        ui::user::type(f, "DBEdtModeloDocumento", "01");
+        ui::user::type(f, "DBEdit10", "150");
     }
     db::Value coluna(double seq, const std::string& col) {
         return c.s().scalar("SELECT " + col + " FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :S", {{"S", seq}});
@@ -232,7 +232,7 @@ TEST(InvoicesPrimeiraGeracaoCabecalho, OneItemOrPayableLocksTheInvoicesIdentity)
     CenarioCabecalhoV1 v;
     auto identidade = [](TF_Nota_Entrada_Detalhe& f) {
         return std::vector<bool>{f.DBEdit4->Enabled(), f.DBEdit1->Enabled(), f.DBEditSerie->Enabled(),
-                                 f.DBDateEntrada->Enabled(), f.DBDateEmissao->Enabled(), !f.DBDateEntrada->ReadOnly};
+                                 f.DBDateEdit1->Enabled(), f.DBDateEdit2->Enabled(), !f.DBDateEdit1->ReadOnly};
     };
     // A stored invoice's number follows the category edit, which it locks.
     v.altera(1, [&](TF_Nota_Entrada_Detalhe& f) {
@@ -298,8 +298,24 @@ TEST(InvoicesPrimeiraGeracaoCabecalho, AfterASaveTheNextNovoCanChangeTheCompanyA
     v.novo([&](TF_Nota_Entrada_Detalhe& f) {
         EXPECT_TRUE(f.DBEdit5->Enabled());
         EXPECT_EQ(f.DBEdit5->Color_, ui::clWindow);
-        EXPECT_TRUE(f.DBDateEntrada->Enabled());
-        EXPECT_TRUE(f.DBDateEmissao->Enabled());
+        // The entry and emission dates, under their names on this screen.
+        const std::pair<const char*, const char*> datas[] = {{"DBDateEdit1", "DATA_ENTRADA"}, {"DBDateEdit2", "DATA_EMISSAO"}};
+        for (const auto& [nome, campo] : datas) {
+            auto* d = dynamic_cast<ui::DBDateEdit*>(f.FindComponent(nome));
+            ASSERT_NE(d, nullptr) << nome;
+            EXPECT_EQ(d->DataField(), campo) << nome;
+            EXPECT_TRUE(d->Enabled()) << nome;
+        }
+        // The species, the series and the values, under theirs.
+        const std::pair<const char*, const char*> campos[] = {{"DBEdit2", "ESPECIE"},         {"DBEdit3", "SERIE"},
+                                                              {"DBEdit7", "TOTAL_PRODUTOS"},  {"DBEdit8", "DESCONTOS"},
+                                                              {"DBEdit9", "DESPESAS_ACESSORIAS"}, {"DBEdit6", "FRETE"},
+                                                              {"DBEdit10", "VALOR_TOTAL"}};
+        for (const auto& [nome, campo] : campos) {
+            auto* e = dynamic_cast<ui::DBEdit*>(f.FindComponent(nome));
+            ASSERT_NE(e, nullptr) << nome;
+            EXPECT_EQ(e->DataField(), campo) << nome;
+        }
         // The company look-up opens.
         v.c.agente.expectForm("TF_PesquisaGlobal", [](ui::Form& d) { ui::user::press(d, "B_Cancela"); });
         f.b_empresa->Click();
@@ -442,8 +458,8 @@ TEST(InvoicesPrimeiraGeracaoCabecalho, OwnIssuedReturnInProductionHoldsTheNumber
             ui::user::type(f, "DBEdit28", "3");
             ui::user::type(f, "DBEdit1", "101");
             v.r().FieldByName("CODIGO_CLIENTE").SetAsFloat(501);
-            ui::user::type(f, "DBEditModelo", "55");
-            ui::user::type(f, "DBEditTotal", "10");
+            ui::user::type(f, "DBEdtModeloDocumento", "55");
+            ui::user::type(f, "DBEdit10", "10");
             // Inside the save, after the post: the other session's numbering waits for the lock.
             f.OnCommit = [&](bool) {
                 const double antes = agora;
@@ -725,7 +741,7 @@ TEST(InvoicesPrimeiraGeracaoCabecalho, LeavingAValueFieldKeepsTheTotalShownAndSt
         const char* valor;
         double total;
     };
-    for (const Caso& k : {Caso{"DBEditProdutos", "1200", 1200}, Caso{"DBEditDespesas", "50", 1050}, Caso{"DBEditFrete", "30", 1030},
+    for (const Caso& k : {Caso{"DBEdit7", "1200", 1200}, Caso{"DBEdit9", "50", 1050}, Caso{"DBEdit6", "30", 1030},
                           Caso{"DBEdit26", "20", 1020}, Caso{"DBEdit29", "70", 1070}}) {
         SCOPED_TRACE(k.campo);
         CenarioCabecalhoV1 v;
@@ -774,7 +790,7 @@ TEST(InvoicesPrimeiraGeracaoCabecalho, ADiscountLeftIsSavedWithTheItemsOrNothing
                 << (erro ? erro : "");
         }
         v.altera(31, [&](TF_Nota_Entrada_Detalhe& f) {
-            ui::user::type(f, "DBEditDescontos", k.desconto);
+            ui::user::type(f, "DBEdit8", k.desconto);
             if (k.fim == Fim::Recusa)
                 v.c.agente.expectMessage(ui::mtWarning,
                                          "O valor total não pode ser negativo! Por favor, verifique se já foi informado o valor total dos "

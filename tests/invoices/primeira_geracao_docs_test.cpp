@@ -98,18 +98,18 @@ TEST(InvoicesPrimeiraGeracaoDocs, AnUnknownModelIsRefusedAndLeavingTheCteModelHi
         f.PageControl1->SetActivePage(f.TabSheetItens);
         r.FieldByName("CODIGO_MODELO_DOCUMENTO").SetAsString("99");
         t.c.agente.expectMessage(ui::mtWarning, "Modelo do Documento inválido ou não cadastrado!", {mrOk}, mrOk);
-        EXPECT_THROW(f.DBEditModelo->DoExit(), ui::EAbort);
+        EXPECT_THROW(f.DBEdtModeloDocumento->DoExit(), ui::EAbort);
         EXPECT_EQ(f.PageControl1->ActivePage(), f.TabSheetDados);
         EXPECT_TRUE(r.FieldByName("ID_MODELO_DOCUMENTO_EFD").IsNull());
         // 57 shows the transport page; 55 after it hides it and clears the freight type and modality.
         r.FieldByName("CODIGO_MODELO_DOCUMENTO").SetAsString("57");
-        f.DBEditModelo->DoExit();
+        f.DBEdtModeloDocumento->DoExit();
         EXPECT_TRUE(f.tbsTransporte->TabVisible);
         EXPECT_EQ(r.FieldByName("DESCRICAO_MODELO_DOCUMENTO").AsString(), cte);
         r.FieldByName("TIPO_FRETE").SetAsFloat(1);
         r.FieldByName("CODIGO_MODALIDADE_TRANSPORTE").SetAsFloat(1);
         r.FieldByName("CODIGO_MODELO_DOCUMENTO").SetAsString("55");
-        f.DBEditModelo->DoExit();
+        f.DBEdtModeloDocumento->DoExit();
         EXPECT_FALSE(f.tbsTransporte->TabVisible);
         EXPECT_TRUE(r.FieldByName("TIPO_FRETE").IsNull());
         EXPECT_TRUE(r.FieldByName("CODIGO_MODALIDADE_TRANSPORTE").IsNull());

@@ -449,3 +449,67 @@ TEST(InvoicesPrimeiraGeracaoFechamento, ItemsWithADifferingCostSplitAreNamedBefo
     });
     EXPECT_TRUE(v.c.agente.done()) << testing::PrintToString(v.c.agente.failures());
 }
+
+namespace {
+
+// The clerk who notes, at each message box, whether the database had a transaction open.
+struct AgenteQueNotaTransacao : ui::ScriptedAgent {
+    db::Session& s;
+    std::vector<bool> emTransacao;
+    explicit AgenteQueNotaTransacao(db::Session& sessao) : s(sessao) {}
+    int message(const ui::MessageRequest& r) override {
+        emTransacao.push_back(s.inTransaction());
+        return ScriptedAgent::message(r);
+    }
+};
+
+}  // namespace
+
+// No box waits on the clerk while the closing or the reopening holds the database: the divergence
+// dialog comes after the status is stored, a refusal of the reopening before anything is written.
+TEST(InvoicesPrimeiraGeracaoFechamento, TheDivergenceDialogAndTheReopeningsRefusalsWaitOutsideTheSave) {
+    {
+        CenarioV1 v;
+        bool emTransacao = true;
+        std::string guardada;
+        v.altera(3, [&](TF_Nota_Entrada_Detalhe& f) {
+            v.c.agente.expectForm("TF_Consulta_Divergencia_Detalhe", [&](ui::Form& d) {
+                emTransacao = v.s().inTransaction();
+                guardada = v.situacao(3);
+                d.Close();
+            });
+            fecha(f);
+            EXPECT_EQ(v.r().FieldByName("SITUACAO").AsString(), "D");
+        });
+        EXPECT_FALSE(emTransacao);
+        EXPECT_EQ(guardada, "D");
+        EXPECT_EQ(v.situacao(3), "D");
+        EXPECT_TRUE(v.c.agente.done()) << testing::PrintToString(v.c.agente.failures());
+    }
+    {
+        CenarioV1 v;
+        auto& s = v.s();
+        v.itemDoTotal(17);
+        s.execute("UPDATE KORVA.CONFIG_KORVA SET APROVACAO_PAGAMENTO = 1");
+        if (s.execute("UPDATE KORVA_FIN.PARAMETROS SET APROVA_TITULO_FECHAMENTO_NOTA = 0, PERMITE_APROVACAO_CRIADOR = 0"
+                      " WHERE CODIGO_EMPRESA = 1") == 0)
+            s.execute("INSERT INTO KORVA_FIN.PARAMETROS (CODIGO_EMPRESA, APROVA_TITULO_FECHAMENTO_NOTA, PERMITE_APROVACAO_CRIADOR)"
+                      " VALUES (1, 0, 0)");
+        s.execute("INSERT INTO KORVA_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, CODIGO_EMPRESA, SEQUENCIAL_NOTA_ENTRADA, VALOR,"
+                  " ORIGEM, SITUACAO_APROVACAO) VALUES (9900, 1, 17, 10, 'N', 'A')");
+        std::vector<bool> emTransacao;
+        v.altera(17, [&](TF_Nota_Entrada_Detalhe& f) {
+            AgenteQueNotaTransacao clerk(v.s());
+            clerk.expectMessage(ui::mtError,
+                                "Os títulos a pagar dessa nota já passaram por aprovação financeira! Por favor efetue o "
+                                "cancelamento da aprovação para depois reabrir a nota!",
+                                {mrOk}, mrOk);
+            fecha(f);
+            EXPECT_TRUE(clerk.done()) << testing::PrintToString(clerk.failures());
+            emTransacao = clerk.emTransacao;
+        });
+        EXPECT_EQ(emTransacao, std::vector<bool>{false});
+        EXPECT_EQ(v.situacao(17), "F");
+        EXPECT_TRUE(v.c.agente.done()) << testing::PrintToString(v.c.agente.failures());
+    }
+}

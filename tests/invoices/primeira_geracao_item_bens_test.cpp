@@ -212,6 +212,7 @@ TEST(PrimeiraGeracaoItemBens, LocationRowsAreWrittenAtOnceTheirSumIsHeldToThePur
         EXPECT_TRUE(it.tsSeriePlaca->TabVisible);
         EXPECT_FALSE(it.TabSheet7->TabVisible);  // three units: nothing to aggregate
         EXPECT_FALSE(it.DBEdit23->Visible());    // the cost objects come per row
+        for (const char* aba : {"TabSheet1", "TabSheet5", "TabSheet9"}) ui::user::tab(it, aba);
         // "Adiciona" saves the item first, then appends a row of the item.
         it.MainTable()->FieldByName("DETALHES").SetAsString("GRAVADO ANTES");
         dispara(it, [&] { it.b_AdicionaHistorico->Click(); });
@@ -222,7 +223,7 @@ TEST(PrimeiraGeracaoItemBens, LocationRowsAreWrittenAtOnceTheirSumIsHeldToThePur
         // The cost-object look-up offers the active ones only.
         std::vector<std::string> oferecidos;
         v.escolhe("OBRA NORTE", &oferecidos);
-        it.cxGrid1->Columns[0].OnButtonClick(*it.cxGrid1, it.cxGrid1->Columns[0]);
+        ui::user::cellButton(it, "cxGrid1", l.RecNo(), "Objeto Custo");
         EXPECT_EQ(std::count(oferecidos.begin(), oferecidos.end(), "OBRA NORTE"), 1);
         EXPECT_EQ(std::count(oferecidos.begin(), oferecidos.end(), "OBRA ENCERRADA"), 0);
         EXPECT_DOUBLE_EQ(l.FieldByName("CODIGO_OBJETO_CUSTO").AsFloat(), 8851);
@@ -232,11 +233,9 @@ TEST(PrimeiraGeracaoItemBens, LocationRowsAreWrittenAtOnceTheirSumIsHeldToThePur
         EXPECT_EQ(linhas(), 1);
         // A typed code: an inactive cost object has no description; an active one has.
         dispara(it, [&] { it.b_AdicionaHistorico->Click(); });
-        ui::CellValidation digitado{"8853", "", false};
-        it.cxGrid1->Columns[0].Properties.OnValidate(*it.cxGrid1, it.cxGrid1->Columns[0], digitado);
+        ui::user::editCell(it, "cxGrid1", l.RecNo(), "Objeto Custo", "8853");
         EXPECT_EQ(l.FieldByName("DESCRICAO").AsString(), "");
-        digitado.DisplayValue = "8852";
-        it.cxGrid1->Columns[0].Properties.OnValidate(*it.cxGrid1, it.cxGrid1->Columns[0], digitado);
+        ui::user::editCell(it, "cxGrid1", l.RecNo(), "Objeto Custo", "8852");
         EXPECT_EQ(l.FieldByName("DESCRICAO").AsString(), "OBRA SUL");
         l.FieldByName("QUANTIDADE").SetAsFloat(2);
         l.Post();
@@ -260,8 +259,7 @@ TEST(PrimeiraGeracaoItemBens, LocationRowsAreWrittenAtOnceTheirSumIsHeldToThePur
         dispara(it, [&] { it.b_ExcluiHistorico->Click(); });
         EXPECT_EQ(linhas(), 1);
         dispara(it, [&] { it.b_AdicionaHistorico->Click(); });
-        digitado.DisplayValue = "8852";
-        it.cxGrid1->Columns[0].Properties.OnValidate(*it.cxGrid1, it.cxGrid1->Columns[0], digitado);
+        ui::user::editCell(it, "cxGrid1", l.RecNo(), "Objeto Custo", "8852");
         l.FieldByName("QUANTIDADE").SetAsFloat(1);
         l.Post();
     });

@@ -519,7 +519,7 @@ TEST(InvoicesPrimeiraGeracaoItem, CfopExitNeedsCreditBaseAndTypeAndKeepsTheUsers
             // Letters typed into the ICMS CST are dropped.
             // The country of the demo invoice hides the tax group; it is the Brazilian layout here.
             it.GroupBox1->SetVisible(true);
-            ui::user::tab(it, "TS_ICMS");
+            ui::user::tab(it, "TabSheet10");
             ui::user::type(it, "DBEdit20", "");
             ui::user::key(it, "x");
             ui::user::key(it, "5");
@@ -1443,7 +1443,7 @@ TEST(InvoicesPrimeiraGeracaoItem, TheIcmsCodeEditTakesDigitsAndBackspaceOnly) {
             // The country of the demo invoice hides the tax group; it is the Brazilian layout here.
             it.GroupBox1->SetVisible(true);
             // Typed after "12": what the edit shows then (Enter is the form's: it goes to the next field).
-            ui::user::tab(it, "TS_ICMS");
+            ui::user::tab(it, "TabSheet10");
             const std::string codigo = it.DBEdit20->Text();
             for (const auto& [tecla, texto] : {std::pair{"a", "12"}, std::pair{"5", "125"}, std::pair{"\b", "1"},
                                                std::pair{" ", "12"}}) {
@@ -1452,6 +1452,11 @@ TEST(InvoicesPrimeiraGeracaoItem, TheIcmsCodeEditTakesDigitsAndBackspaceOnly) {
                 EXPECT_EQ(it.DBEdit20->Text(), texto) << int(tecla[0]);
             }
             ui::user::type(it, "DBEdit20", codigo);
+            // The IPI and PIS/COFINS tabs, under the names their code checks bring forward.
+            for (const char* aba : {"TabSheet12", "TabSheet13"}) {
+                ui::user::tab(it, aba);
+                EXPECT_EQ(it.PageControl4->ActivePage()->Name(), aba);
+            }
         });
     });
     v.limpo();
@@ -1567,5 +1572,30 @@ TEST(InvoicesPrimeiraGeracaoItem, TheSaveOfAnImportItemRefusesTheFirstMissingDec
             },
             false);
     });
+    v.limpo();
+}
+
+// An invoice whose last item carries a CFOP the supplier's state does not take: "Adiciona" tells so,
+// as the copied CFOP is checked before the item form opens, and leaves no half-made item in the list.
+TEST(InvoicesPrimeiraGeracaoItem, ANewItemWhoseCopiedCfopIsRefusedIsToldAndLeavesNoRowBehind) {
+    CenarioItemV1 v;
+    for (const char* sql : {
+             "INSERT INTO KORVA_FIS.BASE_CREDITO_PIS_COFINS (CODIGO_CREDITO, DESCRICAO) VALUES (1, 'AQUISICAO')",
+             "INSERT INTO KORVA_FIS.BASE_CREDITO_CFOP (CODIGO_NATUREZA_OPERACAO, CODIGO_BASE_CREDITO) VALUES (1102, 1)",
+             "INSERT INTO KORVA_FIS.TIPO_CREDITO_PIS_COFINS (CODIGO_CREDITO, DESCRICAO) VALUES (1, 'BASICO')",
+             "INSERT INTO KORVA_FIS.TIPO_CREDITO_CFOP (CODIGO_NATUREZA_OPERACAO, CODIGO_TIPO_CREDITO) VALUES (1102, 1)",
+         })
+        v.s().execute(sql);
+    v.insereItem({{"CODIGO_NATUREZA_OPERACAO", 1102}});
+    v.altera([&](TF_Nota_Entrada_Detalhe& f) {
+        ui::user::tab(f, "TabSheetItens");
+        const int antes = f.Q_Item_Entrada.RecordCount();
+        v.c.agente.expectMessage(ui::mtError, "Não pode utilizar este CFOP, pois não é Fora do Estado!", {ui::mrOk}, ui::mrOk);
+        ui::user::press(f, "b_add_item");
+        EXPECT_EQ(f.Q_Item_Entrada.State(), data::DataSetState::Browse);
+        EXPECT_EQ(f.Q_Item_Entrada.RecordCount(), antes);
+        EXPECT_EQ(f.DBGrid3->VisibleRows().size(), std::size_t(antes));
+    });
+    EXPECT_EQ(v.s().scalar("SELECT COUNT(*) FROM KORVA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1").asInt(), 1);
     v.limpo();
 }

@@ -496,23 +496,25 @@ TEST(InvoicesPrimeiraGeracaoItens, TaxPageGeneratesTheSummaryOnceAndProcessarKee
     CenarioItensV1 v;
     // The supplier is from another state: an operation code from outside the state.
     v.insereItem(920, {{"CODIGO_NATUREZA_OPERACAO", 2102}, {"VALOR_TOTAL", 100}});
+    // A category that books the fiscal ledger: the clerk has the tax page with its ICMS/IPI group.
+    v.s().execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET LIVRO_FISCAL = 1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1");
+    v.s().execute("DELETE FROM KORVA_MAT.TRIBUTACAO_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1");
     Contador gera("KORVA_MAT.PKG_TRIBUTACAO_ENTRADA.GERA_TRIBUTACAO_ITEM");
     v.altera([&](TF_Nota_Entrada_Detalhe& f) {
-        f.GrIcmsIpi->SetVisible(true);
-        f.PageControl1->SetActivePage(f.TabSheetImpostos);
-        f.PageControl1Change(f.PageControl1);
+        ASSERT_TRUE(f.GrIcmsIpi->Visible());
+        ui::user::tab(f, "TabSheetImpostos");
         EXPECT_EQ(gera.n, 1);
-        const long long linhas = v.conta("SELECT COUNT(*) FROM KORVA_MAT.TRIBUTACAO_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1");
-        if (linhas > 0) {
-            f.PageControl1Change(f.PageControl1);
-            EXPECT_EQ(gera.n, 1);
-        }
+        ASSERT_GT(v.conta("SELECT COUNT(*) FROM KORVA_MAT.TRIBUTACAO_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1"), 0);
+        EXPECT_EQ(f.Edit1->Text(), "2102");
+        // Shown again, the summary the invoice has stays.
+        ui::user::tab(f, "TabSheetDados");
+        ui::user::tab(f, "TabSheetImpostos");
+        EXPECT_EQ(gera.n, 1);
         // A manual row survives "Processar"; automatic rows are replaced.
         v.s().execute("INSERT INTO KORVA_MAT.TRIBUTACAO_ENTRADA (SEQUENCIAL_TRIBUTACAO_ENTRADA, SEQUENCIAL_NOTA_ENTRADA,"
                       " CODIGO_TIPO_IMPOSTO, CODIGO_TIPO_TRIBUTACAO, CODIGO_NATUREZA_OPERACAO, ORIGEM) VALUES"
                       " (821, 1, 1, 2, 2102, 'M'), (822, 1, 2, 1, 2102, 'A')");
-        f.Edit1->SetText("2102");
-        f.b_gera_tributacao->Click();
+        ui::user::press(f, "b_gera_tributacao");
         EXPECT_EQ(gera.n, 2);
         EXPECT_EQ(v.conta("SELECT COUNT(*) FROM KORVA_MAT.TRIBUTACAO_ENTRADA WHERE SEQUENCIAL_TRIBUTACAO_ENTRADA = 821"), 1);
         EXPECT_EQ(v.conta("SELECT COUNT(*) FROM KORVA_MAT.TRIBUTACAO_ENTRADA WHERE SEQUENCIAL_TRIBUTACAO_ENTRADA = 822"), 0);
@@ -725,34 +727,46 @@ TEST(InvoicesPrimeiraGeracaoItens, TaxRowDialogs) {
     CenarioItensV1 v;
     v.s().execute("INSERT INTO KORVA_FIS.TIPO_IMPOSTO (CODIGO_TIPO_IMPOSTO, DESCRICAO, ENTRADA, RETENCAO_FONTE, INCLUIR_DIRF,"
                   " TIPO_ALIQUOTA_IMP_RETENCAO, ALIQUOTA_FIXA_IMP_RETENCAO) VALUES (21, 'IRRF', 1, 1, 1, 'F', 1.5)");
+    // A category that books the fiscal ledger and debits other taxes: both groups of the tax page.
+    v.s().execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET LIVRO_FISCAL = 1, CONTA_DEBITO = 1"
+                  " WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1");
     v.altera([&](TF_Nota_Entrada_Detalhe& f) {
-        f.Edit1->SetText("1102");
-        f.CarregaTributacao(nullptr);
+        ui::user::tab(f, "TabSheetImpostos");
+        ui::user::type(f, "Edit1", "2102");
+        ui::user::key(f, "Tab");
         // A new summary row: ICMS, "Isentas", only "Isentas" and "Outras" selectable, rate and value disabled.
-        auto& t = static_cast<invoices::TF_Nota_Entrada_Detalhe_Tributacao&>(*f.F_Nota_Entrada_Detalhe_Tributacao);
-        f.Q_Grid_Tributacao.Insert();
-        t.MainTable = &f.Q_Grid_Tributacao;
-        t.FormShow(&t);
-        EXPECT_EQ(f.Q_Grid_Tributacao.FieldByName("CODIGO_TIPO_IMPOSTO").AsFloat(), 1);
-        EXPECT_EQ(f.Q_Grid_Tributacao.FieldByName("CODIGO_TIPO_TRIBUTACAO").AsFloat(), 2);
-        for (int i = 0; i < 5; ++i) EXPECT_EQ(t.cx->ItemEnabled(i), i == 1 || i == 2) << i;
-        EXPECT_FALSE(t.DBEdit2->Enabled());
-        EXPECT_FALSE(t.DBEdit3->Enabled());
-        f.Q_Grid_Tributacao.Cancel();
+        v.c.agente.expectForm("TF_Nota_Entrada_Detalhe_Tributacao", [&](ui::Form& d) {
+            auto& t = static_cast<invoices::TF_Nota_Entrada_Detalhe_Tributacao&>(d);
+            EXPECT_EQ(f.Q_Grid_Tributacao.State(), data::DataSetState::Insert);
+            EXPECT_EQ(f.Q_Grid_Tributacao.FieldByName("CODIGO_TIPO_IMPOSTO").AsFloat(), 1);
+            EXPECT_EQ(f.Q_Grid_Tributacao.FieldByName("CODIGO_TIPO_TRIBUTACAO").AsFloat(), 2);
+            for (int i = 0; i < 5; ++i) EXPECT_EQ(t.cx->ItemEnabled(i), i == 1 || i == 2) << i;
+            EXPECT_FALSE(t.DBEdit2->Enabled());
+            EXPECT_FALSE(t.DBEdit3->Enabled());
+            v.c.agente.expectMessage(ui::mtConfirmation, "Dados alterados. Deseja gravar o registro?", {mrYes, mrNo, ui::mrCancel}, mrNo);
+            ui::user::press(d, "B_Sair");
+        });
+        ui::user::popup(f, "DBGrid4");
+        ui::user::press(f, "MenuItem1");
         // A fixed-rate type forces its rate and locks it; a withholding code 0 is refused.
-        auto& o = static_cast<invoices::TF_Nota_Entrada_Detalhe_Outra_Tributacao&>(*f.F_Nota_Entrada_Detalhe_Outra_Tributacao);
-        f.Q_Outra_Tributacao.Insert();
-        o.MainTable = &f.Q_Outra_Tributacao;
-        f.Q_Outra_Tributacao.FieldByName("CODIGO_TIPO_IMPOSTO").SetAsFloat(21);
-        o.DBEdit4->DoExit();
-        EXPECT_DOUBLE_EQ(f.Q_Outra_Tributacao.FieldByName("ALIQUOTA").AsFloat(), 1.5);
-        EXPECT_FALSE(o.DBEdit2->Enabled());
-        EXPECT_TRUE(o.PanelCodigoRetencao->Visible());
-        f.Q_Outra_Tributacao.FieldByName("CODIGO_RETENCAO").SetAsFloat(0);
-        v.c.agente.expectMessage(ui::mtWarning, "Atenção! Código Retenção não localizado. Por favor verifique.", {mrOk}, mrOk);
-        EXPECT_THROW(o.DBEdit5->DoExit(), ui::EAbort);
-        f.Q_Outra_Tributacao.Cancel();
+        v.c.agente.expectForm("TF_Nota_Entrada_Detalhe_Outra_Tributacao", [&](ui::Form& d) {
+            auto& o = static_cast<invoices::TF_Nota_Entrada_Detalhe_Outra_Tributacao&>(d);
+            ui::user::type(d, "DBEdit4", "21");
+            ui::user::key(d, "Tab");
+            EXPECT_DOUBLE_EQ(f.Q_Outra_Tributacao.FieldByName("ALIQUOTA").AsFloat(), 1.5);
+            EXPECT_FALSE(o.DBEdit2->Enabled());
+            EXPECT_TRUE(o.PanelCodigoRetencao->Visible());
+            v.c.agente.expectMessage(ui::mtWarning, "Atenção! Código Retenção não localizado. Por favor verifique.", {mrOk}, mrOk);
+            ui::user::type(d, "DBEdit5", "0");
+            ui::user::key(d, "Tab");
+            EXPECT_TRUE(o.DBEdit5->Focused());
+            v.c.agente.expectMessage(ui::mtConfirmation, "Dados alterados. Deseja gravar o registro?", {mrYes, mrNo, ui::mrCancel}, mrNo);
+            ui::user::press(d, "B_Sair");
+        });
+        ui::user::press(f, "b_add_tributacao");
     });
+    EXPECT_TRUE(v.c.agente.done()) << testing::PrintToString(v.c.agente.failures());
+    EXPECT_EQ(v.conta("SELECT COUNT(*) FROM KORVA_MAT.TRIBUTACAO_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1 AND CODIGO_TIPO_IMPOSTO = 21"), 0);
     v.limpo();
 }
 

@@ -524,10 +524,10 @@ TEST(InvoicesPrimeiraGeracaoTitulos, OccurrenceReportsLockTheDatesOfAPrintedInvo
                                          "Nota de Entrada ",
                                          {mrOk}, mrOk);
             }
-            f.DBDateEntrada->DoEnter();
-            f.DBDateEmissao->DoEnter();
-            EXPECT_EQ(f.DBDateEntrada->ReadOnly, imprime == 1);
-            EXPECT_EQ(f.DBDateEmissao->ReadOnly, imprime == 1);
+            f.DBDateEdit1->DoEnter();
+            f.DBDateEdit2->DoEnter();
+            EXPECT_EQ(f.DBDateEdit1->ReadOnly, imprime == 1);
+            EXPECT_EQ(f.DBDateEdit2->ReadOnly, imprime == 1);
         });
         k.limpo();
     }
@@ -537,10 +537,10 @@ TEST(InvoicesPrimeiraGeracaoTitulos, TheRegraFinanceiraGroupAndTheCardPaidReport
     CenarioTitulosV1 k(1000);
     k.financeiro([&](TF_Nota_Entrada_Detalhe& f) {
         k.s().execute("UPDATE KORVA.CONFIG_KORVA SET INICIO_NOVA_DEV_FINANCEIRA = NULL");
-        f.DBDateEntrada->DoExit();
+        f.DBDateEdit1->DoExit();
         EXPECT_FALSE(f.GRB_RegraFinanceira->Visible());
         k.s().execute("UPDATE KORVA.CONFIG_KORVA SET INICIO_NOVA_DEV_FINANCEIRA = TO_DATE('2000-01-01', 'YYYY-MM-DD')");
-        f.DBDateEntrada->DoExit();
+        f.DBDateEdit1->DoExit();
         EXPECT_TRUE(f.GRB_RegraFinanceira->Visible());
         EXPECT_FALSE(f.verificaBOPedidoCartao(kNotaV1));
         k.s().execute("INSERT INTO KORVA_FIN.ESPECIE_COBRANCA (ID_ESPECIE_COBRANCA, DESCRICAO, TIPO) VALUES (3, 'CARTAO', 'CT')");
@@ -1280,4 +1280,30 @@ TEST(TitulosCompartilhados, CarrierInstalmentsOfEachGeneration) {
             EXPECT_TRUE(k.c.erros.empty()) << k.c.erros.front();
         }
     }
+}
+
+// The distribution row dialog of this generation names its commitment caption and its three
+// descriptions as its own screen does.
+TEST(InvoicesPrimeiraGeracaoTitulos, TheDistributionRowDialogCarriesItsCaptionAndDescriptionsUnderItsNames) {
+    CenarioTitulosV1 k(1000);
+    k.s().execute("UPDATE KORVA.CONFIG_KORVA SET DATA_SISTEMA_CUSTO_NE = TO_DATE('2000-01-01', 'YYYY-MM-DD')");
+    k.financeiro([&](TF_Nota_Entrada_Detalhe& f) {
+        k.c.agente.expectForm("TF_Nota_Entrada_Detalhe_Custo", [&](ui::Form& d) {
+            auto* rotulo = dynamic_cast<ui::Label*>(d.FindComponent("Label2"));
+            ASSERT_NE(rotulo, nullptr);
+            EXPECT_EQ(rotulo->Caption(), "Empenho");
+            const std::pair<const char*, const char*> descricoes[] = {
+                {"DBText1", "DESCRICAO_OBJETO_CUSTO"}, {"DBText2", "DESCRICAO_EMPENHO"}, {"DBText3", "DESCRICAO_CONTA_CONTABIL"}};
+            for (const auto& [nome, campo] : descricoes) {
+                auto* c = dynamic_cast<ui::DBEdit*>(d.FindComponent(nome));
+                ASSERT_NE(c, nullptr) << nome;
+                EXPECT_EQ(c->DataField(), campo) << nome;
+            }
+            k.c.agente.expectMessage(ui::mtConfirmation, "Dados alterados. Deseja gravar o registro?",
+                                     {ui::mrYes, ui::mrNo, ui::mrCancel}, ui::mrNo);
+            ui::user::press(d, "B_Sair");
+        });
+        ui::user::press(f, "b_AdicionaCusto");
+    });
+    k.limpo();
 }

@@ -86,10 +86,10 @@ TF_Nota_Entrada_Detalhe_Item::TF_Nota_Entrada_Detalhe_Item(ui::Component* owner,
     DBEdit18 = campoItem(this, ds, "DBEdit18", GroupBox1, "CODIGO_NATUREZA_OPERACAO");
     b_cfop = cria<ui::SpeedButton>(this, "b_cfop", GroupBox1);
     PageControl4 = cria<ui::PageControl>(this, "PageControl4", GroupBox1);
-    TS_ICMS = cria<ui::TabSheet>(this, "TS_ICMS", PageControl4, "ICMS");
+    TS_ICMS = cria<ui::TabSheet>(this, "TabSheet10", PageControl4, "ICMS");
     TS_ICMSST = cria<ui::TabSheet>(this, "TSICMSST", PageControl4, "ICMS ST");
-    TS_IPI = cria<ui::TabSheet>(this, "TS_IPI", PageControl4, "IPI");
-    TS_PISCOFINS = cria<ui::TabSheet>(this, "TS_PISCOFINS", PageControl4, "PIS/COFINS");
+    TS_IPI = cria<ui::TabSheet>(this, "TabSheet12", PageControl4, "IPI");
+    TS_PISCOFINS = cria<ui::TabSheet>(this, "TabSheet13", PageControl4, "PIS/COFINS");
     TS_ISS = cria<ui::TabSheet>(this, "TS_ISS", PageControl4, "ISS");
     TabIVA = cria<ui::TabSheet>(this, "TabIVA", PageControl4, "IVA");
     tbDifal = cria<ui::TabSheet>(this, "tbDifal", PageControl4, "DIFAL");
