@@ -13,6 +13,7 @@
 #include "platform/ui/Control.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Form.h"
+#include "platform/ui/PageControl.h"
 
 namespace payables {
 
@@ -29,6 +30,12 @@ inline double num(const data::Variant& v) { return v.IsNull() ? 0 : v.AsFloat();
 
 // A number as a statement parameter; a null stays null.
 inline db::Value valor(const data::Variant& v) { return v.IsNull() ? db::Value() : db::Value(v.AsFloat()); }
+
+// A tab shown or hidden with its page: a page hidden alone would leave its tab to an empty page.
+inline void mostraAba(ui::TabSheet& aba, bool visivel) {
+    aba.SetVisible(visivel);
+    aba.TabVisible = visivel;
+}
 
 inline bool emEdicao(const data::DataSet& ds) {
     return ds.State() == data::DataSetState::Edit || ds.State() == data::DataSetState::Insert;

@@ -69,6 +69,8 @@ TF_TipoCodBar::TF_TipoCodBar(ui::Component* owner, TF_Banco_Detalhe& banco) : TF
     GridCampos->ReadOnly = true;
     GridCampos->Columns = {coluna("Ordem", "ORDEM"),        coluna("Campo", "NOME_CAMPO"),   coluna("Descrição Campo", "DESCRICAO"),
                            coluna("Posição", "POSICAO"),    coluna("Tamanho", "TAMANHO"),    coluna("Tipo", "DESCRICAO_TIPO", false)};
+    // The fields are listed under their kind, the bar code's and the typeable line's.
+    GridCampos->Columns.back().GroupIndex = 0;
     B_AdicionaCampo = botao(this, "B_AdicionaCampo", this, "Adiciona", [this](ui::Component* s) { ChamaCadastroConfigBoleto(s); });
     B_ModificaCampo = botao(this, "B_ModificaCampo", this, "Modifica", [this](ui::Component* s) { ChamaCadastroConfigBoleto(s); });
     B_ExcluiCampo = botao(this, "B_ExcluiCampo", this, "Exclui", [this](ui::Component* s) { ChamaCadastroConfigBoleto(s); });
@@ -89,6 +91,7 @@ void TF_TipoCodBar::FormShow(ui::Component* Sender) {
     FirstTabField = edtDescricao;
     TF_DetailGrid2::FormShow(Sender);
     ReabreCampos();
+    if (!Q_Config_Boleto.IsEmpty()) GridCampos->FullExpand();
 }
 
 void TF_TipoCodBar::ChamaCadastroConfigBoleto(ui::Component* Sender) {

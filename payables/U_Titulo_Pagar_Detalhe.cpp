@@ -676,7 +676,7 @@ void TF_Titulo_Pagar_Detalhe::RecarregaTitulo() {
                 const std::string o = f->Origem();
                 const bool nota = o == "M" || o == "T" || o == "A";
                 f->Label32->SetVisible(nota);
-                f->TabSheet6->SetVisible(nota);
+                mostraAba(*f->TabSheet6, nota);
             }
         }
     } devolve{this, guardado};

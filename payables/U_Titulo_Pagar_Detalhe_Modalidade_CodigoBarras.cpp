@@ -883,6 +883,13 @@ void SaidaTipoCodBar(F& f, const std::string& edit) {
     f.MontaGridBoleto();
 }
 
+// Every layout chooser, of a slip's sheet or of a bill's, says the same two kinds under the same caption.
+static void seletorDeLayout(ui::RadioGroup& g) {
+    g.Items = {"Código de Barra", "Linha Digitável"};
+    g.Columns = 2;
+    g.SetCaption(" Tipo Lay-Out ");
+}
+
 void InstalaCodigoBarras(F& f) {
     DeclaraControlesModalidade(f, kControlesCodigoBarras);
     f.DS_Grid.SetDataSet(&f.Q_Grid);
@@ -894,11 +901,7 @@ void InstalaCodigoBarras(F& f) {
     f.Q_Grid.AfterScroll = [&f](data::DataSet&) { f.SetaValorCampoBoleto(false); };
     for (const FolhaBoleto& fo : kFolhas) {
         auto* g = f.C<ui::RadioGroup>(fo.seletor);
-        if (g->Items.empty()) {
-            g->Items = {"Código de Barra", "Linha Digitável"};
-            g->Columns = 2;
-            g->SetCaption(" Tipo Lay-Out ");
-        }
+        seletorDeLayout(*g);
         f.Controle(fo.rotulo)->SetCaption("Código de Barra");
         // The label says what the entry takes (bar code or typeable line): it names the entry.
         if (auto* rotulo = dynamic_cast<ui::Label*>(f.Controle(fo.rotulo))) rotulo->FocusControl = f.Controle(fo.entrada);
@@ -951,11 +954,7 @@ void InstalaCodigoBarras(F& f) {
     for (const FolhaTributos& t : kTributos) {
         const FolhaTributos* p = &t;
         auto* g = f.C<ui::RadioGroup>(t.seletor);
-        if (g->Items.empty()) {
-            g->Items = {"Código de Barra", "Linha Digitável"};
-            g->Columns = 2;
-            g->SetCaption(" Tipo Lay-Out ");
-        }
+        seletorDeLayout(*g);
         g->OnClick = [&f, g](ui::Component*) { HabilitaLayoutContasTributos(f, g->ItemIndex() == 1 ? "L" : "B"); };
         f.Controle(t.codigoBarra)->OnExit = [&f, p](ui::Component*) { codigoBarraTributosExit(f, *p); };
         for (int i = 0; i < 4; ++i) {

@@ -466,11 +466,6 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::ChoiceGroups() {
         k->ValueUnchecked = std::string(n).rfind("ckPagFGTS", 0) == 0 ? "" : "0";
         k->ImmediatePost = true;
     }
-    for (const char* n : {"rg_Linha_Barra", "rgTipoLayoutHSBC", "rgTipoLayoutBB", "rgTipoLayoutReal", "rgTipoLayoutUnb",
-                          "rgTipoLayoutCtb", "rgTipoLayoutItau", "rgTipoLayoutSantander", "rgTipoLayoutBradesco",
-                          "RdGTipoLayoutSicoob", "RdGTipoLayoutTributosSicoob", "rgTipoLayoutSantanderCtaTriComCodigoBarra",
-                          "rgTipoLayoutBradescoCtaTriComCodigoBarra", "rgpBanrisulTipoLayout", "rgpSofisaTipoLayout"})
-        C<ui::RadioGroup>(n)->Items = {"Código de Barras", "Linha Digitável"};
 }
 
 // --- the paying bank ---

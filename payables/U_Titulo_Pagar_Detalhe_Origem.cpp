@@ -35,7 +35,7 @@ void TF_Titulo_Pagar_Detalhe::RG_OrigemChange(ui::Component*) {
     const std::string o = t.FieldByName("ORIGEM").AsString();
     const bool nota = o == "M" || o == "T" || o == "A";
     Label32->SetVisible(nota);
-    TabSheet6->SetVisible(nota);
+    mostraAba(*TabSheet6, nota);
     const bool contrato = o == "T" && num(t.FieldByName("CONTRATO_CAMBIO").Value()) == 0;
     for (ui::Control* c : std::initializer_list<ui::Control*>{Label40, DBEdit18, B_Contrato}) c->SetVisible(contrato);
     const bool academico = o == "C";
@@ -56,17 +56,17 @@ void TF_Titulo_Pagar_Detalhe::RG_OrigemClick(ui::Component*) {
     data::Query& t = Browse().Q_TituloPagar;
     const int i = RG_Origem->ItemIndex();
     if (i == 0) {
-        TabSheet6->SetVisible(true);
+        mostraAba(*TabSheet6, true);
         DBEdit20->SetEnabled(false);
         if (emEdicao(t)) t.FieldByName("ORIGEM").SetAsString("M");
     } else if (i == 4) {
-        TabSheet6->SetVisible(false);
+        mostraAba(*TabSheet6, false);
         DBEdit20->SetEnabled(true);
     } else if (i == 1 || i == 2) {
-        TabSheet6->SetVisible(true);
+        mostraAba(*TabSheet6, true);
         DBEdit20->SetEnabled(false);
     } else {
-        TabSheet6->SetVisible(false);
+        mostraAba(*TabSheet6, false);
         DBEdit20->SetEnabled(true);
     }
     if (t.State() == data::DataSetState::Edit) EmpresaPorReplicacao();
@@ -216,7 +216,7 @@ void TF_Titulo_Pagar_Detalhe::Q_TipoBaixaAfterOpen(data::DataSet& ds) {
 void TF_Titulo_Pagar_Detalhe::Q_TitulosAdiantamentoAfterOpen(data::DataSet& ds) {
     for (const char* c : {"VALOR", "VALOR_PAGO", "TOTAL_PAGO"})
         if (data::Field* f = ds.FindField(c)) f->DisplayFormat = ",0.00;-,0.00";
-    tabTitulosAdiantamento->SetVisible(!ds.IsEmpty());
+    mostraAba(*tabTitulosAdiantamento, !ds.IsEmpty());
 }
 
 void TF_Titulo_Pagar_Detalhe::SpeedButton6Click(ui::Component*) {

@@ -47,7 +47,7 @@ void TF_Titulo_Pagar_Detalhe::AbaNotaPorOrigem() {
     const std::string o = Origem();
     const bool nota = o == "M" || o == "T" || o == "A";
     Label32->SetVisible(nota);
-    TabSheet6->SetVisible(nota);
+    mostraAba(*TabSheet6, nota);
 }
 
 void TF_Titulo_Pagar_Detalhe::OrigemHabilitada(bool v) {
@@ -86,12 +86,12 @@ void TF_Titulo_Pagar_Detalhe::R2() {
         OrigemHabilitada(false);
         DBComboBox1->Color_ = ui::clMenu;
         DBEdit1->SetEnabled(true);
-        TabSheet6->SetVisible(true);
+        mostraAba(*TabSheet6, true);
         escreve({edmObservacao, edmObservacaoPagEletronico}, true);
     } else {
         OrigemHabilitada(true);
         habilita({DBEdit15, B_Especie, DBEdit1, DBDateEdit2, DBDateEdit3, DBEdit4, b_indice, DBEdit7}, true);
-        TabSheet6->SetVisible(false);
+        mostraAba(*TabSheet6, false);
     }
     EmpresaPorReplicacao();
     db::ResultSet r = db::database("Data_Base").query("SELECT /*PRG #4044*/ ALTERAR_DISTRIBUICAO FROM KORVA_RH.FUNCIONARIO\nWHERE USERNAME = USER");

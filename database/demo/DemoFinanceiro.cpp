@@ -167,6 +167,9 @@ void custos(db::Session& s) {
   s.execute("INSERT INTO KORVA_GER.EMPENHO_CONTA (CODIGO_EMPRESA, CODIGO_EMPENHO, CODIGO_OBJETO_CUSTO) VALUES (1, 3101, 10)");
   s.execute("INSERT INTO KORVA_GER.OBJETO_CUSTO_FUNCIONARIO (CODIGO_FUNCIONARIO, CODIGO_OBJETO_CUSTO) VALUES (1, 10)");
   s.execute("UPDATE KORVA_FIN.INDICE SET MASCARA = ',0.00' WHERE MASCARA IS NULL");
+  // A raw-material purchase (cattle) books its other taxes, the rural contribution among them, to the
+  // accounts: its invoices carry the taxes tab with the group of other taxes.
+  s.execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET CONTA_DEBITO = 1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1");
 }
 
 // A sale of the company to the market 501 with its NF-e still in typing and two receivable titles in
@@ -276,12 +279,48 @@ void notasProprias(db::Session& s) {
               {{"ID", r[0]}});
 }
 
+// Two advances paid to suppliers before they delivered. The 5.000,00 to the supplier 104 (AGROPECUARIA
+// VALE VERDE), booked to the cattle purchases, is used up: 3.000,00 compensated on the due dates of its
+// closed invoice 1306, 2.000,00 paid the rest of that invoice's own title. The 2.000,00 to the cattle
+// farm 601 is still whole: adding a title to the farm's invoice 7701 offers it to compensate.
+void adiantamentos(db::Session& s, double today) {
+  const db::Value nota = s.scalar("SELECT SEQUENCIAL_NOTA_ENTRADA FROM KORVA_MAT.NOTA_ENTRADA WHERE NOTA_ENTRADA = 1306"
+                                  " AND CODIGO_EMPRESA = :E",
+                                  {{"E", kDemoCompany}});
+  const double total = 22222.08, compensado = 3000, pagoComAdiantamento = 2000;
+  const auto titulo = [&](int chave, int fornecedor, const char* numero, const char* origem, double valor, double emissao,
+                          double baixa, const db::Value& daNota) {
+    s.execute("INSERT INTO KORVA_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, CODIGO_EMPRESA, CODIGO_EMPRESA_LOCAL,"
+              " CODIGO_FORNECEDOR, NUMERO_TITULO, VALOR, VALOR_PAGO, DATA_EMISSAO, DATA_VENCIMENTO, DATA_VENCIMENTO_ORIGINAL,"
+              " DATA_BAIXA, SEQUENCIAL_ESPECIE_TITULO, ORIGEM, CODIGO_INDICE, SITUACAO_APROVACAO, USUARIO_CRIACAO, MULTA,"
+              " MORA_DIARIA, DESCONTO, ABATIMENTO, DESPESAS, DESCONTO_DIARIO, JUROS_MULTA, JUROS_MORA, SEQUENCIAL_NOTA_ENTRADA)"
+              " VALUES (:S, :E, :E, :F, :N, :V, :V, :EMI, :B, :B, :B, 902, :O, 1, 'A', USER, 0, 0, 0, 0, 0, 0, 0, 0, :NOTA)",
+              {{"S", chave}, {"E", kDemoCompany}, {"F", fornecedor}, {"N", numero}, {"V", valor}, {"O", origem}, {"NOTA", daNota},
+               {"EMI", db::Value::dateTime(today - emissao)}, {"B", db::Value::dateTime(today - baixa)}});
+    s.execute("INSERT INTO KORVA_FIN.CUSTO_TITULO_PAGAR (ID_CUSTO_TITULO_PAGAR, SEQUENCIAL_TITULO_PAGAR, CODIGO_EMPENHO,"
+              " CODIGO_OBJETO_CUSTO, VALOR, ORIGEM) VALUES (KORVA_FIN.SQ_CUSTO_TITULO_PAGAR.NEXTVAL, :S, 3101, 10, :V, 'M')",
+              {{"S", chave}, {"V", valor}});
+  };
+  titulo(9101, 104, "AD-9101", "A", compensado + pagoComAdiantamento, 28, 25, db::Value());
+  titulo(9102, 104, "1306/1", "M", total - compensado, 20, 10, nota);
+  titulo(9103, 601, "AD-9103", "A", 2000, 35, 33, db::Value());
+  s.execute("INSERT INTO KORVA_MAT.VENCIMENTOS_NOTA (SEQUENCIAL_NOTA_ENTRADA, SEQUENCIAL_TITULO_PAGAR, CODIGO_FORNECEDOR,"
+            " VALOR, VALOR_PAGO) VALUES (:N, 9101, 104, :V, :V)",
+            {{"N", nota}, {"V", compensado}});
+  s.execute("INSERT INTO KORVA_FIN.PAGAMENTO_TIT_COM_ADIANTAMENTO (SEQUENCIAL_TITULO_PAGAR, SEQUENCIAL_TITULO_ADIANTAMENTO,"
+            " CODIGO_FORNECEDOR, VALOR_PAGO) VALUES (9102, 9101, 104, :V)",
+            {{"V", pagoComAdiantamento}});
+  s.execute("INSERT INTO KORVA_FIN.COMPENSACAO_ADIANTAMENTO (SEQUENCIAL_TITULO_PAGAR, VALOR_COMPENSADO) VALUES (9101, :V)",
+            {{"V", pagoComAdiantamento}});
+}
+
 }  // namespace
 
 void loadDemoFinance(db::Session& session, double today) {
   bancos(session);
   direitos(session);
   custos(session);
+  adiantamentos(session, std::floor(today));
   recebiveis(session, std::floor(today));
   notasProprias(session);
 }

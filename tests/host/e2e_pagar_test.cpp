@@ -2,7 +2,7 @@
 // payment, whose telephone key typed as a clerk types it gets the country code the form puts in front
 // and is stored so with the modality; the bank register reached from the modality, a bank's cheque
 // positions and a statement mapping onto the demo's bank histories; a cost row of a title distributed
-// and removed with its totals.
+// and removed with its totals; an advance's compensation.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -187,5 +187,35 @@ TEST(EstradasPagar, ACostRowIsDistributedAndRemovedWithItsTotals) {
     ASSERT_EQ(r.exitCode, 0) << r.output;
     EXPECT_TRUE(hosttest::has(r.output, "Atenção! Faltam 16250 a serem distribuídos na apuração dos custos!!!")) << r.output;
     auto s = database::openOrCreate(banco);
-    EXPECT_EQ(s->scalar("SELECT COUNT(*) FROM KORVA_FIN.CUSTO_TITULO_PAGAR").asInt(), 0) << r.output;
+    EXPECT_EQ(s->scalar("SELECT COUNT(*) FROM KORVA_FIN.CUSTO_TITULO_PAGAR C, KORVA_FIN.TITULO_PAGAR T"
+                        " WHERE T.SEQUENCIAL_TITULO_PAGAR = C.SEQUENCIAL_TITULO_PAGAR AND T.NUMERO_TITULO = '7701/1'")
+                  .asInt(),
+              0)
+        << r.output;
+}
+
+// The supplier's advance used up on its closed invoice 1306: the advance's invoice tab is its
+// compensation, the invoice it was compensated on with the advance's part, the title the advance paid,
+// and the advance's value, what is compensated and nothing left.
+TEST(EstradasPagar, AnAdvanceShowsItsCompensationOnItsInvoiceTab) {
+    shell::teste::PastaTemporaria pasta;
+    HostRun r = runScript(pasta.caminho, "adiantamento",
+                          "press CkbFechadas\n"
+                          "type Word_Search 1306\n"
+                          "press btnLocaliza\n"
+                          "pick grd_NotasEntrada 1\n"
+                          "press B_Altera\n"
+                          "tab TabSheetCusto\n"
+                          "press b_modifica_vencimento\n"
+                          "tab TabSheet6\n");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    const std::string tela = r.output.substr(r.output.rfind("> tab TabSheet6"));
+    EXPECT_TRUE(hosttest::has(tela, "aba TabSheet6 \"Compensação\"")) << tela;
+    // The demo's dates follow the day it is made: the rows are checked beside them.
+    EXPECT_TRUE(hosttest::has(tela, "| 1 - COMPRA DE MATERIA-PRIMA | 22.222,08   | 3.000,00   | 3.000,00           |")) << tela;
+    EXPECT_TRUE(hosttest::has(tela, "| 9102  | 1306/1 | AGROPECUARIA VALE VERDE |")) << tela;
+    EXPECT_TRUE(hosttest::has(tela, "| 2.000,00   |")) << tela;
+    for (const char* total : {"rótulo DBText30 \"5.000,00\"", "rótulo DBText31 \"5.000,00\"", "rótulo DBText32 \"0,00\"",
+                              "rótulo DBText33 \"0,00\""})
+        EXPECT_TRUE(hosttest::has(tela, total)) << total << "\n" << tela;
 }

@@ -296,7 +296,7 @@ std::string modalidade(const std::string& texto, bool codigoBarras, const std::s
                        "type DBCBFormaLancamentoBradesco \"Pagamento de Títulos de Outros Bancos\"\n"
                        "type dbtCodBancoFornBradesco 341\n"
                        "key Tab\n") +
-           (codigoBarras ? "type rgTipoLayoutBradesco \"Código de Barras\"\n" : "type rgTipoLayoutBradesco \"Linha Digitável\"\n") +
+           (codigoBarras ? "type rgTipoLayoutBradesco \"Código de Barra\"\n" : "type rgTipoLayoutBradesco \"Linha Digitável\"\n") +
            "type edtCodBarBradesco \"" + texto + "\"\n" + (codigoBarras ? "key Enter\n" : "key Tab\n") + respostas +
            "press B_Grava\n"
            "press B_Grava\n"

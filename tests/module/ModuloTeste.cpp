@@ -3,6 +3,7 @@
 #include "database/Database.h"
 #include "database/TestDatabase.h"
 #include "database/TestDemoImage.h"
+#include "database/demo/DemoData.h"
 #include "module/Exports.h"
 #include "module/Modulo.h"
 #include "module/U_Datamodule_Library.h"
@@ -11,9 +12,16 @@ namespace module::teste {
 
 ModuloCarregado::ModuloCarregado(bool demonstracao) {
     arquivo_ = (pasta.caminho / "empresa.db").string();
-    if (demonstracao) database::writeDemoImage(arquivo_, {});
-    else database::TestDatabase::writeImage(arquivo_);
     database::registerRoutines();
+    if (demonstracao) {
+        // The host's new database: the demo data and the road's rows beside it (the user's title
+        // species, the banks, the payables' catalogues), written by the host's own two steps.
+        database::writeDemoImage(arquivo_, {});
+        db::Session s(arquivo_);
+        database::loadDemoRoad(s);
+    } else {
+        database::TestDatabase::writeImage(arquivo_);
+    }
     host_ = std::make_unique<db::Session>(arquivo_);
     // The company table the inconsistency list reads its name from, until the stand-in's DDL holds it.
     try {

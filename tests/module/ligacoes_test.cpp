@@ -36,8 +36,13 @@ struct Conhecido {
     const char* nome;
     const char* motivo;
 };
-// None now.
-const std::vector<Conhecido> kConhecidos = {};
+// The header of an imported invoice empties the order grid's button handlers, as it is asked to (its
+// "Adiciona" disabled, its "Exclui" left enabled doing nothing), and nothing gives them back when the
+// screen goes on to an invoice typed by hand: the header's own area mends it.
+const std::vector<Conhecido> kConhecidos = {
+    {"TF_Nota_Entrada_Detalhe_Novo", "b_add_ordem", "importada: o cabeçalho tira o clique e não o devolve"},
+    {"TF_Nota_Entrada_Detalhe_Novo", "b_exclui_ordem", "importada: o cabeçalho tira o clique e não o devolve"},
+};
 
 bool conhecido(const Unwired& u) {
     for (const Conhecido& c : kConhecidos)
@@ -59,6 +64,9 @@ public:
     }
 
     int message(const ui::MessageRequest& r) override {
+        // What a person who pressed the button for it confirms: an order added to an invoice with items.
+        static const std::set<std::string> confirma = {"Atencão! Existem itens lançados na Nota de Entrada. Confirmar a Operação ?"};
+        if (confirma.count(r.text) && std::find(r.buttons.begin(), r.buttons.end(), ui::mrYes) != r.buttons.end()) return ui::mrYes;
         for (int preferida : {ui::mrNo, ui::mrCancel, ui::mrOk})
             if (std::find(r.buttons.begin(), r.buttons.end(), preferida) != r.buttons.end()) return preferida;
         return r.buttons.empty() ? ui::mrOk : r.buttons.front();
@@ -95,6 +103,7 @@ public:
         aberturas_.clear();
     }
     std::set<std::string> vistas;
+    std::string nota;  // the number of the invoice the lists' buttons act on
 
     std::vector<Unwired> achados;
     std::set<std::string> telas;
@@ -111,7 +120,7 @@ private:
         // existing one, from each pass).
         const std::string deOnde = (pilha_.empty() ? std::string() : pilha_.back()->ClassName()) + "." + botao_ + ">" +
                                    form.ClassName();
-        if (++aberturas_[deOnde] > 4 || profundidade_ >= 3) return;
+        if (++aberturas_[deOnde] > 4 || profundidade_ >= 4) return;
         ++profundidade_;
         pilha_.push_back(&form);
         std::set<std::string> antes;
@@ -156,13 +165,20 @@ private:
         for (ui::Component* c : todos)
             if (auto* g = dynamic_cast<ui::DBGrid*>(c); g && ui::user::reachable(g) && !g->Name().empty() && !g->VisibleRows().empty()) {
                 try {
-                    // The demo list's third invoice has its NF-e in the document manager, as the demo's road shows.
-                    const int linha = g->Name() == "grd_NotasEntrada" ? std::min<int>(3, int(g->VisibleRows().size())) : 1;
-                    ui::user::pick(form, g->Name(), linha);
+                    ui::user::pick(form, g->Name(), linhaDaNota(*g));
                 } catch (const std::exception&) {
                 }
                 if (!form.Visible()) return;
             }
+    }
+
+    // In the invoice lists, the row of the invoice the walk takes (the first row where it is not listed).
+    int linhaDaNota(const ui::DBGrid& g) const {
+        if (g.Name() != "grd_NotasEntrada" && g.Name() != "DBGrid1") return 1;
+        const std::vector<std::vector<std::string>> linhas = g.VisibleRows();
+        for (size_t i = 0; i < linhas.size(); ++i)
+            if (std::find(linhas[i].begin(), linhas[i].end(), nota) != linhas[i].end()) return int(i) + 1;
+        return 1;
     }
 
     void pressionaVisiveis(ui::Form& form) {
@@ -172,10 +188,11 @@ private:
         for (ui::Component* c : todos)
             if (auto* b = dynamic_cast<ui::Button*>(c); b && b->OnClick && ui::user::reachable(b) && !b->Name().empty())
                 botoes.push_back(b->Name());
-        // What starts another record, saves or deletes is pressed once every tab is walked, so that the
-        // buttons acting on the record the screen came up with are pressed on it; what leaves goes last.
+        // What starts another record, saves, closes or deletes is pressed once every tab is walked, so that
+        // the buttons acting on the record the screen came up with are pressed on it (a closed invoice
+        // takes no other tax); what leaves goes last.
         std::erase_if(botoes, [vez = vez_](const std::string& b) {
-            static const std::set<std::string> registro = {"B_Novo", "B_Grava", "B_Exclui"};
+            static const std::set<std::string> registro = {"B_Novo", "B_Grava", "B_Exclui", "b_conferir_nota"};
             static const std::set<std::string> saida = {"B_Sair", "B_Cancela", "B_OK", "B_Fecha"};
             return (registro.count(b) ? 1 : saida.count(b) ? 2 : 0) != vez;
         });
@@ -225,14 +242,19 @@ TEST(ModuleLigacoes, EveryScreenOfTheComposedModuleHasWhatItNamesAttached) {
     m.modulo().setClockOffset(0);  // the server's clock is the test's: the modal openings go on
     Varredura agente;
 
-    // The lists of both generations, with the unified invoice entry on (the demo's) and off.
-    for (int unificada : {1, 0}) {
-        m.host().execute("UPDATE KORVA.CONFIG_KORVA SET ATIVA_NOTA_ENTRADA_UNIFICADA = :1", {{"1", db::Value::real(unificada)}});
-        for (ScreenProc abre : {Ex_F_Nota_Entrada_Novo, executa_nota_entrada}) {
-            agente.novaAbertura();
-            abre(nullptr, true);
+    // The lists of both generations, with the unified invoice entry on (the demo's) and off, on three of
+    // the demo's invoices: 1051 has its NF-e in the document manager (and its supplier an advance to
+    // compensate), 1085 its divergences, 7701 (the road's cattle purchase) its three payable titles,
+    // which the header's financial tab opens in the payables forms.
+    for (const char* nota : {"1051", "1085", "7701"})
+        for (int unificada : {1, 0}) {
+            m.host().execute("UPDATE KORVA.CONFIG_KORVA SET ATIVA_NOTA_ENTRADA_UNIFICADA = :1", {{"1", db::Value::real(unificada)}});
+            for (ScreenProc abre : {Ex_F_Nota_Entrada_Novo, executa_nota_entrada}) {
+                agente.novaAbertura();
+                agente.nota = nota;
+                abre(nullptr, true);
+            }
         }
-    }
     for (xmlimport::engine::Perfil p : xmlimport::engine::TodosPerfis()) {
         ui::Freed<xmlimport::engine::TF_Mapeamento> tela(xmlimport::engine::CriaMapeamento(p, &ui::application()));
         agente.olhaPerfil(*tela, xmlimport::engine::DadosPerfil(p).classe);
@@ -255,7 +277,11 @@ TEST(ModuleLigacoes, EveryScreenOfTheComposedModuleHasWhatItNamesAttached) {
     // The screens a person reaches from the lists: a walk that no longer comes to one of them looks over less.
     for (const char* t : {"TF_Nota_Entrada_Detalhe_Novo", "TF_Nota_Entrada_Detalhe_Item_Novo", "TF_Nota_Entrada_Detalhe",
                           "TF_Nota_Entrada_Detalhe_Item", "TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo", "TF_eDoc",
-                          "TF_Notas_Destinadas_Mde", "TF_Nota_Entrada_Detalhe_Ordem_Novo", "TF_Nota_Entrada_Detalhe_Anexos_Novo"})
+                          "TF_Notas_Destinadas_Mde", "TF_Nota_Entrada_Detalhe_Ordem_Novo", "TF_Nota_Entrada_Detalhe_Anexos_Novo",
+                          "TF_Nota_Entrada_Detalhe_Titulo_Adiantamento", "TF_Titulo_Pagar_Detalhe", "TF_Titulo_Pagar_Detalhe_Modalidade",
+                          "TF_Titulo_Pagar_Detalhe_Custo", "TF_Titulo_Pagar_Detalhe_Ocorrencia", "TF_Titulo_Pagar_Detalhe_Anexos",
+                          "TF_Titulo_Pagar_Vencimentos_Notas_Entrada", "TF_GerarParcelasContasPagar", "TF_Banco",
+                          "TF_Nota_Entrada_Detalhe_Outra_Tributacao", "TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo"})
         EXPECT_TRUE(agente.vistas.count(t)) << t << " não foi alcançada";
     EXPECT_EQ(novos, "") << "ligações ausentes:\n" << novos;
 }

@@ -2,12 +2,15 @@
 // its tabs, the cheque-position dialogs, the bar-code type form and its field dialog, on the real schema.
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "platform/ui/Captions.h"
 
 #include "CenarioTitulo.h"
 #include "payables/U_Banco_Tela.h"
 #include "payables/U_TipoCodBar_Tela.h"
 #include "platform/ui/Actions.h"
+#include "platform/ui/ConsoleScreen.h"
 #include "platform/ui/Dialogs.h"
 #include "shell/forms/C_PesquisaGlobal.h"
 #include "shell/forms/C_PesquisaGlobal5.h"
@@ -288,4 +291,34 @@ TEST(PayablesBancoTela, TheCopyDialogKeepsItselfOpenForAnUnknownBank) {
     // The copy is never the destination's default.
     EXPECT_EQ(r.coluna("SELECT DESCRICAO || '|' || NVL(CODIGO_BARRA_PADRAO, 0) FROM KORVA_FIN.TIPO_CODBAR WHERE CODIGO_BANCO = 237"),
               "PADRAO|0");
+}
+
+// A type's layout is listed under its two kinds, each a group shown open, the fields in their order.
+TEST(PayablesBancoTela, ATypesLayoutIsGroupedByKindAndShownOpen) {
+    Registro r;
+    r.c.fixture.row("KORVA_FIN.TIPO_CODBAR", {{"ID_TIPO_CODBAR", 7}, {"CODIGO_BANCO", 341}, {"DESCRICAO", "BOLETO"},
+                                              {"CODIGO_BARRA_PADRAO", 1}});
+    int chave = 0;
+    for (auto [tipo, ordem, campo] : {std::tuple{0, 1, "CODIGO_BANCO"}, std::tuple{1, 1, "MOEDA"}, std::tuple{0, 2, "CAMPO_LIVRE"}})
+        r.c.fixture.row("KORVA_FIN.CONFIG_BOLETO", {{"SEQUENCIAL_CONFIG_BOLETO", ++chave}, {"ID_TIPO_CODBAR", 7}, {"ORDEM", ordem},
+                                                    {"DESCRICAO", campo}, {"NOME_CAMPO", campo}, {"POSICAO", 1},
+                                                    {"TAMANHO", 3}, {"TIPO", tipo}});
+    std::string tela;
+    r.altera341([&](TF_Banco_Detalhe& d) {
+        ui::user::tab(d, "TabTipos");
+        r.c.agente.expectForm("TF_TipoCodBar", [&](ui::Form& t) {
+            tela = ui::console::screenText(ui::console::screenOf(t, 0));
+            t.Close();
+        });
+        ui::user::press(d, "B_ModificaTipo");
+        d.Close();
+    });
+    EXPECT_TRUE(r.c.agente.done()) << ::testing::PrintToString(r.c.agente.pending());
+    const size_t barra = tela.find("Código Barra"), linha = tela.find("Linha Digitável");
+    ASSERT_NE(barra, std::string::npos) << tela;
+    ASSERT_NE(linha, std::string::npos) << tela;
+    EXPECT_LT(barra, tela.find("| CODIGO_BANCO")) << tela;
+    EXPECT_LT(tela.find("| CODIGO_BANCO"), tela.find("| CAMPO_LIVRE")) << tela;
+    EXPECT_LT(tela.find("| CAMPO_LIVRE"), linha) << tela;
+    EXPECT_LT(linha, tela.find("| MOEDA")) << tela;
 }

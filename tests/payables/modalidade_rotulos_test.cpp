@@ -41,3 +41,23 @@ TEST(PayablesModalidadeRotulos, ThePeriodFieldSaysTheFormatOfTheChosenTax) {
         EXPECT_EQ(ui::captionOf(*c.f().Controle(k.campo)), k.rotulo);
     }
 }
+
+// Every layout chooser, of the slips and of the bills and taxes, offers the two layout kinds by the
+// same words under the same caption, whatever the bank's tab.
+TEST(PayablesModalidadeRotulos, EveryLayoutChooserOffersTheBarCodeAndTheTypeableLine) {
+    CenarioModalidade c;
+    c.nova(341, "");
+    c.mostra();
+    for (const char* nome :
+         {"rgTipoLayoutBB", "rgTipoLayoutSantander", "rgpBanrisulTipoLayout", "rg_Linha_Barra", "rgTipoLayoutBradesco",
+          "rgTipoLayoutItau", "rgTipoLayoutReal", "rgTipoLayoutHSBC", "rgTipoLayoutUnb", "rgpSafraTipoLayout",
+          "rgpSofisaTipoLayout", "rgTipoLayoutCtb", "RdGTipoLayoutSicoob", "rgTipoLayoutSantanderCtaTriComCodigoBarra",
+          "RdGTipoLayoutTributosBanrisul", "rgTipoLayoutBradescoCtaTriComCodigoBarra", "RdGTipoLayoutTributosSofisa",
+          "RdGTipoLayoutTributosSicoob"}) {
+        auto* g = dynamic_cast<ui::RadioGroup*>(c.f().Controle(nome));
+        ASSERT_NE(g, nullptr) << nome;
+        EXPECT_EQ(g->Items, (std::vector<std::string>{"Código de Barra", "Linha Digitável"})) << nome;
+        EXPECT_EQ(g->Caption(), " Tipo Lay-Out ") << nome;
+        EXPECT_EQ(g->Columns, 2) << nome;
+    }
+}

@@ -12,6 +12,8 @@
 #include "platform/ui/Application.h"
 #include "platform/data/FormatSettings.h"
 #include "platform/ui/Abort.h"
+#include "platform/ui/ConsoleScreen.h"
+#include "platform/ui/UserAgent.h"
 
 using namespace payables_teste;
 using payables::TF_GerarParcelasContasPagar;
@@ -134,6 +136,50 @@ TEST(PayablesOrigem, AnAdvanceShowsWhatIsLeftOfIt) {
     EXPECT_DOUBLE_EQ(d.Q_Total.FieldByName("SALDO").AsFloat(), 700);
     EXPECT_EQ(d.TabSheet6->Caption(), "Compensação");
     EXPECT_TRUE(d.p_Total->Visible());
+}
+
+// The invoice tab has no tab on a title of another expense, nor the advance titles' tab on a title no
+// advance paid; a title an advance paid lists the advance with what it paid.
+TEST(PayablesOrigem, TheInvoiceAndAdvanceTabsShowOnlyWhereTheyHaveSomethingToShow) {
+    Cenario c;
+    const double despesa = c.titulo({{"ORIGEM", "D"}});
+    const double adiantamento = c.titulo({{"ORIGEM", "A"}, {"VALOR", 1000.0}, {"NUMERO_TITULO", "AD-1"}});
+    const double pago = c.titulo({{"ORIGEM", "M"}, {"VALOR", 300.0}});
+    c.fx().row("KORVA_FIN.PAGAMENTO_TIT_COM_ADIANTAMENTO", {{"SEQUENCIAL_TITULO_PAGAR", pago},
+                                                            {"SEQUENCIAL_TITULO_ADIANTAMENTO", adiantamento},
+                                                            {"CODIGO_FORNECEDOR", 100},
+                                                            {"VALOR_PAGO", 250.0}});
+    struct Caso {
+        double titulo;
+        bool aba_nota, aba_adiantamentos;
+    };
+    for (const Caso& k : {Caso{despesa, false, false}, Caso{pago, true, true}}) {
+        std::string tela;
+        bool nota = false, adiantamentos = false;
+        c.agente.expectForm("TF_Titulo_Pagar_Detalhe", [&](ui::Form& f) {
+            const auto alcanca = [&f](const char* aba) {
+                try {
+                    ui::user::tab(f, aba);
+                    return true;
+                } catch (const std::exception&) {
+                    return false;
+                }
+            };
+            nota = alcanca("TabSheet6");
+            adiantamentos = alcanca("tabTitulosAdiantamento");
+            tela = ui::console::screenText(ui::console::screenOf(f, 0));
+            f.Close();
+        });
+        payables::AlteraTituloNota(k.titulo, false);
+        EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
+        EXPECT_EQ(nota, k.aba_nota) << k.titulo << "\n" << tela;
+        EXPECT_EQ(adiantamentos, k.aba_adiantamentos) << k.titulo << "\n" << tela;
+        if (k.aba_adiantamentos) {
+            EXPECT_NE(tela.find("| AD-1          | 1.000,00     |"), std::string::npos) << tela;
+            EXPECT_NE(tela.find("| 250,00     |"), std::string::npos) << tela;
+            EXPECT_NE(tela.find("Total Pago"), std::string::npos) << tela;
+        }
+    }
 }
 
 TEST(PayablesParcelas, TheNumbersOfTheInstalments) {
