@@ -398,9 +398,18 @@ void TF_Nota_Entrada_Detalhe_Novo::ativaDesativaTela(bool status) {
         b_add_ordem->SetEnabled(false);
         gbOrdemCompraAnimais->SetEnabled(true);
     }
-    // 10.
+    // 10. An imported invoice took the order buttons' handlers away; the form outlives the invoice it shows, so
+    // an enabled group gets them back, or the next invoice (or this one, when its group is open) has dead buttons.
     b_add_ordem_animais->SetEnabled(gbOrdemCompraAnimais->Enabled());
     b_exclui_ordem_animais->SetEnabled(gbOrdemCompraAnimais->Enabled());
+    if (GroupBox1->Enabled()) {
+        b_add_ordem->OnClick = [this](ui::Component* s) { b_add_ordemClick(s); };
+        b_exclui_ordem->OnClick = [this](ui::Component* s) { b_exclui_ordemClick(s); };
+    }
+    if (gbOrdemCompraAnimais->Enabled()) {
+        b_add_ordem_animais->OnClick = [this](ui::Component* s) { btnAdicionaOcClick(s); };
+        b_exclui_ordem_animais->OnClick = [this](ui::Component* s) { btnExcluiOcClick(s); };
+    }
     // 11.
     if (rgRegraFinanceira->Visible())
         rgRegraFinanceira->SetEnabled(!(Ganchos.BoletimPedidoCartao && Ganchos.BoletimPedidoCartao(*this)));

@@ -432,3 +432,22 @@ TEST(InvoicesDocumentosDialogo, TheProducerModelComboShowsTheModelsAndStoresThei
     });
     t.confereAgente();
 }
+
+TEST(InvoicesDocumentosDialogo, AnImportedInvoiceGivesItsOrderButtonsBackWhileTheirGroupIsOpen) {
+    invoices::RegistraFormulariosDocumentos();
+    CenarioCabecalho k;
+    db::Session& s = k.s();
+    s.execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET IMPORTADA = 1 WHERE SEQUENCIAL_NOTA_ENTRADA = 1");
+    s.execute("INSERT INTO KORVA_MAT.ORDEM_COMPRA (NUMERO_ORDEM_COMPRA, ANO_ORDEM_COMPRA, NUMERO_ORDEM, CODIGO_EMPRESA, ENVIADA, APROVADO)"
+              " VALUES (9801, 2026, 'OC-2', 1, 1, 'S')");
+    s.execute("INSERT INTO KORVA_MAT.ORDEM_COMPRA_ENTREGUE (ID_ORDEM_COMPRA_ENTREGUE, SEQUENCIAL_NOTA_ENTRADA, ANO_ORDEM_COMPRA,"
+              " NUMERO_ORDEM_COMPRA) VALUES (9811, 1, 2026, 9801)");
+    k.altera(1, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        ASSERT_TRUE(f.GroupBox1->Enabled());
+        EXPECT_FALSE(f.b_add_ordem->Enabled()) << "an imported invoice takes no new order";
+        k.c.agente.expectMessage(ui::mtConfirmation, "Deseja excluir registro?", {ui::mrYes, ui::mrNo}, ui::mrNo);
+        ui::user::press(f, "b_exclui_ordem");
+    });
+    EXPECT_EQ(s.scalar("SELECT COUNT(*) FROM KORVA_MAT.ORDEM_COMPRA_ENTREGUE WHERE ID_ORDEM_COMPRA_ENTREGUE = 9811").asInt(), 1);
+    EXPECT_TRUE(k.c.agente.done()) << testing::PrintToString(k.c.agente.failures()) << testing::PrintToString(k.c.agente.pending());
+}

@@ -36,13 +36,8 @@ struct Conhecido {
     const char* nome;
     const char* motivo;
 };
-// The header of an imported invoice empties the order grid's button handlers, as it is asked to (its
-// "Adiciona" disabled, its "Exclui" left enabled doing nothing), and nothing gives them back when the
-// screen goes on to an invoice typed by hand: the header's own area mends it.
-const std::vector<Conhecido> kConhecidos = {
-    {"TF_Nota_Entrada_Detalhe_Novo", "b_add_ordem", "importada: o cabeçalho tira o clique e não o devolve"},
-    {"TF_Nota_Entrada_Detalhe_Novo", "b_exclui_ordem", "importada: o cabeçalho tira o clique e não o devolve"},
-};
+// None is left today; an entry names the screen, the control and why it stays.
+const std::vector<Conhecido> kConhecidos = {};
 
 bool conhecido(const Unwired& u) {
     for (const Conhecido& c : kConhecidos)
