@@ -329,7 +329,7 @@ TEST_F(ImpressaoLayout, TheButtonPrintsTheNFeTabsNoteOnTheUsersPreferredPrinter)
     nota(1, "D");
     naAbaNFe(1);
     confirmaNumero("1001");
-    ui::user::press(*f, "btnImprimeNota");
+    f->btnImprimeNota->OnClick(f->btnImprimeNota);
     confere();
     ASSERT_EQ(trabalhos().size(), 1u);
     EXPECT_EQ(trabalhos()[0].printer, "HP Laser Balcão");
@@ -370,7 +370,7 @@ TEST_F(Cancelamento, AConfirmedPrintedNoteIsCancelledInTheDatabaseAndCommitted) 
     naAbaNFe(5);
     c.agente.expectMessage(ui::mtConfirmation, "Deseja realmente Cancelar esta(s) Nota(s)?", {ui::mrYes, ui::mrNo},
                            ui::mrYes);
-    ui::user::press(*f, "BtnCancelaIntegral");
+    f->BtnCancelaIntegral->OnClick(f->BtnCancelaIntegral);
     confere();
     EXPECT_EQ(opcao, 0);
     EXPECT_EQ(resposta.mostrados, 1);
