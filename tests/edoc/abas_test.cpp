@@ -19,6 +19,7 @@
 #include "platform/ui/Abort.h"
 #include "platform/ui/Form.h"
 #include "shell/U_KORVA_ClausulaIn.h"
+#include "tests/edoc/AreaEdoc.h"
 #include "tests/edoc/CenarioEdoc.h"
 
 using namespace edoctest;
@@ -464,6 +465,9 @@ TEST_F(Abas, TheCTeModeOfTheServerConfiguration) {
 
 TEST_F(Abas, ThePrinterListFollowsTheUsersPreference) {
     c.s().execute("UPDATE KORVA_NFE.PARAMETROS SET IMPRESSORAS_EDOC = 'LASER-01; ;LASER-02;LASER-03'");
+    c.s().execute("INSERT INTO KORVA_RH.FUNCIONARIO (CODIGO_FUNCIONARIO, USERNAME, ID_ENTIDADE)"
+                  " SELECT 1, UPPER(TRIM(USER)), 33 FROM DUAL");
+    AreaEdoc area;
     TF_eDoc& m = form();
     ASSERT_TRUE(m.cliente().setarParametrosEDoc(1));
     m.Q_Parametros.ParamByName("CODIGO_EMPRESA").SetAsInteger(1);
@@ -473,9 +477,9 @@ TEST_F(Abas, ThePrinterListFollowsTheUsersPreference) {
     EXPECT_FALSE(m.ComboBoxImpressoras->Visible());
     EXPECT_EQ(m.impressoraEdoc(), "");
 
-    edoc::manager::ganchos().preferenciaImpressora = [] {
-        return std::optional<edoc::manager::PreferenciaImpressora>({1, "LASER-02"});
-    };
+    // The user (employee entity 33) prints on the server's LASER-02.
+    dados.row("KORVA.USUARIO_PREFERENCIAS",
+              {{"ID_USUARIO_PREFERENCIAS", 1}, {"UTILIZA_IMPRESSAO_EDOC", 1}, {"IMPRESSORA", "LASER-02"}, {"ID_ENTIDADE", 33}});
     m.Hide();
     m.Show();
     EXPECT_TRUE(m.ComboBoxImpressoras->Visible());

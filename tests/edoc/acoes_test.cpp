@@ -13,8 +13,11 @@
 #include "edoc/cancel/DownloadVerificado.h"
 #include "edoc/cancel/PassosCancelamento.h"
 #include "edoc/cancel/U_Inutilizacao.h"
+#include "edoc/dialogs/U_eDocObservacao.h"
 #include "platform/sys/TempFolder.h"
 #include "platform/ui/Abort.h"
+#include "platform/ui/Actions.h"
+#include "tests/edoc/AreaEdoc.h"
 #include "tests/edoc/cancelamento_Cenario.h"
 #include "tests/edoc/nfe_Cenario.h"
 
@@ -228,12 +231,17 @@ TEST_F(AcoesNFe, ObservationsOpenOnTheSelectedNote) {
     abreNFe(11);
     c.s().execute("INSERT INTO KORVA_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, ID_NOTA_FISCAL, OBSERVACOES_CORPO)"
                   " VALUES (11, 11, 'Entregar pela manhã')");
+    AreaEdoc area;
+    f->Show();
     std::string vista;
-    edoc::manager::ganchos().abreObservacoes = [&](edoc::manager::TF_eDoc& m) {
-        vista = m.Q_Observacoes.FieldByName("TIPO").AsString() + ":" +
-                m.Q_Observacoes.FieldByName("OBSERVACOES").AsString();
-    };
+    c.agente.expectForm("TF_eDocObservacao", [&](ui::Form& d) {
+        vista = f->Q_Observacoes.FieldByName("TIPO").AsString() + ":" +
+                static_cast<edoc::dialogs::TF_eDocObservacao&>(d).DBMemo1->Text();
+        d.Close();
+    });
+    // The note's own page has no button of its own: the shipment page's, on the note.
     f->btnObservacoesRomaneio->Click();
+    EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
     EXPECT_EQ(vista, "ns:Entregar pela manhã");
 }
 

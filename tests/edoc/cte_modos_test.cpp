@@ -2,6 +2,7 @@
 // and the mode change at the server.
 #include "platform/sys/Clock.h"
 #include "platform/ui/Abort.h"
+#include "tests/edoc/AreaEdoc.h"
 #include "tests/edoc/cte_Cenario.h"
 
 using namespace edoctest;
@@ -195,14 +196,18 @@ TEST_F(EntradasCTe, ATripListsOnlyTheCTeOfItsIssuerAndOpensTheMDFeOfTheTrip) {
 
     shell::InsereClausulaIn(14, data::Variant(77.0));
     certificado();
+    // A manifest of the trip: the area's MDF-e tab shows it.
+    c.s().execute("INSERT INTO KORVA_FIS.MDFE (ID_MDFE, CODIGO_EMPRESA, NUMERO_MDFE, SERIE, SITUACAO_MDFE, SITUACAO_FECHAMENTO,"
+                  " FORMA_EMISSAO, ID_CTE_VIAGEM) VALUES (90, 1, 90, '1', 'A', 'F', 1, 77)");
+    c.s().execute("INSERT INTO KORVA_FIS.V_MDFE (ID_MDFE, CODIGO_EMPRESA, NUMERO_MDFE) VALUES (90, 1, 90)");
+    AreaEdoc area;
     std::vector<int> viagens;
-    edoc::manager::ganchos().verificarMDFeViagem = [&](edoc::manager::TF_eDoc&, int romaneio, int viagem) {
-        EXPECT_EQ(romaneio, 0);
-        viagens.push_back(viagem);
-    };
     std::vector<std::string> listados;
     c.agente.expectForm("TF_eDoc", [&](ui::Form& tela) {
         auto& m = dynamic_cast<edoc::manager::TF_eDoc&>(tela);
+        if (m.TabSheetMDFe->TabVisible && m.Q_MDFe.Active())
+            for (m.Q_MDFe.First(); !m.Q_MDFe.Eof(); m.Q_MDFe.Next())
+                viagens.push_back(int(m.Q_MDFe.FieldByName("ID_CTE_VIAGEM").AsInteger()));
         EXPECT_TRUE(m.abaCTeAtiva());
         EXPECT_FALSE(m.TabSheetCTe->TabVisible);
         for (m.Q_Viagem.First(); !m.Q_Viagem.Eof(); m.Q_Viagem.Next())

@@ -18,6 +18,7 @@
 #include "platform/ui/Abort.h"
 #include "platform/ui/Form.h"
 #include "shell/U_KORVA_ClausulaIn.h"
+#include "tests/edoc/AreaEdoc.h"
 #include "tests/edoc/CenarioEdoc.h"
 #include "tests/edoc/FakeDocServer.h"
 
@@ -36,6 +37,8 @@ inline std::string chave(int id) {
 
 struct AbaMDFe : ::testing::Test {
     CenarioEdoc c;
+    // The manager's area as the host composes it: the MDF-e tab kind, its trip look-up, its dialogs.
+    AreaEdoc area;
     FakeDocServer manager;
     ui::Freed<edoc::manager::TF_eDoc> f;
     std::string numeracao = "0";
@@ -54,7 +57,6 @@ struct AbaMDFe : ::testing::Test {
         edoc::manager::TF_eDoc::defineOpcoesHttp(o);
         c.empresa(1, manager);
         c.s().execute("INSERT INTO KORVA_VEN.PARAMETROS (CODIGO_EMPRESA, UTILIZA_NFE) VALUES (1, 1)");
-        edoc::mdfe::RegistraMDFe();
         manager.handle("GET", "/ManagerAPIWeb/mdfe/modo", [this](const RequisicaoDoc& q) {
             zvtest::Reply r;
             r.body = q.consulta("Modo").empty() ? "NumeroAutomatico=" + numeracao : respostaModo;
@@ -104,9 +106,6 @@ struct AbaMDFe : ::testing::Test {
     void TearDown() override {
         f.reset();
         edoc::manager::TF_eDoc::defineOpcoesHttp(std::nullopt);
-        edoc::manager::InstalaTabKind(edoc::manager::TipoAba::MDFe, nullptr);
-        edoc::cancel::passosCancelamento() = {};
-        edoc::manager::ganchos().verificarMDFeViagem = nullptr;
     }
 
     // A closed manifest of company 1 whose text can be written, listed under key 16.

@@ -1,6 +1,10 @@
 // The MDF-e tab's other actions: the grid with its descriptions and formats, the observations check,
 // the e-mail to each billing address of the manifest's parties, the manifests of a shipment or trip,
 // the contingency reading of a batch reply and whether a carried document is blocked.
+#include <tuple>
+
+#include "edoc/dialogs/U_eDocObservacao.h"
+#include "platform/ui/Actions.h"
 #include "tests/edoc/mdfe_aba_Cenario.h"
 
 using namespace edoctest;
@@ -8,10 +12,6 @@ using namespace edoctest;
 namespace {
 
 struct AcoesMDFe : AbaMDFe {
-    void TearDown() override {
-        edoc::manager::ganchos().abreObservacoes = nullptr;
-        AbaMDFe::TearDown();
-    }
     void entidade(int id, const std::string& nome) {
         c.s().execute("INSERT INTO KORVA_VEN.ENTIDADE (ID_ENTIDADE, NOME, RAZAO_SOCIAL) VALUES (:I, :N, :N)",
                       {{"I", id}, {"N", nome}});
@@ -65,14 +65,17 @@ TEST_F(AcoesMDFe, ObservationsAreOnlyForManifestsInTyping) {
     // A manifest in typing opens the dialog on its own observation row.
     c.s().execute("UPDATE KORVA_FIS.MDFE SET INFORMACAO_COMPLEMENTAR = 'Carga refrigerada' WHERE ID_MDFE = 1");
     c.s().execute("DELETE FROM KORVA.CLAUSULA_IN WHERE CHAVE = 16 AND NUMERO = 2");
+    f->Show();
     std::string tipo, texto;
-    edoc::manager::ganchos().abreObservacoes = [&](edoc::manager::TF_eDoc& form) {
-        tipo = form.Q_Observacoes.FieldByName("TIPO").AsString();
-        texto = form.Q_Observacoes.FieldByName("OBSERVACOES").AsString();
-    };
+    c.agente.expectForm("TF_eDocObservacao", [&](ui::Form& d) {
+        tipo = f->Q_Observacoes.FieldByName("TIPO").AsString();
+        texto = static_cast<edoc::dialogs::TF_eDocObservacao&>(d).DBMemo1->Text();
+        d.Close();
+    });
     f->Q_MDFe.Close();
     f->Q_MDFe.Open();
-    f->btnObservacaoMDFe->Click();
+    ui::user::press(*f, "btnObservacaoMDFe");
+    confere();
     EXPECT_EQ(tipo, "mdf");
     EXPECT_EQ(texto, "Carga refrigerada");
 }
@@ -141,33 +144,52 @@ TEST_F(AcoesMDFe, TheManifestsOfAShipmentOrTripShowTheTabAndATripIsLookedUpOnce)
     EXPECT_EQ(f->Q_MDFe.FieldByName("ID_MDFE").AsInteger(), 70);
     EXPECT_EQ(f->Q_MDFe.FieldByName("SEL").AsInteger(), 0);
 
-    // The trip grid: a scroll to the trip looked up last does not look it up again.
+    // The trip grid: a click on another row of the trip looked up last does not look it up again.
     mdfe(71, "A");
     mdfe(72, "D");
     c.s().execute("UPDATE KORVA_FIS.MDFE SET ID_CTE_VIAGEM = 77 WHERE ID_MDFE = 71");
     c.s().execute("UPDATE KORVA_FIS.MDFE SET ID_CTE_VIAGEM = 78 WHERE ID_MDFE = 72");
-    data::Query viagens("viagens");
-    viagens.SQL().SetText("SELECT 77 ID_CTE_VIAGEM FROM DUAL UNION ALL SELECT 78 FROM DUAL");
-    viagens.Open();
+    c.s().execute("INSERT INTO KORVA_VEN.ENTIDADE (ID_ENTIDADE, NOME, CPF_CNPJ) VALUES (1, 'EMITENTE', '98.765.432/0001-10')");
+    for (int v : {77, 78})
+        c.s().execute("INSERT INTO KORVA_FIS.CTE_VIAGEM (ID_CTE_VIAGEM, CODIGO_EMPRESA, ID_EMITENTE) VALUES (:V, 1, 1)",
+                      {{"V", v}});
+    // Two CT-e of trip 77, then one of trip 78, each through an order of its trip.
+    for (auto [cte, pedido, viagem] : {std::tuple{1, 50, 77}, std::tuple{2, 51, 77}, std::tuple{3, 52, 78}}) {
+        c.s().execute("INSERT INTO KORVA_FIS.CTE_VIAGEM_PEDIDO (ID_CTE_VIAGEM_PEDIDO, ID_CTE_VIAGEM) VALUES (:P, :V)",
+                      {{"P", pedido}, {"V", viagem}});
+        c.s().execute("INSERT INTO KORVA_FIS.CTE (ID_CTE, CODIGO_EMPRESA, NUMERO_DOCUMENTO, SERIE, ESPECIE, SITUACAO,"
+                      " FORMA_EMISSAO, FECHADO, EMITENTE_ID_ENTIDADE, TIPO_CTE, ID_CTE_VIAGEM_PEDIDO)"
+                      " VALUES (:C, 1, 30 + :C, '1', 'CTe', 'D', 1, 1, 1, 1, :P)",
+                      {{"C", cte}, {"P", pedido}});
+    }
+    shell::LimpaClausulaIn(14);
+    for (int v : {77, 78}) shell::InsereClausulaIn(14, data::Variant(double(v)));
+    // The trips' page as its entry shows it, the list on its first trip.
+    f->TabSheetViagem->TabVisible = true;
+    f->Show();
+    ui::user::tab(*f, "TabSheetViagem");
     f->TabSheetMDFe->TabVisible = false;
-    f->Q_ViagemAfterScroll(viagens);
+    f->Q_Viagem.Close();
+    f->Q_Viagem.Open();
+    ASSERT_EQ(f->Q_Viagem.RecordCount(), 3);
     EXPECT_TRUE(f->TabSheetMDFe->TabVisible);
     EXPECT_EQ(f->v_sequencial_viagem_selecionada, 77);
     ASSERT_EQ(f->Q_MDFe.RecordCount(), 1);
     EXPECT_EQ(f->Q_MDFe.FieldByName("ID_MDFE").AsInteger(), 71);
     f->TabSheetMDFe->TabVisible = false;
-    f->Q_ViagemAfterScroll(viagens);
+    ui::user::pick(*f, "cxGridDBTViagem", 2);
+    EXPECT_EQ(f->Q_Viagem.FieldByName("ID_CTE").AsInteger(), 2);
     EXPECT_FALSE(f->TabSheetMDFe->TabVisible);
-    viagens.Next();
-    f->Q_ViagemAfterScroll(viagens);
+    ui::user::pick(*f, "cxGridDBTViagem", 3);
     EXPECT_TRUE(f->TabSheetMDFe->TabVisible);
+    EXPECT_EQ(f->v_sequencial_viagem_selecionada, 78);
     EXPECT_EQ(f->Q_MDFe.FieldByName("ID_MDFE").AsInteger(), 72);
 
     // With the shipment tab showing, the trip grid looks nothing up.
     f->TabSheetRomaneio->TabVisible = true;
     f->TabSheetMDFe->TabVisible = false;
-    viagens.First();
-    f->Q_ViagemAfterScroll(viagens);
+    ui::user::pick(*f, "cxGridDBTViagem", 1);
+    EXPECT_EQ(f->Q_Viagem.FieldByName("ID_CTE_VIAGEM").AsInteger(), 77);
     EXPECT_FALSE(f->TabSheetMDFe->TabVisible);
     EXPECT_EQ(f->v_sequencial_viagem_selecionada, 78);
 }

@@ -134,9 +134,8 @@ TEST_F(ModosNFe, WithoutFsdaTheComboDrawsItGreyAndRefusesIt) {
 
     // FS-DA reached without the mark (the server's status) is refused on close-up.
     f->comboModo->SetItemMarker(1, 0);
-    f->comboModo->SetItemIndex(1);
     espera(ui::mtWarning, "O Modo \"FS-DA\" está desabilitado nos Parâmetros Comerciais.");
-    f->comboModo->OnCloseUp(f->comboModo);
+    f->comboModo->Select(1);
     EXPECT_EQ(f->comboModo->ItemIndex(), 0);
     confere();
 

@@ -496,6 +496,11 @@ TEST(InvoicesCabecalhoCampos, TheEnergyTabShowsAndStoresTheConnectionTypeAndVolt
                   " VALUES (6, '06', 'NOTA FISCAL DE ENERGIA', 0)");
     k.s().execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET ID_MODELO_DOCUMENTO_EFD = 6, CHAVE_ACESSO_NFE = NULL,"
                   " CODIGO_TIPO_LIGACAO = 2, CODIGO_GRUPO_TENSAO = 1 WHERE SEQUENCIAL_NOTA_ENTRADA = 1");
+    // Its item adds up to the bill's products total: the save's validation closes it without a word.
+    k.s().execute("INSERT INTO KORVA_MAT.MATERIAL (CODIGO_MATERIAL, DESCRICAO) VALUES (9001, 'ENERGIA ELÉTRICA')");
+    k.s().execute("INSERT INTO KORVA_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_MATERIAL,"
+                  " QUANTIDADE, VALOR_UNITARIO, VALOR_TOTAL) SELECT 9001, 1, 9001, 1, TOTAL_PRODUTOS, TOTAL_PRODUTOS"
+                  " FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1");
     k.altera(1, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
         ASSERT_TRUE(f.tsEnergia->TabVisible);
         EXPECT_EQ(f.cmbTipoLigacao->Text(), "BIFÁSICO");
@@ -506,13 +511,13 @@ TEST(InvoicesCabecalhoCampos, TheEnergyTabShowsAndStoresTheConnectionTypeAndVolt
         f.cmbGrupoTensao->Select(4);
         EXPECT_EQ(campo(f, "CODIGO_TIPO_LIGACAO").AsFloat(), 3);
         EXPECT_EQ(campo(f, "CODIGO_GRUPO_TENSAO").AsFloat(), 5);
-        f.Ganchos.Verifica_Divergencia = {};
         ui::user::press(f, "B_Grava");
     });
     const auto r = k.s().query("SELECT CODIGO_TIPO_LIGACAO, CODIGO_GRUPO_TENSAO FROM KORVA_MAT.NOTA_ENTRADA"
                                " WHERE SEQUENCIAL_NOTA_ENTRADA = 1");
     EXPECT_EQ(r.rows[0][0].asInt(), 3);
     EXPECT_EQ(r.rows[0][1].asInt(), 5);
+    EXPECT_EQ(k.situacao(1), "F") << "validated by the save";
     EXPECT_TRUE(k.c.erros.empty()) << testing::PrintToString(k.c.erros);
     EXPECT_TRUE(k.c.agente.done()) << testing::PrintToString(k.c.agente.pending());
 }

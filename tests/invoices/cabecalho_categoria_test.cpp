@@ -307,16 +307,22 @@ TEST(InvoicesCabecalhoCategoria, ImportModeClosingActsOnlyOnTheImportedInvoice) 
     CenarioCabecalho k;
     k.posiciona(1);
     auto& f = k.cab();
-    int fechamentos = 0;
-    f.Ganchos.ConfereNota = [&](TF_Nota_Entrada_Detalhe_Novo&) { ++fechamentos; };
+    // What a closing leaves: the validation's rows of the invoice and its stored status.
+    const auto fechamento = [&] {
+        return k.s().scalar("SELECT SITUACAO || '/' || (SELECT COUNT(*) FROM KORVA_MAT.NOTA_ENTRADA_DIVERGENCIA D"
+                            " WHERE D.SEQUENCIAL_NOTA_ENTRADA = N.SEQUENCIAL_NOTA_ENTRADA)"
+                            " FROM KORVA_MAT.NOTA_ENTRADA N WHERE SEQUENCIAL_NOTA_ENTRADA = 1").asString();
+    };
+    const std::string antes = fechamento();
     static_cast<shell::forms::DetailGridBase&>(f).MainTable = &k.lista->Q_Nota_Entrada;
     invoices::ModoImportacaoXML() = true;
     f.SequenceNotaEntradaImportacao = 2;
     EXPECT_THROW(f.b_conferir_notaClick(nullptr), std::runtime_error);
-    EXPECT_EQ(fechamentos, 0);
+    EXPECT_EQ(fechamento(), antes) << "nothing closed";
     f.SequenceNotaEntradaImportacao = 1;
     f.b_conferir_notaClick(nullptr);
-    EXPECT_EQ(fechamentos, 1);
+    EXPECT_EQ(antes, "A/0");
+    EXPECT_EQ(fechamento(), "D/1") << "the imported invoice validated: it has no items against its products total";
     // Shown the way one import screen shows it, straight through the record base (the flag still up).
     k.c.agente.expectForm("TF_Nota_Entrada_Detalhe_Novo", [&](ui::Form&) {
         EXPECT_FALSE(invoices::ModoImportacaoXML()) << "the first show, the user's, ends the import's mode";

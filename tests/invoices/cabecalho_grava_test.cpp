@@ -20,18 +20,28 @@ namespace {
 
 const char* const kDivergencias = "Ainda possue(m) divergência(s) para esta nota. Deseja realmente sair?";
 
-// The save alone: the closing's validation and closing button, which the save runs, have their own tests.
-void soGrava(TF_Nota_Entrada_Detalhe_Novo& f) {
-    f.Ganchos.Verifica_Divergencia = {};
-    f.Ganchos.ConfereNota = {};
+// The divergence details a validation shows when it leaves the invoice divergent: the clerk reads
+// them and closes the screen.
+void fechaDivergencias(CenarioCabecalho& k) {
+    k.c.agente.expectForm("TF_Consulta_Divergencia_Detalhe_Novo", [](ui::Form& d) { d.Close(); });
+}
+
+// Items adding up to the invoice's products total: its validation finds nothing and closes it.
+void itemDoTotal(CenarioCabecalho& k, double seq) {
+    k.s().execute("INSERT INTO KORVA_MAT.MATERIAL (CODIGO_MATERIAL, DESCRICAO) SELECT 9001, 'PARAFUSO SEXTAVADO' FROM DUAL"
+                  " WHERE NOT EXISTS (SELECT 1 FROM KORVA_MAT.MATERIAL WHERE CODIGO_MATERIAL = 9001)");
+    k.s().execute("INSERT INTO KORVA_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_MATERIAL,"
+                  " QUANTIDADE, VALOR_UNITARIO, VALOR_TOTAL) SELECT 9000 + :S, :S, 9001, 1,"
+                  " TOTAL_PRODUTOS, TOTAL_PRODUTOS FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :S",
+                  {{"S", seq}});
 }
 
 std::string observacoes(CenarioCabecalho& k, double seq) {
     return k.s().scalar("SELECT OBSERVACOES FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :S", {{"S", seq}}).asString();
 }
 
-// The divergence validation (the closing tab's, a fake here that closes the invoice) runs only for
-// an open invoice; a cancelled or denied one keeps its status through a save.
+// The divergence validation runs only for an open invoice (it closes one whose items add up); a
+// cancelled or denied one keeps its status through a save.
 TEST(InvoicesCabecalhoGrava, DivergenceValidationRunsOnlyForOpenStatuses) {
     struct Caso {
         double sequencial;
@@ -43,17 +53,14 @@ TEST(InvoicesCabecalhoGrava, DivergenceValidationRunsOnlyForOpenStatuses) {
         SCOPED_TRACE(k0.situacao);
         CenarioCabecalho k;
         ASSERT_EQ(k.situacao(k0.sequencial), k0.situacao);
-        int validacoes = 0;
+        itemDoTotal(k, k0.sequencial);
+        // Typed by hand: an imported invoice's validation also refreshes its costs.
+        k.s().execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET IMPORTADA = 0 WHERE SEQUENCIAL_NOTA_ENTRADA = :S", {{"S", k0.sequencial}});
         k.altera(k0.sequencial, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
-            f.Ganchos.Verifica_Divergencia = [&](TF_Nota_Entrada_Detalhe_Novo& t) {
-                ++validacoes;
-                t.Registro().FieldByName("SITUACAO").SetAsString("F");
-            };
             f.Registro().FieldByName("OBSERVACOES").SetAsString("gravada");
             ui::user::press(f, "B_Grava");
             EXPECT_NE(f.ModalResult(), ui::mrNone) << "saved and closed";
         });
-        EXPECT_EQ(validacoes, k0.valida ? 1 : 0);
         EXPECT_EQ(observacoes(k, k0.sequencial), "gravada");
         EXPECT_EQ(k.situacao(k0.sequencial), k0.valida ? "F" : k0.situacao);
         EXPECT_TRUE(k.c.agente.done());
@@ -66,11 +73,11 @@ TEST(InvoicesCabecalhoGrava, DivergentInvoiceWithoutOrderNeedsItsRequester) {
     k.s().execute("INSERT INTO KORVA_GER.GRUPO_WORKFLOW (ID_GRUPO_WORKFLOW, ID_TABELA_BASE, DESCRICAO, ATIVO) VALUES (1, 1, 'NOTAS', 1)");
     k.s().execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET OBRIGATORIO_ORDEM_COMPRA = 0 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1");
     k.altera(5, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
-        soGrava(f);
         ASSERT_TRUE(f.panel_Solicitante->Visible());
         ASSERT_TRUE(f.GroupBox1->Visible());
         f.Registro().FieldByName("OBSERVACOES").SetAsString("sem solicitante");
         f.PageControl1->SetActivePage(f.TabSheetCusto);
+        fechaDivergencias(k);
         k.c.agente.expectMessage(ui::mtError, "Informe o solicitante da ordem de compra!", {mrOk}, mrOk);
         ui::user::press(f, "B_Grava");
         EXPECT_TRUE(f.Visible());
@@ -89,8 +96,9 @@ TEST(InvoicesCabecalhoGrava, ChangedNumberOfADivergentInvoiceIsAudited) {
     k.s().execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET ID_MODELO_DOCUMENTO_EFD = 1, CHAVE_ACESSO_NFE = NULL WHERE SEQUENCIAL_NOTA_ENTRADA IN (1, 5)");
     const double antigo = k.s().scalar("SELECT NOTA_ENTRADA FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 5").asDouble();
     k.altera(5, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
-        soGrava(f);
         f.Registro().FieldByName("NOTA_ENTRADA").SetAsFloat(4242);
+        fechaDivergencias(k);
+        fechaDivergencias(k);
         k.c.agente.expectMessage(ui::mtConfirmation, kDivergencias, {mrYes, mrNo}, mrYes);
         ui::user::press(f, "B_Grava");
     });
@@ -104,12 +112,13 @@ TEST(InvoicesCabecalhoGrava, ChangedNumberOfADivergentInvoiceIsAudited) {
     EXPECT_EQ(log.rows[0][2].asString().size(), inicio.size() + 10) << "dd/mm/yyyy";
     // An unchanged number, and an open invoice, write nothing.
     k.altera(5, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
-        soGrava(f);
+        fechaDivergencias(k);
+        fechaDivergencias(k);
         k.c.agente.expectMessage(ui::mtConfirmation, kDivergencias, {mrYes, mrNo}, mrYes);
         ui::user::press(f, "B_Grava");
     });
+    itemDoTotal(k, 1);
     k.altera(1, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
-        soGrava(f);
         f.Registro().FieldByName("NOTA_ENTRADA").SetAsFloat(4343);
         ui::user::press(f, "B_Grava");
     });
@@ -125,8 +134,9 @@ TEST(InvoicesCabecalhoGrava, AFailingAuditRowLeavesTheSaveDone) {
     k.s().execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET ID_MODELO_DOCUMENTO_EFD = 1, CHAVE_ACESSO_NFE = NULL WHERE SEQUENCIAL_NOTA_ENTRADA = 5");
     k.s().execute("DROP TABLE KORVA.LOG_KORVA");
     k.altera(5, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
-        soGrava(f);
         f.Registro().FieldByName("NOTA_ENTRADA").SetAsFloat(4242);
+        fechaDivergencias(k);
+        fechaDivergencias(k);
         k.c.agente.expectMessage(ui::mtConfirmation, kDivergencias, {mrYes, mrNo}, mrYes);
         ui::user::press(f, "B_Grava");
     });
@@ -163,6 +173,7 @@ TEST(InvoicesCabecalhoGrava, CloseQuestionsAnsweredNoKeepTheInvoiceInEdit) {
 struct CenarioWebhook : CenarioCabecalho {
     CenarioWebhook() {
         itemCompostoComWebhook();
+        itemDoTotal(*this, 1);
         invoices::InstalaPostReclassificacao([this](const std::string& id, const std::string& op, const std::string& tipo,
                                                     const std::string& json) {
             posts.emplace_back(id, op, tipo, json);
@@ -173,8 +184,7 @@ struct CenarioWebhook : CenarioCabecalho {
     // Saves invoice 1 after a reopening that asks for the webhook.
     void gravaReaberta(const std::string& observacao, bool pede = true) {
         altera(1, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
-            soGrava(f);
-            if (pede) {
+                if (pede) {
                 f.Tipo_Operacao = "D";
                 f.EnviaWebHooks = "S";
             }
@@ -205,7 +215,6 @@ TEST(InvoicesCabecalhoGrava, FailedWebhookFailsTheSaveAndKeepsTheDatabase) {
     CenarioWebhook k;
     k.resposta = "timeout";
     k.altera(1, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
-        soGrava(f);
         f.Tipo_Operacao = "D";
         f.EnviaWebHooks = "S";
         f.Registro().FieldByName("OBSERVACOES").SetAsString("não vai");
@@ -223,7 +232,6 @@ TEST(InvoicesCabecalhoGrava, DeleteAndMissingConditionsNeverPost) {
     CenarioWebhook k;
     // Operation "N", or the integration not configured: nothing.
     k.altera(1, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
-        soGrava(f);
         f.Tipo_Operacao = "N";
         f.EnviaWebHooks = "S";
         ui::user::press(f, "B_Grava");
@@ -234,7 +242,6 @@ TEST(InvoicesCabecalhoGrava, DeleteAndMissingConditionsNeverPost) {
     k.s().execute("UPDATE KORVA_MAT.INTEGRACAO_API SET URL = 'http://127.0.0.1:9'");
     // A delete after a show that left a reopening pending.
     k.altera(1, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
-        soGrava(f);
         f.Tipo_Operacao = "D";
         f.EnviaWebHooks = "S";
     });

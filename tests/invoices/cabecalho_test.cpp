@@ -5,6 +5,7 @@
 
 #include "CenarioCabecalho.h"
 #include "invoices/ReclassificacaoWebhook.h"
+#include "invoices/U_Consulta_Divergencia.h"
 #include "invoices/SubformulariosCabecalho.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/Actions.h"
@@ -250,29 +251,48 @@ TEST(InvoicesCabecalho, SubFormsComeFromTheirFactoriesAndGoWithTheHeader) {
 
 TEST(InvoicesCabecalho, NovoClosesTheOpenInvoiceSavesItAndStartsAnother) {
     CenarioCabecalho k;
-    int fechamentos = 0;
+    const auto situacao = [&](int seq) {
+        return k.s().scalar("SELECT SITUACAO FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :S", {{"S", seq}}).asString();
+    };
+    // Invoice 1's items add up to its products total: its closing finds nothing and closes it.
+    k.s().execute("INSERT INTO KORVA_MAT.MATERIAL (CODIGO_MATERIAL, DESCRICAO) VALUES (9001, 'PARAFUSO SEXTAVADO')");
+    k.s().execute("INSERT INTO KORVA_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_MATERIAL,"
+                  " QUANTIDADE, VALOR_UNITARIO, VALOR_TOTAL) SELECT KORVA_MAT.SQ_ITEM_ENTRADA.NEXTVAL, 1, 9001, 1,"
+                  " TOTAL_PRODUTOS, TOTAL_PRODUTOS FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1");
+    ASSERT_EQ(situacao(1), "A");
     k.altera(1, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
-        f.Ganchos.ConfereNota = [&](TF_Nota_Entrada_Detalhe_Novo&) { ++fechamentos; };
         f.Registro().FieldByName("OBSERVACOES").SetAsString("antes da próxima");
         ui::user::press(f, "B_Novo");
-        EXPECT_EQ(fechamentos, 1);
         EXPECT_EQ(f.Registro().State(), data::DataSetState::Insert) << "a new invoice after the save";
         EXPECT_EQ(f.auxT, 0) << "shown again for it";
         EXPECT_EQ(f.edtEmpresa->Color_, ui::clWindow);
     });
+    EXPECT_EQ(situacao(1), "F") << "closed on the way";
     EXPECT_EQ(k.s().scalar("SELECT OBSERVACOES FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1").asString(),
               "antes da próxima");
-    // A closing that leaves divergences keeps the invoice in edit and saves nothing.
+    // A closing that leaves divergences shows them and keeps the invoice in edit on it; what was typed
+    // went with the closing's own save.
+    const auto pendentes = [&] {
+        return k.s().scalar("SELECT COUNT(*) FROM KORVA_MAT.NOTA_ENTRADA_DIVERGENCIA WHERE SEQUENCIAL_NOTA_ENTRADA = 5"
+                            " AND SITUACAO <> 'R'").asInt();
+    };
+    ASSERT_EQ(pendentes(), 0);
+    int divergencias = 0;
     k.altera(5, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
-        f.Ganchos.ConfereNota = [&](TF_Nota_Entrada_Detalhe_Novo&) { ++fechamentos; };
+        k.c.agente.expectForm("TF_Consulta_Divergencia_Detalhe_Novo", [&](ui::Form& d) {
+            divergencias = static_cast<invoices::TF_Consulta_Divergencia_Detalhe_Novo&>(d).Q_Compra.RecordCount();
+            d.Close();
+        });
         f.Registro().FieldByName("OBSERVACOES").SetAsString("fica");
         ui::user::press(f, "B_Novo");
         EXPECT_EQ(f.Registro().State(), data::DataSetState::Edit);
         EXPECT_EQ(f.Registro().FieldByName("SEQUENCIAL_NOTA_ENTRADA").AsFloat(), 5);
     });
-    EXPECT_EQ(fechamentos, 2);
-    EXPECT_TRUE(k.s().scalar("SELECT OBSERVACOES FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 5").isNull());
-    EXPECT_TRUE(k.c.agente.done());
+    EXPECT_GT(divergencias, 0);
+    EXPECT_GT(pendentes(), 0) << "the closing's validation of invoice 5";
+    EXPECT_EQ(situacao(5), "D");
+    EXPECT_EQ(k.s().scalar("SELECT OBSERVACOES FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 5").asString(), "fica");
+    EXPECT_TRUE(k.c.agente.done()) << testing::PrintToString(k.c.agente.failures());
 }
 
 }  // namespace

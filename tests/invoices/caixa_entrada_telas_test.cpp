@@ -24,20 +24,6 @@ TEST(CaixaEntradaTelas, TheMultiCteImportDrivesTheRealV3ScreenAndItsRefusalsLand
             invoices::ModoImportacaoMultiCTe() = false;
         }
     } limpa;
-    // The save of the screen, as the import area's own save will do it: the open invoice of the key.
-    std::vector<std::string> gravadas;
-    xmlimport::engine::RegistraGancho(xmlimport::engine::Perfil::V3N, xmlimport::engine::kGrava,
-                                      [&](const xmlimport::engine::EventoMapeamento& e) {
-                                          auto& t = e.tela;
-                                          gravadas.push_back(t.nChaveAcesso + " " + t.edt_CategoriaEntrada->Text() + " " +
-                                                             (invoices::ModoImportacaoMultiCTe() ? "lote" : "tela"));
-                                          database::Fixture(c.s()).row("KORVA_MAT.NOTA_ENTRADA",
-                                                                       {{"SEQUENCIAL_NOTA_ENTRADA", 2795},
-                                                                        {"CODIGO_EMPRESA", t.CodigoEmpresa},
-                                                                        {"NOTA_ENTRADA", 789},
-                                                                        {"SITUACAO", "A"},
-                                                                        {"CHAVE_ACESSO_NFE", t.nChaveAcesso}});
-                                      });
     auto* f = c.abre();
     f->pgPrincipal->SelectTab(f->tsMultiCte);
     auto& q = f->Q_MultiCTE;
@@ -52,6 +38,10 @@ TEST(CaixaEntradaTelas, TheMultiCteImportDrivesTheRealV3ScreenAndItsRefusalsLand
         const db::Value v = c.s().scalar("SELECT CTE_LOG_ERROS FROM KORVA_VEN.ITEM_MULTICTE WHERE ID_ITEM_MULTICTE = :I", {{"I", id}});
         return v.isNull() ? std::string() : v.asString();
     };
+    // What the screen's own save (the import area's) would leave: an invoice of the key.
+    auto gravadas = [&] {
+        return c.s().scalar("SELECT COUNT(*) FROM KORVA_MAT.NOTA_ENTRADA WHERE CHAVE_ACESSO_NFE = :K", {{"K", chave}}).asInt();
+    };
     auto importa = [&] {
         ASSERT_TRUE(q.Locate("ID_ITEM_MULTICTE", {data::Variant(id)}));
         ui::application().Dispatch(f->btnImportarMultiCTE, [f] { f->btnImportarMultiCTE->Click(); });
@@ -60,7 +50,7 @@ TEST(CaixaEntradaTelas, TheMultiCteImportDrivesTheRealV3ScreenAndItsRefusalsLand
     // The issuer is nobody the company knows: the screen's box becomes the row's text.
     importa();
     EXPECT_EQ(erro(), "Entidade não cadastrada");
-    EXPECT_TRUE(gravadas.empty());
+    EXPECT_EQ(gravadas(), 0);
     EXPECT_TRUE(c.agente.shown().empty()) << "no box, no screen shown";
     EXPECT_FALSE(invoices::ModoImportacaoMultiCTe());
 
@@ -70,7 +60,7 @@ TEST(CaixaEntradaTelas, TheMultiCteImportDrivesTheRealV3ScreenAndItsRefusalsLand
     importa();
     // The driven screen now gets past the issuer and stops at the automatic ICMS rule the demo lacks for
     // freight: that text too lands in the row, and nothing is saved.
-    EXPECT_TRUE(gravadas.empty());
+    EXPECT_EQ(gravadas(), 0);
     EXPECT_EQ(erro().rfind("Ocorreu um erro ao buscar as Regras de Impostos de ICMS", 0), 0u) << erro();
     EXPECT_TRUE(c.agente.shown().empty());
     EXPECT_EQ(xmlimport::engine::ContextoAtual().Instancia(xmlimport::engine::Perfil::V3N), nullptr) << "released";

@@ -68,11 +68,13 @@ WalkReport salvaCabecalho(const Variant& v, bool webhook) {
                 return std::string("OK");
             });
         }
+        // Invoice 1's items add up to its products total: the save's validation closes it without a
+        // word, as the clerk's save does.
+        k.s().execute("INSERT INTO KORVA_MAT.MATERIAL (CODIGO_MATERIAL, DESCRICAO) VALUES (9001, 'PARAFUSO SEXTAVADO')");
+        k.s().execute("INSERT INTO KORVA_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_MATERIAL,"
+                      " QUANTIDADE, VALOR_UNITARIO, VALOR_TOTAL) SELECT 9001, 1, 9001, 1, TOTAL_PRODUTOS, TOTAL_PRODUTOS"
+                      " FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1");
         k.altera(1, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
-            // The walk is about the save's own transaction: the closing's validation, which the save
-            // runs first in statements of their own, has its own tests.
-            f.Ganchos.Verifica_Divergencia = {};
-            f.Ganchos.ConfereNota = {};
             saves_teste::digitaCabecalho(f.Registro());
             Attempt a;
             a.session = &k.s();
@@ -87,6 +89,8 @@ WalkReport salvaCabecalho(const Variant& v, bool webhook) {
             a.screen = [&]() -> std::string { return f.Visible() ? saves_teste::cabecalhoNaTela(f.Registro()) : "the header closed"; };
             a.stored = [&]() -> std::string {
                 if (std::string r = saves_teste::cabecalhoGravado(k.s()); !r.empty()) return r;
+                faults::Pause quiet;
+                if (k.situacao(1) != "F") return "the validation's closed status";
                 return webhook && posts == 0 ? "the webhook's post" : "";
             };
             body(a);

@@ -10,13 +10,16 @@
 #include "edoc/manager/Ganchos.h"
 #include "edoc/manager/U_eDoc.h"
 #include "edoc/tx2/TextoNFe.h"
+#include "platform/ui/Actions.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/Types.h"
 #include "shell/Sha1Texto.h"
+#include "tests/edoc/AreaEdoc.h"
 #include "tests/edoc/tx2/NotaTX2.h"
 
 using namespace edoctest;
 using namespace edoc::tx2;
+using edoc::manager::TF_eDoc;
 
 namespace {
 
@@ -295,32 +298,61 @@ TEST_F(TextoNFe, ChecagensDaNotaInterrompemEFecham) {
 }
 
 TEST_F(TextoNFe, GerenciadorDaAmbienteEImpressoraDaTela) {
-    struct Restaura {
-        ~Restaura() { edoc::manager::ganchos().preferenciaImpressora = nullptr; }
-    } restaura;
     c.s().execute("INSERT INTO KORVA_PDV.VIGENCIA_NOTA_TECNICA (CODIGO_NOTA_TECNICA, CODIGO_EMPRESA,"
                   " MODELO_DOCUMENTO, VERSAO, AMBIENTE, DATA_VIGENCIA)"
                   " VALUES ('2020.006', NULL, '55', 1.1, 'H', TO_DATE('01/04/2021', 'DD/MM/YYYY'))");
-    ui::Freed<edoc::manager::TF_eDoc> f(ui::createForm<edoc::manager::TF_eDoc>(nullptr));
-    f->ComboBoxImpressoras->Items = {"Padrão do servidor", "LASER-01"};
-    f->ComboBoxImpressoras->SetItemIndex(0);
-    auto texto = [&] {
+    auto texto = [](TF_eDoc& f) {
         edoc::TNFe n;
         n.id_nota = 11;
-        f->gerarTX2NFe(n);
+        f.gerarTX2NFe(n);
         return n.NFe;
     };
-    EXPECT_FALSE(temChave(texto(), "IMPRESSORA"));
-    f->lblAmbiente->SetCaption("Homologação");
-    std::optional<edoc::manager::PreferenciaImpressora> pref = edoc::manager::PreferenciaImpressora{1, "LASER-01"};
-    edoc::manager::ganchos().preferenciaImpressora = [&] { return pref; };
-    LinhasTX2 l = texto();
-    EXPECT_TRUE(temChave(l, "INDINTERMED_B25C"));
-    EXPECT_FALSE(temChave(l, "IMPRESSORA"));
-    f->ComboBoxImpressoras->SetItemIndex(1);
-    EXPECT_TRUE(tem(texto(), "IMPRESSORA=LASER-01"));
-    pref->utiliza_impressao_edoc = 0;
-    EXPECT_FALSE(temChave(texto(), "IMPRESSORA"));
-    pref.reset();
-    EXPECT_FALSE(temChave(texto(), "IMPRESSORA"));
+    {
+        ui::Freed<TF_eDoc> f(ui::createForm<TF_eDoc>(nullptr));
+        f->lblAmbiente->SetCaption("Homologação");
+        LinhasTX2 l = texto(*f);
+        EXPECT_TRUE(temChave(l, "INDINTERMED_B25C"));
+        EXPECT_FALSE(temChave(l, "IMPRESSORA"));
+    }
+
+    // The printer: the user is employee entity 33; the company's document server has two printers,
+    // the first its default.
+    FakeDocServer servidor;
+    servidor.reply("GET", "/ManagerAPIWeb/nfe/modo", "NORMAL");
+    for (const char* tipo : {"nfe", "nfce"})
+        servidor.reply("GET", std::string("/ManagerAPIWeb/") + tipo + "/status",
+                       FakeDocServer::status("Homologação", "Normal", "xxxx Ativo", "xxxx Em operação"));
+    c.s().execute("UPDATE KORVA_NFE.PARAMETROS SET IMPRESSORAS_EDOC = 'Padrão do servidor;LASER-01',"
+                  " EDOC_HOST = :H, EDOC_PORTA = :P, EDOC_GRUPO = 'G1', EDOC_USUARIO = 'u', EDOC_SENHA = 's',"
+                  " EDOC_DELIMITADOR = '|'",
+                  {{"H", servidor.host()}, {"P", servidor.port()}});
+    c.s().execute("INSERT INTO KORVA_RH.FUNCIONARIO (CODIGO_FUNCIONARIO, USERNAME, ID_ENTIDADE)"
+                  " SELECT 1, UPPER(TRIM(USER)), 33 FROM DUAL");
+    AreaEdoc area;
+    auto abre = [] {
+        ui::Freed<TF_eDoc> f(ui::createForm<TF_eDoc>(nullptr));
+        f->cliente().setarParametrosEDoc(1);
+        f->Show();
+        return f;
+    };
+    {
+        // No preference row: the server's default printer.
+        ui::Freed<TF_eDoc> f = abre();
+        EXPECT_FALSE(temChave(texto(*f), "IMPRESSORA"));
+    }
+    // The user prints on LASER-01: the list opens on it and the text names it.
+    c.s().execute("INSERT INTO KORVA.USUARIO_PREFERENCIAS (ID_USUARIO_PREFERENCIAS, UTILIZA_IMPRESSAO_EDOC, IMPRESSORA,"
+                  " ID_ENTIDADE) VALUES (1, 1, 'LASER-01', 33)");
+    ui::Freed<TF_eDoc> f = abre();
+    ASSERT_EQ(f->ComboBoxImpressoras->ItemIndex(), 1);
+    EXPECT_TRUE(tem(texto(*f), "IMPRESSORA=LASER-01"));
+    // The server's default chosen in the list: no printer line.
+    f->ComboBoxImpressoras->Select(0);
+    EXPECT_FALSE(temChave(texto(*f), "IMPRESSORA"));
+    // The box unticked: none either, whatever the list holds.
+    f->ComboBoxImpressoras->Select(1);
+    EXPECT_TRUE(temChave(texto(*f), "IMPRESSORA"));
+    ui::user::press(*f, "CheckUtilizaImpressaoEdoc");
+    EXPECT_FALSE(f->CheckUtilizaImpressaoEdoc->Checked());
+    EXPECT_FALSE(temChave(texto(*f), "IMPRESSORA"));
 }

@@ -1,0 +1,51 @@
+#pragma once
+// The manager's area as the host composes it (edoc::RegistraArea), for a test whose screen reaches
+// what the area's entry installs: its dialogs, the printer preference, the tab kinds. The registries
+// are put back as they were when the scope ends, so the next test starts as before.
+#include "edoc/RegistroArea.h"
+#include "edoc/cancel/PassosCancelamento.h"
+#include "edoc/manager/Ganchos.h"
+#include "edoc/manager/TabKind.h"
+#include "edoc/nfe/PassosNFe.h"
+#include "edoc/nfse/PassosNFSe.h"
+#include "edoc/shipment/Expedicao.h"
+#include "edoc/tx2/PagamentoTX2.h"
+#include "edoc/tx2/ServicosTX2.h"
+#include "edoc/tx2/TextoNFe.h"
+#include "invoices/ServicosVizinhos.h"
+
+namespace edoctest {
+
+class AreaEdoc {
+public:
+    AreaEdoc() { edoc::RegistraArea(); }
+    ~AreaEdoc() {
+        edoc::manager::ganchos() = ganchos_;
+        edoc::cancel::passosCancelamento() = cancelamento_;
+        edoc::nfe::passosNFe() = nfe_;
+        edoc::nfse::passosNFSe() = nfse_;
+        edoc::shipment::clientesExpedicao() = expedicao_;
+        edoc::tx2::pecasNFe() = pecas_;
+        edoc::tx2::consultasCupom() = cupom_;
+        edoc::tx2::instalaLeitorStatusNFe(nullptr);
+        for (auto aba : {edoc::manager::TipoAba::MDFe, edoc::manager::TipoAba::CTe, edoc::manager::TipoAba::NFSe,
+                         edoc::manager::TipoAba::Notas})
+            edoc::manager::InstalaTabKind(aba, nullptr);
+        invoices::InstalaGerenciarNFe({});
+        invoices::InstalaAcaoImpressaoLista({});
+    }
+    AreaEdoc(const AreaEdoc&) = delete;
+    AreaEdoc& operator=(const AreaEdoc&) = delete;
+
+private:
+    // Taken before the entry runs.
+    edoc::manager::Ganchos ganchos_ = edoc::manager::ganchos();
+    edoc::cancel::PassosCancelamento cancelamento_ = edoc::cancel::passosCancelamento();
+    edoc::nfe::PassosNFe nfe_ = edoc::nfe::passosNFe();
+    edoc::nfse::PassosNFSe nfse_ = edoc::nfse::passosNFSe();
+    edoc::shipment::ClientesExpedicao expedicao_ = edoc::shipment::clientesExpedicao();
+    edoc::tx2::PecasNFe pecas_ = edoc::tx2::pecasNFe();
+    edoc::tx2::ConsultasCupom cupom_ = edoc::tx2::consultasCupom();
+};
+
+}  // namespace edoctest
