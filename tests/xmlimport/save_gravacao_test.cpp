@@ -12,7 +12,6 @@
 using namespace xmlimport_teste;
 namespace save = xmlimport::save;
 using xmlimport::engine::EventoMapeamento;
-using xmlimport::engine::RegistraGancho;
 
 namespace {
 
@@ -73,7 +72,9 @@ TEST(XmlImportSaveGravacao, TheCurrentHeaderFormIsToldTheNewNote) {
     const double nota = c.coluna("SEQUENCIAL_NOTA_ENTRADA").asDouble();
     EXPECT_EQ(c.ctx.CabecalhoNovo()->SequenceNotaEntradaImportacao, nota);
     EXPECT_EQ(f->SequencialNotaEntrada, nota);
-    EXPECT_TRUE(invoices::ModoImportacaoXML());
+    // Closed through the header while the import drove it; its showing to the clerk ended that mode.
+    EXPECT_NE(c.coluna("SITUACAO").asString(), "A");
+    EXPECT_FALSE(invoices::ModoImportacaoXML());
     EXPECT_FALSE(c.ctx.NotaComInconsistencia);
 }
 
