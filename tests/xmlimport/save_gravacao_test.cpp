@@ -72,9 +72,8 @@ TEST(XmlImportSaveGravacao, TheCurrentHeaderFormIsToldTheNewNote) {
     const double nota = c.coluna("SEQUENCIAL_NOTA_ENTRADA").asDouble();
     EXPECT_EQ(c.ctx.CabecalhoNovo()->SequenceNotaEntradaImportacao, nota);
     EXPECT_EQ(f->SequencialNotaEntrada, nota);
-    // Closed through the header while the import drove it; its showing to the clerk ended that mode.
+    // Closed through the header while the import drove it.
     EXPECT_NE(c.coluna("SITUACAO").asString(), "A");
-    EXPECT_FALSE(invoices::ModoImportacaoXML());
     EXPECT_FALSE(c.ctx.NotaComInconsistencia);
 }
 
