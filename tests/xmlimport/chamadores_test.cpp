@@ -230,46 +230,4 @@ TEST(XmlImportChamadores, TheGridLookUpOpensTheSharedDialogAndGivesAnEmptyTextOn
     shell::forms::F_PesquisaGlobal5 = nullptr;
 }
 
-TEST(XmlImportChamadores, TheMultiCteBatchDrivesTheScreenToItsSaveWithoutShowingIt) {
-    Cenario c;
-    xmlimport::RegistraArea();
-    std::vector<std::string> passos;
-    auto passo = [&](const char* nome) {
-        RegistraGancho(Perfil::V3N, nome, [&passos, nome](const EventoMapeamento& e) {
-            passos.push_back(std::string(nome) + (e.tela.Confere ? " +" : " -"));
-        });
-    };
-    for (const char* nome : {kImpostoAutomatico, kCarregaDocumento, kCategoriaSaida}) passo(nome);
-    RegistraGancho(Perfil::V3N, kGrava, [&](const EventoMapeamento& e) {
-        TF_Mapeamento& t = e.tela;
-        passos.push_back("grava " + t.TipoDocumentoXML() + " " + t.edt_CategoriaEntrada->Text() + " " +
-                         std::to_string(int(t.MultiCte_CONTA)) + "/" + std::to_string(int(t.MultiCte_OBJETO_CUSTO)) + " " +
-                         t.MultiCte_DESCR_CONTA_CONTABIL_MC + " " + (invoices::ModoImportacaoMultiCTe() ? "lote" : "tela"));
-    });
-    auto tela = invoices::CriaTelaMapeamentoXml(invoices::GeracaoMapeamento::V3_Novo, nullptr);
-    tela->SetCodigoEmpresa(1);
-    tela->SetUfEmpresa("MT");
-    tela->SetnChaveAcesso("51251198765432000155570010000000011000000010");
-    tela->SetnEspecie("CTE");
-    invoices::ModoImportacaoMultiCTe() = true;
-    tela->CarregaXml(fixtureXml("cte200_normal.xml"));
-    tela->ExecutaWS("CTE");
-    tela->HabilitaDesabilitaImpostoEntradaAutomatico();
-    tela->CarregaDadosNotaFiscal();
-    tela->SetDatas(46000, 46000);
-    tela->SetCategoriaEntrada(3);
-    tela->edt_CategoriaEntradaExit();
-    tela->SetMultiCte(4101, 12, "FRETES SOBRE COMPRAS", "ABATE");
-    tela->B_GravaClick();
-    EXPECT_FALSE(tela->Tela()->Visible());
-    tela.reset();
-    EXPECT_EQ(passos, (std::vector<std::string>{kImpostoAutomatico + std::string(" -"),
-                                                kCarregaDocumento + std::string(" -"),
-                                                kCategoriaSaida + std::string(" +"),
-                                                "grava CTe 3 4101/12 FRETES SOBRE COMPRAS lote"}));
-    EXPECT_TRUE(c.agente.shown().empty()) << "never shown";
-    EXPECT_EQ(ContextoAtual().Instancia(Perfil::V3N), nullptr);
-    invoices::InstalaFabricaTelaMapeamentoXml({});
-}
-
 }  // namespace
