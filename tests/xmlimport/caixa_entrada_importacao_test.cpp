@@ -346,6 +346,8 @@ TEST(XmlImportCaixaEntrada, TheMultiCteTabSavesACteThroughTheMappingScreenWithou
     db::Session& s = k.c.s();
     s.execute("UPDATE KORVA.CONFIG_KORVA SET INICIO_IMPOSTO_ENTRADA_AUTO = :D", {{"D", db::Value::dateTime(k.hoje - 30)}});
     s.execute("UPDATE KORVA_VEN.PARAMETROS SET MULTICTE_CATEGORIA = 4, MULTICTE_COMP_CATEGORIA = 4");
+    // A category of services, whose CT-e is stored at its service value.
+    s.execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET SERVICOS = 1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 4");
     database::Fixture fx(s);
     // The rules of category 4 for freight from the carrier's state (RS) to the company's (SP), and the
     // category's freight material.
@@ -379,9 +381,6 @@ TEST(XmlImportCaixaEntrada, TheMultiCteTabSavesACteThroughTheMappingScreenWithou
         cabecalho = f->Q_Nota_Entrada.FieldByName("SEQUENCIAL_NOTA_ENTRADA").AsFloat();
         form.Close();
     });
-    // The closing found divergences (the header's own checks): the clerk leaves the header all the same.
-    k.c.agente.expectMessage(ui::mtConfirmation, "Ainda possue(m) divergência(s) para esta nota. Deseja realmente sair?",
-                             {ui::mrYes, ui::mrNo}, ui::mrYes);
     ui::user::press(*f, "btnImportarMultiCTE");
     const db::Value erro =
         s.scalar("SELECT CTE_LOG_ERROS FROM KORVA_VEN.ITEM_MULTICTE WHERE ID_ITEM_MULTICTE = :I", {{"I", id}});
@@ -393,6 +392,13 @@ TEST(XmlImportCaixaEntrada, TheMultiCteTabSavesACteThroughTheMappingScreenWithou
     EXPECT_EQ(nota.rows[0][1].asString(), "CTe");
     EXPECT_EQ(nota.rows[0][2].asInt(), 4);
     EXPECT_EQ(cabecalho, nota.rows[0][0].asDouble()) << "the header opened on it";
+    // Closed by the header the import drove, at its service value.
+    const auto valores = s.query("SELECT VALOR_TOTAL, VALOR_SERVICO, SITUACAO FROM KORVA_MAT.NOTA_ENTRADA"
+                                 " WHERE CHAVE_ACESSO_NFE = :K",
+                                 {{"K", chave}});
+    EXPECT_DOUBLE_EQ(valores.rows[0][0].asDouble(), 5882.4);
+    EXPECT_DOUBLE_EQ(valores.rows[0][1].asDouble(), 5882.4);
+    EXPECT_EQ(valores.rows[0][2].asString(), "F");
     // The automatic mode was decided before the category filled the row: its rule gave the CFOP.
     const auto item = s.query("SELECT CODIGO_MATERIAL, CODIGO_NATUREZA_OPERACAO, ID_PARAMETRO_IMP_ENT_ICMS"
                               " FROM KORVA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :N",
@@ -408,8 +414,8 @@ TEST(XmlImportCaixaEntrada, TheMultiCteTabSavesACteThroughTheMappingScreenWithou
     ASSERT_EQ(custo.rows.size(), 1u);
     EXPECT_EQ(custo.rows[0][0].asInt(), 2701);
     EXPECT_DOUBLE_EQ(custo.rows[0][1].asDouble(), 5882.4);
-    // Nothing but the header and its own question on leaving it.
-    ASSERT_EQ(k.c.agente.shown().size(), 2u);
+    // Nothing but the header.
+    ASSERT_EQ(k.c.agente.shown().size(), 1u);
     EXPECT_EQ(k.c.agente.shown()[0].what, "tela");
     EXPECT_TRUE(k.c.agente.done()) << testing::PrintToString(k.c.agente.failures());
     EXPECT_FALSE(invoices::ModoImportacaoMultiCTe());
