@@ -4,6 +4,7 @@
 // the document's total. The helpers run the save and read what it wrote.
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "CenarioPedidos.h"
 #include "invoices/U_Nota_Entrada_Detalhe_Novo.h"
@@ -18,12 +19,51 @@ namespace xmlimport_teste {
 
 inline constexpr double kHoje = 46000;  // the scenario's clock day
 
+// The clerk at the end of a save on the current screens: he answers their success box with OK and
+// leaves the header the list then opens on the new invoice, as he does to take the next document.
+// Everything else shown goes to the test's own script.
+class BalconistaConclusao : public ui::UserAgent {
+public:
+    BalconistaConclusao() : roteiro_(ui::installedAgent()) { ui::setAgent(this); }
+    ~BalconistaConclusao() override { ui::setAgent(roteiro_); }
+    BalconistaConclusao(const BalconistaConclusao&) = delete;
+    BalconistaConclusao& operator=(const BalconistaConclusao&) = delete;
+
+    int message(const ui::MessageRequest& r) override {
+        const std::string fim = " - Dados Importados com sucesso.";
+        if (r.kind == ui::mtInformation && r.text.size() > fim.size() &&
+            r.text.compare(r.text.size() - fim.size(), fim.size(), fim) == 0 && r.buttons == ui::DialogButtons{ui::mrOk}) {
+            sucessos.push_back(r.text);
+            return ui::mrOk;
+        }
+        return roteiro_->message(r);
+    }
+    std::optional<std::string> input(const ui::InputRequest& r) override { return roteiro_->input(r); }
+    std::optional<ui::FileAnswer> file(const ui::FileRequest& r) override { return roteiro_->file(r); }
+    std::optional<std::string> printer(const ui::PrinterRequest& r) override { return roteiro_->printer(r); }
+    bool modalTurn(ui::Form& form) override {
+        auto* cab = dynamic_cast<invoices::TF_Nota_Entrada_Detalhe_Novo*>(&form);
+        if (!cab || sucessos.empty()) return roteiro_->modalTurn(form);
+        cabecalhos.push_back(cab->Registro().Active() && !cab->Registro().IsEmpty()
+                                 ? cab->Registro().FieldByName("SEQUENCIAL_NOTA_ENTRADA").AsFloat()
+                                 : 0);
+        if (cab->Registro().State() != data::DataSetState::Browse) cab->Registro().Cancel();
+        if (cab->Registro().UpdatesPending()) cab->Registro().CancelUpdates();
+        form.Close();
+        return true;
+    }
+    void formShown(ui::Form& form) override { roteiro_->formShown(form); }
+
+    std::vector<std::string> sucessos;  // the success boxes he answered
+    std::vector<double> cabecalhos;     // the invoices the headers he left stood on
+
+private:
+    ui::UserAgent* roteiro_;
+};
+
 struct CenarioGravacao : CenarioPedidos {
     explicit CenarioGravacao(const std::string& arquivo = "") : CenarioPedidos(arquivo) {
         xmlimport::save::RegistraGravacao();
-        // The current screens' completion (the list refreshed, the note closed, the message, the header
-        // opened, the screen closed) is left out unless a test of it asks for it (conclusao()).
-        for (Perfil p : {Perfil::V3N, Perfil::V2N}) xmlimport::engine::RegistraGancho(p, xmlimport::save::kPassoConclusao, {});
         database::FixtureImportacao(fx)
             .material(1001, "OLEO DIESEL", "LT")
             .material(123, "FRETE", "UN")
@@ -39,20 +79,28 @@ struct CenarioGravacao : CenarioPedidos {
                     "WHERE CODIGO_EMPRESA = 1");
     }
     ~CenarioGravacao() {
+        clerkOff() = false;
         if (lista) lista->Free();
         invoices::F_Nota_Entrada_Novo = nullptr;
         invoices::InstalaFabricaCabecalho({});
         invoices::ModoImportacaoXML() = false;
     }
 
-    // Puts the current screens' completion back.
-    static void conclusao() { xmlimport::save::RegistraConclusao(); }
+    // The test scripts the current screens' completion itself (its boxes and the header) instead of
+    // leaving it to the clerk of grava().
+    static void conclusao() { clerkOff() = true; }
+    static bool& clerkOff() {
+        static bool v = false;
+        return v;
+    }
 
-    // The current invoice list open, with the real header form.
+    // The current invoice list open, with the real header form, for a clerk who works at company 1.
     void abreLista() {
+        fx.row("KORVA.EMPRESA_USUARIO", {{"USUARIO", s().user()}, {"CODIGO_EMPRESA", 1}});
         invoices::InstalaFabricaCabecalho(invoices::CriaCabecalhoNotaEntradaNovo);
         lista = ui::createForm<invoices::TF_Nota_Entrada_Novo>(nullptr);
         invoices::F_Nota_Entrada_Novo = lista;
+        lista->Show();
     }
 
     // A screen of the profile holding an NF-e (or a CT-e) of supplier 7, number 123, total 200.00,
@@ -116,10 +164,17 @@ struct CenarioGravacao : CenarioPedidos {
 
     // The save as the user runs it, pressing the button: nothing when it ended well, the text the
     // application's handler was given, else "abort" for a silent stop (no invoice stored, nothing said).
+    // On the current screens a save that went through ends with the success box the clerk answers and
+    // the screen closed (and, with the list open, the header he leaves); without them it is no success.
     static std::optional<std::string> grava(TF_Mapeamento& f) {
         db::Session& banco = db::database("Data_Base");
         auto notas = [&banco] { return banco.scalar("SELECT COUNT(*) FROM KORVA_MAT.NOTA_ENTRADA").asInt(); };
         const auto antesNotas = notas();
+        const Perfil perfil = f.perfil().perfil;
+        const bool atual = (perfil == Perfil::V3N || perfil == Perfil::V2N) && !clerkOff() &&
+                           !xmlimport::engine::ContextoImportacao::ModoLote();
+        std::optional<BalconistaConclusao> balconista;
+        if (atual) balconista.emplace();
         std::optional<std::string> falha;
         const ui::ExceptionHandler antes =
             ui::application().SetOnException([&falha](ui::Component*, const std::exception& e) {
@@ -133,6 +188,14 @@ struct CenarioGravacao : CenarioPedidos {
         }
         ui::application().SetOnException(antes);
         if (!falha && notas() == antesNotas) return std::string("abort");
+        if (!falha && atual) {
+            const std::string esperado = "Documento " + f.NumeroNota + " - Dados Importados com sucesso.";
+            if (balconista->sucessos != std::vector<std::string>{esperado})
+                return "sem a caixa \"" + esperado + "\" ao fim";
+            if (f.Visible()) return std::string("a tela ficou aberta ao fim");
+            if (invoices::F_Nota_Entrada_Novo && balconista->cabecalhos != std::vector<double>{f.SequencialNotaEntrada})
+                return std::string("o cabeçalho da nota não se abriu sobre ela ao fim");
+        }
         return falha;
     }
     double notas() { return s().scalar("SELECT COUNT(*) FROM KORVA_MAT.NOTA_ENTRADA").asDouble(); }

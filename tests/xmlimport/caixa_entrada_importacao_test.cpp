@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "../invoices/CenarioNotaEntrada.h"
+#include "database/Fixture.h"
+#include "database/FixtureImportacao.h"
 #include "invoices/ItemEntradaFormulario.h"
 #include "invoices/RegistroArea.h"
 #include "invoices/U_Nota_Entrada_Novo.h"
@@ -334,3 +336,89 @@ TEST(XmlImportCaixaEntrada, AClosingThatRefusesTheStoredInvoiceShowsItsReasonAnd
 }
 
 }  // namespace
+
+// The "Multi CTe" tab's import of a CT-e: the list drives the mapping screen without showing it,
+// from the company's Multi CTe parameters (category 4, account 2701001, cost object 2701), and the
+// screen's own load, category, automatic entry-tax rules and save store the invoice; no box is shown,
+// the row keeps no error and the screen is released. The header then opens on the stored invoice.
+TEST(XmlImportCaixaEntrada, TheMultiCteTabSavesACteThroughTheMappingScreenWithoutShowingIt) {
+    Caixa k;
+    db::Session& s = k.c.s();
+    s.execute("UPDATE KORVA.CONFIG_KORVA SET INICIO_IMPOSTO_ENTRADA_AUTO = :D", {{"D", db::Value::dateTime(k.hoje - 30)}});
+    s.execute("UPDATE KORVA_VEN.PARAMETROS SET MULTICTE_CATEGORIA = 4, MULTICTE_COMP_CATEGORIA = 4");
+    // A category of services, whose CT-e is stored at its service value.
+    s.execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET SERVICOS = 1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 4");
+    database::Fixture fx(s);
+    // The rules of category 4 for freight from the carrier's state (RS) to the company's (SP), and the
+    // category's freight material.
+    fx.row("KORVA_FIS.PARAMETRO_IMP_ENT_ICMS",
+           {{"ID_PARAMETRO_IMP_ENT_ICMS", 901}, {"SEQUENCIAL_CATEGORIA_ENTRADA", 4}, {"UF_ORIGEM", "RS"}, {"UF_DESTINO", "SP"},
+            {"CODIGO_NATUREZA_OPERACAO", 2102}, {"CODIGO_SITUACAO_TRIBUTARIA", "00"}, {"ALIQUOTA", 12}, {"ALIQUOTA_REDUCAO", 0}});
+    fx.row("KORVA_FIS.PARAMETRO_IMP_ENT_IPI", {{"ID_PARAMETRO_IMP_ENT_IPI", 902}, {"SEQUENCIAL_CATEGORIA_ENTRADA", 4},
+                                              {"CODIGO_SITUACAO_TRIBUTARIA", "03"}, {"ALIQUOTA", 0}});
+    fx.row("KORVA_FIS.PARAMETRO_IMP_ENT_PISCOFINS",
+           {{"ID_PARAMETRO_IMP_ENT_PISCOFINS", 903}, {"SEQUENCIAL_CATEGORIA_ENTRADA", 4}, {"CODIGO_SITUACAO_TRIBUTARIA", "50"},
+            {"ALIQUOTA_PIS", 1.65}, {"ALIQUOTA_COFINS", 7.6}});
+    fx.row("KORVA_MAT.ALMOXARIFADO", {{"CODIGO_ALMOXARIFADO", 9}, {"NOME", "ALMOXARIFADO DE FRETES"}, {"CODIGO_EMPRESA", 1}});
+    database::FixtureImportacao(fx).material(2010, "FRETE SOBRE COMPRAS", "UN",
+                                             {{"APLICACAO_DIRETA", 1}, {"CODIGO_ALMOXARIFADO", 9}});
+    fx.row("KORVA_MAT.ESTOQUE", {{"CODIGO_ALMOXARIFADO", 9}, {"CODIGO_MATERIAL", 2010}, {"ATIVO", "1"}});
+    fx.row("KORVA_MAT.CONVERSAO_UNIDADE", {{"CODIGO_MATERIAL", 2010}, {"UNIDADE_MEDIDA_CONVERSAO", "UN"}, {"FATOR_CONVERSAO", 1}});
+    fx.row("KORVA_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS", {{"CODIGO_SITUACAO_PIS_COFINS", "50"}, {"DESCRICAO", "PIS 50"},
+                                                       {"OPERACAO", "E"}, {"CODIGO_TIPO_TRIBUTACAO", 1}});
+    fx.row("KORVA_MAT.PARAMETRO_IMPORT_XML_CTE", {{"ID_PARAMETRO_IMPORT_XML_CTE", 904}, {"SEQUENCIAL_CATEGORIA_ENTRADA", 4},
+                                                 {"MATERIAL_DESCRICAO_DE", "FRETE"}, {"CODIGO_MATERIAL", 2010},
+                                                 {"UNIDADE_MEDIDA", "UN"}});
+    auto* f = k.c.abre();
+    invoices::F_Nota_Entrada_Novo = f;
+    f->pgPrincipal->SelectTab(f->tsMultiCte);
+    auto& q = f->Q_MultiCTE;
+    ASSERT_TRUE(q.Locate("CTE_NUMERO", {data::Variant(50006.0)}));
+    const double id = q.FieldByName("ID_ITEM_MULTICTE").AsFloat();
+    const std::string chave = q.FieldByName("CTE_CHAVE_ACESSO").AsString();
+    double cabecalho = 0;
+    k.c.agente.expectForm("TF_Nota_Entrada_Detalhe_Novo", [&](ui::Form& form) {
+        cabecalho = f->Q_Nota_Entrada.FieldByName("SEQUENCIAL_NOTA_ENTRADA").AsFloat();
+        form.Close();
+    });
+    ui::user::press(*f, "btnImportarMultiCTE");
+    const db::Value erro =
+        s.scalar("SELECT CTE_LOG_ERROS FROM KORVA_VEN.ITEM_MULTICTE WHERE ID_ITEM_MULTICTE = :I", {{"I", id}});
+    EXPECT_TRUE(erro.isNull() || erro.asString().empty()) << erro.asString();
+    const auto nota = s.query("SELECT SEQUENCIAL_NOTA_ENTRADA, ESPECIE, SEQUENCIAL_CATEGORIA_ENTRADA FROM KORVA_MAT.NOTA_ENTRADA"
+                              " WHERE CHAVE_ACESSO_NFE = :K",
+                              {{"K", chave}});
+    ASSERT_EQ(nota.rows.size(), 1u);
+    EXPECT_EQ(nota.rows[0][1].asString(), "CTe");
+    EXPECT_EQ(nota.rows[0][2].asInt(), 4);
+    EXPECT_EQ(cabecalho, nota.rows[0][0].asDouble()) << "the header opened on it";
+    // Closed by the header the import drove, at its service value.
+    const auto valores = s.query("SELECT VALOR_TOTAL, VALOR_SERVICO, SITUACAO FROM KORVA_MAT.NOTA_ENTRADA"
+                                 " WHERE CHAVE_ACESSO_NFE = :K",
+                                 {{"K", chave}});
+    EXPECT_DOUBLE_EQ(valores.rows[0][0].asDouble(), 5882.4);
+    EXPECT_DOUBLE_EQ(valores.rows[0][1].asDouble(), 5882.4);
+    EXPECT_EQ(valores.rows[0][2].asString(), "F");
+    // The automatic mode was decided before the category filled the row: its rule gave the CFOP.
+    const auto item = s.query("SELECT CODIGO_MATERIAL, CODIGO_NATUREZA_OPERACAO, ID_PARAMETRO_IMP_ENT_ICMS"
+                              " FROM KORVA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :N",
+                              {{"N", nota.rows[0][0]}});
+    ASSERT_EQ(item.rows.size(), 1u);
+    EXPECT_EQ(item.rows[0][0].asInt(), 2010);
+    EXPECT_EQ(item.rows[0][1].asInt(), 2102);
+    EXPECT_EQ(item.rows[0][2].asInt(), 901);
+    // The batch's own share: the whole freight on its cost object.
+    const auto custo = s.query("SELECT CODIGO_OBJETO_CUSTO, VALOR FROM KORVA_MAT.OBJETO_CUSTO_ITEM_ENTRADA"
+                               " WHERE SEQUENCIAL_NOTA_ENTRADA = :N",
+                               {{"N", nota.rows[0][0]}});
+    ASSERT_EQ(custo.rows.size(), 1u);
+    EXPECT_EQ(custo.rows[0][0].asInt(), 2701);
+    EXPECT_DOUBLE_EQ(custo.rows[0][1].asDouble(), 5882.4);
+    // Nothing but the header.
+    ASSERT_EQ(k.c.agente.shown().size(), 1u);
+    EXPECT_EQ(k.c.agente.shown()[0].what, "tela");
+    EXPECT_TRUE(k.c.agente.done()) << testing::PrintToString(k.c.agente.failures());
+    EXPECT_FALSE(invoices::ModoImportacaoMultiCTe());
+    EXPECT_EQ(xmlimport::engine::ContextoAtual().Instancia(xmlimport::engine::Perfil::V3N), nullptr) << "released";
+    for (auto& e : k.c.erros) ADD_FAILURE() << e;
+}

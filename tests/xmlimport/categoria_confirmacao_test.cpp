@@ -303,3 +303,25 @@ TEST(XmlImportCategoriaConfirmacao, TheCurrentNfe400ScreensCteRuleGivesItsReduct
         }
     }
 }
+
+// A screen shown again opens with an empty grid and no category: the category the clerk then types
+// maps the document again, the same one as before included.
+TEST(XmlImportCategoriaConfirmacao, AScreenShownAgainMapsItsDocumentAgain) {
+    for (Perfil p : kPerfis) {
+        SCOPED_TRACE(DadosPerfil(p).sigla);
+        CenarioCategoria c;
+        c.produto("P1", 10);
+        auto f = c.tela(p, nfeComItens({item("1", "P1"), item("2", "P2")}));
+        c.categoria(*f, "3");
+        ASSERT_EQ(f->RxMemoryData->RecordCount(), 2);
+        f->Close();
+        f->Show();
+        EXPECT_TRUE(f->RxMemoryData->IsEmpty());
+        EXPECT_EQ(f->edt_CategoriaEntrada->Text(), "");
+        c.categoria(*f, "3");
+        EXPECT_EQ(f->RxMemoryData->RecordCount(), 2);
+        EXPECT_EQ(f->lblCategoria->Caption(), "COMPRA DE INSUMOS");
+        EXPECT_TRUE(c.erros.empty()) << testing::PrintToString(c.erros);
+        EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
+    }
+}

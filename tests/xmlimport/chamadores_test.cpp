@@ -3,7 +3,9 @@
 // first-generation dialog in existence, which reads and writes the import context instead.
 #include <gtest/gtest.h>
 
+#include "CenarioGravacao.h"
 #include "CenarioMapeamento.h"
+#include "CenarioRegras.h"
 #include "invoices/TelaMapeamentoXml.h"
 #include "platform/ui/Actions.h"
 #include "shell/forms/C_PesquisaGlobal5.h"
@@ -113,48 +115,55 @@ TEST(XmlImportChamadores, ADrivenBatchScreenRaisesTheBoxItWouldShow) {
 }
 
 TEST(XmlImportChamadores, AnNfe200ScreenWithoutTheFirstGenerationDialogOpensMapsAndSavesThroughTheContext) {
-    Cenario c;
+    CenarioGravacao c;
+    xmlimport::RegistraArea();
     ASSERT_EQ(c.ctx.dialogo, nullptr);
     c.ctx.especieDocumento = "NFE";
     c.ctx.codEmpresa = data::Variant(1.0);
     c.ctx.chaveAcesso = "35240112345678000199550010000012341000012345";
     int movidos = 0;
     c.ctx.moverXML = [&] { ++movidos; };
-    // What the mapping and the save of the later parts read: the kind and the company, from the context.
-    RegistraGancho(Perfil::V1, kCategoriaSaida, [](const EventoMapeamento& e) {
-        data::MemTable& t = *e.tela.RxMemoryData;
-        t.Append();
-        t.FieldByName("ProdutoDe").SetAsString(e.tela.contexto().DocumentoCTe() ? "FRETE" : "P-1");
-        t.FieldByName("ProdutoPara").SetAsString("1001");
-        t.Post();
-    });
-    RegistraGancho(Perfil::V1, kGrava, [&c](const EventoMapeamento& e) {
-        ContextoImportacao& ctx = e.tela.contexto();
-        database::Fixture(c.s()).row("KORVA_MAT.NOTA_ENTRADA", {{"SEQUENCIAL_NOTA_ENTRADA", 1},
-                                                                {"CODIGO_EMPRESA", ctx.Empresa().AsFloat()},
-                                                                {"NOTA_ENTRADA", 1234},
-                                                                {"CHAVE_ACESSO_NFE", ctx.chaveAcesso}});
-        ctx.MoveXml();
-        ctx.LimpaChaveAcesso();
-    });
+    // The issuer is supplier 50, whose product 000123 the company learned as material 1001; category 3
+    // pairs the document's codes with the company's.
+    catalogoFiscal(c.s());
+    database::FixtureImportacao(c.fx).fornecedor(50, "FRIGORIFICO PAULISTA S.A.", "12345678000199", "SP");
+    c.fx.row("KORVA_MAT.MATERIAL_FORNECEDOR",
+             {{"CODIGO_MATERIAL", 1001}, {"CODIGO_FORNECEDOR", 50}, {"CODIGO_MATERIAL_FORNECEDOR", "000123"}});
+    c.fx.row("KORVA_MAT.CONVERSAO_UNIDADE", {{"CODIGO_MATERIAL", 1001}, {"UNIDADE_MEDIDA_CONVERSAO", "KG"}, {"FATOR_CONVERSAO", 1}});
+    c.fx.row("KORVA_MAT.DEPARA_NATUREZA_OPERACAO", {{"ID_DEPARA_NATUREZA_OPERACAO", 1}, {"CODIGO_NATUREZA_OPERACAO_DE", 5101},
+                                                   {"CODIGO_NATUREZA_OPERACAO_PARA", 2403}, {"SEQUENCIAL_CATEGORIA_ENTRADA", 3}});
+    c.fx.row("KORVA_MAT.DEPARA_SITUACAO_TRIBUTARIA", {{"ID_DEPARA_SITUACAO_TRIBUTARIA", 1}, {"CODIGO_ST_DE", "020"},
+                                                     {"CODIGO_ST_PARA", "020"}, {"SEQUENCIAL_CATEGORIA_ENTRADA", 3}});
+    c.fx.row("KORVA_MAT.DEPARA_ST_PIS_COFINS", {{"ID_DEPARA_ST_PIS_COFINS", 1}, {"CODIGO_ST_PIS_COFINS_DE", "01"},
+                                               {"CODIGO_ST_PIS_COFINS_PARA", "50"}, {"SEQUENCIAL_CATEGORIA_ENTRADA", 3}});
     auto f = c.cria(Perfil::V1);
     f->CarregaXml(fixtureXml("nfe200_goods.xml"));
     f->ExecutaWS();
     ASSERT_NE(f->DocXML, nullptr) << "bound as the NF-e the context names";
     EXPECT_EQ(c.ctx.CNPJDestinatario, "98765432000155") << "the recipient handed to the context";
-    f->FormShow(f.get());
+    f->Show();
     EXPECT_TRUE(f->Confere);
     EXPECT_EQ(f->pgcItens->Height, 347);
     EXPECT_EQ(f->Q_ParametrosMateriais->RecordCount(), 1) << "the context's company";
-    f->edt_CategoriaEntrada->SetText("3");
-    f->edt_CategoriaEntradaExit(f.get());
-    ASSERT_EQ(f->RxMemoryData->RecordCount(), 1);
-    EXPECT_EQ(f->RxMemoryData->FieldByName("ProdutoDe").AsString(), "P-1");
-    f->B_GravaClick(f.get());
+    ui::user::type(*f, "edt_DataEmi", "20/03/2012");
+    ui::user::type(*f, "edt_Data", "09/12/2025");
+    ui::user::type(*f, "edt_CategoriaEntrada", "3");
+    ui::user::key(*f, "Tab");
+    EXPECT_TRUE(c.erros.empty()) << testing::PrintToString(c.erros);
+    data::MemTable& t = *f->RxMemoryData;
+    ASSERT_EQ(t.RecordCount(), 1);
+    t.First();
+    EXPECT_EQ(t.FieldByName("ProdutoDe").AsString(), "000123");
+    EXPECT_EQ(t.FieldByName("ProdutoPara").AsString(), "1001");
+    // The document carries no IPI and the material no stock room: the clerk gives both in the grid.
+    ui::user::editCell(*f, "cxGrid1", 1, "IpiPara", "03");
+    ui::user::editCell(*f, "cxGrid1", 1, "CodigoAlmoxarifado", "1");
+    c.agente.expectMessage(ui::mtInformation, "Dados Importados com sucesso.", {ui::mrOk}, ui::mrOk);
+    EXPECT_EQ(CenarioGravacao::grava(*f), std::nullopt) << testing::PrintToString(c.agente.failures());
     auto r = c.s().query("SELECT CODIGO_EMPRESA, CHAVE_ACESSO_NFE FROM KORVA_MAT.NOTA_ENTRADA");
     ASSERT_EQ(r.rows.size(), 1u);
     EXPECT_EQ(r.rows[0][0].asInt(), 1);
-    EXPECT_EQ(r.rows[0][1].asString(), "35240112345678000199550010000012341000012345");
+    EXPECT_EQ(r.rows[0][1].asString(), "35120312345678000199550010000009871000009870") << "the document's own key";
     EXPECT_EQ(movidos, 1);
     EXPECT_EQ(c.ctx.chaveAcesso, "");
 
@@ -219,48 +228,6 @@ TEST(XmlImportChamadores, TheGridLookUpOpensTheSharedDialogAndGivesAnEmptyTextOn
     EXPECT_EQ(cancelado.AsString(), "");
     EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
     shell::forms::F_PesquisaGlobal5 = nullptr;
-}
-
-TEST(XmlImportChamadores, TheMultiCteBatchDrivesTheScreenToItsSaveWithoutShowingIt) {
-    Cenario c;
-    xmlimport::RegistraArea();
-    std::vector<std::string> passos;
-    auto passo = [&](const char* nome) {
-        RegistraGancho(Perfil::V3N, nome, [&passos, nome](const EventoMapeamento& e) {
-            passos.push_back(std::string(nome) + (e.tela.Confere ? " +" : " -"));
-        });
-    };
-    for (const char* nome : {kImpostoAutomatico, kCarregaDocumento, kCategoriaSaida}) passo(nome);
-    RegistraGancho(Perfil::V3N, kGrava, [&](const EventoMapeamento& e) {
-        TF_Mapeamento& t = e.tela;
-        passos.push_back("grava " + t.TipoDocumentoXML() + " " + t.edt_CategoriaEntrada->Text() + " " +
-                         std::to_string(int(t.MultiCte_CONTA)) + "/" + std::to_string(int(t.MultiCte_OBJETO_CUSTO)) + " " +
-                         t.MultiCte_DESCR_CONTA_CONTABIL_MC + " " + (invoices::ModoImportacaoMultiCTe() ? "lote" : "tela"));
-    });
-    auto tela = invoices::CriaTelaMapeamentoXml(invoices::GeracaoMapeamento::V3_Novo, nullptr);
-    tela->SetCodigoEmpresa(1);
-    tela->SetUfEmpresa("MT");
-    tela->SetnChaveAcesso("51251198765432000155570010000000011000000010");
-    tela->SetnEspecie("CTE");
-    invoices::ModoImportacaoMultiCTe() = true;
-    tela->CarregaXml(fixtureXml("cte200_normal.xml"));
-    tela->ExecutaWS("CTE");
-    tela->HabilitaDesabilitaImpostoEntradaAutomatico();
-    tela->CarregaDadosNotaFiscal();
-    tela->SetDatas(46000, 46000);
-    tela->SetCategoriaEntrada(3);
-    tela->edt_CategoriaEntradaExit();
-    tela->SetMultiCte(4101, 12, "FRETES SOBRE COMPRAS", "ABATE");
-    tela->B_GravaClick();
-    EXPECT_FALSE(tela->Tela()->Visible());
-    tela.reset();
-    EXPECT_EQ(passos, (std::vector<std::string>{kImpostoAutomatico + std::string(" -"),
-                                                kCarregaDocumento + std::string(" -"),
-                                                kCategoriaSaida + std::string(" +"),
-                                                "grava CTe 3 4101/12 FRETES SOBRE COMPRAS lote"}));
-    EXPECT_TRUE(c.agente.shown().empty()) << "never shown";
-    EXPECT_EQ(ContextoAtual().Instancia(Perfil::V3N), nullptr);
-    invoices::InstalaFabricaTelaMapeamentoXml({});
 }
 
 }  // namespace

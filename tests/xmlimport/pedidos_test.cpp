@@ -287,15 +287,26 @@ TEST(XmlImportPedidos, TheCategorysFirstCommitListsEachReferencedOrderOnceAndRef
     }
 }
 
-// The current NF-e 4.00 screen consolidates the orders of its box, the year kept apart from the number.
+// The current NF-e 4.00 screen's first category commit consolidates the orders of its box, the year
+// kept apart from the number, and refreshes the rows by that list; the same commit then clears the
+// box and the list, as the category's header data.
 TEST(XmlImportPedidos, TheCurrentNfe400ScreensConsolidationTakesTheBoxsOrders) {
-    CenarioArea c;
-    c.ordem(2013, 5, 10);
-    c.ordem(2014, 37, 10);
-    c.item(2014, 37, 10, 10);
-    c.pedidoCompra(1);
-    auto f = c.tela(Perfil::V3N);
-    linhaComMaterial(*f, "10", 1000);
+    CenarioCategoria c;
+    database::Fixture fx(c.s());
+    fx.row("KORVA_MAT.ALMOXARIFADO", {{"CODIGO_ALMOXARIFADO", 4}, {"CODIGO_EMPRESA", 1}});
+    for (int numero : {5, 37})
+        fx.row("KORVA_MAT.ORDEM_COMPRA", {{"ANO_ORDEM_COMPRA", numero == 5 ? 2013 : 2014}, {"NUMERO_ORDEM_COMPRA", numero},
+                                          {"NUMERO_ORDEM", numero == 5 ? "2013/5" : "2014/37"},
+                                          {"CODIGO_FORNECEDOR", 7}, {"CODIGO_EMPRESA", 1}, {"DIRETA", 0}});
+    fx.row("KORVA_MAT.ITEM_COMPRA", {{"ID_ITEM_COMPRA", 1}, {"ANO_ORDEM_COMPRA", 2014}, {"NUMERO_ORDEM_COMPRA", 37},
+                                     {"CODIGO_MATERIAL", 10}, {"APROVADO", 1}, {"VALOR_TOTAL", 100}});
+    fx.row("KORVA_MAT.SOLICITACAO_COMPRA", {{"ID_SOLICITACAO_COMPRA", 1}, {"ID_ITEM_COMPRA", 1}, {"TIPO", 1},
+                                            {"CODIGO_ALMOXARIFADO", 4}});
+    c.produto("P1", 10);
+    ItemTeste i;
+    i.nItem = "1";
+    i.cProd = "P1";
+    auto f = c.tela(Perfil::V3N, nfeComItens({i}));
     data::MemTable& oc = *f->RxMemoryOrdemCompra;
     for (const char* numero : {"37", "37", "99"}) {
         oc.Append();
@@ -304,17 +315,29 @@ TEST(XmlImportPedidos, TheCurrentNfe400ScreensConsolidationTakesTheBoxsOrders) {
         oc.Post();
     }
     f->Memo_OrdemCompra->SetLines({"2013/5", "  "});
-    ASSERT_EQ(destino(*f), (std::pair<double, int>{2, 0}));
-    orders::consolidaOrdensCompra(*f);
-    EXPECT_EQ(CenarioPedidos::memo(*f), (std::vector<std::string>{"2013/5", "2014/37"}));
-    EXPECT_EQ(destino(*f), (std::pair<double, int>{4, 0})) << "the rows refreshed by the consolidated list";
+    c.categoria(*f, "3");
+    EXPECT_TRUE(c.erros.empty()) << testing::PrintToString(c.erros);
+    auto staged = c.s().query("SELECT CHAVE, CARACTER FROM KORVA.CLAUSULA_IN WHERE CHAVE IN (98, 99) ORDER BY CHAVE, CARACTER");
+    std::vector<std::string> linhas;
+    for (const auto& r : staged.rows) linhas.push_back(r[0].asString() + " " + r[1].asString());
+    EXPECT_EQ(linhas, (std::vector<std::string>{"98 2013/5", "99 2014/37", "99 2014/37"}));
+    EXPECT_EQ(c.coluna(*f, "CodigoAlmoxarifado"), std::vector<std::string>{"4"}) << "the row refreshed by the consolidated list";
+    EXPECT_TRUE(CenarioPedidos::memo(*f).empty());
+    EXPECT_TRUE(f->RxMemoryOrdemCompra->IsEmpty());
 }
 
+// Without orders in its box the first category commit leaves the list as it was.
 TEST(XmlImportPedidos, ConsolidationWithoutReferencedOrdersLeavesTheList) {
-    CenarioPedidos c;
-    auto f = c.tela(Perfil::V2N);
+    CenarioCategoria c;
+    c.produto("P1", 10);
+    ItemTeste i;
+    i.nItem = "1";
+    i.cProd = "P1";
+    auto f = c.tela(Perfil::V2N, nfeComItens({i}));
     f->Memo_OrdemCompra->SetLines({"2013/5"});
-    orders::consolidaOrdensCompra(*f);
+    c.categoria(*f, "3");
+    EXPECT_TRUE(c.erros.empty()) << testing::PrintToString(c.erros);
+    ASSERT_EQ(f->RxMemoryData->RecordCount(), 1);
     EXPECT_EQ(CenarioPedidos::memo(*f), std::vector<std::string>{"2013/5"});
 }
 

@@ -12,7 +12,6 @@
 using namespace xmlimport_teste;
 namespace save = xmlimport::save;
 using xmlimport::engine::EventoMapeamento;
-using xmlimport::engine::RegistraGancho;
 
 namespace {
 
@@ -73,7 +72,8 @@ TEST(XmlImportSaveGravacao, TheCurrentHeaderFormIsToldTheNewNote) {
     const double nota = c.coluna("SEQUENCIAL_NOTA_ENTRADA").asDouble();
     EXPECT_EQ(c.ctx.CabecalhoNovo()->SequenceNotaEntradaImportacao, nota);
     EXPECT_EQ(f->SequencialNotaEntrada, nota);
-    EXPECT_TRUE(invoices::ModoImportacaoXML());
+    // Closed through the header while the import drove it.
+    EXPECT_NE(c.coluna("SITUACAO").asString(), "A");
     EXPECT_FALSE(c.ctx.NotaComInconsistencia);
 }
 

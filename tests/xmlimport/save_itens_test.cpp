@@ -13,7 +13,6 @@
 using namespace xmlimport_teste;
 namespace save = xmlimport::save;
 using xmlimport::engine::EventoMapeamento;
-using xmlimport::engine::RegistraGancho;
 
 namespace {
 

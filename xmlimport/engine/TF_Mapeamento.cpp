@@ -490,6 +490,9 @@ void TF_Mapeamento::abreQuadro() {
     pTituloPagar->SetVisible(!nfe);
     if (q_CategoriaEntrada) q_CategoriaEntrada->Close();
     reabreVazia(RxMemoryData);
+    // The rows built for a category are gone with the grid: the next category the clerk commits
+    // builds them again, the one he had typed before included.
+    old_Categoria = 0;
     if (grade) reabreVazia(RxMDistribuicaoCusto);
     Q_ParametrosMateriais->Close();
     const data::Variant empresa = contexto_.Empresa();

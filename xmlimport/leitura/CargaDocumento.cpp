@@ -64,6 +64,8 @@ void preparaQuadro(TF_Mapeamento& t, bool cte) {
     fecha(t.q_CategoriaEntrada);
     fecha(t.Q_Almoxarifado);
     reabre(t.RxMemoryData);
+    // The rows built for a category are gone with the grid: the next category committed builds again.
+    t.old_Categoria = 0;
     reabre(t.RxMDistribuicaoCusto);
     t.Q_ParametrosMateriais->Close();
     t.Q_ParametrosMateriais->ParamByName("codigo_empresa").SetAsFloat(empresa(t));
