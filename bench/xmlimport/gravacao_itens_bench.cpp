@@ -9,6 +9,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "bench/Iterations.h"
 #include "database/Fixture.h"
@@ -107,10 +108,61 @@ void GravacaoDosItens(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kItens);
 }
 
+// The item row's columns, in the order the save binds them, with this fixture's values; TOTAL is a
+// parameter of the computed total only, and the key comes from the sequence.
+const std::pair<const char*, db::Value> kColunasItem[] = {
+    {"SEQUENCIAL_NOTA_ENTRADA", 1}, {"CODIGO_ALMOXARIFADO", 1}, {"CODIGO_MATERIAL", 1000}, {"QUANTIDADE", 2},
+    {"VALOR_UNITARIO", 50}, {"IPI", 0}, {"ICMS", 12}, {"CODIGO_UNIDADE_MEDIDA", db::Value::text("UN")},
+    {"QUANTIDADE_CONVERSAO", 2}, {"REDUCAO_ICMS", 0}, {"CREDITA_IPI", 1}, {"CREDITA_ICMS", 1},
+    {"VALOR_MERCADORIA", 99}, {"VALOR_IPI", 0}, {"TOTAL", 99}, {"VALOR_UNITARIO_ITEM", 50},
+    {"VALOR_DESCONTO_ITEM", 1}, {"UNIDADE_ENTRADA", db::Value::text("")}, {"QUANTIDADE_UND", 2},
+    {"APLICACAO_DIRETA", 0}, {"CODIGO_NATUREZA_OPERACAO", 2102}, {"CODIGO_SITUACAO_TRIBUTARIA", db::Value::text("000")},
+    {"SITUACAO_TRIBUTARIA_ICMS", db::Value::text("000")}, {"CREDITA_PIS", 1}, {"CREDITA_COFINS", 1},
+    {"ALIQUOTA_PIS", 0}, {"ALIQUOTA_COFINS", 0}, {"BASE_CALCULO_ICMS", 99}, {"ALIQUOTA_ICMS_NFE", 12},
+    {"VALOR_ICMS_NFE", 11.88}, {"BASE_CALCULO_ICMS_ST", 0}, {"ALIQUOTA_ICMS_ST", 0}, {"VALOR_ICMS_ST", 0},
+    {"SITUACAO_TRIBUTARIA_IPI", db::Value::text("050")}, {"BASE_CALCULO_IPI", 99}, {"ALIQUOTA_IPI_NFE", 0},
+    {"SITUACAO_TRIBUTARIA_PIS", db::Value::text("50")}, {"SITUACAO_TRIBUTARIA_COFINS", db::Value::text("50")},
+    {"BASE_CALCULO_PIS", 99}, {"BASE_CALCULO_COFINS", 99}, {"ALIQUOTA_PERCENTUAL_PIS", 0},
+    {"ALIQUOTA_PERCENTUAL_COFINS", 0}, {"VALOR_PIS_NFE", 0}, {"VALOR_COFINS_NFE", 0}, {"CREDITA_ICMS_ST", 1},
+    {"ALIQUOTA_REDUCAO_ICMS_ST", 0}, {"VALOR_FRETE", 0}, {"DESPESAS_ACESSORIAS", 0}, {"VALOR_IPI_NFE", 0},
+    {"LIBERADO_VALOR_ICMS_NFE", 1}, {"LIBERADO_VALOR_IPI_NFE", 1}, {"LIBERADO_VALOR_PIS_NFE", 1},
+    {"LIBERADO_VALOR_COFINS_NFE", 1}, {"LIBERADO_VALOR_ISS", 1}, {"ID_PARAMETRO_IMP_ENT_ICMS", db::Value()},
+    {"ID_PARAMETRO_IMP_ENT_IPI", db::Value()}, {"ID_PARAMETRO_IMP_ENT_PISCOFINS", db::Value()},
+    {"PERCENTUAL_DESCONTO", 0}, {"PERCENTUAL_ACRESCIMO", 0}, {"VALOR_DESCONTO", 0}, {"VALOR_ACRESCIMO", 0},
+    {"PERCENTUAL_DESCONTO_ITEM", 0}, {"ACRESCIMO_NOTA", 0}, {"CREDITO_PRESUMIDO_PIS_COFINS", 0},
+    {"BASE_CALCULO_ISS", 0}, {"ALIQUOTA_ISS", 0}, {"VALOR_ISS", 0}, {"TRIBUTACAO_ALTERADA_MANUAL", 0},
+    {"NUMERO_PARCELA_CIAP_BEM", 0}, {"VALOR_ORIGINAL_CIAP_BEM", 0}, {"DESPESAS_ADUANEIRAS", 0},
+    {"BASE_CALCULO_IMPORTACAO", 0}, {"VALOR_IMPOSTO_IMPORTACAO", 0}, {"IOF", 0}, {"DESCONTO_NOTA", 0},
+    {"SEQUENCIAL_NOTA_SAIDA", db::Value()}, {"QUANTIDADE_CAIXA", 0}, {"BASE_CALCULO_ICMS_ST_RETIDO", 0},
+    {"ALIQUOTA_ICMS_ST_RETIDO", 0}, {"ALIQUOTA_RED_ICMS_ST_RETIDO", 0}, {"VALOR_ICMS_ST_RETIDO", 0},
+    {"FORMATO_ICMS_ST_RETIDO", db::Value()},
+};
+constexpr std::size_t kCodigoMaterial = 2;
+
+std::string instrucaoItem() {
+    std::string nomes = "SEQUENCIAL_ITEM_ENTRADA", valores = "KORVA_MAT.SQ_ITEM_ENTRADA.NEXTVAL";
+    for (const auto& [nome, valor] : kColunasItem) {
+        if (std::string_view(nome) == "TOTAL") continue;
+        nomes += std::string(", ") + nome;
+        valores += std::string(", :") + nome;
+    }
+    return "INSERT INTO KORVA_MAT.ITEM_ENTRADA (" + nomes +
+           ", VALOR_TOTAL, CODIGO_TIPO_CREDITO, CODIGO_BASE_CREDITO, DESTACA_IPI_BASE_CALCULO_ICMS)\nVALUES (" + valores +
+           ",\n  :TOTAL + CASE WHEN NVL(:VALOR_IPI, 0) > 0 AND :TOTAL = :VALOR_MERCADORIA THEN :VALOR_IPI ELSE 0 END"
+           ",\n  (SELECT MIN(T.CODIGO_TIPO_CREDITO) FROM KORVA_FIS.TIPO_CREDITO_CFOP T"
+           " WHERE T.CODIGO_NATUREZA_OPERACAO = :CODIGO_NATUREZA_OPERACAO),"
+           "\n  (SELECT MIN(B.CODIGO_BASE_CREDITO) FROM KORVA_FIS.BASE_CREDITO_CFOP B"
+           " WHERE B.CODIGO_NATUREZA_OPERACAO = :CODIGO_NATUREZA_OPERACAO)"
+           ",\n  (SELECT V.DESTACA_IPI_BASE_CALCULO_ICMS FROM KORVA_MAT.V_MATERIAL V WHERE V.CODIGO_MATERIAL = :CODIGO_MATERIAL))";
+}
+
 // The statements the item steps run, bound directly.
 void InstrucoesDiretas(benchmark::State& state) {
     Base& b = base();
     db::Session& s = b.t.session();
+    static const std::string kItem = instrucaoItem();
+    db::Params itemBase;
+    for (const auto& [nome, valor] : kColunasItem) itemBase.push_back({nome, valor});
     for (auto _ : state) {
         s.startTransaction();
         // Once per document: the pairs the category learns, the tax codes and the unit.
@@ -164,7 +216,7 @@ void InstrucoesDiretas(benchmark::State& state) {
                 "INSERT INTO KORVA_MAT.MATERIAL_FORNECEDOR (SEQUENCIAL_MATERIAL_FORNECEDOR, CODIGO_FORNECEDOR, CODIGO_MATERIAL,"
                 " DESCRICAO, CODIGO_UNIDADE_MEDIDA, CODIGO_MATERIAL_FORNECEDOR) VALUES (KORVA_MAT.SQ_MATERIAL_FORNECEDOR.NEXTVAL,"
                 " :F, :M, :D, (SELECT CODIGO_UNIDADE_MEDIDA FROM KORVA_MAT.MATERIAL WHERE CODIGO_MATERIAL = :M),"
-                " KORVA.SO_NUMERO(:C))",
+                " :C)",
                 {{"F", 7}, {"M", material}, {"D", "MATERIAL"}, {"C", "P" + std::to_string(i)}});
             s.execute("UPDATE KORVA_MAT.CONVERSAO_UNIDADE SET FATOR_CONVERSAO = :F WHERE CODIGO_MATERIAL = :M AND "
                       "UNIDADE_MEDIDA_CONVERSAO = :U",
@@ -172,20 +224,11 @@ void InstrucoesDiretas(benchmark::State& state) {
             benchmark::DoNotOptimize(
                 s.query("SELECT 1 FROM KORVA_MAT.ESTOQUE WHERE CODIGO_ALMOXARIFADO = :A AND CODIGO_MATERIAL = :M",
                         {{"A", 1}, {"M", material}}));
-            s.execute(
-                "INSERT INTO KORVA_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_ALMOXARIFADO,"
-                " CODIGO_MATERIAL, QUANTIDADE, VALOR_UNITARIO, IPI, ICMS, CODIGO_UNIDADE_MEDIDA, QUANTIDADE_CONVERSAO,"
-                " REDUCAO_ICMS, CREDITA_IPI, CREDITA_ICMS, VALOR_MERCADORIA, VALOR_IPI, VALOR_UNITARIO_ITEM,"
-                " VALOR_DESCONTO_ITEM, UNIDADE_ENTRADA, QUANTIDADE_UND, APLICACAO_DIRETA, CODIGO_NATUREZA_OPERACAO,"
-                " CODIGO_SITUACAO_TRIBUTARIA, CREDITA_PIS, CREDITA_COFINS, ALIQUOTA_PIS, ALIQUOTA_COFINS,"
-                " BASE_CALCULO_ICMS, ALIQUOTA_ICMS_NFE, VALOR_ICMS_NFE, BASE_CALCULO_ICMS_ST, ALIQUOTA_ICMS_ST,"
-                " VALOR_ICMS_ST, SITUACAO_TRIBUTARIA_IPI, BASE_CALCULO_IPI, ALIQUOTA_IPI_NFE, SITUACAO_TRIBUTARIA_PIS,"
-                " SITUACAO_TRIBUTARIA_COFINS, BASE_CALCULO_PIS, BASE_CALCULO_COFINS, VALOR_PIS_NFE, VALOR_COFINS_NFE,"
-                " CREDITA_ICMS_ST, VALOR_FRETE, DESPESAS_ACESSORIAS, VALOR_IPI_NFE, LIBERADO_VALOR_ICMS_NFE, VALOR_TOTAL)"
-                " VALUES (KORVA_MAT.SQ_ITEM_ENTRADA.NEXTVAL, 1, 1, :M, 2, 50, 0, 12, 'UN', 2, 0, 1, 1, 99, 0, 50, 1, NULL,"
-                " 2, 0, 2102, '000', 1, 1, 0, 0, 99, 12, 11.88, 0, 0, 0, '050', 99, 0, '50', '50', 99, 99, 0, 0, 0, 0, 0,"
-                " 0, 1, 99)",
-                {{"M", material}});
+            // The item row as the save writes it: every column it binds, and the total, credit codes and
+            // IPI flag the database works out in the same statement.
+            db::Params linha = itemBase;
+            linha[kCodigoMaterial].value = material;
+            s.execute(kItem, linha);
         }
         s.rollback();
     }

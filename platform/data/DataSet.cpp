@@ -310,6 +310,7 @@ void DataSet::ClearRows() {
   view_.clear();
   ForgetRowCells();
   overlays_.clear();
+  ForgetKeptOverlay();
   ResetStore();
   std::fill(slotRow_.begin(), slotRow_.end(), kNoRow);
   nextHandle_ = 0;
@@ -826,6 +827,7 @@ void DataSet::Delete() {
   if (remove) {
     records_.erase(records_.begin() + IndexInRecords(r));
     overlays_.erase(r);
+    ForgetKeptOverlay();
   }
   SyncEofBof();
   CalcFields();
@@ -891,6 +893,7 @@ void DataSet::CommitUpdates() {
   }
   std::erase_if(records_, [this](Handle h) { return StatusOf(h) == UpdateStatus::Deleted; });
   std::erase_if(overlays_, [](const auto& e) { return e.second.status == UpdateStatus::Deleted; });
+  ForgetKeptOverlay();
   for (auto& [h, o] : overlays_) {
     o.status = UpdateStatus::Unmodified;
     o.old.reset();
@@ -947,6 +950,7 @@ void DataSet::CancelUpdates() {
   Handle current = cur_ >= 0 ? view_[static_cast<size_t>(cur_)] : kNoRow;
   std::erase_if(records_, [this](Handle h) { return StatusOf(h) == UpdateStatus::Inserted; });
   std::erase_if(overlays_, [](const auto& e) { return e.second.status == UpdateStatus::Inserted; });
+  ForgetKeptOverlay();
   for (auto& [h, o] : overlays_) {
     if (o.old) o.values = std::move(*o.old);
     o.old.reset();

@@ -284,8 +284,18 @@ class DataSet {
   };
   const Overlay* OverlayOf(Handle h) const {
     if (overlays_.empty()) return nullptr;
+    // A loop over rows that were appended or edited reads many fields of each: the row's overlay is
+    // found once. Inserting into the map moves no element; erasing forgets the kept one.
+    if (h == keptOverlayRow_) return keptOverlay_;
     auto it = overlays_.find(h);
-    return it == overlays_.end() ? nullptr : &it->second;
+    if (it == overlays_.end()) return nullptr;
+    keptOverlayRow_ = h;
+    keptOverlay_ = &it->second;
+    return keptOverlay_;
+  }
+  void ForgetKeptOverlay() const {
+    keptOverlayRow_ = kNoRow;
+    keptOverlay_ = nullptr;
   }
   void SetState(DataSetState s);
   void DoScrollTo(int index);  // moves the cursor with scroll events
@@ -343,9 +353,11 @@ class DataSet {
     Field* field = nullptr;
     NameWords words;
   };
-  mutable NameCacheEntry nameCache_[64];
+  // Room for the names one screen's loops read of one dataset (a save's item steps read some sixty
+  // of each item table): with fewer slots they push each other out and each read searches the map.
+  mutable NameCacheEntry nameCache_[256];
   static std::size_t NameSlot(std::string_view name) {
-    return ((reinterpret_cast<std::uintptr_t>(name.data()) + name.size()) * 0x9E3779B97F4A7C15ull) >> 58;
+    return ((reinterpret_cast<std::uintptr_t>(name.data()) + name.size()) * 0x9E3779B97F4A7C15ull) >> 56;
   }
   // The cache is keyed by the text's address; its bytes are still compared with those it held when
   // kept, so a reused buffer cannot mislead it.
@@ -380,6 +392,8 @@ class DataSet {
 
   RowStore store_;
   std::unordered_map<Handle, Overlay> overlays_;
+  mutable Handle keptOverlayRow_ = kNoRow;  // OverlayOf's last row found, and its overlay
+  mutable const Overlay* keptOverlay_ = nullptr;
   HandleList records_;  // the rows that belong to the dataset, in order, deleted cached ones included
   HandleList view_;     // rows shown: not deleted, passing the filter
   int cur_ = -1;        // index in view_

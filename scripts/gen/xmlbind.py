@@ -370,27 +370,32 @@ def generate(state, by_name, lists):
     kinds = {"attr": "Attribute", "leaf": "Leaf", "node": "Node", "list": "List"}
     for k in classes:
         members = [m for m in k.members if m.kind not in ("reg", "items")]
-        slot = 0
-        if members:
-            cpp.append(f"const xb::MemberInfo k{k.name}Members[] = {{")
-            for m in members:
-                t = "nullptr"
-                s = -1
-                if m.kind == "node":
-                    t = f"&{m.type}::info"
-                elif m.kind == "list":
-                    t = f"&{m.list_class}::info"
-                    s = slot
-                    slot += 1
-                w = "true" if m.kind in ("attr", "leaf") and m.writable else "false"
-                cpp.append(f"    {{xb::MemberKind::{kinds[m.kind]}, {cstr(m.name)}, {t}, {w}, {s}}},")
-            cpp.append("};")
         regs = []
         for m in k.members:
             if m.kind in ("node", "reg"):
                 regs.append((m.name, m.type))
             elif m.kind in ("list", "items") and m.type != "text":
                 regs.append((m.name, m.type))
+        slot = 0
+        if members:
+            cpp.append(f"const xb::MemberInfo k{k.name}Members[] = {{")
+            for m in members:
+                t = "nullptr"
+                s = -1
+                bound = ""
+                if m.kind == "node":
+                    t = f"&{m.type}::info"
+                    # An unprefixed child of the member's name binds to the first registration of
+                    # that name, which is known here: the member's reads skip the look-up.
+                    first = next(rt for rn, rt in regs if rn == m.name)
+                    bound = f", &{first}::info"
+                elif m.kind == "list":
+                    t = f"&{m.list_class}::info"
+                    s = slot
+                    slot += 1
+                w = "true" if m.kind in ("attr", "leaf") and m.writable else "false"
+                cpp.append(f"    {{xb::MemberKind::{kinds[m.kind]}, {cstr(m.name)}, {t}, {w}, {s}{bound}}},")
+            cpp.append("};")
         if regs:
             cpp.append(f"const xb::Registration k{k.name}Registrations[] = {{")
             for name, t in regs:

@@ -84,4 +84,17 @@ TEST(FiscalXmlGenerator, StatedCountsAndNamesAreEnforced) {
   }
 }
 
+// A child member's table row names the class that a child of its name binds to, the first
+// registration of that name, which need not be the member's own.
+TEST(FiscalXmlGenerator, AChildMemberNamesTheClassItsNameBindsTo) {
+  TempDir d;
+  fs::path tsv = d.path / "t.tsv";
+  std::ofstream(tsv) << "%unit t\n%namespace urn:t\n%root BindT a TXMLA {00000000-0000-0000-0000-000000000000}\n"
+                     << "TXMLA\ta\tg\t-\t+b:TXMLC b:TXMLB c:TXMLC\nTXMLB\tb\tg\t-\tx\nTXMLC\tc\tg\t-\ty\n";
+  ASSERT_EQ(run(tsv, d.path, d.path / "log"), 0);
+  const std::string code = slurp(d.path / "fiscalxml/t.cpp");
+  EXPECT_NE(code.find("{xb::MemberKind::Node, \"b\", &TXMLB::info, false, -1, &TXMLC::info}"), std::string::npos) << code;
+  EXPECT_NE(code.find("{xb::MemberKind::Node, \"c\", &TXMLC::info, false, -1, &TXMLC::info}"), std::string::npos) << code;
+}
+
 }  // namespace

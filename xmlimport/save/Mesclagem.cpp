@@ -1,7 +1,9 @@
 // The merge of the grid rows into the items the save writes (RxMemoryDataAux), and the profiles'
 // differences in the item steps.
+#include <iterator>
 #include <map>
 #include <stdexcept>
+#include <string_view>
 
 #include "platform/data/FormatSettings.h"
 #include "shell/Rotinas.h"
@@ -43,21 +45,31 @@ const PerfilItens& Regras(const TF_Mapeamento& tela) {
     }
 }
 
+// Both read the field's value once: the save's loops read dozens of fields of each row, and each
+// separate read of an appended or edited row finds that row's values again.
 double Num(data::DataSet& t, const char* campo) {
     data::Field* f = t.FindField(campo);
-    if (!f || f->IsNull()) return 0;
+    if (!f) return 0;
+    const data::Variant& valor = f->Value();
+    if (valor.IsNull()) return 0;
     if (f->DataType() == data::FieldType::String) {
-        const std::string s = shell::TrimTexto(f->AsString());
+        const std::string* texto = valor.StringPtr();
+        const std::string s = shell::TrimTexto(texto ? *texto : f->AsString());
         if (s.empty()) return 0;
         if (auto v = data::TryStrToFloat(s)) return *v;
         return 0;
     }
+    if (valor.Type() == data::VarType::Float || valor.Type() == data::VarType::Integer) return valor.AsFloat();
     return f->AsFloat();
 }
 
 std::string Txt(data::DataSet& t, const char* campo) {
     data::Field* f = t.FindField(campo);
-    return f && !f->IsNull() ? f->AsString() : std::string();
+    if (!f) return {};
+    const data::Variant& valor = f->Value();
+    if (valor.IsNull()) return {};
+    if (const std::string* texto = valor.StringPtr(); texto && f->DataType() == data::FieldType::String) return *texto;
+    return f->AsString();
 }
 
 bool Tem(data::DataSet& t, const char* campo) { return t.FindField(campo) != nullptr; }
@@ -89,6 +101,14 @@ constexpr const char* kSomas[] = {"BaseCalculoIcms", "ValorIcms",       "BaseCal
                                   "BaseCalculoIPI",  "ValorIPI",        "BaseCalculoPIS",    "BaseCalculoCofins",
                                   "ValorPIS",        "ValorCofins",     "DescontoItem",      "DespesasAcessorias",
                                   "BASE_CALCULO_ICMS_ST_RETIDO", "VALOR_ICMS_ST_RETIDO"};
+// Positions in the two lists above that the merge reads back.
+constexpr std::size_t kAliquotaPis = 1, kAliquotaCofins = 2;
+constexpr std::size_t kValorIcmsSt = 3, kBasePis = 6, kBaseCofins = 7, kValorPis = 8, kValorCofins = 9;
+static_assert(std::string_view(kAliquotas[kAliquotaPis]) == "AliquotaPis" &&
+              std::string_view(kAliquotas[kAliquotaCofins]) == "AliquotaCofins");
+static_assert(std::string_view(kSomas[kValorIcmsSt]) == "ValorIcmsST" && std::string_view(kSomas[kBasePis]) == "BaseCalculoPIS" &&
+              std::string_view(kSomas[kBaseCofins]) == "BaseCalculoCofins" && std::string_view(kSomas[kValorPis]) == "ValorPIS" &&
+              std::string_view(kSomas[kValorCofins]) == "ValorCofins");
 constexpr const char* kMensagemQuantidade =
     "Atenção! Existem itens sem quantidade informada!\r\n"
     "Para gravar o item é necessário que a quantidade esteja preenchida! Por Favor Verifique os itens!";
@@ -139,10 +159,11 @@ void MesclaItens(TF_Mapeamento& tela) {
         // The first generation's NF-e 4.00 screen takes the retained-ST reduction from the first row.
         if (r.formato == FormatoSt::PrimeiraGeracao) Poe(a, "ALIQUOTA_RED_ICMS_ST_RETIDO", Num(g, "ALIQUOTA_RED_ICMS_ST_RETIDO"));
 
-        std::map<std::string, double> aliquota, soma;
+        // By the positions of kAliquotas and kSomas.
+        double aliquota[std::size(kAliquotas)] = {}, soma[std::size(kSomas)] = {};
         // A CT-e item takes its rates from its first row, an NF-e item from its last.
         if (cte)
-            for (const char* c : kAliquotas) aliquota[c] = Num(g, c);
+            for (std::size_t k = 0; k < std::size(kAliquotas); ++k) aliquota[k] = Num(g, kAliquotas[k]);
         double valor = 0, qtde = 0, convertida = 0, frete = 0, reducao = 0, aliquotaRetido = 0, reducaoRetido = 0;
         data::Variant formato;
 
@@ -172,14 +193,14 @@ void MesclaItens(TF_Mapeamento& tela) {
                     Poe(a, c, g.FieldByName(c).Value());
             }
             if (!cte)
-                for (const char* c : kAliquotas) aliquota[c] = Num(g, c);
+                for (std::size_t k = 0; k < std::size(kAliquotas); ++k) aliquota[k] = Num(g, kAliquotas[k]);
             reducao = Num(g, "ReducaoIcms");
             if (r.retidoSt) {
                 aliquotaRetido = Num(g, "ALIQUOTA_ICMS_ST_RETIDO");
                 reducaoRetido = Num(g, "ALIQUOTA_RED_ICMS_ST_RETIDO");
                 formato = g.FieldByName("FORMATO_ICMS_ST_RETIDO").Value();
             }
-            for (const char* c : kSomas) soma[c] += Num(g, c);
+            for (std::size_t k = 0; k < std::size(kSomas); ++k) soma[k] += Num(g, kSomas[k]);
             g.Next();
         }
 
@@ -189,23 +210,23 @@ void MesclaItens(TF_Mapeamento& tela) {
         Poe(a, "QuantidadeConvertida", convertida);
         Poe(a, "ValorFrete", frete);
         Poe(a, "ReducaoIcms", reducao);
-        for (const char* c : kAliquotas) Poe(a, c, aliquota[c]);
-        for (const char* c : kSomas)
-            if (Tem(g, c)) Poe(a, c, soma[c]);
+        for (std::size_t k = 0; k < std::size(kAliquotas); ++k) Poe(a, kAliquotas[k], aliquota[k]);
+        for (std::size_t k = 0; k < std::size(kSomas); ++k)
+            if (Tem(g, kSomas[k])) Poe(a, kSomas[k], soma[k]);
         if (r.retidoSt) {
             Poe(a, "ALIQUOTA_ICMS_ST_RETIDO", aliquotaRetido);
             if (r.formato == FormatoSt::Corrente) Poe(a, "ALIQUOTA_RED_ICMS_ST_RETIDO", reducaoRetido);
-            const bool comSt = soma["ValorIcmsST"] > 0;
+            const bool comSt = soma[kValorIcmsSt] > 0;
             data::Variant f;
             if (r.formato == FormatoSt::Corrente) f = automatico ? formato : (comSt ? data::Variant(1) : data::Variant());
             else f = comSt ? data::Variant(1) : formato;
             Poe(a, "FORMATO_ICMS_ST_RETIDO", f);
         }
         if (r.completaPisCofins) {
-            if (soma["ValorPIS"] == 0 && aliquota["AliquotaPis"] > 0)
-                Poe(a, "ValorPIS", aliquota["AliquotaPis"] * soma["BaseCalculoPIS"] / 100);
-            if (soma["ValorCofins"] == 0 && aliquota["AliquotaCofins"] > 0)
-                Poe(a, "ValorCofins", aliquota["AliquotaCofins"] * soma["BaseCalculoCofins"] / 100);
+            if (soma[kValorPis] == 0 && aliquota[kAliquotaPis] > 0)
+                Poe(a, "ValorPIS", aliquota[kAliquotaPis] * soma[kBasePis] / 100);
+            if (soma[kValorCofins] == 0 && aliquota[kAliquotaCofins] > 0)
+                Poe(a, "ValorCofins", aliquota[kAliquotaCofins] * soma[kBaseCofins] / 100);
         }
         a.Post();
     }

@@ -104,15 +104,6 @@ void BoundDocument::ObjectArena::destroyAll() {
   next = end = nullptr;
 }
 
-BoundNode& BoundDocument::objectFor(xmlNode* node, const ClassInfo& known) {
-  if (node->_private) return *static_cast<BoundNode*>(node->_private);
-  BoundNode& made = makeObject(known);
-  made.attach(this, node, &known);
-  made.afterConstruction();
-  node->_private = &made;
-  return made;
-}
-
 
 void BoundDocument::lookUpsFor(const xmlDoc* doc) const {
   childClasses_.fill({});

@@ -4,6 +4,8 @@
 #include "platform/xml/bind/BoundNode.h"
 #include "platform/xml/bind/NodeCollection.h"
 
+#include <libxml/tree.h>
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -132,5 +134,26 @@ private:
   mutable std::array<InternedName, 256> internedNames_{};
   mutable const _xmlDoc* lookUpsDoc_ = nullptr;
 };
+
+// Inline: a walk over many items makes an object for each.
+inline BoundNode& BoundDocument::objectFor(_xmlNode* node, const ClassInfo& known) {
+  if (node->_private) return *static_cast<BoundNode*>(node->_private);
+  BoundNode& made = makeObject(known);
+  made.attach(this, node, &known);
+  made.afterConstruction();
+  node->_private = &made;
+  return made;
+}
+
+// Inline as well: a list read by index in a loop takes its items where its walk left them, each
+// one's object made once.
+inline BoundNode& NodeCollection::itemAt(int index) const {
+  if (cached_ && cachedAt_ == doc_->dom().changes() && index >= 0 && static_cast<std::size_t>(index) < items_.size()) {
+    _xmlNode* item = items_[static_cast<std::size_t>(index)];
+    if (item->_private) return *static_cast<BoundNode*>(item->_private);
+    if (const ClassInfo* itemClass = classInfo().itemClass) return doc_->objectFor(item, *itemClass);
+  }
+  return nodeAt(index);
+}
 
 }  // namespace xml::bind

@@ -103,17 +103,27 @@ xmlNode* BoundNode::elementOrCreate(std::string_view name) {
   return createElement(name);
 }
 
-xmlNode* BoundNode::memberElement(const MemberInfo& member) {
+// Inline in the member reads below: each read of a leaf or child finds its element through it.
+[[gnu::always_inline]] inline xmlNode* BoundNode::memberElement(const MemberInfo& member, bool* plain) {
   // In a parsed tree the member's element carries the dictionary's copy of its name, and in the
   // layouts' order most members are found among the first children: told apart by address while
   // every element before it is plainly another (another first letter, no prefix).
   if (const xmlChar* interned = doc_->internedName(node_->doc, node_, member)) {
     for (xmlNode* c = node_->children; c; c = c->next) {
       if (!isElement(c)) continue;
-      if (c->name == interned && c->ns == node_->ns) return c;
+      if (c->name == interned && c->ns == node_->ns) {
+        // Named exactly as the member, in this element's namespace; unprefixed unless this
+        // element's own namespace carries a prefix.
+        if (plain) *plain = !c->ns || !c->ns->prefix;
+        return c;
+      }
       if (c->name[0] == interned[0] || (c->ns && c->ns->prefix)) break;
     }
   }
+  return otherMemberElement(member);
+}
+
+xmlNode* BoundNode::otherMemberElement(const MemberInfo& member) {
   if (xmlNode* found = findElement(member.name)) return found;
   return createElement(member.name);
 }
@@ -155,7 +165,12 @@ void BoundNode::setAttribute(std::string_view name, std::string_view value) {
 }
 
 std::string BoundNode::leafText(int member) {
-  return textOf(memberElement(info_->members[member]));
+  xmlNode* element = memberElement(info_->members[member]);
+  // The common leaf, one text child, read here; every other shape as textOf reads it.
+  const xmlNode* only = element->children;
+  if (only && !only->next && isTextual(only) && only->content && isElement(element))
+    return reinterpret_cast<const char*>(only->content);
+  return textOf(element);
 }
 
 void BoundNode::setLeafText(int member, std::string_view text) {
@@ -170,7 +185,11 @@ void BoundNode::setAttributeText(int member, std::string_view text) {
 
 BoundNode& BoundNode::childNode(int member) {
   const MemberInfo& m = info_->members[member];
-  BoundNode& found = doc_->objectFor(memberElement(m));
+  bool plain = false;
+  xmlNode* element = memberElement(m, &plain);
+  // A child found by its very name, unprefixed, binds to the class the member states for that
+  // name: the same class the registrations give it, without looking them up.
+  BoundNode& found = plain && m.bound ? doc_->objectFor(element, *m.bound) : doc_->objectFor(element);
   if (&found.classInfo() != m.type) throw InterfaceNotSupported();
   return found;
 }

@@ -88,7 +88,10 @@ private:
   _xmlNode* findElement(std::string_view name) const;
   _xmlNode* elementOrCreate(std::string_view name);
   // A member's element: found as elementOrCreate finds it, comparing names by address first.
-  _xmlNode* memberElement(const MemberInfo& member);
+  // plain, when given, is set when the element was told by its name's address: unprefixed, in
+  // this element's namespace, named exactly as the member.
+  _xmlNode* memberElement(const MemberInfo& member, bool* plain = nullptr);
+  _xmlNode* otherMemberElement(const MemberInfo& member);  // past the look by address
   _xmlNode* createElement(std::string_view name);
   const ClassInfo& findClassForChild(const _xmlNode* child) const;
   static std::string textOf(_xmlNode* element);

@@ -23,6 +23,10 @@ struct MemberInfo {
   const ClassInfo* type;   // Node: the child's class; List: the list class; otherwise null
   bool writable;           // Attribute and Leaf members have a write accessor
   short slot;              // List: index of the list object among the owner's lists
+  // Node: the class that a child named exactly as the member, without a prefix and in the owner's
+  // namespace, binds to (the owner's first registration of that name), as the generator found it;
+  // null when not given, and the child's class is then looked up as any child's.
+  const ClassInfo* bound = nullptr;
 };
 
 // One child registration: an element name (in the registering element's namespace) and its class.

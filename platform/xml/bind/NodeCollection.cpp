@@ -33,8 +33,21 @@ const std::vector<xmlNode*>& NodeCollection::items() const {
     const xmlDoc* doc = rawNode()->doc;
     const xmlChar* interned =
         doc && doc->dict ? xmlDictExists(doc->dict, BAD_CAST classInfo().itemName, -1) : nullptr;
-    for (xmlNode* c = rawNode()->children; c; c = c->next)
-      if (isItem(c, interned)) items_.push_back(c);
+    // An item named by that very address, unprefixed and in the owner's namespace, binds to the
+    // class its name binds to under the owner: looked up for the first, it holds for the others.
+    const xmlNode* owner = rawNode();
+    const bool plainOwner = !owner->ns || !owner->ns->prefix;
+    const ClassInfo* itemClass = classInfo().itemClass;
+    int plainItems = -1;  // unknown yet; then 1 when such a child is an item, 0 when not
+    for (xmlNode* c = owner->children; c; c = c->next) {
+      if (!isElement(c)) continue;
+      if (interned && c->name == interned && c->ns == owner->ns && plainOwner && !c->_private) {
+        if (plainItems < 0) plainItems = !itemClass || &owner_->classForChild(c) == itemClass ? 1 : 0;
+        if (plainItems) items_.push_back(c);
+      } else if (isItem(c, interned)) {
+        items_.push_back(c);
+      }
+    }
     cached_ = true;
     cachedAt_ = changes;
   }
@@ -55,8 +68,6 @@ BoundNode& NodeCollection::nodeAt(int index) const {
   xmlNode* item = itemNode(index);
   return itemClass ? ownerDocument().objectFor(item, *itemClass) : ownerDocument().objectFor(item);
 }
-
-BoundNode& NodeCollection::itemAt(int index) const { return nodeAt(index); }
 
 void NodeCollection::clear() {
   for (xmlNode* c = rawNode()->children; c;) {

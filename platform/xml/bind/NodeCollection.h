@@ -23,7 +23,7 @@ public:
   // Item operations the generated list classes expose with their item type.
   BoundNode& addItem();
   BoundNode& insertItem(int index);  // index counts every child of the owner; past the end appends
-  BoundNode& itemAt(int index) const;
+  inline BoundNode& itemAt(int index) const;
   BoundNode& addTextItem(std::string_view text);
   BoundNode& insertTextItem(int index, std::string_view text);
   std::string textItemAt(int index) const;
@@ -68,3 +68,6 @@ inline constexpr std::size_t kCollectionStorage =
     (sizeof(NodeCollection) + kObjectAlignment - 1) / kObjectAlignment * kObjectAlignment;
 
 }  // namespace xml::bind
+
+// itemAt's definition needs the document class.
+#include "platform/xml/bind/BoundDocument.h"

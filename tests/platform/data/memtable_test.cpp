@@ -277,6 +277,25 @@ TEST_F(DataMemTable, MovingPostsOrCancelsAndEditOnEmptyInserts) {
   EXPECT_EQ(t.State(), data::DataSetState::Insert);
 }
 
+// A row's values are found once for the reads that follow; rows dropped and appended again under
+// the numbers they had are read as they are now.
+TEST_F(DataMemTable, RowsAppendedAfterTheTableWasEmptiedReadTheirOwnValues) {
+  t.Last();
+  EXPECT_EQ(t.FieldByName("Fornecedor").AsString(), "parafusos centro");
+  t.First();
+  EXPECT_EQ(t.FieldByName("Fornecedor").AsString(), "PARAFUSOS SUL");
+  t.EmptyTable();
+  // Whatever the freed rows held, other allocations take their memory before the new rows come.
+  std::vector<std::string> filler(64, std::string(200, 'x'));
+  Add(7, "ATACADO OESTE", 70, data::EncodeDate(2024, 4, 1), "L");
+  Add(8, "MERCADO LESTE", 80, data::EncodeDate(2024, 5, 1), "P");
+  t.First();
+  EXPECT_EQ(t.FieldByName("Fornecedor").AsString(), "ATACADO OESTE");
+  EXPECT_EQ(t.FieldByName("Valor").AsFloat(), 70);
+  t.Next();
+  EXPECT_EQ(t.FieldByName("Fornecedor").AsString(), "MERCADO LESTE");
+}
+
 TEST_F(DataMemTable, CachedUpdatesCancelRestores) {
   t.CachedUpdates = true;
   t.First();

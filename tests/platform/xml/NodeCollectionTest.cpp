@@ -188,4 +188,18 @@ TEST(XmlBindList, ANewTextIsBoundByItsOwnNames) {
   EXPECT_EQ(second.listAt(0).count(), 0);
 }
 
+// The items are the children of the item's name that bind to the item class: where the owner
+// registers that name to another class first, its children of that name are no items, however many.
+TEST(XmlBindList, ChildrenTheOwnerBindsToAnotherClassAreNoItems) {
+  const Registration regs[] = {{"det", &kGrupo}, {"det", &kDet}};
+  const ClassInfo other = {"TXMLOutra", "IXMLOutra", "{5}", ClassKind::Element, kListaMembers, 1, regs, 2, 1,
+                           nullptr, nullptr, &createNode};
+  BoundDocument doc("<lista><det n='1'/><det n='2'/><det n='3'/></lista>");
+  BoundNode& lista = doc.getDocBinding("lista", other, "");
+  EXPECT_EQ(lista.listAt(0).count(), 0);
+  EXPECT_EQ(&lista.childAt(1).classInfo(), &kGrupo);
+  BoundDocument plain("<lista><det n='1'/><det n='2'/><det n='3'/></lista>");
+  EXPECT_EQ(byIndex(plain.getDocBinding("lista", kLista, "").listAt(0)), (std::vector<std::string>{"1", "2", "3"}));
+}
+
 }  // namespace
