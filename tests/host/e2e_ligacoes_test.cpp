@@ -85,14 +85,16 @@ TEST(HostLigacoes, InsAndCtrlDelOnTheHeadersSubGridsReachTheirMenus) {
 
     r = roteiro(pasta.caminho, banco, "titulos",
                 "type Word_Search 7701\npress btnLocaliza\npick grd_NotasEntrada 1\npress B_Altera\ntab TabSheetCusto\n"
-                "pick grdTitulos 1\nkey Ctrl+Del\nanswer Sim\nkey Ins\n");
+                "pick grdTitulos 1\nkey Ctrl+Del\nanswer Sim\nkey Ins\npress B_Sair\n");
     EXPECT_EQ(r.exitCode, 0) << r.output;
     const auto titulos = s->query("SELECT T.NUMERO_TITULO FROM KORVA_FIN.TITULO_PAGAR T, KORVA_MAT.NOTA_ENTRADA N"
                                   " WHERE T.SEQUENCIAL_NOTA_ENTRADA = N.SEQUENCIAL_NOTA_ENTRADA AND N.NOTA_ENTRADA = 7701"
                                   " ORDER BY T.NUMERO_TITULO");
     ASSERT_EQ(titulos.rows.size(), 2u) << r.output;
     EXPECT_EQ(titulos.rows[0][0].asString(), "7701/2");
-    EXPECT_TRUE(has(r.output.substr(r.output.find("> key Ins")), "=== TF_Titulo_Pagar_Detalhe \"Título Pagar Detalhe\" ===")) << r.output;
+    // The farm's open advance is offered first; leaving it goes on to the new title.
+    EXPECT_TRUE(has(r.output.substr(r.output.find("> key Ins")), "=== TF_Nota_Entrada_Detalhe_Titulo_Adiantamento")) << r.output;
+    EXPECT_TRUE(has(r.output.substr(r.output.find("> press B_Sair")), "=== TF_Titulo_Pagar_Detalhe \"Título Pagar Detalhe\" ===")) << r.output;
 }
 
 // A look-up list prints the rows it offers, as its drop-down shows them, and takes one by its caption

@@ -151,7 +151,9 @@ TEST(InvoicesCabecalho, ImportedInvoiceKeepsItsPanelsLockedAndTheIpiWritable) {
         EXPECT_TRUE(f.edtEspecieVolumes->ReadOnly) << "volumes panel locked";
         EXPECT_FALSE(f.b_add_item->Enabled());
         EXPECT_FALSE(f.b_add_ordem->Enabled());
-        EXPECT_FALSE(f.b_add_ordem->OnClick) << "the purchase-order buttons lose their handlers";
+        // The imported invoice takes the order buttons' handlers; an enabled order group gives them back.
+        EXPECT_EQ(static_cast<bool>(f.b_add_ordem->OnClick), f.GroupBox1->Enabled());
+        EXPECT_EQ(static_cast<bool>(f.b_exclui_ordem->OnClick), f.GroupBox1->Enabled());
         EXPECT_TRUE(editavel(f.edtValorIpi));
     });
 }
