@@ -170,12 +170,6 @@ void TF_Nota_Entrada_Detalhe_Novo::MontaBarra() {
     Protocolo1 = PopupMenu1->AddItem(this, "Protocolo1", "Protocolo", "");
     BaixarDivergncias1 = PopupMenu1->AddItem(this, "BaixarDivergncias1", "Baixar Divergências", "");
     ReabrirDivergncias1 = PopupMenu1->AddItem(this, "ReabrirDivergncias1", "Reabrir Divergências", "");
-    // The form's sub-grid menu is the payable titles' (Ins, Enter, Ctrl+Del): its entries are the ones the
-    // category and the title states enable and disable.
-    AdicionaVencimento1 = Adiciona1;
-    ModificaVencimento1 = Modifica1;
-    ExcluiVencimento1 = Exclui1;
-    ModificaVencimento1->ShortCut_ = ui::TextToShortCut("Enter");
     TimerSefaz = ui::make<ui::Timer>(this, "TimerSefaz");
     TimerSefaz->SetInterval(6000);
 }
