@@ -430,18 +430,18 @@ void TF_Nota_Entrada_Detalhe_Novo::MontaAbas() {
     b_modifica_custo = cria<ui::SpeedButton>(this, "b_modifica_custo", pnlCusto, "Modifica");
     b_exclui_custo = cria<ui::SpeedButton>(this, "b_exclui_custo", pnlCusto, "Exclui");
 
-    grdEquipamento = grade(this, "grdEquipamento", TabSheetEquipamento, &DS_HistoricoEquip, {{"Histórico", "ID_HISTORICO_EQUIPAMENTO"}});
+    grdEquipamento = grade(this, "view_HistoricoEquip", TabSheetEquipamento, &DS_HistoricoEquip, {{"Histórico", "ID_HISTORICO_EQUIPAMENTO"}});
     Panel26 = cria<ui::Panel>(this, "Panel26", TabInvoice);
     grdInvoice = grade(this, "grdInvoice", TabInvoice, &DS_NotaEntradaInvoice, {{"Valor", "VALOR"}});
     Panel22 = cria<ui::Panel>(this, "Panel22", tsDocumentosRelacionados);
     cbTipoDocRelacionado = cria<ui::ComboBox>(this, "cbTipoDocRelacionado", Panel22);
     chkRateioManual = cria<ui::CheckBox>(this, "chkRateioManual", Panel22, "Rateio Manual");
-    grdDocumentos = grade(this, "grdDocumentos", tsDocumentosRelacionados, &DS_DocumentosRelacionados,
+    grdDocumentos = grade(this, "view_DocRelacionados", tsDocumentosRelacionados, &DS_DocumentosRelacionados,
                           {{"Tipo", "TIPO"}, {"Nota Entrada", "NOTA_ENTRADA_RELACIONADA"}, {"Nota Saída", "NOTA_SAIDA_RELACIONADA"}});
-    grdAnexos = grade(this, "grdAnexos", tabAnexos, &DS_NotaEntradaAnexos, {{"Tipo", "TIPO"}});
-    b_add_anexo = cria<ui::SpeedButton>(this, "b_add_anexo", tabAnexos, "Adiciona");
-    b_modifica_anexo = cria<ui::SpeedButton>(this, "b_modifica_anexo", tabAnexos, "Modifica");
-    b_exclui_anexo = cria<ui::SpeedButton>(this, "b_exclui_anexo", tabAnexos, "Exclui");
+    grdAnexos = grade(this, "view_Anexos", tabAnexos, &DS_NotaEntradaAnexos, {{"Tipo", "TIPO"}});
+    b_add_anexo = cria<ui::SpeedButton>(this, "B_AdicionaAnexos", tabAnexos, "Adiciona");
+    b_modifica_anexo = cria<ui::SpeedButton>(this, "B_ModificaAnexos", tabAnexos, "Modifica");
+    b_exclui_anexo = cria<ui::SpeedButton>(this, "B_ExcluiAnexos", tabAnexos, "Exclui");
 
     pgcConferencia = cria<ui::PageControl>(this, "pgcConferencia", TabSheetConferencia);
     tbsDivergenciaNota = cria<ui::TabSheet>(this, "tbsDivergenciaNota", pgcConferencia, "Divergências Nota");
