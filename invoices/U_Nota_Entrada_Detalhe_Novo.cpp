@@ -170,12 +170,6 @@ void TF_Nota_Entrada_Detalhe_Novo::MontaBarra() {
     Protocolo1 = PopupMenu1->AddItem(this, "Protocolo1", "Protocolo", "");
     BaixarDivergncias1 = PopupMenu1->AddItem(this, "BaixarDivergncias1", "Baixar Divergências", "");
     ReabrirDivergncias1 = PopupMenu1->AddItem(this, "ReabrirDivergncias1", "Reabrir Divergências", "");
-    // The form's sub-grid menu is the payable titles' (Ins, Enter, Ctrl+Del): its entries are the ones the
-    // category and the title states enable and disable.
-    AdicionaVencimento1 = Adiciona1;
-    ModificaVencimento1 = Modifica1;
-    ExcluiVencimento1 = Exclui1;
-    ModificaVencimento1->ShortCut_ = ui::TextToShortCut("Enter");
     TimerSefaz = ui::make<ui::Timer>(this, "TimerSefaz");
     TimerSefaz->SetInterval(6000);
 }
@@ -436,18 +430,18 @@ void TF_Nota_Entrada_Detalhe_Novo::MontaAbas() {
     b_modifica_custo = cria<ui::SpeedButton>(this, "b_modifica_custo", pnlCusto, "Modifica");
     b_exclui_custo = cria<ui::SpeedButton>(this, "b_exclui_custo", pnlCusto, "Exclui");
 
-    grdEquipamento = grade(this, "grdEquipamento", TabSheetEquipamento, &DS_HistoricoEquip, {{"Histórico", "ID_HISTORICO_EQUIPAMENTO"}});
+    grdEquipamento = grade(this, "view_HistoricoEquip", TabSheetEquipamento, &DS_HistoricoEquip, {{"Histórico", "ID_HISTORICO_EQUIPAMENTO"}});
     Panel26 = cria<ui::Panel>(this, "Panel26", TabInvoice);
     grdInvoice = grade(this, "grdInvoice", TabInvoice, &DS_NotaEntradaInvoice, {{"Valor", "VALOR"}});
     Panel22 = cria<ui::Panel>(this, "Panel22", tsDocumentosRelacionados);
     cbTipoDocRelacionado = cria<ui::ComboBox>(this, "cbTipoDocRelacionado", Panel22);
     chkRateioManual = cria<ui::CheckBox>(this, "chkRateioManual", Panel22, "Rateio Manual");
-    grdDocumentos = grade(this, "grdDocumentos", tsDocumentosRelacionados, &DS_DocumentosRelacionados,
+    grdDocumentos = grade(this, "view_DocRelacionados", tsDocumentosRelacionados, &DS_DocumentosRelacionados,
                           {{"Tipo", "TIPO"}, {"Nota Entrada", "NOTA_ENTRADA_RELACIONADA"}, {"Nota Saída", "NOTA_SAIDA_RELACIONADA"}});
-    grdAnexos = grade(this, "grdAnexos", tabAnexos, &DS_NotaEntradaAnexos, {{"Tipo", "TIPO"}});
-    b_add_anexo = cria<ui::SpeedButton>(this, "b_add_anexo", tabAnexos, "Adiciona");
-    b_modifica_anexo = cria<ui::SpeedButton>(this, "b_modifica_anexo", tabAnexos, "Modifica");
-    b_exclui_anexo = cria<ui::SpeedButton>(this, "b_exclui_anexo", tabAnexos, "Exclui");
+    grdAnexos = grade(this, "view_Anexos", tabAnexos, &DS_NotaEntradaAnexos, {{"Tipo", "TIPO"}});
+    b_add_anexo = cria<ui::SpeedButton>(this, "B_AdicionaAnexos", tabAnexos, "Adiciona");
+    b_modifica_anexo = cria<ui::SpeedButton>(this, "B_ModificaAnexos", tabAnexos, "Modifica");
+    b_exclui_anexo = cria<ui::SpeedButton>(this, "B_ExcluiAnexos", tabAnexos, "Exclui");
 
     pgcConferencia = cria<ui::PageControl>(this, "pgcConferencia", TabSheetConferencia);
     tbsDivergenciaNota = cria<ui::TabSheet>(this, "tbsDivergenciaNota", pgcConferencia, "Divergências Nota");

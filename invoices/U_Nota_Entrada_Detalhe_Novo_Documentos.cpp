@@ -127,6 +127,9 @@ void TF_Nota_Entrada_Detalhe_Novo::LigaEventosDocumentos() {
                               {"Valor Documento", "VALOR_TOTAL"},
                               {"Valor Frete", "VALOR_FRETE"},
                               {"Romaneio", "SEQUENCIAL_ROMANEIO"}};
+    grdDocumentos->Footer = {{"VALOR_RATEIO", ui::SummaryKind::Sum, " ,0.00;- ,0.00"},
+                             {"VALOR_TOTAL", ui::SummaryKind::Sum, " ,0.00;- ,0.00"},
+                             {"VALOR_FRETE", ui::SummaryKind::Sum, " ,0.00;- ,0.00"}};
     b_addDocumentosRelacionados = cria<ui::SpeedButton>(this, "b_addDocumentosRelacionados", Panel22);
     b_addDocumentosRelacionados->Hint = "Adiciona registro ";
     B_modificaRef = cria<ui::SpeedButton>(this, "B_modificaRef", Panel22);
@@ -142,6 +145,13 @@ void TF_Nota_Entrada_Detalhe_Novo::LigaEventosDocumentos() {
         Q_NotaEntradaAnexos, UPD_NotaEntradaAnexos, [this](data::DataSet& ds) { Q_NotaEntradaAnexosAfterScroll(ds); },
         [this](data::DataSet& ds) { Q_NotaEntradaAnexosAfterInsert(ds); }, [this](data::DataSet& ds) { Q_NotaEntradaAnexosBeforePost(ds); });
     grdAnexos->Columns = {{"Origem", "ORIGEM"}, {"Descrição", "DESCRICAO"}, {"Arquivo", "NOME_ARQUIVO"}};
+    // The description is a memo; the file name opens the stored copy when clicked, never the bare
+    // name the cell shows, so it is no plain link to the shell.
+    grdAnexos->Columns[1].Properties.Kind = ui::CellEditorKind::Memo;
+    for (size_t i : {1u, 2u}) {
+        grdAnexos->Columns[i].ReadOnly = true;
+        grdAnexos->Columns[i].Properties.ReadOnly = true;
+    }
     grdAnexos->OnCellClick = [this](ui::DBGrid& g, int, int coluna) {
         if (coluna == 2) cxGridAnexosDBTVNOME_ARQUIVOPropertiesStartClick(&g);
     };

@@ -57,11 +57,16 @@ void TF_Nota_Entrada_Detalhe_Novo::LigaEventosFinanceiro() {
     b_modifica_vencimento->OnClick = [this](ui::Component* s) { b_modifica_vencimentoClick(s); };
     b_exclui_vencimento->OnClick = [this](ui::Component* s) { b_exclui_vencimentoClick(s); };
     grdTitulos->OnDblClick = [this](ui::Component* s) { view_Titulo_PagarDblClick(s); };
-    // The titles grid's entries click the buttons, and only while they are enabled.
-    AdicionaVencimento1->OnClick = [this](ui::Component*) { ClicaBotao(b_add_vencimento, true); };
-    ModificaVencimento1->OnClick = [this](ui::Component*) { ClicaBotao(b_modifica_vencimento, true); };
-    ExcluiVencimento1->OnClick = [this](ui::Component*) { ClicaBotao(b_exclui_vencimento, true); };
-    grdTitulos->PopupMenu = PopupMenu2;
+    // The titles grid has a menu of its own, whose entries the category and the title states enable and
+    // disable; they click the buttons, and only while those are enabled.
+    auto* menuTitulos = ui::make<ui::PopupMenu>(this, "PopupMenu3");
+    AdicionaVencimento1 = menuTitulos->AddItem(this, "Adiciona2", "Adiciona", "Ins",
+                                               [this](ui::Component*) { ClicaBotao(b_add_vencimento, true); });
+    ModificaVencimento1 = menuTitulos->AddItem(this, "Modifica2", "Modifica", "Enter",
+                                               [this](ui::Component*) { ClicaBotao(b_modifica_vencimento, true); });
+    ExcluiVencimento1 = menuTitulos->AddItem(this, "Exclui2", "Exclui", "Ctrl+Del",
+                                             [this](ui::Component*) { ClicaBotao(b_exclui_vencimento, true); });
+    grdTitulos->PopupMenu = menuTitulos;
     Ganchos.controlaBotoesTitulosPagar = [](TF_Nota_Entrada_Detalhe_Novo& f) { f.controlaBotoesTitulosPagar(); };
 
     LigaEventosCusto();

@@ -15,6 +15,7 @@
 #include "platform/data/FormatSettings.h"
 #include "platform/db/Session.h"
 #include "platform/ui/Abort.h"
+#include "platform/ui/DBGrid.h"
 #include "platform/ui/Dialogs.h"
 #include "shell/U_KORVA.h"
 
@@ -25,9 +26,25 @@ namespace {
 using apoio::textoNumero;
 using apoio::editando;
 
+// The export-invoice line the clerk is still typing is written before the header saves: each line is
+// stored by itself, outside the invoice's own save, and the close compares the invoice's total with
+// the lines' sum, which must hold what was typed. A line the grid refuses (no export invoice, one
+// already used) has been dropped by its own check, after its message when it had one; the save goes on.
+void GravaLinhaInvoicePendente(TF_Nota_Entrada_Detalhe_Novo& f) {
+    data::Query& linhas = f.Q_NotaEntradaInvoice;
+    if (!linhas.Active()) return;
+    if (f.grdInvoice->IsEditing()) f.grdInvoice->HideEditor(true);
+    if (!editando(linhas)) return;
+    try {
+        linhas.Post();
+    } catch (const ui::EAbort&) {
+    }
+}
+
 }  // namespace
 
 void TF_Nota_Entrada_Detalhe_Novo::B_GravaClick(ui::Component* Sender) {
+    GravaLinhaInvoicePendente(*this);
     data::Query& r = Registro();
     // 1. Cancelled and denied invoices never reach the validation, which would replace their status.
     if (RegraDaSituacao(r.FieldByName("SITUACAO").AsString()).validaDivergencia && !r.FieldByName("SITUACAO").IsNull() &&
@@ -60,6 +77,7 @@ void TF_Nota_Entrada_Detalhe_Novo::B_GravaClick(ui::Component* Sender) {
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::B_NovoClick(ui::Component* Sender) {
+    GravaLinhaInvoicePendente(*this);
     saida::ReabreParteParaNovo(Registro(), edtCodigoFornecedor, edtCNPJFornecedor, edtCNPJFornecedor, Edit1, b_conferir_nota->Enabled(),
                                [this] { b_conferir_notaClick(b_conferir_nota); });
     ativaDesativaTela(true);

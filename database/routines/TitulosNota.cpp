@@ -28,7 +28,9 @@ std::string numeroInteiro(const db::Value& v) {
 }
 
 // The invoice's number, the company's complement and the invoice's own complement, then "/" and the
-// place of the new title among the invoice's own titles (advances and contract titles left out).
+// place of the new title among the invoice's own titles (advances and contract titles left out). Once
+// a title was removed, that place may be a number another title of the invoice still carries: the
+// next number no title of the invoice carries is taken instead, so that no two titles share one.
 db::Value complementoTitulo(db::Session& s, std::vector<db::Value>& a) {
   db::ResultSet n = s.query("SELECT NOTA_ENTRADA FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :N", {{"N", a[0]}});
   std::string numero = n.empty() ? "" : numeroInteiro(n.rows[0][0]);
@@ -38,8 +40,16 @@ db::Value complementoTitulo(db::Session& s, std::vector<db::Value>& a) {
       s.scalar("SELECT COUNT(*) FROM KORVA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_NOTA_ENTRADA = :N AND NVL(ORIGEM, 'M') NOT IN ('A', 'T')",
                {{"N", a[0]}})
           .asInt();
-  numero += "/" + std::to_string(proprios + 1);
-  a[3] = db::Value(numero.substr(0, 20));
+  const auto emUso = [&s, &a](const std::string& n) {
+    return !s.query("SELECT 1 FROM KORVA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_NOTA_ENTRADA = :N AND NUMERO_TITULO = :T",
+                    {{"N", a[0]}, {"T", n}})
+                .empty();
+  };
+  const auto texto = [&numero](long long parcela) { return numero + "/" + std::to_string(parcela); };
+  long long parcela = proprios + 1;
+  // A number cut at the column's width no longer tells instalments apart: it is left as it is.
+  while (texto(parcela).size() <= 20 && emUso(texto(parcela))) ++parcela;
+  a[3] = db::Value(texto(parcela).substr(0, 20));
   return {};
 }
 

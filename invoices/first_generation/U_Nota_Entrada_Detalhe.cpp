@@ -208,9 +208,10 @@ void TF_Nota_Entrada_Detalhe::MontaAbas() {
     DBComboModalidadeFrete->SetDataSource(ds);
     DBComboModalidadeFrete->SetDataField("TIPO_FRETE");
     PnlModalidadeTransporte = cria<ui::Panel>(this, "PnlModalidadeTransporte", panelFrete);
-    LabelModalidadeTransporte = cria<ui::Label>(this, "LabelModalidadeTransporte", PnlModalidadeTransporte, "Modalidade Transporte");
+    Label20 = cria<ui::Label>(this, "Label20", PnlModalidadeTransporte, "Modalidade Transporte");
     DBEdit17 = campoDados(this, "DBEdit17", PnlModalidadeTransporte, ds, "CODIGO_MODALIDADE_TRANSPORTE");
-    LabelPlaca = cria<ui::Label>(this, "LabelPlaca", panelFrete, "Placa Veículo / UF");
+    DBText18 = textoDados(this, "DBText18", PnlModalidadeTransporte, ds, "DESCRICAO_MODALIDADE_TRANSP");
+    Label18 = cria<ui::Label>(this, "Label18", panelFrete, "Placa Veículo / UF");
     DBEditPlaca = campoDados(this, "DBEditPlaca", panelFrete, ds, "PLACA_VEICULO");
     DBEditUFPlaca = campoDados(this, "DBEditUFPlaca", panelFrete, ds, "UF_PLACA");
 

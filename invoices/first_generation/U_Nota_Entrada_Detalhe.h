@@ -173,7 +173,8 @@ public:
     ui::SpeedButton* b_moeda;
     ui::PageControl* PageControl2;
     ui::TabSheet *tbsTransporte, *tbsContabil, *tbsEnergia;
-    ui::Label *LabelPlaca, *LabelModalidadeFrete, *LabelModalidadeTransporte;
+    ui::Label *Label18, *LabelModalidadeFrete, *Label20;
+    ui::DBText* DBText18 = nullptr;
     ui::DBEdit *DBEditPlaca, *DBEditUFPlaca;
     ui::DBComboBox* DBComboModalidadeFrete;
     ui::Panel *PnlModalidadeFrete, *PnlModalidadeTransporte;

@@ -208,14 +208,15 @@ private:
         // Transport.
         pnlTransporte = f_.PnlTransporte;
         pnlVolumes = f_.PnlQuantVol;
-        lblPlaca = f_.LabelPlaca;
+        lblPlaca = f_.Label18;
         edtPlaca = f_.DBEditPlaca;
         edtUFPlaca = f_.DBEditUFPlaca;
         edtTransportadora = f_.DBEdit13;
         txtTransportadora = f_.DBEdit15;
         lblTransportadora = f_.Label16;
         btnTransportadora = f_.b_transportadora;
-        lblModalidade = f_.LabelModalidadeTransporte;
+        lblModalidade = f_.Label20;
+        txtModalidade = f_.DBText18;
         btnModalidade = f_.b_modalidade;
         edtModalidade = f_.DBEdit17;
     }
@@ -310,7 +311,7 @@ void TF_Nota_Entrada_Detalhe::LigaEventosCategoria() {
     DBLookupComboBox1->SetVisible(false);
     // The transport tab's carrier label, and the volumes of an import or a reversal note.
     Label16 = cria<ui::Label>(this, "Label16", panelFrete, "Transportadora");
-    PnlTransporte = panelFrete;
+    PnlTransporte = cria<ui::Panel>(this, "PnlTransporte", tbsTransporte);
     PnlQuantVol = cria<ui::Panel>(this, "PnlQuantVol", tbsTransporte);
     PnlQuantVol->SetVisible(false);
     cria<ui::Label>(this, "LabelEspecieVolumes", PnlQuantVol, "Espécie Volumes");

@@ -10,6 +10,7 @@
 #include "invoices/first_generation/U_Nota_Entrada_Detalhe_Apoio.h"
 #include "invoices/first_generation/U_Nota_Entrada_Detalhe_ItensApoio.h"
 #include "platform/db/Session.h"
+#include "platform/ui/Abort.h"
 #include "shell/U_KORVA.h"
 #include "shell/U_KORVA_Controles.h"
 #include "shell/forms/C_PesquisaGlobal5.h"
@@ -84,6 +85,9 @@ void TF_Nota_Entrada_Detalhe::SpeedButton4Click(ui::Component*) {
                                               r.FieldByName("SEQUENCIAL_NOTA_ENTRADA").Value())
         ReabreComNota(Q_NotaEntradaInvoice);
     if (cxGrid1->CanFocus()) cxGrid1->SetFocus();
+    // Already on a new line still waiting for its export invoice: the clerk stays on it.
+    if (Q_NotaEntradaInvoice.State() == data::DataSetState::Insert && Q_NotaEntradaInvoice.FieldByName("ID_INVOICE").IsNull())
+        return;
     Q_NotaEntradaInvoice.Append();
 }
 
@@ -109,6 +113,12 @@ void TF_Nota_Entrada_Detalhe::cxGrid1DBTableView1NUMERO_INVOICEPropertiesButtonC
 }
 
 void TF_Nota_Entrada_Detalhe::Q_NotaEntradaInvoiceBeforePost(data::DataSet& q) {
+    // A line that names no export invoice has nothing to split onto: it is dropped, not written, so
+    // that no line the grid cannot show (its query joins the export invoice) is left stored.
+    if (q.FieldByName("ID_INVOICE").IsNull()) {
+        q.Cancel();
+        ui::Abort();
+    }
     if (TabInvoice->TabVisible) linhas::RecusaInvoiceRepetida(Registro(), q, linhas::PerfilInvoicesPrimeiraGeracao());
 }
 

@@ -337,7 +337,7 @@ void TF_Nota_Entrada_Detalhe::aplicaModalidadeCategoria() {
     // 1.
     if (modelo != "57" && modelo != "63" && modelo != "67") {
         libera(LabelModalidadeFrete, DBComboModalidadeFrete, PnlModalidadeFrete);
-        libera(LabelModalidadeTransporte, DBEdit17, PnlModalidadeTransporte);
+        libera(Label20, DBEdit17, PnlModalidadeTransporte);
         return;
     }
     // 2.
@@ -347,7 +347,7 @@ void TF_Nota_Entrada_Detalhe::aplicaModalidadeCategoria() {
     Q_ModalidadeTransporte.Open();
     if (Q_ModalidadeTransporte.IsEmpty()) {
         libera(LabelModalidadeFrete, DBComboModalidadeFrete, PnlModalidadeFrete);
-        libera(LabelModalidadeTransporte, DBEdit17, PnlModalidadeTransporte);
+        libera(Label20, DBEdit17, PnlModalidadeTransporte);
         return;
     }
     const bool mudou = r.FieldByName("SEQUENCIAL_CATEGORIA_ENTRADA").AsFloat() != v_sequencial_categoria_entrada_old ||
@@ -368,10 +368,10 @@ void TF_Nota_Entrada_Detalhe::aplicaModalidadeCategoria() {
     }
     // 4.
     if (Q_ModalidadeTransporte.FieldByName("ID_MODALIDADE_TRANSPORTE").IsNull()) {
-        libera(LabelModalidadeTransporte, DBEdit17, PnlModalidadeTransporte);
+        libera(Label20, DBEdit17, PnlModalidadeTransporte);
         return;
     }
-    trava(LabelModalidadeTransporte, DBEdit17, PnlModalidadeTransporte);
+    trava(Label20, DBEdit17, PnlModalidadeTransporte);
     if (mudou)
         r.FieldByName("CODIGO_MODALIDADE_TRANSPORTE").SetValue(Q_ModalidadeTransporte.FieldByName("CODIGO_MODALIDADE_TRANSPORTE").Value());
 }
@@ -415,7 +415,7 @@ void TF_Nota_Entrada_Detalhe::exibeConsultaChaveAcesso() {
 }
 
 void TF_Nota_Entrada_Detalhe::exibePlacaVeiculo(bool Value) {
-    for (ui::Control* c : {static_cast<ui::Control*>(LabelPlaca), static_cast<ui::Control*>(DBEditPlaca),
+    for (ui::Control* c : {static_cast<ui::Control*>(Label18), static_cast<ui::Control*>(DBEditPlaca),
                            static_cast<ui::Control*>(DBEditUFPlaca)})
         c->SetVisible(Value);
 }

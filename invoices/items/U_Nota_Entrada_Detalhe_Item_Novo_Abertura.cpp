@@ -84,6 +84,15 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::FormShow(ui::Component* sender) {
     gbEstoque->Height = iva ? 45 : 89;
     for (ui::TabSheet* t : {TS_ICMS, TS_ICMSST, TS_IPI, TS_PISCOFINS, TS_ISS}) t->TabVisible = !iva;
     TS_IVA->TabVisible = iva;
+    // The form lives on from item to item: the lock an earlier item's IVA parameters put on the tab is
+    // not this item's; its own material locks it again when it has them.
+    if (iva)
+        for (ui::Control* c : {static_cast<ui::Control*>(DBEdit18), static_cast<ui::Control*>(b_cfop),
+                               static_cast<ui::Control*>(DBEditRubro), static_cast<ui::Control*>(B_Rubro),
+                               static_cast<ui::Control*>(DBEditInciso), static_cast<ui::Control*>(DBEditCasilla),
+                               static_cast<ui::Control*>(DBEditBaseIVA), static_cast<ui::Control*>(DBEditAliquotaIVA),
+                               static_cast<ui::Control*>(DBEditImpostoIVA)})
+            c->SetEnabled(true);
     PageControl2->SetActivePage(iva ? TS_IVA : TS_ICMS);
     // 6
     data::Field* origemCalculada = i.FindField("ALIQUOTAESTADOORIGEM");

@@ -134,7 +134,7 @@ void TF_EntryGrid2::B_PrintClick(ui::Component*) {
         ui::DBGrid* vista = cxGridTV ? cxGridTV : cxGridBandTV;
         if (!vista) return;
         ui::Freed<TF_Listagem5> listagem(new TF_Listagem5(&ui::application()));
-        listagem->CriaRelatorio(*vista);
+        listagem->CriaRelatorio(*vista, cxGridTV ? VistaListagem::Tabela : VistaListagem::Bandada);
         listagem->SetTitulo("Listagem " + Caption());
         listagem->Preview();
         return;

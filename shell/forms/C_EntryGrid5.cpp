@@ -112,7 +112,9 @@ void TF_EntryGrid5::B_PrintClick(ui::Component*) {
     ui::DBGrid* grade = Grid ? Grid : cxGridTV ? cxGridTV : cxGridBandTV;
     if (!grade) return;
     ui::Freed<TF_Listagem5> listagem(new TF_Listagem5(&ui::application()));
-    listagem->CriaRelatorio(*grade);
+    listagem->CriaRelatorio(*grade, Grid       ? VistaListagem::Grade
+                                    : cxGridTV ? VistaListagem::Tabela
+                                               : VistaListagem::Bandada);
     listagem->SetTitulo(siLang_F_EntryGrid5.Get("IDS_0") + Caption());
     listagem->Preview();
 }

@@ -27,21 +27,25 @@ TF_Listagem::TF_Listagem(ui::Component* owner, bool versao5) : TF_Relatorio_Defa
     DetailBand1 = &Relatorio.AddBand(print::BandKind::Detail, 17, "DetailBand1");
 }
 
-void TF_Listagem::CriaRelatorio(ui::DBGrid& Grid) {
+void TF_Listagem::CriaRelatorio(ui::DBGrid& Grid, VistaListagem vista) {
     data::DataSet* ds = Grid.DataSet();
     if (!ds || Grid.Columns.empty()) return;
     fonte_ = std::make_unique<print::DataSetSource>(*ds);
     Relatorio.data = fonte_.get();
     std::vector<print::ListingColumn> colunas;
     for (const ui::GridColumn& c : Grid.Columns) {
-        if (!versao5_ && !c.Visible) continue;
+        if ((!versao5_ || vista == VistaListagem::Bandada) && !c.Visible) continue;
         print::ListingColumn l;
         l.caption = c.Caption;
         l.field = c.FieldName;
         l.width = c.Width;
         if (versao5_) {
             data::Field* f = ds->FindField(c.FieldName);
-            const auto a = f && numerico(f->DataType()) ? print::Align::Right : print::Align::Left;
+            const bool direita =
+                f && (numerico(f->DataType()) ||
+                      (vista != VistaListagem::Grade &&
+                       (f->DataType() == data::FieldType::String || f->DataType() == data::FieldType::DateTime)));
+            const auto a = direita ? print::Align::Right : print::Align::Left;
             l.titleAlign = l.dataAlign = a;
         } else {
             l.titleAlign = alinhamento(c.Align);

@@ -11,10 +11,15 @@
 
 namespace shell::forms {
 
+// What a browse form lists from: its database grid, or one of its table views (plain or banded).
+enum class VistaListagem { Grade, Tabela, Bandada };
+
 class TF_Listagem : public TF_Relatorio_Default {
 public:
     explicit TF_Listagem(ui::Component* owner, bool versao5 = false);
-    void CriaRelatorio(ui::DBGrid& Grid);
+    // A banded view lists only the columns it shows; the later listing right-justifies the text and
+    // date columns of a view as well as its numbers.
+    void CriaRelatorio(ui::DBGrid& Grid, VistaListagem vista = VistaListagem::Grade);
     // The listing in the report preview window.
     void Preview();
     print::Band* ColumnHeaderBand1;

@@ -308,7 +308,7 @@ TEST(InvoicesCabecalhoFinanceiro, TheTitlesGridsKeysWorkThroughTheGrid) {
     FormulariosFalsos formularios;
     const double t = k.titulo();
     k.financeiro([&](TF_Nota_Entrada_Detalhe_Novo& f) {
-        ASSERT_EQ(f.grdTitulos->PopupMenu, f.PopupMenu2);
+        ASSERT_EQ(f.grdTitulos->PopupMenu->Name(), "PopupMenu3");
         ui::user::pick(f, "grdTitulos", 1);
         ui::user::key(f, "Enter");
         ASSERT_EQ(formularios.chamadas.size(), 1u);

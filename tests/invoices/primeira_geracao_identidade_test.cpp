@@ -20,6 +20,7 @@
 #include "platform/ui/Abort.h"
 #include "platform/ui/Actions.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/DBText.h"
 #include "shell/forms/C_PesquisaGlobal5.h"
 
 using namespace invoices_teste;
@@ -462,6 +463,29 @@ TEST(InvoicesPrimeiraGeracaoIdentidade, CarrierModalitiesAndReception) {
     v.limpo();
 }
 
+// An import category shows the transport tab: its plate and modality labels carry their captions, and
+// a modality typed in its code box is named beside it.
+TEST(InvoicesPrimeiraGeracaoIdentidade, TheTransportTabsControlsCarryTheirNamesAndTheModalityIsNamed) {
+    CenarioV1 v;
+    v.s().execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET IMPORTACAO = 1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 4");
+    v.novo([&](TF_Nota_Entrada_Detalhe& f) {
+        ui::user::type(f, "DBEdit28", "4");
+        ASSERT_TRUE(f.tbsTransporte->TabVisible);
+        for (const char* nome : {"Label18", "Label20", "DBText18", "PnlTransporte", "DBEdit13", "DBEdit15", "DBEdit17", "Label16",
+                                 "b_transportadora", "b_modalidade"})
+            EXPECT_NE(f.FindComponent(nome), nullptr) << nome;
+        EXPECT_EQ(f.Find<ui::Label>("Label18").Caption(), "Placa Veículo / UF");
+        EXPECT_EQ(f.Find<ui::Label>("Label20").Caption(), "Modalidade Transporte");
+        ui::user::tab(f, "tbsTransporte");
+        ui::user::type(f, "DBEdit17", "01");
+        ui::user::key(f, "Tab");
+        EXPECT_EQ(v.campo("DESCRICAO_MODALIDADE_TRANSP").AsString(), "RODOVIARIO");
+        EXPECT_EQ(f.Find<ui::DBText>("DBText18").Text(), "RODOVIARIO");
+        EXPECT_TRUE(ui::user::reachable(&f.Find<ui::DBText>("DBText18")));
+    });
+    v.limpo();
+}
+
 TEST(InvoicesPrimeiraGeracaoIdentidade, FreightRowsResolveTheInvoiceAndAskOnAnotherEntryDate) {
     CenarioV1 v;
     auto& s = v.s();
@@ -580,6 +604,43 @@ TEST(InvoicesPrimeiraGeracaoIdentidade, ExportInvoicesAreStoredAtPostAndTheirSum
         ASSERT_TRUE(f.Q_NotaEntradaInvoice.Active());
         EXPECT_EQ(f.Q_NotaEntradaInvoice.RecordCount(), 2);
     });
+    v.limpo();
+}
+
+// Ins on a line still waiting for its export invoice keeps the clerk on it; a line left without one
+// is dropped rather than stored (the grid could never show or delete it again), and "Exclui" then
+// takes the stored line.
+TEST(InvoicesPrimeiraGeracaoIdentidade, ABlankExportInvoiceLineIsNeverStored) {
+    CenarioV1 v;
+    auto& s = v.s();
+    s.execute("INSERT INTO KORVA_VEN.ORDEM_VENDA (ID_ORDEM_VENDA, CODIGO_EMPRESA, DESCRICAO) VALUES (81, 1, 'EXPORTACAO CHINA')");
+    s.execute("INSERT INTO KORVA_VEN.INVOICE (ID_INVOICE, ID_ORDEM_VENDA, NUMERO_INVOICE) VALUES (91, 81, 'INV-91')");
+    s.execute("INSERT INTO KORVA_MAT.NOTA_ENTRADA_INVOICE (ID_NOTA_ENTRADA_INVOICE, SEQUENCIAL_NOTA_ENTRADA, ID_INVOICE, VALOR)"
+              " VALUES (900, 1, 91, 5)");
+    s.execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET UTILIZA_INVOICE = 1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA ="
+              " (SELECT SEQUENCIAL_CATEGORIA_ENTRADA FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1)");
+    const auto guardadas = [&s] { return s.scalar("SELECT COUNT(*) FROM KORVA_MAT.NOTA_ENTRADA_INVOICE").asInt(); };
+    v.altera(1, [&](TF_Nota_Entrada_Detalhe& f) {
+        ASSERT_TRUE(f.TabInvoice->TabVisible);
+        ui::user::tab(f, "TabInvoice");
+        data::Query& q = f.Q_NotaEntradaInvoice;
+        ASSERT_EQ(q.RecordCount(), 1);
+        ui::user::cellClick(f, "cxGrid1", 1, "Valor Despesa");
+        ui::user::key(f, "Ins");
+        ui::user::key(f, "Ins");
+        EXPECT_EQ(q.State(), data::DataSetState::Insert);
+        EXPECT_EQ(guardadas(), 1) << "the first new line was not stored blank";
+        // Back on the stored line: the blank one goes.
+        ui::user::cellClick(f, "cxGrid1", 1, "Valor Despesa");
+        EXPECT_EQ(q.State(), data::DataSetState::Browse);
+        EXPECT_EQ(q.RecordCount(), 1);
+        EXPECT_EQ(guardadas(), 1);
+        v.c.agente.expectMessage(ui::mtConfirmation, "Deseja excluir registro?", {mrYes, mrNo}, mrYes);
+        ui::user::press(f, "SpeedButton6");
+        EXPECT_EQ(guardadas(), 0);
+        EXPECT_EQ(q.RecordCount(), 0);
+    });
+    EXPECT_EQ(guardadas(), 0);
     v.limpo();
 }
 

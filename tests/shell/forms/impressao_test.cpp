@@ -189,6 +189,48 @@ TEST(FormsListagem, BrowsePrintListsTheAlternativeGridViews) {
     f5->Free();
 }
 
+// What each kind of view lists and how it aligns it: a banded view leaves out the columns it hides; a
+// view right-justifies its text columns too, a grid of the later listing only its numbers.
+TEST(FormsListagem, EachViewListsItsOwnColumnsAndAlignment) {
+    BancoForms banco;
+    ui::ScriptedAgent agente;
+    banco->execute("INSERT INTO KORVA.BANCO VALUES (1, 'ALFA', 45000, 10)");
+    struct Caso {
+        const char* vista;
+        std::vector<std::string> campos;
+        print::Align nome;
+    };
+    for (const Caso& c : {Caso{"cxGridBandTV", {"CODIGO", "NOME"}, print::Align::Right},
+                          Caso{"cxGridTV", {"CODIGO", "NOME", "SALDO"}, print::Align::Right},
+                          Caso{"Grid", {"CODIGO", "NOME", "SALDO"}, print::Align::Left}}) {
+        auto* f5 = ui::createForm<TF_EntryGrid5>(nullptr);
+        f5->SetCaption("Bancos");
+        for (const char* l : {"SELECT CODIGO, NOME, SALDO FROM KORVA.BANCO", "/* Clausula WHERE */"})
+            f5->MainTable.SQL().Add(l);
+        auto* grade = ui::make<ui::DBGrid>(f5, c.vista, f5);
+        grade->SetDataSource(&f5->DS_MainTable);
+        grade->Columns = {{"Código", "CODIGO"}, {"Nome", "NOME"}, {"Saldo", "SALDO"}};
+        grade->Columns[2].Visible = false;
+        (std::string(c.vista) == "Grid" ? f5->Grid : std::string(c.vista) == "cxGridTV" ? f5->cxGridTV : f5->cxGridBandTV) =
+            grade;
+        f5->Show();
+        agente.expectForm("TF_Preview", [&](ui::Form& fm) {
+            auto& p = static_cast<TF_Preview&>(fm);
+            print::Band* detalhe = p.ppViewer1->Report->FindBand("DetailBand1");
+            ASSERT_NE(detalhe, nullptr);
+            std::vector<std::string> campos;
+            for (const print::Element& e : detalhe->elements) campos.push_back(e.field);
+            EXPECT_EQ(campos, c.campos) << c.vista;
+            ASSERT_GE(detalhe->elements.size(), 2u);
+            EXPECT_EQ(detalhe->elements[1].align, c.nome) << c.vista;
+            ui::user::press(fm, "B_Sair");
+        });
+        ui::user::press(*f5, "B_Print");
+        EXPECT_TRUE(agente.done()) << testing::PrintToString(agente.failures());
+        f5->Free();
+    }
+}
+
 TEST(FormsExportar, PathFormatsAndQuestions) {
     BancoForms banco;
     ui::ScriptedAgent agente;
