@@ -172,6 +172,29 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::LigaEventos() {
         saida(n, [this](ui::Component*) {
             if (!Vazio("RAZAO_SOCIAL_FAVORECIDO")) Atribui("TIPO_PESSOA_FAVORECIDO", "F");
         });
+    // Bradesco PAGFOR DOC/TED sheet: leaving each field fills what the bank's file cannot go without and
+    // leads on to the next field.
+    auto foca = [this](const char* nome) {
+        ui::Control* c = Controle(nome);
+        if (Visible() && c->Visible() && c->CanFocus()) c->SetFocus();
+    };
+    saida("AdrockDBDateTimeEdit4", [this, foca](ui::Component*) {
+        if (const std::string v = Texto("CAMPO_LIVRE"); v != "C" && v != "D") Atribui("CAMPO_LIVRE", "C");
+        foca("AdrockRadioGroup2");
+    });
+    saida("AdrockRadioGroup2", [this, foca](ui::Component*) {
+        if (Vazio("FINALIDADE_DOC")) Atribui("FINALIDADE_DOC", "1");
+        foca(Controle("AdrockRadioGroup3")->Visible() ? "AdrockRadioGroup3" : "AdrockRadioGroup4");
+    });
+    // The DOC account types have two digits; the credit sheet's one-digit ones do not fit it.
+    saida("AdrockRadioGroup3", [this](ui::Component*) {
+        if (const std::string v = Texto("TIPO_CONTA"); v.empty() || v == "1" || v == "2") Atribui("TIPO_CONTA", "01");
+    });
+    // HSBC credit sheet.
+    for (const char* n : {"dbeCnpjFavHSBC", "rgTipoContaHSBC"})
+        saida(n, [this](ui::Component*) {
+            if (Vazio("FINALIDADE_DOC")) Atribui("FINALIDADE_DOC", "20");
+        });
     // Citibank branch.
     clique("psqFilialCitiBank", [this](ui::Component* s) { psqFilialCitiBankClick(s); });
     saida("dbeFilialCitiBank", [this](ui::Component* s) { dbeFilialCitiBankExit(s); });

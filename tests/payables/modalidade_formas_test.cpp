@@ -554,3 +554,40 @@ TEST(PayablesModalidadeFormas, ALongPaymentCodeDescriptionIsCutAtALetter) {
     EXPECT_EQ(c.campo("ID_PARAMETRO_PAGAMENTO_INSS"), "31");
     EXPECT_EQ(c.campo("DESCRICAO_PARAMETRO_PAG_INSS"), std::string(249, 'a') + "ç");
 }
+
+TEST(PayablesModalidadeFormas, LeavingTheBradescoDocAndHsbcCreditFieldsFillTheirDefaults) {
+    struct Caso {
+        int banco;
+        int item;
+        const char* campo;
+        const char* antes;  // nullptr: empty
+        const char* saida;
+        const char* depois;
+    };
+    const Caso casos[] = {
+        {237, 2, "CAMPO_LIVRE", "D", "AdrockDBDateTimeEdit4", "D"},
+        {237, 2, "CAMPO_LIVRE", "C", "AdrockDBDateTimeEdit4", "C"},
+        {237, 2, "CAMPO_LIVRE", nullptr, "AdrockDBDateTimeEdit4", "C"},
+        {237, 2, "CAMPO_LIVRE", "X", "AdrockDBDateTimeEdit4", "C"},
+        {237, 2, "FINALIDADE_DOC", nullptr, "AdrockRadioGroup2", "1"},
+        {237, 2, "FINALIDADE_DOC", "12", "AdrockRadioGroup2", "12"},
+        {237, 2, "TIPO_CONTA", "2", "AdrockRadioGroup3", "01"},
+        {237, 2, "TIPO_CONTA", "1", "AdrockRadioGroup3", "01"},
+        {237, 2, "TIPO_CONTA", nullptr, "AdrockRadioGroup3", "01"},
+        {237, 2, "TIPO_CONTA", "11", "AdrockRadioGroup3", "11"},
+        {399, 0, "FINALIDADE_DOC", nullptr, "dbeCnpjFavHSBC", "20"},
+        {399, 0, "FINALIDADE_DOC", "30", "dbeCnpjFavHSBC", "30"},
+        {399, 0, "FINALIDADE_DOC", nullptr, "rgTipoContaHSBC", "20"},
+        {399, 0, "FINALIDADE_DOC", "95", "rgTipoContaHSBC", "95"},
+    };
+    for (const Caso& k : casos) {
+        SCOPED_TRACE(std::string(k.saida) + " " + k.campo + "=" + (k.antes ? k.antes : "(vazio)"));
+        CenarioModalidade c;
+        c.nova(k.banco, "", k.banco == 237 ? "PAGFOR" : "CNAB 240");
+        escolhe(c, k.banco == 237 ? "DBComboBox1" : "DBComboBox2", k.item);
+        if (k.antes) c.m().FieldByName(k.campo).SetAsString(k.antes);
+        else c.m().FieldByName(k.campo).Clear();
+        c.f().Controle(k.saida)->DoExit();
+        EXPECT_EQ(c.campo(k.campo), k.depois);
+    }
+}
