@@ -12,18 +12,27 @@ using invoices::TF_Nota_Entrada_Detalhe_Novo;
 using ui::mrNo;
 using ui::mrYes;
 
-TEST(InvoicesItemIva, OpeningTheItemAgainLeavesItsNetBase) {
-    invoices::InstalaFabricaFormularioItem(invoices::CriaFormularioItemNovo);
-    CenarioCabecalho k;
+namespace {
+
+// A company in Paraguay on the demo road, whose material 2001 carries IVA parameters.
+db::Session& empresaNoParaguai(CenarioCabecalho& k) {
     auto& s = k.s();
     database::loadDemoRoad(s);
-    // A company in Paraguay.
     s.execute("UPDATE KORVA.CONFIG_KORVA SET CODIGO_PAIS_EMPRESA = 5860");
     s.execute("INSERT INTO KORVA_FIS.PAIS (ID_PAIS, CODIGO_PAIS, NOME) VALUES (2, 595, 'PARAGUAI')");
     s.execute("UPDATE KORVA_FIS.EMPRESA SET ID_PAIS = 2");
-    // The material's IVA parameters fill the new item; they are gone when it is opened again.
     s.execute("UPDATE KORVA_MAT.MATERIAL SET IVA_CODIGO_CFOP = 2102, IVA_RUBRO = '000', IVA_INCISO = 'A', IVA_CAIXA = '12',"
               " IVA_ALIQUOTA = 10 WHERE CODIGO_MATERIAL = 2001");
+    return s;
+}
+
+}  // namespace
+
+TEST(InvoicesItemIva, OpeningTheItemAgainLeavesItsNetBase) {
+    invoices::InstalaFabricaFormularioItem(invoices::CriaFormularioItemNovo);
+    CenarioCabecalho k;
+    auto& s = empresaNoParaguai(k);
+    // The material's IVA parameters fill the new item; they are gone when it is opened again.
     auto guardado = [&](const char* coluna) {
         return s.scalar(std::string("SELECT ") + coluna + " FROM KORVA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1"
                         " AND VALOR_MERCADORIA = 500").asDouble();
@@ -69,4 +78,57 @@ TEST(InvoicesItemIva, OpeningTheItemAgainLeavesItsNetBase) {
         }
     });
     EXPECT_TRUE(k.c.agente.done()) << testing::PrintToString(k.c.agente.pending());
+}
+
+// An invoice of a company abroad (country 5860) whose item's material has IVA parameters: they lock the
+// IVA tab while the item is typed; the form lives on for the session, and the item opened again has the
+// tab open, where the base the clerk types is taken net of its tax once.
+TEST(InvoicesItemIvaSessao, TheLockEndsWithTheItemAndABaseTypedLaterIsNetOnce) {
+    invoices::InstalaFabricaFormularioItem(invoices::CriaFormularioItemNovo);
+    CenarioCabecalho k;
+    auto& s = empresaNoParaguai(k);
+    // The invoice holds items of its own: the new ones are told by their goods value.
+    auto guardado = [&](const char* coluna, int mercadoria) {
+        return s.scalar(std::string("SELECT ") + coluna +
+                            " FROM KORVA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1 AND VALOR_MERCADORIA = :V",
+                        {{"V", mercadoria}})
+            .asDouble();
+    };
+    const char* const kIva[] = {"DBEditRubro", "B_Rubro", "DBEditInciso", "DBEditCasilla",
+                                "DBEditBaseIVA", "DBEditAliquotaIVA", "DBEditImpostoIVA"};
+    k.altera(1, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        ui::user::tab(f, "TabSheetItens");
+        k.c.agente.expectForm("TF_Nota_Entrada_Detalhe_Item_Novo", [&](ui::Form& d) {
+            ui::user::type(d, "DBEdit1", "2001");
+            ui::user::key(d, "Tab");
+            for (const char* nome : kIva) EXPECT_FALSE(d.Find<ui::Control>(nome).Enabled()) << nome;
+            ui::user::type(d, "DBEdit13", "5");
+            ui::user::type(d, "DBEdit3", "100");
+            ui::user::key(d, "Tab");
+            ui::user::press(d, "B_Grava");
+            ui::user::press(d, "B_Sair");
+        });
+        ui::user::press(f, "b_add_item");
+        EXPECT_TRUE(k.c.agente.done()) << testing::PrintToString(k.c.agente.pending());
+        ASSERT_DOUBLE_EQ(guardado("BASE_CALCULO_ICMS", 500), 455);
+
+        // The same item opened again: its material is not looked at again, and the tab is open to the
+        // clerk, who types the base with the tax included.
+        k.c.agente.expectForm("TF_Nota_Entrada_Detalhe_Item_Novo", [&](ui::Form& d) {
+            for (const char* nome : kIva) EXPECT_TRUE(d.Find<ui::Control>(nome).Enabled()) << nome;
+            // 660 with the tax included: 600 net, 60 of tax.
+            digita(d, "DBEditBaseIVA", "660");
+            EXPECT_EQ(d.Find<ui::Control>("DBEditBaseIVA").Text(), "600,00");
+            EXPECT_EQ(d.Find<ui::Control>("DBEditImpostoIVA").Text(), "60,00");
+            ui::user::press(d, "B_Grava");
+            ui::user::press(d, "B_Sair");
+        });
+        ui::user::pick(f, "grdItens", 1);
+        ui::user::press(f, "b_modifica_item");
+        EXPECT_TRUE(k.c.agente.done()) << testing::PrintToString(k.c.agente.pending());
+    });
+    EXPECT_TRUE(k.c.agente.done()) << testing::PrintToString(k.c.agente.pending());
+    EXPECT_DOUBLE_EQ(guardado("BASE_CALCULO_ICMS", 500), 600);
+    EXPECT_DOUBLE_EQ(guardado("VALOR_ICMS_NFE", 500), 60);
+    EXPECT_DOUBLE_EQ(guardado("TRIBUTACAO_ALTERADA_MANUAL", 500), 1);
 }
