@@ -9,13 +9,22 @@
 using namespace invoices_teste;
 using invoices::TF_Nota_Entrada_Detalhe_Novo;
 
-TEST(InvoicesCabecalhoAbasExtra, TheExportInvoiceGridsKeysAndCells) {
-    CenarioItens k;
+namespace {
+
+// Invoice 1's category takes export invoices, and the invoice holds one line of INV-10 for 5.
+void comUmaLinhaDeInvoice(CenarioItens& k) {
     k.s().execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET UTILIZA_INVOICE = 1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1");
     k.s().execute("INSERT INTO KORVA_VEN.ORDEM_VENDA (ID_ORDEM_VENDA, CODIGO_EMPRESA, DESCRICAO) VALUES (1, 1, 'EXPORTACAO')");
     k.s().execute("INSERT INTO KORVA_VEN.INVOICE (ID_INVOICE, ID_ORDEM_VENDA, NUMERO_INVOICE) VALUES (10, 1, 'INV-10')");
     k.s().execute("INSERT INTO KORVA_MAT.NOTA_ENTRADA_INVOICE (ID_NOTA_ENTRADA_INVOICE, SEQUENCIAL_NOTA_ENTRADA, ID_INVOICE, VALOR)"
                   " VALUES (900, 1, 10, 5)");
+}
+
+}  // namespace
+
+TEST(InvoicesCabecalhoAbasExtra, TheExportInvoiceGridsKeysAndCells) {
+    CenarioItens k;
+    comUmaLinhaDeInvoice(k);
     const auto linhas = [&k] { return k.s().scalar("SELECT COUNT(*) FROM KORVA_MAT.NOTA_ENTRADA_INVOICE").asInt(); };
     k.altera(1, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
         ASSERT_TRUE(f.TabInvoice->TabVisible);
@@ -53,11 +62,7 @@ TEST(InvoicesCabecalhoAbasExtra, TheExportInvoiceGridsKeysAndCells) {
 // stored, and "Exclui" then takes the stored line.
 TEST(InvoicesCabecalhoAbasExtra, ABlankExportInvoiceLineIsNeverStored) {
     CenarioItens k;
-    k.s().execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET UTILIZA_INVOICE = 1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1");
-    k.s().execute("INSERT INTO KORVA_VEN.ORDEM_VENDA (ID_ORDEM_VENDA, CODIGO_EMPRESA, DESCRICAO) VALUES (1, 1, 'EXPORTACAO')");
-    k.s().execute("INSERT INTO KORVA_VEN.INVOICE (ID_INVOICE, ID_ORDEM_VENDA, NUMERO_INVOICE) VALUES (10, 1, 'INV-10')");
-    k.s().execute("INSERT INTO KORVA_MAT.NOTA_ENTRADA_INVOICE (ID_NOTA_ENTRADA_INVOICE, SEQUENCIAL_NOTA_ENTRADA, ID_INVOICE, VALOR)"
-                  " VALUES (900, 1, 10, 5)");
+    comUmaLinhaDeInvoice(k);
     const auto guardadas = [&k] { return k.s().scalar("SELECT COUNT(*) FROM KORVA_MAT.NOTA_ENTRADA_INVOICE").asInt(); };
     k.altera(1, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
         ui::user::tab(f, "TabInvoice");
