@@ -496,6 +496,10 @@ public:
 
     // -- orders, related documents, attachments and asset history --
     void LigaEventosDocumentos();
+    // The purchase-order and cattle-order buttons' clicks: attached with the documents' events, taken
+    // away by an imported invoice's screen rules, given back while their group is enabled.
+    void LigaCliquesOrdens();
+    void LigaCliquesOrdensGado();
     // Purchase, cattle and fuelling orders; the order-item history.
     void b_add_ordemClick(ui::Component* Sender);
     void b_exclui_ordemClick(ui::Component* Sender);

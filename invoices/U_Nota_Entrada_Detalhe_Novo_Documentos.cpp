@@ -67,8 +67,7 @@ void TF_Nota_Entrada_Detalhe_Novo::LigaEventosDocumentos() {
                             {"Prazo Pagamento", "PRAZO_PAGAMENTO"}});
     b_add_ordem->Hint = "Adiciona registro ";
     b_exclui_ordem->Hint = "Exclui registro ";
-    b_add_ordem->OnClick = [this](ui::Component* s) { b_add_ordemClick(s); };
-    b_exclui_ordem->OnClick = [this](ui::Component* s) { b_exclui_ordemClick(s); };
+    LigaCliquesOrdens();
 
     // --- cattle orders ---
     LigaOrdensGado(qryOrdCompAnimais, Upd_OrdCompAnimais,
@@ -81,8 +80,7 @@ void TF_Nota_Entrada_Detalhe_Novo::LigaEventosDocumentos() {
     grdOrdemCompraAnimais = gradeDoc(this, "grdOrdemCompraAnimais", gbOrdemCompraAnimais, &DS_OrdCompAnimais,
                                   {{"Núumero", "ID_ORDEM_COMPRA_GADO"}, {"Pecuarista", "PECUARISTA"},
                                    {"Propriedade", "PROPRIEDADE"}, {"Valor Total", "VALOR_TOTAL"}});
-    b_add_ordem_animais->OnClick = [this](ui::Component* s) { btnAdicionaOcClick(s); };
-    b_exclui_ordem_animais->OnClick = [this](ui::Component* s) { btnExcluiOcClick(s); };
+    LigaCliquesOrdensGado();
 
     // --- fuelling orders ---
     Q_OrdemAbastecimento.Close();
@@ -179,6 +177,16 @@ void TF_Nota_Entrada_Detalhe_Novo::LigaEventosDocumentos() {
 }
 
 // --- purchase orders ---
+
+void TF_Nota_Entrada_Detalhe_Novo::LigaCliquesOrdens() {
+    b_add_ordem->OnClick = [this](ui::Component* s) { b_add_ordemClick(s); };
+    b_exclui_ordem->OnClick = [this](ui::Component* s) { b_exclui_ordemClick(s); };
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::LigaCliquesOrdensGado() {
+    b_add_ordem_animais->OnClick = [this](ui::Component* s) { btnAdicionaOcClick(s); };
+    b_exclui_ordem_animais->OnClick = [this](ui::Component* s) { btnExcluiOcClick(s); };
+}
 
 void TF_Nota_Entrada_Detalhe_Novo::b_add_ordemClick(ui::Component*) {
     if (!b_add_ordem->Enabled()) return;

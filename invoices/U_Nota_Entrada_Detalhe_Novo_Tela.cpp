@@ -402,14 +402,8 @@ void TF_Nota_Entrada_Detalhe_Novo::ativaDesativaTela(bool status) {
     // an enabled group gets them back, or the next invoice (or this one, when its group is open) has dead buttons.
     b_add_ordem_animais->SetEnabled(gbOrdemCompraAnimais->Enabled());
     b_exclui_ordem_animais->SetEnabled(gbOrdemCompraAnimais->Enabled());
-    if (GroupBox1->Enabled()) {
-        b_add_ordem->OnClick = [this](ui::Component* s) { b_add_ordemClick(s); };
-        b_exclui_ordem->OnClick = [this](ui::Component* s) { b_exclui_ordemClick(s); };
-    }
-    if (gbOrdemCompraAnimais->Enabled()) {
-        b_add_ordem_animais->OnClick = [this](ui::Component* s) { btnAdicionaOcClick(s); };
-        b_exclui_ordem_animais->OnClick = [this](ui::Component* s) { btnExcluiOcClick(s); };
-    }
+    if (GroupBox1->Enabled()) LigaCliquesOrdens();
+    if (gbOrdemCompraAnimais->Enabled()) LigaCliquesOrdensGado();
     // 11.
     if (rgRegraFinanceira->Visible())
         rgRegraFinanceira->SetEnabled(!(Ganchos.BoletimPedidoCartao && Ganchos.BoletimPedidoCartao(*this)));
