@@ -409,6 +409,9 @@ void parametrosIva(const PassoMaterialItem& p, const std::string& codigo) {
         ui::MessageDlg("ATENÇÃO! \rO Produto informado " + codigo + " - " + i.FieldByName("NOME_MATERIAL").AsString() +
                            "\r" + " não possui Parametros IVA cadastrado para o mesmo! Por favor, verifique!",
                        ui::mtError, {ui::mbOK});
+        // A material chosen before in this item may have locked the tab with its own parameters: this
+        // one has none, so the clerk types them.
+        for (ui::Control* c : p.travadosPeloIva) c->SetEnabled(true);
         foca(p.material);
         return;
     }
