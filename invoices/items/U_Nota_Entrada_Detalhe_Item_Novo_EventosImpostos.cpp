@@ -36,6 +36,18 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::chkLiberadoICMSClick(ui::Component* Send
     const bool peloUsuario = ActiveControl() == caixa;
     std::function<void()> regras;
     if (peloUsuario) regras = [this] { VerificaImpostoEntradaAutomatico(); };
+    // The looks of the released values open the rate edits; under the rules a rate the rule filled
+    // stays locked, so the lock each rule-driven control had before is given back afterwards.
+    std::vector<ui::Control*> travados;
+    if (!peloUsuario && vImpostoEntradaAutomatico)
+        for (ui::Control* c : ControlesRegra())
+            if (!c->Enabled()) travados.push_back(c);
+    struct Retrava {
+        std::vector<ui::Control*>& controles;
+        ~Retrava() {
+            for (ui::Control* c : controles) c->SetEnabled(false);
+        }
+    } retrava{travados};
     LiberaImpostoItem({caixasLiberacao(), item(), nota(), categoria("NOTA_TRANSFERENCIA_ICMS"), categoria("POSSUI_REGIME_ESPECIAL"),
                        [](ui::DBCheckBox& b) {
                            ui::Form* tela = b.ParentForm();
