@@ -207,12 +207,50 @@ void Item::LigaEventosPatrimonio() {
 
 double Item::ProximoCodigoBem() { return invoices::ProximoCodigoBem(Q_CiapBem.Session(), kBensAtual); }
 
+// The asset controls by the category's operation: an acquisition or a transfer numbers new assets from
+// the initial code and places them by cost object on their own sheet; a return from repair names one
+// existing asset, whose data it shows and whose cost object it takes.
 void Item::ConfiguraPatrimonio() {
-    const bool retorno = operacaoControlePatrimonial_ == 'R';
-    DBEdit34->SetEnabled(!retorno);
-    DBEdit29->SetEnabled(retorno);
-    b_bem->SetEnabled(retorno);
-    DBEdit23->SetEnabled(retorno || operacaoControlePatrimonial_ == 'A' || operacaoControlePatrimonial_ == 'T');
+    const char operacao = operacaoControlePatrimonial_;
+    const bool retorno = operacao == 'R';
+    data::DataSet& i = item();
+    auto abre = [](ui::Control* c, bool aberto) {
+        c->SetEnabled(aberto);
+        c->Color_ = aberto ? ui::clWindow : ui::clMenu;
+    };
+    // A code already given stays: the assets were numbered from it.
+    DBEdit34->SetVisible(!retorno);
+    if (!retorno) abre(DBEdit34, i.FieldByName("CODIGO_BEM_INICIAL").IsNull());
+    mostra({DBEdit29, b_bem}, retorno);
+    if (retorno) {
+        const bool semBem = i.FieldByName("CODIGO_BEM").IsNull();
+        abre(DBEdit29, semBem);
+        b_bem->SetEnabled(semBem);
+    }
+    edtDescricaoBem->ReadOnly = retorno;
+    edtDescricaoBem->Color_ = retorno ? ui::clMenu : ui::clWindow;
+    mostra({DBEdit22, b_categoria, txtDescCategoria, DBEdit25, b_marca, txtDescMarca, DBEdit24, b_modelo, txtDescModelo},
+           !retorno);
+    // A new asset has no depreciation of its own yet.
+    edtDepreciacaoAcumulada->SetVisible(operacao != 'A');
+    if (auto* rotulo = dynamic_cast<ui::Control*>(FindComponent("lbledtDepreciacaoAcumulada")))
+        rotulo->SetVisible(operacao != 'A');
+    mostra({DBEdit23, b_objetoCustoBem, txtDescObjetoCusto}, retorno);
+    abre(DBEdit23, retorno);
+    b_objetoCustoBem->SetEnabled(retorno);
+    if (retorno) return;
+    // The category's depreciation: a rate of its own leaves the clerk neither the rate nor the life.
+    if (numero(i.FieldByName("CALCULAR_DEPRECIACAO")) != 1) {
+        TS_Depreciacao->TabVisible = false;
+        return;
+    }
+    TS_Depreciacao->TabVisible = true;
+    const db::Value taxa = Q_CiapBem.Session().scalar(
+        "select taxa_depreciacao from korva_fis.categoria where id_categoria = :id_categoria",
+        {{"id_categoria", valorBanco(i.FieldByName("ID_CATEGORIA_BEM"))}});
+    const bool livre = taxa.isNull() || taxa.asDouble() == 0;
+    abre(DBEdit31, livre);
+    abre(DBEdit32, livre);
 }
 
 void Item::gravaItemPatrimonio() {

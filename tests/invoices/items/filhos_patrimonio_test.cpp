@@ -192,6 +192,10 @@ TEST(ItensPatrimonio, AnInitialCodeOfAnotherItemIsRefusedAndAClashGivesTheNextCo
 
 TEST(ItensPatrimonio, TheRateGivesTheUsefulLifeAndTheBrandLimitsTheModels) {
     CenarioBem c;
+    // An asset whose category depreciates it without a rate of its own: the clerk gives the rate.
+    c.s().execute("UPDATE KORVA_MAT.ITEM_ENTRADA SET CALCULAR_DEPRECIACAO = 1");
+    c.cabecalho.itens.Close();
+    c.cabecalho.itens.Open();
     c.abreItem(c.chave);
     auto& f = c.tela();
     ui::user::tab(f, "TS_Patrimonio");
@@ -237,10 +241,11 @@ TEST(ItensPatrimonio, ACheckedCiapBoxOnAnItemNotBeingEditedHidesTheCiapControlsA
     EXPECT_EQ(c.s().scalar("SELECT VALOR_BASE_CIAP_BEM FROM KORVA_MAT.ITEM_ENTRADA").asDouble(), 10);
 }
 
-// The user gives the asset's description (in capitals), complement, location notes and accumulated
-// depreciation on the tab's sheets; the codes show what they name; the tab's save writes them.
+// The user gives the asset's description (in capitals), complement, location notes and, on a transfer,
+// accumulated depreciation on the tab's sheets; the codes show what they name; the tab's save writes them.
 TEST(ItensPatrimonio, TheAssetsTextsAndAccumulatedDepreciationAreTypedOnTheTabAndWritten) {
-    CenarioBem c;
+    // A transfer: the asset comes with the depreciation it has accumulated.
+    CenarioBem c("T");
     c.fixture.row("KORVA_FIS.CATEGORIA", {{"ID_CATEGORIA", 7}, {"DESCRICAO", "MOVEIS"}, {"CALCULAR_DEPRECIACAO", 1},
                                           {"TAXA_DEPRECIACAO", 0}});
     c.abreItem(c.chave);
@@ -275,4 +280,61 @@ TEST(ItensPatrimonio, TheAssetsTextsAndAccumulatedDepreciationAreTypedOnTheTabAn
     EXPECT_EQ(r.rows[0][2].asString(), "sala 2");
     EXPECT_DOUBLE_EQ(r.rows[0][3].asDouble(), 150);
     EXPECT_DOUBLE_EQ(r.rows[0][4].asDouble(), 7);
+}
+
+// The asset controls by the category's operation: an acquisition or a transfer numbers its assets from
+// an initial code (open only while none is given) and places them by cost object on their own sheet,
+// an acquisition has no accumulated depreciation, and a return from repair names one existing asset,
+// whose description it shows and whose cost object it takes; the depreciation sheet follows the asset's
+// category.
+TEST(ItensPatrimonio, TheAssetControlsFollowTheOperation) {
+    struct Caso {
+        const char* operacao;
+        db::Params item;
+        bool codigoInicial, codigoInicialAberto, bem, geral, descricaoEscrita, acumulada, objetoCusto, depreciacao,
+            taxaAberta;
+    };
+    const Caso casos[] = {
+        {"A", {}, true, true, false, true, true, false, false, false, false},
+        {"A", {{"CODIGO_BEM_INICIAL", 5}}, true, false, false, true, true, false, false, false, false},
+        {"T", {{"CALCULAR_DEPRECIACAO", 1}, {"ID_CATEGORIA_BEM", 7}}, true, true, false, true, true, true, false, true, false},
+        {"T", {{"CALCULAR_DEPRECIACAO", 1}, {"ID_CATEGORIA_BEM", 8}}, true, true, false, true, true, true, false, true, true},
+        {"R", {}, false, false, true, false, false, true, true, false, false},
+    };
+    for (const Caso& k : casos) {
+        CenarioBem c(k.operacao);
+        c.fixture.row("KORVA_FIS.CATEGORIA", {{"ID_CATEGORIA", 7}, {"DESCRICAO", "MAQUINAS"}, {"CALCULAR_DEPRECIACAO", 1},
+                                              {"TAXA_DEPRECIACAO", 10}});
+        c.fixture.row("KORVA_FIS.CATEGORIA", {{"ID_CATEGORIA", 8}, {"DESCRICAO", "MOVEIS"}, {"CALCULAR_DEPRECIACAO", 1},
+                                              {"TAXA_DEPRECIACAO", 0}});
+        for (const auto& [coluna, valor] : k.item)
+            c.s().execute("UPDATE KORVA_MAT.ITEM_ENTRADA SET " + coluna + " = :V", {{"V", valor}});
+        c.cabecalho.itens.Close();
+        c.cabecalho.itens.Open();
+        c.abreItem(c.chave);
+        auto& f = c.tela();
+        const std::string caso = std::string(k.operacao) + " " + std::to_string(k.item.size());
+        ui::user::tab(f, "TS_Patrimonio");
+        ui::user::tab(f, "TS_BemGeral");
+        EXPECT_EQ(f.DBEdit34->Visible(), k.codigoInicial) << caso;
+        if (k.codigoInicial) {
+            EXPECT_EQ(f.DBEdit34->Enabled(), k.codigoInicialAberto) << caso;
+        }
+        EXPECT_EQ(f.DBEdit29->Visible(), k.bem) << caso;
+        EXPECT_EQ(f.b_bem->Visible(), k.bem) << caso;
+        for (ui::Control* geral : {static_cast<ui::Control*>(f.DBEdit22), static_cast<ui::Control*>(f.DBEdit25),
+                                   static_cast<ui::Control*>(f.DBEdit24)})
+            EXPECT_EQ(geral->Visible(), k.geral) << caso << " " << geral->Name();
+        EXPECT_EQ(f.edtDescricaoBem->ReadOnly, !k.descricaoEscrita) << caso;
+        EXPECT_EQ(f.DBEdit23->Visible(), k.objetoCusto) << caso;
+        EXPECT_EQ(f.DBEdit23->Enabled(), k.objetoCusto) << caso;
+        EXPECT_EQ(f.b_objetoCustoBem->Enabled(), k.objetoCusto) << caso;
+        EXPECT_EQ(f.edtDepreciacaoAcumulada->Visible(), k.acumulada) << caso;
+        EXPECT_EQ(f.TS_Depreciacao->TabVisible, k.depreciacao) << caso;
+        if (k.depreciacao) {
+            EXPECT_EQ(f.DBEdit31->Enabled(), k.taxaAberta) << caso;
+            EXPECT_EQ(f.DBEdit32->Enabled(), k.taxaAberta) << caso;
+        }
+        EXPECT_TRUE(c.agente.done()) << caso;
+    }
 }
