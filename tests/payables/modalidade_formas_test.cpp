@@ -287,42 +287,53 @@ TEST(PayablesModalidadeFormas, ListedBanksTreatTheirCodesByGroup) {
 }
 
 TEST(PayablesModalidadeFormas, TaxPaymentCodes) {
-    CenarioModalidade c;
-    c.modalidades.codigoPagamento(31, 2100, "Empresas em Geral CNPJ");
-    c.nova(341, "16");
-    auto& m = c.m();
-    // Found: identifier and description.
-    m.FieldByName("CODIGO_PARAMETRO_PAG_INSS").SetAsFloat(2100);
-    c.f().Controle("dbtCodigoPagamentoItau")->DoExit();
-    EXPECT_EQ(c.campo("ID_PARAMETRO_PAGAMENTO_INSS"), "31");
-    EXPECT_EQ(c.campo("DESCRICAO_PARAMETRO_PAG_INSS"), "Empresas em Geral CNPJ");
-    // 0 does nothing.
-    m.FieldByName("CODIGO_PARAMETRO_PAG_INSS").SetAsFloat(0);
-    c.f().Controle("dbtCodigoPagamentoItau")->DoExit();
-    EXPECT_EQ(c.campo("ID_PARAMETRO_PAGAMENTO_INSS"), "31");
-    // Unknown: the message, identifier and description cleared, the code kept.
-    m.FieldByName("CODIGO_PARAMETRO_PAG_INSS").SetAsFloat(9999);
-    c.agente.expectMessage(ui::mtError, "Atenção! \rCódigo de Pagamento não localizado!", {ui::mrOk}, ui::mrOk);
-    c.f().Controle("dbtCodigoPagamentoItau")->DoExit();
-    EXPECT_EQ(c.campo("ID_PARAMETRO_PAGAMENTO_INSS"), "");
-    EXPECT_EQ(c.campo("DESCRICAO_PARAMETRO_PAG_INSS"), "");
-    EXPECT_EQ(c.campo("CODIGO_PARAMETRO_PAG_INSS"), "9999");
-    EXPECT_TRUE(c.agente.done());
+    {
+        CenarioModalidade c;
+        c.modalidades.codigoPagamento(31, 2100, "Empresas em Geral CNPJ");
+        c.nova(341, "16");
+        c.f().Show();
+        const auto digita = [&c](const char* campo, const char* codigo) {
+            ui::user::type(c.f(), campo, codigo);
+            ui::user::key(c.f(), "Tab");
+        };
+        // Found: identifier and description.
+        digita("dbtCodigoPagamentoItau", "2100");
+        EXPECT_EQ(c.campo("ID_PARAMETRO_PAGAMENTO_INSS"), "31");
+        EXPECT_EQ(c.campo("DESCRICAO_PARAMETRO_PAG_INSS"), "Empresas em Geral CNPJ");
+        // 0 does nothing.
+        digita("dbtCodigoPagamentoItau", "0");
+        EXPECT_EQ(c.campo("ID_PARAMETRO_PAGAMENTO_INSS"), "31");
+        // Unknown: the message, identifier and description cleared, the code kept.
+        c.agente.expectMessage(ui::mtError, "Atenção! \rCódigo de Pagamento não localizado!", {ui::mrOk}, ui::mrOk);
+        digita("dbtCodigoPagamentoItau", "9999");
+        EXPECT_EQ(c.campo("ID_PARAMETRO_PAGAMENTO_INSS"), "");
+        EXPECT_EQ(c.campo("DESCRICAO_PARAMETRO_PAG_INSS"), "");
+        EXPECT_EQ(c.campo("CODIGO_PARAMETRO_PAG_INSS"), "9999");
+        EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
+        // An Itaú payment code survives a change of the payment form only to "DARF NORMAL".
+        digita("dbtCodigoPagamentoItau", "2100");
+        ui::user::type(c.f(), "dbFormaLancamentoItau", "DARF NORMAL");
+        EXPECT_EQ(c.campo("ID_PARAMETRO_PAGAMENTO_INSS"), "31");
+        ui::user::type(c.f(), "dbFormaLancamentoItau", "GPS - GUIA DA PREVIDÊNCIA SOCIAL");
+        EXPECT_EQ(c.campo("ID_PARAMETRO_PAGAMENTO_INSS"), "");
+        c.m().Cancel();
+        c.f().Close();
+    }
     // HSBC: no message, and the identifier goes with the description.
-    m.FieldByName("CODIGO_PARAMETRO_PAG_INSS").SetAsFloat(2100);
-    c.f().Controle("DBEdit11")->DoExit();
-    EXPECT_EQ(c.campo("ID_PARAMETRO_PAGAMENTO_INSS"), "31");
-    m.FieldByName("CODIGO_PARAMETRO_PAG_INSS").SetAsFloat(9999);
-    c.f().Controle("DBEdit11")->DoExit();
-    EXPECT_EQ(c.campo("ID_PARAMETRO_PAGAMENTO_INSS"), "");
-    EXPECT_EQ(c.campo("DESCRICAO_PARAMETRO_PAG_INSS"), "");
-    // An Itaú payment code survives a change of the payment form only to "DARF NORMAL".
-    m.FieldByName("CODIGO_PARAMETRO_PAG_INSS").SetAsFloat(2100);
-    m.FieldByName("ID_PARAMETRO_PAGAMENTO_INSS").SetAsFloat(31);
-    escolhe(c, "dbFormaLancamentoItau", 8);
-    EXPECT_EQ(c.campo("ID_PARAMETRO_PAGAMENTO_INSS"), "31");
-    escolhe(c, "dbFormaLancamentoItau", 9);
-    EXPECT_EQ(c.campo("ID_PARAMETRO_PAGAMENTO_INSS"), "");
+    CenarioModalidade h;
+    h.modalidades.codigoPagamento(31, 2100, "Empresas em Geral CNPJ");
+    h.nova(399, "34");
+    h.f().Show();
+    ui::user::type(h.f(), "DBEdit11", "2100");
+    ui::user::key(h.f(), "Tab");
+    EXPECT_EQ(h.campo("ID_PARAMETRO_PAGAMENTO_INSS"), "31");
+    ui::user::type(h.f(), "DBEdit11", "9999");
+    ui::user::key(h.f(), "Tab");
+    EXPECT_EQ(h.campo("ID_PARAMETRO_PAGAMENTO_INSS"), "");
+    EXPECT_EQ(h.campo("DESCRICAO_PARAMETRO_PAG_INSS"), "");
+    EXPECT_TRUE(h.agente.done()) << testing::PrintToString(h.agente.failures());
+    h.m().Cancel();
+    h.f().Close();
 }
 
 TEST(PayablesModalidadeFormas, GpsListAndFgts) {
