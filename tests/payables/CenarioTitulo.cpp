@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "payables/TituloPagarNota.h"
 #include "platform/data/FormatSettings.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/Actions.h"
@@ -146,6 +147,27 @@ void Cenario::naTela(const std::function<void(payables::TF_Titulo_Pagar_Detalhe&
         f.Close();
     });
     browse->B_Altera->Click();
+}
+
+void Cenario::novoNaTela(const std::function<void(payables::TF_Titulo_Pagar_Detalhe&)>& turno) {
+    if (browse) browse->Free();
+    browse = nullptr;
+    agente.expectForm("TF_Titulo_Pagar_Detalhe", [this, &turno](ui::Form& f) {
+        browse = payables::F_Titulo_Pagar;
+        turno(detalhe());
+        if (q().State() != data::DataSetState::Browse) q().Cancel();
+        f.Close();
+        browse = nullptr;
+    });
+    payables::AdicionaTituloNota(false, [](data::DataSet& t) {
+        t.FieldByName("CODIGO_FORNECEDOR").SetAsFloat(100);
+        t.FieldByName("RAZAO_SOCIAL_FORNECEDOR").SetAsString("FRIGORIFICO BOI GORDO");
+        t.FieldByName("NUMERO_TITULO").SetAsString("NF-1");
+        t.FieldByName("VALOR").SetAsFloat(300);
+        t.FieldByName("DATA_VENCIMENTO_ORIGINAL").SetValue(data::Variant(data::DateTime{hoje() + 20}));
+        t.FieldByName("DATA_VENCIMENTO").SetValue(data::Variant(data::DateTime{hoje() + 20}));
+    });
+    browse = nullptr;
 }
 
 void Cenario::digita(const std::string& campo, const std::string& texto) {

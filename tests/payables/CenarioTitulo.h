@@ -58,6 +58,10 @@ public:
     // The detail form of the opened title on the screen, as the browse's "Altera" shows it: `turno`
     // runs while it is open, then what it changed is given up and the form closed.
     void naTela(const std::function<void(payables::TF_Titulo_Pagar_Detalhe&)>& turno);
+    // A new title on the screen, as an invoice header's due-date button opens it (the supplier, number,
+    // value and due dates of novo() given): `turno` runs while it is open, with browse() and q() on it,
+    // then the title is given up and the form closed.
+    void novoNaTela(const std::function<void(payables::TF_Titulo_Pagar_Detalhe&)>& turno);
     // The clerk types into a field of the detail form and tabs on.
     void digita(const std::string& campo, const std::string& texto);
     // The framework's save of the detail form, as its Grava button.
