@@ -266,7 +266,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::FormShowBradesco() {
     }
 }
 
-void TF_Titulo_Pagar_Detalhe_Modalidade::FormShowHSBC() {
+void TF_Titulo_Pagar_Detalhe_Modalidade::FormShowHSBC(bool saidaLiquidacao) {
     struct Linha {
         const char* codigo;
         const char* aba;
@@ -310,7 +310,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::FormShowHSBC() {
             Controle("AdrockRadioGroup4")->SetEnabled(true);
         }
         if (codigo == "05") Controle("AdrockRadioGroup5")->SetVisible(false);
-        if ((codigo == "30" || codigo == "31") && Numero("CODIGO_BANCO_FORNECEDOR") > 0 && Encaixes.DBEdit13Exit)
+        if (saidaLiquidacao && (codigo == "30" || codigo == "31") && Numero("CODIGO_BANCO_FORNECEDOR") > 0 && Encaixes.DBEdit13Exit)
             Encaixes.DBEdit13Exit();
         return;
     }

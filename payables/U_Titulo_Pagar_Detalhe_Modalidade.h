@@ -93,6 +93,14 @@ public:
     void dbeFilialCitiBankExit(ui::Component* sender);
     void psqFilialCitiBankClick(ui::Component* sender);
     void DBEdit19Exit(ui::Component* sender);
+    // The credit sheets' bank look-up over every bank of the register: the edit takes the focus, a
+    // chosen code goes into CODIGO_BANCO_FORNECEDOR (true when one was chosen).
+    bool PesquisaBancoFornecedor(ui::Control* edit);
+    void SpeedButton2Click(ui::Component* sender);
+    void psqBancoBradescoDocClick(ui::Component* sender);
+    void psqBancoBradescoDDAClick(ui::Component* sender);
+    void dbeCodBancoFornBradescoDDAExit(ui::Component* sender);
+    void SpeedButton8Click(ui::Component* sender);
     void AdrockRadioGroup2Click(ui::Component* sender);
     void SicoobBancoContaExit(ui::Component* sender);
     void HSBCBancoExit(ui::Component* sender);
@@ -185,7 +193,8 @@ private:
     void ChoiceGroups();
     void LigaEventos();
     void FormShowBradesco();
-    void FormShowHSBC();
+    // The sheet of the HSBC code; the liquidation codes run that sheet's bank exit unless told not to.
+    void FormShowHSBC(bool saidaLiquidacao = true);
     void FormShowBradescoSeletor();
     void FormShowHSBCSeletor(int item);
     void PreencheContaDoFornecedor();

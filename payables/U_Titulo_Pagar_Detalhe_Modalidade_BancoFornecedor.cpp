@@ -1,4 +1,4 @@
-// The supplier's bank on the sheets of the payment modality form: the exits of the 22 code edits of
+// The supplier's bank on the sheets of the payment modality form: the exits of the 23 code edits of
 // CODIGO_BANCO_FORNECEDOR (settlement sheets pick the bank's default bar-code type; credit sheets
 // name the bank credited), their look-up buttons, F3, and the buttons that open the bank register.
 #include "payables/AuxiliaresTitulo.h"
@@ -51,6 +51,7 @@ const EditBanco kEdits[] = {
      "dbtTipoCodBarBradesco", true, false, 237},
     {"dbeCodBancoFornBradesco", Saida::Credito, "psqBancoBradesco", F3::Sempre, nullptr, nullptr, true, false, 237},
     {"edBanco", Saida::Liquidacao, "B_Banco_Pagfor", F3::Sempre, "lbbanco", "dbtTipoCodBar", false, false, 237},
+    {"DBEdit13", Saida::Liquidacao, "SpeedButton10", F3::Sempre, "Label21", "dbtTipoCodBarHSBC", false, false, 399},
     {"DBEdtCodBancoFornSicoob", Saida::Liquidacao, "SpBBancoFornSicoob", F3::Sempre, "LblBancoFornSicoob", "DBEdTipoCodBarSicoob",
      false, true, 756},
     {"edtSofisaBancoFornecedor", Saida::CreditoEstrito, "btnSofisaBancoFornecedor", F3::Sempre, nullptr, nullptr, false, true, 637},
@@ -232,6 +233,7 @@ void InstalaBancoFornecedor(F& f) {
     }
     f.Encaixes.AbreCadastroBanco = [] { AbreCadastroBanco(); };
     f.Encaixes.edBancoExit = [&f] { SaidaBancoFornecedor(f, "edBanco"); };
+    f.Encaixes.DBEdit13Exit = [&f] { SaidaBancoFornecedor(f, "DBEdit13"); };
     f.Encaixes.BancoCobrancaExit = [&f](int banco) {
         for (const EditBanco& e : kEdits)
             if (e.banco == banco && e.saida == Saida::Liquidacao && e.propagaErro) SaidaBancoFornecedor(f, e.edit);

@@ -205,6 +205,10 @@ L|Label45|TabSheet_cc||Tipo Documento
 R|AdrockRadioGroup5|TabSheet_cc|TIPO_DOCUMENTO|
 L|Label3|TabSheet_cc||Hora Consulta Saldo
 H|AdrockDBDateTimeEdit1|TabSheet_cc|HORA_CONSULTA_SALDO|
+E|dbeCodBancoFornBradescoDoc|TabSheet_doc|CODIGO_BANCO_FORNECEDOR|Banco
+B|psqBancoBradescoDoc|TabSheet_doc||
+X|dbtBancoCreditoBradescoDoc|TabSheet_doc|BANCO_CREDITO|
+R|rgTipoContaBradescoDoc|TabSheet_doc|TIPO_CONTA|Tipo Conta
 R|AdrockRadioGroup2|TabSheet_doc|CAMPO_LIVRE|Tipo DOC/TED
 R|AdrockRadioGroup3|TabSheet_doc|FINALIDADE_DOC|Finalidade
 R|AdrockRadioGroup4|TabSheet_doc|FINALIDADE_DOC|Finalidade
@@ -214,7 +218,17 @@ e|ed_Codigo_Barra|TabSheet_terceiro||
 G|rg_Linha_Barra|TabSheet_terceiro||Layout
 B|SpeedButton1|TabSheet_terceiro||
 B|SpeedButton5|TabSheet_terceiro||
+E|dbeCodBancoFornBradescoDDA|TabDDA|CODIGO_BANCO_FORNECEDOR|Banco
+B|psqBancoBradescoDDA|TabDDA||
+X|dbtBancoCreditoBradescoDDA|TabDDA|BANCO_CREDITO|
+R|rgTipoContaBradescoDDA|TabDDA|TIPO_CONTA|Tipo Conta
+R|rgTipoDocumentoBradescoDDA|TabDDA|TIPO_DOCUMENTO|Tipo Documento
 N|Panel14|TabDDA||
+E|dbeMoedaBradescoDDA|Panel14|MOEDA|Moeda
+E|dbeCampoLivreBradescoDDA|Panel14|CAMPO_LIVRE|Campo Livre
+E|dbeDigitoCodBarBradescoDDA|Panel14|DIGITO_CODIGO_BARRA|Dígito Código Barra
+E|dbeReconhecimentoDividaBradescoDDA|Panel14|RECONHECIMENTO_DIVIDA|Reconhecimento Dívida
+E|dbeMotivoAlegacaoBradescoDDA|Panel14|CODIGO_MOTIVO_ALEGACAO|Motivo Alegação
 C|DBCBFormaLancamentoBradesco|TabBradescoCNAB240|DESCRICAO_MODALIDADE|Forma de Lançamento
 E|dbeValorBradesco|TabBradescoCNAB240|VALOR|Valor
 N|pnlFavorecidoBradesco|TabBradescoCNAB240||

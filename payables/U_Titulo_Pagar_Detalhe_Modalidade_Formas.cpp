@@ -439,6 +439,14 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::ChoiceGroups() {
     grupo("rgpSafraTituloOcorrencia", {"Inclusão", "Alteração", "Exclusão"}, {"01", "02", "03"});
     grupo("AdrockRadioGroup5", {"Nota Fiscal / Fatura", "Fatura", "Nota Fiscal", "Duplicata", "Outros"},
           {"01", "02", "03", "04", "05"});
+    grupo("rgTipoDocumentoBradescoDDA", {"Nota Fiscal / Fatura", "Fatura", "Nota Fiscal", "Duplicata", "Outros"},
+          {"01", "02", "03", "04", "05"});
+    grupo("rgTipoContaBradescoDDA", {"Conta Corrente", "Poupança"}, {"1", "2"});
+    // The DOC's account types have two digits: the kind, held by one holder ("0") or jointly ("1").
+    grupo("rgTipoContaBradescoDoc",
+          {"Conta Corrente Individual", "Poupança Individual", "Depósito Judicial Individual", "Conta Corrente Conjunta",
+           "Poupança Conjunta", "Depósito Judicial Conjunta"},
+          {"01", "02", "03", "11", "12", "13"});
     grupo("AdrockRadioGroup2", {"C (Outra Titularidade)", "D (Mesma Titularidade)"}, {"C", "D"});
     grupo("AdrockRadioGroup3",
           {"Crédito em Conta Corrente", "Pagamento de Aluguel", "Pagamento de Duplicatas", "Pagamento de Dividendos",
@@ -704,9 +712,9 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::FormShowHSBCSeletor(int i) {
     } else if (i == 7) {
         if (Numero("CODIGO_BANCO_FORNECEDOR") == 399) Limpa("CODIGO_BANCO_FORNECEDOR");
     }
-    // The sheet, its caption and the editable fields are those of the show handling (which also runs
-    // the liquidation sheet's bank exit).
-    FormShowHSBC();
+    // The sheet, its caption and the editable fields are those of the show handling; of the two
+    // liquidation items only the HSBC one runs that sheet's bank exit.
+    FormShowHSBC(i != 7);
     if (i == 7) Aba("TabSheet2")->SetCaption("Liquidação de Títulos em Carteira de Cobrança em outros Bancos");
 }
 
@@ -726,6 +734,48 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::DBEdit19Exit(ui::Component*) {
     } catch (const std::exception&) {
         // A bank that cannot be read leaves the name as it was.
     }
+}
+
+bool TF_Titulo_Pagar_Detalhe_Modalidade::PesquisaBancoFornecedor(ui::Control* edit) {
+    if (Visible() && edit->CanFocus()) edit->SetFocus();
+    if (!shell::forms::F_PesquisaGlobal) return false;
+    auto& p = *shell::forms::F_PesquisaGlobal;
+    p.Query.SQL().SetText(
+        "SELECT /*PRG #6018 */ NOME \"Nome\", CODIGO_BANCO \"Código\" FROM KORVA_FIN.BANCO\n"
+        " WHERE NOME LIKE :wordsearch");
+    p.WordSearch = true;
+    p.ResultField = 2;
+    const data::Variant r = p.Open();
+    if (r.IsNull()) return false;
+    AtribuiNumero("CODIGO_BANCO_FORNECEDOR", r.AsFloat());
+    return true;
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::SpeedButton2Click(ui::Component*) {
+    if (PesquisaBancoFornecedor(Controle("DBEdit19"))) DBEdit19Exit(this);
+}
+
+// The DOC sheet shows the credit sheet's field: the credit sheet's exit names the bank.
+void TF_Titulo_Pagar_Detalhe_Modalidade::psqBancoBradescoDocClick(ui::Component*) {
+    if (PesquisaBancoFornecedor(Controle("dbeCodBancoFornBradescoDoc")) && !Controle("DBEdit19")->Text().empty())
+        DBEdit19Exit(this);
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::psqBancoBradescoDDAClick(ui::Component*) {
+    if (PesquisaBancoFornecedor(Controle("dbeCodBancoFornBradescoDDA"))) dbeCodBancoFornBradescoDDAExit(this);
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::dbeCodBancoFornBradescoDDAExit(ui::Component*) {
+    try {
+        NomeBancoCredito(*this);
+        Controle("Panel14")->SetVisible(!Vazio("CODIGO_BANCO_FORNECEDOR") && Numero("CODIGO_BANCO_FORNECEDOR") != 237);
+    } catch (const std::exception&) {
+        // A bank that cannot be read leaves the sheet as it was.
+    }
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::SpeedButton8Click(ui::Component*) {
+    if (PesquisaBancoFornecedor(Controle("DBEdit6"))) HSBCBancoExit(this);
 }
 
 void TF_Titulo_Pagar_Detalhe_Modalidade::AdrockRadioGroup2Click(ui::Component*) {

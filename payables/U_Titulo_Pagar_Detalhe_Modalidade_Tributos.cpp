@@ -166,6 +166,17 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::LigaEventos() {
         };
     saida("DBEdit19", [this](ui::Component* s) { DBEdit19Exit(s); });
     saida("DBEdit6", [this](ui::Component* s) { HSBCBancoExit(s); });
+    // The supplier's bank of the Bradesco PAGFOR credit, DOC and tracking sheets and of the HSBC credit
+    // sheet, looked up over every bank (F3 in the edit runs its button).
+    clique("SpeedButton2", [this](ui::Component* s) { SpeedButton2Click(s); });
+    clique("psqBancoBradescoDoc", [this](ui::Component* s) { psqBancoBradescoDocClick(s); });
+    clique("psqBancoBradescoDDA", [this](ui::Component* s) { psqBancoBradescoDDAClick(s); });
+    clique("SpeedButton8", [this](ui::Component* s) { SpeedButton8Click(s); });
+    f3("DBEdit19", "SpeedButton2", true);
+    f3("dbeCodBancoFornBradescoDoc", "psqBancoBradescoDoc", true);
+    f3("dbeCodBancoFornBradescoDDA", "psqBancoBradescoDDA", true);
+    f3("DBEdit6", "SpeedButton8", true);
+    saida("dbeCodBancoFornBradescoDDA", [this](ui::Component* s) { dbeCodBancoFornBradescoDDAExit(s); });
     saida("EdtBancoSicoob", [this](ui::Component* s) { SicoobBancoContaExit(s); });
     clique("AdrockRadioGroup2", [this](ui::Component* s) { AdrockRadioGroup2Click(s); });
     for (const char* n : {"dbeRazaoFavBradescoPagfor", "dbeRazaoFavHSBC", "edtSofisaRazaoFav", "edtBanrisulRazaoFav", "edtSafraRazaoFav"})
@@ -187,8 +198,17 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::LigaEventos() {
         foca(Controle("AdrockRadioGroup3")->Visible() ? "AdrockRadioGroup3" : "AdrockRadioGroup4");
     });
     // The DOC account types have two digits; the credit sheet's one-digit ones do not fit it.
-    saida("AdrockRadioGroup3", [this](ui::Component*) {
-        if (const std::string v = Texto("TIPO_CONTA"); v.empty() || v == "1" || v == "2") Atribui("TIPO_CONTA", "01");
+    saida("AdrockRadioGroup3", [this, foca](ui::Component*) {
+        if (const std::string v = Texto("TIPO_CONTA"); v.empty() || v == "1" || v == "2") {
+            Atribui("TIPO_CONTA", "01");
+            foca("rgTipoContaBradescoDoc");
+        }
+    });
+    // Bradesco PAGFOR tracking sheet: the account type leads on to the document type.
+    saida("rgTipoContaBradescoDDA", [this, foca](ui::Component*) {
+        if (!Controle("rgTipoDocumentoBradescoDDA")->Visible()) return;
+        if (Vazio("TIPO_DOCUMENTO")) Atribui("TIPO_DOCUMENTO", "01");
+        foca("rgTipoDocumentoBradescoDDA");
     });
     // HSBC credit sheet.
     for (const char* n : {"dbeCnpjFavHSBC", "rgTipoContaHSBC"})
@@ -231,11 +251,9 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::LigaEventos() {
     limpaEntrada("SpeedButton22", "edtCodBarItau", nullptr);
     limpaEntrada("SpBCodigoBarraSicoob", "EdtCodBarraSicoob", nullptr);
     limpaEntrada("SpeedButton24", "edtCodBarraSantanderCtaTriComCodigoBarra", "CODIGO_BARRA_BOLETO");
-    limpaEntrada("SpeedButton28", nullptr, "LINHA_DIGITAVEL_BOLETO");
     limpaEntrada("SpeedButton39", "EdtCodBarraBanrisulCtaTriComCodigoBarra", "CODIGO_BARRA_BOLETO");
     limpaEntrada("btnCodBarraSofisaCtaTriComCodigoBarra", "EdtCodBarraSofisaCtaTriComCodigoBarra", "CODIGO_BARRA_BOLETO");
     limpaEntrada("SpeedButton30", "EdtCodBarraSicoobCtaTriComCodigoBarra", "CODIGO_BARRA_BOLETO");
-    limpaEntrada("SpeedButton32", nullptr, "LINHA_DIGITAVEL_BOLETO");
 }
 
 }  // namespace payables

@@ -2,8 +2,10 @@
 
 #include <cmath>
 
+#include "payables/TituloPagarNota.h"
 #include "platform/data/FormatSettings.h"
 #include "platform/ui/Abort.h"
+#include "platform/ui/Actions.h"
 #include "platform/ui/Application.h"
 
 namespace payables_teste {
@@ -136,6 +138,41 @@ void Cenario::novo() {
     q().FieldByName("VALOR").SetAsFloat(300);
     q().FieldByName("DATA_VENCIMENTO_ORIGINAL").SetValue(data::Variant(data::DateTime{hoje() + 20}));
     q().FieldByName("DATA_VENCIMENTO").SetValue(data::Variant(data::DateTime{hoje() + 20}));
+}
+
+void Cenario::naTela(const std::function<void(payables::TF_Titulo_Pagar_Detalhe&)>& turno) {
+    agente.expectForm("TF_Titulo_Pagar_Detalhe", [this, &turno](ui::Form& f) {
+        turno(detalhe());
+        if (q().State() != data::DataSetState::Browse) q().Cancel();
+        f.Close();
+    });
+    browse->B_Altera->Click();
+}
+
+void Cenario::novoNaTela(const std::function<void(payables::TF_Titulo_Pagar_Detalhe&)>& turno) {
+    if (browse) browse->Free();
+    browse = nullptr;
+    agente.expectForm("TF_Titulo_Pagar_Detalhe", [this, &turno](ui::Form& f) {
+        browse = payables::F_Titulo_Pagar;
+        turno(detalhe());
+        if (q().State() != data::DataSetState::Browse) q().Cancel();
+        f.Close();
+        browse = nullptr;
+    });
+    payables::AdicionaTituloNota(false, [](data::DataSet& t) {
+        t.FieldByName("CODIGO_FORNECEDOR").SetAsFloat(100);
+        t.FieldByName("RAZAO_SOCIAL_FORNECEDOR").SetAsString("FRIGORIFICO BOI GORDO");
+        t.FieldByName("NUMERO_TITULO").SetAsString("NF-1");
+        t.FieldByName("VALOR").SetAsFloat(300);
+        t.FieldByName("DATA_VENCIMENTO_ORIGINAL").SetValue(data::Variant(data::DateTime{hoje() + 20}));
+        t.FieldByName("DATA_VENCIMENTO").SetValue(data::Variant(data::DateTime{hoje() + 20}));
+    });
+    browse = nullptr;
+}
+
+void Cenario::digita(const std::string& campo, const std::string& texto) {
+    ui::user::type(detalhe(), campo, texto);
+    ui::user::key(detalhe(), "Tab");
 }
 
 std::string Cenario::coluna(double chave, const std::string& c) {

@@ -2,6 +2,7 @@
 // The payable-title forms on a fresh database with the real schema: two permitted companies and one
 // that is not, species the user may use, a supplier with its entity, the workstation and server
 // clocks on 10/03/2025, a scripted agent and fakes of the open invoice headers.
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -54,6 +55,15 @@ public:
     data::Query& q() { return browse->Q_TituloPagar; }
     // A new title inserted into the browse opened on key 1, made complete enough to save.
     void novo();
+    // The detail form of the opened title on the screen, as the browse's "Altera" shows it: `turno`
+    // runs while it is open, then what it changed is given up and the form closed.
+    void naTela(const std::function<void(payables::TF_Titulo_Pagar_Detalhe&)>& turno);
+    // A new title on the screen, as an invoice header's due-date button opens it (the supplier, number,
+    // value and due dates of novo() given): `turno` runs while it is open, with browse() and q() on it,
+    // then the title is given up and the form closed.
+    void novoNaTela(const std::function<void(payables::TF_Titulo_Pagar_Detalhe&)>& turno);
+    // The clerk types into a field of the detail form and tabs on.
+    void digita(const std::string& campo, const std::string& texto);
     // The framework's save of the detail form, as its Grava button.
     void grava() { detalhe().Grava(); }
     std::string coluna(double chave, const std::string& c);

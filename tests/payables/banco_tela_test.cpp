@@ -24,7 +24,7 @@ namespace {
 // Typed into the control and the focus moved on: the value reaches the row and the exit runs.
 void entra(ui::Form& f, const std::string& nome, const std::string& texto) {
     ui::user::type(f, nome, texto);
-    dynamic_cast<ui::Control*>(f.FindComponent(nome))->DoExit();
+    ui::user::key(f, "Tab");
 }
 
 struct Registro {
@@ -72,7 +72,6 @@ TEST(PayablesBancoTela, ANewBankTakesAnExistingCodesNameAndIsStoredWithItsDefaul
         EXPECT_EQ(r.banco->Q_Banco.FieldByName("HOME_PAGE").AsString(), "www.itau.com.br");
         entra(f, "DBEdit1", "901");
         EXPECT_TRUE(r.banco->Q_Banco.FieldByName("NOME").IsNull());
-        entra(f, "DBEdit2", "BANCO NOVO");
         entra(f, "edtRemessaInicial", "0");
         // The ISPB code takes digits only, eight at most.
         entra(f, "edtIspb", "12a4-5");
@@ -86,6 +85,9 @@ TEST(PayablesBancoTela, ANewBankTakesAnExistingCodesNameAndIsStoredWithItsDefaul
         EXPECT_TRUE(r.banco->Q_Banco.FieldByName("CODIGO_ISPB").IsNull());
         entra(f, "edtIspb", "12345678");
         EXPECT_EQ(r.banco->Q_Banco.FieldByName("CODIGO_ISPB").AsString(), "12345678");
+        // The name last: tabbing on from the ISPB code comes round to the code, whose exit names an
+        // unknown bank again with nothing.
+        entra(f, "DBEdit2", "BANCO NOVO");
         ui::user::press(f, "B_Grava");
     });
     r.banco->B_Novo->Click();
@@ -279,7 +281,13 @@ TEST(PayablesBancoTela, TheCopyDialogKeepsItselfOpenForAnUnknownBank) {
                                      {ui::mrOk}, ui::mrOk);
             ui::user::press(f, "B_OK");
             EXPECT_TRUE(f.Visible());
-            entra(f, "edtBanco", "237");
+            // The destination is the dialog's only field, so Tab cannot leave it: the clerk picks the bank
+            // through F3, whose choice runs the field's exit.
+            r.c.agente.expectForm("TF_PesquisaGlobal", [](ui::Form& p) {
+                ASSERT_TRUE(dynamic_cast<shell::forms::TF_PesquisaGlobal&>(p).Query.Locate("Código", data::Variant(237)));
+                ui::user::press(p, "B_OK");
+            });
+            ui::user::key(f, "F3");
             EXPECT_EQ(copia.L_BancoDestino->Caption(), "BRADESCO");
             ui::user::press(f, "B_OK");
         });

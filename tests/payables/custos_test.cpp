@@ -351,23 +351,26 @@ TEST(PayablesCustoForm, TheAccountIsCheckedAndShownWithItsCodeAndASaveNeedsIt) {
     const double k = c.titulo({{"VALOR", 1000.0}});
     c.abre(k);
     reabreCustos(c, k);
-    auto* t = telaCusto(c);
-    ASSERT_NE(t, nullptr);
     auto& q = c.detalhe().Q_Custo_Titulo_Pagar;
-    q.Insert();
-    c.agente.expectMessage(ui::mtInformation, "Cadastre um empenho válido!", {mrOk}, mrOk);
-    EXPECT_THROW(t->B_Grava->Click(), ui::EAbort);
-    q.FieldByName("CODIGO_EMPENHO").SetAsFloat(123);
-    t->DBEdit3->DoExit();
-    EXPECT_EQ(q.FieldByName("DESCRICAO_EMPENHO").AsString(), "(123) DESCRICAO");
-    q.FieldByName("CODIGO_EMPENHO").SetAsFloat(11);
-    c.agente.expectMessage(ui::mtWarning,
-                           "Este empenho pode não estar cadastrado ou então não permitido para o usuário, pode não estar ativo ou "
-                           "não ser um empenho financeiro! Verifique no cadastro de empenho!",
-                           {mrOk}, mrOk);
-    EXPECT_THROW(t->DBEdit3->DoExit(), ui::EAbort) << "11 is linked to no object of the user";
-    q.Cancel();
-    EXPECT_TRUE(c.agente.done());
+    c.agente.expectForm("TF_Titulo_Pagar_Detalhe_Custo", [&](ui::Form& f) {
+        auto& t = dynamic_cast<TF_Titulo_Pagar_Detalhe_Custo&>(f);
+        c.agente.expectMessage(ui::mtInformation, "Cadastre um empenho válido!", {mrOk}, mrOk);
+        ui::user::press(f, "B_Grava");
+        ui::user::type(f, "DBEdit3", "123");
+        ui::user::key(f, "Tab");
+        EXPECT_EQ(q.FieldByName("DESCRICAO_EMPENHO").AsString(), "(123) DESCRICAO");
+        c.agente.expectMessage(ui::mtWarning,
+                               "Este empenho pode não estar cadastrado ou então não permitido para o usuário, pode não estar ativo ou "
+                               "não ser um empenho financeiro! Verifique no cadastro de empenho!",
+                               {mrOk}, mrOk);
+        ui::user::type(f, "DBEdit3", "11");
+        ui::user::key(f, "Tab");
+        EXPECT_EQ(t.ActiveControl(), t.DBEdit3) << "11 is linked to no object of the user";
+        q.Cancel();
+        f.Close();
+    });
+    c.detalhe().Dialogo(payables::DialogoTitulo::Custo)->NovoRegistro(q);
+    EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
 }
 
 TEST(PayablesCustoForm, InReturnModeAChangedRowAsksToBeSaved) {

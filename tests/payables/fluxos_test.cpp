@@ -6,6 +6,7 @@
 #include "payables/DialogosTitulo.h"
 #include "payables/TituloPagarNota.h"
 #include "platform/ui/Abort.h"
+#include "platform/ui/Actions.h"
 
 using namespace payables_teste;
 using payables::DialogoTitulo;
@@ -248,22 +249,23 @@ TEST(PayablesFluxos, AnApportionmentTableBecomesTheTitlesCosts) {
     for (int e : {11, 12}) c.fx().row("KORVA_GER.EMPENHO", {{"CODIGO_EMPENHO", e}, {"DESCRICAO", "CONTA " + std::to_string(e)}});
     c.fx().row("KORVA_GER.TABELA_RATEIO_ITEM", {{"ID_TABELA_RATEIO", 7}, {"CODIGO_EMPENHO", 11}, {"PERCENTUAL", 33.333}});
     c.fx().row("KORVA_GER.TABELA_RATEIO_ITEM", {{"ID_TABELA_RATEIO", 7}, {"CODIGO_EMPENHO", 12}, {"PERCENTUAL", 66.667}});
-    const double k = c.titulo();
+    const double k = c.titulo({{"VALOR", 250.0}});
     c.abre(k);
-    auto& d = c.detalhe();
-    c.q().Edit();
-    c.q().FieldByName("VALOR").SetAsFloat(250);
-    d.Edit2->SetText("7");
-    d.Edit2->DoExit();
-    EXPECT_EQ(d.Label44->Caption(), "RATEIO ADM");
-    c.agente.expectMessage(ui::mtConfirmation, "Deseja incluir a Distribuição Financeira com base na Tabela RATEIO ADM?", {mrYes, mrNo}, mrYes);
-    d.SpeedButton5->Click();
-    EXPECT_TRUE(c.agente.done());
-    EXPECT_EQ(c.coluna(k, "VALOR"), "250");
-    std::vector<std::string> custos;
-    for (d.Q_Custo_Titulo_Pagar.First(); !d.Q_Custo_Titulo_Pagar.Eof(); d.Q_Custo_Titulo_Pagar.Next())
-        custos.push_back(d.Q_Custo_Titulo_Pagar.FieldByName("CODIGO_EMPENHO").AsString() + ":" +
-                         d.Q_Custo_Titulo_Pagar.FieldByName("VALOR").AsString());
-    EXPECT_EQ(custos, (std::vector<std::string>{"11:83,33", "12:166,67"}));
-    EXPECT_EQ(c.q().State(), data::DataSetState::Edit);
+    c.naTela([&](TF_Titulo_Pagar_Detalhe& d) {
+        ui::user::tab(d, "TabSheet2");
+        c.digita("Edit2", "7");
+        EXPECT_EQ(d.Label44->Caption(), "RATEIO ADM");
+        c.agente.expectMessage(ui::mtConfirmation, "Deseja incluir a Distribuição Financeira com base na Tabela RATEIO ADM?",
+                               {mrYes, mrNo}, mrYes);
+        ui::user::press(d, "SpeedButton5");
+        EXPECT_TRUE(c.agente.done());
+        EXPECT_EQ(c.coluna(k, "VALOR"), "250");
+        std::vector<std::string> custos;
+        for (d.Q_Custo_Titulo_Pagar.First(); !d.Q_Custo_Titulo_Pagar.Eof(); d.Q_Custo_Titulo_Pagar.Next())
+            custos.push_back(d.Q_Custo_Titulo_Pagar.FieldByName("CODIGO_EMPENHO").AsString() + ":" +
+                             d.Q_Custo_Titulo_Pagar.FieldByName("VALOR").AsString());
+        EXPECT_EQ(custos, (std::vector<std::string>{"11:83,33", "12:166,67"}));
+        EXPECT_EQ(c.q().State(), data::DataSetState::Edit);
+    });
+    EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
 }

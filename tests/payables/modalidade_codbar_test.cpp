@@ -86,19 +86,27 @@ void santander(CenarioModalidade& c, const std::string& codigo = "30") {
     c.nova(33, codigo);
     c.m().FieldByName("CODIGO_BANCO_FORNECEDOR").SetAsFloat(33);
     c.m().FieldByName("ID_TIPO_CODBAR").SetAsFloat(7);
-    c.f().C<ui::RadioGroup>("rgTipoLayoutSantander")->SetItemIndex(0);  // as FormShow leaves it
+    c.f().Show();  // its show puts the layout choosers on the bar code
 }
 
-void sai(CenarioModalidade& c, const char* nome) {
-    auto* e = c.f().Controle(nome);
-    if (e->OnExit) e->OnExit(e);
+// The clerk types into the field and tabs on: the field's exit runs.
+void digita(CenarioModalidade& c, const std::string& nome, const std::string& texto) {
+    ui::user::type(c.f(), nome, texto);
+    ui::user::key(c.f(), "Tab");
 }
 
-void enter(CenarioModalidade& c, const char* nome) {
-    auto* e = c.f().Controle(nome);
-    int k = 13;
-    e->OnKeyDown(e, k, 0);
+// The clerk types into the field and presses Enter.
+void enter(CenarioModalidade& c, const std::string& nome, const std::string& texto) {
+    ui::user::type(c.f(), nome, texto);
+    ui::user::key(c.f(), "Enter");
 }
+
+// The clerk picks the kind of entry of a layout chooser: 0 the bar code, 1 the typeable line.
+void layout(CenarioModalidade& c, const std::string& nome, int tipo) {
+    ui::user::type(c.f(), nome, tipo == 1 ? "Linha Digitável" : "Código de Barra");
+}
+
+std::string foco(CenarioModalidade& c) { return c.f().ActiveControl() ? c.f().ActiveControl()->Name() : std::string(); }
 
 ui::RadioGroup* seletor(CenarioModalidade& c, const char* nome) { return c.f().C<ui::RadioGroup>(nome); }
 
@@ -109,10 +117,9 @@ TEST(PayablesModalidadeCodBar, ATypeableLineIsCutOnLeavingAndABarCodeOnEnter) {
     {
         CenarioModalidade c;
         santander(c);
-        seletor(c, "rgTipoLayoutSantander")->SetItemIndex(1);
+        layout(c, "rgTipoLayoutSantander", 1);
         EXPECT_EQ(c.f().Controle("lblCodBarSantander")->Caption(), "Linha Digitável");
-        c.f().C<ui::Edit>("edtCodBarSantander")->SetText(b.linha);
-        sai(c, "edtCodBarSantander");
+        digita(c, "edtCodBarSantander", b.linha);
         EXPECT_EQ(c.campo("CODIGO_BARRA_BOLETO"), b.barra);
         EXPECT_EQ(c.campo("CODIGO_BANCO"), "33");
         EXPECT_EQ(c.campo("CAMPO_LIVRE"), "1234567890123456789012345");  // three pieces in ORDEM order
@@ -125,11 +132,10 @@ TEST(PayablesModalidadeCodBar, ATypeableLineIsCutOnLeavingAndABarCodeOnEnter) {
     {
         CenarioModalidade c;
         santander(c);
-        c.f().C<ui::Edit>("edtCodBarSantander")->SetText(b.barra);
-        sai(c, "edtCodBarSantander");
+        digita(c, "edtCodBarSantander", b.barra);
         EXPECT_EQ(c.campo("CODIGO_BARRA_BOLETO"), b.barra);
         EXPECT_EQ(c.campo("CAMPO_LIVRE"), "");  // validated, not cut
-        enter(c, "edtCodBarSantander");
+        enter(c, "edtCodBarSantander", b.barra);
         EXPECT_EQ(c.campo("CAMPO_LIVRE"), "1234567890123456789012345");
         EXPECT_EQ(c.campo("DIGITO_CODIGO_BARRA"), b.barra.substr(4, 1));
         // The grid shows the cut fields and the row's values.
@@ -163,7 +169,7 @@ TEST(PayablesModalidadeCodBar, WrongEntriesAreRefusedWithTheirMessagesAndLeaveTh
         {letra, 0, kDigitoGeral},
         {b.barra + "1", 0, "Atenção! Quantidade de dígitos do Código de Barra Incorreta!"},
         {linhaErrada, 1, "Atenção! Linha Digitável Incorreta!\rDac´s da Linha Digitável não conferem!"},
-        {b.linha + "1", 1, "Atenção! Quantidade de dígitos da Linha Digitável Incorreta!"},
+        {b.linha + "1", 1, nullptr},  // the entry holds 47: the edit itself refuses the 48th digit
         {troca(umCentavo, 41, '1'), 1, kDigitoGeral},
         {troca(b.linha, 34, '9'), 1, kDigitoGeral},
         {troca(b.linha, 47, '6'), 1, kDigitoGeral},
@@ -172,10 +178,11 @@ TEST(PayablesModalidadeCodBar, WrongEntriesAreRefusedWithTheirMessagesAndLeaveTh
         SCOPED_TRACE(k.entrada);
         CenarioModalidade c;
         santander(c);
-        seletor(c, "rgTipoLayoutSantander")->SetItemIndex(k.tipo);
-        c.f().C<ui::Edit>("edtCodBarSantander")->SetText(k.entrada);
-        c.agente.expectMessage(ui::mtError, k.mensagem, {ui::mrOk}, ui::mrOk);
-        EXPECT_THROW(sai(c, "edtCodBarSantander"), data::EAbort);
+        layout(c, "rgTipoLayoutSantander", k.tipo);
+        if (k.mensagem) c.agente.expectMessage(ui::mtError, k.mensagem, {ui::mrOk}, ui::mrOk);
+        digita(c, "edtCodBarSantander", k.entrada);
+        if (k.mensagem) EXPECT_EQ(foco(c), "edtCodBarSantander") << "refused: the clerk stays on the entry";
+        else EXPECT_EQ(c.erros, std::vector<std::string>{"O texto tem 48 caracteres; cabem no máximo 47 para o campo 'Linha Digitável'"});
         for (const char* coluna : {"CODIGO_BARRA_BOLETO", "CAMPO_LIVRE", "FATOR_VENCIMENTO", "VALOR_DOCUMENTO"})
             EXPECT_EQ(c.campo(coluna), "") << coluna;
         EXPECT_TRUE(c.agente.done());
@@ -183,9 +190,8 @@ TEST(PayablesModalidadeCodBar, WrongEntriesAreRefusedWithTheirMessagesAndLeaveTh
     // The slip of 0,01 typed right is cut into its value as before.
     CenarioModalidade c;
     santander(c);
-    seletor(c, "rgTipoLayoutSantander")->SetItemIndex(1);
-    c.f().C<ui::Edit>("edtCodBarSantander")->SetText(umCentavo);
-    sai(c, "edtCodBarSantander");
+    layout(c, "rgTipoLayoutSantander", 1);
+    digita(c, "edtCodBarSantander", umCentavo);
     EXPECT_DOUBLE_EQ(c.m().FieldByName("VALOR_DOCUMENTO").AsFloat(), 0.01);
     EXPECT_EQ(c.campo("FATOR_VENCIMENTO"), "1234");
     EXPECT_TRUE(c.agente.done());
@@ -196,13 +202,12 @@ TEST(PayablesModalidadeCodBar, AShortCodeIsRefusedByTheLayoutAndTheRowKeepsItsVa
     santander(c);
     c.m().FieldByName("CAMPO_LIVRE").SetAsString("antes");
     c.m().FieldByName("VALOR_DOCUMENTO").SetAsFloat(9);
-    c.f().C<ui::Edit>("edtCodBarSantander")->SetText(boleto().barra.substr(0, 43));
     c.agente.expectMessage(ui::mtError,
                            "Atenção! Quantidade de dígitos do Código de Barra é insuficiente para a parametrização desse banco!\r"
                            "Existem campos parametrizados que vão até a posição 44 e o código de barras informado possui apenas "
                            "43 posições.",
                            {ui::mrOk}, ui::mrOk);
-    EXPECT_THROW(enter(c, "edtCodBarSantander"), data::EAbort);
+    enter(c, "edtCodBarSantander", boleto().barra.substr(0, 43));
     EXPECT_EQ(c.campo("CAMPO_LIVRE"), "antes");
     EXPECT_DOUBLE_EQ(c.m().FieldByName("VALOR_DOCUMENTO").AsFloat(), 9);
     EXPECT_TRUE(c.agente.done());
@@ -214,8 +219,8 @@ TEST(PayablesModalidadeCodBar, AValuePieceThatIsNoNumberCutsNothing) {
     c.m().FieldByName("CAMPO_LIVRE").SetAsString("antes");
     std::string barra = boleto().barra;
     barra[12] = 'X';  // inside VALOR_DOCUMENTO; Enter cuts without the exit's check
-    c.f().C<ui::Edit>("edtCodBarSantander")->SetText(barra);
-    EXPECT_ANY_THROW(enter(c, "edtCodBarSantander"));
+    enter(c, "edtCodBarSantander", barra);
+    EXPECT_FALSE(c.erros.empty()) << "the piece is no number";
     EXPECT_EQ(c.campo("CAMPO_LIVRE"), "antes");
     EXPECT_EQ(c.campo("CODIGO_BANCO"), "");
 }
@@ -225,8 +230,7 @@ TEST(PayablesModalidadeCodBar, OnlyTheFirstValuePieceIsDividedAndTheGridWritesBa
     santander(c);
     campo(c, 7, 0, 7, "VALOR_DOCUMENTO", 1, 2);  // a second piece on the same column: "03"
     campo(c, 8, 0, 8, "CARTEIRA", 1, 0);         // not in the grid test below (its piece is empty)
-    c.f().C<ui::Edit>("edtCodBarSantander")->SetText(boleto("0000010000").barra);
-    enter(c, "edtCodBarSantander");
+    enter(c, "edtCodBarSantander", boleto("0000010000").barra);
     EXPECT_DOUBLE_EQ(c.m().FieldByName("VALOR_DOCUMENTO").AsFloat(), 10003);  // "100" then "03"
     // The grid: 0 for an empty number, one blank for an empty text.
     c.m().FieldByName("VALOR_DOCUMENTO").Clear();
@@ -258,15 +262,15 @@ TEST(PayablesModalidadeCodBar, OnlyTheFirstValuePieceIsDividedAndTheGridWritesBa
 TEST(PayablesModalidadeCodBar, CollectionCodesAreDecomposedAndTheirBlocksChecked) {
     CenarioModalidade c;
     c.nova(33, "11");
+    c.f().Show();
     // Segment 1 (character 2), value identifier 8 (modulus 11), amount 150,00, date 2030-05-20.
     std::string semDv = "818" + std::string("00000015000") + "0001" + "20300520" + "12345678901234567";
     ASSERT_EQ(semDv.size(), 43u);
     const int geral = shell::Modulo10(semDv, 11);
     const std::string codigo = semDv.substr(0, 3) + std::to_string(geral) + semDv.substr(3);
     ASSERT_EQ(codigo.size(), 44u);
-    auto* barra = c.f().Controle("edtCodBarraSantanderCtaTriComCodigoBarra");
-    barra->SetText(codigo);
-    sai(c, "edtCodBarraSantanderCtaTriComCodigoBarra");
+    const char* const barra = "edtCodBarraSantanderCtaTriComCodigoBarra";
+    digita(c, barra, codigo);
     EXPECT_DOUBLE_EQ(c.m().FieldByName("VALOR").AsFloat(), 150);
     EXPECT_DOUBLE_EQ(c.m().FieldByName("VALOR_DOCUMENTO").AsFloat(), 150);
     EXPECT_EQ(c.m().FieldByName("DATA_VENCIMENTO_BOLETO").AsDateTime(), data::EncodeDate(2030, 5, 20));
@@ -277,20 +281,21 @@ TEST(PayablesModalidadeCodBar, CollectionCodesAreDecomposedAndTheirBlocksChecked
     // A wrong general digit.
     std::string errado = codigo;
     errado[3] = char('0' + (geral + 1) % 10);
-    barra->SetText(errado);
     c.agente.expectMessage(ui::mtError, "Atenção! Dígito Verificador não confere!", {ui::mrOk}, ui::mrOk);
-    EXPECT_THROW(sai(c, "edtCodBarraSantanderCtaTriComCodigoBarra"), data::EAbort);
+    digita(c, barra, errado);
+    EXPECT_EQ(foco(c), barra) << "refused: the clerk stays on the code";
+    digita(c, barra, codigo);  // set right before going on
     // Blocks typed on "Linha Digitável": an 11-character block, then a wrong digit.
-    seletor(c, "rgTipoLayoutSantanderCtaTriComCodigoBarra")->SetItemIndex(1);
-    auto* bloco = c.f().Controle("edtLinDig2SantanderCtaTriComCodigoBarra");
-    bloco->SetText("12345678901");
+    layout(c, "rgTipoLayoutSantanderCtaTriComCodigoBarra", 1);
+    const char* const bloco = "edtLinDig2SantanderCtaTriComCodigoBarra";
     c.agente.expectMessage(ui::mtWarning, "Atenção! O Bloco da Linha digitável deverá conter 12 dígitos. Por favor verifique.",
                            {ui::mrOk}, ui::mrOk);
-    EXPECT_THROW(sai(c, "edtLinDig2SantanderCtaTriComCodigoBarra"), data::EAbort);
+    digita(c, bloco, "12345678901");
+    EXPECT_EQ(foco(c), bloco);
     const std::string b2 = codigo.substr(11, 11);
-    bloco->SetText(b2 + std::to_string((shell::Modulo10(b2, 11) + 1) % 10));
     c.agente.expectMessage(ui::mtError, "Atenção! Dígito Verificardo não confere!", {ui::mrOk}, ui::mrOk);
-    EXPECT_THROW(sai(c, "edtLinDig2SantanderCtaTriComCodigoBarra"), data::EAbort);
+    digita(c, bloco, b2 + std::to_string((shell::Modulo10(b2, 11) + 1) % 10));
+    EXPECT_EQ(foco(c), bloco);
     EXPECT_TRUE(c.agente.done());
 }
 
@@ -318,16 +323,18 @@ TEST(PayablesModalidadeCodBar, ACollectionLineIsCheckedByItsReferenceDigitBefore
         CenarioModalidade c;
         c.nova(33, "11");
         c.m().FieldByName("VALOR").SetAsFloat(150);
-        seletor(c, "rgTipoLayoutSantanderCtaTriComCodigoBarra")->SetItemIndex(1);
+        c.f().Show();
+        layout(c, "rgTipoLayoutSantanderCtaTriComCodigoBarra", 1);
         const std::string l = linha(codigo);
-        for (std::size_t i = 0; i < 4; ++i) c.f().Controle(blocos[i])->SetText(l.substr(i * 12, 12));
+        for (std::size_t i = 0; i < 3; ++i) digita(c, blocos[i], l.substr(i * 12, 12));
         if (codigo == certo) {
-            sai(c, blocos[3]);
+            digita(c, blocos[3], l.substr(36, 12));
             EXPECT_EQ(c.campo("CODIGO_BARRA_BOLETO"), certo);
             EXPECT_EQ(c.campo("LINHA_DIGITAVEL_BOLETO"), l);
         } else {
             c.agente.expectMessage(ui::mtError, "Atenção! Dígito Verificador não confere!", {ui::mrOk}, ui::mrOk);
-            EXPECT_THROW(sai(c, blocos[3]), data::EAbort);
+            digita(c, blocos[3], l.substr(36, 12));
+            EXPECT_EQ(foco(c), blocos[3]);
             EXPECT_EQ(c.campo("CODIGO_BARRA_BOLETO"), "");
             EXPECT_EQ(c.campo("LINHA_DIGITAVEL_BOLETO"), "");
         }
@@ -451,10 +458,8 @@ TEST(PayablesModalidadeCodBar, SettlementBanksPickTheirDefaultType) {
     c.fixture.row("KORVA_FIN.TIPO_CODBAR", {{"ID_TIPO_CODBAR", 8}, {"CODIGO_BANCO", 341}, {"DESCRICAO", "Itaú"},
                                             {"CODIGO_BARRA_PADRAO", 0}});
     c.nova(341, "31");
-    auto banco = [&](double codigo) {
-        c.m().FieldByName("CODIGO_BANCO_FORNECEDOR").SetAsFloat(codigo);
-        sai(c, "dbtCodBancoFornItau");
-    };
+    c.f().Show();
+    auto banco = [&](int codigo) { digita(c, "dbtCodBancoFornItau", std::to_string(codigo)); };
     banco(33);  // a new bank with a default type
     EXPECT_EQ(c.campo("ID_TIPO_CODBAR"), "7");
     EXPECT_EQ(c.f().Controle("lblTipoCodBarItau")->Caption(), "Santander padrão");
@@ -472,20 +477,21 @@ TEST(PayablesModalidadeCodBar, UnknownSupplierBanks) {
     {
         CenarioModalidade c;
         c.nova(237, "31");
-        c.m().FieldByName("CODIGO_BANCO_FORNECEDOR").SetAsFloat(999);
         c.m().FieldByName("ID_TIPO_CODBAR").SetAsFloat(5);
+        c.f().Show();
         c.agente.expectMessage(ui::mtError, "Banco não encontrado. Verifique!", {ui::mrOk}, ui::mrOk);
-        sai(c, "dbtCodBancoFornBradesco");  // the handler goes on
+        digita(c, "dbtCodBancoFornBradesco", "999");  // the handler goes on
         EXPECT_EQ(c.campo("ID_TIPO_CODBAR"), "");
         EXPECT_TRUE(c.agente.done());
     }
     {
         CenarioModalidade c;
         c.nova(637, "01");
-        c.m().FieldByName("CODIGO_BANCO_FORNECEDOR").SetAsFloat(999);
         c.m().FieldByName("BANCO_CREDITO").SetAsString("X");
+        c.f().Show();
         c.agente.expectMessage(ui::mtError, "Banco do Fornecedor não Localizado! Por favor, verifique!", {ui::mrOk}, ui::mrOk);
-        EXPECT_THROW(sai(c, "edtSofisaBancoFornecedor"), data::EAbort);
+        digita(c, "edtSofisaBancoFornecedor", "999");
+        EXPECT_EQ(foco(c), "edtSofisaBancoFornecedor");
         EXPECT_EQ(c.campo("BANCO_CREDITO"), "");
         EXPECT_TRUE(c.agente.done());
     }
@@ -598,7 +604,7 @@ TEST(PayablesModalidadeCodBar, TheSlipsDueDateFollowsItsFactorInTheCycleOfTheTit
         CenarioModalidade c({{"DATA_EMISSAO", db::Value::dateTime(k.emissao)}});
         santander(c);
         c.m().FieldByName("FATOR_VENCIMENTO").SetAsString(k.fator);
-        sai(c, "dbtTipoCodBarSantander");  // the grid rebuilt from the row
+        digita(c, "dbtTipoCodBarSantander", "7");  // the grid rebuilt from the row
         EXPECT_EQ(c.f().Controle("lblVencimentoBoleto_dbeCampoBoletoSantander")->Caption(), k.mostrado) << k.fator;
         EXPECT_EQ(c.campo("FATOR_VENCIMENTO"), k.fator) << "the row keeps the factor";
     }
@@ -608,11 +614,10 @@ TEST(PayablesModalidadeCodBar, SwitchingTheLayoutKindStartsTheSlipAgain) {
     const Boleto b = boleto();
     CenarioModalidade c;
     santander(c);
-    c.f().C<ui::Edit>("edtCodBarSantander")->SetText(b.barra);
-    sai(c, "edtCodBarSantander");
-    enter(c, "edtCodBarSantander");
+    digita(c, "edtCodBarSantander", b.barra);
+    enter(c, "edtCodBarSantander", b.barra);
     ASSERT_EQ(c.campo("CAMPO_LIVRE"), "1234567890123456789012345");
-    seletor(c, "rgTipoLayoutSantander")->SetItemIndex(1);  // the clerk picks the other kind
+    layout(c, "rgTipoLayoutSantander", 1);  // the clerk picks the other kind
     EXPECT_EQ(seletor(c, "rgTipoLayoutSantander")->ItemIndex(), 1);
     EXPECT_EQ(c.f().Controle("lblCodBarSantander")->Caption(), "Linha Digitável");
     for (const char* coluna : {"CODIGO_BARRA_BOLETO", "CAMPO_LIVRE", "FATOR_VENCIMENTO", "VALOR_DOCUMENTO", "CODIGO_BANCO"})
@@ -620,8 +625,7 @@ TEST(PayablesModalidadeCodBar, SwitchingTheLayoutKindStartsTheSlipAgain) {
     EXPECT_EQ(c.f().Controle("edtCodBarSantander")->Text(), "");
     EXPECT_EQ(c.f().Controle("lblVencimentoBoleto_dbeCampoBoletoSantander")->Caption(), "");
     // The line typed now is all the row holds.
-    c.f().C<ui::Edit>("edtCodBarSantander")->SetText(b.linha);
-    sai(c, "edtCodBarSantander");
+    digita(c, "edtCodBarSantander", b.linha);
     EXPECT_EQ(c.campo("CAMPO_LIVRE"), "1234567890123456789012345");
     EXPECT_EQ(c.campo("CODIGO_BARRA_BOLETO"), b.barra);
 }

@@ -287,42 +287,53 @@ TEST(PayablesModalidadeFormas, ListedBanksTreatTheirCodesByGroup) {
 }
 
 TEST(PayablesModalidadeFormas, TaxPaymentCodes) {
-    CenarioModalidade c;
-    c.modalidades.codigoPagamento(31, 2100, "Empresas em Geral CNPJ");
-    c.nova(341, "16");
-    auto& m = c.m();
-    // Found: identifier and description.
-    m.FieldByName("CODIGO_PARAMETRO_PAG_INSS").SetAsFloat(2100);
-    c.f().Controle("dbtCodigoPagamentoItau")->DoExit();
-    EXPECT_EQ(c.campo("ID_PARAMETRO_PAGAMENTO_INSS"), "31");
-    EXPECT_EQ(c.campo("DESCRICAO_PARAMETRO_PAG_INSS"), "Empresas em Geral CNPJ");
-    // 0 does nothing.
-    m.FieldByName("CODIGO_PARAMETRO_PAG_INSS").SetAsFloat(0);
-    c.f().Controle("dbtCodigoPagamentoItau")->DoExit();
-    EXPECT_EQ(c.campo("ID_PARAMETRO_PAGAMENTO_INSS"), "31");
-    // Unknown: the message, identifier and description cleared, the code kept.
-    m.FieldByName("CODIGO_PARAMETRO_PAG_INSS").SetAsFloat(9999);
-    c.agente.expectMessage(ui::mtError, "Atenção! \rCódigo de Pagamento não localizado!", {ui::mrOk}, ui::mrOk);
-    c.f().Controle("dbtCodigoPagamentoItau")->DoExit();
-    EXPECT_EQ(c.campo("ID_PARAMETRO_PAGAMENTO_INSS"), "");
-    EXPECT_EQ(c.campo("DESCRICAO_PARAMETRO_PAG_INSS"), "");
-    EXPECT_EQ(c.campo("CODIGO_PARAMETRO_PAG_INSS"), "9999");
-    EXPECT_TRUE(c.agente.done());
+    {
+        CenarioModalidade c;
+        c.modalidades.codigoPagamento(31, 2100, "Empresas em Geral CNPJ");
+        c.nova(341, "16");
+        c.f().Show();
+        const auto digita = [&c](const char* campo, const char* codigo) {
+            ui::user::type(c.f(), campo, codigo);
+            ui::user::key(c.f(), "Tab");
+        };
+        // Found: identifier and description.
+        digita("dbtCodigoPagamentoItau", "2100");
+        EXPECT_EQ(c.campo("ID_PARAMETRO_PAGAMENTO_INSS"), "31");
+        EXPECT_EQ(c.campo("DESCRICAO_PARAMETRO_PAG_INSS"), "Empresas em Geral CNPJ");
+        // 0 does nothing.
+        digita("dbtCodigoPagamentoItau", "0");
+        EXPECT_EQ(c.campo("ID_PARAMETRO_PAGAMENTO_INSS"), "31");
+        // Unknown: the message, identifier and description cleared, the code kept.
+        c.agente.expectMessage(ui::mtError, "Atenção! \rCódigo de Pagamento não localizado!", {ui::mrOk}, ui::mrOk);
+        digita("dbtCodigoPagamentoItau", "9999");
+        EXPECT_EQ(c.campo("ID_PARAMETRO_PAGAMENTO_INSS"), "");
+        EXPECT_EQ(c.campo("DESCRICAO_PARAMETRO_PAG_INSS"), "");
+        EXPECT_EQ(c.campo("CODIGO_PARAMETRO_PAG_INSS"), "9999");
+        EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
+        // An Itaú payment code survives a change of the payment form only to "DARF NORMAL".
+        digita("dbtCodigoPagamentoItau", "2100");
+        ui::user::type(c.f(), "dbFormaLancamentoItau", "DARF NORMAL");
+        EXPECT_EQ(c.campo("ID_PARAMETRO_PAGAMENTO_INSS"), "31");
+        ui::user::type(c.f(), "dbFormaLancamentoItau", "GPS - GUIA DA PREVIDÊNCIA SOCIAL");
+        EXPECT_EQ(c.campo("ID_PARAMETRO_PAGAMENTO_INSS"), "");
+        c.m().Cancel();
+        c.f().Close();
+    }
     // HSBC: no message, and the identifier goes with the description.
-    m.FieldByName("CODIGO_PARAMETRO_PAG_INSS").SetAsFloat(2100);
-    c.f().Controle("DBEdit11")->DoExit();
-    EXPECT_EQ(c.campo("ID_PARAMETRO_PAGAMENTO_INSS"), "31");
-    m.FieldByName("CODIGO_PARAMETRO_PAG_INSS").SetAsFloat(9999);
-    c.f().Controle("DBEdit11")->DoExit();
-    EXPECT_EQ(c.campo("ID_PARAMETRO_PAGAMENTO_INSS"), "");
-    EXPECT_EQ(c.campo("DESCRICAO_PARAMETRO_PAG_INSS"), "");
-    // An Itaú payment code survives a change of the payment form only to "DARF NORMAL".
-    m.FieldByName("CODIGO_PARAMETRO_PAG_INSS").SetAsFloat(2100);
-    m.FieldByName("ID_PARAMETRO_PAGAMENTO_INSS").SetAsFloat(31);
-    escolhe(c, "dbFormaLancamentoItau", 8);
-    EXPECT_EQ(c.campo("ID_PARAMETRO_PAGAMENTO_INSS"), "31");
-    escolhe(c, "dbFormaLancamentoItau", 9);
-    EXPECT_EQ(c.campo("ID_PARAMETRO_PAGAMENTO_INSS"), "");
+    CenarioModalidade h;
+    h.modalidades.codigoPagamento(31, 2100, "Empresas em Geral CNPJ");
+    h.nova(399, "34");
+    h.f().Show();
+    ui::user::type(h.f(), "DBEdit11", "2100");
+    ui::user::key(h.f(), "Tab");
+    EXPECT_EQ(h.campo("ID_PARAMETRO_PAGAMENTO_INSS"), "31");
+    ui::user::type(h.f(), "DBEdit11", "9999");
+    ui::user::key(h.f(), "Tab");
+    EXPECT_EQ(h.campo("ID_PARAMETRO_PAGAMENTO_INSS"), "");
+    EXPECT_EQ(h.campo("DESCRICAO_PARAMETRO_PAG_INSS"), "");
+    EXPECT_TRUE(h.agente.done()) << testing::PrintToString(h.agente.failures());
+    h.m().Cancel();
+    h.f().Close();
 }
 
 TEST(PayablesModalidadeFormas, GpsListAndFgts) {
@@ -555,39 +566,204 @@ TEST(PayablesModalidadeFormas, ALongPaymentCodeDescriptionIsCutAtALetter) {
     EXPECT_EQ(c.campo("DESCRICAO_PARAMETRO_PAG_INSS"), std::string(249, 'a') + "ç");
 }
 
-TEST(PayablesModalidadeFormas, LeavingTheBradescoDocAndHsbcCreditFieldsFillTheirDefaults) {
+// The clerk picks the payment form, types into a field of its sheet and tabs on: leaving the field
+// fills what the bank's file cannot go without and leads on to the field that follows it.
+TEST(PayablesModalidadeFormas, LeavingTheBradescoPagforAndHsbcFieldsFillTheirDefaultsAndLeadOn) {
     struct Caso {
         int banco;
-        int item;
+        const char* forma;
         const char* campo;
         const char* antes;  // nullptr: empty
-        const char* saida;
+        const char* controle;
+        const char* digitado;
         const char* depois;
+        const char* foco;  // nullptr: not looked at
     };
     const Caso casos[] = {
-        {237, 2, "CAMPO_LIVRE", "D", "AdrockDBDateTimeEdit4", "D"},
-        {237, 2, "CAMPO_LIVRE", "C", "AdrockDBDateTimeEdit4", "C"},
-        {237, 2, "CAMPO_LIVRE", nullptr, "AdrockDBDateTimeEdit4", "C"},
-        {237, 2, "CAMPO_LIVRE", "X", "AdrockDBDateTimeEdit4", "C"},
-        {237, 2, "FINALIDADE_DOC", nullptr, "AdrockRadioGroup2", "1"},
-        {237, 2, "FINALIDADE_DOC", "12", "AdrockRadioGroup2", "12"},
-        {237, 2, "TIPO_CONTA", "2", "AdrockRadioGroup3", "01"},
-        {237, 2, "TIPO_CONTA", "1", "AdrockRadioGroup3", "01"},
-        {237, 2, "TIPO_CONTA", nullptr, "AdrockRadioGroup3", "01"},
-        {237, 2, "TIPO_CONTA", "11", "AdrockRadioGroup3", "11"},
-        {399, 0, "FINALIDADE_DOC", nullptr, "dbeCnpjFavHSBC", "20"},
-        {399, 0, "FINALIDADE_DOC", "30", "dbeCnpjFavHSBC", "30"},
-        {399, 0, "FINALIDADE_DOC", nullptr, "rgTipoContaHSBC", "20"},
-        {399, 0, "FINALIDADE_DOC", "95", "rgTipoContaHSBC", "95"},
+        {237, "TED STR", "CAMPO_LIVRE", "D", "AdrockDBDateTimeEdit4", "10:00", "D", "AdrockRadioGroup2"},
+        {237, "TED STR", "CAMPO_LIVRE", "C", "AdrockDBDateTimeEdit4", "10:00", "C", "AdrockRadioGroup2"},
+        {237, "TED STR", "CAMPO_LIVRE", nullptr, "AdrockDBDateTimeEdit4", "10:00", "C", "AdrockRadioGroup2"},
+        {237, "TED STR", "CAMPO_LIVRE", "X", "AdrockDBDateTimeEdit4", "10:00", "C", "AdrockRadioGroup2"},
+        {237, "DOC - Documento Ordem de Crédito", "FINALIDADE_DOC", nullptr, "AdrockRadioGroup2", "C (Outra Titularidade)", "1",
+         "AdrockRadioGroup3"},
+        {237, "DOC - Documento Ordem de Crédito", "FINALIDADE_DOC", "12", "AdrockRadioGroup2", "D (Mesma Titularidade)", "12",
+         "AdrockRadioGroup4"},
+        {237, "DOC - Documento Ordem de Crédito", "TIPO_CONTA", "2", "AdrockRadioGroup3", "Pagamento a Fornecedores", "01",
+         "rgTipoContaBradescoDoc"},
+        {237, "DOC - Documento Ordem de Crédito", "TIPO_CONTA", "1", "AdrockRadioGroup3", "Pagamento a Fornecedores", "01",
+         "rgTipoContaBradescoDoc"},
+        {237, "DOC - Documento Ordem de Crédito", "TIPO_CONTA", nullptr, "AdrockRadioGroup3", "Outros", "01",
+         "rgTipoContaBradescoDoc"},
+        {237, "DOC - Documento Ordem de Crédito", "TIPO_CONTA", "11", "AdrockRadioGroup3", "Outros", "11", nullptr},
+        {237, "DOC - Documento Ordem de Crédito", "TIPO_CONTA", "02", "rgTipoContaBradescoDoc", "Conta Corrente Conjunta", "11",
+         nullptr},
+        {237, "Rastreamento de Titulo (DDA)", "TIPO_DOCUMENTO", nullptr, "rgTipoContaBradescoDDA", "Poupança", "01",
+         "rgTipoDocumentoBradescoDDA"},
+        {237, "Rastreamento de Titulo (DDA)", "TIPO_DOCUMENTO", "04", "rgTipoContaBradescoDDA", "Poupança", "04",
+         "rgTipoDocumentoBradescoDDA"},
+        {237, "Rastreamento de Titulo (DDA)", "TIPO_CONTA", nullptr, "rgTipoContaBradescoDDA", "Poupança", "2", nullptr},
+        {399, "Crédito Conta Corrente", "FINALIDADE_DOC", nullptr, "dbeCnpjFavHSBC", "11222333000181", "20", nullptr},
+        {399, "Crédito Conta Corrente", "FINALIDADE_DOC", "30", "dbeCnpjFavHSBC", "11222333000181", "30", nullptr},
+        {399, "Crédito Conta Corrente", "FINALIDADE_DOC", nullptr, "rgTipoContaHSBC", "Poupança", "20", nullptr},
+        {399, "Crédito Conta Corrente", "FINALIDADE_DOC", "95", "rgTipoContaHSBC", "Poupança", "95", nullptr},
     };
     for (const Caso& k : casos) {
-        SCOPED_TRACE(std::string(k.saida) + " " + k.campo + "=" + (k.antes ? k.antes : "(vazio)"));
+        SCOPED_TRACE(std::string(k.controle) + " " + k.campo + "=" + (k.antes ? k.antes : "(vazio)"));
         CenarioModalidade c;
+        if (k.banco == 237) c.modalidades.banco(237, "PAGFOR", "BRADESCO");
         c.nova(k.banco, "", k.banco == 237 ? "PAGFOR" : "CNAB 240");
-        escolhe(c, k.banco == 237 ? "DBComboBox1" : "DBComboBox2", k.item);
+        c.f().Show();
+        ui::user::type(c.f(), k.banco == 237 ? "DBComboBox1" : "DBComboBox2", k.forma);
         if (k.antes) c.m().FieldByName(k.campo).SetAsString(k.antes);
         else c.m().FieldByName(k.campo).Clear();
-        c.f().Controle(k.saida)->DoExit();
+        ui::user::type(c.f(), k.controle, k.digitado);
+        ui::user::key(c.f(), "Tab");
         EXPECT_EQ(c.campo(k.campo), k.depois);
+        if (k.foco) {
+            ASSERT_NE(c.f().ActiveControl(), nullptr);
+            EXPECT_EQ(c.f().ActiveControl()->Name(), k.foco);
+        }
+        EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
+        c.m().Cancel();
+        c.f().Close();
+    }
+}
+
+// The supplier's bank of the Bradesco PAGFOR credit, DOC and tracking sheets and of both HSBC sheets:
+// F3 in the edit lists every bank of the register, the pick goes into the row and the sheet names the
+// bank (the DOC sheet through the credit sheet's edit, which shows the same field).
+TEST(PayablesModalidadeFormas, TheBradescoPagforAndHsbcBankEditsLookUpEveryBank) {
+    struct Caso {
+        int banco;
+        const char* forma;
+        const char* edit;
+        const char* rotulo;  // the liquidation sheet's bank label; else the bank credited
+    };
+    const Caso casos[] = {
+        {237, "Crédito Conta Corrente", "DBEdit19", nullptr},
+        {237, "DOC - Documento Ordem de Crédito", "dbeCodBancoFornBradescoDoc", nullptr},
+        {237, "Rastreamento de Titulo (DDA)", "dbeCodBancoFornBradescoDDA", nullptr},
+        {399, "Crédito Conta Corrente", "DBEdit6", nullptr},
+        {399, "Liquidação de Títulos em Carteira de Cobrança no HSBC", "DBEdit13", "Label21"},
+    };
+    for (const Caso& k : casos) {
+        SCOPED_TRACE(k.edit);
+        CenarioModalidade c;
+        DialogoPesquisa pesquisa;
+        if (k.banco == 237) c.modalidades.banco(237, "PAGFOR", "BRADESCO");
+        c.nova(k.banco, "", k.banco == 237 ? "PAGFOR" : "CNAB 240");
+        c.f().Show();
+        ui::user::type(c.f(), k.banco == 237 ? "DBComboBox1" : "DBComboBox2", k.forma);
+        int linhas = 0;
+        c.agente.expectForm("TF_PesquisaGlobal", [&linhas](ui::Form& f) {
+            auto& p = dynamic_cast<shell::forms::TF_PesquisaGlobal&>(f);
+            linhas = p.Query.RecordCount();
+            ASSERT_TRUE(p.Query.Locate("Código", data::Variant(33)));
+            ui::user::press(f, "B_OK");
+        });
+        ui::user::press(c.f(), k.edit);
+        ui::user::key(c.f(), "F3");
+        EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
+        EXPECT_EQ(linhas, 12) << "every bank of the register";
+        EXPECT_EQ(c.campo("CODIGO_BANCO_FORNECEDOR"), "33");
+        if (k.rotulo) EXPECT_EQ(c.f().Controle(k.rotulo)->Caption(), "SANTANDER");
+        else EXPECT_EQ(c.campo("BANCO_CREDITO"), "SANTANDER");
+        c.m().Cancel();
+        c.f().Close();
+    }
+}
+
+// Leaving the tracking sheet's bank names it and shows the slip's data only for a slip of another bank.
+TEST(PayablesModalidadeFormas, TheTrackingSheetShowsTheSlipsDataForAnotherBanksSlip) {
+    struct Caso {
+        const char* banco;
+        const char* nome;
+        bool dados;
+    };
+    for (const Caso& k : {Caso{"341", "ITAU", true}, Caso{"237", "BRADESCO", false}, Caso{"", "", false}}) {
+        SCOPED_TRACE(k.banco);
+        CenarioModalidade c;
+        c.modalidades.banco(237, "PAGFOR", "BRADESCO");
+        c.nova(237, "", "PAGFOR");
+        c.f().Show();
+        ui::user::type(c.f(), "DBComboBox1", "Rastreamento de Titulo (DDA)");
+        ui::user::type(c.f(), "dbeCodBancoFornBradescoDDA", k.banco);
+        ui::user::key(c.f(), "Tab");
+        EXPECT_EQ(c.campo("BANCO_CREDITO"), k.nome);
+        EXPECT_EQ(c.visivel("Panel14"), k.dados);
+        if (k.dados) {
+            ui::user::type(c.f(), "Motivo Alegação", "03");
+            ui::user::key(c.f(), "Tab");
+            EXPECT_EQ(c.campo("CODIGO_MOTIVO_ALEGACAO"), "03");
+        }
+        c.m().Cancel();
+        c.f().Close();
+    }
+}
+
+// HSBC "Liquidação de Títulos em Carteira em outros Bancos" shows its sheet without running the
+// sheet's bank exit: a bank of the row keeps the bar-code type the row has.
+TEST(PayablesModalidadeFormas, TheHsbcOtherBanksLiquidationRunsNoBankExit) {
+    for (const bool hsbc : {true, false}) {
+        SCOPED_TRACE(hsbc ? "HSBC" : "outros bancos");
+        CenarioModalidade c;
+        c.fixture.row("KORVA_FIN.TIPO_CODBAR",
+                      {{"ID_TIPO_CODBAR", 7}, {"CODIGO_BANCO", 341}, {"DESCRICAO", "Itaú padrão"}, {"CODIGO_BARRA_PADRAO", 1}});
+        c.nova(399, "");
+        c.m().FieldByName("CODIGO_BANCO_FORNECEDOR").SetAsFloat(341);
+        c.f().Show();
+        ui::user::type(c.f(), "DBComboBox2",
+                       hsbc ? "Liquidação de Títulos em Carteira de Cobrança no HSBC" : "Liquidação de Títulos em Carteira em outros Bancos");
+        EXPECT_EQ(c.campo("CODIGO_BANCO_FORNECEDOR"), "341");
+        EXPECT_EQ(c.campo("ID_TIPO_CODBAR"), hsbc ? "7" : "");
+        EXPECT_EQ(c.f().Controle("Label21")->Caption(), hsbc ? "ITAU" : "");
+        EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
+        c.m().Cancel();
+        c.f().Close();
+    }
+}
+
+// The bill sheets' buttons beside a typed line empty its four blocks and the row's line; the focus
+// stays where it was.
+TEST(PayablesModalidadeFormas, TheBillSheetsLineButtonsEmptyItsFourBlocks) {
+    struct Caso {
+        int banco;
+        const char* seletor;
+        const char* botao;
+        const char* blocos[4];
+    };
+    const Caso casos[] = {
+        {33, "rgTipoLayoutSantanderCtaTriComCodigoBarra", "SpeedButton28",
+         {"edtLinDig1SantanderCtaTriComCodigoBarra", "edtLinDig2SantanderCtaTriComCodigoBarra",
+          "edtLinDig3SantanderCtaTriComCodigoBarra", "edtLinDig4SantanderCtaTriComCodigoBarra"}},
+        {756, "RdGTipoLayoutTributosSicoob", "SpeedButton32",
+         {"EdtLinDig1SicoobCtaTriComCodigoBarra", "EdtLinDig2SicoobCtaTriComCodigoBarra", "EdtLinDig3SicoobCtaTriComCodigoBarra",
+          "EdtLinDig4SicoobCtaTriComCodigoBarra"}},
+        {237, "rgTipoLayoutBradescoCtaTriComCodigoBarra", "SpeedButton13",
+         {"edtLinDig1BradescoCtaTriComCodigoBarra", "edtLinDig2BradescoCtaTriComCodigoBarra",
+          "edtLinDig3BradescoCtaTriComCodigoBarra", "edtLinDig4BradescoCtaTriComCodigoBarra"}},
+        {41, "RdGTipoLayoutTributosBanrisul", "btnBanrisulCodBrrasLimpaLinhaDigitavel",
+         {"EdtLinDig1BanrisulCtaTriComCodigoBarra", "edtLinDig2BanrisulCtaTriComCodigoBarra",
+          "edtLinDig3BanrisulCtaTriComCodigoBarra", "edtLinDig4BanrisulCtaTriComCodigoBarra"}},
+        {637, "RdGTipoLayoutTributosSofisa", "btnSofisaCodBrrasLimpaLinhaDigitavel",
+         {"EdtLinDig1SofisaCtaTriComCodigoBarra", "EdtLinDig2SofisaCtaTriComCodigoBarra", "EdtLinDig3SofisaCtaTriComCodigoBarra",
+          "EdtLinDig4SofisaCtaTriComCodigoBarra"}},
+    };
+    for (const Caso& k : casos) {
+        SCOPED_TRACE(k.botao);
+        CenarioModalidade c;
+        c.edita({{"CODIGO_BANCO_MODALIDADE", k.banco}, {"MODALIDADE_PAGAMENTO", "11"},
+                 {"LINHA_DIGITAVEL_BOLETO", "836300000020345600012024701171234563789012345672"}});
+        c.f().Show();
+        ui::user::type(c.f(), k.seletor, "Linha Digitável");
+        EXPECT_EQ(c.f().Controle(k.blocos[1])->Text(), "345600012024");
+        ui::user::press(c.f(), k.botao);
+        for (const char* b : k.blocos) EXPECT_EQ(c.f().Controle(b)->Text(), "") << b;
+        EXPECT_EQ(c.campo("LINHA_DIGITAVEL_BOLETO"), "");
+        ASSERT_NE(c.f().ActiveControl(), nullptr);
+        EXPECT_EQ(c.f().ActiveControl()->Name(), k.seletor);
+        EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
+        c.m().Cancel();
+        c.f().Close();
     }
 }

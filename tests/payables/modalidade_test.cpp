@@ -34,24 +34,30 @@ long long linhas(CenarioModalidade& c) {
 TEST(PayablesModalidade, TheBankTabFollowsThePayingBankAndItsLayout) {
     CenarioModalidade c;
     c.nova(0, "01");
+    c.f().Show();
     EXPECT_TRUE(abasVisiveis(c).empty());
-    c.m().FieldByName("CODIGO_BANCO_MODALIDADE").SetAsFloat(237);
-    c.f().Controle("DBEdit2")->DoExit();  // bank 237 on "CNAB 240"
+    const auto banco = [&c](const char* codigo) {
+        ui::user::type(c.f(), "DBEdit2", codigo);
+        ui::user::key(c.f(), "Tab");
+    };
+    banco("237");  // on "CNAB 240"
     EXPECT_EQ(abasVisiveis(c), std::vector<std::string>{"TabBradescoCNAB240"});
     EXPECT_EQ(c.campo("BANCO_MODALIDADE"), "BRADESCO");
     c.modalidades.banco(237, "PAGFOR");
-    c.f().Controle("DBEdit2")->DoExit();
+    banco("237");
     EXPECT_EQ(abasVisiveis(c), std::vector<std::string>{"TabBradesco"});
-    // A paying bank without a layout: the message, the eleven tabs hidden, the code kept.
+    // A paying bank without a layout: the message, the eleven tabs hidden, the code kept, the clerk
+    // still on it.
     c.modalidades.banco(341, "");
-    c.m().FieldByName("CODIGO_BANCO_MODALIDADE").SetAsFloat(341);
-    c.f().MostraTabBanco();
-    ASSERT_TRUE(c.aba("TabItau"));
     c.agente.expectMessage(ui::mtError, "Banco não Localizado! Por favor, verifique!", {ui::mrOk}, ui::mrOk);
-    EXPECT_THROW(c.f().Controle("DBEdit2")->DoExit(), data::EAbort);
+    banco("341");
     EXPECT_TRUE(abasVisiveis(c).empty());
     EXPECT_EQ(c.campo("CODIGO_BANCO_MODALIDADE"), "341");
-    EXPECT_TRUE(c.agente.done()) << c.agente.pending().size();
+    ASSERT_NE(c.f().ActiveControl(), nullptr);
+    EXPECT_EQ(c.f().ActiveControl()->Name(), "DBEdit2");
+    EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
+    c.m().Cancel();
+    c.f().Close();
 }
 
 TEST(PayablesModalidade, BanrisulPixChecksStopTheSaveOutsideReturnMode) {

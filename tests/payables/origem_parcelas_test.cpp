@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "CenarioTitulo.h"
+#include "platform/ui/Actions.h"
 #include "payables/RegistroArea.h"
 #include "payables/TituloPagarNota.h"
 #include "payables/U_GerarParcelasContasPagar.h"
@@ -103,16 +104,18 @@ TEST(PayablesOrigem, AContractOfAnotherSupplierIsRefused) {
     c.fx().row("KORVA_FIN.CONTRATO", {{"ID_CONTRATO", 32}, {"ID_TIPO_CONTRATO", 1}});
     c.fx().row("KORVA_FIN.CONTRATO", {{"ID_CONTRATO", 33}, {"ID_TIPO_CONTRATO", 1}, {"CODIGO_FORNECEDOR", 100}});
     c.abre(c.titulo({{"ORIGEM", "T"}}));
-    auto& d = c.detalhe();
-    c.q().Edit();
-    for (double contrato : {32.0, 33.0}) {
-        c.q().FieldByName("ID_CONTRATO").SetAsFloat(contrato);
-        EXPECT_NO_THROW(d.DBEdit18->DoExit()) << contrato;
-    }
-    c.q().FieldByName("ID_CONTRATO").SetAsFloat(31);
-    c.agente.expectMessage(ui::mtWarning, "Este contrato não pertence a este fornecedor !", {mrOk}, mrOk);
-    EXPECT_THROW(d.DBEdit18->DoExit(), ui::EAbort);
-    EXPECT_TRUE(c.agente.done());
+    c.naTela([&](payables::TF_Titulo_Pagar_Detalhe& d) {
+        for (const char* contrato : {"32", "33"}) {
+            c.digita("DBEdit18", contrato);
+            EXPECT_NE(d.ActiveControl(), d.DBEdit18) << contrato;
+            EXPECT_TRUE(c.agente.done()) << contrato;
+        }
+        c.agente.expectMessage(ui::mtWarning, "Este contrato não pertence a este fornecedor !", {mrOk}, mrOk);
+        c.digita("DBEdit18", "31");
+        EXPECT_EQ(d.ActiveControl(), d.DBEdit18) << "refused: the clerk stays on the contract";
+        c.q().FieldByName("ID_CONTRATO").SetAsFloat(33);
+    });
+    EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
 }
 
 TEST(PayablesOrigem, AnAdvanceShowsWhatIsLeftOfIt) {

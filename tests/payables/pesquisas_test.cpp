@@ -46,23 +46,26 @@ TEST(PayablesPesquisas, EachLookUpWritesItsCodeAndRunsTheExit) {
         const char* procura = nullptr;
     };
     const std::vector<Caso> casos = {
-        {"empresa", "TF_PesquisaGlobal5", 2, [](TF_Titulo_Pagar_Detalhe& d) { d.b_Empresa->Click(); }, "CODIGO_EMPRESA", "1",
+        {"empresa", "TF_PesquisaGlobal5", 2, [](TF_Titulo_Pagar_Detalhe& d) { ui::user::press(d, "b_Empresa"); }, "CODIGO_EMPRESA", "1",
          "RAZAO_SOCIAL_EMPRESA", "EMPRESA 1"},
-        {"local", "TF_PesquisaGlobal5", 2, [](TF_Titulo_Pagar_Detalhe& d) { d.B_Local->Click(); }, "CODIGO_EMPRESA_LOCAL", "1",
+        {"local", "TF_PesquisaGlobal5", 2, [](TF_Titulo_Pagar_Detalhe& d) { ui::user::press(d, "B_Local"); }, "CODIGO_EMPRESA_LOCAL", "1",
          "RAZAO_SOCIAL_LOCAL", "EMPRESA 1"},
-        {"espécie", "TF_PesquisaGlobal", 3, [](TF_Titulo_Pagar_Detalhe& d) { d.B_Especie->Click(); }, "CODIGO_ESPECIE", "DUP",
+        {"espécie", "TF_PesquisaGlobal", 3, [](TF_Titulo_Pagar_Detalhe& d) { ui::user::press(d, "B_Especie"); }, "CODIGO_ESPECIE", "DUP",
          "DESCRICAO_ESPECIE_TITULO", "DUPLICATA"},
         {"fornecedor por F3", "TF_PesquisaGlobal5", 1,
          [](TF_Titulo_Pagar_Detalhe& d) {
-             int f3 = 114;
-             d.DBEdit2->OnKeyDown(d.DBEdit2, f3, 0);
+             ui::user::press(d, "DBEdit2");
+             ui::user::key(d, "F3");
          },
          "CODIGO_FORNECEDOR", "100", "RAZAO_SOCIAL_FORNECEDOR", "FRIGORIFICO BOI GORDO"},
-        {"moeda", "TF_PesquisaGlobal", 2, [](TF_Titulo_Pagar_Detalhe& d) { d.b_indice->Click(); }, "CODIGO_INDICE", "1",
+        {"moeda", "TF_PesquisaGlobal", 2, [](TF_Titulo_Pagar_Detalhe& d) { ui::user::press(d, "b_indice"); }, "CODIGO_INDICE", "1",
          "CODIGO_INDICE", "1"},
-        {"banco", "TF_PesquisaGlobal", 1, [](TF_Titulo_Pagar_Detalhe& d) { d.b_Banco->Click(); }, "CODIGO_BANCO", "237", "NOME_BANCO",
+        {"banco", "TF_PesquisaGlobal", 1, [](TF_Titulo_Pagar_Detalhe& d) { ui::user::press(d, "b_Banco"); }, "CODIGO_BANCO", "237", "NOME_BANCO",
          "BRADESCO", "BRAD%"},
-        {"favorecido", "TF_PesquisaGlobal5", 1, [](TF_Titulo_Pagar_Detalhe& d) { d.btnFavorecido->Click(); }, "CODIGO_FAVORECIDO",
+        {"favorecido", "TF_PesquisaGlobal5", 1, [](TF_Titulo_Pagar_Detalhe& d) {
+             ui::user::tab(d, "tbFavorecido");
+             ui::user::press(d, "btnFavorecido");
+         }, "CODIGO_FAVORECIDO",
          "200", "RAZAO_FAVORECIDO", "JOSE DA SILVA"},
     };
     for (const Caso& k : casos) {
@@ -74,24 +77,25 @@ TEST(PayablesPesquisas, EachLookUpWritesItsCodeAndRunsTheExit) {
         c.fx().row("KORVA_FIN.BANCO", {{"CODIGO_BANCO", 1}, {"NOME", "BANCO DO BRASIL"}});
         c.fx().row("KORVA_FIN.CONTA_CORRENTE_ENTIDADE", {{"ID_CONTA_CORRENTE_ENTIDADE", 8}, {"ID_ENTIDADE", 10}, {"ID_ENTIDADE_FAVORECIDO", 20},
                                                          {"CODIGO_BANCO", 237}, {"AGENCIA", "1"}, {"CONTA", "2"}});
-        c.novo();
-        c.q().FieldByName("CODIGO_EMPRESA").SetAsFloat(2);
-        c.q().FieldByName("CODIGO_ESPECIE").Clear();
-        c.q().FieldByName("RAZAO_SOCIAL_FORNECEDOR").Clear();
         int vistas = -1;
-        c.agente.expectForm(k.dialogo, [&](ui::Form& f) {
-            if (k.procura) {
-                ui::user::type(f, "Word_Search", k.procura);
-                ui::user::press(f, "B_Pesquisa");
-            }
-            vistas = linhas(f);
-            ui::user::press(f, "B_OK");
+        c.novoNaTela([&](TF_Titulo_Pagar_Detalhe& d) {
+            c.q().FieldByName("CODIGO_EMPRESA").SetAsFloat(2);
+            c.q().FieldByName("CODIGO_ESPECIE").Clear();
+            c.q().FieldByName("RAZAO_SOCIAL_FORNECEDOR").Clear();
+            c.agente.expectForm(k.dialogo, [&](ui::Form& f) {
+                if (k.procura) {
+                    ui::user::type(f, "Word_Search", k.procura);
+                    ui::user::press(f, "B_Pesquisa");
+                }
+                vistas = linhas(f);
+                ui::user::press(f, "B_OK");
+            });
+            k.clica(d);
+            EXPECT_EQ(c.q().FieldByName(k.campo).AsString(), k.valor) << k.nome;
+            EXPECT_EQ(c.q().FieldByName(k.descricao).AsString(), k.textoDescricao) << k.nome;
         });
-        k.clica(c.detalhe());
         EXPECT_TRUE(c.agente.done()) << k.nome << ": " << testing::PrintToString(c.agente.failures());
         EXPECT_EQ(vistas, k.linhas) << k.nome;
-        EXPECT_EQ(c.q().FieldByName(k.campo).AsString(), k.valor) << k.nome;
-        EXPECT_EQ(c.q().FieldByName(k.descricao).AsString(), k.textoDescricao) << k.nome;
     }
 }
 

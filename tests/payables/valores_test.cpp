@@ -15,26 +15,40 @@ namespace {
 
 data::Variant dia(double d) { return data::Variant(data::DateTime{d}); }
 
+// A new title of the currency `indice` on the screen: the clerk types its value 100 and tabs on; `confere`
+// reads the title then, before it is given up.
+void novoNaTela(Cenario& c, double indice, const std::function<void(data::DataSet&)>& confere) {
+    c.agente.expectForm("TF_Titulo_Pagar_Detalhe", [&](ui::Form& f) {
+        auto& d = dynamic_cast<payables::TF_Titulo_Pagar_Detalhe&>(f);
+        data::Query& t = d.Browse().Q_TituloPagar;
+        t.FieldByName("CODIGO_INDICE").SetAsFloat(indice);
+        ui::user::type(f, "DBEdit7", "100");
+        ui::user::key(f, "Tab");
+        confere(t);
+        t.Cancel();
+        f.Close();
+    });
+    payables::AdicionaTituloNota(false, {});
+    EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
+}
+
 }  // namespace
 
 TEST(PayablesValores, ThePercentagesGiveTheFineAndTheDailyInterestUnrounded) {
     Cenario c;
-    c.abre(c.titulo());
-    auto& d = c.detalhe();
-    c.q().Edit();
-    c.q().FieldByName("VALOR").SetAsFloat(1000);
-    c.q().FieldByName("JUROS_MULTA").SetAsFloat(2);
-    d.dbMultaPerc->DoExit();
-    EXPECT_DOUBLE_EQ(c.q().FieldByName("MULTA").AsFloat(), 20);
-    c.q().FieldByName("VALOR_JUROS").SetAsFloat(15);
-    c.q().FieldByName("JUROS_MORA").SetAsFloat(0.033);
-    d.dbMoraPerc->DoExit();
-    EXPECT_NEAR(c.q().FieldByName("MORA_DIARIA").AsFloat(), 0.33, 1e-12);
-    EXPECT_DOUBLE_EQ(c.q().FieldByName("VALOR_JUROS").AsFloat(), 0) << "daily interest and interest value exclude each other";
-    c.q().FieldByName("VALOR_JUROS").SetAsFloat(15);
-    d.DBEdit12->DoExit();
-    EXPECT_DOUBLE_EQ(c.q().FieldByName("MORA_DIARIA").AsFloat(), 0);
-    EXPECT_DOUBLE_EQ(c.q().FieldByName("JUROS_MORA").AsFloat(), 0);
+    c.abre(c.titulo({{"VALOR", 1000.0}}));
+    c.naTela([&](payables::TF_Titulo_Pagar_Detalhe&) {
+        c.digita("dbMultaPerc", "2");
+        EXPECT_DOUBLE_EQ(c.q().FieldByName("MULTA").AsFloat(), 20);
+        c.digita("DBEdit12", "15");
+        c.digita("dbMoraPerc", "0,033");
+        EXPECT_NEAR(c.q().FieldByName("MORA_DIARIA").AsFloat(), 0.33, 1e-12);
+        EXPECT_DOUBLE_EQ(c.q().FieldByName("VALOR_JUROS").AsFloat(), 0) << "daily interest and interest value exclude each other";
+        c.digita("DBEdit12", "15");
+        EXPECT_DOUBLE_EQ(c.q().FieldByName("MORA_DIARIA").AsFloat(), 0);
+        EXPECT_DOUBLE_EQ(c.q().FieldByName("JUROS_MORA").AsFloat(), 0);
+    });
+    EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
 }
 
 // 10/03/2025, the scenario's day, is a Monday.
@@ -61,8 +75,8 @@ TEST(PayablesValores, TheNetValueOfTheForm) {
         Cenario c;
         c.relogio.setNow(k.hoje + 0.5);
         c.abre(c.titulo());
+        c.naTela([&](payables::TF_Titulo_Pagar_Detalhe& d) {
         data::Query& q = c.q();
-        q.Edit();
         q.FieldByName("VALOR").SetAsFloat(k.valor);
         if (k.vencimentoOriginal > 0) q.FieldByName("DATA_VENCIMENTO_ORIGINAL").SetValue(dia(k.vencimentoOriginal));
         else q.FieldByName("DATA_VENCIMENTO_ORIGINAL").Clear();
@@ -73,9 +87,12 @@ TEST(PayablesValores, TheNetValueOfTheForm) {
         if (k.dataDesconto > 0) q.FieldByName("DATA_DESCONTO").SetValue(dia(k.dataDesconto));
         q.FieldByName("TAXA_BOLETO").SetAsFloat(k.taxa);
         if (k.baixado) q.FieldByName("DATA_BAIXA").SetValue(dia(k.hoje - 1));
-        EXPECT_NEAR(c.detalhe().ValorAtualizadoTitulo(), k.esperado, 1e-9) << k.nome;
-        c.detalhe().DBEdit9->DoExit();
+        EXPECT_NEAR(d.ValorAtualizadoTitulo(), k.esperado, 1e-9) << k.nome;
+        // The clerk goes through "Mora Diária" as it stands.
+        c.digita("DBEdit9", d.DBEdit9->Text());
         EXPECT_NEAR(q.FieldByName("VALOR_LIQUIDO").AsFloat(), k.esperado, 1e-9) << k.nome;
+        });
+        EXPECT_TRUE(c.agente.done()) << k.nome << testing::PrintToString(c.agente.failures());
     }
 }
 
@@ -90,16 +107,14 @@ TEST(PayablesValores, ANewTitleTakesItsAmountsInBothCurrencies) {
         c.fx().config({{"MOEDA_NACIONAL", k.nacional}});
         c.fx().row("KORVA_FIN.INDICE", {{"CODIGO_INDICE", 7}, {"DESCRICAO", "REAL NOVO"}, {"MASCARA", ",0.00"}, {"CIFRA", "R$"}});
         c.fx().row("KORVA_FIN.COTACAO_INDICE", {{"CODIGO_INDICE", 2}, {"DATA", db::Value::dateTime(hoje() - 3)}, {"VALOR", 5.2}});
-        c.novo();
-        c.q().FieldByName("CODIGO_INDICE").SetAsFloat(k.indice);
-        c.q().FieldByName("VALOR").SetAsFloat(100);
-        c.detalhe().DBEdit7->DoExit();
-        const auto v = [&c](const char* col) { return c.q().FieldByName(col).AsFloat(); };
-        EXPECT_NEAR(v("VALOR_TOTAL"), k.total, 1e-9) << k.nacional << "/" << k.indice;
-        EXPECT_NEAR(v("VALOR_TITULO"), k.titulo, 1e-9) << k.nacional << "/" << k.indice;
-        EXPECT_NEAR(v("VALOR_ATUALIZADO"), k.atualizado, 1e-9) << k.nacional << "/" << k.indice;
-        EXPECT_NEAR(v("VALOR_ABERTO"), k.aberto, 1e-9) << k.nacional << "/" << k.indice;
-        EXPECT_NEAR(v("COTACAO_HOJE"), k.cotacao, 1e-9);
+        novoNaTela(c, k.indice, [&](data::DataSet& t) {
+            const auto v = [&t](const char* col) { return t.FieldByName(col).AsFloat(); };
+            EXPECT_NEAR(v("VALOR_TOTAL"), k.total, 1e-9) << k.nacional << "/" << k.indice;
+            EXPECT_NEAR(v("VALOR_TITULO"), k.titulo, 1e-9) << k.nacional << "/" << k.indice;
+            EXPECT_NEAR(v("VALOR_ATUALIZADO"), k.atualizado, 1e-9) << k.nacional << "/" << k.indice;
+            EXPECT_NEAR(v("VALOR_ABERTO"), k.aberto, 1e-9) << k.nacional << "/" << k.indice;
+            EXPECT_NEAR(v("COTACAO_HOJE"), k.cotacao, 1e-9);
+        });
     }
 }
 
@@ -109,14 +124,12 @@ TEST(PayablesValores, ANewTitleInIndexOneIsNationalWhateverTheConfigurationSays)
     Cenario c;
     c.fx().config({{"MOEDA_NACIONAL", 7}});
     c.fx().row("KORVA_FIN.COTACAO_INDICE", {{"CODIGO_INDICE", 1}, {"DATA", db::Value::dateTime(hoje() - 3)}, {"VALOR", 2}});
-    c.novo();
-    c.q().FieldByName("CODIGO_INDICE").SetAsFloat(1);
-    c.q().FieldByName("VALOR").SetAsFloat(100);
-    c.detalhe().DBEdit7->DoExit();
-    EXPECT_NEAR(c.q().FieldByName("VALOR_TOTAL").AsFloat(), 200, 1e-9);
-    EXPECT_NEAR(c.q().FieldByName("VALOR_TITULO").AsFloat(), 100, 1e-9);
-    EXPECT_NEAR(c.q().FieldByName("VALOR_ATUALIZADO").AsFloat(), 200, 1e-9);
-    EXPECT_NEAR(c.q().FieldByName("VALOR_ABERTO").AsFloat(), 100, 1e-9);
+    novoNaTela(c, 1, [](data::DataSet& t) {
+        EXPECT_NEAR(t.FieldByName("VALOR_TOTAL").AsFloat(), 200, 1e-9);
+        EXPECT_NEAR(t.FieldByName("VALOR_TITULO").AsFloat(), 100, 1e-9);
+        EXPECT_NEAR(t.FieldByName("VALOR_ATUALIZADO").AsFloat(), 200, 1e-9);
+        EXPECT_NEAR(t.FieldByName("VALOR_ABERTO").AsFloat(), 100, 1e-9);
+    });
 }
 
 // Another currency shows the foreign side of the payment-history totals at once, under its symbol, and
@@ -124,71 +137,68 @@ TEST(PayablesValores, ANewTitleInIndexOneIsNationalWhateverTheConfigurationSays)
 TEST(PayablesValores, ACurrencyChangeShowsTheForeignPanelsAtOnce) {
     Cenario c;
     c.abre(c.titulo());
-    auto& d = c.detalhe();
-    c.q().Edit();
-    c.q().FieldByName("CODIGO_INDICE").SetAsFloat(2);
-    d.DBEdit4->DoExit();
-    EXPECT_TRUE(d.pCotacao->Visible());
-    EXPECT_TRUE(d.pMoedaEstrangeira->Visible());
-    EXPECT_EQ(d.pMoedaNacional->Width, 409);
-    EXPECT_EQ(d.lbMoedaEstrangeira->Caption(), "US$");
-    c.q().FieldByName("CODIGO_INDICE").SetAsFloat(1);
-    d.DBEdit4->DoExit();
-    EXPECT_FALSE(d.pCotacao->Visible());
-    EXPECT_FALSE(d.pMoedaEstrangeira->Visible());
-    EXPECT_EQ(d.pMoedaNacional->Width, 608);
-    c.q().FieldByName("CODIGO_INDICE").SetAsFloat(2);
-    d.PageControl1->SelectTab(d.TabSheet3);
-    EXPECT_TRUE(d.pMoedaEstrangeira->Visible());
+    c.naTela([&](payables::TF_Titulo_Pagar_Detalhe& d) {
+        c.digita("DBEdit4", "2");
+        EXPECT_TRUE(d.pCotacao->Visible());
+        EXPECT_TRUE(d.pMoedaEstrangeira->Visible());
+        EXPECT_EQ(d.pMoedaNacional->Width, 409);
+        EXPECT_EQ(d.lbMoedaEstrangeira->Caption(), "US$");
+        c.digita("DBEdit4", "1");
+        EXPECT_FALSE(d.pCotacao->Visible());
+        EXPECT_FALSE(d.pMoedaEstrangeira->Visible());
+        EXPECT_EQ(d.pMoedaNacional->Width, 608);
+        c.digita("DBEdit4", "2");
+        ui::user::tab(d, "TabSheet3");
+        EXPECT_TRUE(d.pMoedaEstrangeira->Visible());
+    });
+    EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
 }
 
 TEST(PayablesValores, TheDueDateAndTheDiscountDeadline) {
     Cenario c;
     c.abre(c.titulo());
-    auto& d = c.detalhe();
-    c.q().Edit();
-    c.q().FieldByName("DATA_VENCIMENTO").Clear();
-    c.agente.expectMessage(ui::mtInformation, "Atenção! Informe a data de vencimento! ", {mrOk}, mrOk);
-    EXPECT_THROW(d.DBDateEdit3->DoExit(), ui::EAbort);
+    c.naTela([&](payables::TF_Titulo_Pagar_Detalhe& d) {
+        c.agente.expectMessage(ui::mtInformation, "Atenção! Informe a data de vencimento! ", {mrOk}, mrOk);
+        c.digita("DBDateEdit3", "");
+        ASSERT_NE(d.ActiveControl(), nullptr);
+        EXPECT_EQ(d.ActiveControl(), d.DBDateEdit3) << "the clerk stays on the due date";
 
-    const char* aviso = "ATENÇÃO: A Data Limite para o Desconto não pode ser maior que a Data de Vencimento do Título!";
-    c.q().FieldByName("DATA_VENCIMENTO").SetValue(dia(hoje() + 5));
-    c.q().FieldByName("DATA_DESCONTO").SetValue(dia(hoje() + 6));
-    c.agente.expectMessage(ui::mtInformation, aviso, {mrOk}, mrOk);
-    d.DBDateEdit3->DoExit();
-    EXPECT_TRUE(c.q().FieldByName("DATA_DESCONTO").IsNull());
-    // Leaving the discount date: a filled one after the due date, or with no due date, is cleared.
-    c.q().FieldByName("DATA_DESCONTO").SetValue(dia(hoje() + 5));
-    d.DBDateEdit4->DoExit();
-    EXPECT_FALSE(c.q().FieldByName("DATA_DESCONTO").IsNull()) << "on the due date itself it stands";
-    c.q().FieldByName("DATA_VENCIMENTO").Clear();
-    c.agente.expectMessage(ui::mtInformation, aviso, {mrOk}, mrOk);
-    d.DBDateEdit4->DoExit();
-    EXPECT_TRUE(c.q().FieldByName("DATA_DESCONTO").IsNull());
-    EXPECT_TRUE(c.agente.done());
+        const char* aviso = "ATENÇÃO: A Data Limite para o Desconto não pode ser maior que a Data de Vencimento do Título!";
+        c.digita("DBDateEdit3", "15/03/2025");
+        c.digita("AdrockDBCalcEdit4", "10");
+        c.q().FieldByName("DATA_DESCONTO").SetValue(dia(hoje() + 6));
+        c.agente.expectMessage(ui::mtInformation, aviso, {mrOk}, mrOk);
+        c.digita("DBDateEdit3", "15/03/2025");
+        EXPECT_TRUE(c.q().FieldByName("DATA_DESCONTO").IsNull());
+        // Leaving the discount date: a filled one after the due date, or with no due date, is cleared.
+        c.digita("DBDateEdit4", "15/03/2025");
+        EXPECT_FALSE(c.q().FieldByName("DATA_DESCONTO").IsNull()) << "on the due date itself it stands";
+        c.q().FieldByName("DATA_VENCIMENTO").Clear();
+        c.agente.expectMessage(ui::mtInformation, aviso, {mrOk}, mrOk);
+        c.digita("DBDateEdit4", "15/03/2025");
+        EXPECT_TRUE(c.q().FieldByName("DATA_DESCONTO").IsNull());
+    });
+    EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
 }
 
 TEST(PayablesValores, AnEmptyCurrencyWarnsAndLetsTheUserGoOn) {
     Cenario c;
     c.abre(c.titulo());
-    auto& d = c.detalhe();
-    c.q().Edit();
-    c.q().FieldByName("CODIGO_INDICE").SetAsFloat(2);
-    d.DBEdit4->DoExit();
-    EXPECT_EQ(c.q().FieldByName("DESCRICAO_INDICE").AsString(), "DÓLAR");
-    EXPECT_TRUE(d.pnlFechamentoCambio->Visible()) << "a foreign currency closes its exchange";
-    EXPECT_TRUE(d.Label45->Visible());
-    c.q().FieldByName("CODIGO_INDICE").Clear();
-    c.agente.expectMessage(ui::mtWarning, "Moeda Inválida", {mrOk}, mrOk);
-    EXPECT_NO_THROW(d.DBEdit4->DoExit());
-    EXPECT_TRUE(c.agente.done());
-    // Back in the national currency the closing is cleared.
-    c.q().FieldByName("CODIGO_INDICE").SetAsFloat(1);
-    c.q().FieldByName("VALOR_FECHAMENTO_CAMBIO").SetAsFloat(7);
-    d.DBEdit4->DoExit();
-    EXPECT_FALSE(d.pnlFechamentoCambio->Visible());
-    EXPECT_DOUBLE_EQ(c.q().FieldByName("VALOR_FECHAMENTO_CAMBIO").AsFloat(), 0);
-    EXPECT_FALSE(d.Label45->Visible());
+    c.naTela([&](payables::TF_Titulo_Pagar_Detalhe& d) {
+        c.digita("DBEdit4", "2");
+        EXPECT_EQ(c.q().FieldByName("DESCRICAO_INDICE").AsString(), "DÓLAR");
+        EXPECT_TRUE(d.pnlFechamentoCambio->Visible()) << "a foreign currency closes its exchange";
+        EXPECT_TRUE(d.Label45->Visible());
+        c.agente.expectMessage(ui::mtWarning, "Moeda Inválida", {mrOk}, mrOk);
+        c.digita("DBEdit4", "");
+        // Back in the national currency the closing is cleared.
+        c.q().FieldByName("VALOR_FECHAMENTO_CAMBIO").SetAsFloat(7);
+        c.digita("DBEdit4", "1");
+        EXPECT_FALSE(d.pnlFechamentoCambio->Visible());
+        EXPECT_DOUBLE_EQ(c.q().FieldByName("VALOR_FECHAMENTO_CAMBIO").AsFloat(), 0);
+        EXPECT_FALSE(d.Label45->Visible());
+    });
+    EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
 }
 
 // Leaving the discount sends the clerk on to its type, the type on to its deadline, and a discount
