@@ -337,68 +337,105 @@ TEST(XmlImportCaixaEntrada, AClosingThatRefusesTheStoredInvoiceShowsItsReasonAnd
 
 }  // namespace
 
+namespace {
+
+// The "Multi CTe" tab with the company's Multi CTe parameters on entry category `categoria` (account
+// 2701001, cost object 2701, the demo's) and that category's automatic entry-tax rules for freight
+// from the carrier's state (RS) to the company's (SP), its CFOP 2102, and its freight material 2010
+// kept in stock room 9.
+struct Lote {
+    Lote(Caixa& k, int categoria) : k(k), s(k.c.s()) {
+        s.execute("UPDATE KORVA.CONFIG_KORVA SET INICIO_IMPOSTO_ENTRADA_AUTO = :D", {{"D", db::Value::dateTime(k.hoje - 30)}});
+        s.execute("UPDATE KORVA_VEN.PARAMETROS SET MULTICTE_CATEGORIA = :C, MULTICTE_COMP_CATEGORIA = :C",
+                  {{"C", categoria}});
+        database::Fixture fx(s);
+        fx.row("KORVA_FIS.PARAMETRO_IMP_ENT_ICMS", {{"ID_PARAMETRO_IMP_ENT_ICMS", 901},
+                                                   {"SEQUENCIAL_CATEGORIA_ENTRADA", categoria},
+                                                   {"UF_ORIGEM", "RS"},
+                                                   {"UF_DESTINO", "SP"},
+                                                   {"CODIGO_NATUREZA_OPERACAO", 2102},
+                                                   {"CODIGO_SITUACAO_TRIBUTARIA", "00"},
+                                                   {"ALIQUOTA", 12},
+                                                   {"ALIQUOTA_REDUCAO", 0}});
+        fx.row("KORVA_FIS.PARAMETRO_IMP_ENT_IPI", {{"ID_PARAMETRO_IMP_ENT_IPI", 902},
+                                                  {"SEQUENCIAL_CATEGORIA_ENTRADA", categoria},
+                                                  {"CODIGO_SITUACAO_TRIBUTARIA", "03"},
+                                                  {"ALIQUOTA", 0}});
+        fx.row("KORVA_FIS.PARAMETRO_IMP_ENT_PISCOFINS",
+               {{"ID_PARAMETRO_IMP_ENT_PISCOFINS", 903}, {"SEQUENCIAL_CATEGORIA_ENTRADA", categoria},
+                {"CODIGO_SITUACAO_TRIBUTARIA", "50"}, {"ALIQUOTA_PIS", 1.65}, {"ALIQUOTA_COFINS", 7.6}});
+        fx.row("KORVA_MAT.ALMOXARIFADO", {{"CODIGO_ALMOXARIFADO", 9}, {"NOME", "ALMOXARIFADO DE FRETES"}, {"CODIGO_EMPRESA", 1}});
+        database::FixtureImportacao(fx).material(2010, "FRETE SOBRE COMPRAS", "UN",
+                                                 {{"APLICACAO_DIRETA", 1}, {"CODIGO_ALMOXARIFADO", 9}});
+        fx.row("KORVA_MAT.ESTOQUE", {{"CODIGO_ALMOXARIFADO", 9}, {"CODIGO_MATERIAL", 2010}, {"ATIVO", "1"}});
+        fx.row("KORVA_MAT.CONVERSAO_UNIDADE", {{"CODIGO_MATERIAL", 2010}, {"UNIDADE_MEDIDA_CONVERSAO", "UN"}, {"FATOR_CONVERSAO", 1}});
+        fx.row("KORVA_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS", {{"CODIGO_SITUACAO_PIS_COFINS", "50"}, {"DESCRICAO", "PIS 50"},
+                                                           {"OPERACAO", "E"}, {"CODIGO_TIPO_TRIBUTACAO", 1}});
+        fx.row("KORVA_MAT.PARAMETRO_IMPORT_XML_CTE", {{"ID_PARAMETRO_IMPORT_XML_CTE", 904},
+                                                     {"SEQUENCIAL_CATEGORIA_ENTRADA", categoria},
+                                                     {"MATERIAL_DESCRICAO_DE", "FRETE"},
+                                                     {"CODIGO_MATERIAL", 2010},
+                                                     {"UNIDADE_MEDIDA", "UN"}});
+    }
+    // Presses "Importar Multi CTe" on the row of CT-e 50006.
+    void importa() {
+        f = k.c.abre();
+        invoices::F_Nota_Entrada_Novo = f;
+        f->pgPrincipal->SelectTab(f->tsMultiCte);
+        auto& q = f->Q_MultiCTE;
+        ASSERT_TRUE(q.Locate("CTE_NUMERO", {data::Variant(50006.0)}));
+        id = q.FieldByName("ID_ITEM_MULTICTE").AsFloat();
+        chave = q.FieldByName("CTE_CHAVE_ACESSO").AsString();
+        ui::user::press(*f, "btnImportarMultiCTE");
+    }
+    std::string erro() {
+        const db::Value e = s.scalar("SELECT CTE_LOG_ERROS FROM KORVA_VEN.ITEM_MULTICTE WHERE ID_ITEM_MULTICTE = :I", {{"I", id}});
+        return e.isNull() ? std::string() : e.asString();
+    }
+    db::ResultSet nota() {
+        return s.query("SELECT SEQUENCIAL_NOTA_ENTRADA, ESPECIE, SEQUENCIAL_CATEGORIA_ENTRADA, VALOR_TOTAL, VALOR_SERVICO,"
+                       " TOTAL_PRODUTOS, SITUACAO FROM KORVA_MAT.NOTA_ENTRADA WHERE CHAVE_ACESSO_NFE = :K",
+                       {{"K", chave}});
+    }
+    // Nobody sat at the batch: no box, no screen shown, the mapping screen released.
+    void nadaMostrado() {
+        for (const auto& m : k.c.agente.shown()) ADD_FAILURE() << m.what << ": " << m.text;
+        EXPECT_TRUE(k.c.agente.done()) << testing::PrintToString(k.c.agente.failures());
+        EXPECT_FALSE(invoices::ModoImportacaoMultiCTe());
+        EXPECT_EQ(xmlimport::engine::ContextoAtual().Instancia(xmlimport::engine::Perfil::V3N), nullptr) << "released";
+        for (auto& e : k.c.erros) ADD_FAILURE() << e;
+    }
+
+    Caixa& k;
+    db::Session& s;
+    invoices::TF_Nota_Entrada_Novo* f = nullptr;
+    double id = 0;
+    std::string chave;
+};
+
+}  // namespace
+
 // The "Multi CTe" tab's import of a CT-e: the list drives the mapping screen without showing it,
 // from the company's Multi CTe parameters (category 4, account 2701001, cost object 2701), and the
 // screen's own load, category, automatic entry-tax rules and save store the invoice; no box is shown,
-// the row keeps no error and the screen is released. The header then opens on the stored invoice.
+// the row keeps no error and the screen is released. Nobody is at the batch to leave the header: the
+// invoice is closed through it and not opened.
 TEST(XmlImportCaixaEntrada, TheMultiCteTabSavesACteThroughTheMappingScreenWithoutShowingIt) {
     Caixa k;
-    db::Session& s = k.c.s();
-    s.execute("UPDATE KORVA.CONFIG_KORVA SET INICIO_IMPOSTO_ENTRADA_AUTO = :D", {{"D", db::Value::dateTime(k.hoje - 30)}});
-    s.execute("UPDATE KORVA_VEN.PARAMETROS SET MULTICTE_CATEGORIA = 4, MULTICTE_COMP_CATEGORIA = 4");
+    Lote l(k, 4);
+    db::Session& s = l.s;
     // A category of services, whose CT-e is stored at its service value.
     s.execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET SERVICOS = 1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 4");
-    database::Fixture fx(s);
-    // The rules of category 4 for freight from the carrier's state (RS) to the company's (SP), and the
-    // category's freight material.
-    fx.row("KORVA_FIS.PARAMETRO_IMP_ENT_ICMS",
-           {{"ID_PARAMETRO_IMP_ENT_ICMS", 901}, {"SEQUENCIAL_CATEGORIA_ENTRADA", 4}, {"UF_ORIGEM", "RS"}, {"UF_DESTINO", "SP"},
-            {"CODIGO_NATUREZA_OPERACAO", 2102}, {"CODIGO_SITUACAO_TRIBUTARIA", "00"}, {"ALIQUOTA", 12}, {"ALIQUOTA_REDUCAO", 0}});
-    fx.row("KORVA_FIS.PARAMETRO_IMP_ENT_IPI", {{"ID_PARAMETRO_IMP_ENT_IPI", 902}, {"SEQUENCIAL_CATEGORIA_ENTRADA", 4},
-                                              {"CODIGO_SITUACAO_TRIBUTARIA", "03"}, {"ALIQUOTA", 0}});
-    fx.row("KORVA_FIS.PARAMETRO_IMP_ENT_PISCOFINS",
-           {{"ID_PARAMETRO_IMP_ENT_PISCOFINS", 903}, {"SEQUENCIAL_CATEGORIA_ENTRADA", 4}, {"CODIGO_SITUACAO_TRIBUTARIA", "50"},
-            {"ALIQUOTA_PIS", 1.65}, {"ALIQUOTA_COFINS", 7.6}});
-    fx.row("KORVA_MAT.ALMOXARIFADO", {{"CODIGO_ALMOXARIFADO", 9}, {"NOME", "ALMOXARIFADO DE FRETES"}, {"CODIGO_EMPRESA", 1}});
-    database::FixtureImportacao(fx).material(2010, "FRETE SOBRE COMPRAS", "UN",
-                                             {{"APLICACAO_DIRETA", 1}, {"CODIGO_ALMOXARIFADO", 9}});
-    fx.row("KORVA_MAT.ESTOQUE", {{"CODIGO_ALMOXARIFADO", 9}, {"CODIGO_MATERIAL", 2010}, {"ATIVO", "1"}});
-    fx.row("KORVA_MAT.CONVERSAO_UNIDADE", {{"CODIGO_MATERIAL", 2010}, {"UNIDADE_MEDIDA_CONVERSAO", "UN"}, {"FATOR_CONVERSAO", 1}});
-    fx.row("KORVA_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS", {{"CODIGO_SITUACAO_PIS_COFINS", "50"}, {"DESCRICAO", "PIS 50"},
-                                                       {"OPERACAO", "E"}, {"CODIGO_TIPO_TRIBUTACAO", 1}});
-    fx.row("KORVA_MAT.PARAMETRO_IMPORT_XML_CTE", {{"ID_PARAMETRO_IMPORT_XML_CTE", 904}, {"SEQUENCIAL_CATEGORIA_ENTRADA", 4},
-                                                 {"MATERIAL_DESCRICAO_DE", "FRETE"}, {"CODIGO_MATERIAL", 2010},
-                                                 {"UNIDADE_MEDIDA", "UN"}});
-    auto* f = k.c.abre();
-    invoices::F_Nota_Entrada_Novo = f;
-    f->pgPrincipal->SelectTab(f->tsMultiCte);
-    auto& q = f->Q_MultiCTE;
-    ASSERT_TRUE(q.Locate("CTE_NUMERO", {data::Variant(50006.0)}));
-    const double id = q.FieldByName("ID_ITEM_MULTICTE").AsFloat();
-    const std::string chave = q.FieldByName("CTE_CHAVE_ACESSO").AsString();
-    double cabecalho = 0;
-    k.c.agente.expectForm("TF_Nota_Entrada_Detalhe_Novo", [&](ui::Form& form) {
-        cabecalho = f->Q_Nota_Entrada.FieldByName("SEQUENCIAL_NOTA_ENTRADA").AsFloat();
-        form.Close();
-    });
-    ui::user::press(*f, "btnImportarMultiCTE");
-    const db::Value erro =
-        s.scalar("SELECT CTE_LOG_ERROS FROM KORVA_VEN.ITEM_MULTICTE WHERE ID_ITEM_MULTICTE = :I", {{"I", id}});
-    EXPECT_TRUE(erro.isNull() || erro.asString().empty()) << erro.asString();
-    const auto nota = s.query("SELECT SEQUENCIAL_NOTA_ENTRADA, ESPECIE, SEQUENCIAL_CATEGORIA_ENTRADA FROM KORVA_MAT.NOTA_ENTRADA"
-                              " WHERE CHAVE_ACESSO_NFE = :K",
-                              {{"K", chave}});
+    l.importa();
+    EXPECT_EQ(l.erro(), "");
+    const auto nota = l.nota();
     ASSERT_EQ(nota.rows.size(), 1u);
     EXPECT_EQ(nota.rows[0][1].asString(), "CTe");
     EXPECT_EQ(nota.rows[0][2].asInt(), 4);
-    EXPECT_EQ(cabecalho, nota.rows[0][0].asDouble()) << "the header opened on it";
     // Closed by the header the import drove, at its service value.
-    const auto valores = s.query("SELECT VALOR_TOTAL, VALOR_SERVICO, SITUACAO FROM KORVA_MAT.NOTA_ENTRADA"
-                                 " WHERE CHAVE_ACESSO_NFE = :K",
-                                 {{"K", chave}});
-    EXPECT_DOUBLE_EQ(valores.rows[0][0].asDouble(), 5882.4);
-    EXPECT_DOUBLE_EQ(valores.rows[0][1].asDouble(), 5882.4);
-    EXPECT_EQ(valores.rows[0][2].asString(), "F");
+    EXPECT_DOUBLE_EQ(nota.rows[0][3].asDouble(), 5882.4);
+    EXPECT_DOUBLE_EQ(nota.rows[0][4].asDouble(), 5882.4);
+    EXPECT_EQ(nota.rows[0][6].asString(), "F");
     // The automatic mode was decided before the category filled the row: its rule gave the CFOP.
     const auto item = s.query("SELECT CODIGO_MATERIAL, CODIGO_NATUREZA_OPERACAO, ID_PARAMETRO_IMP_ENT_ICMS"
                               " FROM KORVA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :N",
@@ -414,11 +451,58 @@ TEST(XmlImportCaixaEntrada, TheMultiCteTabSavesACteThroughTheMappingScreenWithou
     ASSERT_EQ(custo.rows.size(), 1u);
     EXPECT_EQ(custo.rows[0][0].asInt(), 2701);
     EXPECT_DOUBLE_EQ(custo.rows[0][1].asDouble(), 5882.4);
-    // Nothing but the header.
-    ASSERT_EQ(k.c.agente.shown().size(), 1u);
-    EXPECT_EQ(k.c.agente.shown()[0].what, "tela");
-    EXPECT_TRUE(k.c.agente.done()) << testing::PrintToString(k.c.agente.failures());
-    EXPECT_FALSE(invoices::ModoImportacaoMultiCTe());
-    EXPECT_EQ(xmlimport::engine::ContextoAtual().Instancia(xmlimport::engine::Perfil::V3N), nullptr) << "released";
-    for (auto& e : k.c.erros) ADD_FAILURE() << e;
+    l.nadaMostrado();
+}
+
+// The batch on the categories a company sets for it: the demo's freight category 2 (a services
+// category with its own freight account and cost object) and a category that is no services one. The
+// CT-e's value is stored as the category splits products from services, and the invoice closes at
+// it; the batch books it once, on its own account and cost object.
+TEST(XmlImportCaixaEntrada, TheMultiCteBatchStoresTheCteAtItsValueOnEveryCategoryAndBooksItOnce) {
+    struct Caso {
+        int categoria;
+        bool servicos;
+        double produtos, servico;
+    };
+    for (const Caso& c : {Caso{2, true, 0, 5882.4}, Caso{4, false, 5882.4, 0}}) {
+        SCOPED_TRACE(c.categoria);
+        Caixa k;
+        Lote l(k, c.categoria);
+        l.s.execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET SERVICOS = :S WHERE SEQUENCIAL_CATEGORIA_ENTRADA = :C",
+                    {{"S", c.servicos ? 1 : 0}, {"C", c.categoria}});
+        l.importa();
+        EXPECT_EQ(l.erro(), "");
+        const auto nota = l.nota();
+        ASSERT_EQ(nota.rows.size(), 1u);
+        EXPECT_DOUBLE_EQ(nota.rows[0][3].asDouble(), 5882.4) << "VALOR_TOTAL";
+        EXPECT_DOUBLE_EQ(nota.rows[0][4].asDouble(), c.servico) << "VALOR_SERVICO";
+        EXPECT_DOUBLE_EQ(nota.rows[0][5].asDouble(), c.produtos) << "TOTAL_PRODUTOS";
+        EXPECT_EQ(nota.rows[0][6].asString(), "F");
+        const auto custo = l.s.query("SELECT CODIGO_EMPENHO, CODIGO_OBJETO_CUSTO, VALOR FROM KORVA_MAT.OBJETO_CUSTO_ITEM_ENTRADA"
+                                     " WHERE SEQUENCIAL_NOTA_ENTRADA = :N",
+                                     {{"N", nota.rows[0][0]}});
+        ASSERT_EQ(custo.rows.size(), 1u);
+        EXPECT_EQ(custo.rows[0][0].asInt(), 2701001);
+        EXPECT_EQ(custo.rows[0][1].asInt(), 2701);
+        EXPECT_DOUBLE_EQ(custo.rows[0][2].asDouble(), 5882.4);
+        l.nadaMostrado();
+    }
+}
+
+// A batch whose invoice the closing meets a box of its own (the freight material's stock room
+// switched off for it): nobody is there to read it. No box is shown; the invoice stays stored as
+// the closing left it, and the row's error text says what the box would have.
+TEST(XmlImportCaixaEntrada, AMultiCteWhoseClosingStopsAtABoxShowsNoneAndWritesItsTextIntoTheRow) {
+    Caixa k;
+    Lote l(k, 4);
+    l.s.execute("UPDATE KORVA_MAT.ESTOQUE SET ATIVO = '0' WHERE CODIGO_ALMOXARIFADO = 9 AND CODIGO_MATERIAL = 2010");
+    l.importa();
+    EXPECT_EQ(l.erro(),
+              "Erro ao importar nota 50006 - Multi CTe importado com inconsistências\n"
+              "Operação não permitida! Almoxarifado 9 desativado para o Material 2010! Verifique o cadastro de Materiais!\n"
+              "A nota foi gravada e está com advertências (situação V).");
+    const auto nota = l.nota();
+    ASSERT_EQ(nota.rows.size(), 1u);
+    EXPECT_EQ(nota.rows[0][6].asString(), "V");
+    l.nadaMostrado();
 }

@@ -308,9 +308,10 @@ TEST(XmlImportPesquisas, TheOwnMaterialButtonSettlesTheRowsDirectApplicationAndI
         Pesquisa5 p5;
         materiais(c.s());
         database::Fixture f(c.s());
-        // Order 15 of the supplier, of process 2024/3, whose request asked material 500 for direct use.
-        f.row("KORVA_MAT.ORDEM_COMPRA", {{"NUMERO_ORDEM_COMPRA", 15}, {"ANO_PROCESSO", 2024}, {"NUMERO_PROCESSO", 3},
-                                         {"CODIGO_FORNECEDOR", 7}});
+        // Order 2024/15 of the supplier, of process 2024/3, whose request asked material 500 for direct
+        // use.
+        f.row("KORVA_MAT.ORDEM_COMPRA", {{"ANO_ORDEM_COMPRA", 2024}, {"NUMERO_ORDEM_COMPRA", 15}, {"ANO_PROCESSO", 2024},
+                                         {"NUMERO_PROCESSO", 3}, {"CODIGO_FORNECEDOR", 7}});
         // The request is for the order's item of material 500, on account 4010.
         c.s().execute("UPDATE KORVA_MAT.ITEM_COMPRA SET ID_ITEM_COMPRA = 77, VALOR_TOTAL = 100 "
                       "WHERE NUMERO_ORDEM_COMPRA = 15 AND CODIGO_MATERIAL = 500");
@@ -337,17 +338,31 @@ TEST(XmlImportPesquisas, TheOwnMaterialButtonSettlesTheRowsDirectApplicationAndI
         EXPECT_EQ(c.f("AplicacaoDireta").AsInteger(), 0);
         EXPECT_FALSE(c.tela->GBDistribuicao->Visible());
         EXPECT_EQ(c.t().State(), data::DataSetState::Edit) << "the row stays in edit";
-        // With the order listed, the request of type 2 makes it direct, and the orders split its cost.
+        // With the order listed, the request of type 2 makes it direct, and the orders split its cost;
+        // "2023/15", of the same number but another year, is not that order.
         data::MemTable& o = *c.tela->RxMemoryOrdemCompra;
         if (!o.Active()) o.Open();
         if (!c.tela->RxMDistribuicaoCusto->Active()) c.tela->RxMDistribuicaoCusto->Open();
-        o.Append();
-        o.FieldByName("NUMERO_ORDEM_COMPRA").SetAsString(p == Perfil::V3N ? "15" : "2024/15");
-        o.Post();
         ASSERT_NE(c.tela->Memo_OrdemCompra, nullptr);
-        c.tela->Memo_OrdemCompra->SetLines({"2024/15"});
-        c.agente.expectForm("TF_PesquisaGlobal5", lista(nullptr, "500"));
-        botao();
+        for (const char* ano : {"2023", "2024"}) {
+            o.First();
+            while (!o.IsEmpty()) o.Delete();
+            o.Append();
+            if (p == Perfil::V3N) {
+                o.FieldByName("ANO_ORDEM_COMPRA").SetAsString(ano);
+                o.FieldByName("NUMERO_ORDEM_COMPRA").SetAsString("15");
+            } else {
+                o.FieldByName("NUMERO_ORDEM_COMPRA").SetAsString(std::string(ano) + "/15");
+            }
+            o.Post();
+            c.tela->Memo_OrdemCompra->SetLines({std::string(ano) + "/15"});
+            c.agente.expectForm("TF_PesquisaGlobal5", lista(nullptr, "500"));
+            botao();
+            if (std::string(ano) == "2023") {
+                EXPECT_EQ(c.f("AplicacaoDireta").AsInteger(), 0) << "2023/15 is not order 2024/15";
+                EXPECT_FALSE(c.tela->GBDistribuicao->Visible());
+            }
+        }
         EXPECT_EQ(c.f("AplicacaoDireta").AsInteger(), 1);
         EXPECT_TRUE(c.tela->GBDistribuicao->Visible());
         data::MemTable& d = *c.tela->RxMDistribuicaoCusto;

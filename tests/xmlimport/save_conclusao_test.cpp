@@ -352,6 +352,23 @@ TEST(XmlImportSaveConclusao, TheCurrentNfe400ScreenClosesTheNoteTellsTheUserAndO
     }
 }
 
+// The Multi CT-e batch saves a CT-e 4.00 through the current NF-e 3.10 screen with nobody at it: the
+// invoice is stored and the list refreshed on it, no box is shown and no header opened.
+TEST(XmlImportSaveConclusao, TheCurrentNfe310ScreenInTheBatchShowsNoBoxAndOpensNoHeader) {
+    CenarioGravacao c;
+    c.abreLista();
+    auto f = c.pronta(Perfil::V2N, true);
+    CenarioGravacao::titulo(*f, 200);
+    invoices::ModoImportacaoMultiCTe() = true;
+    const std::optional<std::string> r = CenarioGravacao::grava(*f);
+    invoices::ModoImportacaoMultiCTe() = false;
+    EXPECT_EQ(r, std::nullopt);
+    EXPECT_EQ(c.notas(), 1);
+    EXPECT_TRUE(c.agente.shown().empty()) << c.agente.shown().front().what << ": " << c.agente.shown().front().text;
+    EXPECT_TRUE(c.agente.done()) << (c.agente.failures().empty() ? "" : c.agente.failures().front());
+    EXPECT_FALSE(f->Visible());
+}
+
 TEST(XmlImportSaveConclusao, TheCurrentNfe310ScreensSaveHasTheImportedFileMoved) {
     CenarioGravacao c;
     c.abreLista();

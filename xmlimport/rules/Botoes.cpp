@@ -35,35 +35,27 @@ void codigoImposto(TF_Mapeamento& tela, int tipo, const char* campo) {
     escolhe(tela, tipo, campo, true);
 }
 
-// The order numbers of the order table ("2014/37" or "37": the number after the slash).
-std::vector<double> numerosOrdens(TF_Mapeamento& tela) {
-    std::vector<double> n;
-    data::MemTable* t = tela.RxMemoryOrdemCompra;
-    if (!t || !t->Active()) return n;
-    for (t->First(); !t->Eof(); t->Next()) {
-        std::string s = Apara(t->FieldByName("NUMERO_ORDEM_COMPRA").AsString());
-        if (const auto barra = s.find('/'); barra != std::string::npos) s = s.substr(barra + 1);
-        if (auto v = ComoNumero(s); v && s.find_first_not_of("0123456789") == std::string::npos) n.push_back(std::stod(*v));
-    }
-    return n;
-}
-
 bool temLinhas(const data::MemTable* t) { return t && t->Active() && !t->IsEmpty(); }
 
 // A material requested for direct application (type 2) in the purchase process of one of the listed
-// orders of this supplier.
+// orders of this supplier: each memo line is an order's year and number ("2014/37"), so an order of
+// another year with the same number is not one of them.
 bool solicitadoAplicacaoDireta(TF_Mapeamento& tela, const std::string& codigo) {
     const auto m = CodigoNumerico(codigo);
-    if (!m) return false;
-    for (double ordem : numerosOrdens(tela))
+    if (!m || !tela.Memo_OrdemCompra) return false;
+    for (const std::string& l : tela.Memo_OrdemCompra->Lines()) {
+        const std::string ordem = Apara(l);
+        if (ordem.empty()) continue;
         if (Banco()
                 .scalar("SELECT COUNT(*) FROM KORVA_MAT.SOLICITACAO_COMPRA S, KORVA_MAT.ORDEM_COMPRA O"
                         " WHERE S.TIPO = 2 AND S.CODIGO_MATERIAL = :MATERIAL"
                         " AND S.NUMERO_PROCESSO = O.NUMERO_PROCESSO AND S.ANO_PROCESSO = O.ANO_PROCESSO"
-                        " AND O.CODIGO_FORNECEDOR = :FORNECEDOR AND O.NUMERO_ORDEM_COMPRA = :ORDEM",
+                        " AND O.CODIGO_FORNECEDOR = :FORNECEDOR"
+                        " AND O.ANO_ORDEM_COMPRA || '/' || O.NUMERO_ORDEM_COMPRA = :ORDEM",
                         {{"MATERIAL", *m}, {"FORNECEDOR", tela.codFornec}, {"ORDEM", ordem}})
                 .asInt() > 0)
             return true;
+    }
     return false;
 }
 

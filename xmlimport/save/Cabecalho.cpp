@@ -54,7 +54,13 @@ db::Value variante(const data::Variant& v) {
 bool servicoPorCategoria(const Fontes& f) { return f.como == Perfil::V3N || f.como == Perfil::V3; }
 bool servico(const Fontes& f) { return servicoPorCategoria(f) ? f.t.vCategoriaServico != 0 : f.cte; }
 
-db::Value totalProdutos(const Fontes& f) { return servico(f) ? num(0) : valorTexto(f.t.TotalProdutos); }
+// A CT-e carries no products' total: under a category that is no services one its service value is
+// what the invoice's products come to (its rows carry it), else the header's closing, which adds
+// products and services, would find the invoice worth nothing.
+db::Value totalProdutos(const Fontes& f) {
+    if (servico(f)) return num(0);
+    return valorTexto(f.cte ? f.t.valorServico : f.t.TotalProdutos);
+}
 db::Value valorServico(const Fontes& f) {
     if (!servico(f)) return num(0);
     // A service category of an NF-e takes the products' total as the service value.

@@ -255,8 +255,11 @@ void PreparaDistribuicao(TF_Mapeamento& tela) {
     }
     tela.Dispara("geraDistribuicaoOrdemCompra");
     if (!Eh(tela, Perfil::V3N)) return;
+    // The batch books the whole CT-e on the account and cost object of its own parameters; the freight
+    // category's split is the clerk's road. Both would share the same freight twice, and the check of
+    // the distribution against the item's value would refuse every batch import of a freight category.
     if (engine::ContextoImportacao::ModoLote()) tela.Dispara("geraDistribuicaoMultiCte");
-    tela.Dispara("geraDistribuicaoFrete");
+    else tela.Dispara("geraDistribuicaoFrete");
 }
 
 void ChecaDistribuicao(TF_Mapeamento& tela) {

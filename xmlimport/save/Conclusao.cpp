@@ -60,6 +60,12 @@ void defineRegistro(invoices::CabecalhoNotaEntrada& cab, data::Query& registro) 
 
 std::string textoNota(const TF_Mapeamento& tela) { return tela.NumeroNota; }
 
+// Why a closing stopped at a box of its own: the box told the user, or, in the batch, the box kept.
+std::string motivoDaCaixa(bool lote) {
+    const std::string caixas = lote ? CaixasDoLote() : std::string();
+    return caixas.empty() ? "O fechamento da nota foi interrompido pela mensagem acima." : caixas;
+}
+
 // The stored invoice's status as the user reads it, after a closing that did not go through.
 std::string situacaoGravada(double nota) {
     const db::Value v = Banco().scalar(
@@ -103,17 +109,16 @@ void ConcluiV3N(TF_Mapeamento& tela) {
                                          "). O fechamento não foi realizado.");
             cab.b_conferir_notaClick(nullptr);
         } catch (const ui::EAbort&) {
-            // The closing showed its own reason in its box; no "Operation aborted" follows it.
+            // The closing showed its own reason in its box; no "Operation aborted" follows it. In the
+            // batch nobody saw that box: its text is the reason.
             ctx.NotaComInconsistencia = true;
-            inconsistencias = "O fechamento da nota foi interrompido pela mensagem acima.";
+            inconsistencias = motivoDaCaixa(lote);
         } catch (const ui::Error& e) {
             // A refusal of the header's checks that tries to put the focus on a field of the header,
             // which the import never shows: its own box has said why; the focus is no reason.
             ctx.NotaComInconsistencia = true;
             const std::string texto = e.what();
-            inconsistencias = texto.rfind("Não é possível focar", 0) == 0
-                                  ? "O fechamento da nota foi interrompido pela mensagem acima."
-                                  : texto;
+            inconsistencias = texto.rfind("Não é possível focar", 0) == 0 ? motivoDaCaixa(lote) : texto;
         } catch (const std::exception& e) {
             ctx.NotaComInconsistencia = true;
             inconsistencias = e.what();
@@ -128,10 +133,18 @@ void ConcluiV3N(TF_Mapeamento& tela) {
         else
             ui::MessageBox("Documento " + textoNota(tela) + " - Dados Importados com sucesso.", "Informação",
                            ui::MB_OK | ui::MB_ICONINFORMATION);
-    } else if (ctx.NotaComInconsistencia) {
-        throw std::runtime_error("Multi CTe importado com inconsistências");
+    } else {
+        // What a box would have told the user goes into the batch's report: the invoice is stored,
+        // and its row says what nobody read.
+        const std::string caixas = CaixasDoLote();
+        if (ctx.NotaComInconsistencia || !caixas.empty()) {
+            std::string motivo = ctx.NotaComInconsistencia ? inconsistencias : caixas + "\n" + situacaoGravada(nota);
+            if (!caixas.empty() && motivo.rfind(caixas, 0) != 0) motivo = caixas + "\n" + motivo;
+            throw std::runtime_error("Multi CTe importado com inconsistências\n" + motivo);
+        }
     }
-    if (lista && posicionada) {
+    // Nobody is at the batch to leave the header: the invoice is not opened to a user there.
+    if (lista && posicionada && !lote) {
         // The stored invoice opens in its header for the user, never a header on no invoice; a refusal
         // the header shows as it opens (its own box said why) ends that opening, not the import, which
         // is stored and reported.
@@ -182,9 +195,12 @@ void ConcluiV2N(TF_Mapeamento& tela) {
         AtualizaDadosCustoMedioUnitario(tela, tela.SequencialNotaEntrada);
     }
     if (Banco().inTransaction()) Banco().commit();
-    ui::MessageBox("Documento " + textoNota(tela) + " - Dados Importados com sucesso.", "Informação",
-                   ui::MB_OK | ui::MB_ICONINFORMATION);
-    if (lista) lista->B_AlteraClick(&tela);
+    // The batch stores the invoice without a user: nobody reads a box there or leaves the header.
+    if (!engine::ContextoImportacao::ModoLote()) {
+        ui::MessageBox("Documento " + textoNota(tela) + " - Dados Importados com sucesso.", "Informação",
+                       ui::MB_OK | ui::MB_ICONINFORMATION);
+        if (lista) lista->B_AlteraClick(&tela);
+    }
     tela.Close();
 }
 

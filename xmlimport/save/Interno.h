@@ -56,6 +56,9 @@ private:
 // A warning or error dialog with an OK button, then a silent abort (raised in the batch).
 [[noreturn]] void Aviso(TF_Mapeamento& tela, const std::string& texto);
 [[noreturn]] void Erro(TF_Mapeamento& tela, const std::string& texto);
+// The boxes the Multi CT-e batch's save met so far, one text a line (empty outside the batch): nobody
+// is at the screen, so a box that only tells is kept for the batch's report instead of shown.
+std::string CaixasDoLote();
 // Puts the focus on a control of a shown screen.
 void Foca(TF_Mapeamento& tela, ui::Control* controle);
 

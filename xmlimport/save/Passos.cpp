@@ -11,6 +11,7 @@
 #include "platform/ui/Abort.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/UserAgent.h"
+#include "xmlimport/engine/ContextoImportacao.h"
 #include "xmlimport/engine/Ganchos.h"
 #include "xmlimport/orders/DocumentosReferenciados.h"
 #include "xmlimport/save/Cabecalho.h"
@@ -295,6 +296,42 @@ private:
     std::vector<ui::MessageRequest> retidas_;
 };
 
+// The Multi CT-e batch saves with nobody at the screen: no box may wait for a person who is not
+// there. A box that only tells is kept (its text goes with the batch's report); a question, a dialog
+// or a screen that waits for a hand ends the step that asked it, with its text.
+class SemUsuario : public ui::UserAgent {
+public:
+    SemUsuario() : anterior_(ui::installedAgent()), fora_(atual_) {
+        ui::setAgent(this);
+        atual_ = this;
+    }
+    ~SemUsuario() override {
+        ui::setAgent(anterior_);
+        atual_ = fora_;
+    }
+    SemUsuario(const SemUsuario&) = delete;
+    SemUsuario& operator=(const SemUsuario&) = delete;
+
+    int message(const ui::MessageRequest& r) override {
+        if (r.buttons.size() > 1) throw std::runtime_error(r.text);
+        textos_ += (textos_.empty() ? "" : "\n") + ui::plainLines(r.text);
+        return r.buttons.empty() ? ui::mrOk : r.buttons.front();
+    }
+    std::optional<std::string> input(const ui::InputRequest& r) override { throw std::runtime_error(r.prompt); }
+    std::optional<ui::FileAnswer> file(const ui::FileRequest&) override { return std::nullopt; }
+    std::optional<std::string> printer(const ui::PrinterRequest&) override { return std::nullopt; }
+    // The screen's modal run fails with its own text: nobody is there to act on it.
+    bool modalTurn(ui::Form&) override { return false; }
+
+    static std::string textos() { return atual_ ? atual_->textos_ : std::string(); }
+
+private:
+    ui::UserAgent* anterior_;
+    SemUsuario* fora_;
+    std::string textos_;
+    static inline SemUsuario* atual_ = nullptr;
+};
+
 // Whether the invoice the save made is stored: its completion commits before it goes on, so a failure
 // there comes after the invoice is in the database.
 bool notaGravada(TF_Mapeamento& tela) {
@@ -332,7 +369,11 @@ std::vector<std::string> PassosGravacao(Perfil perfil) {
     return nomes;
 }
 
+std::string interno::CaixasDoLote() { return SemUsuario::textos(); }
+
 void B_GravaClick(TF_Mapeamento& tela) {
+    std::optional<SemUsuario> semUsuario;
+    if (engine::ContextoImportacao::ModoLote()) semUsuario.emplace();
     const std::vector<Passo>& lista = passos(tela.perfil().perfil);
     std::size_t i = 0;
     for (; i < lista.size() && lista[i].fase == Fase::Antes; ++i) executa(tela, lista[i]);
