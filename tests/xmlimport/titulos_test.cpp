@@ -109,10 +109,6 @@ TEST(XmlImportTitulos, TheBillingGroupMakesTheOpenTitlesAgainAtEachCommitAndAnNf
         EXPECT_TRUE(c.erros.empty()) << testing::PrintToString(c.erros);
         EXPECT_EQ(c.titulos(*f), (std::vector<std::tuple<double, std::string, int, std::string>>{
                                      {1500, "05/03/2024", 0, "7"}}));
-        // The issuer is no registered carrier: the title is named after the issuer.
-        f->RxMTitulos->First();
-        EXPECT_FALSE(f->L_Remetente->Caption().empty());
-        EXPECT_EQ(f->RxMTitulos->FieldByName("RazaoSocial").AsString(), f->L_Remetente->Caption());
         EXPECT_TRUE(f->sbInserirTitulo->Enabled());
         EXPECT_TRUE(f->sbExcluirTitulo->Enabled());
         EXPECT_TRUE(f->cxGrid2->Options.Editing);

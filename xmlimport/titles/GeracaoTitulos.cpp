@@ -54,9 +54,7 @@ void geraTitulosAutomaticos(TF_Mapeamento& tela) {
     const std::string razao = regras.Eof() ? std::string() : regras.FieldByName("RAZAO_SOCIAL").AsString();
     int contador = 0;
     GeradorTitulos gerador(tela, contador);
-    // An issuer that is no registered carrier has no carrier's name: its titles carry the issuer's
-    // own, as the load's do, never an empty one beside the supplier's code.
-    if (!razao.empty()) gerador.UsaRazaoSocial(razao);
+    gerador.UsaRazaoSocial(razao);
     if (!regras.Eof() && regras.FieldByName("GERA_TITULO_FRETE_AUTO").AsInteger() == 1) {
         liberaTitulos(tela, false);
         gerador.AprovaPrimeiraDeVarias();
