@@ -127,7 +127,7 @@ void TF_Nota_Entrada_Detalhe_Novo::LigaMenusGrades() {
     Exclui4 = fretes->AddItem(this, "Exclui4", "Exclui", "Ctrl+Del", [this](ui::Component*) { ClicaBotao(B_Exclui_Nota, false); });
     grdFrete->PopupMenu = fretes;
     auto* outras = ui::make<ui::PopupMenu>(this, "PopupMenuOutraTributacao");
-    Adiciona5 = outras->AddItem(this, "Adiciona5", "Adiciona", "", [this](ui::Component*) { ClicaBotao(b_adiciona_tributacao, false); });
+    Adiciona5 = outras->AddItem(this, "Adiciona5", "Adiciona", "", [this](ui::Component*) { ClicaBotao(b_add_tributacao, false); });
     Modifica5 = outras->AddItem(this, "Modifica5", "Modifica", "", [this](ui::Component*) { ClicaBotao(b_modifica_tributacao, false); });
     Exclui5 = outras->AddItem(this, "Exclui5", "Exclui", "", [this](ui::Component*) { ClicaBotao(b_del_tributacao, false); });
     grdOutraTributacao->PopupMenu = outras;
