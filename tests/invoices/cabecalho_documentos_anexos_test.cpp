@@ -50,6 +50,8 @@ TEST(InvoicesCabecalhoAnexos, TheDescriptionShowsAsAMemoAndTheFileNameOpensTheSt
         EXPECT_EQ(g.CellText(1, colunaDocAnexo(g, "Arquivo")), "boleto.pdf");
         EXPECT_FALSE(g.CellEditable(1, colunaDocAnexo(g, "Descrição")));
         EXPECT_FALSE(g.CellEditable(1, colunaDocAnexo(g, "Arquivo")));
+        // The file name shows as a link (the page draws it as one).
+        EXPECT_EQ(g.Columns[size_t(colunaDocAnexo(g, "Arquivo"))].Properties.Kind, ui::CellEditorKind::HyperLink);
         // The link opens one file: the copy written from the database, not the bare name.
         std::filesystem::remove(pasta + "boleto.pdf");
         sys::shellRecorder().clear();
