@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "CenarioCabecalho.h"
+#include "invoices/CabecalhoNotaEntradaDetalhe.h"
+#include "invoices/first_generation/ItemPrimeiraGeracao.h"
 #include "invoices/RegistroArea.h"
 #include "invoices/SubformulariosCabecalho.h"
 #include "invoices/U_Nota_Entrada_Detalhe_Novo.h"
@@ -21,6 +23,8 @@ struct Area {
                               "TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo"})
             invoices::InstalaFabricaSubformulario(d, {});
         invoices::InstalaFabricaFormularioItem({});
+        invoices::InstalaFabricaCabecalhoDetalhe({});
+        invoices::InstalaFabricaItemPrimeiraGeracao({});
     }
 };
 
