@@ -395,20 +395,20 @@ void TF_Nota_Entrada_Detalhe_Novo::MontaAbas() {
     SpeedButton1 = cria<ui::SpeedButton>(this, "SpeedButton1", GrIcmsIpi);
     SpeedButton1->OnClick = [this](ui::Component* s) { SpeedButton1Click(s); };
     Label32 = cria<ui::Label>(this, "Label32", GrIcmsIpi);
-    btnProcessar = cria<ui::Button>(this, "btnProcessar", GrIcmsIpi, "Processar");
+    btnProcessar = cria<ui::Button>(this, "b_gera_tributacao", GrIcmsIpi, "Processar");
     btnProcessar->SetEnabled(false);
     grdTributacao = grade(this, "grdTributacao", GrIcmsIpi, &DS_Grid_Tributacao,
                           {{"CFOP", "CODIGO_NATUREZA_OPERACAO"}, {"Base", "BASE_CALCULO"}, {"Alíquota", "ALIQUOTA"},
                            {"Creditado", "VALOR_CREDITADO"}});
     Panel13 = cria<ui::Panel>(this, "Panel13", GrIcmsIpi);
-    b_add_tributacao = cria<ui::SpeedButton>(this, "b_add_tributacao", Panel13, "Adiciona");
+    b_adiciona_tributacao = cria<ui::SpeedButton>(this, "b_adiciona_tributacao", Panel13, "Adiciona");
     b_exclui_tributacao = cria<ui::SpeedButton>(this, "b_exclui_tributacao", Panel13, "Exclui");
-    GrOutros = cria<ui::GroupBox>(this, "GrOutros", TabSheetImpostos, " Outros Impostos ");
+    GrOutros = cria<ui::GroupBox>(this, "GrOutrosImpostos", TabSheetImpostos, " Outros Impostos ");
     grdOutraTributacao = grade(this, "grdOutraTributacao", GrOutros, &DS_Outra_Tributacao, {{"Origem", "ORIGEM"}});
     Panel12 = cria<ui::Panel>(this, "Panel12", GrOutros);
-    b_add_outra = cria<ui::SpeedButton>(this, "b_add_outra", Panel12, "Adiciona");
-    b_modifica_outra = cria<ui::SpeedButton>(this, "b_modifica_outra", Panel12, "Modifica");
-    b_exclui_outra = cria<ui::SpeedButton>(this, "b_exclui_outra", Panel12, "Exclui");
+    b_add_tributacao = cria<ui::SpeedButton>(this, "b_add_tributacao", Panel12, "Adiciona");
+    b_modifica_tributacao = cria<ui::SpeedButton>(this, "b_modifica_tributacao", Panel12, "Modifica");
+    b_del_tributacao = cria<ui::SpeedButton>(this, "b_del_tributacao", Panel12, "Exclui");
 
     panelFrete = cria<ui::Panel>(this, "panelFrete", TabSheetFrete);
     grdFrete = grade(this, "grdFrete", TabSheetFrete, &DS_Frete_Nota, {{"Nota", "SEQUENCIAL_NOTA_FRETE"}});

@@ -153,9 +153,9 @@ public:
     void b_gera_tributacaoClick(ui::Component* Sender);
     void b_adiciona_tributacaoClick(ui::Component* Sender);
     void b_exclui_tributacaoClick(ui::Component* Sender);
-    void b_add_outraClick(ui::Component* Sender);
-    void b_modifica_outraClick(ui::Component* Sender);
-    void b_exclui_outraClick(ui::Component* Sender);
+    void b_add_tributacaoClick(ui::Component* Sender);
+    void b_modifica_tributacaoClick(ui::Component* Sender);
+    void b_del_tributacaoClick(ui::Component* Sender);
     void GeraTributacaoNaAba();
     data::Variant Observacao_Imposto(double CFOP, double Tipo_Imposto, double Tipo_Tributacao, double Codigo_empresa);
     void Q_Grid_TributacaoAfterInsert(data::DataSet& DataSet);
@@ -407,7 +407,7 @@ public:
     ui::Label *L_Empenho, *lblEmpenhoNota = nullptr;
     ui::ComboBox *cbTipoDocRelacionado;
     ui::CheckBox *chkRateioManual;
-    ui::SpeedButton *b_add_outra, *b_modifica_outra, *b_exclui_outra, *b_add_anexo, *b_modifica_anexo, *b_exclui_anexo;
+    ui::SpeedButton *b_adiciona_tributacao, *b_modifica_tributacao, *b_del_tributacao, *b_add_anexo, *b_modifica_anexo, *b_exclui_anexo;
 
     // Tool bar and menus.
     ui::Button* b_EnviarAnalise;
@@ -490,8 +490,7 @@ public:
     ui::Memo *memoJustificativaBaixa = nullptr, *memoJustificativaWorkflow = nullptr;
     ui::Edit* Edit2 = nullptr;
     ui::Label* Label39 = nullptr;
-    ui::MenuItem *AdicionaOrdem1 = nullptr, *ExcluiOrdem1 = nullptr,
-                 *AdicionaFrete4 = nullptr, *ExcluiFrete4 = nullptr, *AdicionaOutra5 = nullptr, *ModificaOutra5 = nullptr, *ExcluiOutra5 = nullptr;
+    ui::MenuItem *Adiciona4 = nullptr, *Exclui4 = nullptr, *Adiciona5 = nullptr, *Modifica5 = nullptr, *Exclui5 = nullptr;
     bool itemRecepcaoSelect = false;
 
     // -- orders, related documents, attachments and asset history --

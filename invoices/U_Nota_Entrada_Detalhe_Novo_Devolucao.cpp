@@ -112,21 +112,24 @@ void TF_Nota_Entrada_Detalhe_Novo::MontaDevolucao() {
     edtPesq->OnChange = [this](ui::Component* s) { edtPesqChange(s); };
 }
 
-// The grids' menus click their tab's buttons; a disabled button's entry does nothing. Each menu is its
+// The grids' menus click their tab's buttons, whose handlers ignore a click while disabled. Each menu is its
 // grid's own: its shortcuts work while that grid has the focus.
 void TF_Nota_Entrada_Detalhe_Novo::LigaMenusGrades() {
-    auto* ordens = ui::make<ui::PopupMenu>(this, "PopupMenuOrdens");
-    AdicionaOrdem1 = ordens->AddItem(this, "AdicionaOrdem1", "Adiciona", "", [this](ui::Component*) { ClicaBotao(b_add_ordem, true); });
-    ExcluiOrdem1 = ordens->AddItem(this, "ExcluiOrdem1", "Exclui", "", [this](ui::Component*) { ClicaBotao(b_exclui_ordem, true); });
-    grdOrdemCompra->PopupMenu = ordens;
+    // The delivered orders' grid takes the base's sub-grid menu; its "Modifica" has nothing to modify.
+    Adiciona1->OnClick = [this](ui::Component*) { ClicaBotao(b_add_ordem, false); };
+    Exclui1->Caption = "Exclui";
+    Exclui1->OnClick = [this](ui::Component*) { ClicaBotao(b_exclui_ordem, false); };
+    Modifica1->Enabled = false;
+    Modifica1->Visible = false;
+    grdOrdemCompra->PopupMenu = PopupMenu2;
     auto* fretes = ui::make<ui::PopupMenu>(this, "PopupMenu6");
-    AdicionaFrete4 = fretes->AddItem(this, "AdicionaFrete4", "Adiciona", "Ins", [this](ui::Component*) { ClicaBotao(B_Adiciona_Nota, true); });
-    ExcluiFrete4 = fretes->AddItem(this, "ExcluiFrete4", "Exclui", "Ctrl+Del", [this](ui::Component*) { ClicaBotao(B_Exclui_Nota, true); });
+    Adiciona4 = fretes->AddItem(this, "Adiciona4", "Adiciona", "Ins", [this](ui::Component*) { ClicaBotao(B_Adiciona_Nota, false); });
+    Exclui4 = fretes->AddItem(this, "Exclui4", "Exclui", "Ctrl+Del", [this](ui::Component*) { ClicaBotao(B_Exclui_Nota, false); });
     grdFrete->PopupMenu = fretes;
     auto* outras = ui::make<ui::PopupMenu>(this, "PopupMenuOutraTributacao");
-    AdicionaOutra5 = outras->AddItem(this, "AdicionaOutra5", "Adiciona", "", [this](ui::Component*) { ClicaBotao(b_add_outra, true); });
-    ModificaOutra5 = outras->AddItem(this, "ModificaOutra5", "Modifica", "", [this](ui::Component*) { ClicaBotao(b_modifica_outra, true); });
-    ExcluiOutra5 = outras->AddItem(this, "ExcluiOutra5", "Exclui", "", [this](ui::Component*) { ClicaBotao(b_exclui_outra, true); });
+    Adiciona5 = outras->AddItem(this, "Adiciona5", "Adiciona", "", [this](ui::Component*) { ClicaBotao(b_add_tributacao, false); });
+    Modifica5 = outras->AddItem(this, "Modifica5", "Modifica", "", [this](ui::Component*) { ClicaBotao(b_modifica_tributacao, false); });
+    Exclui5 = outras->AddItem(this, "Exclui5", "Exclui", "", [this](ui::Component*) { ClicaBotao(b_del_tributacao, false); });
     grdOutraTributacao->PopupMenu = outras;
 
     // These grids' entries run their handlers straight, which test their own buttons.

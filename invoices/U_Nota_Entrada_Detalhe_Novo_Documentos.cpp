@@ -143,16 +143,17 @@ void TF_Nota_Entrada_Detalhe_Novo::LigaEventosDocumentos() {
         Q_NotaEntradaAnexos, UPD_NotaEntradaAnexos, [this](data::DataSet& ds) { Q_NotaEntradaAnexosAfterScroll(ds); },
         [this](data::DataSet& ds) { Q_NotaEntradaAnexosAfterInsert(ds); }, [this](data::DataSet& ds) { Q_NotaEntradaAnexosBeforePost(ds); });
     grdAnexos->Columns = {{"Origem", "ORIGEM"}, {"Descrição", "DESCRICAO"}, {"Arquivo", "NOME_ARQUIVO"}};
-    // The description is a memo; the file name opens the stored copy when clicked, never the bare
-    // name the cell shows, so it is no plain link to the shell.
+    // The description is a memo; the file name is a link that opens the stored copy, never the bare
+    // name the cell shows.
     grdAnexos->Columns[1].Properties.Kind = ui::CellEditorKind::Memo;
+    grdAnexos->Columns[2].Properties.Kind = ui::CellEditorKind::HyperLink;
+    grdAnexos->Columns[2].Properties.OnLinkClick = [this](ui::DBGrid& g, const ui::GridColumn&) {
+        cxGridAnexosDBTVNOME_ARQUIVOPropertiesStartClick(&g);
+    };
     for (size_t i : {1u, 2u}) {
         grdAnexos->Columns[i].ReadOnly = true;
         grdAnexos->Columns[i].Properties.ReadOnly = true;
     }
-    grdAnexos->OnCellClick = [this](ui::DBGrid& g, int, int coluna) {
-        if (coluna == 2) cxGridAnexosDBTVNOME_ARQUIVOPropertiesStartClick(&g);
-    };
     b_add_anexo->Hint = "Adiciona Anexo";
     b_modifica_anexo->Hint = "Modifica Anexo";
     b_exclui_anexo->Hint = "Exclui Anexo";

@@ -377,8 +377,8 @@ void TF_Nota_Entrada_Detalhe_Novo::ativaDesativaTela(bool status) {
     // 8.
     if (Q_Outra_Tributacao.Active() && !Q_Outra_Tributacao.IsEmpty()) {
         const bool automatica = Q_Outra_Tributacao.FieldByName("ORIGEM").AsString() == "A";
-        b_modifica_outra->SetEnabled(!automatica);
-        if (automatica) b_exclui_outra->SetEnabled(false);
+        b_modifica_tributacao->SetEnabled(!automatica);
+        if (automatica) b_del_tributacao->SetEnabled(false);
     }
     // 9.
     const bool importada = r.FieldByName("IMPORTADA").AsInteger() == 1 && !inserindo(r);
@@ -511,7 +511,7 @@ void TF_Nota_Entrada_Detalhe_Novo::PageControl1Change(ui::Component*) {
         b_exclui_tributacao->SetEnabled(true);
         GeraItensEntrada();
     } else {
-        b_add_tributacao->SetEnabled(true);
+        b_adiciona_tributacao->SetEnabled(true);
         b_exclui_tributacao->SetEnabled(true);
     }
     // 9.

@@ -72,7 +72,7 @@ void LigaEventosTributacao(TF_Nota_Entrada_Detalhe_Novo& f) {
             f.b_exclui_tributacao->SetEnabled(true);
             if (f.MenuItem3) f.MenuItem3->Enabled = true;
         } else {
-            f.b_add_tributacao->SetEnabled(true);
+            f.b_adiciona_tributacao->SetEnabled(true);
             f.b_exclui_tributacao->SetEnabled(true);
             if (f.MenuItem1) f.MenuItem1->Enabled = true;
             if (f.MenuItem3) f.MenuItem3->Enabled = true;
@@ -84,15 +84,15 @@ void LigaEventosTributacao(TF_Nota_Entrada_Detalhe_Novo& f) {
                                      {"Alíquota", "ALIQUOTA"}, {"Valor", "IMPOSTO_CREDITADO"}};
 
     f.btnProcessar->OnClick = [&f](ui::Component* s) { f.b_gera_tributacaoClick(s); };
-    f.b_add_tributacao->OnClick = [&f](ui::Component* s) { f.b_adiciona_tributacaoClick(s); };
+    f.b_adiciona_tributacao->OnClick = [&f](ui::Component* s) { f.b_adiciona_tributacaoClick(s); };
     f.b_exclui_tributacao->OnClick = [&f](ui::Component* s) { f.b_exclui_tributacaoClick(s); };
-    f.b_add_outra->OnClick = [&f](ui::Component* s) { f.b_add_outraClick(s); };
-    f.b_modifica_outra->OnClick = [&f](ui::Component* s) { f.b_modifica_outraClick(s); };
-    f.b_exclui_outra->OnClick = [&f](ui::Component* s) { f.b_exclui_outraClick(s); };
-    f.grdOutraTributacao->OnDblClick = [&f](ui::Component* s) { f.b_modifica_outraClick(s); };
+    f.b_add_tributacao->OnClick = [&f](ui::Component* s) { f.b_add_tributacaoClick(s); };
+    f.b_modifica_tributacao->OnClick = [&f](ui::Component* s) { f.b_modifica_tributacaoClick(s); };
+    f.b_del_tributacao->OnClick = [&f](ui::Component* s) { f.b_del_tributacaoClick(s); };
+    f.grdOutraTributacao->OnDblClick = [&f](ui::Component* s) { f.b_modifica_tributacaoClick(s); };
     f.PopupMenu5 = ui::make<ui::PopupMenu>(&f, "PopupMenu5");
     f.MenuItem1 = f.PopupMenu5->AddItem(&f, "MenuItem1", "Adiciona", "",
-                                        [&f](ui::Component*) { TF_Nota_Entrada_Detalhe_Novo::ClicaBotao(f.b_add_tributacao, false); });
+                                        [&f](ui::Component*) { TF_Nota_Entrada_Detalhe_Novo::ClicaBotao(f.b_adiciona_tributacao, false); });
     f.MenuItem3 = f.PopupMenu5->AddItem(&f, "MenuItem3", "Exclui", "",
                                         [&f](ui::Component*) { TF_Nota_Entrada_Detalhe_Novo::ClicaBotao(f.b_exclui_tributacao, false); });
     f.grdTributacao->PopupMenu = f.PopupMenu5;
@@ -158,7 +158,7 @@ void TF_Nota_Entrada_Detalhe_Novo::GeraTributacaoNaAba() {
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::b_adiciona_tributacaoClick(ui::Component*) {
-    if (!dialogos_tributacao::PodeAdicionarLinha(b_add_tributacao, Edit1, Edit1->Text())) return;
+    if (!dialogos_tributacao::PodeAdicionarLinha(b_adiciona_tributacao, Edit1, Edit1->Text())) return;
     data::Query& n = Registro();
     if (!emEdicao(n)) n.Edit();
     Grava();
@@ -210,8 +210,8 @@ void TF_Nota_Entrada_Detalhe_Novo::Q_Grid_TributacaoBeforePost(data::DataSet& q)
                                                                  num(Registro(), "CODIGO_EMPRESA")));
 }
 
-void TF_Nota_Entrada_Detalhe_Novo::b_add_outraClick(ui::Component*) {
-    if (!b_add_outra->Enabled()) return;
+void TF_Nota_Entrada_Detalhe_Novo::b_add_tributacaoClick(ui::Component*) {
+    if (!b_add_tributacao->Enabled()) return;
     data::Query& n = Registro();
     if (!emEdicao(n)) n.Edit();
     Grava();
@@ -222,8 +222,8 @@ void TF_Nota_Entrada_Detalhe_Novo::b_add_outraClick(ui::Component*) {
         Q_Outra_Tributacao.Insert();
 }
 
-void TF_Nota_Entrada_Detalhe_Novo::b_modifica_outraClick(ui::Component*) {
-    if (!b_modifica_outra->Enabled() || !Q_Outra_Tributacao.Active() || Q_Outra_Tributacao.IsEmpty()) return;
+void TF_Nota_Entrada_Detalhe_Novo::b_modifica_tributacaoClick(ui::Component*) {
+    if (!b_modifica_tributacao->Enabled() || !Q_Outra_Tributacao.Active() || Q_Outra_Tributacao.IsEmpty()) return;
     ModoImportacaoXML() = false;
     if (auto* d = dialogo(F_Nota_Entrada_Detalhe_Outra_Tributacao_Novo))
         d->AlteraRegistro(Q_Outra_Tributacao);
@@ -231,8 +231,8 @@ void TF_Nota_Entrada_Detalhe_Novo::b_modifica_outraClick(ui::Component*) {
         Q_Outra_Tributacao.Edit();
 }
 
-void TF_Nota_Entrada_Detalhe_Novo::b_exclui_outraClick(ui::Component*) {
-    if (!b_exclui_outra->Enabled() || !Q_Outra_Tributacao.Active() || Q_Outra_Tributacao.IsEmpty()) return;
+void TF_Nota_Entrada_Detalhe_Novo::b_del_tributacaoClick(ui::Component*) {
+    if (!b_del_tributacao->Enabled() || !Q_Outra_Tributacao.Active() || Q_Outra_Tributacao.IsEmpty()) return;
     if (auto* d = dialogo(F_Nota_Entrada_Detalhe_Outra_Tributacao_Novo))
         d->ExcluiRegistro(Q_Outra_Tributacao);
     else
@@ -264,8 +264,8 @@ void TF_Nota_Entrada_Detalhe_Novo::Q_Outra_TributacaoAfterPost(data::DataSet&) {
 void TF_Nota_Entrada_Detalhe_Novo::Q_Outra_TributacaoAfterScroll(data::DataSet& q) {
     const bool automatica = q.FindField("ORIGEM") && q.FieldByName("ORIGEM").AsString() == "A";
     const std::string situacao = Registro().FieldByName("SITUACAO").AsString();
-    b_modifica_outra->SetEnabled(!automatica);
-    b_exclui_outra->SetEnabled(!automatica && situacao != "C" && situacao != "F");
+    b_modifica_tributacao->SetEnabled(!automatica);
+    b_del_tributacao->SetEnabled(!automatica && situacao != "C" && situacao != "F");
 }
 
 }  // namespace invoices

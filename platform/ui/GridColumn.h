@@ -44,6 +44,9 @@ struct CellEditorProperties {
     std::function<void(DBGrid& grid, const GridColumn& column, CellValidation& validation)> OnValidate{};
     // The editor's value changed (each change typed, each tick of a check-box cell).
     std::function<void(DBGrid& grid, const GridColumn& column)> OnEditValueChanged{};
+    // Hyperlink: a click on a cell with text runs this, with the row focused, instead of handing the
+    // text to the shell (for a link whose text is no file of its own).
+    std::function<void(DBGrid& grid, const GridColumn& column)> OnLinkClick{};
 };
 
 struct GridColumnOptions {

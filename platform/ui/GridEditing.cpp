@@ -164,7 +164,11 @@ void DBGrid::ClickCell(int row, int column) {
     if (col.Properties.Kind != CellEditorKind::HyperLink) return;
     data::Field* f = fieldOf(column);
     const std::string target = f ? f->AsString() : "";
-    if (!target.empty()) sys::shell().execute({"open", target, "", sys::ShowWindow::Normal});
+    if (target.empty()) return;
+    if (col.Properties.OnLinkClick)
+        col.Properties.OnLinkClick(*this, col);
+    else
+        sys::shell().execute({"open", target, "", sys::ShowWindow::Normal});
 }
 
 void DBGrid::editValueChanged(const GridColumn& column) {

@@ -39,12 +39,12 @@ TEST(HostLigacoes, AGridsMenuIsReachedOnItsGridAndAFuelMaterialShowsItsColumns) 
     }
     const std::string cabecalho = "pick grd_NotasEntrada 1\npress B_Altera\n";
     // The orders grid's menu, with another control focused: refused.
-    HostRun r = roteiro(pasta.caminho, banco, "fora", cabecalho + "press AdicionaOrdem1\n");
+    HostRun r = roteiro(pasta.caminho, banco, "fora", cabecalho + "press Adiciona1\n");
     EXPECT_NE(r.exitCode, 0);
-    EXPECT_TRUE(has(r.output, "o item de menu 'AdicionaOrdem1' não está ao alcance")) << r.output;
+    EXPECT_TRUE(has(r.output, "o item de menu 'Adiciona1' não está ao alcance")) << r.output;
     // Opened on its grid it asks, as the tab's button does; then a new item of the fuel material.
     r = roteiro(pasta.caminho, banco, "no_controle",
-                cabecalho + "menu grdOrdemCompra\npress AdicionaOrdem1\nanswer Não\npress b_add_item\ntype DBEdit1 7001\nkey Tab\n");
+                cabecalho + "menu grdOrdemCompra\npress Adiciona1\nanswer Não\npress b_add_item\ntype DBEdit1 7001\nkey Tab\n");
     EXPECT_EQ(r.exitCode, 0) << r.output;
     EXPECT_TRUE(has(r.output, "Atencão! Existem itens lançados na Nota de Entrada. Confirmar a Operação ?")) << r.output;
     const size_t material = r.output.find("> key Tab");

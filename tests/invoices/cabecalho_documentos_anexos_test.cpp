@@ -1,6 +1,6 @@
 // The header's "Anexos" and related-documents tabs as the clerk works them: an attachment added
 // through its buttons lists its description as a memo and opens the stored copy from its file name;
-// the related documents sum their values in the footer.
+// the related documents sum their values in the footer and show the freight of a freight invoice.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -50,6 +50,8 @@ TEST(InvoicesCabecalhoAnexos, TheDescriptionShowsAsAMemoAndTheFileNameOpensTheSt
         EXPECT_EQ(g.CellText(1, colunaDocAnexo(g, "Arquivo")), "boleto.pdf");
         EXPECT_FALSE(g.CellEditable(1, colunaDocAnexo(g, "Descrição")));
         EXPECT_FALSE(g.CellEditable(1, colunaDocAnexo(g, "Arquivo")));
+        // The file name shows as a link (the page draws it as one).
+        EXPECT_EQ(g.Columns[size_t(colunaDocAnexo(g, "Arquivo"))].Properties.Kind, ui::CellEditorKind::HyperLink);
         // The link opens one file: the copy written from the database, not the bare name.
         std::filesystem::remove(pasta + "boleto.pdf");
         sys::shellRecorder().clear();
@@ -96,4 +98,48 @@ TEST(InvoicesCabecalhoDocumentos, TheFooterSumsTheApportionedAndDocumentValues) 
         EXPECT_EQ(rodape["VALOR_FRETE"], " 0,00");
     });
     EXPECT_TRUE(k.c.agente.done()) << testing::PrintToString(k.c.agente.failures()) << testing::PrintToString(k.c.agente.pending());
+}
+
+// A freight invoice relating outgoing notes shows the freight their sales orders pay, when the
+// company closes freight at invoicing; any other invoice, kind or company leaves the column hidden.
+TEST(InvoicesCabecalhoDocumentos, TheFreightColumnShowsTheOutgoingNotesFreightOnAFreightInvoice) {
+    struct Caso {
+        const char* nome;
+        double nota;  // 2 is of the freight category, 1 is not
+        const char* tipo;
+        int fechamentoFrete;
+        bool mostra;
+    };
+    for (const Caso& c : {Caso{"frete", 2, "NS", 1, true}, Caso{"sem fechamento do frete", 2, "NS", 0, false},
+                          Caso{"outro tipo", 2, "NE", 1, false}, Caso{"nota sem frete", 1, "NS", 1, false}}) {
+        SCOPED_TRACE(c.nome);
+        invoices::RegistraFormulariosDocumentos();
+        CenarioCabecalho k;
+        k.s().execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET RELACIONAR_DOCUMENTOS = 1, PERMITIR_DIGITACAO_MANUAL = 1"
+                      " WHERE SEQUENCIAL_CATEGORIA_ENTRADA = (SELECT SEQUENCIAL_CATEGORIA_ENTRADA FROM KORVA_MAT.NOTA_ENTRADA"
+                      " WHERE SEQUENCIAL_NOTA_ENTRADA = :S)",
+                      {{"S", c.nota}});
+        k.s().execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET IMPORTADA = 0, TIPO_DOCUMENTOS_RELACIONADOS = :T WHERE SEQUENCIAL_NOTA_ENTRADA = :S",
+                      {{"T", c.tipo}, {"S", c.nota}});
+        k.s().execute("UPDATE KORVA_VEN.PARAMETROS SET FECHAMENTO_FRETE_FATURAMENTO = :F", {{"F", c.fechamentoFrete}});
+        k.s().execute("INSERT INTO KORVA_VEN.PEDIDO (SEQUENCIAL_PEDIDO, NUMERO_PEDIDO, CODIGO_EMPRESA, VALOR_FRETE_PAGAR)"
+                      " VALUES (7700, 7700, 1, 123.45)");
+        k.s().execute("UPDATE KORVA_MAT.NOTA_SAIDA SET SEQUENCIAL_PEDIDO = 7700 WHERE SEQUENCIAL_NOTA_SAIDA = 500");
+        k.s().execute("INSERT INTO KORVA_MAT.NOTA_ENTRADA_DOCUMENTOS (ID_NOTA_ENTRADA_DOCUMENTOS, SEQUENCIAL_NOTA_ENTRADA, TIPO,"
+                      " NOTA_SAIDA_RELACIONADA) VALUES (9601, :S, 'S', 500)",
+                      {{"S", c.nota}});
+        k.altera(c.nota, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+            ui::user::tab(f, "tsDocumentosRelacionados");
+            const ui::DBGrid& g = *f.grdDocumentos;
+            const int coluna = colunaDocAnexo(g, "Valor Frete");
+            ASSERT_GE(coluna, 0);
+            EXPECT_EQ(g.Columns[size_t(coluna)].Visible, c.mostra);
+            EXPECT_EQ(g.CellText(1, coluna), "123,45");
+            for (size_t i = 0; i < g.Footer.size(); ++i)
+                if (g.Footer[i].FieldName == "VALOR_FRETE") {
+                    EXPECT_EQ(g.FooterText(int(i)), " 123,45");
+                }
+        });
+        EXPECT_TRUE(k.c.agente.done()) << testing::PrintToString(k.c.agente.failures()) << testing::PrintToString(k.c.agente.pending());
+    }
 }

@@ -340,7 +340,7 @@ TEST(InvoicesCabecalhoFinanceiro, EachHeaderGridCarriesItsOwnMenu) {
         EXPECT_EQ(entradas(f.grdTitulos), (V{"Adiciona|Ins", "Modifica|Enter", "Exclui|Ctrl+Del"}));
         EXPECT_EQ(entradas(f.grdCusto), (V{"Adiciona|", "Modifica|", "Exclui|"}));
         EXPECT_EQ(entradas(f.grdFrete), (V{"Adiciona|Ins", "Exclui|Ctrl+Del"}));
-        EXPECT_EQ(entradas(f.grdOrdemCompra), (V{"Adiciona|", "Exclui|"}));
+        EXPECT_EQ(entradas(f.grdOrdemCompra), (V{"Adiciona|Ins", "Exclui|Ctrl+Del"}));
         EXPECT_EQ(entradas(f.grdOutraTributacao), (V{"Adiciona|", "Modifica|", "Exclui|"}));
         EXPECT_EQ(entradas(f.grdEquipamento), (V{"Adiciona|Ins", "Modifica|Enter", "Exclui|Ctrl+Del"}));
         EXPECT_EQ(entradas(f.grdOrdemAbastecimento), (V{"Exclui|"}));
@@ -356,5 +356,16 @@ TEST(InvoicesCabecalhoFinanceiro, EachHeaderGridCarriesItsOwnMenu) {
                                                                    {f.grdEquipamento, "PopupMenu9"}, {f.grdInvoice, "PopupMenu11"},
                                                                    {f.grdDocumentos, "PopupMenu13"}, {f.grdAnexos, "PopupMenu14"}};
         for (const auto& [grade, nome] : nomes) EXPECT_EQ(grade->PopupMenu->Name(), nome);
+        // The entries the scripts press, hidden ones included: the orders grid takes the form's sub-grid menu.
+        const auto itens = [](const ui::DBGrid* g) {
+            std::vector<std::string> v;
+            for (const ui::MenuItem* m : g->PopupMenu->Items().Items())
+                v.push_back(m->Name() + (m->Visible ? "" : " oculto") + (m->Enabled ? "" : " desabilitado"));
+            return v;
+        };
+        EXPECT_EQ(f.grdOrdemCompra->PopupMenu->Name(), "PopupMenu2");
+        EXPECT_EQ(itens(f.grdOrdemCompra), (V{"Adiciona1", "Modifica1 oculto desabilitado", "Exclui1"}));
+        EXPECT_EQ(itens(f.grdFrete), (V{"Adiciona4", "Exclui4"}));
+        EXPECT_EQ(itens(f.grdOutraTributacao), (V{"Adiciona5", "Modifica5", "Exclui5"}));
     });
 }

@@ -54,10 +54,10 @@ TEST(InvoicesCabecalhoItensTributacao, TypedMainLinesNeedANatureAndAreExemptOrOt
         k.c.agente.expectMessage(ui::mtWarning, "Não existe Tributação gerada para ser removida!", {mrOk}, mrOk,
                                  ".:: Advertência ::.");
         f.b_exclui_tributacao->Click();
-        f.b_add_tributacao->SetEnabled(true);
+        f.b_adiciona_tributacao->SetEnabled(true);
         f.Edit1->SetText("");
         k.c.agente.expectMessage(ui::mtError, "Informe a Natureza de Operação!", {mrOk}, mrOk);
-        f.b_add_tributacao->Click();
+        f.b_adiciona_tributacao->Click();
         EXPECT_TRUE(k.c.agente.done());
         // The line typed in place: type 1 is refused, "Isentas" is stored with its observation.
         k.s().execute("INSERT INTO KORVA_MAT.OBSERVACAO_IMPOSTO (SEQUENCIAL_NATUREZA_OPERACAO, CODIGO_TIPO_IMPOSTO,"

@@ -43,7 +43,7 @@ TEST(InvoicesCabecalhoTributacaoDialogos, ATypedMainLineIsExemptOrOtherAndTakesT
         ASSERT_NE(d, nullptr);
         f.Edit1->SetText("1102");
         f.Label32->SetCaption("COMPRA PARA COMERCIALIZACAO");
-        f.b_add_tributacao->SetEnabled(true);
+        f.b_adiciona_tributacao->SetEnabled(true);
         k.c.agente.expectForm("TF_Nota_Entrada_Detalhe_Tributacao_Novo", [&](ui::Form& form) {
             data::Query& g = f.Q_Grid_Tributacao;
             EXPECT_EQ(g.FieldByName("CODIGO_TIPO_IMPOSTO").AsFloat(), 1);
@@ -61,7 +61,7 @@ TEST(InvoicesCabecalhoTributacaoDialogos, ATypedMainLineIsExemptOrOtherAndTakesT
             EXPECT_EQ(g.FieldByName("OBSERVACOES").AsString(), "OUTRAS CONFORME RICMS");
             ui::user::press(form, "B_Grava");
         });
-        f.b_add_tributacao->Click();
+        f.b_adiciona_tributacao->Click();
         EXPECT_TRUE(k.c.agente.done()) << testing::PrintToString(k.c.agente.failures());
     });
     const auto linha = k.s().query("SELECT ORIGEM, CODIGO_TIPO_TRIBUTACAO, BASE_CALCULO, OBSERVACOES, CODIGO_NATUREZA_OPERACAO"
@@ -165,8 +165,8 @@ TEST(InvoicesCabecalhoTributacaoDialogos, AnOtherTaxLineFollowsItsKind) {
             EXPECT_DOUBLE_EQ(o.FieldByName("IMPOSTO_CREDITADO").AsFloat(), 44);
             ui::user::press(form, "B_Grava");
         });
-        f.b_add_outra->SetEnabled(true);
-        f.b_add_outra->Click();
+        f.b_add_tributacao->SetEnabled(true);
+        f.b_add_tributacao->Click();
         EXPECT_TRUE(k.c.agente.done()) << testing::PrintToString(k.c.agente.failures());
 
         // A kind that reports to the withholding declaration needs a permitted withholding code.
@@ -190,7 +190,7 @@ TEST(InvoicesCabecalhoTributacaoDialogos, AnOtherTaxLineFollowsItsKind) {
             EXPECT_EQ(o.FieldByName("DESCRICAO_CODIGO_RETENCAO").AsString(), "SERVICOS PROFISSIONAIS");
             ui::user::press(form, "B_Grava");
         });
-        f.b_add_outra->Click();
+        f.b_add_tributacao->Click();
         EXPECT_TRUE(k.c.agente.done()) << testing::PrintToString(k.c.agente.failures());
 
         // A kind neither for all categories nor linked to the invoice's is refused at once.
@@ -204,7 +204,7 @@ TEST(InvoicesCabecalhoTributacaoDialogos, AnOtherTaxLineFollowsItsKind) {
             o.Cancel();
             form.SetModalResult(ui::mrCancel);
         });
-        f.b_add_outra->Click();
+        f.b_add_tributacao->Click();
         EXPECT_TRUE(k.c.agente.done()) << testing::PrintToString(k.c.agente.failures());
     });
     const auto linhas = k.s().query("SELECT CODIGO_TIPO_IMPOSTO, BASE_CALCULO, ALIQUOTA, IMPOSTO_CREDITADO, ID_TIPO_RETENCAO_IRRF"

@@ -349,6 +349,19 @@ TEST_F(UiGridEditing, ACellClickTellsItsRowAndColumnAndAHyperlinkOpensItsFile) {
     EXPECT_EQ(shell.requests()[0].verb, "open");
     EXPECT_EQ(shell.requests()[0].file, "/srv/xml/35261200000000000000550010000012341000012345.xml");
 
+    // A link with its own click runs it, on its row, and hands nothing to the shell.
+    std::vector<int> proprios;
+    grid->Columns[3].Properties.OnLinkClick = [&](ui::DBGrid& g, const ui::GridColumn& c) {
+        EXPECT_EQ(c.FieldName, "ARQUIVO");
+        proprios.push_back(g.FocusedRow());
+    };
+    sys::setShell(&shell);
+    ui::user::cellClick(*form, "grid", 1, "Arquivo");
+    ui::user::cellClick(*form, "grid", 2, "Arquivo");
+    sys::setShell(nullptr);
+    EXPECT_EQ(proprios, (std::vector<int>{1}));
+    EXPECT_EQ(shell.requests().size(), 1u);
+
     form->Hide();
     std::string out;
     ASSERT_EQ(runScript(*form, "click grid 1 Código\nclose\n", out), 0) << out;
