@@ -394,6 +394,8 @@ TEST(InvoicesPrimeiraGeracaoIdentidade, ProductsValueWithReportsAndTypedSeries) 
     v.limpo();
 }
 
+// The carrier, the transport modality and the goods reception, typed in their edits and left with
+// Tab on the transport tab of an import category (which shows that tab and the reception).
 TEST(InvoicesPrimeiraGeracaoIdentidade, CarrierModalitiesAndReception) {
     CenarioV1 v;
     cadastros(v.s());
@@ -402,36 +404,45 @@ TEST(InvoicesPrimeiraGeracaoIdentidade, CarrierModalitiesAndReception) {
                   " ID_ENTIDADE) VALUES (31, 1, 777001, '1', 1)");
     v.s().execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET ID_RECEPCAO_PRODUTO = 31, CODIGO_FORNECEDOR = 101, CODIGO_CLIENTE = NULL"
                   " WHERE SEQUENCIAL_NOTA_ENTRADA = 1");
+    v.s().execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET IMPORTACAO = 1, SOLICITA_NUMERO_RECEPCAO = 1 WHERE"
+                  " SEQUENCIAL_CATEGORIA_ENTRADA = 4 OR SEQUENCIAL_CATEGORIA_ENTRADA = (SELECT SEQUENCIAL_CATEGORIA_ENTRADA FROM"
+                  " KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1)");
+    const auto digita = [](TF_Nota_Entrada_Detalhe& f, const char* edit, const std::string& texto) {
+        ui::user::type(f, edit, texto);
+        ui::user::key(f, "Tab");
+    };
     v.novo([&](TF_Nota_Entrada_Detalhe& f) {
-        // Carrier.
+        ui::user::type(f, "DBEdit28", "4");
+        ASSERT_TRUE(f.tbsTransporte->TabVisible);
+        ui::user::tab(f, "tbsTransporte");
+        // Carrier: 0 clears the name without a check.
         v.campo("RAZAO_SOCIAL").SetAsString("QUALQUER");
-        v.campo("SEQUENCIAL_TRANSPORTADORA").SetAsFloat(0);
-        f.DBEdit13->DoExit();
+        digita(f, "DBEdit13", "0");
         EXPECT_TRUE(v.campo("RAZAO_SOCIAL").IsNull());
-        v.campo("SEQUENCIAL_TRANSPORTADORA").SetAsFloat(999);
         v.c.agente.expectMessage(ui::mtWarning, "Tranportadora não encontrada ou não cadastrada!", {mrOk}, mrOk);
-        EXPECT_THROW(f.DBEdit13->DoExit(), ui::EAbort);
-        v.campo("SEQUENCIAL_TRANSPORTADORA").SetAsFloat(72);
+        digita(f, "DBEdit13", "999");
+        EXPECT_EQ(f.ActiveControl(), f.DBEdit13) << "the refusal keeps the clerk on the carrier";
         v.c.agente.expectMessage(ui::mtError,
                                  "Atenção! Essa Transportadora encontra-se inativada no Sistema. Verificar o Cadastro de Entidades! ",
                                  {mrOk}, mrOk);
-        EXPECT_THROW(f.DBEdit13->DoExit(), ui::EAbort);
-        v.campo("SEQUENCIAL_TRANSPORTADORA").SetAsFloat(71);
-        f.DBEdit13->DoExit();
+        digita(f, "DBEdit13", "72");
+        digita(f, "DBEdit13", "71");
         EXPECT_EQ(v.campo("RAZAO_SOCIAL").AsString(), "FILIAL NORTE");
         EXPECT_EQ(v.campo("PLACA_VEICULO").AsString(), "ABC1D23");
-        // Transport modality.
-        v.campo("CODIGO_MODALIDADE_TRANSPORTE").SetAsString("77");
+        EXPECT_EQ(v.campo("UF_PLACA").AsString(), "PA");
+        // Transport modality: one that uses a plate shows the plate edits; clearing it leaves them shown.
         v.c.agente.expectMessage(ui::mtWarning, "Modalidade de Transporte não encontrada!", {mrOk}, mrOk);
-        EXPECT_THROW(f.DBEdit17->DoExit(), ui::EAbort);
-        v.campo("CODIGO_MODALIDADE_TRANSPORTE").SetAsString("01");
-        f.DBEdit17->DoExit();
+        digita(f, "DBEdit17", "77");
+        EXPECT_EQ(f.ActiveControl(), f.DBEdit17);
+        digita(f, "DBEdit17", "01");
         EXPECT_EQ(v.campo("UTILIZA_PLACA").AsFloat(), 1);
         EXPECT_EQ(v.campo("DESCRICAO_MODALIDADE_TRANSP").AsString(), "RODOVIARIO");
-        v.campo("CODIGO_MODALIDADE_TRANSPORTE").Clear();
-        f.DBEdit17->DoExit();
+        EXPECT_TRUE(ui::user::reachable(f.DBEdit14));
+        EXPECT_TRUE(ui::user::reachable(f.DBEdit18));
+        digita(f, "DBEdit17", "");
         EXPECT_EQ(v.campo("UTILIZA_PLACA").AsFloat(), 0);
         EXPECT_TRUE(v.campo("ID_MODALIDADE_TRANSPORTE").IsNull());
+        EXPECT_TRUE(ui::user::reachable(f.DBEdit14));
         // Freight modalities by the layout version.
         struct Caso {
             const char* versao;
@@ -449,15 +460,17 @@ TEST(InvoicesPrimeiraGeracaoIdentidade, CarrierModalitiesAndReception) {
         // A reception another invoice holds is refused on a new invoice.
         v.campo("CODIGO_EMPRESA").SetAsFloat(1);
         v.campo("CODIGO_FORNECEDOR").SetAsFloat(101);
-        v.campo("ID_RECEPCAO_PRODUTO").SetAsFloat(31);
+        ASSERT_TRUE(ui::user::reachable(f.DBEdit16));
         v.c.agente.expectMessage(ui::mtWarning, "Recepção do Produto não informada no Sistema!", {mrOk}, mrOk);
-        EXPECT_THROW(f.DBEdit16->DoExit(), ui::EAbort);
+        digita(f, "DBEdit16", "31");
         EXPECT_TRUE(v.campo("ID_RECEPCAO_PRODUTO").IsNull());
+        EXPECT_EQ(f.ActiveControl(), f.DBEdit16);
     });
     // The invoice that holds it keeps it when edited.
     v.altera(1, [&](TF_Nota_Entrada_Detalhe& f) {
         ASSERT_EQ(v.campo("ID_RECEPCAO_PRODUTO").AsFloat(), 31);
-        f.DBEdit16->DoExit();
+        ASSERT_TRUE(ui::user::reachable(f.DBEdit16));
+        digita(f, "DBEdit16", "31");
         EXPECT_EQ(v.campo("ID_RECEPCAO_PRODUTO").AsFloat(), 31);
     });
     v.limpo();
@@ -471,8 +484,8 @@ TEST(InvoicesPrimeiraGeracaoIdentidade, TheTransportTabsControlsCarryTheirNamesA
     v.novo([&](TF_Nota_Entrada_Detalhe& f) {
         ui::user::type(f, "DBEdit28", "4");
         ASSERT_TRUE(f.tbsTransporte->TabVisible);
-        for (const char* nome : {"Label18", "Label20", "DBText18", "PnlTransporte", "DBEdit13", "DBEdit15", "DBEdit17", "Label16",
-                                 "b_transportadora", "b_modalidade"})
+        for (const char* nome : {"Label18", "Label20", "DBText18", "PnlTransporte", "DBEdit13", "DBEdit14", "DBEdit15", "DBEdit17",
+                                 "DBEdit18", "Label16", "b_transportadora", "b_modalidade"})
             EXPECT_NE(f.FindComponent(nome), nullptr) << nome;
         EXPECT_EQ(f.Find<ui::Label>("Label18").Caption(), "Placa Veículo / UF");
         EXPECT_EQ(f.Find<ui::Label>("Label20").Caption(), "Modalidade Transporte");
@@ -560,41 +573,50 @@ TEST(InvoicesPrimeiraGeracaoIdentidade, ExportInvoicesAreStoredAtPostAndTheirSum
         ui::user::tab(f, "TabInvoice");
         data::Query& q = f.Q_NotaEntradaInvoice;
         ASSERT_TRUE(q.Active());
-        // A row is added through the grid's menu, its invoice picked by the number's button, its value
-        // typed; the next addition posts it.
+        // A row is added by the button, later ones through the grid's menu (Ins), its invoice picked by
+        // the number's button, its value typed; the next addition stores it, and so does a click on
+        // another line.
         bool primeira = true;
-        auto adiciona = [&](double invoice, double valor, bool repetida = false) {
+        auto adiciona = [&](double invoice, double valor) {
             if (primeira) ui::user::press(f, "SpeedButton4");
             else {
                 ui::user::popup(f, "cxGrid1");
                 ui::user::key(f, "Ins");
             }
             primeira = false;
+            ASSERT_EQ(q.State(), data::DataSetState::Insert);
             v.c.agente.expectForm("TF_PesquisaGlobal5", [invoice](ui::Form& d) {
                 ASSERT_TRUE(static_cast<shell::forms::TF_PesquisaGlobal5&>(d).Query.Locate("Código", data::Variant(invoice)));
                 ui::user::press(d, "B_OK");
             });
             ui::user::cellButton(f, "cxGrid1", q.RecNo(), "Número Invoice");
             ui::user::cell(f, "cxGrid1", q.RecNo(), "Valor Despesa", data::FormatFloat("0.00", valor));
-            if (repetida)
-                v.c.agente.expectMessage(
-                    ui::mtWarning, "OPeração não permitida ! Selecione uma invoice que não esteja relacionada para esta Nota de Entrada !",
-                    {mrOk}, mrOk);
-            q.Post();
+        };
+        const auto guardadas = [&s] {
+            return s.scalar("SELECT COUNT(*) FROM KORVA_MAT.NOTA_ENTRADA_INVOICE WHERE SEQUENCIAL_NOTA_ENTRADA = 1").asInt();
         };
         adiciona(91, 60);
         EXPECT_EQ(q.FieldByName("NUMERO_INVOICE").AsString(), "INV-91");
-        EXPECT_EQ(s.scalar("SELECT COUNT(*) FROM KORVA_MAT.NOTA_ENTRADA_INVOICE WHERE SEQUENCIAL_NOTA_ENTRADA = 1").asInt(), 1);
-        // The same invoice twice: refused, the row goes.
-        EXPECT_THROW(adiciona(91, 10, true), ui::EAbort);
+        EXPECT_EQ(guardadas(), 0);
+        // The same invoice twice: the next addition stores the first line and refuses the second, which goes.
+        adiciona(91, 10);
+        EXPECT_EQ(guardadas(), 1);
+        v.c.agente.expectMessage(ui::mtWarning,
+                                 "OPeração não permitida ! Selecione uma invoice que não esteja relacionada para esta Nota de Entrada !",
+                                 {mrOk}, mrOk);
+        ui::user::popup(f, "cxGrid1");
+        ui::user::key(f, "Ins");
         EXPECT_EQ(q.RecordCount(), 1);
+        EXPECT_EQ(guardadas(), 1);
         // A sum equal to the total is silent; one cent more is an error.
         adiciona(92, 40);
+        ui::user::cellClick(f, "cxGrid1", 1, "Valor Despesa");
+        EXPECT_EQ(guardadas(), 2);
         EXPECT_EQ(f.valor_total_invoice.AsFloat(), 100);
-        ui::user::cell(f, "cxGrid1", q.RecNo(), "Valor Despesa", "40,01");
+        ui::user::cell(f, "cxGrid1", 2, "Valor Despesa", "40,01");
         v.c.agente.expectMessage(ui::mtError, "A soma das despesas por Invoice não pode ultrapassar o Valor Total da Nota! ",
                                  {mrOk}, mrOk);
-        q.Post();
+        ui::user::cellClick(f, "cxGrid1", 1, "Valor Despesa");
     });
     EXPECT_NEAR(s.scalar("SELECT SUM(VALOR) FROM KORVA_MAT.NOTA_ENTRADA_INVOICE WHERE SEQUENCIAL_NOTA_ENTRADA = 1").asDouble(),
                 100.01, 1e-9);
