@@ -35,8 +35,8 @@ struct PerfilDialogoOrdem {
     bool soEmEdicao;
     // The number's edit takes the focus before the look-up opens.
     bool focaAntesDaPesquisa;
-    // "Novo" reads the orders again after the row it saved even when no items are generated.
-    bool reabreSemGeracao;
+    // "Novo" generates the items of the order it saved whatever the configuration and the items tab.
+    bool novoSempreGera;
 };
 
 // What the dialog uses of its header.

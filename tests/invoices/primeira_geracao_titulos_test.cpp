@@ -737,6 +737,32 @@ TEST(InvoicesPrimeiraGeracaoTitulos, ThePickingDialogChecksTheNumberAndGenerates
     }
 }
 
+// "Novo" stores the order on screen and, in this generation, generates its items whatever the
+// configuration says, brings the order totals into the header and starts the next order.
+TEST(InvoicesPrimeiraGeracaoTitulos, NovoInThePickingDialogGeneratesTheSavedOrdersItemsEvenWithGenerationOff) {
+    CenarioTitulosV1 k;
+    ordensDoFornecedor(k);
+    k.financeiro([&](TF_Nota_Entrada_Detalhe& f) {
+        f.GERAR_ITEM_ENTRADA = 0;
+        k.c.agente.expectForm("TF_Nota_Entrada_Detalhe_Ordem", [&](ui::Form& d) {
+            ui::user::type(d, "DBEdit1", "OC-1");
+            ui::user::key(d, "Enter");
+            ui::user::press(d, "B_Novo");
+            EXPECT_EQ(f.Q_Ordem_Compra_Entregue.State(), data::DataSetState::Insert) << "the next order is started";
+            EXPECT_TRUE(f.Q_Ordem_Compra_Entregue.FieldByName("NUMERO_ORDEM").IsNull());
+            k.c.agente.expectMessage(ui::mtConfirmation, "Dados alterados. Deseja gravar o registro?",
+                                     {ui::mrYes, ui::mrNo, ui::mrCancel}, ui::mrNo);
+            ui::user::press(d, "B_Sair");
+        });
+        ui::user::tab(f, "TabSheetDados");
+        ui::user::press(f, "b_add_ordem");
+        EXPECT_DOUBLE_EQ(f.RegistroNota().FieldByName("TOTAL_PRODUTOS").AsFloat(), 100);
+    });
+    EXPECT_EQ(ordensDaNota(k), 1);
+    EXPECT_EQ(k.conta("SELECT COUNT(*) FROM KORVA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1 AND CODIGO_MATERIAL = 9601"), 1);
+    k.limpo();
+}
+
 TEST(InvoicesPrimeiraGeracaoTitulos, TheContractInstalmentAndTheCommissionClosingOfTheInvoice) {
     CenarioTitulosV1 k;
     k.s().execute("INSERT INTO KORVA_FIN.CONTRATO (ID_CONTRATO, DESCRICAO, CODIGO_FORNECEDOR) VALUES (31, 'Aluguel', 102)");
