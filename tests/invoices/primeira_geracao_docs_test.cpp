@@ -288,6 +288,36 @@ int linhas(db::Session& s, const std::string& condicao = "1 = 1") {
 
 }  // namespace
 
+// An invoice stored without a kind of related documents: a new row is offered the incoming, outgoing
+// and cattle tabs, on the incoming one, rather than an empty dialog.
+TEST(InvoicesPrimeiraGeracaoDocs, AnInvoiceOfNoKindOffersANewRowTheIncomingOutgoingAndCattleTabs) {
+    CenarioDocs t;
+    t.s().execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET TIPO_DOCUMENTOS_RELACIONADOS = NULL WHERE SEQUENCIAL_NOTA_ENTRADA = 1");
+    t.s().execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET RELACIONAR_DOCUMENTOS = 1, PERMITIR_DIGITACAO_MANUAL = 1"
+                  " WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1");
+    t.cabecalho([&](TF_Nota_Entrada_Detalhe& f) {
+        t.c.agente.expectForm("TF_Nota_entrada_Detalhe_Documento_Referenciados", [&](ui::Form& form) {
+            Dlg& d = static_cast<Dlg&>(form);
+            EXPECT_TRUE(d.ts_nota_entrada->TabVisible);
+            EXPECT_TRUE(d.ts_nota_saida->TabVisible);
+            EXPECT_TRUE(d.TabNFP->TabVisible);
+            EXPECT_FALSE(d.TabNP->TabVisible);
+            EXPECT_FALSE(d.TabCTe->TabVisible);
+            EXPECT_EQ(d.pc_Notas->ActivePage(), d.ts_nota_entrada);
+            EXPECT_EQ(d.ActiveControl(), d.edt_fornecedor_cliente_ne);
+            ui::user::tab(d, "ts_nota_saida");
+            EXPECT_TRUE(ui::user::reachable(d.edt_romaneio_ns));
+            t.c.agente.expectMessage(ui::mtConfirmation, "Dados alterados. Deseja gravar o registro?",
+                                     {ui::mrYes, ui::mrNo, ui::mrCancel}, ui::mrNo);
+            ui::user::press(d, "B_Sair");
+        });
+        ui::user::tab(f, "tsDocumentosRelacionados");
+        ui::user::press(f, "b_addDocumentosRelacionados");
+    });
+    EXPECT_EQ(linhas(t.s()), 0);
+    t.confere();
+}
+
 TEST(InvoicesPrimeiraGeracaoDocs, AnIncomingInvoiceIsNeitherRelatedToItselfNorTwiceNorWhenCancelledAndTheKindLocksWithRows) {
     CenarioDocs t;
     db::Session& s = t.s();
