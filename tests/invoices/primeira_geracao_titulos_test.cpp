@@ -707,6 +707,7 @@ TEST(InvoicesPrimeiraGeracaoTitulos, ThePickingDialogChecksTheNumberAndGenerates
                 ui::user::type(d, "DBEdit1", "OC-2");
                 ui::user::key(d, "Enter");
                 EXPECT_EQ(dialogo.Edit4->Caption(), "80,00");
+                EXPECT_EQ(dialogo.Edit2->Caption(), "") << "an order of no purchase process shows none";
                 // Without generation the dialog saves nothing itself: its close asks.
                 if (gerar == 0)
                     k.c.agente.expectMessage(ui::mtConfirmation, "Dados alterados. Deseja gravar o registro?",
