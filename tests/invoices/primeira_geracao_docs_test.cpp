@@ -95,6 +95,8 @@ TEST(InvoicesPrimeiraGeracaoDocs, AnUnknownModelIsRefusedAndLeavingTheCteModelHi
     const std::string cte = t.s().scalar("SELECT DESCRICAO FROM KORVA_FIS.MODELO_DOCUMENTO_EFD WHERE CODIGO = '57'").asString();
     t.cabecalho([&](TF_Nota_Entrada_Detalhe& f) {
         data::Query& r = t.r();
+        // The model's exit run from another tab (the page control does not move the focus here): the
+        // refusal brings the data tab back.
         f.PageControl1->SetActivePage(f.TabSheetItens);
         r.FieldByName("CODIGO_MODELO_DOCUMENTO").SetAsString("99");
         t.c.agente.expectMessage(ui::mtWarning, "Modelo do Documento inválido ou não cadastrado!", {mrOk}, mrOk);
@@ -102,14 +104,14 @@ TEST(InvoicesPrimeiraGeracaoDocs, AnUnknownModelIsRefusedAndLeavingTheCteModelHi
         EXPECT_EQ(f.PageControl1->ActivePage(), f.TabSheetDados);
         EXPECT_TRUE(r.FieldByName("ID_MODELO_DOCUMENTO_EFD").IsNull());
         // 57 shows the transport page; 55 after it hides it and clears the freight type and modality.
-        r.FieldByName("CODIGO_MODELO_DOCUMENTO").SetAsString("57");
-        f.DBEdtModeloDocumento->DoExit();
+        ui::user::type(f, "DBEdtModeloDocumento", "57");
+        ui::user::key(f, "Tab");
         EXPECT_TRUE(f.tbsTransporte->TabVisible);
         EXPECT_EQ(r.FieldByName("DESCRICAO_MODELO_DOCUMENTO").AsString(), cte);
         r.FieldByName("TIPO_FRETE").SetAsFloat(1);
         r.FieldByName("CODIGO_MODALIDADE_TRANSPORTE").SetAsFloat(1);
-        r.FieldByName("CODIGO_MODELO_DOCUMENTO").SetAsString("55");
-        f.DBEdtModeloDocumento->DoExit();
+        ui::user::type(f, "DBEdtModeloDocumento", "55");
+        ui::user::key(f, "Tab");
         EXPECT_FALSE(f.tbsTransporte->TabVisible);
         EXPECT_TRUE(r.FieldByName("TIPO_FRETE").IsNull());
         EXPECT_TRUE(r.FieldByName("CODIGO_MODALIDADE_TRANSPORTE").IsNull());
