@@ -98,7 +98,8 @@ std::string SqlPesquisaOrdensCompra() {
            kFatorMoeda + ", '999G999G999G999D99') \"Valor\",\n" + " TO_CHAR((SELECT SUM((I.QUANTIDADE - NVL(I.QUANTIDADE_RECEBIDA, 0)) * I.VALOR_UNITARIO)"
            " FROM KORVA_MAT.ITEM_COMPRA I WHERE I.NUMERO_ORDEM_COMPRA = O.NUMERO_ORDEM_COMPRA AND I.APROVADO = 1"
            " AND NVL(I.QUANTIDADE_RECEBIDA, 0) < NVL(I.QUANTIDADE, 0)) * " +
-           kFatorMoeda + ", '999G999G999G999D99') \"Vr.Pendente\",\n" + " O.VALOR_TOTAL \"Valor Índice\", " + kPrazoPagamento +
+           kFatorMoeda + ", '999G999G999G999D99') \"Vr.Pendente\",\n" + " (SELECT D.DESCRICAO FROM KORVA_FIN.INDICE D WHERE D.CODIGO_INDICE = O.CODIGO_INDICE) \"Índice\","
+           " O.VALOR_TOTAL \"Valor Índice\", " + kPrazoPagamento +
            " \"Prazo Pagamento\"\n"
            "FROM KORVA_MAT.ORDEM_COMPRA O\n" +
            kGrupoFornecedor + " AND O.CODIGO_EMPRESA = N.CODIGO_EMPRESA\n" + kComSaldo +

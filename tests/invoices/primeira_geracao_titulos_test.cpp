@@ -743,11 +743,22 @@ TEST(InvoicesPrimeiraGeracaoTitulos, ThePickingDialogChecksTheNumberAndGenerates
 TEST(InvoicesPrimeiraGeracaoTitulos, NovoInThePickingDialogGeneratesTheSavedOrdersItemsEvenWithGenerationOff) {
     CenarioTitulosV1 k;
     ordensDoFornecedor(k);
+    k.s().execute("INSERT INTO KORVA_FIN.INDICE (CODIGO_INDICE, DESCRICAO) VALUES (91, 'REAL')");
+    k.s().execute("UPDATE KORVA_MAT.ORDEM_COMPRA SET CODIGO_INDICE = 91 WHERE NUMERO_ORDEM_COMPRA = 9701");
+    auto* busca = ui::createForm<shell::forms::TF_PesquisaGlobal>(nullptr);
+    shell::forms::F_PesquisaGlobal = busca;
     k.financeiro([&](TF_Nota_Entrada_Detalhe& f) {
         f.GERAR_ITEM_ENTRADA = 0;
         k.c.agente.expectForm("TF_Nota_Entrada_Detalhe_Ordem", [&](ui::Form& d) {
-            ui::user::type(d, "DBEdit1", "OC-1");
-            ui::user::key(d, "Enter");
+            // The order is picked in the look-up, which names its price index.
+            k.c.agente.expectForm("TF_PesquisaGlobal", [](ui::Form& p) {
+                auto& pesquisa = static_cast<shell::forms::TF_PesquisaGlobal&>(p);
+                ASSERT_TRUE(pesquisa.Query.Locate("Documento", data::Variant("OC-1")));
+                EXPECT_EQ(pesquisa.Query.FieldByName("Índice").AsString(), "REAL");
+                ui::user::press(p, "B_OK");
+            });
+            ui::user::press(d, "b_pesquisa");
+            EXPECT_EQ(static_cast<invoices::TF_Nota_Entrada_Detalhe_Ordem&>(d).Edit4->Caption(), "100,00");
             ui::user::press(d, "B_Novo");
             EXPECT_EQ(f.Q_Ordem_Compra_Entregue.State(), data::DataSetState::Insert) << "the next order is started";
             EXPECT_TRUE(f.Q_Ordem_Compra_Entregue.FieldByName("NUMERO_ORDEM").IsNull());
@@ -761,6 +772,8 @@ TEST(InvoicesPrimeiraGeracaoTitulos, NovoInThePickingDialogGeneratesTheSavedOrde
     });
     EXPECT_EQ(ordensDaNota(k), 1);
     EXPECT_EQ(k.conta("SELECT COUNT(*) FROM KORVA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1 AND CODIGO_MATERIAL = 9601"), 1);
+    shell::forms::F_PesquisaGlobal = nullptr;
+    busca->Free();
     k.limpo();
 }
 
