@@ -245,14 +245,15 @@ TEST(InvoicesPrimeiraGeracaoDocs, AnAssetNoItemCostObjectUsesIsRefusedAndTheObse
         t.c.agente.expectForm("TF_Nota_Entrada_Detalhe_Historico_Equipamento", [&](ui::Form&) {
             data::Query& h = f.Q_HistoricoEquip;
             // The dialog's exit and the post both refuse an asset of no item cost object (each its own text).
-            h.FieldByName("CODIGO_BEM").SetAsString("B-8602");
             t.c.agente.expectMessage(ui::mtInformation, "Bem Inválido! Não existe lançamento para o mesmo nesta nota !", {mrOk}, mrOk);
-            EXPECT_THROW(d.DBEdit4->DoExit(), ui::EAbort);
+            ui::user::type(d, "DBEdit4", "B-8602");
+            ui::user::key(d, "Tab");
+            EXPECT_EQ(d.ActiveControl(), d.DBEdit4);
             h.FieldByName("ID_BEM").SetAsFloat(8602);
             t.c.agente.expectMessage(ui::mtInformation, "Bem Inválido! Não existe lançamentos para o mesmo nesta nota !", {mrOk}, mrOk);
             EXPECT_THROW(h.Post(), ui::EAbort);
-            h.FieldByName("CODIGO_BEM").SetAsString("B-8601");
-            d.DBEdit4->DoExit();
+            ui::user::type(d, "DBEdit4", "B-8601");
+            ui::user::key(d, "Tab");
             EXPECT_EQ(h.FieldByName("ID_BEM").AsFloat(), 8601);
             h.FieldByName("OBSERVACOES").SetAsString(observacao);
             ui::user::press(d, "B_Grava");
