@@ -319,8 +319,8 @@ TEST(PrimeiraGeracaoItemBens, ASingleUnitAcquiredMayBeAddedToAnAssetNotWrittenOf
     v.editaItem([&](TF_Nota_Entrada_Detalhe_Item& it) {
         data::Query& q = *it.MainTable();
         EXPECT_FALSE(it.TabSheet7->TabVisible);
-        q.FieldByName("QUANTIDADE_CONVERSAO").SetAsFloat(1);
-        it.DBEdit13->DoExit();
+        ui::user::type(it, "DBEdit13", "1");
+        ui::user::key(it, "Tab");
         EXPECT_TRUE(it.TabSheet7->TabVisible);
         // The look-up offers what is not written off; the choice fills the aggregate's id and name.
         std::vector<std::string> oferecidos;
@@ -333,8 +333,8 @@ TEST(PrimeiraGeracaoItemBens, ASingleUnitAcquiredMayBeAddedToAnAssetNotWrittenOf
         EXPECT_EQ(q.FieldByName("CODIGO_AGREGADO").AsString(), "7100");
         EXPECT_EQ(q.FieldByName("DESC_AGREGADO").AsString(), "TRATOR");
         EXPECT_DOUBLE_EQ(q.FieldByName("ID_AGREGADO").AsFloat(), 8821);
-        q.FieldByName("QUANTIDADE_CONVERSAO").SetAsFloat(2);
-        it.DBEdit13->DoExit();
+        ui::user::type(it, "DBEdit13", "2");
+        ui::user::key(it, "Tab");
         EXPECT_FALSE(it.TabSheet7->TabVisible);
     });
     v.limpo();
