@@ -446,30 +446,31 @@ TEST(InvoicesPrimeiraGeracaoItem, MaterialExitRefusesUnknownAndWithoutStockRoomA
     CenarioItemV1 v;
     v.altera([&](TF_Nota_Entrada_Detalhe& f) {
         f.Estoque = 1;
-        invoices::FormularioItemPrimeiraGeracao* item = f.ItemForm();
-        ASSERT_NE(item, nullptr);
+        ui::user::tab(f, "TabSheetItens");
         v.c.agente.expectForm("TF_Nota_Entrada_Detalhe_Item", [&](ui::Form& form) {
             auto& it = dynamic_cast<TF_Nota_Entrada_Detalhe_Item&>(form);
             data::Query& q = f.Q_Item_Entrada;
             ASSERT_EQ(q.State(), data::DataSetState::Insert);
-            q.FieldByName("CODIGO_MATERIAL").SetAsFloat(99999);
+            const auto material = [&](const char* codigo) {
+                ui::user::type(it, "DBEdit1", codigo);
+                ui::user::key(it, "Tab");
+            };
             v.c.agente.expectMessage(ui::mtError, "Código Informado não é um material cadastrado!", {ui::mrOk}, ui::mrOk);
-            dispara([&] { it.DBEdit1->DoExit(); });
-            q.FieldByName("CODIGO_MATERIAL").SetAsFloat(8703);
+            material("99999");
+            EXPECT_EQ(it.ActiveControl(), it.DBEdit1);
             v.c.agente.expectMessage(ui::mtError, "Este material não possui almoxarifado !", {ui::mrOk}, ui::mrOk);
-            dispara([&] { it.DBEdit1->DoExit(); });
+            material("8703");
             // A blocked material informs and goes on to its stock room.
-            q.FieldByName("CODIGO_MATERIAL").SetAsFloat(8702);
             v.c.agente.expectMessage(ui::mtInformation, "Código informado pertence a um material Bloqueado, verifique!",
                                      {ui::mrOk}, ui::mrOk);
-            dispara([&] { it.DBEdit1->DoExit(); });
+            material("8702");
             EXPECT_DOUBLE_EQ(q.FieldByName("CODIGO_ALMOXARIFADO").AsFloat(), 8701);
             EXPECT_EQ(q.FieldByName("NOME_MATERIAL").AsString(), "CORDA");
             v.c.agente.expectMessage(ui::mtConfirmation, "Dados alterados. Deseja gravar o registro?",
                                      {ui::mrYes, ui::mrNo, ui::mrCancel}, ui::mrNo);
-            it.Close();
+            ui::user::press(it, "B_Sair");
         });
-        item->NovoRegistro(f.Q_Item_Entrada);
+        ui::user::press(f, "b_add_item");
         EXPECT_EQ(v.s().scalar("SELECT COUNT(*) FROM KORVA_MAT.ITEM_ENTRADA WHERE CODIGO_MATERIAL = 8702").asInt(), 0);
     });
     v.limpo();
