@@ -103,7 +103,8 @@ void TF_DialogoOrdemCompra::B_GravaClick(ui::Component*) {
 }
 
 // The next order: the one on screen is saved first, and its items come under the same condition as
-// with "Grava"; a save the row checks refuse generates nothing.
+// with "Grava" (the first generation's header generates them whatever the configuration); a save the
+// row checks refuse generates nothing.
 void TF_DialogoOrdemCompra::B_NovoClick(ui::Component* Sender) {
     LimpaRotulos();
     data::Query& q = cab_.ordens;
@@ -111,16 +112,13 @@ void TF_DialogoOrdemCompra::B_NovoClick(ui::Component* Sender) {
     const double nota = chave(cab_.nota().FieldByName("SEQUENCIAL_NOTA_ENTRADA"));
     TF_DetailGrid2::B_NovoClick(Sender);
     if (!editando(q) || !shell::TrimTexto(q.FieldByName("NUMERO_ORDEM").AsString()).empty() || ordem == 0) return;
-    const bool gera = cab_.geracaoLigada();
-    if (!gera && !perfil_.reabreSemGeracao) return;
-    if (gera) {
-        db::Session& s = q.Session();
-        try {
-            doc::GeraItemEntradaOrdem(s, nota, ano, ordem);
-        } catch (...) {
-            if (s.inTransaction()) s.rollback();
-            throw;
-        }
+    if (!perfil_.novoSempreGera && !cab_.geracaoLigada()) return;
+    db::Session& s = q.Session();
+    try {
+        doc::GeraItemEntradaOrdem(s, nota, ano, ordem);
+    } catch (...) {
+        if (s.inTransaction()) s.rollback();
+        throw;
     }
     q.Cancel();
     cab_.reabre(q);

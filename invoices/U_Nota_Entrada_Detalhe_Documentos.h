@@ -35,8 +35,8 @@ struct PerfilDialogoOrdem {
     bool soEmEdicao;
     // The number's edit takes the focus before the look-up opens.
     bool focaAntesDaPesquisa;
-    // "Novo" reads the orders again after the row it saved even when no items are generated.
-    bool reabreSemGeracao;
+    // "Novo" generates the items of the order it saved whatever the configuration and the items tab.
+    bool novoSempreGera;
 };
 
 // What the dialog uses of its header.
@@ -124,6 +124,9 @@ struct FonteDocumentosRelacionados {
     std::function<data::Query*()> registro;
     // Saving under the kind "NS" removes the invoice's rows left with no outgoing note.
     bool removeLinhasSemNotaSaida = true;
+    // An invoice of no known kind keeps the tabs the row itself chose (a new row: incoming, outgoing
+    // and cattle) rather than showing none.
+    bool semTipoMantemAbas = false;
 };
 
 // "Detalhes Documentos Relacionados": one related document of the invoice, on the tab of its kind.

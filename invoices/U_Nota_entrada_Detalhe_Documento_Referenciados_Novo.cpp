@@ -298,7 +298,12 @@ void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::FormShow(ui::Componen
                               "CHAVE_ACESSO", "ESPECIE"})
             d.FieldByName(f).Clear();
     }
-    for (ui::TabSheet* t : {ts_nota_entrada, ts_nota_saida, TabNFP, TabNP, TabCTe}) t->TabVisible = false;
+    const bool tipoConhecido = tipo == "NE" || tipo == "NS" || tipo == "RG" || tipo == "CT" || tipo == "NP";
+    if (!tipoConhecido && fonte_.semTipoMantemAbas) {
+        if (!aba && ts_nota_entrada->TabVisible) aba = ts_nota_entrada;
+    } else {
+        for (ui::TabSheet* t : {ts_nota_entrada, ts_nota_saida, TabNFP, TabNP, TabCTe}) t->TabVisible = false;
+    }
     if (tipo == "NE") {
         aba = ts_nota_entrada;
         const bool manual = r.FieldByName("RATEIO_MANUAL").AsString() == "1";

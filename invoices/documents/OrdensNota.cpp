@@ -91,13 +91,15 @@ std::string SqlNotasDoItemOrdem() {
 std::string SqlPesquisaOrdensCompra() {
     return std::string("SELECT /*PRG #1754*/ SUBSTR(O.ANO_ORDEM_COMPRA || '/' || O.NUMERO_ORDEM_COMPRA, 1, 12) \"Ordem Compra\",\n"
                        " O.NUMERO_ORDEM \"Documento\", O.DATA_EMISSAO \"Data\", O.ID_INTEGRACAO \"Cód. NIMBI\",\n"
-                       " SUBSTR(O.ANO_PROCESSO || '/' || O.NUMERO_PROCESSO, 1, 12) \"Processo Compra\", O.PREVISAO_ENTREGA \"Previsão Entrega\",\n"
+                       " CASE WHEN O.NUMERO_PROCESSO IS NULL THEN NULL ELSE SUBSTR(O.ANO_PROCESSO || '/' || O.NUMERO_PROCESSO, 1, 12) END"
+                       " \"Processo Compra\", O.PREVISAO_ENTREGA \"Previsão Entrega\",\n"
                        " CASE WHEN TRUNC(SYSDATE) > O.PREVISAO_ENTREGA THEN TRUNC(SYSDATE) - O.PREVISAO_ENTREGA ELSE 0 END \"Atraso\",\n"
                        " TO_CHAR(O.VALOR_TOTAL * ") +
            kFatorMoeda + ", '999G999G999G999D99') \"Valor\",\n" + " TO_CHAR((SELECT SUM((I.QUANTIDADE - NVL(I.QUANTIDADE_RECEBIDA, 0)) * I.VALOR_UNITARIO)"
            " FROM KORVA_MAT.ITEM_COMPRA I WHERE I.NUMERO_ORDEM_COMPRA = O.NUMERO_ORDEM_COMPRA AND I.APROVADO = 1"
            " AND NVL(I.QUANTIDADE_RECEBIDA, 0) < NVL(I.QUANTIDADE, 0)) * " +
-           kFatorMoeda + ", '999G999G999G999D99') \"Vr.Pendente\",\n" + " O.VALOR_TOTAL \"Valor Índice\", " + kPrazoPagamento +
+           kFatorMoeda + ", '999G999G999G999D99') \"Vr.Pendente\",\n" + " (SELECT D.DESCRICAO FROM KORVA_FIN.INDICE D WHERE D.CODIGO_INDICE = O.CODIGO_INDICE) \"Índice\","
+           " O.VALOR_TOTAL \"Valor Índice\", " + kPrazoPagamento +
            " \"Prazo Pagamento\"\n"
            "FROM KORVA_MAT.ORDEM_COMPRA O\n" +
            kGrupoFornecedor + " AND O.CODIGO_EMPRESA = N.CODIGO_EMPRESA\n" + kComSaldo +
@@ -137,7 +139,8 @@ std::string SqlPesquisaBensNota() {
 
 std::optional<OrdemCompra> LocalizaOrdem(db::Session& s, double sequencialNota, const std::string& numeroOrdem, bool comSaldo) {
     const auto r = s.query(std::string("SELECT /*PRG #1754*/ O.NUMERO_ORDEM_COMPRA, O.ANO_ORDEM_COMPRA, O.CODIGO_EMPENHO, ") +
-                               kPrazoPagamento + ", O.DATA_EMISSAO, O.ANO_PROCESSO || '/' || O.NUMERO_PROCESSO, O.VALOR_TOTAL * " +
+                               kPrazoPagamento + ", O.DATA_EMISSAO, CASE WHEN O.NUMERO_PROCESSO IS NULL THEN NULL ELSE SUBSTR(O.ANO_PROCESSO || '/' || O.NUMERO_PROCESSO, 1, 12) END,"
+                               " O.VALOR_TOTAL * " +
                                kFatorMoeda + "\nFROM KORVA_MAT.ORDEM_COMPRA O\n" + kGrupoFornecedor +
                                " AND TRIM(O.NUMERO_ORDEM) = :NUMERO_ORDEM\n" + (comSaldo ? kComSaldo : "") +
                                "ORDER BY O.ANO_ORDEM_COMPRA DESC, O.NUMERO_ORDEM_COMPRA DESC",

@@ -212,8 +212,8 @@ void TF_Nota_Entrada_Detalhe::MontaAbas() {
     DBEdit17 = campoDados(this, "DBEdit17", PnlModalidadeTransporte, ds, "CODIGO_MODALIDADE_TRANSPORTE");
     DBText18 = textoDados(this, "DBText18", PnlModalidadeTransporte, ds, "DESCRICAO_MODALIDADE_TRANSP");
     Label18 = cria<ui::Label>(this, "Label18", panelFrete, "Placa Veículo / UF");
-    DBEditPlaca = campoDados(this, "DBEditPlaca", panelFrete, ds, "PLACA_VEICULO");
-    DBEditUFPlaca = campoDados(this, "DBEditUFPlaca", panelFrete, ds, "UF_PLACA");
+    DBEdit14 = campoDados(this, "DBEdit14", panelFrete, ds, "PLACA_VEICULO");
+    DBEdit18 = campoDados(this, "DBEdit18", panelFrete, ds, "UF_PLACA");
 
     GroupBox1 = cria<ui::GroupBox>(this, "GroupBox1", TabSheetDados, "Ordem Compra");
     panel_Solicitante = cria<ui::Panel>(this, "panel_Solicitante", GroupBox1);

@@ -175,7 +175,7 @@ public:
     ui::TabSheet *tbsTransporte, *tbsContabil, *tbsEnergia;
     ui::Label *Label18, *LabelModalidadeFrete, *Label20;
     ui::DBText* DBText18 = nullptr;
-    ui::DBEdit *DBEditPlaca, *DBEditUFPlaca;
+    ui::DBEdit *DBEdit14, *DBEdit18;
     ui::DBComboBox* DBComboModalidadeFrete;
     ui::Panel *PnlModalidadeFrete, *PnlModalidadeTransporte;
     ui::GroupBox *GroupBox1, *GroupBox6;

@@ -209,8 +209,8 @@ private:
         pnlTransporte = f_.PnlTransporte;
         pnlVolumes = f_.PnlQuantVol;
         lblPlaca = f_.Label18;
-        edtPlaca = f_.DBEditPlaca;
-        edtUFPlaca = f_.DBEditUFPlaca;
+        edtPlaca = f_.DBEdit14;
+        edtUFPlaca = f_.DBEdit18;
         edtTransportadora = f_.DBEdit13;
         txtTransportadora = f_.DBEdit15;
         lblTransportadora = f_.Label16;

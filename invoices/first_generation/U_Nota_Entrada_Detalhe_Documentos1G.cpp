@@ -192,7 +192,7 @@ struct DialogoDocumentos {
         : f(cab),
           d(ui::createForm<TF_Nota_entrada_Detalhe_Documento_Referenciados>(
               nullptr, FonteDocumentosRelacionados{&cab.DS_DocumentosRelacionados, &cab.q_DocumentosRelacionados,
-                                                   [&cab]() -> data::Query* { return &cab.RegistroNota(); }, false})) {
+                                                   [&cab]() -> data::Query* { return &cab.RegistroNota(); }, false, true})) {
         f.F_Nota_entrada_Detalhe_Documento_Referenciados = d;
         f.linhaRomaneioDescartada = 0;
         // The row a whole loading list was related from leaves the save before it commits.

@@ -415,8 +415,8 @@ void TF_Nota_Entrada_Detalhe::exibeConsultaChaveAcesso() {
 }
 
 void TF_Nota_Entrada_Detalhe::exibePlacaVeiculo(bool Value) {
-    for (ui::Control* c : {static_cast<ui::Control*>(Label18), static_cast<ui::Control*>(DBEditPlaca),
-                           static_cast<ui::Control*>(DBEditUFPlaca)})
+    for (ui::Control* c : {static_cast<ui::Control*>(Label18), static_cast<ui::Control*>(DBEdit14),
+                           static_cast<ui::Control*>(DBEdit18)})
         c->SetVisible(Value);
 }
 

@@ -95,6 +95,8 @@ TEST(InvoicesPrimeiraGeracaoDocs, AnUnknownModelIsRefusedAndLeavingTheCteModelHi
     const std::string cte = t.s().scalar("SELECT DESCRICAO FROM KORVA_FIS.MODELO_DOCUMENTO_EFD WHERE CODIGO = '57'").asString();
     t.cabecalho([&](TF_Nota_Entrada_Detalhe& f) {
         data::Query& r = t.r();
+        // The model's exit run from another tab (the page control does not move the focus here): the
+        // refusal brings the data tab back.
         f.PageControl1->SetActivePage(f.TabSheetItens);
         r.FieldByName("CODIGO_MODELO_DOCUMENTO").SetAsString("99");
         t.c.agente.expectMessage(ui::mtWarning, "Modelo do Documento inválido ou não cadastrado!", {mrOk}, mrOk);
@@ -102,14 +104,14 @@ TEST(InvoicesPrimeiraGeracaoDocs, AnUnknownModelIsRefusedAndLeavingTheCteModelHi
         EXPECT_EQ(f.PageControl1->ActivePage(), f.TabSheetDados);
         EXPECT_TRUE(r.FieldByName("ID_MODELO_DOCUMENTO_EFD").IsNull());
         // 57 shows the transport page; 55 after it hides it and clears the freight type and modality.
-        r.FieldByName("CODIGO_MODELO_DOCUMENTO").SetAsString("57");
-        f.DBEdtModeloDocumento->DoExit();
+        ui::user::type(f, "DBEdtModeloDocumento", "57");
+        ui::user::key(f, "Tab");
         EXPECT_TRUE(f.tbsTransporte->TabVisible);
         EXPECT_EQ(r.FieldByName("DESCRICAO_MODELO_DOCUMENTO").AsString(), cte);
         r.FieldByName("TIPO_FRETE").SetAsFloat(1);
         r.FieldByName("CODIGO_MODALIDADE_TRANSPORTE").SetAsFloat(1);
-        r.FieldByName("CODIGO_MODELO_DOCUMENTO").SetAsString("55");
-        f.DBEdtModeloDocumento->DoExit();
+        ui::user::type(f, "DBEdtModeloDocumento", "55");
+        ui::user::key(f, "Tab");
         EXPECT_FALSE(f.tbsTransporte->TabVisible);
         EXPECT_TRUE(r.FieldByName("TIPO_FRETE").IsNull());
         EXPECT_TRUE(r.FieldByName("CODIGO_MODALIDADE_TRANSPORTE").IsNull());
@@ -243,14 +245,15 @@ TEST(InvoicesPrimeiraGeracaoDocs, AnAssetNoItemCostObjectUsesIsRefusedAndTheObse
         t.c.agente.expectForm("TF_Nota_Entrada_Detalhe_Historico_Equipamento", [&](ui::Form&) {
             data::Query& h = f.Q_HistoricoEquip;
             // The dialog's exit and the post both refuse an asset of no item cost object (each its own text).
-            h.FieldByName("CODIGO_BEM").SetAsString("B-8602");
             t.c.agente.expectMessage(ui::mtInformation, "Bem Inválido! Não existe lançamento para o mesmo nesta nota !", {mrOk}, mrOk);
-            EXPECT_THROW(d.DBEdit4->DoExit(), ui::EAbort);
+            ui::user::type(d, "DBEdit4", "B-8602");
+            ui::user::key(d, "Tab");
+            EXPECT_EQ(d.ActiveControl(), d.DBEdit4);
             h.FieldByName("ID_BEM").SetAsFloat(8602);
             t.c.agente.expectMessage(ui::mtInformation, "Bem Inválido! Não existe lançamentos para o mesmo nesta nota !", {mrOk}, mrOk);
             EXPECT_THROW(h.Post(), ui::EAbort);
-            h.FieldByName("CODIGO_BEM").SetAsString("B-8601");
-            d.DBEdit4->DoExit();
+            ui::user::type(d, "DBEdit4", "B-8601");
+            ui::user::key(d, "Tab");
             EXPECT_EQ(h.FieldByName("ID_BEM").AsFloat(), 8601);
             h.FieldByName("OBSERVACOES").SetAsString(observacao);
             ui::user::press(d, "B_Grava");
@@ -287,6 +290,36 @@ int linhas(db::Session& s, const std::string& condicao = "1 = 1") {
 }
 
 }  // namespace
+
+// An invoice stored without a kind of related documents: a new row is offered the incoming, outgoing
+// and cattle tabs, on the incoming one, rather than an empty dialog.
+TEST(InvoicesPrimeiraGeracaoDocs, AnInvoiceOfNoKindOffersANewRowTheIncomingOutgoingAndCattleTabs) {
+    CenarioDocs t;
+    t.s().execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET TIPO_DOCUMENTOS_RELACIONADOS = NULL WHERE SEQUENCIAL_NOTA_ENTRADA = 1");
+    t.s().execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET RELACIONAR_DOCUMENTOS = 1, PERMITIR_DIGITACAO_MANUAL = 1"
+                  " WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1");
+    t.cabecalho([&](TF_Nota_Entrada_Detalhe& f) {
+        t.c.agente.expectForm("TF_Nota_entrada_Detalhe_Documento_Referenciados", [&](ui::Form& form) {
+            Dlg& d = static_cast<Dlg&>(form);
+            EXPECT_TRUE(d.ts_nota_entrada->TabVisible);
+            EXPECT_TRUE(d.ts_nota_saida->TabVisible);
+            EXPECT_TRUE(d.TabNFP->TabVisible);
+            EXPECT_FALSE(d.TabNP->TabVisible);
+            EXPECT_FALSE(d.TabCTe->TabVisible);
+            EXPECT_EQ(d.pc_Notas->ActivePage(), d.ts_nota_entrada);
+            EXPECT_EQ(d.ActiveControl(), d.edt_fornecedor_cliente_ne);
+            ui::user::tab(d, "ts_nota_saida");
+            EXPECT_TRUE(ui::user::reachable(d.edt_romaneio_ns));
+            t.c.agente.expectMessage(ui::mtConfirmation, "Dados alterados. Deseja gravar o registro?",
+                                     {ui::mrYes, ui::mrNo, ui::mrCancel}, ui::mrNo);
+            ui::user::press(d, "B_Sair");
+        });
+        ui::user::tab(f, "tsDocumentosRelacionados");
+        ui::user::press(f, "b_addDocumentosRelacionados");
+    });
+    EXPECT_EQ(linhas(t.s()), 0);
+    t.confere();
+}
 
 TEST(InvoicesPrimeiraGeracaoDocs, AnIncomingInvoiceIsNeitherRelatedToItselfNorTwiceNorWhenCancelledAndTheKindLocksWithRows) {
     CenarioDocs t;

@@ -124,22 +124,30 @@ constexpr const char* kFornecedorInativo =
 
 }  // namespace
 
+namespace {
+
+// The clerk types into an edit and leaves it with Tab.
+void digitaESai(TF_Nota_Entrada_Detalhe& f, const char* edit, const std::string& texto) {
+    ui::user::type(f, edit, texto);
+    ui::user::key(f, "Tab");
+}
+
+}  // namespace
+
 TEST(InvoicesPrimeiraGeracaoIdentidade, CompanyAndSupplierExits) {
     CenarioV1 v;
     cadastros(v.s());
     v.novo([&](TF_Nota_Entrada_Detalhe& f) {
         // Company.
-        v.campo("CODIGO_EMPRESA").SetAsFloat(99);
         v.c.agente.expectMessage(ui::mtError, "Empresa não permitida ou não cadastrada!", {mrOk}, mrOk);
-        EXPECT_THROW(f.DBEdit5->DoExit(), ui::EAbort);
+        digitaESai(f, "DBEdit5", "99");
         EXPECT_TRUE(v.campo("CODIGO_EMPRESA").IsNull());
-        v.campo("CODIGO_EMPRESA").SetAsFloat(1);
-        f.DBEdit5->DoExit();
+        EXPECT_EQ(f.ActiveControl(), f.DBEdit5);
+        digitaESai(f, "DBEdit5", "1");
         EXPECT_EQ(v.campo("RAZAO_SOCIAL_EMPRESA").AsString(), "ZARVENTO ALIMENTOS S/A");
         EXPECT_EQ(v.campo("UF_EMPRESA").AsString(), "SP");
         // Supplier by code.
-        v.campo("CODIGO_FORNECEDOR").SetAsFloat(101);
-        f.DBEdit1->DoExit();
+        digitaESai(f, "DBEdit1", "101");
         EXPECT_EQ(v.campo("RAZAO_SOCIAL_FORNECEDOR").AsString(), "FRIGORIFICO BOA CARNE LTDA");
         EXPECT_EQ(v.campo("UF_CLIENTE_FORNECEDOR").AsString(), "SP");
         EXPECT_EQ(v.campo("CGC_FORNECEDOR").AsString(), "12345678000195");
@@ -147,33 +155,29 @@ TEST(InvoicesPrimeiraGeracaoIdentidade, CompanyAndSupplierExits) {
         EXPECT_EQ(f.vCGCFornecedorold, v.campo("CODIGO_FORNECEDOR").AsString());
         // Leaving it again unchanged keeps the contract fields.
         v.campo("NUMERO_TITULO").SetAsString("T-1");
-        f.DBEdit1->DoExit();
+        digitaESai(f, "DBEdit1", "101");
         EXPECT_EQ(v.campo("NUMERO_TITULO").AsString(), "T-1");
         // An inactive entity: the party is cleared.
-        v.campo("CODIGO_FORNECEDOR").SetAsFloat(904);
         v.c.agente.expectMessage(ui::mtError, kFornecedorInativo, {mrOk}, mrOk);
-        EXPECT_THROW(f.DBEdit1->DoExit(), ui::EAbort);
+        digitaESai(f, "DBEdit1", "904");
         for (const char* c : {"CODIGO_FORNECEDOR", "RAZAO_SOCIAL_FORNECEDOR", "UF_CLIENTE_FORNECEDOR", "NUMERO_TITULO"})
             EXPECT_TRUE(v.campo(c).IsNull()) << c;
         EXPECT_EQ(f.codigo_fornecedor_pesquisa_lupa, 0);
         // One CNPJ of two codes opens the chooser; Cancel leaves the party empty.
-        v.campo("CGC_FORNECEDOR").SetAsString("99888777000166");
         v.c.agente.expectForm("TF_PesquisaGlobal5", [](ui::Form& d) {
             EXPECT_EQ(static_cast<shell::forms::TF_PesquisaGlobal5&>(d).Query.RecordCount(), 2);
             ui::user::press(d, "B_Cancela");
         });
-        f.DBEdtCNPJPessoa->DoExit();
+        digitaESai(f, "DBEdtCNPJPessoa", "99888777000166");
         for (const char* c : {"CODIGO_FORNECEDOR", "RAZAO_SOCIAL_FORNECEDOR", "UF_CLIENTE_FORNECEDOR"})
             EXPECT_TRUE(v.campo(c).IsNull()) << c;
         // A choice there passes the activity check too.
         v.s().execute("UPDATE KORVA_VEN.ENTIDADE SET ATIVA = 0 WHERE ID_ENTIDADE = 62");
-        v.campo("CGC_FORNECEDOR").SetAsString("99888777000166");
         v.c.agente.expectForm("TF_PesquisaGlobal5", escolhe(902));
         v.c.agente.expectMessage(ui::mtError, kFornecedorInativo, {mrOk}, mrOk);
-        EXPECT_THROW(f.DBEdtCNPJPessoa->DoExit(), ui::EAbort);
-        v.campo("CGC_FORNECEDOR").SetAsString("99888777000166");
+        digitaESai(f, "DBEdtCNPJPessoa", "99888777000166");
         v.c.agente.expectForm("TF_PesquisaGlobal5", escolhe(901));
-        f.DBEdtCNPJPessoa->DoExit();
+        digitaESai(f, "DBEdtCNPJPessoa", "99888777000166");
         EXPECT_EQ(v.campo("CODIGO_FORNECEDOR").AsFloat(), 901);
         EXPECT_EQ(v.campo("UF_CLIENTE_FORNECEDOR").AsString(), "PA");
     });
@@ -185,23 +189,21 @@ TEST(InvoicesPrimeiraGeracaoIdentidade, StampedPaperOriginInvoiceAndRequester) {
     cadastros(v.s());
     v.s().execute("INSERT INTO KORVA_FIS.CONTROLE_TIMBRADO (ID_CONTROLE_TIMBRADO, CODIGO_FORNECEDOR, NUMERO_TIMBRADO, DATA_VALIDADE)"
                   " VALUES (1, 101, '123', TO_DATE('2027-06-01', 'YYYY-MM-DD')), (2, 101, '123', TO_DATE('2026-01-31', 'YYYY-MM-DD'))");
+    // The stamped paper is asked of an installation abroad.
+    v.s().execute("UPDATE KORVA.CONFIG_KORVA SET CODIGO_PAIS_EMPRESA = 5860");
     v.novo([&](TF_Nota_Entrada_Detalhe& f) {
         // Stamped paper: another party needs the number registered; the earliest validity is taken.
         v.campo("CODIGO_FORNECEDOR").SetAsFloat(101);
-        v.campo("NUMERO_TIMBRADO").SetAsString("999");
         v.c.agente.expectMessage(ui::mtError, "Número Timbrado inválido ou não cadastrado! Por favor, verifique!", {mrOk}, mrOk);
-        EXPECT_THROW(f.DBETimbrado->DoExit(), ui::EAbort);
-        v.campo("NUMERO_TIMBRADO").SetAsString("123");
-        f.DBETimbrado->DoExit();
+        digitaESai(f, "DBETimbrado", "999");
+        digitaESai(f, "DBETimbrado", "123");
         EXPECT_EQ(v.campo("ID_CONTROLE_TIMBRADO").AsFloat(), 2);
         // A foreign party takes any number.
         v.campo("CODIGO_FORNECEDOR").SetAsFloat(903);
         v.campo("ID_CONTROLE_TIMBRADO").Clear();
-        v.campo("NUMERO_TIMBRADO").SetAsString("777");
-        f.DBETimbrado->DoExit();
+        digitaESai(f, "DBETimbrado", "777");
         EXPECT_TRUE(v.campo("ID_CONTROLE_TIMBRADO").IsNull());
-        v.campo("NUMERO_TIMBRADO").Clear();
-        f.DBETimbrado->DoExit();
+        digitaESai(f, "DBETimbrado", "");
         EXPECT_TRUE(v.campo("DATA_VALIDADE").IsNull());
 
         // The origin-invoice look-up lists the party's invoices, the party's code bound.
@@ -270,8 +272,7 @@ TEST(InvoicesPrimeiraGeracaoIdentidade, CategoryLaysOutValuesPartyModeGroupsAndT
                           Caso{23, false, false, false, true, false, 0, 0, 0, true, false, true}}) {
         SCOPED_TRACE(k.categoria);
         v.novo([&](TF_Nota_Entrada_Detalhe& f) {
-            v.campo("SEQUENCIAL_CATEGORIA_ENTRADA").SetAsFloat(k.categoria);
-            f.DBEdit28->DoExit();
+            digitaESai(f, "DBEdit28", data::FormatFloat("0", k.categoria));
             EXPECT_EQ(f.GroupBox6->Visible(), k.boletim);
             EXPECT_EQ(f.gbOrdemAbastecimento->Visible(), k.abastecimento);
             // The expense-contract and cattle-order groups, once shown, stay until a row hides them.
@@ -294,8 +295,7 @@ TEST(InvoicesPrimeiraGeracaoIdentidade, CategoryLaysOutValuesPartyModeGroupsAndT
         // A permanent-asset ICMS credit zeroes and locks the values and the due-date buttons.
         v.campo("TOTAL_PRODUTOS").SetAsFloat(50);
         v.campo("VALOR_TOTAL").SetAsFloat(50);
-        v.campo("SEQUENCIAL_CATEGORIA_ENTRADA").SetAsFloat(5);
-        f.DBEdit28->DoExit();
+        digitaESai(f, "DBEdit28", "5");
         EXPECT_EQ(v.campo("TOTAL_PRODUTOS").AsFloat(), 0);
         EXPECT_EQ(v.campo("VALOR_TOTAL").AsFloat(), 0);
         for (ui::Control* c : {static_cast<ui::Control*>(f.DBEdit7), static_cast<ui::Control*>(f.DBEdit8),
@@ -307,14 +307,12 @@ TEST(InvoicesPrimeiraGeracaoIdentidade, CategoryLaysOutValuesPartyModeGroupsAndT
         EXPECT_EQ(v.campo("NOME_CATEGORIA").AsString(), "CREDITO DE ICMS DO ATIVO PERMANENTE");
         // An unknown or inactive category: empty name, no message, the layout stays.
         for (double categoria : {999.0, 7.0}) {
-            v.campo("SEQUENCIAL_CATEGORIA_ENTRADA").SetAsFloat(categoria);
-            f.DBEdit28->DoExit();
+            digitaESai(f, "DBEdit28", data::FormatFloat("0", categoria));
             EXPECT_EQ(v.campo("NOME_CATEGORIA").AsString(), "");
             EXPECT_FALSE(f.DBEdit7->Enabled());
         }
         // Back to an ordinary category.
-        v.campo("SEQUENCIAL_CATEGORIA_ENTRADA").SetAsFloat(4);
-        f.DBEdit28->DoExit();
+        digitaESai(f, "DBEdit28", "4");
         EXPECT_TRUE(f.DBEdit7->Enabled());
         EXPECT_EQ(f.DBEdit7->Color_, ui::clWindow);
         EXPECT_EQ(f.Label1->Caption(), "Fornecedor");
@@ -336,8 +334,7 @@ TEST(InvoicesPrimeiraGeracaoIdentidade, ReturnCategoryTakesTheCustomerAndPropose
     v.novo([&](TF_Nota_Entrada_Detalhe& f) {
         v.campo("CODIGO_FORNECEDOR").SetAsFloat(101);
         v.campo("NOTA_COMPLEMENTO").SetAsFloat(123);
-        v.campo("SEQUENCIAL_CATEGORIA_ENTRADA").SetAsFloat(3);
-        f.DBEdit28->DoExit();
+        digitaESai(f, "DBEdit28", "3");
         EXPECT_EQ(f.Label1->Caption(), "Cliente");
         EXPECT_EQ(f.DBEdit1->DataField(), "CODIGO_CLIENTE");
         EXPECT_EQ(f.DBEdtCNPJPessoa->DataField(), "CGC_CLIENTE");
@@ -354,8 +351,7 @@ TEST(InvoicesPrimeiraGeracaoIdentidade, ReturnCategoryTakesTheCustomerAndPropose
         v.s().rollback();
         EXPECT_EQ(v.campo("NOTA_ENTRADA").AsFloat(), 59);
         // Back to a supplier category.
-        v.campo("SEQUENCIAL_CATEGORIA_ENTRADA").SetAsFloat(4);
-        f.DBEdit28->DoExit();
+        digitaESai(f, "DBEdit28", "4");
         EXPECT_EQ(f.Label1->Caption(), "Fornecedor");
         EXPECT_EQ(f.DBEdit1->DataField(), "CODIGO_FORNECEDOR");
         EXPECT_FALSE(f.dbNFOrigem->Visible());
@@ -394,6 +390,8 @@ TEST(InvoicesPrimeiraGeracaoIdentidade, ProductsValueWithReportsAndTypedSeries) 
     v.limpo();
 }
 
+// The carrier, the transport modality and the goods reception, typed in their edits and left with
+// Tab on the transport tab of an import category (which shows that tab and the reception).
 TEST(InvoicesPrimeiraGeracaoIdentidade, CarrierModalitiesAndReception) {
     CenarioV1 v;
     cadastros(v.s());
@@ -402,36 +400,41 @@ TEST(InvoicesPrimeiraGeracaoIdentidade, CarrierModalitiesAndReception) {
                   " ID_ENTIDADE) VALUES (31, 1, 777001, '1', 1)");
     v.s().execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET ID_RECEPCAO_PRODUTO = 31, CODIGO_FORNECEDOR = 101, CODIGO_CLIENTE = NULL"
                   " WHERE SEQUENCIAL_NOTA_ENTRADA = 1");
+    v.s().execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET IMPORTACAO = 1, SOLICITA_NUMERO_RECEPCAO = 1 WHERE"
+                  " SEQUENCIAL_CATEGORIA_ENTRADA = 4 OR SEQUENCIAL_CATEGORIA_ENTRADA = (SELECT SEQUENCIAL_CATEGORIA_ENTRADA FROM"
+                  " KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1)");
     v.novo([&](TF_Nota_Entrada_Detalhe& f) {
-        // Carrier.
+        ui::user::type(f, "DBEdit28", "4");
+        ASSERT_TRUE(f.tbsTransporte->TabVisible);
+        ui::user::tab(f, "tbsTransporte");
+        // Carrier: 0 clears the name without a check.
         v.campo("RAZAO_SOCIAL").SetAsString("QUALQUER");
-        v.campo("SEQUENCIAL_TRANSPORTADORA").SetAsFloat(0);
-        f.DBEdit13->DoExit();
+        digitaESai(f, "DBEdit13", "0");
         EXPECT_TRUE(v.campo("RAZAO_SOCIAL").IsNull());
-        v.campo("SEQUENCIAL_TRANSPORTADORA").SetAsFloat(999);
         v.c.agente.expectMessage(ui::mtWarning, "Tranportadora não encontrada ou não cadastrada!", {mrOk}, mrOk);
-        EXPECT_THROW(f.DBEdit13->DoExit(), ui::EAbort);
-        v.campo("SEQUENCIAL_TRANSPORTADORA").SetAsFloat(72);
+        digitaESai(f, "DBEdit13", "999");
+        EXPECT_EQ(f.ActiveControl(), f.DBEdit13) << "the refusal keeps the clerk on the carrier";
         v.c.agente.expectMessage(ui::mtError,
                                  "Atenção! Essa Transportadora encontra-se inativada no Sistema. Verificar o Cadastro de Entidades! ",
                                  {mrOk}, mrOk);
-        EXPECT_THROW(f.DBEdit13->DoExit(), ui::EAbort);
-        v.campo("SEQUENCIAL_TRANSPORTADORA").SetAsFloat(71);
-        f.DBEdit13->DoExit();
+        digitaESai(f, "DBEdit13", "72");
+        digitaESai(f, "DBEdit13", "71");
         EXPECT_EQ(v.campo("RAZAO_SOCIAL").AsString(), "FILIAL NORTE");
         EXPECT_EQ(v.campo("PLACA_VEICULO").AsString(), "ABC1D23");
-        // Transport modality.
-        v.campo("CODIGO_MODALIDADE_TRANSPORTE").SetAsString("77");
+        EXPECT_EQ(v.campo("UF_PLACA").AsString(), "PA");
+        // Transport modality: one that uses a plate shows the plate edits; clearing it leaves them shown.
         v.c.agente.expectMessage(ui::mtWarning, "Modalidade de Transporte não encontrada!", {mrOk}, mrOk);
-        EXPECT_THROW(f.DBEdit17->DoExit(), ui::EAbort);
-        v.campo("CODIGO_MODALIDADE_TRANSPORTE").SetAsString("01");
-        f.DBEdit17->DoExit();
+        digitaESai(f, "DBEdit17", "77");
+        EXPECT_EQ(f.ActiveControl(), f.DBEdit17);
+        digitaESai(f, "DBEdit17", "01");
         EXPECT_EQ(v.campo("UTILIZA_PLACA").AsFloat(), 1);
         EXPECT_EQ(v.campo("DESCRICAO_MODALIDADE_TRANSP").AsString(), "RODOVIARIO");
-        v.campo("CODIGO_MODALIDADE_TRANSPORTE").Clear();
-        f.DBEdit17->DoExit();
+        EXPECT_TRUE(ui::user::reachable(f.DBEdit14));
+        EXPECT_TRUE(ui::user::reachable(f.DBEdit18));
+        digitaESai(f, "DBEdit17", "");
         EXPECT_EQ(v.campo("UTILIZA_PLACA").AsFloat(), 0);
         EXPECT_TRUE(v.campo("ID_MODALIDADE_TRANSPORTE").IsNull());
+        EXPECT_TRUE(ui::user::reachable(f.DBEdit14));
         // Freight modalities by the layout version.
         struct Caso {
             const char* versao;
@@ -449,15 +452,17 @@ TEST(InvoicesPrimeiraGeracaoIdentidade, CarrierModalitiesAndReception) {
         // A reception another invoice holds is refused on a new invoice.
         v.campo("CODIGO_EMPRESA").SetAsFloat(1);
         v.campo("CODIGO_FORNECEDOR").SetAsFloat(101);
-        v.campo("ID_RECEPCAO_PRODUTO").SetAsFloat(31);
+        ASSERT_TRUE(ui::user::reachable(f.DBEdit16));
         v.c.agente.expectMessage(ui::mtWarning, "Recepção do Produto não informada no Sistema!", {mrOk}, mrOk);
-        EXPECT_THROW(f.DBEdit16->DoExit(), ui::EAbort);
+        digitaESai(f, "DBEdit16", "31");
         EXPECT_TRUE(v.campo("ID_RECEPCAO_PRODUTO").IsNull());
+        EXPECT_EQ(f.ActiveControl(), f.DBEdit16);
     });
     // The invoice that holds it keeps it when edited.
     v.altera(1, [&](TF_Nota_Entrada_Detalhe& f) {
         ASSERT_EQ(v.campo("ID_RECEPCAO_PRODUTO").AsFloat(), 31);
-        f.DBEdit16->DoExit();
+        ASSERT_TRUE(ui::user::reachable(f.DBEdit16));
+        digitaESai(f, "DBEdit16", "31");
         EXPECT_EQ(v.campo("ID_RECEPCAO_PRODUTO").AsFloat(), 31);
     });
     v.limpo();
@@ -471,8 +476,8 @@ TEST(InvoicesPrimeiraGeracaoIdentidade, TheTransportTabsControlsCarryTheirNamesA
     v.novo([&](TF_Nota_Entrada_Detalhe& f) {
         ui::user::type(f, "DBEdit28", "4");
         ASSERT_TRUE(f.tbsTransporte->TabVisible);
-        for (const char* nome : {"Label18", "Label20", "DBText18", "PnlTransporte", "DBEdit13", "DBEdit15", "DBEdit17", "Label16",
-                                 "b_transportadora", "b_modalidade"})
+        for (const char* nome : {"Label18", "Label20", "DBText18", "PnlTransporte", "DBEdit13", "DBEdit14", "DBEdit15", "DBEdit17",
+                                 "DBEdit18", "Label16", "b_transportadora", "b_modalidade"})
             EXPECT_NE(f.FindComponent(nome), nullptr) << nome;
         EXPECT_EQ(f.Find<ui::Label>("Label18").Caption(), "Placa Veículo / UF");
         EXPECT_EQ(f.Find<ui::Label>("Label20").Caption(), "Modalidade Transporte");
@@ -560,41 +565,50 @@ TEST(InvoicesPrimeiraGeracaoIdentidade, ExportInvoicesAreStoredAtPostAndTheirSum
         ui::user::tab(f, "TabInvoice");
         data::Query& q = f.Q_NotaEntradaInvoice;
         ASSERT_TRUE(q.Active());
-        // A row is added through the grid's menu, its invoice picked by the number's button, its value
-        // typed; the next addition posts it.
+        // A row is added by the button, later ones through the grid's menu (Ins), its invoice picked by
+        // the number's button, its value typed; the next addition stores it, and so does a click on
+        // another line.
         bool primeira = true;
-        auto adiciona = [&](double invoice, double valor, bool repetida = false) {
+        auto adiciona = [&](double invoice, double valor) {
             if (primeira) ui::user::press(f, "SpeedButton4");
             else {
                 ui::user::popup(f, "cxGrid1");
                 ui::user::key(f, "Ins");
             }
             primeira = false;
+            ASSERT_EQ(q.State(), data::DataSetState::Insert);
             v.c.agente.expectForm("TF_PesquisaGlobal5", [invoice](ui::Form& d) {
                 ASSERT_TRUE(static_cast<shell::forms::TF_PesquisaGlobal5&>(d).Query.Locate("Código", data::Variant(invoice)));
                 ui::user::press(d, "B_OK");
             });
             ui::user::cellButton(f, "cxGrid1", q.RecNo(), "Número Invoice");
             ui::user::cell(f, "cxGrid1", q.RecNo(), "Valor Despesa", data::FormatFloat("0.00", valor));
-            if (repetida)
-                v.c.agente.expectMessage(
-                    ui::mtWarning, "OPeração não permitida ! Selecione uma invoice que não esteja relacionada para esta Nota de Entrada !",
-                    {mrOk}, mrOk);
-            q.Post();
+        };
+        const auto guardadas = [&s] {
+            return s.scalar("SELECT COUNT(*) FROM KORVA_MAT.NOTA_ENTRADA_INVOICE WHERE SEQUENCIAL_NOTA_ENTRADA = 1").asInt();
         };
         adiciona(91, 60);
         EXPECT_EQ(q.FieldByName("NUMERO_INVOICE").AsString(), "INV-91");
-        EXPECT_EQ(s.scalar("SELECT COUNT(*) FROM KORVA_MAT.NOTA_ENTRADA_INVOICE WHERE SEQUENCIAL_NOTA_ENTRADA = 1").asInt(), 1);
-        // The same invoice twice: refused, the row goes.
-        EXPECT_THROW(adiciona(91, 10, true), ui::EAbort);
+        EXPECT_EQ(guardadas(), 0);
+        // The same invoice twice: the next addition stores the first line and refuses the second, which goes.
+        adiciona(91, 10);
+        EXPECT_EQ(guardadas(), 1);
+        v.c.agente.expectMessage(ui::mtWarning,
+                                 "OPeração não permitida ! Selecione uma invoice que não esteja relacionada para esta Nota de Entrada !",
+                                 {mrOk}, mrOk);
+        ui::user::popup(f, "cxGrid1");
+        ui::user::key(f, "Ins");
         EXPECT_EQ(q.RecordCount(), 1);
+        EXPECT_EQ(guardadas(), 1);
         // A sum equal to the total is silent; one cent more is an error.
         adiciona(92, 40);
+        ui::user::cellClick(f, "cxGrid1", 1, "Valor Despesa");
+        EXPECT_EQ(guardadas(), 2);
         EXPECT_EQ(f.valor_total_invoice.AsFloat(), 100);
-        ui::user::cell(f, "cxGrid1", q.RecNo(), "Valor Despesa", "40,01");
+        ui::user::cell(f, "cxGrid1", 2, "Valor Despesa", "40,01");
         v.c.agente.expectMessage(ui::mtError, "A soma das despesas por Invoice não pode ultrapassar o Valor Total da Nota! ",
                                  {mrOk}, mrOk);
-        q.Post();
+        ui::user::cellClick(f, "cxGrid1", 1, "Valor Despesa");
     });
     EXPECT_NEAR(s.scalar("SELECT SUM(VALOR) FROM KORVA_MAT.NOTA_ENTRADA_INVOICE WHERE SEQUENCIAL_NOTA_ENTRADA = 1").asDouble(),
                 100.01, 1e-9);
@@ -709,8 +723,7 @@ TEST(InvoicesPrimeiraGeracaoIdentidade, CategoryStateVolumesCarrierAndReportButt
         categoriasDeTransporteEBoletim(v.s());
         v.novo([&](TF_Nota_Entrada_Detalhe& f) {
             verificaCategoria(v.s(), {[&](double c) {
-                                          v.campo("SEQUENCIAL_CATEGORIA_ENTRADA").SetAsFloat(c);
-                                          f.DBEdit28->DoExit();
+                                          digitaESai(f, "DBEdit28", data::FormatFloat("0", c));
                                       },
                                       [&] {
                                           std::vector<std::string> l;

@@ -319,8 +319,8 @@ TEST(PrimeiraGeracaoItemBens, ASingleUnitAcquiredMayBeAddedToAnAssetNotWrittenOf
     v.editaItem([&](TF_Nota_Entrada_Detalhe_Item& it) {
         data::Query& q = *it.MainTable();
         EXPECT_FALSE(it.TabSheet7->TabVisible);
-        q.FieldByName("QUANTIDADE_CONVERSAO").SetAsFloat(1);
-        it.DBEdit13->DoExit();
+        ui::user::type(it, "DBEdit13", "1");
+        ui::user::key(it, "Tab");
         EXPECT_TRUE(it.TabSheet7->TabVisible);
         // The look-up offers what is not written off; the choice fills the aggregate's id and name.
         std::vector<std::string> oferecidos;
@@ -333,8 +333,8 @@ TEST(PrimeiraGeracaoItemBens, ASingleUnitAcquiredMayBeAddedToAnAssetNotWrittenOf
         EXPECT_EQ(q.FieldByName("CODIGO_AGREGADO").AsString(), "7100");
         EXPECT_EQ(q.FieldByName("DESC_AGREGADO").AsString(), "TRATOR");
         EXPECT_DOUBLE_EQ(q.FieldByName("ID_AGREGADO").AsFloat(), 8821);
-        q.FieldByName("QUANTIDADE_CONVERSAO").SetAsFloat(2);
-        it.DBEdit13->DoExit();
+        ui::user::type(it, "DBEdit13", "2");
+        ui::user::key(it, "Tab");
         EXPECT_FALSE(it.TabSheet7->TabVisible);
     });
     v.limpo();
@@ -466,15 +466,15 @@ TEST(PrimeiraGeracaoItemBens, AnAdditionNeedsANumberAndAnActiveManufacturerAndTh
         ASSERT_NE(dialogo, nullptr);
         data::Query& a = it.Q_Adicao;
         it.MainTable()->FieldByName("NUMERO_DI").SetAsString("DI-1");
-        v.c.agente.expectForm("TF_NotaEntradaDetalheItemAdicao", [&](ui::Form&) {
+        v.c.agente.expectForm("TF_NotaEntradaDetalheItemAdicao", [&](ui::Form& d) {
             EXPECT_EQ(v.s().scalar("SELECT NUMERO_DI FROM KORVA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_ITEM_ENTRADA = 8801").asString(),
                       "DI-1");
             EXPECT_EQ(a.State(), data::DataSetState::Insert);
             EXPECT_DOUBLE_EQ(a.FieldByName("SEQUENCIAL_ITEM_ENTRADA").AsFloat(), kItem);
             EXPECT_EQ(dialogo->DBEdit1->MaxLength, 3);
             // An inactive supplier as manufacturer clears name and entity without a word.
-            a.FieldByName("CODIGO_FORNECEDOR").SetAsFloat(88912);
-            dialogo->DBEdtCodFabricante->DoExit();
+            ui::user::type(d, "DBEdtCodFabricante", "88912");
+            ui::user::key(d, "Tab");
             EXPECT_TRUE(a.FieldByName("CODIGO_FABRICANTE").IsNull());
             EXPECT_TRUE(a.FieldByName("RAZAO_SOCIAL_FABRICANTE").IsNull());
             v.c.agente.expectMessage(ui::mtWarning, "O campo número adição deve ser informado!", {mrOk}, mrOk);

@@ -377,9 +377,10 @@ TEST(PrimeiraGeracaoItemCusto, AccountVariantsTheSingleCostObjectAndTheAssetRefu
             v.noDialogo([&] { it.b_add_obj_custo_empenho->Click(); }, [&](Dialogo& d) {
                 data::Query& l = it.Q_Objeto_Custo_Empenho;
                 EXPECT_EQ(d.plano_contas_unificado, k.plano);
-                l.FieldByName("CODIGO_EMPENHO").SetAsFloat(600);
                 v.mensagem(ui::mtWarning, k.mensagem);
-                EXPECT_THROW(d.DBEdit2->DoExit(), ui::EAbort);
+                ui::user::type(d, "DBEdit2", "600");
+                ui::user::key(d, "Tab");
+                EXPECT_EQ(d.ActiveControl(), d.DBEdit2);
                 if (k.plano == 1 && !k.aplicacaoDireta) {
                     // The unified chart's account with one linked cost object forces it and locks the edit.
                     l.FieldByName("CODIGO_EMPENHO").SetAsFloat(500);
@@ -392,9 +393,10 @@ TEST(PrimeiraGeracaoItemCusto, AccountVariantsTheSingleCostObjectAndTheAssetRefu
                 // An unknown asset, and a fleet order before any asset (the focus leaves the account edit
                 // emptied, so its exit does not refuse again).
                 l.FieldByName("CODIGO_EMPENHO").Clear();
-                l.FieldByName("CODIGO_BEM").SetAsString("404");
                 v.mensagem(ui::mtError, "ATENÇÃO: O Bem não foi localizado !");
-                EXPECT_THROW(d.DBEdit4->DoExit(), ui::EAbort);
+                ui::user::type(d, "DBEdit4", "404");
+                ui::user::key(d, "Tab");
+                EXPECT_EQ(d.ActiveControl(), d.DBEdit4);
                 l.FieldByName("CODIGO_BEM").Clear();
                 v.mensagem(ui::mtWarning, "É Necessário Infromar o Bem!");
                 d.b_OrdemServicoFrotas->Click();

@@ -446,30 +446,31 @@ TEST(InvoicesPrimeiraGeracaoItem, MaterialExitRefusesUnknownAndWithoutStockRoomA
     CenarioItemV1 v;
     v.altera([&](TF_Nota_Entrada_Detalhe& f) {
         f.Estoque = 1;
-        invoices::FormularioItemPrimeiraGeracao* item = f.ItemForm();
-        ASSERT_NE(item, nullptr);
+        ui::user::tab(f, "TabSheetItens");
         v.c.agente.expectForm("TF_Nota_Entrada_Detalhe_Item", [&](ui::Form& form) {
             auto& it = dynamic_cast<TF_Nota_Entrada_Detalhe_Item&>(form);
             data::Query& q = f.Q_Item_Entrada;
             ASSERT_EQ(q.State(), data::DataSetState::Insert);
-            q.FieldByName("CODIGO_MATERIAL").SetAsFloat(99999);
+            const auto material = [&](const char* codigo) {
+                ui::user::type(it, "DBEdit1", codigo);
+                ui::user::key(it, "Tab");
+            };
             v.c.agente.expectMessage(ui::mtError, "Código Informado não é um material cadastrado!", {ui::mrOk}, ui::mrOk);
-            dispara([&] { it.DBEdit1->DoExit(); });
-            q.FieldByName("CODIGO_MATERIAL").SetAsFloat(8703);
+            material("99999");
+            EXPECT_EQ(it.ActiveControl(), it.DBEdit1);
             v.c.agente.expectMessage(ui::mtError, "Este material não possui almoxarifado !", {ui::mrOk}, ui::mrOk);
-            dispara([&] { it.DBEdit1->DoExit(); });
+            material("8703");
             // A blocked material informs and goes on to its stock room.
-            q.FieldByName("CODIGO_MATERIAL").SetAsFloat(8702);
             v.c.agente.expectMessage(ui::mtInformation, "Código informado pertence a um material Bloqueado, verifique!",
                                      {ui::mrOk}, ui::mrOk);
-            dispara([&] { it.DBEdit1->DoExit(); });
+            material("8702");
             EXPECT_DOUBLE_EQ(q.FieldByName("CODIGO_ALMOXARIFADO").AsFloat(), 8701);
             EXPECT_EQ(q.FieldByName("NOME_MATERIAL").AsString(), "CORDA");
             v.c.agente.expectMessage(ui::mtConfirmation, "Dados alterados. Deseja gravar o registro?",
                                      {ui::mrYes, ui::mrNo, ui::mrCancel}, ui::mrNo);
-            it.Close();
+            ui::user::press(it, "B_Sair");
         });
-        item->NovoRegistro(f.Q_Item_Entrada);
+        ui::user::press(f, "b_add_item");
         EXPECT_EQ(v.s().scalar("SELECT COUNT(*) FROM KORVA_MAT.ITEM_ENTRADA WHERE CODIGO_MATERIAL = 8702").asInt(), 0);
     });
     v.limpo();
@@ -1035,8 +1036,9 @@ TEST(InvoicesPrimeiraGeracaoItem, MaterialLookUpBySupplierAndTheSuppliersCode) {
     v.limpo();
 }
 
-// Abroad a material's IVA parameters give CFOP, rubric and rate and lock those edits; a material without
-// them is told and kept.
+// Abroad a material's IVA parameters give CFOP, rubric and rate and lock those edits; the next item the
+// same form opens starts with them free again, and a material without parameters is told, kept and
+// leaves them editable.
 TEST(InvoicesPrimeiraGeracaoItem, MaterialExitAbroadTakesTheIvaParameters) {
     CenarioItemV1 v;
     for (const char* sql : kCstsImpostos) v.s().execute(sql);
@@ -1048,38 +1050,54 @@ TEST(InvoicesPrimeiraGeracaoItem, MaterialExitAbroadTakesTheIvaParameters) {
              " IVA_ALIQUOTA = 10 WHERE CODIGO_MATERIAL = 8701",
          })
         v.s().execute(sql);
+    const auto travados = [](TF_Nota_Entrada_Detalhe_Item& it) {
+        return std::vector<ui::Control*>{it.DBEdit18, it.DBEditRubro, it.DBEditInciso, it.DBEditCasilla,
+                                         it.DBEditBaseIVA, it.DBEditAliquotaIVA, it.DBEditImpostoIVA};
+    };
+    const auto saiSemGravar = [&](ui::Form& d) {
+        v.c.agente.expectMessage(ui::mtConfirmation, "Dados alterados. Deseja gravar o registro?",
+                                 {ui::mrYes, ui::mrNo, ui::mrCancel}, ui::mrNo);
+        ui::user::press(d, "B_Sair");
+    };
     v.altera([&](TF_Nota_Entrada_Detalhe& f) {
         f.Estoque = 1;
         v.lista->Q_ConfigKorva.Close();
         v.lista->Q_ConfigKorva.Open();
+        ui::user::tab(f, "TabSheetItens");
+        data::Query& q = f.Q_Item_Entrada;
         v.c.agente.expectForm("TF_Nota_Entrada_Detalhe_Item", [&](ui::Form& form) {
             auto& it = dynamic_cast<TF_Nota_Entrada_Detalhe_Item&>(form);
-            data::Query& q = f.Q_Item_Entrada;
-            q.FieldByName("CODIGO_MATERIAL").SetAsFloat(8701);
-            dispara([&] { it.DBEdit1->DoExit(); });
+            ui::user::type(it, "DBEdit1", "8701");
+            ui::user::key(it, "Tab");
             EXPECT_DOUBLE_EQ(q.FieldByName("CODIGO_NATUREZA_OPERACAO").AsFloat(), 8799);
             EXPECT_EQ(q.FieldByName("CODIGO_SITUACAO_TRIBUTARIA").AsString(), "000");
             EXPECT_EQ(q.FieldByName("IVA_INCISO").AsString(), "A");
             EXPECT_DOUBLE_EQ(q.FieldByName("ICMS").AsFloat(), 10);
             EXPECT_EQ(q.FieldByName("DESCRICAO_SITUACAO_TRIBUTARIA").AsString(), "TRIBUTADA");
-            for (ui::Control* c : std::initializer_list<ui::Control*>{it.DBEdit18, it.DBEditRubro, it.DBEditAliquotaIVA})
-                EXPECT_FALSE(c->Enabled()) << c->Name();
-            // Without parameters: told, and the exit goes on to the stock room.
-            q.FieldByName("CODIGO_MATERIAL").SetAsFloat(8702);
+            for (ui::Control* c : travados(it)) EXPECT_FALSE(c->Enabled()) << c->Name();
+            saiSemGravar(it);
+        });
+        ui::user::press(f, "b_add_item");
+        // The next item, of a material without parameters: told, and the exit goes on to the stock room.
+        v.c.agente.expectForm("TF_Nota_Entrada_Detalhe_Item", [&](ui::Form& form) {
+            auto& it = dynamic_cast<TF_Nota_Entrada_Detalhe_Item&>(form);
+            for (ui::Control* c : travados(it)) EXPECT_TRUE(c->Enabled()) << c->Name();
             v.c.agente.expectMessage(ui::mtInformation, "Código informado pertence a um material Bloqueado, verifique!",
                                      {ui::mrOk}, ui::mrOk);
             v.c.agente.expectMessage(ui::mtError,
                                      "ATENÇÃO! \rO Produto informado 8702 - CORDA\r não possui Parametros IVA cadastrado para o "
                                      "mesmo! Por favor, verifique!",
                                      {ui::mrOk}, ui::mrOk);
-            dispara([&] { it.DBEdit1->DoExit(); });
+            ui::user::type(it, "DBEdit1", "8702");
+            ui::user::key(it, "Tab");
+            EXPECT_DOUBLE_EQ(q.FieldByName("CODIGO_MATERIAL").AsFloat(), 8702);
             EXPECT_DOUBLE_EQ(q.FieldByName("CODIGO_ALMOXARIFADO").AsFloat(), 8701);
-            v.c.agente.expectMessage(ui::mtConfirmation, "Dados alterados. Deseja gravar o registro?",
-                                     {ui::mrYes, ui::mrNo, ui::mrCancel}, ui::mrNo);
-            it.Close();
+            for (ui::Control* c : travados(it)) EXPECT_TRUE(c->Enabled()) << c->Name();
+            saiSemGravar(it);
         });
-        f.ItemForm()->NovoRegistro(f.Q_Item_Entrada);
+        ui::user::press(f, "b_add_item");
     });
+    EXPECT_EQ(v.s().scalar("SELECT COUNT(*) FROM KORVA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1").asInt(), 0);
     v.s().execute("UPDATE KORVA.CONFIG_KORVA SET CODIGO_PAIS_EMPRESA = NULL");
     v.limpo();
 }

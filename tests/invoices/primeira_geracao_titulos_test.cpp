@@ -707,6 +707,7 @@ TEST(InvoicesPrimeiraGeracaoTitulos, ThePickingDialogChecksTheNumberAndGenerates
                 ui::user::type(d, "DBEdit1", "OC-2");
                 ui::user::key(d, "Enter");
                 EXPECT_EQ(dialogo.Edit4->Caption(), "80,00");
+                EXPECT_EQ(dialogo.Edit2->Caption(), "") << "an order of no purchase process shows none";
                 // Without generation the dialog saves nothing itself: its close asks.
                 if (gerar == 0)
                     k.c.agente.expectMessage(ui::mtConfirmation, "Dados alterados. Deseja gravar o registro?",
@@ -735,6 +736,45 @@ TEST(InvoicesPrimeiraGeracaoTitulos, ThePickingDialogChecksTheNumberAndGenerates
         EXPECT_EQ(ordensDaNota(k), 1);
         k.limpo();
     }
+}
+
+// "Novo" stores the order on screen and, in this generation, generates its items whatever the
+// configuration says, brings the order totals into the header and starts the next order.
+TEST(InvoicesPrimeiraGeracaoTitulos, NovoInThePickingDialogGeneratesTheSavedOrdersItemsEvenWithGenerationOff) {
+    CenarioTitulosV1 k;
+    ordensDoFornecedor(k);
+    k.s().execute("INSERT INTO KORVA_FIN.INDICE (CODIGO_INDICE, DESCRICAO) VALUES (91, 'REAL')");
+    k.s().execute("UPDATE KORVA_MAT.ORDEM_COMPRA SET CODIGO_INDICE = 91 WHERE NUMERO_ORDEM_COMPRA = 9701");
+    auto* busca = ui::createForm<shell::forms::TF_PesquisaGlobal>(nullptr);
+    shell::forms::F_PesquisaGlobal = busca;
+    k.financeiro([&](TF_Nota_Entrada_Detalhe& f) {
+        f.GERAR_ITEM_ENTRADA = 0;
+        k.c.agente.expectForm("TF_Nota_Entrada_Detalhe_Ordem", [&](ui::Form& d) {
+            // The order is picked in the look-up, which names its price index.
+            k.c.agente.expectForm("TF_PesquisaGlobal", [](ui::Form& p) {
+                auto& pesquisa = static_cast<shell::forms::TF_PesquisaGlobal&>(p);
+                ASSERT_TRUE(pesquisa.Query.Locate("Documento", data::Variant("OC-1")));
+                EXPECT_EQ(pesquisa.Query.FieldByName("Índice").AsString(), "REAL");
+                ui::user::press(p, "B_OK");
+            });
+            ui::user::press(d, "b_pesquisa");
+            EXPECT_EQ(static_cast<invoices::TF_Nota_Entrada_Detalhe_Ordem&>(d).Edit4->Caption(), "100,00");
+            ui::user::press(d, "B_Novo");
+            EXPECT_EQ(f.Q_Ordem_Compra_Entregue.State(), data::DataSetState::Insert) << "the next order is started";
+            EXPECT_TRUE(f.Q_Ordem_Compra_Entregue.FieldByName("NUMERO_ORDEM").IsNull());
+            k.c.agente.expectMessage(ui::mtConfirmation, "Dados alterados. Deseja gravar o registro?",
+                                     {ui::mrYes, ui::mrNo, ui::mrCancel}, ui::mrNo);
+            ui::user::press(d, "B_Sair");
+        });
+        ui::user::tab(f, "TabSheetDados");
+        ui::user::press(f, "b_add_ordem");
+        EXPECT_DOUBLE_EQ(f.RegistroNota().FieldByName("TOTAL_PRODUTOS").AsFloat(), 100);
+    });
+    EXPECT_EQ(ordensDaNota(k), 1);
+    EXPECT_EQ(k.conta("SELECT COUNT(*) FROM KORVA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1 AND CODIGO_MATERIAL = 9601"), 1);
+    shell::forms::F_PesquisaGlobal = nullptr;
+    busca->Free();
+    k.limpo();
 }
 
 TEST(InvoicesPrimeiraGeracaoTitulos, TheContractInstalmentAndTheCommissionClosingOfTheInvoice) {

@@ -346,6 +346,13 @@ void TF_Nota_Entrada_Detalhe_Item::FormShow(ui::Component* Sender) {
         sondaComLinhas = !cabecalho_.Q_ItemPedidoBO.IsEmpty();
         if (!sondaComLinhas) vCalculaQtdeEstoque = false;
     }
+    // The form lives on from item to item: the lock an earlier item's IVA parameters put on these
+    // controls is not this item's; its own material locks them again when it has them. Freed before
+    // the state of the note decides what may be edited.
+    if (estrangeira)
+        for (ui::Control* c : std::initializer_list<ui::Control*>{DBEdit18, b_cfop, DBEditRubro, B_Rubro, DBEditInciso, DBEditCasilla,
+                                                                  DBEditBaseIVA, DBEditAliquotaIVA, DBEditImpostoIVA})
+            c->SetEnabled(true);
     // 3.
     if (!fechadaOuCancelada) {
         if (num(n.FieldByName("IMPORTADA")) == 1) {
