@@ -183,41 +183,52 @@ TEST_F(EntradasCTe, KeyFifteenOfOpenCTeShowsNoFormAndAManualCategoryIsNotMarked)
 }
 
 TEST_F(EntradasCTe, ATripListsOnlyTheCTeOfItsIssuerAndOpensTheMDFeOfTheTrip) {
-    ctes({5, 6});
+    ctes({5, 6, 7});
     entidade(30, "12.345.678/0001-90");
     entidade(31, "99.999.999/0001-99");
-    c.s().execute("INSERT INTO KORVA_FIS.CTE_VIAGEM (ID_CTE_VIAGEM, CODIGO_EMPRESA, ID_EMITENTE) VALUES (77, 1, 30)");
-    c.s().execute("INSERT INTO KORVA_FIS.CTE_VIAGEM_PEDIDO (ID_CTE_VIAGEM_PEDIDO, ID_CTE_VIAGEM) VALUES (50, 77)");
+    // Trips 77 and 78 of issuer 30; trip 77 also carries a CT-e of another issuer.
+    c.s().execute("INSERT INTO KORVA_FIS.CTE_VIAGEM (ID_CTE_VIAGEM, CODIGO_EMPRESA, ID_EMITENTE) VALUES (77, 1, 30), (78, 1, 30)");
+    c.s().execute("INSERT INTO KORVA_FIS.CTE_VIAGEM_PEDIDO (ID_CTE_VIAGEM_PEDIDO, ID_CTE_VIAGEM) VALUES (50, 77), (51, 78)");
     c.s().execute("UPDATE KORVA_FIS.CTE SET ID_CTE_VIAGEM_PEDIDO = 50, EMITENTE_ID_ENTIDADE = 30 WHERE ID_CTE = 5");
     c.s().execute("UPDATE KORVA_FIS.CTE SET ID_CTE_VIAGEM_PEDIDO = 50, EMITENTE_ID_ENTIDADE = 31 WHERE ID_CTE = 6");
+    c.s().execute("UPDATE KORVA_FIS.CTE SET ID_CTE_VIAGEM_PEDIDO = 51, EMITENTE_ID_ENTIDADE = 30 WHERE ID_CTE = 7");
     espera(ui::mtWarning, "Nenhum documento eletrônico a ser gerenciado");
     f->gerenciarViagem();
     confere();
 
     shell::InsereClausulaIn(14, data::Variant(77.0));
+    shell::InsereClausulaIn(14, data::Variant(78.0));
     certificado();
-    // A manifest of the trip: the area's MDF-e tab shows it.
+    // A manifest of each trip: the area's MDF-e tab shows the one of the trip the clerk is on.
     c.s().execute("INSERT INTO KORVA_FIS.MDFE (ID_MDFE, CODIGO_EMPRESA, NUMERO_MDFE, SERIE, SITUACAO_MDFE, SITUACAO_FECHAMENTO,"
-                  " FORMA_EMISSAO, ID_CTE_VIAGEM) VALUES (90, 1, 90, '1', 'A', 'F', 1, 77)");
-    c.s().execute("INSERT INTO KORVA_FIS.V_MDFE (ID_MDFE, CODIGO_EMPRESA, NUMERO_MDFE) VALUES (90, 1, 90)");
+                  " FORMA_EMISSAO, ID_CTE_VIAGEM) VALUES (90, 1, 90, '1', 'A', 'F', 1, 77), (91, 1, 91, '1', 'A', 'F', 1, 78)");
+    c.s().execute("INSERT INTO KORVA_FIS.V_MDFE (ID_MDFE, CODIGO_EMPRESA, NUMERO_MDFE) VALUES (90, 1, 90), (91, 1, 91)");
     AreaEdoc area;
-    std::vector<int> viagens;
+    std::vector<std::vector<int>> viagens;
     std::vector<std::string> listados;
     c.agente.expectForm("TF_eDoc", [&](ui::Form& tela) {
         auto& m = dynamic_cast<edoc::manager::TF_eDoc&>(tela);
-        if (m.TabSheetMDFe->TabVisible && m.Q_MDFe.Active())
-            for (m.Q_MDFe.First(); !m.Q_MDFe.Eof(); m.Q_MDFe.Next())
-                viagens.push_back(int(m.Q_MDFe.FieldByName("ID_CTE_VIAGEM").AsInteger()));
+        auto manifestos = [&] {
+            std::vector<int> v;
+            if (m.TabSheetMDFe->TabVisible && m.Q_MDFe.Active())
+                for (m.Q_MDFe.First(); !m.Q_MDFe.Eof(); m.Q_MDFe.Next())
+                    v.push_back(int(m.Q_MDFe.FieldByName("ID_CTE_VIAGEM").AsInteger()));
+            return v;
+        };
+        viagens.push_back(manifestos());
         EXPECT_TRUE(m.abaCTeAtiva());
         EXPECT_FALSE(m.TabSheetCTe->TabVisible);
+        // The clerk goes down to the other trip's CT-e.
+        ui::user::pick(m, "cxGridDBTViagem", 2);
+        viagens.push_back(manifestos());
         for (m.Q_Viagem.First(); !m.Q_Viagem.Eof(); m.Q_Viagem.Next())
             listados.push_back(m.Q_Viagem.FieldByName("ID_CTE").AsString());
         tela.Close();
     });
     f->gerenciarViagem();
     confere();
-    EXPECT_EQ(listados, (std::vector<std::string>{"5"}));
-    EXPECT_EQ(viagens, (std::vector<int>{77}));
+    EXPECT_EQ(listados, (std::vector<std::string>{"5", "7"}));
+    EXPECT_EQ(viagens, (std::vector<std::vector<int>>{{77}, {78}}));
 }
 
 }  // namespace

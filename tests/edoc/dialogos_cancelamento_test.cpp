@@ -112,8 +112,8 @@ struct Cancelamento : ::testing::Test, CenarioCaixas {
         }
     }
     static void destino(TF_eDocCancelamento& d, const std::string& pedido) {
-        d.edtPedidoDestino->SetText(pedido);
-        silencioso([&] { d.edtPedidoDestino->DoExit(); });
+        ui::user::type(d, "edtPedidoDestino", pedido);
+        ui::user::key(d, "Tab");
     }
     void confere() { EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures()); }
 };
@@ -248,10 +248,10 @@ TEST_F(Cancelamento, AFailingUndoKeepsNewInvoicingAndRefusesTheClose) {
         destino(d, "2");
         c.agente.expectForm("TF_ExportacaoProdutosExpedidos", [&](ui::Form& f) {
             auto& t = static_cast<TF_ExportacaoProdutosExpedidos&>(f);
-            t.Edt_ItemOrigem->SetValue(220);
-            t.Edt_ItemOrigem->DoExit();
-            t.Edt_ItemDestino->SetValue(200);
-            t.Edt_ItemDestino->DoExit();
+            for (auto [edit, produto] : {std::pair{"Edt_ItemOrigem", "220"}, {"Edt_ItemDestino", "200"}}) {
+                ui::user::type(f, edit, produto);
+                ui::user::key(f, "Tab");
+            }
             for (int r = 1; r <= t.Q_Origem.RecordCount(); ++r) t.grdOrigem->SelectRow(r);
             t.btnOrigemDestino->Click();
             ui::user::press(f, "B_Sair");

@@ -24,16 +24,23 @@ const std::string kPerguntaTodas =
 struct Transferencia : ::testing::Test, CenarioCaixas {
     ui::Freed<TF_ExportacaoProdutosExpedidos> f{ui::createForm<TF_ExportacaoProdutosExpedidos>(nullptr)};
 
-    // The user types both orders and both products (0: all) and leaves each edit.
+    static TF_ExportacaoProdutosExpedidos* novo() {
+        auto* t = ui::createForm<TF_ExportacaoProdutosExpedidos>(nullptr);
+        t->Show();
+        return t;
+    }
+    // The user types into an edit and leaves it with Tab.
+    static void digita(ui::Form& form, const std::string& edit, double valor) {
+        ui::user::type(form, edit, std::to_string(static_cast<long long>(valor)));
+        ui::user::key(form, "Tab");
+    }
+    // The user types the origin order and product (0: all), then the destination's, leaving each edit.
     void abre(double origem, double destino, double itemOrigem = 0, double itemDestino = 0) {
-        f->nedtPedOrigem->SetValue(origem);
-        f->nedtPedOrigem->DoExit();
-        f->nedtPedDestino->SetValue(destino);
-        f->nedtPedDestino->DoExit();
-        f->Edt_ItemOrigem->SetValue(itemOrigem);
-        f->Edt_ItemOrigem->DoExit();
-        f->Edt_ItemDestino->SetValue(itemDestino);
-        f->Edt_ItemDestino->DoExit();
+        if (!f->Visible()) f->Show();
+        digita(*f, "nedtPedOrigem", origem);
+        digita(*f, "Edt_ItemOrigem", itemOrigem);
+        digita(*f, "nedtPedDestino", destino);
+        digita(*f, "Edt_ItemDestino", itemDestino);
     }
     // Selects the boxes of these numbers in a list.
     void seleciona(data::Query& lista, ui::DBGrid& grade, std::vector<std::string> caixas) {
@@ -241,36 +248,37 @@ TEST_F(Transferencia, RefusalsStopWithTheirMessage) {
         EXPECT_THROW(acao(), ui::EAbort) << texto;
         confere();
     };
-    recusa("Pedido Inexistente ou já Faturado!", [&] {
-        f->nedtPedOrigem->SetValue(99);
-        f->nedtPedOrigem->DoExit();
-    });
-    EXPECT_EQ(f->lblPedidoOrigem->Caption(), "");
-    recusa("Pedido Inexistente, Cancelado ou já Faturado!", [&] {
-        f->nedtPedDestino->SetValue(98);
-        f->nedtPedDestino->DoExit();
-    });
-    recusa("Pedido de Origem e Destino iguais, verifique!", [&] {
-        f->nedtPedOrigem->SetValue(1);
-        f->nedtPedOrigem->DoExit();
-        f->nedtPedDestino->SetValue(1);
-        f->nedtPedDestino->DoExit();
-    });
-    recusa("O Pedido Origem possui itens com produto composto! É necessário transferir item a item!", [&] {
-        f->nedtPedOrigem->SetValue(3);
-        f->nedtPedOrigem->DoExit();
-        f->Edt_ItemOrigem->SetValue(0);
-        f->Edt_ItemOrigem->DoExit();
-    });
-    EXPECT_EQ(f->lb_ItemOrigem->Caption(), "");
+    // Each edit's refusal on a fresh screen: what the user types, leaving each edit; the last one is
+    // refused, and the focus stays on it.
+    struct Caso {
+        std::vector<std::pair<std::string, double>> digitado;
+        std::string recusa;
+        std::string rotulo;  // the caption beside the refused edit is emptied
+    };
+    for (const Caso& k : std::vector<Caso>{
+             {{{"nedtPedOrigem", 99}}, "Pedido Inexistente ou já Faturado!", "lblPedidoOrigem"},
+             {{{"nedtPedDestino", 98}}, "Pedido Inexistente, Cancelado ou já Faturado!", "lblPedidoDestino"},
+             {{{"nedtPedOrigem", 1}, {"nedtPedDestino", 1}}, "Pedido de Origem e Destino iguais, verifique!", ""},
+             {{{"nedtPedOrigem", 3}, {"Edt_ItemOrigem", 0}},
+              "O Pedido Origem possui itens com produto composto! É necessário transferir item a item!", "lb_ItemOrigem"},
+         }) {
+        ui::Freed<TF_ExportacaoProdutosExpedidos> t(novo());
+        for (size_t i = 0; i + 1 < k.digitado.size(); ++i) digita(*t, k.digitado[i].first, k.digitado[i].second);
+        erro(k.recusa);
+        digita(*t, k.digitado.back().first, k.digitado.back().second);
+        confere();
+        EXPECT_EQ(t->ActiveControl(), &t->Find<ui::Control>(k.digitado.back().first)) << k.recusa;
+        if (!k.rotulo.empty()) {
+            EXPECT_EQ(t->Find<ui::Label>(k.rotulo).Caption(), "") << k.recusa;
+        }
+    }
 
     abre(1, 2, 101, 0);
     recusa("Selecione o item de destino!", [&] {
         seleciona(f->Q_Origem, *f->grdOrigem, {"C1"});
         f->btnOrigemDestino->Click();
     }, kPerguntaSelecionadas);
-    f->Edt_ItemOrigem->SetValue(0);
-    f->Edt_ItemOrigem->DoExit();
+    digita(*f, "Edt_ItemOrigem", 0);
     s().execute("UPDATE KORVA_VEN.PEDIDO SET SITUACAO = 'F' WHERE SEQUENCIAL_PEDIDO = 1");
     recusa("Não é permitido exportar caixas de Pedidos já Faturados!", [&] { f->btnOrigemDestinoTodos->Click(); },
            kPerguntaTodas);
@@ -322,10 +330,8 @@ TEST_F(Transferencia, AManualTransferLeavingBoxesOnTheDestinationRefusesTheUndo)
         auto& t = static_cast<TF_ExportacaoProdutosExpedidos&>(form);
         EXPECT_TRUE(t.Edt_ItemOrigem->Enabled());  // similar products: item by item
         EXPECT_FALSE(t.btnPsqPedOrigem->Enabled());
-        t.Edt_ItemOrigem->SetValue(101);
-        t.Edt_ItemOrigem->DoExit();
-        t.Edt_ItemDestino->SetValue(101);
-        t.Edt_ItemDestino->DoExit();
+        digita(form, "Edt_ItemOrigem", 101);
+        digita(form, "Edt_ItemDestino", 101);
         seleciona(t.Q_Origem, *t.grdOrigem, {"C1"});
         sim(kPerguntaSelecionadas);
         t.btnOrigemDestino->Click();

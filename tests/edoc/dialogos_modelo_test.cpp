@@ -57,7 +57,13 @@ struct Modelo : ::testing::Test {
     sys::ManualClock relogio;
     sys::ClockScope escopoRelogio{relogio};
     sys::RecordingShell shell;
-    ui::Freed<TF_ImprimeDocumento> f{ui::createForm<TF_ImprimeDocumento>(nullptr)};
+    ui::Freed<TF_ImprimeDocumento> f{mostrada()};
+
+    static TF_ImprimeDocumento* mostrada() {
+        auto* t = ui::createForm<TF_ImprimeDocumento>(nullptr);
+        t->Show();
+        return t;
+    }
 
     Modelo() {
         edoc::dialogs::InstalaProgramasOffice();
@@ -106,8 +112,14 @@ struct Modelo : ::testing::Test {
              {"Q", p.comando}});
     }
     void escolhe(const std::string& codigo) {
-        f->edtDocumento->SetText(codigo);
-        f->edtDocumento->DoExit();
+        // Enter in the code's edit takes the model, as leaving it does.
+        ui::user::type(*f, "edtDocumento", codigo);
+        ui::user::key(*f, "Enter");
+    }
+    // The user types into a parameter's edit and leaves it with Tab.
+    void sai(const std::string& edit, const std::string& texto) {
+        ui::user::type(*f, edit, texto);
+        ui::user::key(*f, "Tab");
     }
     template <class T = ui::Control>
     T* controle(const std::string& nome) {
@@ -158,7 +170,7 @@ TEST_F(Modelo, CodeOutsideTheUsersGroupsIsRefusedAndTheParametersFollowTheCode) 
 
     escolhe("11");
     c.agente.expectMessage(ui::mtWarning, "Atenção! Documento não localizado. Por favor verifique.", {ui::mrOk}, ui::mrOk);
-    EXPECT_THROW(escolhe("12"), ui::EAbort);
+    escolhe("12");
     EXPECT_EQ(controle("DATA_REF"), nullptr);
     EXPECT_EQ(f->gbParametros->ControlCount(), 0);
 
@@ -268,14 +280,11 @@ TEST_F(Modelo, LookupsBindWhatTheUserTyped) {
     escolhe("40");
     auto* nome = controle<ui::Edit>("NOME");
     // The description of a typed value; an injection finds nothing.
-    nome->SetText("Silva");
-    nome->DoExit();
+    sai("NOME", "Silva");
     EXPECT_EQ(controle<ui::Label>("lblPsqNOME")->Caption(), "Nome Silva");
-    nome->SetText("x' OR '1'='1");
-    nome->DoExit();
+    sai("NOME", "x' OR '1'='1");
     EXPECT_EQ(controle<ui::Label>("lblPsqNOME")->Caption(), "");
-    nome->SetText("");
-    nome->DoExit();
+    sai("NOME", "");
     EXPECT_EQ(controle<ui::Label>("lblPsqNOME")->Caption(), "");
 
     // A list look-up with a quote in the text parameter still finds its row; its choice is appended.

@@ -19,6 +19,8 @@
 #include "platform/ui/Abort.h"
 #include "platform/ui/Actions.h"
 #include "shell/U_KORVA_ClausulaIn.h"
+#include "invoices/ServicosVizinhos.h"
+#include "tests/edoc/AreaEdoc.h"
 #include "tests/edoc/CenarioEdoc.h"
 #include "tests/edoc/cancelamento_Cenario.h"
 
@@ -128,6 +130,17 @@ struct Base : ::testing::Test {
         f->Q_NFe.Close();
         f->Q_NFe.ParamByName("ID_NOTA_FISCAL").SetValue(data::Variant(static_cast<long long>(id)));
         f->Q_NFe.Open();
+    }
+    // The manager opened on a note as an invoice list's "e&Doc" opens it: the clerk's turn, then the
+    // window's close box.
+    void gerencia(int id, const std::function<void(TF_eDoc&)>& turno) {
+        c.s().execute("INSERT INTO KORVA_NFE.VW_NFE2 (ID_NOTA_FISCAL, EMITENTE_CNPJ, VISUALIZAR) VALUES (:I, 'X', 1)",
+                      {{"I", id}});
+        c.agente.expectForm("TF_eDoc", [turno](ui::Form& tela) {
+            turno(static_cast<TF_eDoc&>(tela));
+            tela.Close();
+        });
+        invoices::gerenciarNFe(nullptr, id);
     }
     std::vector<print::PrintJob> trabalhos() { return print::PrintJobLog::Instance().Jobs(); }
     bool temFormaCustom() {
@@ -325,11 +338,12 @@ TEST_F(ImpressaoLayout, PrintingToAFileWritesOnlyWhereTheUserChose) {
 TEST_F(ImpressaoLayout, TheButtonPrintsTheNFeTabsNoteOnTheUsersPreferredPrinter) {
     c.s().execute("INSERT INTO KORVA.USUARIO_PREFERENCIAS (ID_USUARIO_PREFERENCIAS, UTILIZA_IMPRESSAO_EDOC,"
                   " IMPRESSORA, ID_ENTIDADE) VALUES (1, 0, 'HP Laser Balcão', 0)");
-    f->carregarPreferenciasImpressao();
+    AreaEdoc area;
     nota(1, "D");
-    naAbaNFe(1);
-    confirmaNumero("1001");
-    f->btnImprimeNota->OnClick(f->btnImprimeNota);
+    gerencia(1, [&](TF_eDoc& m) {
+        confirmaNumero("1001");
+        ui::user::press(m, "btnImprimeNota");
+    });
     confere();
     ASSERT_EQ(trabalhos().size(), 1u);
     EXPECT_EQ(trabalhos()[0].printer, "HP Laser Balcão");
@@ -366,11 +380,20 @@ struct Cancelamento : Base {
 }  // namespace
 
 TEST_F(Cancelamento, AConfirmedPrintedNoteIsCancelledInTheDatabaseAndCommitted) {
+    AreaEdoc area;
+    edoc::cancel::passosCancelamento().dialogoCancelamento = [this](TF_eDoc& dono) {
+        return std::make_shared<Dialogo>(dono, resposta, opcao);
+    };
     nota(5, "A");
-    naAbaNFe(5);
-    c.agente.expectMessage(ui::mtConfirmation, "Deseja realmente Cancelar esta(s) Nota(s)?", {ui::mrYes, ui::mrNo},
-                           ui::mrYes);
-    f->BtnCancelaIntegral->OnClick(f->BtnCancelaIntegral);
+    gerencia(5, [&](TF_eDoc& m) {
+        c.agente.expectMessage(ui::mtConfirmation, "Deseja realmente Cancelar esta(s) Nota(s)?", {ui::mrYes, ui::mrNo},
+                               ui::mrYes);
+        ui::user::press(m, "BtnCancelaIntegral");
+        EXPECT_TRUE(m.GroupCancelamento->Visible());
+        EXPECT_EQ(m.GroupCancelamento->Height, 50);
+        EXPECT_FALSE(m.Find<ui::Control>("DBEditProtocolo").Visible());
+        EXPECT_TRUE(m.BtnCancelaIntegral->Enabled());
+    });
     confere();
     EXPECT_EQ(opcao, 0);
     EXPECT_EQ(resposta.mostrados, 1);
@@ -380,12 +403,10 @@ TEST_F(Cancelamento, AConfirmedPrintedNoteIsCancelledInTheDatabaseAndCommitted) 
               "Nota impressa com erro de digitação");
     EXPECT_FALSE(c.s().inTransaction());
     EXPECT_EQ(situacao(5), "C");
-    EXPECT_TRUE(f->GroupCancelamento->Visible());
-    EXPECT_EQ(f->GroupCancelamento->Height, 50);
-    EXPECT_FALSE(f->Find<ui::Control>("DBEditProtocolo").Visible());
-    EXPECT_TRUE(f->BtnCancelaIntegral->Enabled());
 
-    // "Formulário" hands the dialog the form option; No to the question does nothing.
+    // "Formulário" hands the dialog the form option; No to the question does nothing. (The button is on
+    // only on the shipment tab, which the manager opened on a note hides: it is clicked here on a
+    // manager set up on the note's tab.)
     nota(6, "A");
     naAbaNFe(6);
     c.agente.expectMessage(ui::mtConfirmation, "Deseja realmente Cancelar esta(s) Nota(s)?", {ui::mrYes, ui::mrNo},
@@ -459,9 +480,20 @@ TEST_F(Cancelamento, FormularioFollowsOnlyOnTheShipmentTab) {
     EXPECT_EQ(f->btnImprimeNota->Caption(), "Imprime");
     EXPECT_EQ(f->BtnCancelaIntegral->Caption(), "Integral");
     EXPECT_EQ(f->BtnCancelaFormulario->Caption(), "Formulário");
-    // The panel's "Documentos" runs whatever the main "Documentos" runs.
-    int documentos = 0;
-    f->btnDocumentos->OnClick = [&](ui::Component*) { ++documentos; };
-    f->btnDocumentosImpressao->OnClick(f->btnDocumentosImpressao);
-    EXPECT_EQ(documentos, 1);
+}
+
+// The panel's "Documentos" runs whatever the main "Documentos" runs: on the manager opened on a note,
+// the note's financial documents.
+TEST_F(Cancelamento, ThePanelsDocumentosButtonRunsTheMainOne) {
+    AreaEdoc area;
+    nota(5, "A");
+    gerencia(5, [&](TF_eDoc& m) {
+        // The note has no open receivable: the main button's own answer.
+        c.agente.expectMessage(ui::mtWarning,
+                               "Os Títulos a Receber estão baixados! Para reimprimir os boletos precisa ser feito direto no "
+                               "programa de Títulos a Receber.",
+                               {ui::mrOk}, ui::mrOk);
+        ui::user::press(m, "btnDocumentosImpressao");
+    });
+    confere();
 }

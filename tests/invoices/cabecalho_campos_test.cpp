@@ -8,6 +8,7 @@
 #include "platform/ui/Abort.h"
 #include "platform/ui/Actions.h"
 #include "platform/ui/DBText.h"
+#include "platform/ui/PageControl.h"
 #include "shell/forms/C_PesquisaGlobal2.h"
 #include "shell/forms/C_PesquisaGlobal5.h"
 
@@ -20,6 +21,20 @@ namespace {
 data::Field& campo(TF_Nota_Entrada_Detalhe_Novo& f, const char* nome) { return f.Registro().FieldByName(nome); }
 
 void modelo(TF_Nota_Entrada_Detalhe_Novo& f, const char* codigo) { digita(f, f.edtModelo->Name(), codigo); }
+
+// Clicks the tabs the control lies on, outermost first, as a clerk does to reach it.
+void abaDe(ui::Form& f, ui::Control* c) {
+    std::vector<ui::TabSheet*> abas;
+    for (ui::Control* p = c; p; p = p->Parent())
+        if (auto* t = dynamic_cast<ui::TabSheet*>(p)) abas.insert(abas.begin(), t);
+    for (ui::TabSheet* t : abas) ui::user::tab(f, t->Name());
+}
+
+// Types into a control on whatever tab it lies and leaves it; false when its exit refused.
+bool digitaNaAba(ui::Form& f, ui::Control* c, const std::string& texto) {
+    abaDe(f, c);
+    return digita(f, c->Name(), texto);
+}
 
 // Two supplier codes under one CNPJ (the second of an inactive entity), a supplier of country 55 and
 // carriers for the CT-e issuer.
@@ -283,33 +298,30 @@ TEST(InvoicesCabecalhoCampos, ValuesAndCodedFieldsRefuseWhatTheyMust) {
              "INSERT INTO KORVA_GER.OBJETO_CUSTO (CODIGO_OBJETO_CUSTO, DESCRICAO, ATIVO) VALUES (41, 'ABATE', 1)",
          })
         k.s().execute(sql);
+    k.s().execute("UPDATE KORVA.CONFIG_KORVA SET UTILIZA_OBJETO_CUSTO_ENTRADA = 1");  // the accounting tab shows
     k.novo([&](TF_Nota_Entrada_Detalhe_Novo& f) {
         // A note discount excludes the items' discounts.
         ui::Form* item = f.F_Nota_Entrada_Detalhe_Item_Novo->Tela();
         auto* percentual = dynamic_cast<ui::Control*>(item->FindComponent("DBEdit12"));
         auto* valor = dynamic_cast<ui::Control*>(item->FindComponent("DBEdit17"));
         ASSERT_TRUE(percentual && valor);
-        campo(f, "DESCONTOS").SetAsFloat(5);
-        f.DBEdit8Exit(f.DBEdit8);
+        EXPECT_TRUE(digita(f, "DBEdit8", "5"));
         EXPECT_FALSE(percentual->Enabled());
         EXPECT_FALSE(valor->Enabled());
-        campo(f, "DESCONTOS").SetAsFloat(0);
-        f.DBEdit8Exit(f.DBEdit8);
+        EXPECT_TRUE(digita(f, "DBEdit8", "0"));
         EXPECT_TRUE(percentual->Enabled());
         EXPECT_TRUE(valor->Enabled());
         // Carrier 0 clears the name silently; an unknown one is refused.
         f.btnTransportadora->SetEnabled(true);
         campo(f, "RAZAO_SOCIAL").SetAsString("ANTIGA");
-        campo(f, "SEQUENCIAL_TRANSPORTADORA").SetAsFloat(0);
-        f.DBEdit13Exit(f.edtTransportadora);
+        EXPECT_TRUE(digita(f, "edtTransportadora", "0"));
         EXPECT_TRUE(campo(f, "RAZAO_SOCIAL").IsNull());
-        campo(f, "SEQUENCIAL_TRANSPORTADORA").SetAsFloat(999);
         k.c.agente.expectMessage(ui::mtWarning, "Tranportadora não encontrada ou não cadastrada!", {mrOk}, mrOk);
-        EXPECT_THROW(f.DBEdit13Exit(f.edtTransportadora), ui::EAbort);
+        EXPECT_FALSE(digita(f, "edtTransportadora", "999"));
+        EXPECT_TRUE(digita(f, "edtTransportadora", "0"));
         // An emptied modality stops using the plate; the plate edits stay as they were.
         f.exibePlacaVeiculo(true);
-        campo(f, "CODIGO_MODALIDADE_TRANSPORTE").Clear();
-        f.DBEdit17Exit(f.edtModalidade);
+        EXPECT_TRUE(digita(f, "edtModalidade", ""));
         EXPECT_EQ(campo(f, "UTILIZA_PLACA").AsInteger(), 0);
         EXPECT_TRUE(f.edtPlaca->Visible());
         // Commitment and cost object.
@@ -325,15 +337,9 @@ TEST(InvoicesCabecalhoCampos, ValuesAndCodedFieldsRefuseWhatTheyMust) {
                               Caso{"CODIGO_OBJETO_CUSTO", 49, 0, "Objeto de Custo não esta Ativo!!"}}) {
             SCOPED_TRACE(std::string(c.campo) + " " + std::to_string(c.codigo));
             f.plano_contas_unificado_ = c.unificado;
-            campo(f, c.campo).SetAsFloat(c.codigo);
             const bool empenho = std::string(c.campo) == "CODIGO_EMPENHO";
-            auto sai = [&] { empenho ? f.DBEdit23Exit(f.edtEmpenho) : f.DBEdit24Exit(f.edtObjetoCusto); };
-            if (c.mensagem) {
-                k.c.agente.expectMessage(ui::mtWarning, c.mensagem, {mrOk}, mrOk);
-                EXPECT_THROW(sai(), ui::EAbort);
-            } else {
-                EXPECT_NO_THROW(sai());
-            }
+            if (c.mensagem) k.c.agente.expectMessage(ui::mtWarning, c.mensagem, {mrOk}, mrOk);
+            EXPECT_EQ(digitaNaAba(f, empenho ? f.edtEmpenho : f.edtObjetoCusto, std::to_string(int(c.codigo))), !c.mensagem);
         }
         EXPECT_EQ(campo(f, "DESCRICAO_OBJETO_CUSTO").IsNull(), true) << "code 49 has no description";
     });
@@ -346,14 +352,16 @@ TEST(InvoicesCabecalhoCampos, ReceptionHeldByAnotherInvoiceIsRefusedOnANewOne) {
     k.s().execute("INSERT INTO KORVA_VEN.RECEPCAO_PRODUTO (ID_RECEPCAO_PRODUTO, CODIGO_EMPRESA, NUMERO_NOTA_ENTRADA, SERIE,"
                   " ID_ENTIDADE) VALUES (5, 1, 777, '1', 2)");
     k.s().execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET ID_RECEPCAO_PRODUTO = 5 WHERE SEQUENCIAL_NOTA_ENTRADA = 1");
+    k.s().execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET SOLICITA_NUMERO_RECEPCAO = 1");  // the edit shows
     ASSERT_EQ(k.s().scalar("SELECT CODIGO_FORNECEDOR FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1").asDouble(), 102);
-    k.altera(1, [&](TF_Nota_Entrada_Detalhe_Novo& f) { EXPECT_NO_THROW(f.DBEdit16Exit(f.edtRecepcao)); });
+    k.altera(1, [&](TF_Nota_Entrada_Detalhe_Novo& f) { EXPECT_TRUE(digitaNaAba(f, f.edtRecepcao, "5")); });
     k.novo([&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        ui::user::type(f, "DBEdit28", "4");
+        ui::user::key(f, "Tab");
         campo(f, "CODIGO_FORNECEDOR").SetAsFloat(102);
         campo(f, "CODIGO_EMPRESA").SetAsFloat(1);
-        campo(f, "ID_RECEPCAO_PRODUTO").SetAsFloat(5);
         k.c.agente.expectMessage(ui::mtWarning, "Recepção do Produto não informada no Sistema!", {mrOk}, mrOk);
-        EXPECT_THROW(f.DBEdit16Exit(f.edtRecepcao), ui::EAbort);
+        EXPECT_FALSE(digitaNaAba(f, f.edtRecepcao, "5"));
         EXPECT_TRUE(campo(f, "ID_RECEPCAO_PRODUTO").IsNull());
     });
     EXPECT_TRUE(k.c.erros.empty()) << testing::PrintToString(k.c.erros);
@@ -365,16 +373,20 @@ TEST(InvoicesCabecalhoCampos, CityIsNamedAndAnInactiveRequesterRefused) {
     cadastros(k.s());
     k.s().execute("INSERT INTO KORVA_FIN.CIDADE (ID_CIDADE, DESCRICAO, UF) VALUES (4106902, 'CURITIBA', 'PR')");
     k.s().execute("INSERT INTO KORVA_RH.FUNCIONARIO (CODIGO_FUNCIONARIO, NOME, ID_ENTIDADE) VALUES (8, 'ANA INATIVA', 64)");
+    // The requester shows under a workflow for a category that asks no purchase order.
+    k.s().execute("INSERT INTO KORVA_GER.GRUPO_WORKFLOW (ID_GRUPO_WORKFLOW, ID_TABELA_BASE, DESCRICAO, ATIVO) VALUES (1, 1, 'NOTAS', 1)");
+    k.s().execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET OBRIGATORIO_ORDEM_COMPRA = 0");
     k.novo([&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        ui::user::type(f, "DBEdit28", "4");
+        ui::user::key(f, "Tab");
+        modelo(f, "57");  // the freight cities are on the transport tab
         // A city code names its city; a requester of an inactive entity is refused, the name kept.
-        campo(f, "ORIGEM_FRETE").SetAsFloat(4106902);
-        f.DBEdit19Exit(f.edtCidadeOrigem);
+        EXPECT_TRUE(digitaNaAba(f, f.edtCidadeOrigem, "4106902"));
         EXPECT_EQ(campo(f, "CID_ORIG_DESC").AsString(), "CURITIBA");
-        campo(f, "CODIGO_FUNCIONARIO").SetAsFloat(8);
         k.c.agente.expectMessage(ui::mtError,
                                  "Atenção! Esse Solicitante encontra-se inativado no Sistema. Verificar o Cadastro de Entidades! ",
                                  {mrOk}, mrOk);
-        EXPECT_THROW(f.DBEdit11Exit(f.edtSolicitante), ui::EAbort);
+        EXPECT_FALSE(digitaNaAba(f, f.edtSolicitante, "8"));
         EXPECT_EQ(campo(f, "NOME").AsString(), "ANA INATIVA");
     });
     EXPECT_TRUE(k.c.erros.empty()) << testing::PrintToString(k.c.erros);
@@ -412,6 +424,7 @@ TEST(InvoicesCabecalhoCampos, TheAccountingTabsLookUpsRunTheExitsOfItsOnlyEdits)
              "INSERT INTO KORVA_GER.OBJETO_CUSTO (CODIGO_OBJETO_CUSTO, DESCRICAO, ATIVO) VALUES (41, 'ABATE', 1)",
          })
         k.s().execute(sql);
+    k.s().execute("UPDATE KORVA.CONFIG_KORVA SET UTILIZA_OBJETO_CUSTO_ENTRADA = 1");  // the accounting tab shows
     auto escolhe = [&](double codigo) {
         k.c.agente.expectForm("TF_PesquisaGlobal2", [codigo](ui::Form& d) {
             auto& p = static_cast<shell::forms::PesquisaGlobalBase&>(d);
@@ -430,12 +443,14 @@ TEST(InvoicesCabecalhoCampos, TheAccountingTabsLookUpsRunTheExitsOfItsOnlyEdits)
         EXPECT_EQ(f.edtEmpenho, f.DBEdit23);
         EXPECT_EQ(f.edtObjetoCusto, f.DBEdit24);
         escolhe(32);
-        int f3 = ui::VK_F1 + 2;
-        f.DBEdit23->OnKeyDown(f.DBEdit23, f3, 0);
+        abaDe(f, f.DBEdit23);
+        entra(f, "DBEdit23");
+        ui::user::key(f, "F3");
         EXPECT_EQ(campo(f, "CODIGO_EMPENHO").AsFloat(), 32);
         EXPECT_EQ(campo(f, "DESCRICAO_EMPENHO").AsString(), "MANUTENCAO") << "the exit ran";
         escolhe(41);
-        f.DBEdit24->OnKeyDown(f.DBEdit24, f3, 0);
+        entra(f, "DBEdit24");
+        ui::user::key(f, "F3");
         EXPECT_EQ(campo(f, "DESCRICAO_OBJETO_CUSTO").AsString(), "ABATE") << "the exit ran";
         shell::ContaContabil unica;
         unica.possui_centro_custo = 1;
@@ -607,13 +622,12 @@ TEST(InvoicesCabecalhoCampos, EachCodedFieldShowsWhatItsCodeNamesBesideIt) {
             ASSERT_NE(t, nullptr) << nome;
             EXPECT_EQ(t->Text(), texto) << nome;
         }
-        campo(f, "ORIGEM_FRETE").SetAsFloat(4314902);
-        f.DBEdit19Exit(f.edtCidadeOrigem);
+        modelo(f, "57");  // the freight cities are on the transport tab
+        EXPECT_TRUE(digitaNaAba(f, f.edtCidadeOrigem, "4314902"));
         EXPECT_EQ(f.txtCidadeOrigem->Text(), "PORTO ALEGRE");
         // A rural producer's property, where the category shows it, names itself beside its code.
         f.ExibePropriedadeRural(true);
-        campo(f, "ID_PROPRIEDADE_RURAL").SetAsFloat(71);
-        f.DBEdit32Exit(f.edtPropriedade);
+        EXPECT_TRUE(digitaNaAba(f, f.edtPropriedade, "71"));
         ASSERT_NE(f.txtPropriedade, nullptr);
         EXPECT_EQ(f.txtPropriedade->Text(), propriedade);
     });

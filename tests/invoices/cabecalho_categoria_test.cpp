@@ -175,26 +175,34 @@ TEST(InvoicesCabecalhoCategoria, InactiveCategoryGetsAnEmptyNameAndComplementNum
 
 TEST(InvoicesCabecalhoCategoria, TransportDocumentCategoryFillsFreightModeAndModalityOnce) {
     CenarioCabecalho k;
-    // Invoice 12 (a CT-e, analysed) moves to the CT-e category with freight mode "C" and modality "01".
-    k.s().execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET SEQUENCIAL_CATEGORIA_ENTRADA = 6, TIPO_FRETE = 'F' WHERE SEQUENCIAL_NOTA_ENTRADA = 12");
-    int saidas = 0;
-    k.altera(12, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
-        EXPECT_EQ(f.Registro().FieldByName("TIPO_FRETE").AsString(), "C");
-        EXPECT_EQ(f.Registro().FieldByName("CODIGO_MODALIDADE_TRANSPORTE").AsString(), "01");
-        EXPECT_EQ(f.Registro().FieldByName("ID_MODALIDADE_TRANSPORTE").AsFloat(), 1);
+    // Invoice 7 (a CT-e, divergent, its header open to typing) moves to the CT-e category with freight mode
+    // "C" and modality "01".
+    k.s().execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET SEQUENCIAL_CATEGORIA_ENTRADA = 6, TIPO_FRETE = 'F' WHERE SEQUENCIAL_NOTA_ENTRADA = 7");
+    const std::string modalidade =
+        k.s().scalar("SELECT DESCRICAO FROM KORVA_MAT.MODALIDADE_TRANSPORTE WHERE ID_MODALIDADE_TRANSPORTE = 1").asString();
+    ASSERT_FALSE(modalidade.empty());
+    k.altera(7, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        data::Query& r = f.Registro();
+        EXPECT_EQ(r.FieldByName("TIPO_FRETE").AsString(), "C");
+        EXPECT_EQ(r.FieldByName("CODIGO_MODALIDADE_TRANSPORTE").AsString(), "01");
+        EXPECT_EQ(r.FieldByName("ID_MODALIDADE_TRANSPORTE").AsFloat(), 1);
         EXPECT_FALSE(f.pnlTipoFrete->Enabled()) << "the category's freight mode is not typed";
         EXPECT_TRUE(f.edtModalidade->Enabled()) << "the transport controls are free again after the modality";
-        f.Ganchos.SaidaModalidade = [&](TF_Nota_Entrada_Detalhe_Novo&) { ++saidas; };
-        // The user types another freight mode; a later show with the same category and model keeps it.
-        f.Registro().FieldByName("TIPO_FRETE").SetAsString("T");
-        f.FormShow(&f);
-        EXPECT_EQ(f.Registro().FieldByName("TIPO_FRETE").AsString(), "T");
-        EXPECT_EQ(saidas, 0);
-        // Another category re-applies them, with the modality's exit.
-        f.v_sequencial_categoria_entrada_old = 2;
-        f.AplicaModalidadeCategoria();
-        EXPECT_EQ(f.Registro().FieldByName("TIPO_FRETE").AsString(), "C");
-        EXPECT_EQ(saidas, 1);
+        EXPECT_EQ(r.FieldByName("DESCRICAO_MODALIDADE_TRANSP").AsString(), modalidade);
+        // The modality's exit writes its description: a mark in it tells whether the exit ran. The user
+        // types another freight mode; leaving the same model keeps it. (The category of a stored invoice
+        // is locked: only another model brings the category's transport data back.)
+        r.FieldByName("TIPO_FRETE").SetAsString("T");
+        r.FieldByName("DESCRICAO_MODALIDADE_TRANSP").SetAsString("MARCA");
+        EXPECT_TRUE(digita(f, f.edtModelo->Name(), "57"));
+        EXPECT_EQ(r.FieldByName("TIPO_FRETE").AsString(), "T");
+        EXPECT_EQ(r.FieldByName("DESCRICAO_MODALIDADE_TRANSP").AsString(), "MARCA") << "no modality exit";
+        // Another model and back re-applies them, with the modality's exit.
+        EXPECT_TRUE(digita(f, f.edtModelo->Name(), "55"));
+        EXPECT_FALSE(f.tsTransporte->TabVisible);
+        EXPECT_TRUE(digita(f, f.edtModelo->Name(), "57"));
+        EXPECT_EQ(r.FieldByName("TIPO_FRETE").AsString(), "C");
+        EXPECT_EQ(r.FieldByName("DESCRICAO_MODALIDADE_TRANSP").AsString(), modalidade) << "the modality's exit ran";
     });
     EXPECT_TRUE(k.c.erros.empty()) << k.c.erros.front();
 }

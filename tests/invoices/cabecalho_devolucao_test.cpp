@@ -202,8 +202,16 @@ TEST(InvoicesCabecalhoDevolucao, ApportionmentTableBeforeTheCostSystemDateSavesN
     k.s().execute("INSERT INTO KORVA_GER.TABELA_RATEIO (ID_TABELA_RATEIO, DESCRICAO) VALUES (5, 'ADMINISTRATIVO')");
     k.s().execute("INSERT INTO KORVA_GER.TABELA_RATEIO_ITEM (ID_TABELA_RATEIO, CODIGO_EMPENHO, CODIGO_OBJETO_CUSTO, PERCENTUAL)"
                   " VALUES (5, 1, 1, 60), (5, 2, 1, 40)");
+    // The table is typed above the cost grid of a freight category. Whenever the entry date is before the
+    // cost system's date the cost group is hidden (on a stored invoice at once, on a new one when the cost
+    // tab saves it), so no clerk reaches the button's own date check: it is called here as the screen
+    // would if the group showed.
+    k.s().execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET FRETE = 1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 4");
+    k.s().execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET SEQUENCIAL_CATEGORIA_ENTRADA = 4 WHERE SEQUENCIAL_NOTA_ENTRADA = 3");
     k.s().execute("UPDATE KORVA.CONFIG_KORVA SET DATA_SISTEMA_CUSTO_NE = SYSDATE + 10");
     k.altera(3, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        ui::user::tab(f, "TabSheetCusto");
+        EXPECT_FALSE(f.GrCusto->Visible());
         f.Edit2->SetText("5");
         f.Edit2Exit(f.Edit2);
         EXPECT_EQ(f.Label39->Caption(), "ADMINISTRATIVO");
@@ -213,19 +221,28 @@ TEST(InvoicesCabecalhoDevolucao, ApportionmentTableBeforeTheCostSystemDateSavesN
     });
     EXPECT_TRUE(k.s().scalar("SELECT OBSERVACOES FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 3").isNull());
     EXPECT_EQ(k.s().scalar("SELECT COUNT(*) FROM KORVA_MAT.NOTA_ENTRADA_CUSTO WHERE SEQUENCIAL_NOTA_ENTRADA = 3").asInt(), 0);
-    // From the cost system's date on, the table's shares of the total become the distribution.
-    k.s().execute("UPDATE KORVA.CONFIG_KORVA SET DATA_SISTEMA_CUSTO_NE = NULL");
-    k.altera(3, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
-        f.Edit2->SetText("5");
-        f.Edit2Exit(f.Edit2);
-        k.c.agente.expectMessage(ui::mtConfirmation, "Deseja incluir a Distribuição Financeira com base na Tabela ADMINISTRATIVO?",
+    // From the cost system's date on, the table's shares of the total become the distribution: on a new
+    // freight invoice, whose category shows the table above the cost grid.
+    k.s().execute("UPDATE KORVA.CONFIG_KORVA SET DATA_SISTEMA_CUSTO_NE = SYSDATE - 1000");
+    k.s().execute("INSERT INTO KORVA_GER.TABELA_RATEIO (ID_TABELA_RATEIO, DESCRICAO) VALUES (6, 'COMERCIAL')");
+    k.s().execute("INSERT INTO KORVA_GER.TABELA_RATEIO_ITEM (ID_TABELA_RATEIO, CODIGO_EMPENHO, CODIGO_OBJETO_CUSTO, PERCENTUAL)"
+                  " VALUES (6, 1, 1, 60), (6, 2, 1, 40)");
+    double nova = 0;
+    k.novo([&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        cabecalhoNovo(f, "1000");
+        ui::user::tab(f, "TabSheetCusto");
+        nova = f.Registro().FieldByName("SEQUENCIAL_NOTA_ENTRADA").AsFloat();
+        EXPECT_TRUE(digita(f, "Edit2", "6"));
+        EXPECT_EQ(f.Label39->Caption(), "COMERCIAL");
+        k.c.agente.expectMessage(ui::mtConfirmation, "Deseja incluir a Distribuição Financeira com base na Tabela COMERCIAL?",
                                  {mrYes, mrNo}, mrYes);
-        f.SpeedButton3Click(f.SpeedButton3);
+        ui::user::press(f, "SpeedButton3");
     });
-    const auto linhas = k.s().query("SELECT CODIGO_EMPENHO, VALOR FROM KORVA_MAT.NOTA_ENTRADA_CUSTO WHERE SEQUENCIAL_NOTA_ENTRADA = 3"
-                                    " ORDER BY CODIGO_EMPENHO");
+    const auto linhas = k.s().query("SELECT CODIGO_EMPENHO, VALOR FROM KORVA_MAT.NOTA_ENTRADA_CUSTO WHERE SEQUENCIAL_NOTA_ENTRADA = :N"
+                                    " ORDER BY CODIGO_EMPENHO", {{"N", nova}});
     ASSERT_EQ(linhas.rows.size(), 2u);
-    const double total = k.s().scalar("SELECT VALOR_TOTAL FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 3").asDouble();
+    const double total =
+        k.s().scalar("SELECT VALOR_TOTAL FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :N", {{"N", nova}}).asDouble();
     EXPECT_NEAR(linhas.rows[0][1].asDouble() + linhas.rows[1][1].asDouble(), total, 1e-9);
     EXPECT_NEAR(linhas.rows[0][1].asDouble(), total * 0.6, 0.005);
     EXPECT_TRUE(k.c.agente.done()) << testing::PrintToString(k.c.agente.pending());

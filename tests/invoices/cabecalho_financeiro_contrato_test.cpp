@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "CenarioFinanceiro.h"
+#include "platform/data/FormatSettings.h"
 #include "platform/ui/Actions.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DBText.h"
@@ -66,16 +67,17 @@ TEST(InvoicesCabecalhoFinanceiroContrato, ContractAndInstalmentExits) {
         EXPECT_DOUBLE_EQ(r.FieldByName("VALOR_TITULO").AsFloat(), 1234.5);
         EXPECT_FALSE(r.FieldByName("VENCIMENTO_PARCELA").IsNull());
         // An instalment due before the entry date is refused.
-        r.FieldByName("VENCIMENTO_PARCELA").SetValue(data::Variant(data::DateTime{r.FieldByName("DATA_ENTRADA").AsDateTime().serial - 1}));
         k.c.agente.expectMessage(ui::mtError,
                                  "Atenção! A data de entrada da nota não pode ser maior que a data de vencimento da parcela do título do "
                                  "contrato!",
                                  {mrOk}, mrOk);
-        ui::application().Dispatch(f.edtDataVencimento, [&] { f.edtDataVencimentoExit(f.edtDataVencimento); });
+        digita(f, "edtDataVencimento",
+               data::FormatDateTime("dd/mm/yyyy", data::DateTime{r.FieldByName("DATA_ENTRADA").AsDateTime().serial - 1}));
+        digita(f, "edtDataVencimento", data::FormatDateTime("dd/mm/yyyy", r.FieldByName("DATA_ENTRADA").AsDateTime()));
         // Without a supplier the look-up refuses and clears the contract.
         r.FieldByName("CODIGO_FORNECEDOR").Clear();
         k.c.agente.expectMessage(ui::mtWarning, "É necessário informar o fornecedor!", {mrOk}, mrOk);
-        ui::application().Dispatch(f.btnContrato, [&] { f.btnContratoClick(f.btnContrato); });
+        ui::user::press(f, "btnContrato");
         EXPECT_TRUE(r.FieldByName("ID_CONTRATO").IsNull());
         EXPECT_TRUE(r.FieldByName("VENCIMENTO_PARCELA").IsNull());
     });

@@ -7,6 +7,7 @@
 #include "CenarioNotaEntrada.h"
 #include "caixa_entrada_tela_falsa.h"
 #include "database/FixtureImportacao.h"
+#include "platform/ui/Actions.h"
 #include "platform/ui/Application.h"
 #include "xmlimport/RegistroArea.h"
 #include "xmlimport/engine/Ganchos.h"
@@ -44,7 +45,7 @@ TEST(CaixaEntradaTelas, TheMultiCteImportDrivesTheRealV3ScreenAndItsRefusalsLand
     };
     auto importa = [&] {
         ASSERT_TRUE(q.Locate("ID_ITEM_MULTICTE", {data::Variant(id)}));
-        ui::application().Dispatch(f->btnImportarMultiCTE, [f] { f->btnImportarMultiCTE->Click(); });
+        ui::user::press(*f, "btnImportarMultiCTE");
     };
 
     // The issuer is nobody the company knows: the screen's box becomes the row's text.

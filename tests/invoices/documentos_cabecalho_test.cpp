@@ -36,9 +36,8 @@ TEST(InvoicesDocumentosCabecalho, AnAttachmentNeedsFileAndDescriptionAndKeepsIts
     std::ofstream(arquivo, std::ios::binary) << "%PDF-1.4 conteudo";
     k.altera(1, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
         ASSERT_NE(dynamic_cast<invoices::TF_Nota_Entrada_Detalhe_Anexos_Novo*>(f.F_Nota_Entrada_Detalhe_Anexos_Novo), nullptr);
-        auto& d = static_cast<invoices::TF_Nota_Entrada_Detalhe_Anexos_Novo&>(*f.F_Nota_Entrada_Detalhe_Anexos_Novo);
-        f.ReabreDaNota(f.Q_NotaEntradaAnexos);
-        k.c.agente.expectForm("TF_Nota_Entrada_Detalhe_Anexos_Novo", [&](ui::Form&) {
+        ui::user::tab(f, "tabAnexos");
+        k.c.agente.expectForm("TF_Nota_Entrada_Detalhe_Anexos_Novo", [&](ui::Form& d) {
             k.c.agente.expectMessage(ui::mtError, "OPERAÇÃO NÃO PERMITIDA! É Obrigatório anexar um arquivo. Por favor verifique.", {mrOk},
                                      mrOk);
             ui::user::press(d, "B_Grava");
@@ -49,36 +48,37 @@ TEST(InvoicesDocumentosCabecalho, AnAttachmentNeedsFileAndDescriptionAndKeepsIts
                                      "OPERAÇÃO NÃO PERMITIDA! É Obrigatório informar a Descrição do Arquivo. Por favor verifique.",
                                      {mrOk}, mrOk);
             ui::user::press(d, "B_Grava");
-            f.Q_NotaEntradaAnexos.FieldByName("DESCRICAO").SetAsString("BOLETO");
+            ui::user::type(d, "edtDescricao", "BOLETO");
             ui::user::press(d, "B_Grava");
         });
-        d.NovoRegistro(f.Q_NotaEntradaAnexos);
+        ui::user::press(f, "B_AdicionaAnexos");
         EXPECT_EQ(blob(k.s(), "SELECT ARQUIVO FROM KORVA_MAT.NOTA_ENTRADA_ANEXOS WHERE SEQUENCIAL_NOTA_ENTRADA = 1"), "%PDF-1.4 conteudo");
         // The description alone changes; the stored file stays.
-        f.ReabreDaNota(f.Q_NotaEntradaAnexos);
-        k.c.agente.expectForm("TF_Nota_Entrada_Detalhe_Anexos_Novo", [&](ui::Form&) {
-            f.Q_NotaEntradaAnexos.FieldByName("DESCRICAO").SetAsString("BOLETO PAGO");
+        k.c.agente.expectForm("TF_Nota_Entrada_Detalhe_Anexos_Novo", [&](ui::Form& d) {
+            ui::user::type(d, "edtDescricao", "BOLETO PAGO");
             ui::user::press(d, "B_Grava");
         });
-        d.AlteraRegistro(f.Q_NotaEntradaAnexos);
+        ui::user::pick(f, "view_Anexos", 1);
+        ui::user::press(f, "B_ModificaAnexos");
         EXPECT_EQ(k.s().scalar("SELECT DESCRICAO FROM KORVA_MAT.NOTA_ENTRADA_ANEXOS WHERE SEQUENCIAL_NOTA_ENTRADA = 1").asString(),
                   "BOLETO PAGO");
         EXPECT_EQ(blob(k.s(), "SELECT ARQUIVO FROM KORVA_MAT.NOTA_ENTRADA_ANEXOS WHERE SEQUENCIAL_NOTA_ENTRADA = 1"), "%PDF-1.4 conteudo");
         // A file that cannot be read when the row is saved leaves no row behind.
-        k.c.agente.expectForm("TF_Nota_Entrada_Detalhe_Anexos_Novo", [&](ui::Form&) {
+        k.c.agente.expectForm("TF_Nota_Entrada_Detalhe_Anexos_Novo", [&](ui::Form& d) {
             k.c.agente.expectFile(ui::FileDialogKind::Open, pasta + "sumiu.pdf");
             ui::user::press(d, "B_Anexo");
-            f.Q_NotaEntradaAnexos.FieldByName("DESCRICAO").SetAsString("SUMIU");
-            EXPECT_THROW(d.Grava(), std::runtime_error);
-            d.Cancela();
-            d.Close();
+            ui::user::type(d, "edtDescricao", "SUMIU");
+            ui::user::press(d, "B_Grava");
+            EXPECT_TRUE(d.Visible()) << "the failed save keeps the dialog";
+            k.c.agente.expectMessage(ui::mtConfirmation, "Dados alterados. Deseja gravar o registro?",
+                                     {ui::mrYes, ui::mrNo, ui::mrCancel}, ui::mrNo);
+            ui::user::press(d, "B_Sair");
         });
-        d.NovoRegistro(f.Q_NotaEntradaAnexos);
+        ui::user::press(f, "B_AdicionaAnexos");
         EXPECT_EQ(k.s().scalar("SELECT COUNT(*) FROM KORVA_MAT.NOTA_ENTRADA_ANEXOS WHERE SEQUENCIAL_NOTA_ENTRADA = 1").asInt(), 1);
         // Opening the stored file: one shell request on the copy in the user's own folder.
-        f.ReabreDaNota(f.Q_NotaEntradaAnexos);
         sys::shellRecorder().clear();
-        f.cxGridAnexosDBTVNOME_ARQUIVOPropertiesStartClick(f.grdAnexos);
+        ui::user::cellClick(f, "view_Anexos", 1, "Arquivo");
         ASSERT_EQ(sys::shellRecorder().requests().size(), 1u);
         EXPECT_EQ(sys::shellRecorder().requests()[0].file.rfind(sys::privateTempFolder(), 0), 0u);
     });
@@ -93,13 +93,13 @@ TEST(InvoicesDocumentosCabecalho, ATitleAttachmentOpensButCannotBeChanged) {
     k.s().execute("INSERT INTO KORVA_FIN.TITULO_PAGAR_ANEXOS (ID_TITULO_PAGAR_ANEXOS, SEQUENCIAL_TITULO_PAGAR, DESCRICAO, NOME_ARQUIVO)"
                   " VALUES (9902, 9901, 'COMPROVANTE', 'comprovante.txt')");
     k.altera(1, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
-        f.ReabreDaNota(f.Q_NotaEntradaAnexos);
+        ui::user::tab(f, "tabAnexos");
         ASSERT_EQ(f.Q_NotaEntradaAnexos.RecordCount(), 1);
         EXPECT_EQ(f.Q_NotaEntradaAnexos.FieldByName("ORIGEM").AsString(), "Título - T-1");
-        f.Q_NotaEntradaAnexosAfterScroll(f.Q_NotaEntradaAnexos);
+        ui::user::pick(f, "view_Anexos", 1);
         EXPECT_FALSE(f.b_modifica_anexo->Enabled());
         EXPECT_FALSE(f.b_exclui_anexo->Enabled());
-        f.B_ModificaAnexosClick(f.b_modifica_anexo);
+        EXPECT_THROW(ui::user::press(f, "B_ModificaAnexos"), ui::AgentFailure);
     });
     EXPECT_TRUE(k.c.agente.done()) << testing::PrintToString(k.c.agente.failures());
 }
@@ -111,25 +111,23 @@ TEST(InvoicesDocumentosCabecalho, AnAssetHistoryNoteNeedsACostObjectAssetAndList
                   " VALUES (9801, 1, 81)");
     k.s().execute("INSERT INTO KORVA_FIS.BEM (ID_BEM, CODIGO_BEM, DESCRICAO, CODIGO_OBJETO_CUSTO) VALUES (91, 'B-1', 'TRATOR', 81),"
                   " (92, 'B-2', 'CAMINHAO', 82)");
+    k.s().execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET INFORMAR_EQUIPAMENTO_ITEM = 1");  // the asset tab shows
     const std::string nota(100, 'x');
     k.altera(1, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
-        auto& h = static_cast<invoices::TF_Nota_Entrada_Detalhe_Historico_Equipamento_Novo&>(
-            *f.F_Nota_Entrada_Detalhe_Historico_Equipamento_Novo);
-        f.ReabreDaNota(f.Q_HistoricoEquip);
-        k.c.agente.expectForm("TF_Nota_Entrada_Detalhe_Historico_Equipamento_Novo", [&](ui::Form&) {
-            h.DBEdit4->SetText("B-2");
+        ui::user::tab(f, "TabSheetEquipamento");
+        k.c.agente.expectForm("TF_Nota_Entrada_Detalhe_Historico_Equipamento_Novo", [&](ui::Form& d) {
             k.c.agente.expectMessage(ui::mtInformation, "Bem Inválido! Não existe lançamento para o mesmo nesta nota !", {mrOk}, mrOk);
-            EXPECT_THROW(h.DBEdit4Exit(h.DBEdit4), ui::EAbort);
-            f.Q_HistoricoEquip.FieldByName("OBSERVACOES").SetAsString(nota);
+            ui::user::type(d, "DBEdit4", "B-2");
+            EXPECT_FALSE(sai(d)) << "the exit keeps the focus on the asset";
             k.c.agente.expectMessage(ui::mtInformation, "Bem Inválido! Não existe lançamentos para o mesmo nesta nota !", {mrOk}, mrOk);
             EXPECT_THROW(f.Q_HistoricoEquip.Post(), ui::EAbort);
-            h.DBEdit4->SetText("B-1");
-            h.DBEdit4Exit(h.DBEdit4);
+            ui::user::type(d, "DBEdit4", "B-1");
+            EXPECT_TRUE(sai(d));
             EXPECT_EQ(f.Q_HistoricoEquip.FieldByName("DESCRICAO").AsString(), "TRATOR");
-            h.Grava();
-            h.Close();
+            ui::user::type(d, "DBMemo1", nota);
+            ui::user::press(d, "B_Grava");
         });
-        h.NovoRegistro(f.Q_HistoricoEquip);
+        ui::user::press(f, "b_AdicionaHistorico");
         EXPECT_EQ(f.Q_HistoricoEquip.FieldByName("OBSERVACAO").AsString(), std::string(40, 'x'));
         f.ReabreDaNota(f.Q_HistoricoEquip);
         EXPECT_EQ(f.Q_HistoricoEquip.FieldByName("OBSERVACAO").AsString(), std::string(50, 'x'));
@@ -146,11 +144,14 @@ TEST(InvoicesDocumentosCabecalho, ManualApportionmentStartsWithThePendingValueAn
     const double numero2 = k.s().scalar("SELECT NOTA_ENTRADA FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 2").asDouble();
     k.s().execute("INSERT INTO KORVA_MAT.NOTA_ENTRADA_DOCUMENTOS (ID_NOTA_ENTRADA_DOCUMENTOS, SEQUENCIAL_NOTA_ENTRADA, TIPO,"
                   " NOTA_ENTRADA_RELACIONADA, VALOR_RATEIO) VALUES (9501, 1, 'E', 3, 600)");
+    // The category relates documents and lets them be typed by hand.
+    k.s().execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET RELACIONAR_DOCUMENTOS = 1, PERMITIR_DIGITACAO_MANUAL = 1"
+                  " WHERE SEQUENCIAL_CATEGORIA_ENTRADA ="
+                  " (SELECT SEQUENCIAL_CATEGORIA_ENTRADA FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1)");
     k.altera(1, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
-        f.ReabreDaNota(f.q_DocumentosRelacionados);
-        auto* dlg = ui::createForm<invoices::TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo>(nullptr, f);
-        f.F_Documento_Referenciados = dlg;
-        k.c.agente.expectForm("TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo", [&](ui::Form&) {
+        ui::user::tab(f, "tsDocumentosRelacionados");
+        k.c.agente.expectForm("TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo", [&](ui::Form& tela) {
+            auto* dlg = static_cast<invoices::TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo*>(&tela);
             data::Query& d = f.q_DocumentosRelacionados;
             EXPECT_TRUE(dlg->ts_nota_entrada->TabVisible);
             EXPECT_FALSE(dlg->ts_nota_saida->TabVisible);
@@ -173,12 +174,9 @@ TEST(InvoicesDocumentosCabecalho, ManualApportionmentStartsWithThePendingValueAn
                                      {mrOk}, mrOk);
             EXPECT_THROW(d.Post(), ui::EAbort);
             d.FieldByName("VALOR_RATEIO").SetAsFloat(400.00);
-            dlg->Grava();
-            dlg->Close();
+            ui::user::press(tela, "B_Grava");
         });
-        dlg->NovoRegistro(f.q_DocumentosRelacionados);
-        f.F_Documento_Referenciados = nullptr;
-        dlg->Free();
+        ui::user::press(f, "b_addDocumentosRelacionados");
         const auto r = k.s().query("SELECT NOTA_ENTRADA_RELACIONADA, VALOR_RATEIO, TIPO, NOTA_SAIDA_RELACIONADA FROM KORVA_MAT.NOTA_ENTRADA_DOCUMENTOS"
                                    " WHERE SEQUENCIAL_NOTA_ENTRADA = 1 AND ID_NOTA_ENTRADA_DOCUMENTOS <> 9501");
         ASSERT_EQ(r.rows.size(), 1u);
@@ -187,18 +185,18 @@ TEST(InvoicesDocumentosCabecalho, ManualApportionmentStartsWithThePendingValueAn
         EXPECT_EQ(r.rows[0][2].asString(), "E");
         EXPECT_TRUE(r.rows[0][3].isNull());
         // With rows the kind and the flag are locked; with none again they are free.
-        f.ReabreDaNota(f.q_DocumentosRelacionados);
-        f.AplicaEstadoDocumentos();
         EXPECT_FALSE(f.cbTipoDocRelacionado->Enabled());
         EXPECT_FALSE(f.chkRateioManual->Enabled());
-        k.s().execute("DELETE FROM KORVA_MAT.NOTA_ENTRADA_DOCUMENTOS WHERE SEQUENCIAL_NOTA_ENTRADA = 1");
-        f.ReabreDaNota(f.q_DocumentosRelacionados);
-        f.AplicaEstadoDocumentos();
+        for (int vez = 0; vez < 2; ++vez) {
+            ui::user::pick(f, "view_DocRelacionados", 1);
+            k.c.agente.expectMessage(ui::mtConfirmation, "Confirma exclusão do registro?", {ui::mrYes, ui::mrNo}, ui::mrYes);
+            ui::user::press(f, "b_delDocumentosRelacionados");
+        }
+        EXPECT_EQ(k.s().scalar("SELECT COUNT(*) FROM KORVA_MAT.NOTA_ENTRADA_DOCUMENTOS WHERE SEQUENCIAL_NOTA_ENTRADA = 1").asInt(), 0);
         EXPECT_TRUE(f.cbTipoDocRelacionado->Enabled());
         EXPECT_TRUE(f.chkRateioManual->Visible());
         // Another kind hides and clears the manual apportionment.
-        f.cbTipoDocRelacionado->SetItemIndex(1);
-        f.dbcomboTipoCloseUp(f.cbTipoDocRelacionado);
+        ui::application().Dispatch(f.cbTipoDocRelacionado, [&f] { f.cbTipoDocRelacionado->Select(1); });
         EXPECT_FALSE(f.chkRateioManual->Visible());
         EXPECT_EQ(f.Registro().FieldByName("RATEIO_MANUAL").AsString(), "0");
     });
@@ -212,9 +210,9 @@ TEST(InvoicesDocumentosCabecalho, TheRelatedDocumentsGridShowsTheDateOfItsKind) 
         CenarioCabecalho k;
         k.s().execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET TIPO_DOCUMENTOS_RELACIONADOS = :T WHERE SEQUENCIAL_NOTA_ENTRADA = 1",
                       {{"T", tipo}});
+        k.s().execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET RELACIONAR_DOCUMENTOS = 1");
         k.altera(1, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
-            f.PageControl1->SetActivePage(f.tsDocumentosRelacionados);
-            f.PageControl1Change(f.PageControl1);
+            ui::user::tab(f, "tsDocumentosRelacionados");
             const bool cte = std::string(tipo) == "CT";
             for (const auto& c : f.grdDocumentos->Columns) {
                 if (c.FieldName == "DATA_EMISSAO") {

@@ -230,14 +230,15 @@ TEST(InvoicesDocumentosDialogo, TheCattleReceiptTabFindsProducerNotesWithAReceip
         EXPECT_EQ(l.FieldByName("ID_RECEBIMENTO_GADO").AsString(), "9911");
         EXPECT_FALSE(d.b_recebimento->Enabled());
         // Another receipt of the order brings its own freight.
-        l.FieldByName("ID_RECEBIMENTO_GADO").SetAsFloat(9912);
-        d.edtRecebimentoExit(d.edtRecebimento);
+        digita(d, "edtRecebimento", "9912");
         EXPECT_DOUBLE_EQ(l.FieldByName("VALOR_FRETE").AsFloat(), 80);
         // The receipt search lists the receipts of the note's order, highest first.
         escolhe(t.k.c.agente, "Código", "", [](shell::forms::PesquisaGlobalBase& p) {
             EXPECT_EQ(coluna(p, "Código"), (std::vector<std::string>{"9912", "9911"}));
         });
-        d.b_recebimentoClick(d.b_recebimento);
+        // The button is off once the note brought its receipt; F3 in the receipt's edit still searches.
+        entra(d, "edtRecebimento");
+        ui::user::key(d, "F3");
         // A supplier typed by code shows its name.
         digita(d, "edtforn", data::FormatFloat("0", t.fornecedor));
         EXPECT_EQ(l.FieldByName("DESCRICAO_FORNECEDOR").AsString(),

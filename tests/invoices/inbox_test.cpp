@@ -57,7 +57,6 @@ TEST(InvoicesInbox, OneSpeciesIgnoreAndUndo) {
     Cenario c;
     auto* f = abreInbox(c);
     auto& g = *f->grd_ImportacaoXml;
-    g.OnDblClick = nullptr;
     auto marca = [&](int row) { ui::user::check(*f, "grd_ImportacaoXml", row, "check"); };
     marca(linha(f, "NFE"));
     marca(linha(f, "CTE"));

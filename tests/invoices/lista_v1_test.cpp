@@ -164,7 +164,9 @@ TEST(InvoicesListaV1, SearchByStatusPeriodAndCompany) {
     // company the user may not see never shows.
     v.c.s().execute("INSERT INTO KORVA_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL) VALUES (77, 'OUTRA')");
     v.c.s().execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET CODIGO_EMPRESA = 77 WHERE SEQUENCIAL_NOTA_ENTRADA = 1");
-    f.FormShow(&f);
+    // The list shown again.
+    f.Hide();
+    f.Show();
     const auto& itens = f.Combo_Empresa->Items;
     const int todas = int(std::find(itens.begin(), itens.end(), "<Todas>") - itens.begin());
     ASSERT_LT(todas, int(itens.size()));

@@ -73,7 +73,10 @@ TEST(ModuleCarga, LibExitFreesLookUpsErrorDialogAndDataModuleInOrder) {
     std::vector<std::string> ordem;
     // Each form notes, as it goes, which globals are still set: its own is already cleared.
     auto nota = [&](ui::Form* f, const std::string& nome) {
-        f->OnDestroy = [&ordem, nome](ui::Component*) {
+        // After whatever the form itself does as it goes.
+        auto proprio = std::move(f->OnDestroy);
+        f->OnDestroy = [&ordem, nome, proprio](ui::Component* c) {
+            if (proprio) proprio(c);
             ordem.push_back(nome + ":" + (F_PesquisaGlobal ? "1" : "-") + (F_PesquisaGlobal2 ? "2" : "-") +
                             (F_PesquisaGlobal5 ? "5" : "-") + (F_Erro ? "E" : "-") + (DataModule_Library ? "D" : "-"));
         };

@@ -158,8 +158,8 @@ TEST(HeaderSaveKilled, TwoHundredKillsLeaveTheWholeInvoiceOrNone) {
         invoices_teste::CenarioCabecalho k(run, true);
         k.lista->utiliza_nfe = 0;
         k.novo([&](TF_Nota_Entrada_Detalhe_Novo& f) {
-            f.Registro().FieldByName("SEQUENCIAL_CATEGORIA_ENTRADA").SetAsFloat(3);
-            f.DBEdit28->DoExit();
+            ui::user::type(f, "DBEdit28", "3");
+            ui::user::key(f, "Tab");
             f.ChaveAcessoHabilitada_ = false;
             f.Registro().FieldByName("CODIGO_CLIENTE").SetAsFloat(501);
             f.Registro().FieldByName("CGC_CLIENTE").SetAsString("67890123000116");
