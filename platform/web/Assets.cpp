@@ -64,6 +64,8 @@ body { font-family: 'MS Sans Serif', Tahoma, 'DejaVu Sans', sans-serif; font-siz
 .tabela thead tr:only-child th { top: 0; }
 .tabela td { border: 1px solid #e0e0e0; padding: 1px 3px; white-space: nowrap; overflow: hidden; text-overflow: ellipsis; height: 17px; }
 .tabela tr.linha { cursor: default; }
+.tabela[data-multi] tr.linha { user-select: none; }
+.tabela tr.selecionada td { background: #cfe0f4; }
 .tabela tr.selecionada td { outline: 1px dotted #000; outline-offset: -1px; }
 .tabela tr.grupo td { background: #f4f4f4; font-weight: bold; }
 .tabela tr.detalhe td:first-child { padding-left: 18px; }
@@ -288,6 +290,12 @@ const std::string& pageScript() {
     // The second click of a double click on a row opens it, as a double click does on the screen.
     if (comando === 'pick' && ev.detail >= 2) comando = 'dblclick';
     ev.preventDefault();
+    // Ctrl (or the Mac's Command) and Shift on a row of a grid that selects several rows.
+    const modo = [(ev.ctrlKey || ev.metaKey) ? 'Ctrl' : '', ev.shiftKey ? 'Shift' : ''].filter(Boolean).join('+');
+    if (comando === 'pick' && modo && el.closest('table[data-multi]')) {
+      enviar({ comando: 'select', alvo: el.dataset.alvo, linha: Number(el.dataset.linha), modo });
+      return;
+    }
     const acao = { comando };
     if (el.dataset.alvo) acao.alvo = el.dataset.alvo;
     if (el.dataset.linha) acao.linha = Number(el.dataset.linha);

@@ -52,7 +52,9 @@ std::string gridHtml(ui::DBGrid& grid, const std::string& boxAttributes) {
         width += grid.Columns[std::size_t(c)].Width;
         cols += "<col" + attr("data-css", "width:" + std::to_string(grid.Columns[std::size_t(c)].Width) + "px;") + ">";
     }
+    // A grid that selects several rows says so: Ctrl and Shift clicks on its rows select them.
     std::string out = "<div" + boxAttributes + "><table class=\"tabela\"" +
+                      (grid.MultiSelect ? attr("data-multi", "1") + attr("aria-multiselectable", "true") : std::string()) +
                       attr("data-css", "width:" + std::to_string(width) + "px;") + "><colgroup>" + cols + "</colgroup><thead>";
     bool bands = false;
     for (int c : shown) {
@@ -113,8 +115,10 @@ std::string gridHtml(ui::DBGrid& grid, const std::string& boxAttributes) {
             }
             std::string cls = "linha";
             if (v.Row == focused) cls += " atual";
-            if (grid.RowSelected(v.Row)) cls += " selecionada";
-            out += "<tr" + attr("class", cls) + attr("data-acao", "pick") + attr("data-alvo", grid.Name()) +
+            const bool selected = grid.RowSelected(v.Row);
+            if (selected) cls += " selecionada";
+            out += "<tr" + attr("class", cls) + (grid.MultiSelect ? attr("aria-selected", selected ? "true" : "false") : std::string()) +
+                   attr("data-acao", "pick") + attr("data-alvo", grid.Name()) +
                    attr("data-linha", number) + ">";
             bool first = true;
             for (int c : shown) {
