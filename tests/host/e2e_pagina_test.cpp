@@ -180,4 +180,43 @@ TEST(HostPagina, TheHeadersGridMenusOpenInThePageAndExcluiRemovesAnExportInvoice
     EXPECT_EQ(s->query("SELECT ID_NOTA_ENTRADA_INVOICE FROM KORVA_MAT.NOTA_ENTRADA_INVOICE").rows.size(), 0u);
 }
 
+// In the page a person clicks the first advance and Ctrl+clicks the third (the page's script posts
+// the click with its keys as `select`); both rows show selected, and "Adiciona no Vencimento" links
+// those two to invoice 7701.
+TEST(HostPagina, CtrlClickedAdvancesAreAddedToTheDueDates) {
+    shell::teste::PastaTemporaria pasta;
+    const std::string banco = (pasta.caminho / "adiantamentos.db").string();
+    HostPage page(banco);
+    ASSERT_TRUE(page.started()) << page.printed;
+    ASSERT_EQ(hosttest::moreAdvancesOfFarm601(banco), "");
+    page.act({{"comando", "type"}, {"alvo", "Word_Search"}, {"texto", "7701"}});
+    page.act({{"comando", "press"}, {"alvo", "btnLocaliza"}});
+    page.act({{"comando", "pick"}, {"alvo", "grd_NotasEntrada"}, {"linha", 1}});
+    page.act({{"comando", "press"}, {"alvo", "B_Altera"}});
+    page.act({{"comando", "tab"}, {"alvo", "TabSheetCusto"}});
+    page.act({{"comando", "pick"}, {"alvo", "grdTitulos"}, {"linha", 1}});
+    page.act({{"comando", "key"}, {"tecla", "Ins"}});
+    const std::string grade = "//section[contains(@class,'ativa')][@data-tela='TF_Nota_Entrada_Detalhe_Titulo_Adiantamento']"
+                              "//*[@data-nome='cxGrid1DBTableView1']";
+    ASSERT_EQ(HtmlDoc(page.html()).count(grade + "//table[@data-multi]//tr[@data-acao='pick']"), 3u) << page.html();
+    page.act({{"comando", "pick"}, {"alvo", "cxGrid1DBTableView1"}, {"linha", 1}});
+    page.act({{"comando", "select"}, {"alvo", "cxGrid1DBTableView1"}, {"linha", 3}, {"modo", "Ctrl"}});
+    {
+        const HtmlDoc d(page.html());
+        std::vector<std::string> selected;
+        for (xmlNodePtr tr : d.all(grade + "//tr[@data-acao='pick']")) selected.push_back(HtmlDoc::attribute(tr, "aria-selected"));
+        EXPECT_EQ(selected, (std::vector<std::string>{"true", "false", "true"})) << page.html();
+    }
+    page.act({{"comando", "press"}, {"alvo", "SpeedButton1"}});
+    EXPECT_EQ(HtmlDoc(page.html()).count(grade + "//tr[@data-acao='pick']"), 1u) << page.html();
+    auto s = database::openOrCreate(banco);
+    std::vector<std::string> linked;
+    for (const auto& row : s->query("SELECT T.NUMERO_TITULO FROM KORVA_FIN.TITULO_PAGAR T, KORVA_MAT.NOTA_ENTRADA N"
+                                    " WHERE T.SEQUENCIAL_NOTA_ENTRADA = N.SEQUENCIAL_NOTA_ENTRADA AND N.NOTA_ENTRADA = 7701"
+                                    " AND T.ORIGEM = 'A' ORDER BY T.NUMERO_TITULO")
+                              .rows)
+        linked.push_back(row[0].asString());
+    EXPECT_EQ(linked, (std::vector<std::string>{"AD-9103", "AD-9105"}));
+}
+
 }  // namespace
