@@ -206,6 +206,31 @@ const std::string& pageScript() {
     if (item) item.focus();
   }
 
+  // The field a person is typing in, holding text the module has not had yet (it goes at its change,
+  // Tab or Enter): what a view that replaces the page must not lose.
+  function digitando() {
+    const el = document.activeElement;
+    if (!el || !telas.contains(el) || !el.dataset || (el.dataset.acao !== 'type' && el.dataset.acao !== 'cell')) return null;
+    if ((el.tagName !== 'INPUT' && el.tagName !== 'TEXTAREA') || el.value === el.defaultValue || el.dataset.enviado === el.value) {
+      return null;
+    }
+    const campo = ['acao', 'alvo', 'linha', 'coluna'].map((k) => (k in el.dataset ? '[data-' + k + '="' + CSS.escape(el.dataset[k]) + '"]' : ''));
+    return { seletor: el.tagName.toLowerCase() + campo.join(''), valor: el.value, antes: el.defaultValue,
+      inicio: el.selectionStart, fim: el.selectionEnd, sentido: el.selectionDirection };
+  }
+
+  // The same field in the new view, when the module left its text as it was: it gets the typed text
+  // back, with the caret and the focus, and the person goes on typing.
+  function devolver(d) {
+    const el = telas.querySelector(d.seletor);
+    if (!el || el.disabled || el.readOnly || el.defaultValue !== d.antes) return;
+    el.value = d.valor;
+    el.focus();
+    if (d.inicio !== null) el.setSelectionRange(d.inicio, d.fim, d.sentido);
+  }
+
+  let redesenhando = false;
+
   function aplicar(v, daAcao) {
     if (Array.isArray(v.arquivos)) mostrarArquivos(v.arquivos);
     if (v.fim) {
@@ -214,10 +239,17 @@ const std::string& pageScript() {
     }
     if (typeof v.versao === 'number' && v.versao > versao) {
       versao = v.versao;
-      telas.innerHTML = v.html;
+      const pendente = digitando();
+      redesenhando = true;
+      try {
+        telas.innerHTML = v.html;
+      } finally {
+        redesenhando = false;
+      }
       telas.querySelectorAll('[data-css]').forEach((e) => { e.style.cssText = e.dataset.css; });
       telas.querySelectorAll('dialog').forEach((d) => { if (!d.open) d.showModal(); });
       focar();
+      if (pendente) devolver(pendente);
       abrirMenu();
       document.body.dataset.versao = String(versao);
     }
@@ -314,14 +346,30 @@ const std::string& pageScript() {
     enviar({ comando: 'type', alvo: el.dataset.alvo, texto: el.value });
   }
 
+  function celula(el) {
+    if (el.dataset.enviado === el.value) return;
+    el.dataset.enviado = el.value;
+    enviar({ comando: 'cell', alvo: el.dataset.alvo, linha: Number(el.dataset.linha), coluna: el.dataset.coluna,
+      texto: el.value });
+  }
+
+  // The browser takes a focused field out of the page as a change and a leaving of it: during a redraw
+  // those are not the person's, whose typing the new view keeps.
   document.addEventListener('change', (ev) => {
     const el = ev.target;
-    if (!el.dataset || !telas.contains(el) || terminou) return;
+    if (redesenhando || !el.dataset || !telas.contains(el) || terminou) return;
     if (el.dataset.acao === 'type') digitado(el);
-    if (el.dataset.acao === 'cell') {
-      enviar({ comando: 'cell', alvo: el.dataset.alvo, linha: Number(el.dataset.linha), coluna: el.dataset.coluna,
-        texto: el.value });
-    }
+    if (el.dataset.acao === 'cell') celula(el);
+  });
+
+  // A field given its typed text back by a redraw holds it as its own value, which the browser does
+  // not count as a change: leaving it sends the text all the same.
+  document.addEventListener('focusout', (ev) => {
+    const el = ev.target;
+    if (redesenhando || terminou || !el.dataset || !telas.contains(el) || el.value === el.defaultValue) return;
+    if (el.tagName !== 'INPUT' && el.tagName !== 'TEXTAREA') return;
+    if (el.dataset.acao === 'type') digitado(el);
+    if (el.dataset.acao === 'cell') celula(el);
   });
 
   // A right click on a control with a pop-up menu opens it, as at the console's "menu".
