@@ -228,6 +228,22 @@ std::vector<std::string> gridLines(const Control& control, std::size_t indent, s
         for (const auto& [mark, look] : t.legend) entries.push_back(std::string(1, mark) + " " + look);
         for (std::string& l : wrapped(lead + "legenda: ", entries, "; ", width)) out.push_back(std::move(l));
     }
+    // The entries each drop-down cell offers, as its list shows them: a cell command takes one by its
+    // text, in any case (an empty entry clears the cell).
+    if (auto* grid = dynamic_cast<const DBGrid*>(&control); grid && !grid->ReadOnly && grid->Options.Editing)
+        for (const GridColumn& col : grid->Columns) {
+            if (!col.Visible || col.ReadOnly || !col.Options.Editing) continue;
+            std::vector<std::string> entries = cellChoices(col);
+            if (entries.empty()) continue;
+            for (std::string& e : entries)
+                if (e.empty()) e = "\"\"";
+            const std::string band = col.BandIndex >= 0 && std::size_t(col.BandIndex) < grid->Bands.size()
+                                         ? grid->Bands[std::size_t(col.BandIndex)]
+                                         : "";
+            const std::string caption = col.Caption.empty() ? col.FieldName : col.Caption;
+            for (std::string& l : wrapped(lead + "opções de " + (band.empty() ? caption : band + "/" + caption) + ": ", entries, " | ", width))
+                out.push_back(std::move(l));
+        }
     // How a cell command names each column: its field, and where a caption repeats, its band with it.
     if (fieldNames && !t.fields.empty()) {
         std::vector<std::string> entries;

@@ -120,6 +120,31 @@ TEST(HostLigacoes, ALookUpListPrintsItsChoicesAndTakesOneByItsCaption) {
     EXPECT_EQ(m.rows[0][0].asString(), "CC");
 }
 
+// A grid cell with a drop-down list prints its entries under the grid and takes one by its caption in
+// any case: the retained-ST format of NF-e 50003's first row on the NF-e 4.00 mapping screen.
+TEST(HostLigacoes, AGridsDropDownCellPrintsItsChoicesAndTakesOneByItsCaption) {
+    shell::teste::PastaTemporaria pasta;
+    const std::string banco = (pasta.caminho / "formato.db").string();
+    const HostRun criado = roteiro(pasta.caminho, banco, "cria", "close\n");
+    ASSERT_EQ(criado.exitCode, 0) << criado.output;
+    const std::string hoje =
+        database::openOrCreate(banco)->scalar("SELECT TO_CHAR(SYSDATE, 'DD/MM/YYYY') FROM DUAL").asString();
+    const HostRun r = roteiro(pasta.caminho, banco, "formato",
+                              "tab tsImportacaoXML\npress btnLocaliza\ncheck grd_ImportacaoXml 4 check\npress b_importa_nota\n"
+                              "type edt_Data " + hoje + "\ntype edt_CategoriaEntrada 1\nkey Tab\n"
+                              "edit cxGrid1 1 \"ICMS ST/Formato\" \"icms retido por st\"\nshow cxGrid1\n");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    const std::string opcoes =
+        "    opções de ICMS ST/Formato: \"\" | ICMS Retido por ST | ICMS/ST Apurado no Momento da Entrada no Estabelecimento\n";
+    const std::size_t editado = r.output.find("> edit cxGrid1 1 \"ICMS ST/Formato\"");
+    ASSERT_NE(editado, std::string::npos) << r.output;
+    EXPECT_TRUE(has(r.output.substr(0, editado), opcoes)) << r.output;
+    const std::string grade = r.output.substr(r.output.find("> show cxGrid1"));
+    const std::string primeira = grade.substr(grade.find("    1.* | "), grade.find('\n', grade.find("    1.* | ")) - grade.find("    1.* | "));
+    EXPECT_TRUE(has(primeira, "| ICMS Retido por ST |")) << grade;
+    EXPECT_TRUE(has(grade, opcoes)) << grade;
+}
+
 // The advances linked to invoice 7701, by number.
 std::vector<std::string> adiantamentosDa7701(const std::string& banco) {
     auto s = database::openOrCreate(banco);
