@@ -1199,6 +1199,14 @@ int DataSet::FindBookmarkRow(const Bookmark& b) const {
 
 bool DataSet::BookmarkValid(const Bookmark& b) const { return FindBookmarkRow(b) >= 0; }
 
+Bookmark DataSet::BookmarkAt(int recNo) const {
+  if (!Active() || recNo < 1 || recNo > static_cast<int>(view_.size())) return {};
+  Handle h = view_[static_cast<size_t>(recNo - 1)];
+  return Bookmark{BookmarkId(h), recNo - 1, RowValues(h)};
+}
+
+int DataSet::BookmarkRecNo(const Bookmark& b) const { return FindBookmarkRow(b) + 1; }
+
 void DataSet::GotoBookmark(const Bookmark& b) {
   RequireActive(*this);
   int at = FindBookmarkRow(b);

@@ -142,6 +142,10 @@ class DataSet {
   Bookmark GetBookmark() const;
   void GotoBookmark(const Bookmark& bookmark);
   bool BookmarkValid(const Bookmark& bookmark) const;
+  // The bookmark of row recNo without moving there (empty when there is none), and the RecNo the row
+  // of a bookmark has now (0 when it is gone): a view keeps rows so across a sort or a filter.
+  Bookmark BookmarkAt(int recNo) const;
+  int BookmarkRecNo(const Bookmark& bookmark) const;
   void FreeBookmark(Bookmark& bookmark) { bookmark = Bookmark{}; }
   // Reads the rows again and returns to the current row when it still exists (else the first).
   // Refused while cached updates are pending, which a re-read would throw away.

@@ -158,6 +158,19 @@ void pick(Form& form, const std::string& what, int row) {
     });
 }
 
+void select(Form& form, const std::string& what, int row, unsigned shift) {
+    auto* grid = dynamic_cast<DBGrid*>(find(form, what));
+    if (!grid) nothing(form, what);
+    if (!reachable(grid)) throw AgentFailure("o controle '" + what + "' está desabilitado ou invisível");
+    if (row < 1 || row > int(grid->ViewRows().size()))
+        throw AgentFailure("a grade '" + what + "' não tem a linha " + std::to_string(row));
+    if (!grid->MultiSelect) throw AgentFailure("a grade '" + what + "' não seleciona várias linhas");
+    application().Dispatch(grid, [grid, row, shift] {
+        if (grid->CanFocus() && !grid->Focused()) grid->SetFocus();
+        grid->ClickRow(row, shift);
+    });
+}
+
 void doubleClick(Form& form, const std::string& what, int row) {
     pick(form, what, row);
     auto* ctl = dynamic_cast<Control*>(find(form, what));

@@ -46,6 +46,9 @@ void screenComponents(const Form& form, std::vector<Component*>& out);
 void press(Form& form, const std::string& what);
 void type(Form& form, const std::string& what, const std::string& text);
 void pick(Form& form, const std::string& what, int row);
+// A click on a grid row with Ctrl and/or Shift held (ssCtrl, ssShift): in a multi-select grid Ctrl
+// adds the row to the selection or takes it out, Shift selects the rows from the one last clicked.
+void select(Form& form, const std::string& grid, int row, unsigned shift);
 // Picks the row, then double-clicks it (a list opens the row so).
 void doubleClick(Form& form, const std::string& what, int row);
 void tab(Form& form, const std::string& what);

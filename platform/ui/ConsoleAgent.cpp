@@ -445,6 +445,7 @@ const std::vector<ConsoleAgent::Command>& ConsoleAgent::formCommands() {
         {"type", "type <controle> <texto>", 2, &ConsoleAgent::type},
         {"pick", "pick <grade> <linha>", 3, &ConsoleAgent::pick},
         {"dblclick", "dblclick <grade> <linha>", 3, &ConsoleAgent::dblclick},
+        {"select", "select <grade> <linha> [Shift|Ctrl+Shift]", 3, &ConsoleAgent::select},
         {"check", "check <grade> <linha> <coluna>", 4, &ConsoleAgent::check},
         {"button", "button <grade> <linha> <coluna>", 4, &ConsoleAgent::cellButton},
         {"cell", "cell <grade> <linha> <coluna> <texto>", 5, &ConsoleAgent::cell},
@@ -470,7 +471,7 @@ std::string commandsText(Form& form) {
     std::string out = "comandos da tela " + form.ClassName() + ":\n";
     for (const auto& c : ConsoleAgent::formCommands()) {
         const std::string name = c.name;
-        if ((name == "pick" || name == "dblclick" || name == "check" || name == "button" || name == "cell" || name == "edit" || name == "click" ||
+        if ((name == "pick" || name == "dblclick" || name == "select" || name == "check" || name == "button" || name == "cell" || name == "edit" || name == "click" ||
              name == "expand" || name == "collapse") &&
             !hasGrids)
             continue;
@@ -498,6 +499,11 @@ std::string offersFor(Form& form, const std::string& command, const ConsoleAgent
                      }));
     if (command == "pick" || command == "dblclick" || command == "expand" || command == "collapse")
         return offer("grades", grids(form));
+    if (command == "select")
+        return offer("grades de várias linhas", namesOn(form, [](Component* c) {
+                         auto* g = dynamic_cast<DBGrid*>(c);
+                         return g && g->MultiSelect && reachable(g);
+                     }));
     if (command == "check" || command == "button" || command == "cell" || command == "edit" || command == "click")
         return user::find(form, w[1]) ? columnsOf(form, w[1]) : offer("grades", grids(form));
     if (command == "key") return "  teclas: Enter, Esc, Tab, F1 a F12, Ctrl+<letra>, Shift+<tecla>, um caractere\n";
@@ -549,6 +555,22 @@ void ConsoleAgent::pick(Form& form, const Words& w) {
     const int row = rowNumber(w[2]);
     needRow(form, w[1], row);
     user::pick(form, w[1], row);
+    stale_ = true;
+}
+
+void ConsoleAgent::select(Form& form, const Words& w) {
+    const int row = rowNumber(w[2]);
+    needRow(form, w[1], row);
+    unsigned shift = ssCtrl;
+    if (w.size() > 3) {
+        std::string how = w[3];
+        std::transform(how.begin(), how.end(), how.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+        if (how == "shift") shift = ssShift;
+        else if (how == "ctrl+shift" || how == "shift+ctrl") shift = ssCtrl | ssShift;
+        else if (how != "ctrl")
+            throw Misfit("select: '" + w[3] + "' não é Shift nem Ctrl+Shift", "  uso: select <grade> <linha> [Shift|Ctrl+Shift]\n");
+    }
+    user::select(form, w[1], row, shift);
     stale_ = true;
 }
 

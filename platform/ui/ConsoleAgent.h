@@ -9,6 +9,10 @@
 //   pick <grid> <row>                select a grid row (rows as printed: 1 = the first, group and
 //                                    detail rows counted)
 //   dblclick <grid> <row>            pick a row and double-click it (a list opens the row)
+//   select <grid> <row> [Shift|Ctrl+Shift]  in a grid that selects several rows: Ctrl+click a row (it
+//                                    joins the selection, or leaves it); with Shift, the rows from the
+//                                    one last clicked to it are selected (Ctrl+Shift: added). `pick`
+//                                    is the plain click: that row alone is selected.
 //   check <grid> <row> <column>      tick or untick a check-box cell (column by caption or field)
 //   button <grid> <row> <column>     click the ellipsis button of a cell
 //   cell <grid> <row> <column> <text>  type into a cell and leave it
@@ -100,6 +104,7 @@ private:
     void type(Form& form, const Words& w);
     void pick(Form& form, const Words& w);
     void dblclick(Form& form, const Words& w);
+    void select(Form& form, const Words& w);
     void check(Form& form, const Words& w);
     void cellButton(Form& form, const Words& w);
     void cell(Form& form, const Words& w);

@@ -20,12 +20,14 @@ struct Table {
     struct Row {
         std::vector<std::string> cells;
         bool current = false;
+        bool selected = false;  // in the selection of a grid that selects several rows
         char mark = ' ';
         bool detail = false;
         std::string group;  // a group row: its caption, over the whole line
     };
     std::vector<Row> rows;
     std::vector<std::pair<char, std::string>> legend;  // colour marks in order of appearance
+    bool multiSelect = false;
 };
 
 std::string colourName(Color c) {
@@ -88,6 +90,7 @@ Table tableOf(const DBGrid& grid) {
     }
     std::map<std::string, char> marks;
     const int focused = grid.FocusedRow();
+    t.multiSelect = grid.MultiSelect;
     for (const ViewRow& v : grid.ViewRows()) {
         Table::Row r;
         if (v.Group) {
@@ -97,6 +100,7 @@ Table tableOf(const DBGrid& grid) {
             for (std::size_t c = 0; c < grid.Columns.size(); ++c)
                 if (grid.Columns[c].Visible) r.cells.push_back(cellText(grid, grid.Columns[c], v, int(c)));
             r.current = v.Row == focused;
+            r.selected = grid.MultiSelect && grid.RowSelected(v.Row);
             if (painted && !r.current) {
                 const std::string look = rowLook(grid, v.Row);
                 if (!look.empty()) {
@@ -120,7 +124,7 @@ Table tableOf(const DBGrid& grid) {
 Table tableOf(const RowView& view) {
     Table t;
     t.head = view.Headers();
-    for (auto& cells : view.VisibleRows()) t.rows.push_back({std::move(cells), false, ' ', false, {}});
+    for (auto& cells : view.VisibleRows()) t.rows.push_back({std::move(cells), false, false, ' ', false, {}});
     return t;
 }
 
@@ -164,8 +168,8 @@ std::vector<std::string> gridLines(const Control& control, std::size_t indent, s
     const std::size_t count = t.rows.size();
     const std::size_t digits = std::to_string(std::max<std::size_t>(count, 1)).size();
     const bool marks = !t.legend.empty();
-    // "12.* A " : number, current-row mark, colour mark.
-    const std::size_t prefix = digits + 3 + (marks ? 2 : 0);
+    // "12.*+ A " : number, current-row mark, selection mark (a grid that selects several rows), colour mark.
+    const std::size_t prefix = digits + 3 + (t.multiSelect ? 1 : 0) + (marks ? 2 : 0);
     std::vector<std::size_t> w(t.head.size());
     for (std::size_t c = 0; c < w.size(); ++c) w[c] = columnsOf(t.head[c]);
     for (const auto& r : t.rows)
@@ -194,11 +198,13 @@ std::vector<std::string> gridLines(const Control& control, std::size_t indent, s
     }
     out.push_back(line(std::string(prefix, ' '), t.head));
     std::size_t n = 0;
-    bool current = false;
+    bool current = false, selected = false;
     for (const auto& r : t.rows) {
         // Every printed row has its number: the row commands count group and detail rows too.
         std::string number = std::to_string(++n) + ".";
-        std::string front = std::string(digits + 1 - number.size(), ' ') + number + (r.current ? "* " : "  ");
+        std::string front = std::string(digits + 1 - number.size(), ' ') + number + (r.current ? "*" : " ") +
+                            (t.multiSelect ? (r.selected ? "+" : " ") : "") + " ";
+        selected = selected || r.selected;
         if (marks) front += std::string(1, r.mark) + " ";
         if (!r.group.empty()) {
             out.push_back(fitted(lead + front + r.group, width));
@@ -215,12 +221,29 @@ std::vector<std::string> gridLines(const Control& control, std::size_t indent, s
     }
     if (hidden > 0)
         out.push_back(fitted(lead + "(+" + std::to_string(hidden) + " colunas à direita: show " + control.Name() + ")", width));
-    if (current || marks) {
+    if (current || selected || marks) {
         std::vector<std::string> entries;
         if (current) entries.push_back("* linha atual");
+        if (selected) entries.push_back("+ linha selecionada");
         for (const auto& [mark, look] : t.legend) entries.push_back(std::string(1, mark) + " " + look);
         for (std::string& l : wrapped(lead + "legenda: ", entries, "; ", width)) out.push_back(std::move(l));
     }
+    // The entries each drop-down cell offers, as its list shows them: a cell command takes one by its
+    // text, in any case (an empty entry clears the cell).
+    if (auto* grid = dynamic_cast<const DBGrid*>(&control); grid && !grid->ReadOnly && grid->Options.Editing)
+        for (const GridColumn& col : grid->Columns) {
+            if (!col.Visible || col.ReadOnly || !col.Options.Editing) continue;
+            std::vector<std::string> entries = cellChoices(col);
+            if (entries.empty()) continue;
+            for (std::string& e : entries)
+                if (e.empty()) e = "\"\"";
+            const std::string band = col.BandIndex >= 0 && std::size_t(col.BandIndex) < grid->Bands.size()
+                                         ? grid->Bands[std::size_t(col.BandIndex)]
+                                         : "";
+            const std::string caption = col.Caption.empty() ? col.FieldName : col.Caption;
+            for (std::string& l : wrapped(lead + "opções de " + (band.empty() ? caption : band + "/" + caption) + ": ", entries, " | ", width))
+                out.push_back(std::move(l));
+        }
     // How a cell command names each column: its field, and where a caption repeats, its band with it.
     if (fieldNames && !t.fields.empty()) {
         std::vector<std::string> entries;

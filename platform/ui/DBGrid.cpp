@@ -81,7 +81,21 @@ std::string DBGrid::summary(const FooterSummary& s, data::DataSet* ds, const std
     return text;
 }
 
-bool DBGrid::RowSelected(int row) const { return selected_.count(row) != 0; }
+bool DBGrid::RowSelected(int row) const {
+    data::DataSet* ds = DataSet();
+    if (!ds || !ds->Active() || row < 1) return false;
+    return std::any_of(selected_.begin(), selected_.end(), [&](const data::Bookmark& b) { return ds->BookmarkRecNo(b) == row; });
+}
+
+std::vector<int> DBGrid::SelectedRows() const {
+    std::vector<int> rows;
+    data::DataSet* ds = DataSet();
+    if (!ds || !ds->Active()) return rows;
+    for (const data::Bookmark& b : selected_)
+        if (const int r = ds->BookmarkRecNo(b); r > 0 && std::find(rows.begin(), rows.end(), r) == rows.end()) rows.push_back(r);
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
 
 void DBGrid::Paint() {
     painted_.clear();
@@ -200,9 +214,35 @@ void DBGrid::SetFocusedRow(int row) {
 
 void DBGrid::SelectRow(int row, bool selected) {
     if (row < 1 || row > RowCount()) throw Error("linha fora dos limites em " + Name());
+    data::DataSet* ds = DataSet();
     if (!MultiSelect) selected_.clear();
-    if (selected) selected_.insert(row);
-    else selected_.erase(row);
+    std::erase_if(selected_, [&](const data::Bookmark& b) { return ds->BookmarkRecNo(b) == row; });
+    if (selected)
+        if (data::Bookmark b = ds->BookmarkAt(row)) selected_.push_back(std::move(b));
+}
+
+void DBGrid::ClickRow(int viewRow, unsigned shift) {
+    FocusViewRow(viewRow);
+    const ViewRow v = ViewRows().at(size_t(viewRow - 1));
+    if (!MultiSelect || v.Group || v.Level != 0) return;
+    data::DataSet* ds = DataSet();
+    const int from = anchor_ ? ds->BookmarkRecNo(anchor_) : 0;
+    if ((shift & ssShift) && from > 0) {
+        if (!(shift & ssCtrl)) selected_.clear();
+        // The rows between, in the order the view shows them.
+        const std::vector<int> shown = ShownRows();
+        const auto a = std::find(shown.begin(), shown.end(), from), b = std::find(shown.begin(), shown.end(), v.Row);
+        if (a == shown.end() || b == shown.end()) return SelectRow(v.Row);
+        for (auto it = std::min(a, b); it <= std::max(a, b); ++it) SelectRow(*it);
+        return;
+    }
+    anchor_ = ds->BookmarkAt(v.Row);
+    if (shift & ssCtrl) {
+        SelectRow(v.Row, !RowSelected(v.Row));
+        return;
+    }
+    selected_.clear();
+    SelectRow(v.Row);
 }
 
 void DBGrid::TitleClick(int column) {

@@ -131,11 +131,18 @@ public:
     // The focused row (the dataset's current row).
     int FocusedRow() const;
     void SetFocusedRow(int row);
-    // Multi-select: add or remove a row (by its position in the view).
+    // Multi-select: add or remove a master row (its RecNo). The selection holds the rows' bookmarks, so
+    // it follows its rows when the grid is sorted or filtered; a re-open of the dataset clears it.
     void SelectRow(int row, bool selected = true);
-    std::vector<int> SelectedRows() const { return {selected_.begin(), selected_.end()}; }
+    // The selected rows as they stand now (RecNos, in the dataset's order), and their bookmarks.
+    std::vector<int> SelectedRows() const;
+    std::vector<data::Bookmark> SelectedBookmarks() const { return selected_; }
     void ClearSelection() { selected_.clear(); }
     bool RowSelected(int row) const;
+    // A person's click on a row of the view (1-based) with ssCtrl / ssShift held: the row is focused
+    // and, in a multi-select grid, a plain click selects it alone, Ctrl adds it to the selection or
+    // takes it out, Shift selects the rows from the row last clicked to it (Ctrl+Shift adds them).
+    void ClickRow(int viewRow, unsigned shift);
     void TitleClick(int column);
     std::function<void(DBGrid& grid, const GridColumn& column)> OnTitleClick;
     // Sizes columns to their content: nothing to size headless.
@@ -227,7 +234,8 @@ public:
 
     std::vector<std::string> Headers() const override;
     std::vector<std::vector<std::string>> VisibleRows() const override;
-    void PickRow(int row) override { FocusViewRow(row); }
+    // A plain click.
+    void PickRow(int row) override { ClickRow(row, ssNone); }
 
     bool WantsKey(int key, unsigned shift) const override;
     void KeyDownDefault(int& key, unsigned shift) override;
@@ -241,6 +249,8 @@ private:
         void ActiveChanged() override {
             grid->expanded_.clear();
             grid->editor_.reset();
+            grid->selected_.clear();
+            grid->anchor_ = {};
         }
         void DataChanged(data::Field* field) override { grid->rowMoved(field); }
     };
@@ -261,7 +271,8 @@ private:
     ViewRow groupRow(int viewRow) const;
     Link link_{this};
     std::set<int> expanded_;
-    std::set<int> selected_;
+    std::vector<data::Bookmark> selected_;
+    data::Bookmark anchor_;  // the row a Shift+click selects from
     std::vector<std::vector<CellDraw>> painted_;
     std::map<std::pair<int, int>, std::vector<CellDraw>> levelPainted_;
     int focusedColumn_ = -1;

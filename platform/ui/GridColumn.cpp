@@ -109,6 +109,26 @@ std::string cellTypedText(const GridColumn& c, const std::string& text) {
     return text;
 }
 
+std::vector<std::string> cellChoices(const GridColumn& c) {
+    const CellEditorProperties& p = c.Properties;
+    if (p.Kind == CellEditorKind::Combo) return p.Items;
+    std::vector<std::string> out;
+    if (p.Kind != CellEditorKind::LookupCombo) return out;
+    data::DataSet* list = p.ListSource ? p.ListSource->GetDataSet() : nullptr;
+    if (!list || !list->Active() || p.ListFieldNames.empty()) return out;
+    data::Field* shown = list->FindField(p.ListFieldNames);
+    for (int r = 1; r <= list->RecordCount(); ++r) {
+        list->ReadRow(r);
+        out.push_back(shown ? shown->DisplayText() : "");
+    }
+    list->ReadRow(0);
+    return out;
+}
+
+bool cellChoicesOnly(const GridColumn& c) {
+    return c.Properties.Kind == CellEditorKind::LookupCombo || (c.Properties.Kind == CellEditorKind::Combo && c.Properties.DropDownList);
+}
+
 void writeCellText(const GridColumn& c, data::Field& f, const std::string& text) {
     const CellEditorProperties& p = c.Properties;
     if (!p.EditMask.empty()) {

@@ -89,6 +89,12 @@ std::string cellEditText(const GridColumn& column, const data::Field& field);
 // What typing `text` leaves in the editor (the mask's places filled); raises ui::Error for an entry a
 // drop-down list or a look-up does not offer.
 std::string cellTypedText(const GridColumn& column, const std::string& text);
+// The entries a drop-down editor offers, as its list shows them: a combo's items, a look-up combo's
+// list rows (read in place: the list dataset neither moves nor runs its handlers); none for another
+// kind of editor, or a look-up whose list is not open.
+std::vector<std::string> cellChoices(const GridColumn& column);
+// Whether only the offered entries may be typed (a drop-down list, a look-up).
+bool cellChoicesOnly(const GridColumn& column);
 // Writes an editor's text into the field (the dataset in edit); raises for a text that is no value of
 // the field, the field's own validation included. An empty text clears the field.
 void writeCellText(const GridColumn& column, data::Field& field, const std::string& text);

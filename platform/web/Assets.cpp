@@ -64,6 +64,8 @@ body { font-family: 'MS Sans Serif', Tahoma, 'DejaVu Sans', sans-serif; font-siz
 .tabela thead tr:only-child th { top: 0; }
 .tabela td { border: 1px solid #e0e0e0; padding: 1px 3px; white-space: nowrap; overflow: hidden; text-overflow: ellipsis; height: 17px; }
 .tabela tr.linha { cursor: default; }
+.tabela[data-multi] tr.linha { user-select: none; }
+.tabela tr.selecionada td { background: #cfe0f4; }
 .tabela tr.selecionada td { outline: 1px dotted #000; outline-offset: -1px; }
 .tabela tr.grupo td { background: #f4f4f4; font-weight: bold; }
 .tabela tr.detalhe td:first-child { padding-left: 18px; }
@@ -204,6 +206,31 @@ const std::string& pageScript() {
     if (item) item.focus();
   }
 
+  // The field a person is typing in, holding text the module has not had yet (it goes at its change,
+  // Tab or Enter): what a view that replaces the page must not lose.
+  function digitando() {
+    const el = document.activeElement;
+    if (!el || !telas.contains(el) || !el.dataset || (el.dataset.acao !== 'type' && el.dataset.acao !== 'cell')) return null;
+    if ((el.tagName !== 'INPUT' && el.tagName !== 'TEXTAREA') || el.value === el.defaultValue || el.dataset.enviado === el.value) {
+      return null;
+    }
+    const campo = ['acao', 'alvo', 'linha', 'coluna'].map((k) => (k in el.dataset ? '[data-' + k + '="' + CSS.escape(el.dataset[k]) + '"]' : ''));
+    return { seletor: el.tagName.toLowerCase() + campo.join(''), valor: el.value, antes: el.defaultValue,
+      inicio: el.selectionStart, fim: el.selectionEnd, sentido: el.selectionDirection };
+  }
+
+  // The same field in the new view, when the module left its text as it was: it gets the typed text
+  // back, with the caret and the focus, and the person goes on typing.
+  function devolver(d) {
+    const el = telas.querySelector(d.seletor);
+    if (!el || el.disabled || el.readOnly || el.defaultValue !== d.antes) return;
+    el.value = d.valor;
+    el.focus();
+    if (d.inicio !== null) el.setSelectionRange(d.inicio, d.fim, d.sentido);
+  }
+
+  let redesenhando = false;
+
   function aplicar(v, daAcao) {
     if (Array.isArray(v.arquivos)) mostrarArquivos(v.arquivos);
     if (v.fim) {
@@ -212,10 +239,17 @@ const std::string& pageScript() {
     }
     if (typeof v.versao === 'number' && v.versao > versao) {
       versao = v.versao;
-      telas.innerHTML = v.html;
+      const pendente = digitando();
+      redesenhando = true;
+      try {
+        telas.innerHTML = v.html;
+      } finally {
+        redesenhando = false;
+      }
       telas.querySelectorAll('[data-css]').forEach((e) => { e.style.cssText = e.dataset.css; });
       telas.querySelectorAll('dialog').forEach((d) => { if (!d.open) d.showModal(); });
       focar();
+      if (pendente) devolver(pendente);
       abrirMenu();
       document.body.dataset.versao = String(versao);
     }
@@ -288,6 +322,12 @@ const std::string& pageScript() {
     // The second click of a double click on a row opens it, as a double click does on the screen.
     if (comando === 'pick' && ev.detail >= 2) comando = 'dblclick';
     ev.preventDefault();
+    // Ctrl (or the Mac's Command) and Shift on a row of a grid that selects several rows.
+    const modo = [(ev.ctrlKey || ev.metaKey) ? 'Ctrl' : '', ev.shiftKey ? 'Shift' : ''].filter(Boolean).join('+');
+    if (comando === 'pick' && modo && el.closest('table[data-multi]')) {
+      enviar({ comando: 'select', alvo: el.dataset.alvo, linha: Number(el.dataset.linha), modo });
+      return;
+    }
     const acao = { comando };
     if (el.dataset.alvo) acao.alvo = el.dataset.alvo;
     if (el.dataset.linha) acao.linha = Number(el.dataset.linha);
@@ -306,14 +346,30 @@ const std::string& pageScript() {
     enviar({ comando: 'type', alvo: el.dataset.alvo, texto: el.value });
   }
 
+  function celula(el) {
+    if (el.dataset.enviado === el.value) return;
+    el.dataset.enviado = el.value;
+    enviar({ comando: 'cell', alvo: el.dataset.alvo, linha: Number(el.dataset.linha), coluna: el.dataset.coluna,
+      texto: el.value });
+  }
+
+  // The browser takes a focused field out of the page as a change and a leaving of it: during a redraw
+  // those are not the person's, whose typing the new view keeps.
   document.addEventListener('change', (ev) => {
     const el = ev.target;
-    if (!el.dataset || !telas.contains(el) || terminou) return;
+    if (redesenhando || !el.dataset || !telas.contains(el) || terminou) return;
     if (el.dataset.acao === 'type') digitado(el);
-    if (el.dataset.acao === 'cell') {
-      enviar({ comando: 'cell', alvo: el.dataset.alvo, linha: Number(el.dataset.linha), coluna: el.dataset.coluna,
-        texto: el.value });
-    }
+    if (el.dataset.acao === 'cell') celula(el);
+  });
+
+  // A field given its typed text back by a redraw holds it as its own value, which the browser does
+  // not count as a change: leaving it sends the text all the same.
+  document.addEventListener('focusout', (ev) => {
+    const el = ev.target;
+    if (redesenhando || terminou || !el.dataset || !telas.contains(el) || el.value === el.defaultValue) return;
+    if (el.tagName !== 'INPUT' && el.tagName !== 'TEXTAREA') return;
+    if (el.dataset.acao === 'type') digitado(el);
+    if (el.dataset.acao === 'cell') celula(el);
   });
 
   // A right click on a control with a pop-up menu opens it, as at the console's "menu".

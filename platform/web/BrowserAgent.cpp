@@ -384,6 +384,14 @@ void runAction(ui::Form& form, const Action& a) {
     } else if (verb == "pick") {
         needTarget();
         ui::user::pick(form, target, rowOf());
+    } else if (verb == "select") {
+        // A Ctrl or Shift click on a row of a grid that selects several.
+        needTarget();
+        const std::string how = a.text("modo");
+        const unsigned shift = (how.find("Ctrl") != std::string::npos ? ui::ssCtrl : 0u) |
+                               (how.find("Shift") != std::string::npos ? ui::ssShift : 0u);
+        if (!shift) throw ui::AgentFailure("a ação select não diz Ctrl nem Shift");
+        ui::user::select(form, target, rowOf(), shift);
     } else if (verb == "dblclick") {
         needTarget();
         ui::user::doubleClick(form, target, rowOf());

@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <exception>
+#include <map>
 
 #include "platform/ui/DBGrid.h"
 #include "platform/web/Html.h"
@@ -19,6 +21,9 @@ std::string cellCss(const ui::CellDraw& cell, ui::Alignment align) {
 std::string cellAttributes(const ui::DBGrid& grid, int viewRow, const ui::GridColumn& col) {
     return attr("data-alvo", grid.Name()) + attr("data-linha", std::to_string(viewRow)) + attr("data-coluna", col.FieldName);
 }
+
+// The suggestions list of a combo column's cells.
+std::string listId(const ui::DBGrid& grid, const ui::GridColumn& col) { return "opcoes-" + grid.Name() + "-" + col.FieldName; }
 
 // The footer texts of the summaries on one column's field.
 std::string footerOf(const ui::DBGrid& grid, const ui::GridColumn& col) {
@@ -52,7 +57,9 @@ std::string gridHtml(ui::DBGrid& grid, const std::string& boxAttributes) {
         width += grid.Columns[std::size_t(c)].Width;
         cols += "<col" + attr("data-css", "width:" + std::to_string(grid.Columns[std::size_t(c)].Width) + "px;") + ">";
     }
+    // A grid that selects several rows says so: Ctrl and Shift clicks on its rows select them.
     std::string out = "<div" + boxAttributes + "><table class=\"tabela\"" +
+                      (grid.MultiSelect ? attr("data-multi", "1") + attr("aria-multiselectable", "true") : std::string()) +
                       attr("data-css", "width:" + std::to_string(width) + "px;") + "><colgroup>" + cols + "</colgroup><thead>";
     bool bands = false;
     for (int c : shown) {
@@ -78,6 +85,21 @@ std::string gridHtml(ui::DBGrid& grid, const std::string& boxAttributes) {
     }
     out += "</tr></thead><tbody>";
 
+    // The entries of each drop-down column, read once for the view.
+    std::map<int, std::vector<std::string>> choices;
+    std::string lists;
+    if (open)
+        for (int c : shown)
+            if (std::vector<std::string> e = ui::cellChoices(grid.Columns[std::size_t(c)]); !e.empty()) {
+                const ui::GridColumn& col = grid.Columns[std::size_t(c)];
+                // A combo that takes any text offers its entries as suggestions of the cell's field.
+                if (!ui::cellChoicesOnly(col)) {
+                    lists += "<datalist" + attr("id", listId(grid, col)) + ">";
+                    for (const std::string& item : e) lists += "<option" + attr("value", item) + "></option>";
+                    lists += "</datalist>";
+                }
+                choices.emplace(c, std::move(e));
+            }
     if (open) {
         const int focused = grid.FocusedRow();
         const std::vector<ui::ViewRow> rows = grid.ViewRows();
@@ -113,8 +135,10 @@ std::string gridHtml(ui::DBGrid& grid, const std::string& boxAttributes) {
             }
             std::string cls = "linha";
             if (v.Row == focused) cls += " atual";
-            if (grid.RowSelected(v.Row)) cls += " selecionada";
-            out += "<tr" + attr("class", cls) + attr("data-acao", "pick") + attr("data-alvo", grid.Name()) +
+            const bool selected = grid.RowSelected(v.Row);
+            if (selected) cls += " selecionada";
+            out += "<tr" + attr("class", cls) + (grid.MultiSelect ? attr("aria-selected", selected ? "true" : "false") : std::string()) +
+                   attr("data-acao", "pick") + attr("data-alvo", grid.Name()) +
                    attr("data-linha", number) + ">";
             bool first = true;
             for (int c : shown) {
@@ -132,10 +156,23 @@ std::string gridHtml(ui::DBGrid& grid, const std::string& boxAttributes) {
                            "</button> ";
                 }
                 first = false;
-                if (!col.CheckBox && grid.CellEditable(v.Row, c)) {
+                const auto offered = choices.find(c);
+                if (!col.CheckBox && grid.CellEditable(v.Row, c) && offered != choices.end() && ui::cellChoicesOnly(col)) {
+                    // A drop-down list: its entries to choose from, the one chosen going into the cell as
+                    // the console's cell command types its caption.
+                    const std::vector<std::string>& items = offered->second;
+                    out += "<select class=\"celula\"" + attr("data-acao", "cell") + cellAttributes(grid, n, col) +
+                           attr("aria-label", col.Caption.empty() ? col.FieldName : col.Caption) + ">";
+                    if (std::find(items.begin(), items.end(), text) == items.end())
+                        out += "<option" + attr("value", text) + " selected>" + escaped(text) + "</option>";
+                    for (const std::string& item : items)
+                        out += "<option" + attr("value", item) + (item == text ? " selected" : "") + ">" + escaped(item) + "</option>";
+                    out += "</select>";
+                } else if (!col.CheckBox && grid.CellEditable(v.Row, c)) {
                     // Edited in place: the typed text goes into the cell as the console's cell command.
                     out += "<input type=\"text\" class=\"celula\"" + attr("data-acao", "cell") + cellAttributes(grid, n, col) +
-                           attr("value", text) + attr("aria-label", col.Caption.empty() ? col.FieldName : col.Caption) + ">";
+                           (offered != choices.end() ? attr("list", listId(grid, col)) : std::string()) + attr("value", text) +
+                           attr("aria-label", col.Caption.empty() ? col.FieldName : col.Caption) + ">";
                 } else if (col.Properties.Kind == ui::CellEditorKind::HyperLink && !text.empty()) {
                     out += "<button type=\"button\" class=\"ligacao\"" + attr("data-acao", "click") +
                            cellAttributes(grid, n, col) + ">" + escaped(text) + "</button>";
@@ -167,7 +204,7 @@ std::string gridHtml(ui::DBGrid& grid, const std::string& boxAttributes) {
         }
         out += "</tr></tfoot>";
     }
-    return out + "</table></div>";
+    return out + "</table>" + lists + "</div>";
 }
 
 }  // namespace web

@@ -82,7 +82,17 @@ await h.finish(async () => {
     await act(() => page.select('select[data-nome="ComboCampo"]', 'Nome Emitente'));
     assert.equal(await page.$eval('select[data-nome="ComboOperador"]', (e) => e.value), 'Contendo');
     await page.click('input[data-nome="Word_Search"]');
-    await page.keyboard.type('boa');
+    await page.keyboard.type('bo');
+    // A view published meanwhile (here for another program's request) replaces the page under the
+    // typing: the field keeps what was typed, the caret and the focus, and the typing goes on.
+    const before = await versao();
+    const r = await raw('POST', '/acao?t=' + token, { 'Content-Type': 'application/json' },
+      JSON.stringify({ comando: 'tab', alvo: 'tsNotasEntrada' }));
+    assert.equal(r.status, 200, r.body);
+    await page.waitForFunction((v) => Number(document.body.dataset.versao) > v, { timeout: 20000 }, before);
+    assert.deepEqual(await page.$eval('input[data-nome="Word_Search"]',
+      (e) => [e.value, e.selectionStart, e.selectionEnd, document.activeElement === e]), ['bo', 2, 2, true]);
+    await page.keyboard.type('a');
     await act(() => page.click('[data-nome="btnLocaliza"]'));
     const names = await column('grd_NotasEntrada', 'NOME_CLIENTE_FORNECEDOR');
     assert.deepEqual(names, ['FRIGORIFICO BOA CARNE LTDA', 'FRIGORIFICO BOA CARNE LTDA', 'FAZENDA BOA VISTA LTDA']);

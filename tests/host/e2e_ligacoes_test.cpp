@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "HostRun.h"
 #include "database/Database.h"
@@ -117,6 +118,69 @@ TEST(HostLigacoes, ALookUpListPrintsItsChoicesAndTakesOneByItsCaption) {
         " WHERE T.SEQUENCIAL_TITULO_PAGAR = M.SEQUENCIAL_TITULO_PAGAR AND T.NUMERO_TITULO = '7701/1' AND T.CODIGO_EMPRESA = 1");
     ASSERT_EQ(m.rows.size(), 1u) << r.output;
     EXPECT_EQ(m.rows[0][0].asString(), "CC");
+}
+
+// A grid cell with a drop-down list prints its entries under the grid and takes one by its caption in
+// any case: the retained-ST format of NF-e 50003's first row on the NF-e 4.00 mapping screen.
+TEST(HostLigacoes, AGridsDropDownCellPrintsItsChoicesAndTakesOneByItsCaption) {
+    shell::teste::PastaTemporaria pasta;
+    const std::string banco = (pasta.caminho / "formato.db").string();
+    const HostRun criado = roteiro(pasta.caminho, banco, "cria", "close\n");
+    ASSERT_EQ(criado.exitCode, 0) << criado.output;
+    const std::string hoje =
+        database::openOrCreate(banco)->scalar("SELECT TO_CHAR(SYSDATE, 'DD/MM/YYYY') FROM DUAL").asString();
+    const HostRun r = roteiro(pasta.caminho, banco, "formato",
+                              "tab tsImportacaoXML\npress btnLocaliza\ncheck grd_ImportacaoXml 4 check\npress b_importa_nota\n"
+                              "type edt_Data " + hoje + "\ntype edt_CategoriaEntrada 1\nkey Tab\n"
+                              "edit cxGrid1 1 \"ICMS ST/Formato\" \"icms retido por st\"\nshow cxGrid1\n");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    const std::string opcoes =
+        "    opções de ICMS ST/Formato: \"\" | ICMS Retido por ST | ICMS/ST Apurado no Momento da Entrada no Estabelecimento\n";
+    const std::size_t editado = r.output.find("> edit cxGrid1 1 \"ICMS ST/Formato\"");
+    ASSERT_NE(editado, std::string::npos) << r.output;
+    EXPECT_TRUE(has(r.output.substr(0, editado), opcoes)) << r.output;
+    const std::string grade = r.output.substr(r.output.find("> show cxGrid1"));
+    const std::string primeira = grade.substr(grade.find("    1.* | "), grade.find('\n', grade.find("    1.* | ")) - grade.find("    1.* | "));
+    EXPECT_TRUE(has(primeira, "| ICMS Retido por ST |")) << grade;
+    EXPECT_TRUE(has(grade, opcoes)) << grade;
+}
+
+// The advances linked to invoice 7701, by number.
+std::vector<std::string> adiantamentosDa7701(const std::string& banco) {
+    auto s = database::openOrCreate(banco);
+    std::vector<std::string> numeros;
+    for (const auto& row : s->query("SELECT T.NUMERO_TITULO FROM KORVA_FIN.TITULO_PAGAR T, KORVA_MAT.NOTA_ENTRADA N"
+                                    " WHERE T.SEQUENCIAL_NOTA_ENTRADA = N.SEQUENCIAL_NOTA_ENTRADA AND N.NOTA_ENTRADA = 7701"
+                                    " AND T.ORIGEM = 'A' ORDER BY T.NUMERO_TITULO")
+                              .rows)
+        numeros.push_back(row[0].asString());
+    return numeros;
+}
+
+// The supplier's advances are chosen as a person chooses rows of the list: a click on the first, a
+// Ctrl+click on the third (the console's select); "Adiciona no Vencimento" links those two to the
+// invoice and the list offers only the one left.
+TEST(HostLigacoes, SeveralAdvancesAreSelectedAndAddedToTheDueDates) {
+    shell::teste::PastaTemporaria pasta;
+    const std::string banco = (pasta.caminho / "adiantamentos.db").string();
+    // A run of the job makes the database with the demo road's invoice 7701.
+    const HostRun criado = roteiro(pasta.caminho, banco, "cria", "close\n");
+    ASSERT_EQ(criado.exitCode, 0) << criado.output;
+    ASSERT_EQ(hosttest::moreAdvancesOfFarm601(banco), "");
+    const HostRun r = roteiro(pasta.caminho, banco, "adiantamentos",
+                              "type Word_Search 7701\npress btnLocaliza\npick grd_NotasEntrada 1\npress B_Altera\n"
+                              "tab TabSheetCusto\npick grdTitulos 1\nkey Ins\n"
+                              "pick cxGrid1DBTableView1 1\nselect cxGrid1DBTableView1 3\npress \"Adiciona no Vencimento\"\n"
+                              "press B_Sair\n");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    const std::string escolhidas = r.output.substr(r.output.find("> select cxGrid1DBTableView1 3"));
+    EXPECT_TRUE(has(escolhidas, "    1. + | 1       |")) << escolhidas;
+    EXPECT_TRUE(has(escolhidas, "    3.*+ | 1       |")) << escolhidas;
+    EXPECT_TRUE(has(escolhidas, "legenda: * linha atual; + linha selecionada")) << escolhidas;
+    EXPECT_EQ(adiantamentosDa7701(banco), (std::vector<std::string>{"AD-9103", "AD-9105"})) << r.output;
+    const std::string depois = r.output.substr(r.output.find("> press \"Adiciona no Vencimento\""));
+    EXPECT_TRUE(has(depois, "AD-9104")) << depois;
+    EXPECT_FALSE(has(depois.substr(0, depois.find("> press B_Sair")), "AD-9105")) << depois;
 }
 
 }  // namespace

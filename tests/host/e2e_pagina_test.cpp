@@ -180,4 +180,71 @@ TEST(HostPagina, TheHeadersGridMenusOpenInThePageAndExcluiRemovesAnExportInvoice
     EXPECT_EQ(s->query("SELECT ID_NOTA_ENTRADA_INVOICE FROM KORVA_MAT.NOTA_ENTRADA_INVOICE").rows.size(), 0u);
 }
 
+// In the page a grid cell with a drop-down editor is a list of its entries, and choosing one types its
+// caption into the cell: the retained-ST format of NF-e 50003's first row on the NF-e 4.00 mapping.
+TEST(HostPagina, AGridsDropDownCellIsAListOfItsChoices) {
+    shell::teste::PastaTemporaria pasta;
+    const std::string banco = (pasta.caminho / "formato.db").string();
+    HostPage page(banco);
+    ASSERT_TRUE(page.started()) << page.printed;
+    const std::string hoje = database::openOrCreate(banco)->scalar("SELECT TO_CHAR(SYSDATE, 'DD/MM/YYYY') FROM DUAL").asString();
+    page.act({{"comando", "tab"}, {"alvo", "tsImportacaoXML"}});
+    page.act({{"comando", "press"}, {"alvo", "btnLocaliza"}});
+    page.act({{"comando", "check"}, {"alvo", "grd_ImportacaoXml"}, {"linha", 4}, {"coluna", "check"}});
+    page.act({{"comando", "press"}, {"alvo", "b_importa_nota"}});
+    page.act({{"comando", "type"}, {"alvo", "edt_Data"}, {"texto", hoje}});
+    page.act({{"comando", "type"}, {"alvo", "edt_CategoriaEntrada"}, {"texto", "1"}});
+    page.act({{"comando", "key"}, {"tecla", "Tab"}, {"alvo", "edt_CategoriaEntrada"}});
+    const std::string celula = "//*[@data-nome='cxGrid1']//select[@data-acao='cell'][@data-linha='1'][@data-coluna='FORMATO_ICMS_ST_RETIDO']";
+    const auto opcoes = [&] {
+        const HtmlDoc d(page.html());
+        std::vector<std::string> textos;
+        for (xmlNodePtr o : d.all(celula + "/option")) textos.push_back(HtmlDoc::text(o));
+        return textos;
+    };
+    EXPECT_EQ(opcoes(), (std::vector<std::string>{"", "ICMS Retido por ST", "ICMS/ST Apurado no Momento da Entrada no Estabelecimento"}))
+        << page.html();
+    page.act({{"comando", "cell"}, {"alvo", "cxGrid1"}, {"linha", 1}, {"coluna", "FORMATO_ICMS_ST_RETIDO"}, {"texto", "ICMS Retido por ST"}});
+    EXPECT_EQ(HtmlDoc(page.html()).text(celula + "/option[@selected]"), "ICMS Retido por ST") << page.html();
+}
+
+// In the page a person clicks the first advance and Ctrl+clicks the third (the page's script posts
+// the click with its keys as `select`); both rows show selected, and "Adiciona no Vencimento" links
+// those two to invoice 7701.
+TEST(HostPagina, CtrlClickedAdvancesAreAddedToTheDueDates) {
+    shell::teste::PastaTemporaria pasta;
+    const std::string banco = (pasta.caminho / "adiantamentos.db").string();
+    HostPage page(banco);
+    ASSERT_TRUE(page.started()) << page.printed;
+    ASSERT_EQ(hosttest::moreAdvancesOfFarm601(banco), "");
+    page.act({{"comando", "type"}, {"alvo", "Word_Search"}, {"texto", "7701"}});
+    page.act({{"comando", "press"}, {"alvo", "btnLocaliza"}});
+    page.act({{"comando", "pick"}, {"alvo", "grd_NotasEntrada"}, {"linha", 1}});
+    page.act({{"comando", "press"}, {"alvo", "B_Altera"}});
+    page.act({{"comando", "tab"}, {"alvo", "TabSheetCusto"}});
+    page.act({{"comando", "pick"}, {"alvo", "grdTitulos"}, {"linha", 1}});
+    page.act({{"comando", "key"}, {"tecla", "Ins"}});
+    const std::string grade = "//section[contains(@class,'ativa')][@data-tela='TF_Nota_Entrada_Detalhe_Titulo_Adiantamento']"
+                              "//*[@data-nome='cxGrid1DBTableView1']";
+    ASSERT_EQ(HtmlDoc(page.html()).count(grade + "//table[@data-multi]//tr[@data-acao='pick']"), 3u) << page.html();
+    page.act({{"comando", "pick"}, {"alvo", "cxGrid1DBTableView1"}, {"linha", 1}});
+    page.act({{"comando", "select"}, {"alvo", "cxGrid1DBTableView1"}, {"linha", 3}, {"modo", "Ctrl"}});
+    {
+        const HtmlDoc d(page.html());
+        std::vector<std::string> selected;
+        for (xmlNodePtr tr : d.all(grade + "//tr[@data-acao='pick']")) selected.push_back(HtmlDoc::attribute(tr, "aria-selected"));
+        EXPECT_EQ(selected, (std::vector<std::string>{"true", "false", "true"})) << page.html();
+    }
+    page.act({{"comando", "press"}, {"alvo", "SpeedButton1"}});
+    EXPECT_EQ(HtmlDoc(page.html()).count(grade + "//tr[@data-acao='pick']"), 1u) << page.html();
+    auto s = database::openOrCreate(banco);
+    std::vector<std::string> linked;
+    for (const auto& row : s->query("SELECT T.NUMERO_TITULO FROM KORVA_FIN.TITULO_PAGAR T, KORVA_MAT.NOTA_ENTRADA N"
+                                    " WHERE T.SEQUENCIAL_NOTA_ENTRADA = N.SEQUENCIAL_NOTA_ENTRADA AND N.NOTA_ENTRADA = 7701"
+                                    " AND T.ORIGEM = 'A' ORDER BY T.NUMERO_TITULO")
+                              .rows)
+        linked.push_back(row[0].asString());
+    EXPECT_EQ(linked, (std::vector<std::string>{"AD-9103", "AD-9105"}));
+}
+
 }  // namespace

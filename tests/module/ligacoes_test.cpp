@@ -236,6 +236,10 @@ TEST(ModuleLigacoes, EveryScreenOfTheComposedModuleHasWhatItNamesAttached) {
     m.sincroniza();
     m.modulo().setClockOffset(0);  // the server's clock is the test's: the modal openings go on
     Varredura agente;
+    // The demo lists 1085 with divergences, but its stored values agree, so that closing it finds none
+    // and neither generation shows its divergences' details: its products' total is set apart from its
+    // items' sum, as a clerk's typing slip leaves it.
+    m.host().execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET TOTAL_PRODUTOS = TOTAL_PRODUTOS + 100 WHERE NOTA_ENTRADA = 1085");
 
     // The lists of both generations, with the unified invoice entry on (the demo's) and off, on three of
     // the demo's invoices: 1051 has its NF-e in the document manager (and its supplier an advance to
@@ -276,7 +280,8 @@ TEST(ModuleLigacoes, EveryScreenOfTheComposedModuleHasWhatItNamesAttached) {
                           "TF_Nota_Entrada_Detalhe_Titulo_Adiantamento", "TF_Titulo_Pagar_Detalhe", "TF_Titulo_Pagar_Detalhe_Modalidade",
                           "TF_Titulo_Pagar_Detalhe_Custo", "TF_Titulo_Pagar_Detalhe_Ocorrencia", "TF_Titulo_Pagar_Detalhe_Anexos",
                           "TF_Titulo_Pagar_Vencimentos_Notas_Entrada", "TF_GerarParcelasContasPagar", "TF_Banco",
-                          "TF_Nota_Entrada_Detalhe_Outra_Tributacao", "TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo"})
+                          "TF_Nota_Entrada_Detalhe_Outra_Tributacao", "TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo",
+                          "TF_Consulta_Divergencia_Detalhe", "TF_Consulta_Divergencia_Detalhe_Novo", "TF_Nota_Entrada_Detalhe_Ordem"})
         EXPECT_TRUE(agente.vistas.count(t)) << t << " não foi alcançada";
     EXPECT_EQ(novos, "") << "ligações ausentes:\n" << novos;
 }

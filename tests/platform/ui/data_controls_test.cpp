@@ -3,6 +3,7 @@
 #include "platform/data/MemTable.h"
 #include "platform/ui/Actions.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/ConsoleGrid.h"
 #include "platform/ui/DBControls.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/Form.h"
@@ -144,6 +145,51 @@ TEST_F(UiGrid, SelectionTitleClickAndRowsForTheConsole) {
     ASSERT_EQ(grid->VisibleRows().size(), 3u);
     EXPECT_EQ(grid->VisibleRows()[0][0], "NF 10");
     grid->ApplyBestFit();
+}
+
+// A person selects rows as on the screen: a click selects its row alone, Ctrl+click adds or takes out
+// one, Shift+click the rows from the one last clicked; the selection follows its rows through a sort,
+// and the console marks the selected rows.
+TEST_F(UiGrid, APersonSelectsSeveralRowsWithCtrlAndShiftClicks) {
+    form->Show();
+    EXPECT_THROW(ui::user::select(*form, "cxGrid1", 2, ui::ssCtrl), ui::AgentFailure);  // one row only
+    grid->MultiSelect = true;
+    const auto documentos = [this] {
+        std::vector<std::string> d;
+        for (int r : grid->SelectedRows()) d.push_back(grid->CellText(r, 0));
+        return d;
+    };
+    struct Step {
+        int row;
+        unsigned shift;
+        std::vector<std::string> selected;
+    } steps[] = {
+        {1, ui::ssNone, {"NF 10"}},
+        {3, ui::ssCtrl, {"NF 10", "NF 12"}},
+        {1, ui::ssCtrl, {"NF 12"}},
+        {2, ui::ssCtrl | ui::ssShift, {"NF 10", "NF 11", "NF 12"}},
+        {3, ui::ssShift, {"NF 10", "NF 11", "NF 12"}},
+        {2, ui::ssCtrl, {"NF 10", "NF 12"}},
+        {3, ui::ssShift, {"NF 11", "NF 12"}},
+        {1, ui::ssNone, {"NF 10"}},
+    };
+    for (const Step& s : steps) {
+        if (s.shift == ui::ssNone) ui::user::pick(*form, "cxGrid1", s.row);
+        else ui::user::select(*form, "cxGrid1", s.row, s.shift);
+        EXPECT_EQ(documentos(), s.selected) << "linha " << s.row << " com " << s.shift;
+        EXPECT_EQ(table.RecNo(), s.row);
+    }
+    ui::user::select(*form, "cxGrid1", 2, ui::ssCtrl);
+    const std::vector<std::string> lines = ui::console::gridLines(*grid, 0, 0);
+    ASSERT_GE(lines.size(), 5u);
+    EXPECT_EQ(lines[1].substr(0, 4), "1. +") << lines[1];
+    EXPECT_EQ(lines[2].substr(0, 4), "2.*+") << lines[2];
+    EXPECT_EQ(lines[3].substr(0, 4), "3.  ") << lines[3];
+    EXPECT_EQ(lines[4], "legenda: * linha atual; + linha selecionada");
+    // Sorted by value, NF 10 and NF 11 are the last two rows, and still the selected ones.
+    table.SortOnFields("VALOR");
+    EXPECT_EQ(grid->SelectedRows(), (std::vector<int>{2, 3}));
+    EXPECT_EQ(documentos(), (std::vector<std::string>{"NF 11", "NF 10"}));
 }
 
 TEST_F(UiGrid, CellButtonsShowRowByRowAndTheUserReachesThemByCaption) {
