@@ -334,21 +334,36 @@ TEST(XmlImportMaterial, ListedOrdersGiveTheDirectApplicationAndTheStockRoom) {
     }
 }
 
-// The direct-order read of the NF-e 4.00 screens checks the material's stock room in the host's stock
-// room view, which may list fewer rooms than the table holds: a room the view leaves out gives no row.
-TEST(XmlImportMaterial, TheNfe400ScreensDirectOrderReadChecksTheStockRoomInTheStockRoomView) {
-    for (Perfil p : {Perfil::V3N, Perfil::V3}) {
-        SCOPED_TRACE(DadosPerfil(p).sigla);
+// The direct-order read checks the material's stock room in the host's stock-room view, which may list
+// fewer rooms than the table holds (a room the view leaves out gives no row), except the first-generation
+// NF-e 4.00 screen's read of the one row a material is put into, which checks it in the table itself;
+// that screen's refresh of every row, like the NF-e 2.00 screen's, reads the view.
+TEST(XmlImportMaterial, TheDirectOrderReadChecksTheStockRoomInTheTableOrTheViewByScreenAndRead) {
+    struct Caso {
+        Perfil perfil;
+        bool todas;  // the refresh of every mapped row (a material typed into a mapped row)
+        int aplicacao;
+        double almoxarifado;
+    };
+    const Caso casos[] = {
+        {Perfil::V3N, false, 0, 0},
+        {Perfil::V3, false, 1, 5},
+        {Perfil::V3, true, 0, 0},
+        {Perfil::V1, false, 0, 0},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(DadosPerfil(c.perfil).sigla) + (c.todas ? " every row" : " the row"));
         CenarioMaterial m;
         m.ordem(15, 1);
         m.item(15, 10, 1, "A");
+        m.item(15, 40, 2, "A");
         m.s().execute("DROP VIEW KORVA_MAT.V_ALMOXARIFADO");
         m.s().execute("CREATE VIEW KORVA_MAT.V_ALMOXARIFADO AS SELECT CODIGO_ALMOXARIFADO, NOME, CODIGO_EMPRESA"
                       " FROM KORVA_MAT.ALMOXARIFADO WHERE CODIGO_ALMOXARIFADO <> 5");
         xmlimport::RegistraArea();
-        auto t = m.tela(p);
+        auto t = m.tela(c.perfil);
         ASSERT_NE(t->Memo_OrdemCompra, nullptr);
-        if (p == Perfil::V3N) {
+        if (c.perfil == Perfil::V3N) {
             // The order box, which the memo mirrors.
             data::MemTable& oc = *t->RxMemoryOrdemCompra;
             oc.Append();
@@ -361,9 +376,15 @@ TEST(XmlImportMaterial, TheNfe400ScreensDirectOrderReadChecksTheStockRoomInTheSt
         ASSERT_EQ(material::OrdensListadas(*t), std::vector<std::string>{"2025/15"});
         t->Confere = false;  // the row's codes, unchecked; the material's refresh runs whatever Confere
         linha(*t, "UN", 1, "10");
+        if (c.todas) {
+            linha(*t, "UN", 1, "50");  // a mapped row: typing into it refreshes every row first
+            ASSERT_TRUE(t->cxGrid1->EditCell(2, coluna(*t->cxGrid1, "ProdutoPara"), "40"));
+            t->RxMemoryData->CheckBrowseMode();
+            t->RxMemoryData->SetRecNo(1);
+        }
         EXPECT_EQ(t->ordemCompraDireta, 1);
-        EXPECT_EQ(t->RxMemoryData->FieldByName("AplicacaoDireta").AsInteger(), 0);
-        EXPECT_EQ(numero(*t, "CodigoAlmoxarifado"), 0);
+        EXPECT_EQ(t->RxMemoryData->FieldByName("AplicacaoDireta").AsInteger(), c.aplicacao);
+        EXPECT_EQ(numero(*t, "CodigoAlmoxarifado"), c.almoxarifado);
     }
 }
 

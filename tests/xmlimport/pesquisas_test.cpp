@@ -288,10 +288,12 @@ TEST(XmlImportPesquisas, TheCostObjectsAreTheUsersAndTheAccountsWhenItHasMoreTha
     data::MemTable& d = *c.tela->RxMDistribuicaoCusto;
     if (!d.Active()) d.Open();
     EXPECT_EQ(pesquisaGrid(*c.tela, 9), "") << "no distribution row, nothing opens";
+    // A share without its account: the user's objects, unnarrowed.
     for (auto [conta, esperados] :
-         {std::pair{9001.0, std::vector<std::string>{"2", "3"}}, std::pair{9002.0, std::vector<std::string>{"1", "2", "3"}}}) {
+         {std::pair{0.0, std::vector<std::string>{"1", "2", "3"}}, std::pair{9001.0, std::vector<std::string>{"2", "3"}},
+          std::pair{9002.0, std::vector<std::string>{"1", "2", "3"}}}) {
         d.Append();
-        d.FieldByName("CodigoContaContabil").SetAsFloat(conta);
+        if (conta != 0) d.FieldByName("CodigoContaContabil").SetAsFloat(conta);
         d.Post();
         std::vector<std::string> codigos;
         c.agente.expectForm("TF_PesquisaGlobal5", lista(&codigos, esperados.back()));
@@ -405,6 +407,37 @@ TEST(XmlImportPesquisas, WithoutARuleTheCfopListIsTheNaturesOfTheSuppliersSideOf
         c.agente.expectForm("TF_PesquisaGlobal5", lista(&codigos));
         pesquisaGrid(*c.tela, 1);
         EXPECT_EQ(codigos, k.codigos);
+        EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.pending());
+    }
+}
+
+// The first-generation screens' cell check finds the supplier by its CGC, where the NF-e 4.00 screen's
+// look-up goes through the issuer's entity: a supplier in the company's state whose CGC is not the
+// issuer's is another state's to the cell and the company's own to the look-up.
+TEST(XmlImportPesquisas, TheFirstGenerationCfopCellFindsTheSupplierByItsCgcAndTheNfe400LookUpByTheEntity) {
+    for (Perfil p : {Perfil::V3, Perfil::V1}) {
+        SCOPED_TRACE(DadosPerfil(p).sigla);
+        CenarioRegras c(p);
+        Pesquisa5 p5;
+        c.s().execute("UPDATE KORVA_MAT.FORNECEDOR SET UF = 'MT', CGC = '11222333000181'");
+        c.linha("1202", {{"CfopPara", "2102"}});
+        c.confere();
+        if (p == Perfil::V3)
+            esperaRecusa(c, "CfopPara", "1102", "CFOP Inválido, ou não cadastrado!", ui::mtWarning);
+        else
+            esperaRecusa(c, "CfopPara", "1102", "CFOP inválido.", ui::mtInformation, "CFOP");
+        c.t().Cancel();
+        if (p != Perfil::V3) continue;
+        ui::DBGrid& g = *c.tela->cxGrid1;
+        g.SetFocusedRow(1);
+        g.SetFocusedColumn(coluna(g, "CfopPara"));
+        std::vector<std::string> codigos;
+        c.agente.expectForm("TF_PesquisaGlobal5", lista(&codigos));
+        ASSERT_TRUE(g.ShowEditor());
+        int tecla = kF3;
+        g.KeyDownDefault(tecla, ui::ssNone);
+        g.HideEditor(false);
+        EXPECT_EQ(codigos, (std::vector<std::string>{"1102", "1202", "1352", "1353", "1403"}));
         EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.pending());
     }
 }

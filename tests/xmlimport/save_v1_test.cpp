@@ -315,6 +315,28 @@ TEST(XmlImportSaveV1, AFailureInsideTheTransactionLeavesNothingAndShowsNoSuccess
     EXPECT_FALSE(c.ctx.chaveAcesso.empty());  // the key stays for the next attempt
 }
 
+// A CT-e's billing entries come without a value for the clerk to type: the save reads every
+// instalment's value, so one still empty stops it and undoes what was written.
+TEST(XmlImportSaveV1, AnInstalmentLeftWithoutAValueStopsTheSaveAndLeavesNothing) {
+    CenarioV1 c;
+    auto f = c.v1(true);
+    f->ValorTotal = "100.00";
+    CenarioV1::linha(*f, "10", 100);
+    CenarioGravacao::titulo(*f, 100, 77);
+    data::MemTable& t = *f->RxMTitulos;
+    t.Append();
+    t.FieldByName("Fornecedor").SetAsFloat(77);
+    t.Post();
+    const double notas = c.linhas("KORVA_MAT.NOTA_ENTRADA"), titulos = c.linhas("KORVA_FIN.TITULO_PAGAR");
+    const std::optional<std::string> r = CenarioGravacao::grava(*f);
+    ASSERT_TRUE(r.has_value());
+    EXPECT_NE(r->find("não é um valor numérico válido"), std::string::npos) << *r;
+    EXPECT_EQ(c.linhas("KORVA_MAT.NOTA_ENTRADA"), notas);
+    EXPECT_EQ(c.linhas("KORVA_FIN.TITULO_PAGAR"), titulos);
+    EXPECT_FALSE(c.s().inTransaction());
+    EXPECT_TRUE(c.agente.done());  // no success box
+}
+
 TEST(XmlImportSaveV1, RunWithoutAUserItShowsNothingRaisesItsRefusalsAndMovesTheFile) {
     {
         SCOPED_TRACE("saved in the batch");

@@ -21,7 +21,7 @@ const PerfilMaterial kPerfis[] = {
      {kVAlmoxarifado, kVAlmoxarifado}, {kVAlmoxarifado, kVAlmoxarifado}, true, false,
      RateioTodas::Sempre, "geraRateioOrdemCompraMaterial", true, false, kSemMaterial, kUnidade},
     {Perfil::V3, false, true, false, true, true, SemMaterial::Caixa, SemMaterial::Caixa, false,
-     {kVAlmoxarifado, kVAlmoxarifado}, {kVAlmoxarifado, kVAlmoxarifado}, false, false,
+     {kAlmoxarifado, kVAlmoxarifado}, {kVAlmoxarifado, kVAlmoxarifado}, false, false,
      RateioTodas::ComOrdens, "rateiaCustoOrdemCompra", true, false, kSemMaterial, kUnidade},
     {Perfil::V2N, false, false, false, false, false, SemMaterial::CaixaTraco, SemMaterial::CaixaTraco, true,
      {kVAlmoxarifado, kVAlmoxarifado}, {kAlmoxarifado, kAlmoxarifado}, false, false,

@@ -108,10 +108,11 @@ std::string listaContas(long long m) {
 std::string listaObjetos(TF_Mapeamento& tela) {
     data::MemTable* d = tela.RxMDistribuicaoCusto;
     if (!d || !d->Active() || d->IsEmpty()) return "";
+    // A share without its account yet reads no account, so nothing narrows the user's cost objects.
     const data::Field& conta = d->FieldByName("CodigoContaContabil");
-    if (conta.IsNull()) return "";
     const shell::ContaContabil cc =
-        shell::LeContaContabil(Banco(), db::Value(conta.AsFloat()), db::Value(EmpresaImportacao(tela)));
+        conta.IsNull() ? shell::ContaContabil{}
+                       : shell::LeContaContabil(Banco(), db::Value(conta.AsFloat()), db::Value(EmpresaImportacao(tela)));
     std::string sql =
         "SELECT O.CODIGO_OBJETO_CUSTO \"Código\", O.DESCRICAO \"Descrição\" FROM KORVA_GER.OBJETO_CUSTO O"
         " WHERE O.ATIVO = 1 AND O.CODIGO_OBJETO_CUSTO IN (SELECT OCF.CODIGO_OBJETO_CUSTO"

@@ -122,8 +122,8 @@ struct ListaCfop {
     std::string tipoNatureza;
 };
 
-std::string tipoNaturezaPadrao(TF_Mapeamento& tela) {
-    const double fornecedor = FornecedorEmitente(tela);
+std::string tipoNaturezaPadrao(TF_Mapeamento& tela, bool pesquisa) {
+    const double fornecedor = FornecedorEmitente(tela, pesquisa);
     const auto lido = engine::Consulta("SELECT UF FROM KORVA_MAT.FORNECEDOR WHERE CODIGO_FORNECEDOR = :F",
                                        {{"F", fornecedor}});
     const db::ResultSet& f = *lido;
@@ -136,7 +136,8 @@ std::string tipoNaturezaPadrao(TF_Mapeamento& tela) {
     return ufFornecedor == ufEmpresa ? "DE" : "FE";
 }
 
-ListaCfop listaPermitida(TF_Mapeamento& tela) {
+// pesquisa: the list the CFOP look-up offers (otherwise the one the cell checks a code against).
+ListaCfop listaPermitida(TF_Mapeamento& tela, bool pesquisa) {
     ListaCfop l;
     if (!Eh(tela, Perfil::V1)) {
         regraCfop(tela);
@@ -151,7 +152,7 @@ ListaCfop listaPermitida(TF_Mapeamento& tela) {
         if (l.digito) return l;
         if (Eh(tela, Perfil::V3N) && excecaoInterestadual(tela)) return l;
     }
-    l.tipoNatureza = tipoNaturezaPadrao(tela);
+    l.tipoNatureza = tipoNaturezaPadrao(tela, pesquisa);
     return l;
 }
 
@@ -189,9 +190,10 @@ double EmpresaImportacao(TF_Mapeamento& tela) {
     return tela.CodigoEmpresa;
 }
 
-double FornecedorEmitente(TF_Mapeamento& tela) {
-    // The NF-e 4.00 screens find the supplier through the issuer's entity; the others by its CGC.
-    const bool entidade = Eh(tela, Perfil::V3N) || Eh(tela, Perfil::V3);
+double FornecedorEmitente(TF_Mapeamento& tela, bool pesquisa) {
+    // The NF-e 4.00 screens find the supplier through the issuer's entity, except the first-generation
+    // one's cell check, which reads it by its CGC as the other screens do.
+    const bool entidade = Eh(tela, Perfil::V3N) || (Eh(tela, Perfil::V3) && pesquisa);
     const char* sql = entidade ? "SELECT MIN(F.CODIGO_FORNECEDOR) FROM KORVA_MAT.FORNECEDOR F, KORVA_VEN.ENTIDADE E"
                                  " WHERE E.ID_ENTIDADE = F.ID_ENTIDADE AND E.CPF_CNPJ = :CNPJ"
                                : "SELECT MIN(CODIGO_FORNECEDOR) FROM KORVA_MAT.FORNECEDOR WHERE CGC = :CNPJ";
@@ -236,7 +238,7 @@ void validaCfopOperacao(TF_Mapeamento& tela) {
     Aviso("O CFOP informado " + cfop + kFinalDirecao[exigido]);
 }
 
-std::string SqlListaCfop(TF_Mapeamento& tela) { return sqlLista(listaPermitida(tela)); }
+std::string SqlListaCfop(TF_Mapeamento& tela) { return sqlLista(listaPermitida(tela, true)); }
 
 // The own CFOP as it is set (the new value is readable): an empty code is always taken.
 void ValidaCfopPara(TF_Mapeamento& tela, data::Field& campo) {
@@ -244,7 +246,7 @@ void ValidaCfopPara(TF_Mapeamento& tela, data::Field& campo) {
     if (cfop.empty()) return;
     if (Eh(tela, Perfil::V1)) {
         ListaCfop padrao;
-        padrao.tipoNatureza = tipoNaturezaPadrao(tela);
+        padrao.tipoNatureza = tipoNaturezaPadrao(tela, false);
         if (!naLista(padrao, cfop)) Informa(tela, "CFOP inválido.", "CFOP");
         // The nature's default IPI code replaces the row's, under the IPI cell's own rules.
         const db::Value ipi = engine::Escalar(
@@ -252,7 +254,7 @@ void ValidaCfopPara(TF_Mapeamento& tela, data::Field& campo) {
         if (!ipi.isNull()) Item(tela, "IpiPara").SetAsString(ipi.asString());
         return;
     }
-    if (naLista(listaPermitida(tela), cfop)) return;
+    if (naLista(listaPermitida(tela, false), cfop)) return;
     validaCfopOperacao(tela);
     if (Eh(tela, Perfil::V3N)) Levanta("CFOP Inválido, ou não cadastrado!");
     Aviso("CFOP Inválido, ou não cadastrado!");

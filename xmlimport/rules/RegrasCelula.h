@@ -26,8 +26,9 @@ void regraCfop(engine::TF_Mapeamento& tela);
 // it for every row, through the hook of that name.
 void validaCfopOperacao(engine::TF_Mapeamento& tela);
 
-// The supplier the CFOP list is read for (0 when the issuer is none), the company of the import.
-double FornecedorEmitente(engine::TF_Mapeamento& tela);
+// The supplier the CFOP list is read for (0 when the issuer is none), for the look-up or for the cell's
+// check; the company of the import.
+double FornecedorEmitente(engine::TF_Mapeamento& tela, bool pesquisa);
 double EmpresaImportacao(engine::TF_Mapeamento& tela);
 
 // The look-up text of the CFOPs the current row may take (look-up 1); runs the rule first.

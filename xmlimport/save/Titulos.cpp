@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/data/Errors.h"
 #include "platform/data/FormatFloat.h"
 #include "platform/data/FormatSettings.h"
 #include "shell/Rotinas.h"
@@ -173,6 +174,11 @@ void GravaTitulos(TF_Mapeamento& tela) {
     for (std::size_t i = 0; i < titulos.size(); ++i) {
         const Titulo& x = titulos[i];
         checaFornecedorAtivo(tela, x);
+        // The first-generation saves read each instalment's value from the grid's text: one left
+        // without a value (a CT-e's billing entries come so) stops the save, whose handler undoes what
+        // was written, rather than leaving a payable title of no value.
+        if (x.valor.isNull() && (Eh(tela, Perfil::V3) || Eh(tela, Perfil::V1)))
+            throw data::ConversionError("'' não é um valor numérico válido");
         // Only the current NF-e 4.00 screen offers the supplier's advance titles.
         const double titulo = x.adiantamento && Eh(tela, Perfil::V3N) ? vinculaAdiantamento(tela, x)
                                                                        : insereTitulo(tela, x, i, empresa, local);
