@@ -120,6 +120,7 @@ TEST(PayablesModalidadeLeitor, SettingsAreAppliedAsTheRegisterMeansThem) {
         {db::Value(115200), db::Value(), "Par", "hardware", 19200, sys::StopBits::Two, sys::Parity::Even, sys::FlowControl::Hardware},
         {db::Value(38400), db::Value(1.5), "Marca", "Software", 38400, sys::StopBits::OneAndHalf, sys::Parity::Mark,
          sys::FlowControl::Software},
+        {db::Value(14400), db::Value(1), "Nenhum", "Nenhum", 14400, sys::StopBits::One, sys::Parity::None, sys::FlowControl::None},
         {db::Value(4800), db::Value(1), "Nenhum", "Nenhum", 4800, sys::StopBits::One, sys::Parity::None, sys::FlowControl::None},
     };
     for (const Caso& k : casos) {
@@ -266,8 +267,8 @@ TEST(PayablesModalidadeLeitor, TheSetupDialogReopensThePortWithWhatTheClerkChose
                                          {"cbParidade", "Paridade"}, {"cbFluxo", "Controle de fluxo"}})
                 EXPECT_EQ(ui::user::find(d, rotulo), d.FindComponent(lista)) << rotulo;
             const auto* velocidades = dynamic_cast<ui::ComboBox*>(d.FindComponent("cbVelocidade"));
-            EXPECT_EQ(velocidades->Items, (std::vector<std::string>{"1200", "2400", "4800", "9600", "19200", "38400", "57600",
-                                                                   "115200"}));
+            EXPECT_EQ(velocidades->Items, (std::vector<std::string>{"1200", "2400", "4800", "9600", "14400", "19200", "38400",
+                                                                   "57600", "115200"}));
             EXPECT_EQ(velocidades->Text(), "4800");
             EXPECT_EQ(dynamic_cast<ui::ComboBox*>(d.FindComponent("cbBitsDados"))->Items,
                       (std::vector<std::string>{"5", "6", "7", "8"}));
