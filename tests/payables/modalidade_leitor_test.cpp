@@ -307,3 +307,36 @@ TEST(PayablesModalidadeLeitor, TheSetupDialogReopensThePortWithWhatTheClerkChose
     naModalidade(c, [&](ui::Form&) { EXPECT_EQ(porta(c).Settings.baudRate, 4800); });
     EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
 }
+
+// The port stays open while the form is hidden between openings: a line read then waits in the edit of
+// the row's bank tab; the next showing opens the port again from the settings.
+TEST(PayablesModalidadeLeitor, ThePortStaysOpenWhileTheFormIsHidden) {
+    Terminal t;
+    CenarioModalidade c;
+    parametros(c, "COM7", db::Value(9600), db::Value(1), "Nenhum");
+    linha(c, 33, "30");
+    c.naTela([&](payables::TF_Titulo_Pagar_Detalhe& d) {
+        c.agente.expectForm("TF_Titulo_Pagar_Detalhe_Modalidade", [&](ui::Form& f) {
+            if (c.m().State() != data::DataSetState::Browse) c.m().Cancel();
+            f.Close();
+        });
+        ui::user::tab(d, "TabSheet4");
+        ui::user::press(d, "SpeedButton2");
+        ASSERT_FALSE(c.f().Visible());
+        EXPECT_TRUE(porta(c).Connected());
+        EXPECT_EQ(rotulo(c, "lblCodBarraSantander"), "Leitor CodBar ativado");
+        t.envia("34191\r\n");
+        le(c);
+        EXPECT_EQ(c.f().Controle("edtCodBarSantander")->Text(), "34191");
+        c.s().execute("UPDATE KORVA_PCP.PARAMETRO_BALANCA SET BITS_SEGUNDOS_LEITOR = 4800");
+        c.agente.expectForm("TF_Titulo_Pagar_Detalhe_Modalidade", [&](ui::Form& f) {
+            EXPECT_EQ(porta(c).Settings.baudRate, 4800);
+            EXPECT_EQ(c.f().Controle("edtCodBarSantander")->Text(), "") << "the showing empties the entry";
+            if (c.m().State() != data::DataSetState::Browse) c.m().Cancel();
+            f.Close();
+        });
+        ui::user::press(d, "SpeedButton2");
+    });
+    EXPECT_EQ(t.velocidade(), B4800);
+    EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
+}
