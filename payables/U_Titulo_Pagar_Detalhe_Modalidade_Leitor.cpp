@@ -48,7 +48,9 @@ private:
     ui::ComboBox* campo(const std::string& nome, const std::string& rotulo) {
         auto* l = ui::make<ui::Label>(this, "lbl" + nome, this);
         l->SetCaption(rotulo);
-        return ui::make<ui::ComboBox>(this, "cb" + nome, this);
+        auto* lista = ui::make<ui::ComboBox>(this, "cb" + nome, this);
+        l->FocusControl = lista;  // the label names the list beside it
+        return lista;
     }
 };
 
@@ -71,6 +73,10 @@ bool dialogoDaPorta(ui::Component* dono, sys::SerialSettings& s) {
     for (const char* p : kParidades) d->Paridade->Items.push_back(p);
     for (const char* p : kFluxos) d->Fluxo->Items.push_back(p);
     for (const char* p : kParadas) d->BitsParada->Items.push_back(p);
+    // The speeds offered are those the port can take; another one typed is tried as it stands.
+    for (int v : {110, 300, 600, 1200, 2400, 4800, 9600, 14400, 19200, 38400, 56000, 57600, 115200})
+        if (sys::SerialPort::SupportedBaudRate(v)) d->Velocidade->Items.push_back(std::to_string(v));
+    for (int b = 5; b <= 8; ++b) d->BitsDados->Items.push_back(std::to_string(b));
     if (d->ShowModal() != ui::mrOk) return false;
     s.port = shell::AparaTexto(d->Porta->Text());
     s.baudRate = int(shell::TextoParaFloat(d->Velocidade->Text(), s.baudRate));

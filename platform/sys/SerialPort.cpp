@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -29,6 +30,33 @@ speed_t speedOf(int rate) {
     }
 }
 
+// 14400 bits per second, which readers use, has no termios constant: Linux takes it as an arbitrary
+// speed through the termios2 call (the kernel's own layout, declared here as <asm/termbits.h> clashes
+// with <termios.h>).
+struct Termios2 {
+    tcflag_t c_iflag, c_oflag, c_cflag, c_lflag;
+    cc_t c_line;
+    cc_t c_cc[19];
+    speed_t c_ispeed, c_ospeed;
+};
+constexpr tcflag_t kOutraVelocidade = 0010000;  // BOTHER
+constexpr int kVelocidadeLivre = 14400;
+
+bool velocidadeLivre(int fd, int rate) {
+#if defined(__linux__) && defined(_IOR) && defined(_IOW)
+    Termios2 t{};
+    if (::ioctl(fd, _IOR('T', 0x2A, Termios2), &t) != 0) return false;
+    t.c_cflag &= ~tcflag_t(CBAUD);
+    t.c_cflag |= kOutraVelocidade;
+    t.c_ispeed = t.c_ospeed = speed_t(rate);
+    return ::ioctl(fd, _IOW('T', 0x2B, Termios2), &t) == 0;
+#else
+    (void)fd;
+    (void)rate;
+    return false;
+#endif
+}
+
 std::string upper(std::string s) {
     for (char& c : s) c = char(std::toupper((unsigned char)c));
     return s;
@@ -40,7 +68,7 @@ SerialPort::~SerialPort() {
     if (fd_ >= 0) ::close(fd_);
 }
 
-bool SerialPort::SupportedBaudRate(int rate) { return rate != 14400 && speedOf(rate) != B0; }
+bool SerialPort::SupportedBaudRate(int rate) { return rate == kVelocidadeLivre || speedOf(rate) != B0; }
 
 std::string SerialPort::DevicePath(const std::string& port) {
     const std::string nome = upper(port);
@@ -76,7 +104,9 @@ void SerialPort::configure() {
     termios t{};
     if (::tcgetattr(fd_, &t) != 0) throw SerialError("A porta " + Settings.port + " não é uma porta serial");
     ::cfmakeraw(&t);
-    const speed_t v = speedOf(Settings.baudRate);
+    const bool livre = Settings.baudRate == kVelocidadeLivre;
+    // The line's other settings go first at a standard speed; the free one is set after them.
+    const speed_t v = livre ? B9600 : speedOf(Settings.baudRate);
     if (v == B0) throw SerialError("Velocidade não suportada na porta " + Settings.port);
     ::cfsetispeed(&t, v);
     ::cfsetospeed(&t, v);
@@ -121,6 +151,8 @@ void SerialPort::configure() {
         const bool igual = ::tcgetattr(fd_, &atual) == 0 && ::cfgetospeed(&atual) == ::cfgetospeed(&t) && erro == EINVAL;
         if (!igual) throw SerialError("Não foi possível configurar a porta " + Settings.port + ": " + std::strerror(erro));
     }
+    if (livre && !velocidadeLivre(fd_, Settings.baudRate))
+        throw SerialError("Velocidade não suportada na porta " + Settings.port + ": " + std::strerror(errno));
 }
 
 void SerialPort::Close() {

@@ -64,7 +64,7 @@ public:
 
     // The device path of a port name.
     static std::string DevicePath(const std::string& port);
-    // Speeds the port accepts (bits per second).
+    // Speeds the port accepts (bits per second): the termios ones and 14400, set as a free speed.
     static bool SupportedBaudRate(int rate);
 
 private:

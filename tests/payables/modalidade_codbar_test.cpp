@@ -604,7 +604,9 @@ TEST(PayablesModalidadeCodBar, TheSlipsDueDateFollowsItsFactorInTheCycleOfTheTit
         CenarioModalidade c({{"DATA_EMISSAO", db::Value::dateTime(k.emissao)}});
         santander(c);
         c.m().FieldByName("FATOR_VENCIMENTO").SetAsString(k.fator);
-        digita(c, "dbtTipoCodBarSantander", "7");  // the grid rebuilt from the row
+        c.f().Controle("lblTipoCodBarSantander")->SetCaption("");
+        digita(c, "dbtTipoCodBarSantander", "7");  // the type's exit names it and rebuilds the grid from the row
+        EXPECT_EQ(c.f().Controle("lblTipoCodBarSantander")->Caption(), "Santander padrão") << k.fator;
         EXPECT_EQ(c.f().Controle("lblVencimentoBoleto_dbeCampoBoletoSantander")->Caption(), k.mostrado) << k.fator;
         EXPECT_EQ(c.campo("FATOR_VENCIMENTO"), k.fator) << "the row keeps the factor";
     }
@@ -671,41 +673,43 @@ struct PesquisaDeBancos {
 TEST(PayablesModalidadeCodBar, EverySupplierBankLookUpWritesTheCodeAndRunsItsEditsExit) {
     struct Caso {
         int banco;
+        const char* codigo;  // the payment form whose sheet holds the edit
         const char* leiaute;
         const char* edit;
         const char* pesquisa;
         const char* rotulo;  // settlement sheets: the bank's name beside the code
     };
     const Caso casos[] = {
-        {1, "CNAB 240", "dbtCodBancoFornBB", "psqBancoBB", "lblBancoForn"},
-        {1, "CNAB 240", "dbeCodBancoForn", "psqBancoBB1", nullptr},
-        {356, "CNAB 240", "dbtCodBancoFornReal", "psqBancoReal", "lblBancoFornReal"},
-        {356, "CNAB 240", "dbeCodBancoFornReal", "psqBancoReal1", nullptr},
-        {409, "CNAB 240", "dbtCodBancoFornUnb", "psqBancoUnb", "lblBancoFornUnb"},
-        {409, "CNAB 240", "dbeCodBancoFornUnb", "psqBancoUnb1", nullptr},
-        {745, "CNAB 240", "dbtCodBancoFornCtb", "psqBancoCtb", "lblBancoFornCtb"},
-        {745, "CNAB 240", "dbeCodBancoFornCtb", "psqBancoCtb1", nullptr},
-        {341, "CNAB 240", "dbtCodBancoFornItau", "psqBancoItau", "lblBancoFornItau"},
-        {341, "CNAB 240", "dbeCodBancoFornItau", "psqBancoItau1", nullptr},
-        {33, "CNAB 240", "dbtCodBancoFornSantander", "psqBancoSantander", "lblBancoFornSantander"},
-        {33, "CNAB 240", "dbeCodBancoFornSantander", "psqBancoSantander1", nullptr},
-        {237, "CNAB 240", "dbtCodBancoFornBradesco", "psqBancoBradesco1", "lblBancoFornBradesco"},
-        {237, "CNAB 240", "dbeCodBancoFornBradesco", "psqBancoBradesco", nullptr},
-        {237, "PAGFOR", "edBanco", "B_Banco_Pagfor", "lbbanco"},
-        {756, "CNAB 240", "DBEdtCodBancoFornSicoob", "SpBBancoFornSicoob", "LblBancoFornSicoob"},
-        {637, "CNAB 240", "edtSofisaBancoFornecedor", "btnSofisaBancoFornecedor", nullptr},
-        {637, "CNAB 240", "edtSofisaBancoFornecedorTT", "btnSofisaBancoTT", "LblBancoFornSofisa"},
-        {41, "CNAB 240", "edtBanrisulBancoFornecedor", "btnBanrisulBancoFornecedor", nullptr},
-        {41, "CNAB 240", "edtBanrisulBancoFornecedorTT", "btnBanrisulBancoTT", "LblBancoFornBanrisul"},
-        {422, "CNAB 240", "edtSafraBancoFornecedor", "btnSafraBancoFornecedor", nullptr},
-        {422, "CNAB 240", "edtSafraBancoFornecedorTT", "btnSafraBancoTT", "LblBancoFornSafra"},
+        {1, "30", "CNAB 240", "dbtCodBancoFornBB", "psqBancoBB", "lblBancoForn"},
+        {1, "03", "CNAB 240", "dbeCodBancoForn", "psqBancoBB1", nullptr},
+        {356, "30", "CNAB 240", "dbtCodBancoFornReal", "psqBancoReal", "lblBancoFornReal"},
+        {356, "03", "CNAB 240", "dbeCodBancoFornReal", "psqBancoReal1", nullptr},
+        {409, "30", "CNAB 240", "dbtCodBancoFornUnb", "psqBancoUnb", "lblBancoFornUnb"},
+        {409, "03", "CNAB 240", "dbeCodBancoFornUnb", "psqBancoUnb1", nullptr},
+        {745, "081", "CNAB 240", "dbtCodBancoFornCtb", "psqBancoCtb", "lblBancoFornCtb"},
+        {745, "071", "CNAB 240", "dbeCodBancoFornCtb", "psqBancoCtb1", nullptr},
+        {341, "30", "CNAB 240", "dbtCodBancoFornItau", "psqBancoItau", "lblBancoFornItau"},
+        {341, "03", "CNAB 240", "dbeCodBancoFornItau", "psqBancoItau1", nullptr},
+        {33, "30", "CNAB 240", "dbtCodBancoFornSantander", "psqBancoSantander", "lblBancoFornSantander"},
+        {33, "03", "CNAB 240", "dbeCodBancoFornSantander", "psqBancoSantander1", nullptr},
+        {237, "30", "CNAB 240", "dbtCodBancoFornBradesco", "psqBancoBradesco1", "lblBancoFornBradesco"},
+        {237, "03", "CNAB 240", "dbeCodBancoFornBradesco", "psqBancoBradesco", nullptr},
+        {237, "31", "PAGFOR", "edBanco", "B_Banco_Pagfor", "lbbanco"},
+        {756, "30", "CNAB 240", "DBEdtCodBancoFornSicoob", "SpBBancoFornSicoob", "LblBancoFornSicoob"},
+        {637, "03", "CNAB 240", "edtSofisaBancoFornecedor", "btnSofisaBancoFornecedor", nullptr},
+        {637, "30", "CNAB 240", "edtSofisaBancoFornecedorTT", "btnSofisaBancoTT", "LblBancoFornSofisa"},
+        {41, "03", "CNAB 240", "edtBanrisulBancoFornecedor", "btnBanrisulBancoFornecedor", nullptr},
+        {41, "30", "CNAB 240", "edtBanrisulBancoFornecedorTT", "btnBanrisulBancoTT", "LblBancoFornBanrisul"},
+        {422, "DOC", "CNAB 240", "edtSafraBancoFornecedor", "btnSafraBancoFornecedor", nullptr},
+        {422, "COB", "CNAB 240", "edtSafraBancoFornecedorTT", "btnSafraBancoTT", "LblBancoFornSafra"},
     };
     for (const Caso& k : casos) {
         CenarioModalidade c;
         PesquisaDeBancos pesquisa;
         leiautes(c);  // bank 33's default type is 7
         if (std::string(k.leiaute) != "CNAB 240") c.modalidades.banco(k.banco, k.leiaute);
-        c.nova(k.banco, "01", k.leiaute);
+        c.nova(k.banco, k.codigo, k.leiaute);
+        c.f().Show();
         int linhas = 0;
         c.agente.expectForm("TF_PesquisaGlobal", [&linhas](ui::Form& f) {
             auto& p = dynamic_cast<shell::forms::TF_PesquisaGlobal&>(f);
@@ -713,7 +717,7 @@ TEST(PayablesModalidadeCodBar, EverySupplierBankLookUpWritesTheCodeAndRunsItsEdi
             ASSERT_TRUE(p.Query.Locate("Código", data::Variant(33)));
             ui::user::press(f, "B_OK");
         });
-        c.f().Controle(k.pesquisa)->Click();
+        ui::user::press(c.f(), k.pesquisa);
         EXPECT_TRUE(c.agente.done()) << k.edit << testing::PrintToString(c.agente.failures());
         EXPECT_EQ(linhas, 12) << k.edit << ": every bank of the register";
         EXPECT_EQ(c.campo("CODIGO_BANCO_FORNECEDOR"), "33") << k.edit;

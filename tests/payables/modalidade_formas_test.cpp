@@ -15,8 +15,10 @@ using namespace payables_teste;
 
 namespace {
 
+// The clerk picks the selector's item by its text, on the form shown.
 void escolhe(CenarioModalidade& c, const std::string& seletor, int item) {
-    c.f().C<ui::DBComboBox>(seletor)->Select(item);
+    if (!c.f().Visible()) c.f().Show();
+    ui::user::type(c.f(), seletor, c.f().C<ui::DBComboBox>(seletor)->Items.at(size_t(item)));
 }
 
 void escolheListada(CenarioModalidade& c, const std::string& seletor, const std::string& codigo) {
@@ -25,7 +27,8 @@ void escolheListada(CenarioModalidade& c, const std::string& seletor, const std:
     int i = 0;
     for (lista.First(); !lista.Eof(); lista.Next(), ++i)
         if (lista.FieldByName("MODALIDADE_PAGAMENTO").AsString() == codigo) {
-            l->Select(i);
+            if (!c.f().Visible()) c.f().Show();
+            ui::user::type(c.f(), seletor, l->ListTexts().at(size_t(i)));
             return;
         }
     FAIL() << "sem o código " << codigo;
@@ -134,7 +137,9 @@ TEST(PayablesModalidadeFormas, SideEffectsOfTheChoices) {
     {
         // HSBC federal taxes on a row without supplier bank: 399, the INSS code shown; another choice hides it.
         CenarioModalidade c;
+        c.s().execute("UPDATE KORVA_MAT.FORNECEDOR SET CODIGO_BANCO = NULL WHERE CODIGO_FORNECEDOR = 100");
         c.nova(399, "");
+        c.f().Show();
         c.m().FieldByName("CODIGO_BANCO_FORNECEDOR").Clear();
         escolhe(c, "DBComboBox2", 5);
         EXPECT_EQ(c.campo("CODIGO_BANCO_FORNECEDOR"), "399");
