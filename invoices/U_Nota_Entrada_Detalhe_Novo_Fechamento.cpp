@@ -117,11 +117,10 @@ void TF_Nota_Entrada_Detalhe_Novo::ConfereNota() {
     RecusaGeradaAutomaticamente(r);
     // 10. An outgoing return NF-e tied to the invoice.
     VerificaNotaDevolucao(r, chave, PerfilFechamentoNovo());
-    // 13a, 14. The checks only read, and their boxes come before the action's transaction opens.
+    // 13a, 14. These checks only read: their boxes come before the action's transaction opens.
     if (!fechar) {
         if (verificaInventarioFechado("Reabrir")) ui::Abort();
         if (verificaApuracaoFechada(chave)) ui::Abort();
-        if (verificaAprovacaoTitulos()) ui::Abort();
     } else if (verificaInventarioFechado("Fechar")) {
         ui::Abort();
     }
@@ -137,7 +136,9 @@ void TF_Nota_Entrada_Detalhe_Novo::ConfereNota() {
         const bool comLotes = PreparaLotesDevolucao(s, chave, PerfilFechamentoNovo());
         if (comLotes) FinalizaLotesDevolucao(s, PerfilFechamentoNovo());
         if (!fechar) {
-            // 13.
+            // 13e. (it stages the titles in an IN-list, which the transaction takes back on a refusal)
+            if (verificaAprovacaoTitulos()) ui::Abort();
+            // 13b-d, f.
             EscritasReabertura(s, chave, comLotes,
                                {{"NOTA_ENTRADA", data::ToDbValue(F("NOTA_ENTRADA").Value())},
                                 {"SERIE", data::ToDbValue(F("SERIE").Value())}},

@@ -3,7 +3,9 @@
 // reclassification.
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <stdexcept>
+#include <tuple>
 
 #include "invoices/FechamentoNota.h"
 #include "invoices/ReclassificacaoWebhook.h"
@@ -57,10 +59,11 @@ void TF_Nota_Entrada_Detalhe_Novo::RecusaSemSolicitante() {
     ui::Abort();
 }
 
-// The validation in the database reads the invoice's stored row, so the values typed are written
-// first, inside a transaction: a closed result is saved in that same transaction (a failing webhook
-// rolls all of it back); a divergent one is stored with its divergences unless the requester check
-// refuses, which rolls everything back. Every box comes after the transaction has ended.
+// The validation in the database reads the invoice's stored row, so it is first run on the values
+// typed written inside a transaction that is always rolled back. The save then runs the record's
+// own checks once, on the status found, and the validation again on what it stores, in the save's
+// transaction: a refusal of the requester check saves nothing, a failing webhook leaves the
+// database as it was, and every box comes after the transaction has ended.
 bool TF_Nota_Entrada_Detalhe_Novo::GravaValidandoDigitado() {
     data::Query& r = Registro();
     db::Session& s = r.Session();
@@ -71,59 +74,77 @@ bool TF_Nota_Entrada_Detalhe_Novo::GravaValidandoDigitado() {
     data::Variant antes[5];
     for (int i = 0; i < 5; ++i) antes[i] = F(nomes[i]).Value();
     const std::string enviaAntes = EnviaWebHooks;
-    // Into the cache first: the record's own checks and their boxes come before the transaction.
-    if (editando(r)) r.Post();
-    const bool propria = !s.inTransaction();
-    if (propria) s.startTransaction();
-    data::UpdatesJournal digitados;
-    const auto desfaz = [&] {
-        if (propria && s.inTransaction()) s.rollback();
-        digitados.Restore();
+    const auto restaura = [&] {
         if (!editando(r)) r.Edit();
         for (int i = 0; i < 5; ++i) F(nomes[i]).SetValue(antes[i]);
         EnviaWebHooks = enviaAntes;
     };
-    bool mostra = false, fechada = false;
-    try {
-        r.ApplyUpdates();
-        r.CommitUpdates();
-        const auto [obrigatoria, advertencia] = ContaDivergencias();
-        DesfechoValidacao(
-            r, obrigatoria, advertencia, EnviaWebHooks, [this] { ReabreDaNota(Q_Compra); },
-            [&] {
-                if (ModoImportacaoXML())
-                    encontrouDivergencia = true;
-                else
-                    mostra = true;
-            },
-            b_baixar, b_reabrir, BaixarDivergncias1, ReabrirDivergncias1);
-        if (F("SITUACAO").AsString() == "F") {
-            // 3. (nothing of step 2 applies to a closed invoice)
-            Transacao([&r] { r.Post(); }, false, [this] { Altera(); });
-            fechada = true;
+    bool obrigatoria = false, advertencia = false;
+    if (editando(r)) {
+        // Into the cache without the record's events: they run at the save.
+        const data::DataSetEvent antesGravar = r.BeforePost, depoisGravar = r.AfterPost;
+        r.BeforePost = nullptr;
+        r.AfterPost = nullptr;
+        try {
+            r.Post();
+        } catch (...) {
+            r.BeforePost = antesGravar;
+            r.AfterPost = depoisGravar;
+            throw;
         }
-    } catch (...) {
+        r.BeforePost = antesGravar;
+        r.AfterPost = depoisGravar;
+    }
+    {
+        const bool propria = !s.inTransaction();
+        const auto desfaz = [&] {
+            if (propria && s.inTransaction()) s.rollback();
+            if (!editando(r)) r.Edit();
+        };
+        try {
+            if (propria) s.startTransaction();
+            r.ApplyUpdates();
+            std::tie(obrigatoria, advertencia) = ContaDivergencias();
+        } catch (...) {
+            desfaz();
+            throw;
+        }
         desfaz();
+    }
+    bool mostra = false;
+    DesfechoValidacao(
+        r, obrigatoria, advertencia, EnviaWebHooks, [this] { ReabreDaNota(Q_Compra); },
+        [&] {
+            if (ModoImportacaoXML())
+                encontrouDivergencia = true;
+            else
+                mostra = true;
+        },
+        b_baixar, b_reabrir, BaixarDivergncias1, ReabrirDivergncias1);
+    const bool fechada = F("SITUACAO").AsString() == "F";
+    if (!fechada && SemSolicitante()) {
+        restaura();
+        if (mostra) MostraDivergenciasDaNota();
+        RecusaSemSolicitante();
+    }
+    // 3. for a closed invoice; a divergent one goes on with its closing.
+    const std::function<void(bool)> gancho = OnCommit;
+    OnCommit = [this, gancho](bool excluindo) {
+        ContaDivergencias();
+        if (gancho) gancho(excluindo);
+    };
+    try {
+        Transacao([&r] { r.Post(); }, false, [this] { Altera(); });
+    } catch (...) {
+        OnCommit = gancho;
+        restaura();
         throw;
     }
+    OnCommit = gancho;
     if (fechada) {
         Close();
         return true;
     }
-    if (SemSolicitante()) {
-        desfaz();
-        if (mostra) MostraDivergenciasDaNota();
-        RecusaSemSolicitante();
-    }
-    try {
-        if (editando(r)) r.Post();
-        r.ApplyUpdates();
-        if (propria) s.commit();
-    } catch (...) {
-        desfaz();
-        throw;
-    }
-    r.CommitUpdates();
     if (!editando(r)) r.Edit();
     if (mostra) MostraDivergenciasDaNota();
     return false;

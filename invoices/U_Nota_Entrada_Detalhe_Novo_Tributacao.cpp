@@ -138,8 +138,8 @@ void TF_Nota_Entrada_Detalhe_Novo::AtualizaGradesTributacao() {
         Q_Grid_Tributacao.First();
         Edit1->SetText(Q_Grid_Tributacao.FieldByName("CODIGO_NATUREZA_OPERACAO").AsString());
     }
-    Edit1Exit(Edit1);
-    if (Edit1->Text().find_first_not_of(' ') != std::string::npos) Edit1Exit(Edit1);
+    // Once: a second run of the same exit changes nothing but its refusal's box, which would come twice.
+    if (!Edit1->Text().empty()) Edit1Exit(Edit1);
 }
 
 // Showing the tax tab: an invoice without lines gets them generated, and the combo lists the natures.
