@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "invoices/CabecalhoNotaEntrada.h"
@@ -151,6 +152,7 @@ public:
     void verificaDivergenciaRateioItem();
     bool ItemComDivergenciaRateio();
     void b_gera_tributacaoClick(ui::Component* Sender);
+    void AtualizaGradesTributacao();
     void b_adiciona_tributacaoClick(ui::Component* Sender);
     void b_exclui_tributacaoClick(ui::Component* Sender);
     void b_add_tributacaoClick(ui::Component* Sender);
@@ -431,6 +433,18 @@ public:
     // The closing button's action by its caption ("&Fechar Nota" closes, anything else reopens).
     void ConfereNota();
     void Verifica_Divergencia();
+    // The validation in the database of the invoice as stored: whether it has mandatory divergences,
+    // whether warnings.
+    std::pair<bool, bool> ContaDivergencias();
+    void MostraDivergenciasDaNota();
+    // A save's step 1 on an invoice already stored: the validation sees what the clerk typed.
+    // Answers whether the save is done.
+    bool GravaValidandoDigitado();
+    // The requester a divergent invoice with no purchase order needs, and its refusal.
+    bool SemSolicitante();
+    void RecusaSemSolicitante();
+    // While a save transaction is open the divergences found are shown after it ends.
+    bool adiaDivergencias = false, divergenciasAdiadas = false;
     bool verificaInventarioFechado(const std::string& Acao);
     bool verificaApuracaoFechada(double SequencialNota);
     // True, after its box, when the payables' financial approval forbids reopening.

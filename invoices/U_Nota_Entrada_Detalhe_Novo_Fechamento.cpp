@@ -117,16 +117,28 @@ void TF_Nota_Entrada_Detalhe_Novo::ConfereNota() {
     RecusaGeradaAutomaticamente(r);
     // 10. An outgoing return NF-e tied to the invoice.
     VerificaNotaDevolucao(r, chave, PerfilFechamentoNovo());
+    // 13a, 14. These checks only read: their boxes come before the action's transaction opens.
+    if (!fechar) {
+        if (verificaInventarioFechado("Reabrir")) ui::Abort();
+        if (verificaApuracaoFechada(chave)) ui::Abort();
+    } else if (verificaInventarioFechado("Fechar")) {
+        ui::Abort();
+    }
+    // The divergences the validation finds are shown once the save has ended.
+    struct Adia {
+        TF_Nota_Entrada_Detalhe_Novo& f;
+        explicit Adia(TF_Nota_Entrada_Detalhe_Novo& f) : f(f) { f.adiaDivergencias = true, f.divergenciasAdiadas = false; }
+        ~Adia() { f.adiaDivergencias = false; }
+    } adia{*this};
     // 12. (the status the invoice had is kept by the save)
     GravacaoFechamento{r, EnviaWebHooks, [this] { Grava(); }}.Executa([&] {
         // 11.
         const bool comLotes = PreparaLotesDevolucao(s, chave, PerfilFechamentoNovo());
         if (comLotes) FinalizaLotesDevolucao(s, PerfilFechamentoNovo());
         if (!fechar) {
-            // 13. Every check of the reopening runs before anything of it is written.
-            if (verificaInventarioFechado("Reabrir")) ui::Abort();
-            if (verificaApuracaoFechada(chave)) ui::Abort();
+            // 13e. (it stages the titles in an IN-list, which the transaction takes back on a refusal)
             if (verificaAprovacaoTitulos()) ui::Abort();
+            // 13b-d, f.
             EscritasReabertura(s, chave, comLotes,
                                {{"NOTA_ENTRADA", data::ToDbValue(F("NOTA_ENTRADA").Value())},
                                 {"SERIE", data::ToDbValue(F("SERIE").Value())}},
@@ -136,12 +148,12 @@ void TF_Nota_Entrada_Detalhe_Novo::ConfereNota() {
             EnviaWebHooks = "S";
         } else {
             // 14.
-            if (verificaInventarioFechado("Fechar")) ui::Abort();
             Verifica_Divergencia();
             Tipo_Operacao = "I";
         }
     });
     shell::LimpaClausulaIn(80);
+    if (divergenciasAdiadas) MostraDivergenciasDaNota();
     // 16.
     RecarregaAposFechamento();
 }
@@ -172,6 +184,28 @@ void TF_Nota_Entrada_Detalhe_Novo::Verifica_Divergencia() {
     // An invoice not stored yet has nothing the database can validate: it stays open until a save
     // of the stored invoice (or its closing) validates it.
     if (r.State() == data::DataSetState::Insert) return;
+    const auto [obrigatoria, advertencia] = ContaDivergencias();
+    // 5-8.
+    DesfechoValidacao(
+        r, obrigatoria, advertencia, EnviaWebHooks, [this] { ReabreDaNota(Q_Compra); },
+        [&] {
+            if (ModoImportacaoXML())
+                encontrouDivergencia = true;
+            else if (adiaDivergencias)
+                divergenciasAdiadas = true;
+            else
+                MostraDivergenciasDaNota();
+        },
+        b_baixar, b_reabrir, BaixarDivergncias1, ReabrirDivergncias1);
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::MostraDivergenciasDaNota() {
+    if (auto* d = dynamic_cast<TF_Consulta_Divergencia_Detalhe_Novo*>(F_Consulta_Divergencia_Detalhe_Novo))
+        MostraDivergencias(*d, ChaveFechamento());
+}
+
+std::pair<bool, bool> TF_Nota_Entrada_Detalhe_Novo::ContaDivergencias() {
+    data::Query& r = Registro();
     db::Session& s = r.Session();
     const double chave = ChaveFechamento();
     const db::Params pChave{{"SEQUENCIAL_NOTA", chave}};
@@ -198,16 +232,7 @@ void TF_Nota_Entrada_Detalhe_Novo::Verifica_Divergencia() {
             advertencia = true;
         }
     }
-    // 5-8.
-    DesfechoValidacao(
-        r, O > 0, advertencia, EnviaWebHooks, [this] { ReabreDaNota(Q_Compra); },
-        [&] {
-            if (ModoImportacaoXML())
-                encontrouDivergencia = true;
-            else if (auto* d = dynamic_cast<TF_Consulta_Divergencia_Detalhe_Novo*>(F_Consulta_Divergencia_Detalhe_Novo))
-                MostraDivergencias(*d, chave);
-        },
-        b_baixar, b_reabrir, BaixarDivergncias1, ReabrirDivergncias1);
+    return {O > 0, advertencia};
 }
 
 bool TF_Nota_Entrada_Detalhe_Novo::verificaInventarioFechado(const std::string& Acao) {

@@ -3,8 +3,11 @@
 // reclassification.
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <stdexcept>
+#include <tuple>
 
+#include "invoices/FechamentoNota.h"
 #include "invoices/ReclassificacaoWebhook.h"
 #include "invoices/RegrasSituacaoCabecalho.h"
 #include "invoices/SaidaCabecalho.h"
@@ -12,6 +15,7 @@
 #include "invoices/U_Nota_Entrada_Detalhe_Novo_Sql.h"
 #include "invoices/U_Nota_Entrada_Novo.h"
 #include "invoices/ValoresCampo.h"
+#include "platform/data/DataSet.h"
 #include "platform/data/FormatSettings.h"
 #include "platform/db/Session.h"
 #include "platform/ui/Abort.h"
@@ -43,23 +47,125 @@ void GravaLinhaInvoicePendente(TF_Nota_Entrada_Detalhe_Novo& f) {
 
 }  // namespace
 
+bool TF_Nota_Entrada_Detalhe_Novo::SemSolicitante() {
+    return GroupBox1->Visible() && panel_Solicitante->Visible() && Q_Ordem_Compra_Entregue.Active() &&
+           Q_Ordem_Compra_Entregue.IsEmpty() && Registro().FieldByName("CODIGO_FUNCIONARIO").IsNull();
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::RecusaSemSolicitante() {
+    PageControl1->SetActivePageIndex(0);
+    if (edtSolicitante->CanFocus()) edtSolicitante->SetFocus();
+    ui::MessageDlg("Informe o solicitante da ordem de compra!", ui::mtError, {ui::mbOK});
+    ui::Abort();
+}
+
+// The validation in the database reads the invoice's stored row, so it is first run on the values
+// typed written inside a transaction that is always rolled back. The save then runs the record's
+// own checks once, on the status found, and the validation again on what it stores, in the save's
+// transaction: a refusal of the requester check saves nothing, a failing webhook leaves the
+// database as it was, and every box comes after the transaction has ended.
+bool TF_Nota_Entrada_Detalhe_Novo::GravaValidandoDigitado() {
+    data::Query& r = Registro();
+    db::Session& s = r.Session();
+    ExecutaOnExit();
+    auto F = [&r](const char* n) -> data::Field& { return r.FieldByName(n); };
+    const char* const nomes[] = {"SITUACAO", "DESCRICAO_SITUACAO", "USUARIO_BAIXA_DIVERGENCIA", "DATA_BAIXA_DIVERGENCIA",
+                                 "JUSTIFICATIVA_BAIXA_DIVERGEN"};
+    data::Variant antes[5];
+    for (int i = 0; i < 5; ++i) antes[i] = F(nomes[i]).Value();
+    const std::string enviaAntes = EnviaWebHooks;
+    const auto restaura = [&] {
+        if (!editando(r)) r.Edit();
+        for (int i = 0; i < 5; ++i) F(nomes[i]).SetValue(antes[i]);
+        EnviaWebHooks = enviaAntes;
+    };
+    bool obrigatoria = false, advertencia = false;
+    if (editando(r)) {
+        // Into the cache without the record's events: they run at the save.
+        const data::DataSetEvent antesGravar = r.BeforePost, depoisGravar = r.AfterPost;
+        r.BeforePost = nullptr;
+        r.AfterPost = nullptr;
+        try {
+            r.Post();
+        } catch (...) {
+            r.BeforePost = antesGravar;
+            r.AfterPost = depoisGravar;
+            throw;
+        }
+        r.BeforePost = antesGravar;
+        r.AfterPost = depoisGravar;
+    }
+    {
+        const bool propria = !s.inTransaction();
+        const auto desfaz = [&] {
+            if (propria && s.inTransaction()) s.rollback();
+            if (!editando(r)) r.Edit();
+        };
+        try {
+            if (propria) s.startTransaction();
+            r.ApplyUpdates();
+            std::tie(obrigatoria, advertencia) = ContaDivergencias();
+        } catch (...) {
+            desfaz();
+            throw;
+        }
+        desfaz();
+    }
+    bool mostra = false;
+    DesfechoValidacao(
+        r, obrigatoria, advertencia, EnviaWebHooks, [this] { ReabreDaNota(Q_Compra); },
+        [&] {
+            if (ModoImportacaoXML())
+                encontrouDivergencia = true;
+            else
+                mostra = true;
+        },
+        b_baixar, b_reabrir, BaixarDivergncias1, ReabrirDivergncias1);
+    const bool fechada = F("SITUACAO").AsString() == "F";
+    if (!fechada && SemSolicitante()) {
+        restaura();
+        if (mostra) MostraDivergenciasDaNota();
+        RecusaSemSolicitante();
+    }
+    // 3. for a closed invoice; a divergent one goes on with its closing.
+    const std::function<void(bool)> gancho = OnCommit;
+    OnCommit = [this, gancho](bool excluindo) {
+        ContaDivergencias();
+        if (gancho) gancho(excluindo);
+    };
+    try {
+        Transacao([&r] { r.Post(); }, false, [this] { Altera(); });
+    } catch (...) {
+        OnCommit = gancho;
+        restaura();
+        throw;
+    }
+    OnCommit = gancho;
+    if (fechada) {
+        Close();
+        return true;
+    }
+    if (!editando(r)) r.Edit();
+    if (mostra) MostraDivergenciasDaNota();
+    return false;
+}
+
 void TF_Nota_Entrada_Detalhe_Novo::B_GravaClick(ui::Component* Sender) {
     GravaLinhaInvoicePendente(*this);
     data::Query& r = Registro();
     // 1. Cancelled and denied invoices never reach the validation, which would replace their status.
     if (RegraDaSituacao(r.FieldByName("SITUACAO").AsString()).validaDivergencia && !r.FieldByName("SITUACAO").IsNull() &&
-        Ganchos.Verifica_Divergencia)
-        Ganchos.Verifica_Divergencia(*this);
+        Ganchos.Verifica_Divergencia) {
+        if (r.State() != data::DataSetState::Insert) {
+            if (GravaValidandoDigitado()) return;
+        } else {
+            Ganchos.Verifica_Divergencia(*this);
+        }
+    }
     // 2.
     const std::string situacao = r.FieldByName("SITUACAO").AsString();
     if (situacao == "D" || situacao == "V") {
-        if (GroupBox1->Visible() && panel_Solicitante->Visible() && Q_Ordem_Compra_Entregue.Active() &&
-            Q_Ordem_Compra_Entregue.IsEmpty() && r.FieldByName("CODIGO_FUNCIONARIO").IsNull()) {
-            PageControl1->SetActivePageIndex(0);
-            if (edtSolicitante->CanFocus()) edtSolicitante->SetFocus();
-            ui::MessageDlg("Informe o solicitante da ordem de compra!", ui::mtError, {ui::mbOK});
-            ui::Abort();
-        }
+        if (SemSolicitante()) RecusaSemSolicitante();
         if (edtCodigoFornecedor->Enabled() && edtCodigoFornecedor->CanFocus()) edtCodigoFornecedor->SetFocus();
         if (r.FieldByName("DATA_BAIXA_DIVERGENCIA").IsNull() && b_conferir_nota->Enabled()) b_conferir_notaClick(b_conferir_nota);
         // A new invoice has no old number: only a stored invoice whose number changed is audited.
@@ -86,6 +192,8 @@ void TF_Nota_Entrada_Detalhe_Novo::B_NovoClick(ui::Component* Sender) {
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::FormClose(ui::Component* Sender, ui::CloseAction& Action) {
+    // A line still being typed is kept as one left by moving off it is, before the sum is compared.
+    GravaLinhaInvoicePendente(*this);
     data::Query& r = Registro();
     // 1., 2.
     if (!saida::ConfirmaSaida(r, TabInvoice->TabVisible, valor_total_invoice, Action)) return;

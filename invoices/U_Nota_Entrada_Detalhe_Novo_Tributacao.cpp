@@ -125,6 +125,12 @@ void TF_Nota_Entrada_Detalhe_Novo::b_gera_tributacaoClick(ui::Component*) {
               {{"SEQUENCIAL_NOTA_ENTRADA", nota}});
     s.execute("BEGIN\n korva_mat.pkg_tributacao_entrada.gera_tributacao_item(:sequencial_nota);\n  COMMIT; \nEND;",
               {{"sequencial_nota", nota}});
+    AtualizaGradesTributacao();
+}
+
+// After a generation: both grids read again, and the combo on the first line's nature, checked by
+// its exit as if the clerk had left it.
+void TF_Nota_Entrada_Detalhe_Novo::AtualizaGradesTributacao() {
     ReabreDaNota(Q_Grid_Tributacao);
     ReabreDaNota(Q_Outra_Tributacao);
     btnProcessar->SetEnabled(!Edit1->Text().empty() && Edit1->Text() != "0");
@@ -132,6 +138,7 @@ void TF_Nota_Entrada_Detalhe_Novo::b_gera_tributacaoClick(ui::Component*) {
         Q_Grid_Tributacao.First();
         Edit1->SetText(Q_Grid_Tributacao.FieldByName("CODIGO_NATUREZA_OPERACAO").AsString());
     }
+    // Once: a second run of the same exit changes nothing but its refusal's box, which would come twice.
     if (!Edit1->Text().empty()) Edit1Exit(Edit1);
 }
 
@@ -140,9 +147,11 @@ void TF_Nota_Entrada_Detalhe_Novo::GeraTributacaoNaAba() {
     data::Query& n = Registro();
     db::Session& s = n.Session();
     const db::Value nota = valor(n, "SEQUENCIAL_NOTA_ENTRADA");
-    if (s.scalar("SELECT 1 FROM KORVA_MAT.TRIBUTACAO_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :S", {{"S", nota}}).isNull())
+    if (s.scalar("SELECT 1 FROM KORVA_MAT.TRIBUTACAO_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :S", {{"S", nota}}).isNull()) {
         s.execute("BEGIN\n korva_mat.pkg_tributacao_entrada.gera_tributacao_item(:sequencial_nota);\n  COMMIT; \nEND;",
                   {{"sequencial_nota", nota}});
+        AtualizaGradesTributacao();
+    }
     ReabreDaNota(Q_Grid_Tributacao);
     const auto naturezas = s.query("SELECT DISTINCT CODIGO_NATUREZA_OPERACAO FROM KORVA_MAT.TRIBUTACAO_ENTRADA"
                                    " WHERE SEQUENCIAL_NOTA_ENTRADA = :S AND CODIGO_NATUREZA_OPERACAO IS NOT NULL"

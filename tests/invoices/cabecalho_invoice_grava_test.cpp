@@ -1,6 +1,8 @@
-// The export-invoice line the clerk is still typing when the header's "Grava" is pressed: it is
+// The export-invoice line the clerk is still typing when the header's "Grava" or "Sair" is pressed: it is
 // written with the save, so that the closing sees the sum the clerk typed.
 #include <gtest/gtest.h>
+
+#include <string>
 
 #include "CenarioCabecalho.h"
 #include "platform/db/Session.h"
@@ -100,3 +102,31 @@ TEST(InvoicesCabecalhoInvoiceGrava, ALineWithoutExportInvoiceIsDroppedAndTheSave
     EXPECT_EQ(k.s().scalar("SELECT OBSERVACOES FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1").asString(), "gravada");
     EXPECT_TRUE(k.c.erros.empty()) << testing::PrintToString(k.c.erros);
 }
+
+namespace {
+
+// The clerk types a line and leaves with "Sair": the line is stored, as a line left by moving to
+// another row is, and the sum question sees it (its sum is the invoice's total: none comes).
+TEST(InvoicesCabecalhoInvoiceGrava, ALineTypedThenLeftWithSairIsStored) {
+    CenarioInvoices k;
+    const bool divergente = k.situacao(1) == "D";
+    k.altera(1, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        k.novaLinha(f, 10);
+        ui::user::cellClick(f, "grdInvoice", 1, "Valor Despesa");
+        for (const char* tecla : {"2", "5", "0"}) ui::user::key(f, tecla);
+        ASSERT_TRUE(f.grdInvoice->IsEditing());
+        if (divergente) k.saidaComDivergencias();
+        if (f.Registro().UpdatesPending() || f.Registro().Modified())
+            k.c.agente.expectMessage(ui::mtConfirmation, "Dados alterados. Deseja gravar o registro?", {mrYes, mrNo, ui::mrCancel},
+                                     mrNo);
+        ui::user::press(f, "B_Sair");
+    });
+    EXPECT_TRUE(k.c.agente.done()) << testing::PrintToString(k.c.agente.pending());
+    const db::ResultSet r = k.linhas();
+    ASSERT_EQ(r.rows.size(), 1u);
+    EXPECT_EQ(r.rows[0][0].asDouble(), 10);
+    EXPECT_EQ(r.rows[0][1].asDouble(), 250);
+    EXPECT_TRUE(k.c.erros.empty()) << testing::PrintToString(k.c.erros);
+}
+
+}  // namespace
