@@ -34,6 +34,7 @@ int schemaStamp() {
   // The tables' type triggers are part of the schema too: a file made before they kept the column
   // types takes any value and is another version.
   for (char c : std::string_view("column types kept by triggers")) h = (h ^ std::uint8_t(c)) * 16777619u;
+  for (char c : std::string_view("item assets kept by triggers")) h = (h ^ std::uint8_t(c)) * 16777619u;
   return int(h & 0x7fffffff) | 1;
 }
 
@@ -88,6 +89,7 @@ void loadSchema(db::Session& session) {
     for (const DdlFile& f : ddlFiles()) db::applyDdl(session, f.text);
     routines::createAdvanceLinkTrigger(session);
     routines::createOccurrenceTrigger(session);
+    routines::createItemAssetTrigger(session);
     db::keepTypesByTriggers(session);
     createCatalogViews(session);
     const std::string stamp = "PRAGMA user_version = " + std::to_string(schemaStamp());

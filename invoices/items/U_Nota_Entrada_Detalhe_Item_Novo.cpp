@@ -255,6 +255,8 @@ TF_Nota_Entrada_Detalhe_Item_Novo::TF_Nota_Entrada_Detalhe_Item_Novo(ui::Compone
     DbEdtAliquotaRedICMSSTRetido =
         campoItem(this, ds, "DbEdtAliquotaRedICMSSTRetido", gbSemAproveitamentoCredito, "ALIQUOTA_RED_ICMS_ST_RETIDO");
     DbEdtValorICMSSTRetido = campoItem(this, ds, "DbEdtValorICMSSTRetido", gbSemAproveitamentoCredito, "VALOR_ICMS_ST");
+    // Bound to the retained value or to the ST value by the format: money either way.
+    DbEdtValorICMSSTRetido->SetDisplayFormat("###,###,##0.00");
     DBLCBFormatoICMSST = cria<ui::DBLookupComboBox>(this, "DBLCBFormatoICMSST", gbSemAproveitamentoCredito);
     DBLCBFormatoICMSST->SetDataSource(ds);
     DBLCBFormatoICMSST->SetDataField("FORMATO_ICMS_ST_RETIDO");

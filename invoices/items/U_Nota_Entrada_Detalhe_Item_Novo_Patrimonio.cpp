@@ -116,6 +116,14 @@ void Item::LigaEventosPatrimonio() {
     DS_SeriePlaca.SetDataSet(&Q_SeriePlaca);
     GridSeriePlaca = cria<ui::DBGrid>(this, "GridSeriePlaca", TS_SeriePlaca);
     GridSeriePlaca->SetDataSource(&DS_SeriePlaca);
+    {
+        ui::GridColumn seq, codigo, serie, placa;
+        seq.Caption = "Seq", seq.FieldName = "SEQ", seq.ReadOnly = true;
+        codigo.Caption = "Código Bem", codigo.FieldName = "CODIGO_BEM", codigo.ReadOnly = true;
+        serie.Caption = "Número de Série", serie.FieldName = "NUMERO_SERIE";
+        placa.Caption = "Número Placa (Registro)", placa.FieldName = "NUMERO_PLACA_REGISTRO";
+        GridSeriePlaca->Columns = {seq, codigo, serie, placa};
+    }
     b_AdicionaHistorico = cria<ui::SpeedButton>(this, "b_AdicionaHistorico", TS_ObjetoCusto, "Adiciona");
     b_ExcluiHistorico = cria<ui::SpeedButton>(this, "b_ExcluiHistorico", TS_ObjetoCusto, "Exclui   ");
 
