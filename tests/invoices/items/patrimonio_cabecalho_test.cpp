@@ -13,6 +13,12 @@ using namespace invoices_teste;
 using invoices::TF_Nota_Entrada_Detalhe_Novo;
 using ui::mrYes;
 
+namespace {
+const char* const kLocalizacao =
+    "A soma das quantidades informada na aba Patrimônio->Localização->Objeto Custo deverá ser igual a quantidade Compra do "
+    "Item da Nota! Deseja continuar?";
+}  // namespace
+
 TEST(InvoicesItemPatrimonio, AnAssetItemTypedOnTheFormHasItsAssetsUnitsAndInstalmentsStored) {
     invoices::InstalaFabricaFormularioItem(invoices::CriaFormularioItemNovo);
     CenarioCabecalho k;
@@ -52,7 +58,14 @@ TEST(InvoicesItemPatrimonio, AnAssetItemTypedOnTheFormHasItsAssetsUnitsAndInstal
             ui::user::press(d, "cbGerarCIAP");
             digita(d, "DBValorCredito", "12");
             ui::user::press(d, "bGerarParcelas");
+            k.c.agente.expectMessage(ui::mtConfirmation, kLocalizacao, {mrYes, ui::mrNo}, mrYes);
             ui::user::press(d, "B_Grava");
+        });
+        ui::user::press(f, "b_add_item");
+        EXPECT_TRUE(k.c.agente.done()) << testing::PrintToString(k.c.agente.pending());
+        // The item opened again: its units, one per asset, wait for their series and plates.
+        k.c.agente.expectForm("TF_Nota_Entrada_Detalhe_Item_Novo", [&](ui::Form& d) {
+            ui::user::tab(d, "TS_Patrimonio");
             ui::user::tab(d, "TS_SeriePlaca");
             auto& grade = d.Find<ui::DBGrid>("GridSeriePlaca");
             ASSERT_EQ(grade.RowCount(), 3);
@@ -62,14 +75,11 @@ TEST(InvoicesItemPatrimonio, AnAssetItemTypedOnTheFormHasItsAssetsUnitsAndInstal
             for (int n = 1; n <= 3; ++n) EXPECT_EQ(grade.CellText(n, 1), std::to_string(40 + n)) << n;
             ui::user::cell(d, "GridSeriePlaca", 2, "Número de Série", "SN-2");
             ui::user::pick(d, "GridSeriePlaca", 3);
+            k.c.agente.expectMessage(ui::mtConfirmation, kLocalizacao, {mrYes, ui::mrNo}, mrYes);
             ui::user::press(d, "B_Grava");
-            k.c.agente.expectMessage(ui::mtConfirmation,
-                                     "A soma das quantidades informada na aba Patrimônio->Localização->Objeto Custo deverá ser "
-                                     "igual a quantidade Compra do Item da Nota! Deseja continuar?",
-                                     {mrYes, ui::mrNo}, mrYes);
-            ui::user::press(d, "B_Sair");
         });
-        ui::user::press(f, "b_add_item");
+        ui::user::pick(f, "grdItens", 1);
+        ui::user::press(f, "b_modifica_item");
         EXPECT_TRUE(k.c.agente.done()) << testing::PrintToString(k.c.agente.pending());
     });
     const db::Value item = s.scalar("SELECT MAX(SEQUENCIAL_ITEM_ENTRADA) FROM KORVA_MAT.ITEM_ENTRADA WHERE CODIGO_BEM_INICIAL = 41");
