@@ -183,7 +183,13 @@ void Item::LigaEventosPatrimonio() {
         if (!GridCiap->Columns.empty())
             GridCiap->Columns[3].ReadOnly = !(operacaoControlePatrimonial_ == 'T' && situacao() != "F");
     };
-    TS_SeriePlaca->OnShow = [this](ui::Component*) { AbreSeriePlaca(); };
+    // Units the database makes for the item once it is written: an empty list writes the item first.
+    TS_SeriePlaca->OnShow = [this](ui::Component*) {
+        AbreSeriePlaca();
+        if (!Q_SeriePlaca.IsEmpty() || !emEdicao()) return;
+        gravaItemPatrimonio();
+        AbreSeriePlaca();
+    };
 
     Slots["cbGerarCIAPClick"] = [this] { cbGerarCIAPClick(); };
     Slots["AbreSeriePlaca"] = [this] { AbreSeriePlaca(); };
