@@ -89,8 +89,10 @@ void loadSchema(db::Session& session) {
     for (const DdlFile& f : ddlFiles()) db::applyDdl(session, f.text);
     routines::createAdvanceLinkTrigger(session);
     routines::createOccurrenceTrigger(session);
-    routines::createItemAssetTrigger(session);
     db::keepTypesByTriggers(session);
+    // After the type triggers: what it writes goes through the session, which keeps the types itself,
+    // so the item table it watches needs none.
+    routines::createItemAssetTrigger(session);
     createCatalogViews(session);
     const std::string stamp = "PRAGMA user_version = " + std::to_string(schemaStamp());
     sqlite3_exec(session.handle(), stamp.c_str(), nullptr, nullptr, nullptr);

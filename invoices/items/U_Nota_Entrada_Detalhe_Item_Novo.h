@@ -259,7 +259,7 @@ public:
     ui::PageControl*& PageControlPrev{paginasRetencao_};
     ui::TabSheet*& TS_RetencaoPrincipal{retencaoPrincipal_};
     ui::TabSheet*& TS_RetencaoAdicional{retencaoAdicional_};
-    ui::TabSheet *TS_LoteValidade, *TS_Patrimonio;
+    ui::TabSheet *TabLoteValidade, *TS_Patrimonio;
     ui::SpeedButton *B_ExcluiObjetoCusto, *btnImportarViagem;
     ui::PageControl* PageControlBem;
     ui::TabSheet *TS_BemGeral, *TS_Depreciacao, *TS_Agregado, *TS_ObjetoCusto, *TS_SeriePlaca, *TS_CIAP, *TS_BemAtivo;
