@@ -34,6 +34,7 @@ int schemaStamp() {
   // The tables' type triggers are part of the schema too: a file made before they kept the column
   // types takes any value and is another version.
   for (char c : std::string_view("column types kept by triggers")) h = (h ^ std::uint8_t(c)) * 16777619u;
+  for (char c : std::string_view("item assets kept by triggers")) h = (h ^ std::uint8_t(c)) * 16777619u;
   return int(h & 0x7fffffff) | 1;
 }
 
@@ -89,6 +90,9 @@ void loadSchema(db::Session& session) {
     routines::createAdvanceLinkTrigger(session);
     routines::createOccurrenceTrigger(session);
     db::keepTypesByTriggers(session);
+    // After the type triggers: what it writes goes through the session, which keeps the types itself,
+    // so the item table it watches needs none.
+    routines::createItemAssetTrigger(session);
     createCatalogViews(session);
     const std::string stamp = "PRAGMA user_version = " + std::to_string(schemaStamp());
     sqlite3_exec(session.handle(), stamp.c_str(), nullptr, nullptr, nullptr);

@@ -6,6 +6,10 @@
 #include "platform/db/Routines.h"
 #include "platform/db/Session.h"
 
+#include <sqlite3.h>
+
+#include <stdexcept>
+
 namespace database::routines {
 
 namespace {
@@ -125,7 +129,75 @@ void acompanhaUnidades(db::Session& s, const db::Value& item) {
               {{"I", item}, {"B", linha[0]}});
 }
 
-// One asset row per unit of the item: the missing ones are added (keys from KORVA_FIS.SQ_BEM).
+// The initial code and the next ones: the last run of digits counts up, keeping its width ("B-0099"
+// then "B-0100"); a code without digits gets a number appended.
+std::string codigoSeguinte(const std::string& codigo, std::int64_t passo) {
+  auto fim = codigo.find_last_of("0123456789");
+  if (fim == std::string::npos) return codigo + std::to_string(passo);
+  auto inicio = codigo.find_last_not_of("0123456789", fim);
+  inicio = inicio == std::string::npos ? 0 : inicio + 1;
+  const std::string digitos = codigo.substr(inicio, fim - inicio + 1);
+  std::string n = std::to_string(std::stoll(digitos) + passo);
+  if (n.size() < digitos.size()) n.insert(0, digitos.size() - n.size(), '0');
+  return codigo.substr(0, inicio) + n + codigo.substr(fim + 1);
+}
+
+// A number as the asset code's text ("12", not "12.0").
+std::string codigoTexto(const db::Value& v) {
+  if (v.isNull()) return "";
+  if (!v.isNumber()) return v.asString();
+  return std::to_string(std::int64_t(v.asDouble()));
+}
+
+// What the database keeps for an item of a category with patrimonial control that creates assets
+// (operation "A" acquisition or "T" transfer) once its initial asset code is given: one asset per unit
+// of its stock quantity, numbered from that code, in the item's company, with the item's asset,
+// depreciation, location, CIAP and PIS/COFINS data, and one unit row per asset for its series and
+// plate. Assets made for the item before it was written (its units, not yet numbered) are the first
+// ones taken; the ones beyond the quantity go.
+void acompanhaBensDoItem(db::Session& s, const db::Value& chave) {
+  const auto item = s.query(
+      "SELECT I.QUANTIDADE_UND, I.CODIGO_BEM_INICIAL, I.CODIGO_EMPRESA, I.DESCRICAO_BEM, I.COMPLEMENTO_BEM,"
+      " I.ID_CATEGORIA_BEM, I.ID_MARCA_BEM, I.ID_MODELO_BEM, I.VALOR_UNITARIO_ITEM, I.VALOR_BASE_DEPRECIACAO_BEM,"
+      " I.VALOR_DEPRECIACAO_ACUMULADA, I.VIDA_UTIL_BEM, I.TAXA_DEPRECIACAO_BEM, I.CODIGO_OBJETO_CUSTO_BEM, I.ID_LOCAL_BEM,"
+      " I.RESPONSAVEL_BEM, I.OBSERVACAO_LOCAL_BEM, I.VALOR_BASE_CIAP_BEM, I.CREDITA_PIS, I.ALIQUOTA_PIS, I.CREDITA_COFINS,"
+      " I.ALIQUOTA_COFINS, I.NUMERO_PARCELA_CIAP_BEM, I.VALOR_ORIGINAL_CIAP_BEM"
+      " FROM KORVA_MAT.ITEM_ENTRADA I, KORVA_MAT.NOTA_ENTRADA N, KORVA_MAT.CATEGORIA_NOTA_ENTRADA C"
+      " WHERE I.SEQUENCIAL_ITEM_ENTRADA = :I AND N.SEQUENCIAL_NOTA_ENTRADA = I.SEQUENCIAL_NOTA_ENTRADA"
+      "   AND C.SEQUENCIAL_CATEGORIA_ENTRADA = N.SEQUENCIAL_CATEGORIA_ENTRADA AND C.CONTROLE_PATRIMONIAL = 1"
+      "   AND C.OPERACAO_CONTROLE_PATRIMONIAL IN ('A', 'T') AND I.CODIGO_BEM_INICIAL IS NOT NULL",
+      {{"I", chave}});
+  if (item.empty()) return;
+  const auto& r = item.rows[0];
+  const double quantidade = numero(r[0]);
+  const std::size_t unidades = quantidade < 1 ? 0 : std::size_t(quantidade);
+  const std::string inicial = codigoTexto(r[1]);
+  const auto bens = s.query("SELECT ID_BEM FROM KORVA_FIS.BEM WHERE SEQUENCIAL_ITEM_ENTRADA = :I ORDER BY ID_BEM", {{"I", chave}});
+  for (std::size_t n = unidades; n < bens.rows.size(); ++n)
+    s.execute("DELETE FROM KORVA_FIS.BEM WHERE ID_BEM = :B", {{"B", bens.rows[n][0]}});
+  for (std::size_t n = 0; n < unidades; ++n) {
+    db::Value id = n < bens.rows.size() ? bens.rows[n][0] : s.scalar("SELECT KORVA_FIS.SQ_BEM.NEXTVAL FROM KORVA.DUAL");
+    if (n >= bens.rows.size())
+      s.execute("INSERT INTO KORVA_FIS.BEM (ID_BEM, SEQUENCIAL_ITEM_ENTRADA) VALUES (:B, :I)", {{"B", id}, {"I", chave}});
+    s.execute("UPDATE KORVA_FIS.BEM SET CODIGO_BEM = :CODIGO, CODIGO_EMPRESA = :EMPRESA, DESCRICAO = :DESCRICAO,"
+              " COMPLEMENTO = :COMPLEMENTO, ID_CATEGORIA = :CATEGORIA, ID_MARCA_BEM = :MARCA, ID_MODELO_BEM = :MODELO,"
+              " VALOR_AQUISICAO = :AQUISICAO, VALOR_BASE_DEPRECIACAO = :BASE, VALOR_DEPRECIACAO_ACUMULADA = :ACUMULADA,"
+              " VIDA_UTIL = :VIDA, TAXA_DEPRECIACAO = :TAXA, CODIGO_OBJETO_CUSTO = :OBJETO, ID_LOCAL = :LOCAL,"
+              " RESPONSAVEL = :RESPONSAVEL, OBSERVACAO_LOCAL = :OBSERVACAO, VALOR_BASE_CIAP = :CIAP, CREDITA_PIS = :CPIS,"
+              " ALIQUOTA_PIS = :APIS, CREDITA_COFINS = :CCOFINS, ALIQUOTA_COFINS = :ACOFINS,"
+              " NUMERO_PARCELA_CIAP = :PARCELAS, VALOR_ORIGINAL_CIAP = :ORIGINAL WHERE ID_BEM = :B",
+              {{"CODIGO", codigoSeguinte(inicial, std::int64_t(n))}, {"EMPRESA", r[2]}, {"DESCRICAO", r[3]},
+               {"COMPLEMENTO", r[4]}, {"CATEGORIA", r[5]}, {"MARCA", r[6]}, {"MODELO", r[7]}, {"AQUISICAO", r[8]},
+               {"BASE", r[9]}, {"ACUMULADA", r[10]}, {"VIDA", r[11]}, {"TAXA", r[12]}, {"OBJETO", r[13]},
+               {"LOCAL", r[14]}, {"RESPONSAVEL", r[15]}, {"OBSERVACAO", r[16]}, {"CIAP", r[17]}, {"CPIS", r[18]},
+               {"APIS", r[19]}, {"CCOFINS", r[20]}, {"ACOFINS", r[21]}, {"PARCELAS", r[22]}, {"ORIGINAL", r[23]},
+               {"B", id}});
+  }
+  acompanhaUnidades(s, chave);
+}
+
+// One asset row per unit of the item: the missing ones are added (keys from KORVA_FIS.SQ_BEM); a
+// stored item with its initial code has them numbered and filled from its data.
 db::Value geraItemEntradaBem(db::Session& s, std::vector<db::Value>& a) {
   const auto existentes =
       s.scalar("SELECT COUNT(*) FROM KORVA_FIS.BEM WHERE SEQUENCIAL_ITEM_ENTRADA = :I", {{"I", a[0]}}).asInt();
@@ -133,6 +205,13 @@ db::Value geraItemEntradaBem(db::Session& s, std::vector<db::Value>& a) {
     s.execute("INSERT INTO KORVA_FIS.BEM (ID_BEM, SEQUENCIAL_ITEM_ENTRADA) VALUES (KORVA_FIS.SQ_BEM.NEXTVAL, :I)",
               {{"I", a[0]}});
   acompanhaUnidades(s, a[0]);
+  acompanhaBensDoItem(s, a[0]);
+  return {};
+}
+
+// Run by the item table's trigger after an item with an initial asset code is written.
+db::Value bensDoItemGravado(db::Session& s, std::vector<db::Value>& a) {
+  acompanhaBensDoItem(s, a[0]);
   return {};
 }
 
@@ -148,30 +227,18 @@ db::Value excluirBem(db::Session& s, std::vector<db::Value>& a) {
   return {};
 }
 
-// The initial code and the next ones: the last run of digits counts up, keeping its width ("B-0099"
-// then "B-0100"); a code without digits gets a number appended.
-std::string codigoSeguinte(const std::string& codigo, std::int64_t passo) {
-  auto fim = codigo.find_last_of("0123456789");
-  if (fim == std::string::npos) return codigo + std::to_string(passo);
-  auto inicio = codigo.find_last_not_of("0123456789", fim);
-  inicio = inicio == std::string::npos ? 0 : inicio + 1;
-  const std::string digitos = codigo.substr(inicio, fim - inicio + 1);
-  std::string n = std::to_string(std::stoll(digitos) + passo);
-  if (n.size() < digitos.size()) n.insert(0, digitos.size() - n.size(), '0');
-  return codigo.substr(0, inicio) + n + codigo.substr(fim + 1);
-}
-
 // The item's assets replaced by one per unit, numbered from the initial code, with its description,
 // category, unit value and cost object.
 db::Value incluirBem(db::Session& s, std::vector<db::Value>& a) {
   const db::Value& item = a[2];
   s.execute("DELETE FROM KORVA_FIS.BEM WHERE SEQUENCIAL_ITEM_ENTRADA = :I", {{"I", item}});
-  const std::string inicial = a[18].isNull() ? "" : a[18].asString();
+  const std::string inicial = codigoTexto(a[18]);
   const auto quantidade = std::int64_t(numero(a[1]));
   for (std::int64_t i = 0; i < quantidade; ++i)
-    s.execute("INSERT INTO KORVA_FIS.BEM (ID_BEM, SEQUENCIAL_ITEM_ENTRADA, CODIGO_BEM, DESCRICAO, COMPLEMENTO, ID_CATEGORIA,"
-              " VALOR_AQUISICAO, CODIGO_OBJETO_CUSTO) VALUES (KORVA_FIS.SQ_BEM.NEXTVAL, :I, :C, :D, :CO, :CAT, :V, :O)",
-              {{"I", item}, {"C", codigoSeguinte(inicial, i)}, {"D", a[3]}, {"CO", a[4]}, {"CAT", a[5]},
+    s.execute("INSERT INTO KORVA_FIS.BEM (ID_BEM, SEQUENCIAL_ITEM_ENTRADA, CODIGO_BEM, CODIGO_EMPRESA, DESCRICAO, COMPLEMENTO,"
+              " ID_CATEGORIA, VALOR_AQUISICAO, CODIGO_OBJETO_CUSTO) VALUES (KORVA_FIS.SQ_BEM.NEXTVAL, :I, :C,"
+              " (SELECT N.CODIGO_EMPRESA FROM KORVA_MAT.NOTA_ENTRADA N WHERE N.SEQUENCIAL_NOTA_ENTRADA = :N), :D, :CO, :CAT, :V, :O)",
+              {{"I", item}, {"C", codigoSeguinte(inicial, i)}, {"N", a[0]}, {"D", a[3]}, {"CO", a[4]}, {"CAT", a[5]},
                {"V", a[8]}, {"O", a[13]}});
   acompanhaUnidades(s, item);
   return {};
@@ -215,6 +282,31 @@ void registerPkgItemEntradaImpostos() {
         "P_NUMERO_PARCELA_CIAP_BEM", "P_VALOR_ORIGINAL_CIAP_BEM"})
     bem.push_back(db::in(n));
   r.addProcedure("KORVA_MAT.PKG_ITEM_ENTRADA.INCLUIR_BEM", std::move(bem), incluirBem);
+  r.addProcedure("KORVA_MAT.TG_ITEM_ENTRADA_BEM", {db::in("P_SEQUENCIAL_ITEM_ENTRADA")}, bensDoItemGravado);
+}
+
+// The item's assets follow it as it is written (its quantity, initial code and asset data) and go
+// with it, their unit rows too.
+void createItemAssetTrigger(db::Session& session) {
+  static const char* const kSql =
+      "CREATE TRIGGER IF NOT EXISTS \"KORVA_MAT.TG_ITEM_ENTRADA_BEM_INS\"\n"
+      " AFTER INSERT ON \"KORVA_MAT.ITEM_ENTRADA\" WHEN NEW.CODIGO_BEM_INICIAL IS NOT NULL\n"
+      "BEGIN SELECT \"KORVA_MAT.TG_ITEM_ENTRADA_BEM\"(NEW.SEQUENCIAL_ITEM_ENTRADA); END;\n"
+      "CREATE TRIGGER IF NOT EXISTS \"KORVA_MAT.TG_ITEM_ENTRADA_BEM_UPD\"\n"
+      " AFTER UPDATE ON \"KORVA_MAT.ITEM_ENTRADA\" WHEN NEW.CODIGO_BEM_INICIAL IS NOT NULL\n"
+      "BEGIN SELECT \"KORVA_MAT.TG_ITEM_ENTRADA_BEM\"(NEW.SEQUENCIAL_ITEM_ENTRADA); END;\n"
+      "CREATE TRIGGER IF NOT EXISTS \"KORVA_MAT.TG_ITEM_ENTRADA_BEM_DEL\"\n"
+      " AFTER DELETE ON \"KORVA_MAT.ITEM_ENTRADA\"\n"
+      "BEGIN\n"
+      " DELETE FROM \"KORVA_MAT.ITEM_ENTRADA_BEM\" WHERE SEQUENCIAL_ITEM_ENTRADA = OLD.SEQUENCIAL_ITEM_ENTRADA;\n"
+      " DELETE FROM \"KORVA_FIS.BEM\" WHERE SEQUENCIAL_ITEM_ENTRADA = OLD.SEQUENCIAL_ITEM_ENTRADA AND DATA_BAIXA IS NULL;\n"
+      "END;";
+  char* erro = nullptr;
+  if (sqlite3_exec(session.handle(), kSql, nullptr, nullptr, &erro) != SQLITE_OK) {
+    const std::string texto = erro ? erro : "?";
+    sqlite3_free(erro);
+    throw std::runtime_error("KORVA_MAT.TG_ITEM_ENTRADA_BEM: " + texto);
+  }
 }
 
 }  // namespace database::routines

@@ -25,6 +25,8 @@ void registerPkgTituloReceber();          // KORVA_FIN.PKG_TITULO_RECEBER, KORVA
 void registerPkgRemessa();                // KORVA_FIN.PKG_REMESSA
 void registerKorvaTextos();               // KORVA.FORMATA_CNPJ, KORVA.EXTENSO
 void registerPkgItemEntradaImpostos();    // KORVA_MAT.PKG_ITEM_ENTRADA: DIFAL base and value, social-security retentions
+// The trigger that keeps an item's assets with it as it is written (made with the schema).
+void createItemAssetTrigger(db::Session& session);
 void registerPkgContaContabil();          // KORVA_FIS.PKG_CONTA_CONTABIL
 void registerTitulosNota();  // an invoice's titles: COMPLEMENTO_TITULO, GERA_CUSTO_TITULO_PAGAR, advance values
 // The trigger that links an advance or contract title to the invoice taking its key (made with the schema).

@@ -793,6 +793,16 @@ public:
     void Abre(CaixaLiberacao c) override { edicaoAberta(c)->ReadOnly = false; }
     void Aparencia(CaixaLiberacao c) override {
         data::DataSet& i = c_.item;
+        // A box the code's exit hands back while the code is not registered: the exit's own check tells
+        // the user once; here the value only stays locked.
+        if ((c == CaixaLiberacao::Icms || c == CaixaLiberacao::Ipi || c == CaixaLiberacao::Pis || c == CaixaLiberacao::Cofins) &&
+            c_.saidaConfereCodigo && !ClicadaPeloUsuario(c) && !codigoUsavel(c, false)) {
+            ui::DBEdit* e = edicaoValor(c);
+            e->ReadOnly = true;
+            e->Color_ = ui::clBtnFace;
+            e->Font_.color = ui::clGray;
+            return;
+        }
         switch (c) {
             case CaixaLiberacao::BaseIcms: habilitaCampoLiberado(*f_.valorBaseIcms, f_.baseIcms); break;
             case CaixaLiberacao::Icms:
@@ -845,10 +855,10 @@ private:
                                                                           : "CODIGO_SITUACAO_TRIBUTARIA";
     }
     // The tax's code is registered (for IPI and PIS/COFINS an entry code where the profile asks it).
-    bool codigoUsavel(CaixaLiberacao c) {
+    bool codigoUsavel(CaixaLiberacao c, bool soEntrada = true) {
         const char* tabela = nullptr;
         const char* chave = nullptr;
-        bool entrada = c_.soCodigoDeEntrada;
+        bool entrada = soEntrada && c_.soCodigoDeEntrada;
         switch (c) {
             case CaixaLiberacao::Icms:
                 tabela = "KORVA_FIS.SITUACAO_TRIBUTARIA", chave = "CODIGO_SITUACAO_TRIBUTARIA";

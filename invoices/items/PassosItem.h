@@ -267,6 +267,9 @@ struct CliqueLiberacaoItem {
     std::function<void(const motor::FlagsSituacao&)> recalcula;
     // The automatic-rule refresh, when the form has one for this click.
     std::function<void()> atualizaRegras;
+    // The code's exit that hands the boxes back checks the code itself and tells the user of one not
+    // registered: the boxes it hands back then stay silent.
+    bool saidaConfereCodigo = false;
 };
 // The shared release handler over the form's boxes, for the box `caixa` (told by its data field).
 void LiberaImpostoItem(const CliqueLiberacaoItem& clique, ui::DBCheckBox& caixa);

@@ -255,6 +255,8 @@ TF_Nota_Entrada_Detalhe_Item_Novo::TF_Nota_Entrada_Detalhe_Item_Novo(ui::Compone
     DbEdtAliquotaRedICMSSTRetido =
         campoItem(this, ds, "DbEdtAliquotaRedICMSSTRetido", gbSemAproveitamentoCredito, "ALIQUOTA_RED_ICMS_ST_RETIDO");
     DbEdtValorICMSSTRetido = campoItem(this, ds, "DbEdtValorICMSSTRetido", gbSemAproveitamentoCredito, "VALOR_ICMS_ST");
+    // Bound to the retained value or to the ST value by the format: money either way.
+    DbEdtValorICMSSTRetido->SetDisplayFormat("###,###,##0.00");
     DBLCBFormatoICMSST = cria<ui::DBLookupComboBox>(this, "DBLCBFormatoICMSST", gbSemAproveitamentoCredito);
     DBLCBFormatoICMSST->SetDataSource(ds);
     DBLCBFormatoICMSST->SetDataField("FORMATO_ICMS_ST_RETIDO");
@@ -311,7 +313,7 @@ TF_Nota_Entrada_Detalhe_Item_Novo::TF_Nota_Entrada_Detalhe_Item_Novo(ui::Compone
 
     PageControl1 = cria<ui::PageControl>(this, "PageControl1", this);
     TabSheet2 = aba(this, "TabSheet2", PageControl1, "Distribuição Financeira");
-    TS_LoteValidade = aba(this, "TS_LoteValidade", PageControl1, "Lote Validade");
+    TabLoteValidade = aba(this, "TabLoteValidade", PageControl1, "Lote Validade");
     TS_Patrimonio = aba(this, "TS_Patrimonio", PageControl1, "Patrimônio");
     TS_Importacao = aba(this, "TS_Importacao", PageControl1, "Importação");
     B_ExcluiObjetoCusto = cria<ui::SpeedButton>(this, "b_exc_obj_custo_empenho", TabSheet2);
@@ -501,7 +503,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::FormClose(ui::Component*, ui::CloseActio
 // --- place on the screen -------------------------------------------------------------------------
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::AjustaForm() {
-    const bool alta = TabSheet2->TabVisible || TS_LoteValidade->TabVisible || TS_Patrimonio->TabVisible ||
+    const bool alta = TabSheet2->TabVisible || TabLoteValidade->TabVisible || TS_Patrimonio->TabVisible ||
                       TS_Importacao->TabVisible;
     Height = alta ? 742 : 515;
     MantemNaTela(*this, 30, true);
@@ -518,7 +520,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::PageControl1Change() {
         LoteValidadeAberto = 1;
     }
     const std::string s = situacao();
-    if (PageControl1->ActivePage() == TS_LoteValidade && item().FieldByName("UTILIZA_LOTE_VALIDADE").AsString() == "S" &&
+    if (PageControl1->ActivePage() == TabLoteValidade && item().FieldByName("UTILIZA_LOTE_VALIDADE").AsString() == "S" &&
         nota().FieldByName("TRANSFERENCIA").AsFloat() == 0 && s != "C" && s != "R")
         Slot("AbreLoteValidade");
 }

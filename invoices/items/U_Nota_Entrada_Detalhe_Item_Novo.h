@@ -37,6 +37,18 @@
 
 namespace invoices {
 
+// While a code's exit hands the release boxes back, knowing whether it checks the code itself after.
+struct ConfereNaSaida {
+    ConfereNaSaida(bool& sinal, bool confere = true) : sinal_(sinal), antes_(sinal) { sinal_ = confere; }
+    ~ConfereNaSaida() { sinal_ = antes_; }
+    ConfereNaSaida(const ConfereNaSaida&) = delete;
+    ConfereNaSaida& operator=(const ConfereNaSaida&) = delete;
+
+private:
+    bool& sinal_;
+    bool antes_;
+};
+
 class TF_Nota_Entrada_Detalhe_Item_Novo : public shell::forms::TF_DetailGrid2,
                                           public FormularioItemEntrada,
                                           public AbaPrevidencia,
@@ -203,6 +215,8 @@ public:
     // Form state.
     double qtde_caixas_Old = 0, qtde_caixas_New = 0, qtd_compra_new = 0;
     bool vHabilitaCheck = false;
+    // A code's exit is handing the release boxes back and checks the code itself afterwards.
+    bool saidaConfereCodigo_ = false;
     int V_Codigo_TipoTributacao = 0;
     double aliq_Desoneracao_Old = 0, aliq_Desoneracao_New = 0;
     double codBemOld = 0, codBemNew = 0, old_total_item = 0, new_total_item = 0;
@@ -245,7 +259,7 @@ public:
     ui::PageControl*& PageControlPrev{paginasRetencao_};
     ui::TabSheet*& TS_RetencaoPrincipal{retencaoPrincipal_};
     ui::TabSheet*& TS_RetencaoAdicional{retencaoAdicional_};
-    ui::TabSheet *TS_LoteValidade, *TS_Patrimonio;
+    ui::TabSheet *TabLoteValidade, *TS_Patrimonio;
     ui::SpeedButton *B_ExcluiObjetoCusto, *btnImportarViagem;
     ui::PageControl* PageControlBem;
     ui::TabSheet *TS_BemGeral, *TS_Depreciacao, *TS_Agregado, *TS_ObjetoCusto, *TS_SeriePlaca, *TS_CIAP, *TS_BemAtivo;

@@ -171,7 +171,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::FormShow(ui::Component* sender) {
         } else if (cabecalho_.Estoque() == 1 && DBEdit19->Visible()) {
             foca(DBEdit19);
         } else if (!DBEdit19->Visible() && n.FieldByName("ORIGEM").AsString() == "R") {
-            PageControl1->SetActivePage(TS_LoteValidade);
+            PageControl1->SetActivePage(TabLoteValidade);
         } else if (cabecalho_.Estoque() == 1) {
             foca(DBEdit13);
         } else {
@@ -202,7 +202,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::FormShow(ui::Component* sender) {
     if (TabSheet2->TabVisible) Slot("TabSheet2Show");
     // 22 to 25
     clickAdiciona_ = false;
-    AbreLotesCaixasEOrigem({*this, *TS_LoteValidade, i, n, s, editando, categoria("utiliza_quantidade_caixa") == 1,
+    AbreLotesCaixasEOrigem({*this, *TabLoteValidade, i, n, s, editando, categoria("utiliza_quantidade_caixa") == 1,
                             *lblQuantidadeCaixa, *DBEdit19, *Panel1, *TabSheet2, *DBMemo1});
     // 26
     pnlNotaSaida->SetVisible(cabecalho_.vRealizaApontamentoRetornoNotaRemessa() == 1);

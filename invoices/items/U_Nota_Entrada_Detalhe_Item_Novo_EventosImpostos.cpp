@@ -53,7 +53,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::chkLiberadoICMSClick(ui::Component* Send
                            ui::Form* tela = b.ParentForm();
                            return tela && tela->ActiveControl() == &b;
                        },
-                       peloUsuario, true, false, [this](const motor::FlagsSituacao& f) { Recalcula(f); }, regras},
+                       peloUsuario, true, false, [this](const motor::FlagsSituacao& f) { Recalcula(f); }, regras, saidaConfereCodigo_},
                       *caixa);
 }
 
@@ -151,6 +151,7 @@ SaidaCstItem TF_Nota_Entrada_Detalhe_Item_Novo::saidaCst(ui::TabSheet& aba, ui::
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit38Exit() {
     Traco("DBEdit38Exit");
+    ConfereNaSaida confere{saidaConfereCodigo_};
     SaiCstIpi(saidaCst(*TS_IPI, DBEdit38), kCstAtual, sitTribIPIOld, sitTribIPINew);
 }
 

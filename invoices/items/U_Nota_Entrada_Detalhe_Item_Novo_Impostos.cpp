@@ -609,9 +609,13 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit20Exit() {
     }
     sit_trib_New = cst;
     const bool mudou = sit_trib_New != sit_trib_Old;
-    if (mudou) Libera(*cbLiberaIcms);
+    const bool semConferencia = categoriaTransferenciaOuRegime() && cst == "090";
+    if (mudou) {
+        ConfereNaSaida confere{saidaConfereCodigo_, !semConferencia};
+        Libera(*cbLiberaIcms);
+    }
     const double regime = categoria("POSSUI_REGIME_ESPECIAL");
-    if (categoriaTransferenciaOuRegime() && cst == "090") {
+    if (semConferencia) {
         if (!vImpostoEntradaAutomatico) {
             vHabilitaCheck = true;
             habilita(DBEdit4, true);

@@ -8,11 +8,11 @@
 namespace invoices {
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::LigaEventosLotes() {
-    DBGrid2 = cria<ui::DBGrid>(this, "DBGrid2", TS_LoteValidade);
-    b_AdicionaLote = cria<ui::SpeedButton>(this, "b_AdicionaLote", TS_LoteValidade, "Adiciona");
-    b_ModificaLote = cria<ui::SpeedButton>(this, "b_ModificaLote", TS_LoteValidade, "Modifica");
-    b_ExcluiLote = cria<ui::SpeedButton>(this, "b_ExcluiLote", TS_LoteValidade, "Exclui   ");
-    PreparaLotes(*this, TS_LoteValidade, DBGrid2, b_AdicionaLote, b_ModificaLote, b_ExcluiLote);
+    DBGrid2 = cria<ui::DBGrid>(this, "DBGrid2", TabLoteValidade);
+    b_AdicionaLote = cria<ui::SpeedButton>(this, "b_AdicionaLote", TabLoteValidade, "Adiciona");
+    b_ModificaLote = cria<ui::SpeedButton>(this, "b_ModificaLote", TabLoteValidade, "Modifica");
+    b_ExcluiLote = cria<ui::SpeedButton>(this, "b_ExcluiLote", TabLoteValidade, "Exclui   ");
+    PreparaLotes(*this, TabLoteValidade, DBGrid2, b_AdicionaLote, b_ModificaLote, b_ExcluiLote);
     Slots["AbreLoteValidade"] = [this] { AbreLoteValidade(); };
     Slots["ConfiguraLotePorOrigem"] = [this] { ConfiguraLotePorOrigem(); };
 }

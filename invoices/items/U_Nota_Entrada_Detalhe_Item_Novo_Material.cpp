@@ -274,7 +274,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::PassoMaterial(bool& abortou) {
                             {DBEdit18, b_cfop, DBEditRubro, B_Rubro, DBEditInciso, DBEditCasilla, DBEditBaseIVA,
                              DBEditAliquotaIVA, DBEditImpostoIVA},
                             [this] { DBEdit11Exit(); },
-                            [this](bool lotes) { TS_LoteValidade->TabVisible = lotes; },
+                            [this](bool lotes) { TabLoteValidade->TabVisible = lotes; },
                             DBCheckBoxAplicacaoDireta,
                             [this] { IdEntidadeFornecedor = entidadeFornecedor(nota()); }};
     invoices::PassoMaterial(passo);

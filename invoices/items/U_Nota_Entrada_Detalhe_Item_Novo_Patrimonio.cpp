@@ -116,6 +116,14 @@ void Item::LigaEventosPatrimonio() {
     DS_SeriePlaca.SetDataSet(&Q_SeriePlaca);
     GridSeriePlaca = cria<ui::DBGrid>(this, "GridSeriePlaca", TS_SeriePlaca);
     GridSeriePlaca->SetDataSource(&DS_SeriePlaca);
+    {
+        ui::GridColumn seq, codigo, serie, placa;
+        seq.Caption = "Seq", seq.FieldName = "SEQ", seq.ReadOnly = true;
+        codigo.Caption = "Código Bem", codigo.FieldName = "CODIGO_BEM", codigo.ReadOnly = true;
+        serie.Caption = "Número de Série", serie.FieldName = "NUMERO_SERIE";
+        placa.Caption = "Número Placa (Registro)", placa.FieldName = "NUMERO_PLACA_REGISTRO";
+        GridSeriePlaca->Columns = {seq, codigo, serie, placa};
+    }
     b_AdicionaHistorico = cria<ui::SpeedButton>(this, "b_AdicionaHistorico", TS_ObjetoCusto, "Adiciona");
     b_ExcluiHistorico = cria<ui::SpeedButton>(this, "b_ExcluiHistorico", TS_ObjetoCusto, "Exclui   ");
 
@@ -175,7 +183,13 @@ void Item::LigaEventosPatrimonio() {
         if (!GridCiap->Columns.empty())
             GridCiap->Columns[3].ReadOnly = !(operacaoControlePatrimonial_ == 'T' && situacao() != "F");
     };
-    TS_SeriePlaca->OnShow = [this](ui::Component*) { AbreSeriePlaca(); };
+    // Units the database makes for the item once it is written: an empty list writes the item first.
+    TS_SeriePlaca->OnShow = [this](ui::Component*) {
+        AbreSeriePlaca();
+        if (!Q_SeriePlaca.IsEmpty() || !emEdicao()) return;
+        gravaItemPatrimonio();
+        AbreSeriePlaca();
+    };
 
     Slots["cbGerarCIAPClick"] = [this] { cbGerarCIAPClick(); };
     Slots["AbreSeriePlaca"] = [this] { AbreSeriePlaca(); };

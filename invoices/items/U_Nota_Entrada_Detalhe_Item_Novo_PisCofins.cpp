@@ -54,6 +54,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit51Enter() {
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit51Exit() {
     Traco("DBEdit51Exit");
+    ConfereNaSaida confere{saidaConfereCodigo_};
     SaiCstPisCofins(saidaCst(*TS_PISCOFINS, DBEdit51), kCstAtual, *cbPis, *cbCofins, sit_trib_pis_cofins_old,
                     sit_trib_pis_cofins_new);
 }

@@ -173,3 +173,44 @@ TEST(DatabaseItemEntrada, EachAssetOfTheItemHasOneUnitRowForItsSeriesAndPlate) {
 }
 
 }  // namespace
+
+// An item of an acquisition category, written with its initial asset code: its assets are numbered from
+// the code in its company, one per unit with the item's data, follow its quantity and code, keep the
+// series typed on their units, and go with it.
+TEST(DatabaseItemEntrada, AnItemWrittenWithItsInitialCodeHasItsAssetsNumberedFromIt) {
+  database::TestDatabase t;
+  database::Fixture f(t.session());
+  db::Session& s = t.session();
+  f.row("KORVA_MAT.CATEGORIA_NOTA_ENTRADA",
+        {{"SEQUENCIAL_CATEGORIA_ENTRADA", 71}, {"CONTROLE_PATRIMONIAL", 1}, {"OPERACAO_CONTROLE_PATRIMONIAL", "A"}});
+  f.row("KORVA_MAT.NOTA_ENTRADA", {{"SEQUENCIAL_NOTA_ENTRADA", 701}, {"SEQUENCIAL_CATEGORIA_ENTRADA", 71}, {"CODIGO_EMPRESA", 1}});
+  f.row("KORVA_MAT.ITEM_ENTRADA", {{"SEQUENCIAL_ITEM_ENTRADA", 7}, {"SEQUENCIAL_NOTA_ENTRADA", 701}, {"QUANTIDADE_UND", 2},
+                                   {"CODIGO_EMPRESA", 1}, {"VALOR_UNITARIO_ITEM", 80}});
+  auto bens = [&] {
+    std::vector<std::string> r;
+    for (const auto& l : s.query("SELECT B.CODIGO_BEM, B.DESCRICAO, B.CODIGO_EMPRESA, B.VALOR_AQUISICAO, U.NUMERO_SERIE"
+                                 " FROM KORVA_FIS.BEM B LEFT JOIN KORVA_MAT.ITEM_ENTRADA_BEM U ON U.ID_BEM = B.ID_BEM"
+                                 " WHERE B.SEQUENCIAL_ITEM_ENTRADA = 7 ORDER BY B.ID_BEM")
+                             .rows)
+      r.push_back(l[0].asString() + " " + l[1].asString() + " " + l[2].asString() + " " + l[3].asString() + " " +
+                  (l[4].isNull() ? "-" : l[4].asString()));
+    return r;
+  };
+  EXPECT_TRUE(bens().empty());  // no code yet: nothing
+  s.execute("UPDATE KORVA_MAT.ITEM_ENTRADA SET CODIGO_BEM_INICIAL = 41, DESCRICAO_BEM = 'MESA' WHERE SEQUENCIAL_ITEM_ENTRADA = 7");
+  EXPECT_EQ(bens(), (std::vector<std::string>{"41 MESA 1 80 -", "42 MESA 1 80 -"}));
+  s.execute("UPDATE KORVA_MAT.ITEM_ENTRADA_BEM SET NUMERO_SERIE = 'S-1' WHERE ID_BEM ="
+            " (SELECT MIN(ID_BEM) FROM KORVA_FIS.BEM WHERE SEQUENCIAL_ITEM_ENTRADA = 7)");
+  s.execute("UPDATE KORVA_MAT.ITEM_ENTRADA SET QUANTIDADE_UND = 3, CODIGO_BEM_INICIAL = 50 WHERE SEQUENCIAL_ITEM_ENTRADA = 7");
+  EXPECT_EQ(bens(), (std::vector<std::string>{"50 MESA 1 80 S-1", "51 MESA 1 80 -", "52 MESA 1 80 -"}));
+  s.execute("UPDATE KORVA_MAT.ITEM_ENTRADA SET QUANTIDADE_UND = 1 WHERE SEQUENCIAL_ITEM_ENTRADA = 7");
+  EXPECT_EQ(bens(), (std::vector<std::string>{"50 MESA 1 80 S-1"}));
+  EXPECT_EQ(s.scalar("SELECT COUNT(*) FROM KORVA_MAT.ITEM_ENTRADA_BEM WHERE SEQUENCIAL_ITEM_ENTRADA = 7").asInt(), 1);
+  // A return from repair creates nothing.
+  s.execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET OPERACAO_CONTROLE_PATRIMONIAL = 'R'");
+  s.execute("UPDATE KORVA_MAT.ITEM_ENTRADA SET QUANTIDADE_UND = 4 WHERE SEQUENCIAL_ITEM_ENTRADA = 7");
+  EXPECT_EQ(bens().size(), 1u);
+  s.execute("DELETE FROM KORVA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_ITEM_ENTRADA = 7");
+  EXPECT_TRUE(bens().empty());
+  EXPECT_EQ(s.scalar("SELECT COUNT(*) FROM KORVA_MAT.ITEM_ENTRADA_BEM WHERE SEQUENCIAL_ITEM_ENTRADA = 7").asInt(), 0);
+}

@@ -670,8 +670,7 @@ TEST(PrimeiraGeracaoItemAbas, InitialAssetCodeOfAnotherItemOfTheCompanyAndTheAss
             EXPECT_TRUE(it.GerarBem());
             EXPECT_DOUBLE_EQ(q.FieldByName("CODIGO_BEM_INICIAL").AsFloat(), 7002);
             // A code taken by another item's asset: the assets are included under the next free code.
-            const double proximo = v.s().scalar("SELECT MAX(CODIGO_BEM) + 1 FROM KORVA_FIS.BEM WHERE NVL(SEQUENCIAL_ITEM_ENTRADA, -1)"
-                                                " <> 8801").asDouble();
+            const double proximo = v.s().scalar("SELECT MAX(TO_NUMBER(CODIGO_BEM)) + 1 FROM KORVA_FIS.BEM").asDouble();
             it.codBemNew = "7001";
             EXPECT_TRUE(it.GerarBem());
             EXPECT_DOUBLE_EQ(q.FieldByName("CODIGO_BEM_INICIAL").AsFloat(), proximo);

@@ -25,7 +25,7 @@ TEST(ItensAbertura, StatusDecidesReadOnlyAndTheBatchTab) {
         EXPECT_EQ(f.Grava1->Enabled, !k.leitura) << k.situacao;
         EXPECT_EQ(f.DBEdit13->ReadOnly, k.leitura) << k.situacao;
         EXPECT_EQ(f.DBEdit4->ReadOnly, k.leitura) << k.situacao;
-        EXPECT_EQ(f.TS_LoteValidade->TabVisible, k.lote) << k.situacao;
+        EXPECT_EQ(f.TabLoteValidade->TabVisible, k.lote) << k.situacao;
         f.Hide();
     }
 }
@@ -108,7 +108,7 @@ TEST(ItensAbertura, TheFormKeepsInsideTheScreen) {
     EXPECT_EQ(f.Top, 0);
     f.MoveTo(0, 600);
     EXPECT_EQ(f.Top + f.Height, 768);
-    for (ui::TabSheet* t : {f.TabSheet2, f.TS_LoteValidade, f.TS_Patrimonio, f.TS_Importacao}) t->TabVisible = false;
+    for (ui::TabSheet* t : {f.TabSheet2, f.TabLoteValidade, f.TS_Patrimonio, f.TS_Importacao}) t->TabVisible = false;
     f.Top = 500;
     f.AjustaForm();
     EXPECT_EQ(f.Height, 515);

@@ -187,10 +187,9 @@ TEST(ItensCst, Cst090OnATransferCategoryOpensRateAndBaseWithoutTheCheck) {
     ui::user::type(f, "DBEdit20", "091");
     // The IPI tab clicked while the code is in edit: the code's exit runs with that tab shown.
     f.PageControl2->SetActivePage(f.TS_IPI);
-    // Told by the release box the change takes back, then by the exit's own check.
-    for (int vez = 0; vez < 2; ++vez)
-        c.agente.expectMessage(ui::mtError, "Código Situação Tributária de ICMS não cadastrado. Por Favor verifique!", {mrOk},
-                               mrOk);
+    // Told once, by the exit's own check (the release box the change takes back stays silent).
+    c.agente.expectMessage(ui::mtError, "Código Situação Tributária de ICMS não cadastrado. Por Favor verifique!", {mrOk},
+                           mrOk);
     ui::application().Dispatch(f.DBEdit20, [&f] { f.DBEdit20->DoExit(); });
     EXPECT_TRUE(c.agente.done());
     EXPECT_EQ(f.PageControl2->ActivePage(), f.TS_ICMS);

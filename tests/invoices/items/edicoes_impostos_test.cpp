@@ -174,10 +174,9 @@ TEST(ItensEdicoesImpostos, ARefusedIpiCstKeepsTheUserOnTheIpiTab) {
             c.campo("SITUACAO_TRIBUTARIA_IPI").SetAsString("99");
         }
         f.Chamadas.clear();
-        // Told by the release box the change takes back, then by the exit's own check.
-        for (int vez = 0; vez < 2; ++vez)
-            c.agente.expectMessage(ui::mtError, "Código Situação Tributária de IPI não cadastrado. Por Favor verifique!",
-                                   {mrOk}, mrOk);
+        // Told once, by the exit's own check (the release box the change takes back stays silent).
+        c.agente.expectMessage(ui::mtError, "Código Situação Tributária de IPI não cadastrado. Por Favor verifique!",
+                               {mrOk}, mrOk);
         ui::application().Dispatch(f.DBEdit38, [&f] { f.DBEdit38->DoExit(); });
         EXPECT_TRUE(c.agente.done()) << pais;
         const bool recalculou = std::find(f.Chamadas.begin(), f.Chamadas.end(), "verifica_situacao") != f.Chamadas.end();

@@ -60,7 +60,7 @@ TEST(ItensLote, TheFirstOpeningProposesTheBatchesOnceAndTheChecksFollowModifica)
         {4, db::Value::dateTime(agora + 30), "", "Número do Lote não pode ser nulo! "},
         {4, db::Value::dateTime(double(std::int64_t(agora))), "L1", "Data de Validade tem que ser maior que a Data Atual !"},
     };
-    ui::user::tab(f, "TS_LoteValidade");
+    ui::user::tab(f, "TabLoteValidade");
     for (const Caso& k : casos) {
         aperta(f, "b_ModificaLote");
         ASSERT_EQ(c.lotes().State(), data::DataSetState::Edit);
@@ -101,7 +101,7 @@ TEST(ItensLote, TheTabShowsTheTotalInTheItemsUnit) {
     c.cabecalho.itens.Open();
     c.abreItem(c.chave);
     auto& f = c.tela();
-    ui::user::tab(f, "TS_LoteValidade");
+    ui::user::tab(f, "TabLoteValidade");
     EXPECT_EQ(f.Find<ui::Control>("DBTextTotalLote").Text(), "1.234,500");
     EXPECT_EQ(f.Find<ui::Control>("DBTextUnidadeLote").Text(), "UN");
 }
@@ -114,7 +114,7 @@ TEST(ItensLote, TabFromTheBatchNumberWritesTheBatch) {
                   {{"I", c.chave}});
     c.abreItem(c.chave);
     auto& f = c.tela();
-    ui::user::tab(f, "TS_LoteValidade");
+    ui::user::tab(f, "TabLoteValidade");
     aperta(f, "b_ModificaLote");
     ui::user::cell(f, "DBGrid2", 1, "Validade", data::FormatDateTime("dd/mm/yyyy", data::DateTime{shell::DataHoraServidor() + 60}));
     ui::user::cell(f, "DBGrid2", 1, "N° Lote Fábrica", "L7");
@@ -146,7 +146,7 @@ TEST(ItensLote, LeavingABatchGridColumnPostsACompleteRowAndKeepsTheFocusWhereNoR
         auto& f = c.tela();
         f.AbreLoteValidade();
         ASSERT_EQ(c.lotes().RecordCount(), 1);
-        ui::user::tab(f, "TS_LoteValidade");
+        ui::user::tab(f, "TabLoteValidade");
         aperta(f, "b_ModificaLote");
         c.lotes().FieldByName("QUANTIDADE").SetAsFloat(7);
         c.lotes().FieldByName("DATA_VALIDADE").SetAsDateTime(data::DateTime{shell::DataHoraServidor() + 30});
@@ -203,7 +203,7 @@ TEST(ItensLote, AnInvoiceOfOriginRChangesOnlyTheValidity) {
     EXPECT_FALSE(f.b_AdicionaLote->Enabled());
     EXPECT_FALSE(f.b_ExcluiLote->Enabled());
     EXPECT_TRUE(f.b_ModificaLote->Enabled());
-    ui::user::tab(f, "TS_LoteValidade");
+    ui::user::tab(f, "TabLoteValidade");
     aperta(f, "b_ModificaLote");
     c.lotes().FieldByName("QUANTIDADE").SetAsFloat(3);
     c.lotes().FieldByName("NUMERO_LOTE_FABRICA").SetAsString("B");

@@ -338,3 +338,19 @@ TEST(ItensPatrimonio, TheAssetControlsFollowTheOperation) {
         EXPECT_TRUE(c.agente.done()) << caso;
     }
 }
+
+// The initial code given and the item not yet written: showing the series sheet writes it, and the
+// units the database makes for it appear.
+TEST(ItensPatrimonio, TheSeriesSheetWritesAnItemWithoutUnitsAndShowsThem) {
+    CenarioBem c;
+    c.abreItem(c.chave);
+    auto& f = c.tela();
+    ui::user::tab(f, "TS_Patrimonio");
+    c.campo("CODIGO_BEM_INICIAL").SetAsFloat(7);
+    ui::user::tab(f, "TS_SeriePlaca");
+    ASSERT_EQ(f.GridSeriePlaca->RowCount(), 1);
+    EXPECT_EQ(f.GridSeriePlaca->CellText(1, 1), "7");
+    EXPECT_EQ(c.s().scalar("SELECT CODIGO_BEM_INICIAL FROM KORVA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_ITEM_ENTRADA = :I", {{"I", c.chave}})
+                  .asDouble(),
+              7);
+}
