@@ -1,4 +1,5 @@
 // CNAB400 remittance and return of banks 341 and 653.
+#include <algorithm>
 #include <stdexcept>
 
 #include "bankslips/engine/Formatacao.h"
@@ -154,19 +155,30 @@ const Registro& retornoDetalhe() {
     return r;
 }
 
+// Whether a title's bank code is the file's, fitted to its three digits; the code as the file's
+// own, as nearly every title has it, without fitting it.
+bool DoBanco(const std::string& codigoTitulo, const std::string& Codigo) {
+    const bool tresDigitos = Codigo.size() == 3 && std::all_of(Codigo.begin(), Codigo.end(), [](char c) {
+        return c >= '0' && c <= '9';
+    });
+    return (tresDigitos && codigoTitulo == Codigo) || bankslips::Campo(codigoTitulo, 3) == Codigo;
+}
+
 }  // namespace
 
 bool GerarRemessaCnab400Itau(TgbCobranca& ACobranca, std::vector<std::string>& Remessa, const std::string& Codigo,
                              const std::string& Nome) {
-    Remessa.clear();
-    Remessa.push_back(Escreve(header(), Contexto{ACobranca, &ACobranca.Titulos[0], 1, 0}, 400));
-    for (int i = 0; i < ACobranca.Titulos.Count(); ++i) {
+    // The lines a file written before left are written over, keeping their room.
+    const int titulos = ACobranca.Titulos.Count();
+    Remessa.resize(std::size_t(titulos) + 2);
+    Escreve(header(), Contexto{ACobranca, &ACobranca.Titulos[0], 1, 0}, 400, Remessa[0]);
+    for (int i = 0; i < titulos; ++i) {
         TgbTitulo& t = ACobranca.Titulos[i];
-        if (bankslips::Campo(t.Cedente.ContaBancaria.Banco.Codigo(), 3) != Codigo)
+        if (!DoBanco(t.Cedente.ContaBancaria.Banco.Codigo(), Codigo))
             throw std::runtime_error(Mensagem("Titulo não pertence ao banco %s - %s", {Codigo, Nome}));
-        Remessa.push_back(Escreve(detalhe(), Contexto{ACobranca, &t, i + 2, i}, 400));
+        Escreve(detalhe(), Contexto{ACobranca, &t, i + 2, i}, 400, Remessa[std::size_t(i) + 1]);
     }
-    Remessa.push_back(Escreve(trailer(), Contexto{ACobranca, nullptr, ACobranca.Titulos.Count() + 2, 0}, 400));
+    Escreve(trailer(), Contexto{ACobranca, nullptr, titulos + 2, 0}, 400, Remessa[std::size_t(titulos) + 1]);
     return true;
 }
 
