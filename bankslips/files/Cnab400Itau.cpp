@@ -1,4 +1,5 @@
 // CNAB400 remittance and return of banks 341 and 653.
+#include <algorithm>
 #include <stdexcept>
 
 #include "bankslips/engine/Formatacao.h"
@@ -28,13 +29,13 @@ const Registro& header() {
     static const Registro r = {
         Fixo(1, 11, "01REMESSA01"),
         De(12, 15, T::A, Constante("COBRANCA")),
-        De(27, 4, T::N, DoTitulo([](Titulo t) { return t.Cedente.ContaBancaria.CodigoAgencia; })),
+        De(27, 4, T::N, DoTitulo([](Titulo t) -> const std::string& { return t.Cedente.ContaBancaria.CodigoAgencia; })),
         Fixo(31, 2, "00"),
-        De(33, 5, T::N, DoTitulo([](Titulo t) { return t.Cedente.ContaBancaria.NumeroConta; })),
-        De(38, 1, T::A, DoTitulo([](Titulo t) { return t.Cedente.ContaBancaria.DigitoConta; })),
+        De(33, 5, T::N, DoTitulo([](Titulo t) -> const std::string& { return t.Cedente.ContaBancaria.NumeroConta; })),
+        De(38, 1, T::A, DoTitulo([](Titulo t) -> const std::string& { return t.Cedente.ContaBancaria.DigitoConta; })),
         Brancos(39, 8),
-        De(47, 30, T::A, DoTitulo([](Titulo t) { return t.Cedente.Nome; })),
-        De(77, 3, T::N, DoTitulo([](Titulo t) { return t.Cedente.ContaBancaria.Banco.Codigo(); })),
+        De(47, 30, T::A, DoTitulo([](Titulo t) -> const std::string& { return t.Cedente.Nome; })),
+        De(77, 3, T::N, DoTitulo([](Titulo t) -> const std::string& { return t.Cedente.ContaBancaria.Banco.Codigo(); })),
         De(80, 15, T::A, DoTitulo([](Titulo t) { return t.Cedente.ContaBancaria.Banco.Nome(); })),
         De(95, 6, T::DDMMAA, DaCobranca([](const TgbCobranca& c) { return c.DataArquivo; })),
         Brancos(101, 294),
@@ -47,23 +48,23 @@ const Registro& detalhe() {
     static const Registro r = {
         Fixo(1, 1, "1"),
         De(2, 2, T::N, DoTitulo([](Titulo t) { return inscricao(t.Cedente.TipoInscricao); })),
-        De(4, 14, T::N, DoTitulo([](Titulo t) { return t.Cedente.NumeroCPFCGC; })),
-        De(18, 4, T::N, DoTitulo([](Titulo t) { return t.Cedente.ContaBancaria.CodigoAgencia; })),
+        De(4, 14, T::N, DoTitulo([](Titulo t) -> const std::string& { return t.Cedente.NumeroCPFCGC; })),
+        De(18, 4, T::N, DoTitulo([](Titulo t) -> const std::string& { return t.Cedente.ContaBancaria.CodigoAgencia; })),
         Fixo(22, 2, "00"),
-        De(24, 5, T::N, DoTitulo([](Titulo t) { return t.Cedente.ContaBancaria.NumeroConta; })),
-        De(29, 1, T::A, DoTitulo([](Titulo t) { return t.Cedente.ContaBancaria.DigitoConta; })),
+        De(24, 5, T::N, DoTitulo([](Titulo t) -> const std::string& { return t.Cedente.ContaBancaria.NumeroConta; })),
+        De(29, 1, T::A, DoTitulo([](Titulo t) -> const std::string& { return t.Cedente.ContaBancaria.DigitoConta; })),
         Brancos(30, 8),
-        De(38, 25, T::A, DoTitulo([](Titulo t) { return t.SeuNumero; })),
-        De(63, 8, T::N, DoTitulo([](Titulo t) { return t.NossoNumero; })),
+        De(38, 25, T::A, DoTitulo([](Titulo t) -> const std::string& { return t.SeuNumero; })),
+        De(63, 8, T::N, DoTitulo([](Titulo t) -> const std::string& { return t.NossoNumero; })),
         Zeros(71, 13),
-        De(84, 3, T::N, DoTitulo([](Titulo t) { return t.Carteira; })),
+        De(84, 3, T::N, DoTitulo([](Titulo t) -> const std::string& { return t.Carteira; })),
         Brancos(87, 21),
         Fixo(108, 1, "I"),
         De(109, 2, T::N, DoTitulo(ocorrencia)),
-        De(111, 10, T::A, DoTitulo([](Titulo t) { return t.NumeroDocumento; })),
+        De(111, 10, T::A, DoTitulo([](Titulo t) -> const std::string& { return t.NumeroDocumento; })),
         De(121, 6, T::DDMMAA, DoTitulo([](Titulo t) { return t.DataVencimento; })),
         De(127, 13, T::Centavos, DoTitulo([](Titulo t) { return t.ValorDocumento; })),
-        De(140, 3, T::N, DoTitulo([](Titulo t) { return t.Cedente.ContaBancaria.Banco.Codigo(); })),
+        De(140, 3, T::N, DoTitulo([](Titulo t) -> const std::string& { return t.Cedente.ContaBancaria.Banco.Codigo(); })),
         Zeros(143, 5),
         De(148, 2, T::N, DoTitulo([](Titulo t) {
                return CodigoDe(EspeciesRemessa341(), t.EspecieDocumento).value_or("99");
@@ -79,13 +80,13 @@ const Registro& detalhe() {
         De(193, 13, T::Centavos, DoTitulo([](Titulo t) { return t.ValorIOF; })),
         De(206, 13, T::Centavos, DoTitulo([](Titulo t) { return t.ValorAbatimento; })),
         De(219, 2, T::N, DoTitulo([](Titulo t) { return inscricao(t.Sacado.TipoInscricao); })),
-        De(221, 14, T::N, DoTitulo([](Titulo t) { return t.Sacado.NumeroCPFCGC; })),
-        De(235, 30, T::A, DoTitulo([](Titulo t) { return t.Sacado.Nome; })),
+        De(221, 14, T::N, DoTitulo([](Titulo t) -> const std::string& { return t.Sacado.NumeroCPFCGC; })),
+        De(235, 30, T::A, DoTitulo([](Titulo t) -> const std::string& { return t.Sacado.Nome; })),
         Brancos(265, 10),
         De(275, 40, T::A, DoTitulo([](Titulo t) { return EnderecoCompleto(t.Sacado.Endereco); })),
-        De(315, 12, T::A, DoTitulo([](Titulo t) { return t.Sacado.Endereco.Bairro; })),
+        De(315, 12, T::A, DoTitulo([](Titulo t) -> const std::string& { return t.Sacado.Endereco.Bairro; })),
         De(327, 8, T::NEsquerda, DoTitulo([](Titulo t) { return t.Sacado.Endereco.CEP.str(); })),
-        De(335, 15, T::A, DoTitulo([](Titulo t) { return t.Sacado.Endereco.Cidade; })),
+        De(335, 15, T::A, DoTitulo([](Titulo t) -> const std::string& { return t.Sacado.Endereco.Cidade; })),
         De(350, 2, T::ADireita, DoTitulo([](Titulo t) { return t.Sacado.Endereco.Estado.str(); })),
         Brancos(352, 43),
         De(395, 6, T::N, NumeroLinha()),
@@ -154,19 +155,30 @@ const Registro& retornoDetalhe() {
     return r;
 }
 
+// Whether a title's bank code is the file's, fitted to its three digits; the code as the file's
+// own, as nearly every title has it, without fitting it.
+bool DoBanco(const std::string& codigoTitulo, const std::string& Codigo) {
+    const bool tresDigitos = Codigo.size() == 3 && std::all_of(Codigo.begin(), Codigo.end(), [](char c) {
+        return c >= '0' && c <= '9';
+    });
+    return (tresDigitos && codigoTitulo == Codigo) || bankslips::Campo(codigoTitulo, 3) == Codigo;
+}
+
 }  // namespace
 
 bool GerarRemessaCnab400Itau(TgbCobranca& ACobranca, std::vector<std::string>& Remessa, const std::string& Codigo,
                              const std::string& Nome) {
-    Remessa.clear();
-    Remessa.push_back(Escreve(header(), Contexto{ACobranca, &ACobranca.Titulos[0], 1, 0}, 400));
-    for (int i = 0; i < ACobranca.Titulos.Count(); ++i) {
+    // The lines a file written before left are written over, keeping their room.
+    const int titulos = ACobranca.Titulos.Count();
+    Remessa.resize(std::size_t(titulos) + 2);
+    Escreve(header(), Contexto{ACobranca, &ACobranca.Titulos[0], 1, 0}, 400, Remessa[0]);
+    for (int i = 0; i < titulos; ++i) {
         TgbTitulo& t = ACobranca.Titulos[i];
-        if (bankslips::Campo(t.Cedente.ContaBancaria.Banco.Codigo(), 3) != Codigo)
+        if (!DoBanco(t.Cedente.ContaBancaria.Banco.Codigo(), Codigo))
             throw std::runtime_error(Mensagem("Titulo não pertence ao banco %s - %s", {Codigo, Nome}));
-        Remessa.push_back(Escreve(detalhe(), Contexto{ACobranca, &t, i + 2, i}, 400));
+        Escreve(detalhe(), Contexto{ACobranca, &t, i + 2, i}, 400, Remessa[std::size_t(i) + 1]);
     }
-    Remessa.push_back(Escreve(trailer(), Contexto{ACobranca, nullptr, ACobranca.Titulos.Count() + 2, 0}, 400));
+    Escreve(trailer(), Contexto{ACobranca, nullptr, titulos + 2, 0}, 400, Remessa[std::size_t(titulos) + 1]);
     return true;
 }
 

@@ -33,7 +33,8 @@ void doisDigitos(std::string& linha, int v) {
     linha += static_cast<char>('0' + v % 10);
 }
 
-void acrescentaData(std::string& linha, TDateTime d, Tipo tipo) {
+// Gives the characters written.
+int acrescentaData(std::string& linha, TDateTime d, Tipo tipo) {
     shell::PartesDataHora p{};
     shell::DecodificaDataHora(p, d);
     switch (tipo) {
@@ -41,80 +42,52 @@ void acrescentaData(std::string& linha, TDateTime d, Tipo tipo) {
         doisDigitos(linha, p[2]);
         doisDigitos(linha, p[1]);
         doisDigitos(linha, p[0]);
-        return;
-    case Tipo::DDMMAAAA: case Tipo::DDMMAAAAOuZeros:
+        return 6;
+    case Tipo::DDMMAAAA: case Tipo::DDMMAAAAOuZeros: {
         doisDigitos(linha, p[2]);
         doisDigitos(linha, p[1]);
-        linha += bankslips::Campo(std::to_string(p[0]), 4);
-        return;
+        const std::string ano = bankslips::Campo(std::to_string(p[0]), 4);
+        linha += ano;
+        return 4 + static_cast<int>(ano.size());
+    }
     default:
         doisDigitos(linha, p[3]);
         doisDigitos(linha, p[4]);
         doisDigitos(linha, p[5]);
+        return 6;
     }
 }
 
 bool letraOuDigito(char ch) { return (ch >= '0' && ch <= '9') || (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z'); }
 
 // Most values are plain letters, digits and blanks: fitted here without the general routine's
-// copies, with the same result (blanks trimmed, capitals, cut and padded to the field). Anything
-// else (accents, signs, control bytes) goes through FormatarCampo.
+// copies, with the same result (blanks trimmed, capitals, cut and padded to the field), which is
+// then exactly the field's length. Anything else (accents, signs, control bytes) goes through
+// FormatarCampo.
 bool ajustaSimples(std::string& linha, std::string_view texto, int tamanho, bool esquerda, char preenchimento) {
     std::size_t inicio = 0, fim = texto.size();
     while (inicio < fim && texto[inicio] == ' ') ++inicio;
     while (fim > inicio && texto[fim - 1] == ' ') --fim;
-    for (std::size_t i = inicio; i < fim; ++i)
+    bool minusculas = false;
+    for (std::size_t i = inicio; i < fim; ++i) {
         if (texto[i] != ' ' && !letraOuDigito(texto[i])) return false;
+        minusculas |= texto[i] >= 'a' && texto[i] <= 'z';
+    }
     const char pad = letraOuDigito(preenchimento) ? preenchimento : ' ';
     const char padMaiusculo = pad >= 'a' && pad <= 'z' ? static_cast<char>(pad - 32) : pad;
     const std::size_t tam = static_cast<std::size_t>(tamanho), n = fim - inicio;
     const std::size_t vazio = n < tam ? tam - n : 0;
     if (!esquerda) linha.append(vazio, padMaiusculo);
-    const std::size_t de = esquerda || n <= tam ? inicio : fim - tam;
-    const std::size_t escritos = linha.size();
-    linha.append(texto.substr(de, std::min(fim, de + tam) - de));
-    for (auto i = linha.begin() + std::ptrdiff_t(escritos); i != linha.end(); ++i)
-        if (*i >= 'a' && *i <= 'z') *i = static_cast<char>(*i - 32);
+    // Capitals on the way in: the line's bytes just written are not read back. Digits and
+    // capitals, as most fields are, go in at once.
+    const std::size_t de = esquerda || n <= tam ? inicio : fim - tam, ate = std::min(fim, de + tam);
+    if (!minusculas)
+        linha.append(texto.data() + de, ate - de);
+    else
+        for (std::size_t i = de; i < ate; ++i)
+            linha.push_back(texto[i] >= 'a' && texto[i] <= 'z' ? static_cast<char>(texto[i] - 32) : texto[i]);
     if (esquerda) linha.append(vazio, padMaiusculo);
     return true;
-}
-
-void ajusta(std::string& linha, const std::string& texto, int tamanho, bool esquerda, char preenchimento) {
-    if (!ajustaSimples(linha, texto, tamanho, esquerda, preenchimento))
-        linha += FormatarCampo(texto, tamanho, esquerda, preenchimento);
-}
-
-template <class T>
-const T& comoTipo(const Valor& v, const Campo& c) {
-    if (const T* p = std::get_if<T>(&v)) return *p;
-    throw std::logic_error("campo " + std::to_string(c.Posicao) + ": valor de outro tipo");
-}
-
-// Writes the field's text at the end of the line.
-void acrescenta(std::string& linha, const Campo& c, const Contexto& ctx) {
-    if (c.Formato == Tipo::Fixo) {
-        linha += c.Texto;
-        return;
-    }
-    if (!c.De) throw std::logic_error("campo " + std::to_string(c.Posicao) + " sem origem");
-    const Valor v = c.De(ctx);
-    switch (c.Formato) {
-    case Tipo::N: return ajusta(linha, comoTipo<std::string>(v, c), c.Tamanho, false, '0');
-    case Tipo::A: return ajusta(linha, comoTipo<std::string>(v, c), c.Tamanho, true, ' ');
-    case Tipo::ADireita: return ajusta(linha, comoTipo<std::string>(v, c), c.Tamanho, false, ' ');
-    case Tipo::NEsquerda: return ajusta(linha, comoTipo<std::string>(v, c), c.Tamanho, true, '0');
-    case Tipo::DDMMAAOuZeros: case Tipo::DDMMAAAAOuZeros: {
-        const TDateTime d = comoTipo<TDateTime>(v, c);
-        if (d == 0) linha.append(std::size_t(c.Tamanho), '0');
-        else acrescentaData(linha, d, c.Formato);
-        return;
-    }
-    case Tipo::DDMMAA: case Tipo::DDMMAAAA: case Tipo::HHMMSS:
-        return acrescentaData(linha, comoTipo<TDateTime>(v, c), c.Formato);
-    case Tipo::Centavos:
-        return ajusta(linha, std::to_string(comoTipo<Currency>(v, c).Centavos()), c.Tamanho, false, '0');
-    case Tipo::Fixo: break;
-    }
 }
 
 // Characters (not bytes) of a text in UTF-8.
@@ -125,8 +98,7 @@ int caracteres(std::string_view texto) {
     return n;
 }
 
-// Whether a text is plain ASCII, where characters are bytes: what nearly every field writes, told
-// eight bytes at a time.
+// Whether a text is plain ASCII, where characters are bytes, told eight bytes at a time.
 bool ascii(std::string_view texto) {
     std::size_t i = 0;
     for (; i + 8 <= texto.size(); i += 8) {
@@ -139,9 +111,51 @@ bool ascii(std::string_view texto) {
     return true;
 }
 
-// Characters of a field just written: its bytes when they are ASCII.
-int caracteresDoCampo(std::string_view texto) {
+int caracteresDe(std::string_view texto) {
     return ascii(texto) ? static_cast<int>(texto.size()) : caracteres(texto);
+}
+
+// The characters written, for the check of the field's length.
+int ajusta(std::string& linha, const std::string& texto, int tamanho, bool esquerda, char preenchimento) {
+    if (ajustaSimples(linha, texto, tamanho, esquerda, preenchimento)) return tamanho;
+    const std::string campo = FormatarCampo(texto, tamanho, esquerda, preenchimento);
+    linha += campo;
+    return caracteresDe(campo);
+}
+
+template <class T>
+const T& comoTipo(const Valor& v, const Campo& c) {
+    if (const T* p = std::get_if<T>(&v)) return *p;
+    throw std::logic_error("campo " + std::to_string(c.Posicao) + ": valor de outro tipo");
+}
+
+// Writes the field's text at the end of the line and gives its characters, counted from what it
+// wrote rather than read back from the line (reading bytes just written stalls the processor).
+int acrescenta(std::string& linha, const Campo& c, const Contexto& ctx) {
+    if (c.Formato == Tipo::Fixo) {
+        linha += c.Texto;
+        return caracteresDe(c.Texto);
+    }
+    if (!c.De) throw std::logic_error("campo " + std::to_string(c.Posicao) + " sem origem");
+    const Valor v = c.De(ctx);
+    switch (c.Formato) {
+    case Tipo::N: return ajusta(linha, comoTipo<std::string>(v, c), c.Tamanho, false, '0');
+    case Tipo::A: return ajusta(linha, comoTipo<std::string>(v, c), c.Tamanho, true, ' ');
+    case Tipo::ADireita: return ajusta(linha, comoTipo<std::string>(v, c), c.Tamanho, false, ' ');
+    case Tipo::NEsquerda: return ajusta(linha, comoTipo<std::string>(v, c), c.Tamanho, true, '0');
+    case Tipo::DDMMAAOuZeros: case Tipo::DDMMAAAAOuZeros: {
+        const TDateTime d = comoTipo<TDateTime>(v, c);
+        if (d != 0) return acrescentaData(linha, d, c.Formato);
+        linha.append(std::size_t(c.Tamanho), '0');
+        return c.Tamanho;
+    }
+    case Tipo::DDMMAA: case Tipo::DDMMAAAA: case Tipo::HHMMSS:
+        return acrescentaData(linha, comoTipo<TDateTime>(v, c), c.Formato);
+    case Tipo::Centavos:
+        return ajusta(linha, std::to_string(comoTipo<Currency>(v, c).Centavos()), c.Tamanho, false, '0');
+    case Tipo::Fixo: break;
+    }
+    return 0;
 }
 
 }  // namespace
@@ -178,15 +192,19 @@ Campo Le(int pos, int tam, Tipo tipo, Destino destino, bool aparar) {
 
 std::string Escreve(const Registro& r, const Contexto& c, int Largura) {
     std::string linha;
+    Escreve(r, c, Largura, linha);
+    return linha;
+}
+
+void Escreve(const Registro& r, const Contexto& c, int Largura, std::string& linha) {
+    linha.clear();
     linha.reserve(std::size_t(Largura));
     int proxima = 1;
     for (const Campo& campo : r) {
         if (campo.Posicao != proxima || campo.Tamanho <= 0)
             throw std::logic_error("registro: campo na posição " + std::to_string(campo.Posicao) + ", esperada " +
                                    std::to_string(proxima));
-        const std::size_t antes = linha.size();
-        acrescenta(linha, campo, c);
-        if (const int escrito = caracteresDoCampo(std::string_view(linha).substr(antes)); escrito != campo.Tamanho)
+        if (const int escrito = acrescenta(linha, campo, c); escrito != campo.Tamanho)
             throw std::logic_error("registro: campo na posição " + std::to_string(campo.Posicao) + " com " +
                                    std::to_string(escrito) + " caracteres em vez de " +
                                    std::to_string(campo.Tamanho));
@@ -195,7 +213,6 @@ std::string Escreve(const Registro& r, const Contexto& c, int Largura) {
     if (proxima != Largura + 1)
         throw std::logic_error("registro de " + std::to_string(proxima - 1) + " caracteres em vez de " +
                                std::to_string(Largura));
-    return linha;
 }
 
 void Le(const Registro& r, Contexto& c, const std::string& Linha) {

@@ -67,6 +67,8 @@ Campo Le(int pos, int tam, Tipo tipo, Destino destino, bool aparar = false);
 // The line the record gives, of exactly Largura characters; a table whose fields leave a gap,
 // overlap or run past the width, or a value that does not fit its field, raises std::logic_error.
 std::string Escreve(const Registro& r, const Contexto& c, int Largura);
+// The same into a line of the caller's, whose room a file written again reuses.
+void Escreve(const Registro& r, const Contexto& c, int Largura, std::string& linha);
 // Reads the fields that have a destination; a line shorter than a field reads what is there.
 void Le(const Registro& r, Contexto& c, const std::string& Linha);
 

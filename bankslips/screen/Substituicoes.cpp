@@ -20,9 +20,10 @@ std::string Agrupado(double v) { return data::FormatFloat(",0.00", v); }
 std::string Simples(double v) { return data::FormatFloat("####0.00", v); }
 
 // The first column of the first row of the statement over the title; empty when there is none.
-std::string PrimeiroValor(const std::string& sql, double titulo, const char* coluna) {
-    data::Query q("Q_Substituicao");
-    q.SQL().SetText(sql);
+// Each query of the form is given its one statement the first time.
+std::string PrimeiroValor(data::Query& q, std::string_view sql, double titulo, const char* coluna) {
+    q.Close();
+    if (q.SQL().Count() == 0) q.SQL().SetText(sql);
     q.ParamByName("SEQUENCIAL_TITULO_RECEBER").SetAsFloat(titulo);
     q.Open();
     return q.Eof() ? std::string() : q.FieldByName(coluna).AsString();
@@ -40,7 +41,7 @@ std::string Data(const std::string& texto) {
 std::string TF_eDocImpressaoBoleto::SubstituiNumeroNota(const std::string& Texto, double SequencialTitulo) {
     if (!Contem(Texto, "<numero nota>")) return Texto;
     try {
-        const std::string nota = PrimeiroValor(
+        const std::string nota = PrimeiroValor(Q_NumeroNota,
             "SELECT /*PRG# 9070*/ N.NOTA_SAIDA FROM KORVA_FIN.RELACIONAMENTO_TITULO_RECEBER R\n"
             "  JOIN KORVA_MAT.NOTA_SAIDA N ON N.SEQUENCIAL_NOTA_SAIDA = R.SEQUENCIAL_NOTA_SAIDA\n"
             " WHERE R.SEQUENCIAL_TITULO_RECEBER = :SEQUENCIAL_TITULO_RECEBER\n"
@@ -55,7 +56,7 @@ std::string TF_eDocImpressaoBoleto::SubstituiNumeroNota(const std::string& Texto
 std::string TF_eDocImpressaoBoleto::SubstituiNumeroPedido(const std::string& Texto, double SequencialTitulo) {
     if (!Contem(Texto, "<numero pedido>")) return Texto;
     try {
-        const std::string pedido = PrimeiroValor(
+        const std::string pedido = PrimeiroValor(Q_NumeroPedido,
             "SELECT /*PRG# 9070*/ P.NUMERO_PEDIDO FROM KORVA_FIN.RELACIONAMENTO_TITULO_RECEBER R\n"
             "  JOIN KORVA_VEN.PEDIDO P ON P.SEQUENCIAL_PEDIDO = R.SEQUENCIAL_PEDIDO\n"
             " WHERE R.SEQUENCIAL_TITULO_RECEBER = :SEQUENCIAL_TITULO_RECEBER\n"

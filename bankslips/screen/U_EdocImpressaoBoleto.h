@@ -128,6 +128,10 @@ public:
     data::Query Q_AgenciaBoleto{"Q_AgenciaBoleto"};
     data::Query Q_Duplicata{"Q_Duplicata"};
     data::DataSource DS_Duplicata;
+    // The note and order numbers of the observation's placeholders, kept from one title to the next
+    // so that a run of slips prepares each statement once.
+    data::Query Q_NumeroNota{"Q_Substituicao"};
+    data::Query Q_NumeroPedido{"Q_Substituicao"};
 
     // The slip object, made anew for each title so that nothing of one customer's slip reaches the
     // next one's.

@@ -200,14 +200,26 @@ const char* kByKey =
 // One reopen of each side, out of line for an instruction count of it alone:
 //   valgrind --tool=callgrind --collect-atstart=no --toggle-collect='*ReopenOnce*' bench_data_walk
 //     --benchmark_filter='ReopenByKey' --benchmark_min_time=0.01
+// The raw side reads each cell's value by its type (the number, or the text and its bytes), as any
+// reader of the row must; its types and sizes alone are not the row.
 [[gnu::noinline]] void RawReopenOnce(sqlite3_stmt* st, int key) {
   sqlite3_reset(st);
   sqlite3_bind_double(st, 1, key);
   size_t read = 0;
+  double sum = 0;
   while (sqlite3_step(st) == SQLITE_ROW)
-    for (int c = 0; c < 12; ++c)
-      read += sqlite3_column_type(st, c) == SQLITE_TEXT ? size_t(sqlite3_column_bytes(st, c)) : 1;
+    for (int c = 0; c < 12; ++c) switch (sqlite3_column_type(st, c)) {
+        case SQLITE_INTEGER: sum += double(sqlite3_column_int64(st, c)); break;
+        case SQLITE_FLOAT: sum += sqlite3_column_double(st, c); break;
+        case SQLITE_TEXT: {
+          const unsigned char* t = sqlite3_column_text(st, c);
+          read += t ? size_t(sqlite3_column_bytes(st, c)) + t[0] : 0;
+          break;
+        }
+        default: ++read;
+      }
   benchmark::DoNotOptimize(read);
+  benchmark::DoNotOptimize(sum);
 }
 
 [[gnu::noinline]] void QueryReopenOnce(data::Query& q, int key) {

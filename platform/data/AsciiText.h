@@ -16,6 +16,8 @@ inline std::string UpperText(std::string_view s) {
 
 inline bool EqualsNoCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
+  // Names are mostly written in one case: equal bytes answer at once.
+  if (a == b) return true;
   for (size_t i = 0; i < a.size(); ++i)
     if (a[i] != b[i] && UpperAscii(a[i]) != UpperAscii(b[i])) return false;
   return true;

@@ -1,5 +1,7 @@
 #include "platform/data/BlockPool.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <mutex>
 #include <vector>
@@ -22,14 +24,12 @@ Pool& ThePool() {
   return *pool;
 }
 
+// The smallest class whose blocks hold `bytes`: the power of two above them, counted from the
+// smallest block.
 int ClassOf(std::size_t bytes) {
-  int c = 0;
-  std::size_t size = BlockPool::kMinBlock;
-  while (size < bytes && c + 1 < kClasses) {
-    size <<= 1;
-    ++c;
-  }
-  return c;
+  static_assert(BlockPool::kMinBlock == std::size_t{1} << 16);
+  if (bytes <= BlockPool::kMinBlock) return 0;
+  return std::min(static_cast<int>(std::bit_width((bytes - 1) >> 16)), kClasses - 1);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "platform/data/FormatFloat.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -82,9 +83,11 @@ Layout Analyse(std::string_view s) {
 }
 
 // Decimal digits of |value| to 15 significant digits: digits and the position of the point.
+// std::to_chars gives the same correctly rounded text as printf's "%.14e", at a fraction of its cost.
 void Digits15(double value, std::string& digits, int& pointPos) {
   char buf[64];
-  std::snprintf(buf, sizeof buf, "%.14e", std::fabs(value));
+  const auto written = std::to_chars(buf, buf + sizeof buf - 1, std::fabs(value), std::chars_format::scientific, 14);
+  *written.ptr = '\0';
   digits.clear();
   for (char* p = buf; *p && *p != 'e'; ++p)
     if (*p >= '0' && *p <= '9') digits += *p;

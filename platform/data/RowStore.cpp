@@ -9,6 +9,12 @@ namespace data {
 RowStore::~RowStore() { ReleasePages(); }
 
 void RowStore::ReleasePages() {
+  // An empty store (a reopen empties it more than once) has nothing to give back.
+  if (cellPages_.empty() && bytePages_.empty() && bigTexts_.empty()) {
+    cellCapacity_ = 0;
+    byteUsed_ = kPageBytes;
+    return;
+  }
   for (Cell* p : cellPages_) BlockPool::Give(p, kPageBytes);
   for (char* p : bytePages_) BlockPool::Give(p, kPageBytes);
   cellPages_.clear();

@@ -335,7 +335,9 @@ bool Statement::nextOther() {
 }
 
 void Statement::reset() {
-  if (impl_->stmt) sqlite3_reset(impl_->stmt);
+  // Only a statement on a row has an engine statement to reset: every way out of the rows (their
+  // end, a failed step, a run) resets it already, and a fresh one has not stepped.
+  if (impl_->stmt && impl_->state == Impl::State::Row) sqlite3_reset(impl_->stmt);
   impl_->enter(Impl::State::Fresh);
 }
 

@@ -34,6 +34,22 @@ TEST_F(BankslipsCnab400Itau, RemittanceOf341EqualsTheGoldenFile) {
     EXPECT_EQ(Pos(linhas[1], 327, 334), "13101000");  // a seven-digit CEP gets one 0 on the right
 }
 
+// The lines a longer file left in the list are written over or dropped: the list is the new file.
+TEST_F(BankslipsCnab400Itau, ARemittanceWrittenOverAnEarlierOneIsTheNewFile) {
+    const FabricaBanco& f = *ObterClasseBanco("341");
+    TgbCobranca longa, curta;
+    TresTitulos(longa, "341");
+    TresTitulos(curta, "341");
+    curta.Titulos.Remove(&curta.Titulos[2]);
+    curta.Titulos[0].SeuNumero = "X";
+    std::vector<std::string> nova, reescrita;
+    ChamaOperacao<OperacaoRemessa>(f, "GerarRemessa", [] {}, curta, nova);
+    ChamaOperacao<OperacaoRemessa>(f, "GerarRemessa", [] {}, longa, reescrita);
+    ChamaOperacao<OperacaoRemessa>(f, "GerarRemessa", [] {}, curta, reescrita);
+    ASSERT_EQ(nova.size(), 4u);
+    EXPECT_EQ(reescrita, nova);
+}
+
 TEST_F(BankslipsCnab400Itau, RemittanceOf653DiffersOnlyInCodeAndName) {
     TgbCobranca c;
     TresTitulos(c, "653");

@@ -235,6 +235,16 @@ TEST_F(PreenchimentoTitulo, OsOutrosMarcadores) {
     EXPECT_EQ(f.SubstituiCodigoClienteAgente("<codigo cliente>-<codigo agente>", 100), "40-7");
 }
 
+// The note's statement is kept from one title to the next: each title still reads its own note.
+TEST_F(PreenchimentoTitulo, CadaTituloLeSuaPropriaNota) {
+    auto& f = c.Tela();
+    c.boleto.nota(501, 5678, 1, 40).relaciona(101, 501);
+    EXPECT_EQ(f.SubstituiNumeroNota("NF <numero nota>", 100), "NF 1234");
+    EXPECT_EQ(f.SubstituiNumeroNota("NF <numero nota>", 101), "NF 5678");
+    EXPECT_EQ(f.SubstituiNumeroNota("NF <numero nota>", 102), "NF ");
+    EXPECT_EQ(f.SubstituiNumeroNota("NF <numero nota>", 100), "NF 1234");
+}
+
 TEST_F(PreenchimentoTitulo, ErroDoBancoNaConsultaDeixaOMarcador) {
     auto& f = c.Tela();
     c.s().execute("DROP TABLE KORVA_MAT.NOTA_SAIDA");

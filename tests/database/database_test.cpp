@@ -16,6 +16,7 @@
 #include "database/FileCheck.h"
 #include "database/Fixture.h"
 #include "database/TestDatabase.h"
+#include "platform/db/Rewrite.h"
 #include "tests/support/Files.h"
 
 namespace {
@@ -34,6 +35,27 @@ TEST(DatabaseShell, CompanyNlsAndDigits) {
   EXPECT_EQ(s.nls().dateFormat, "DD/MM/YYYY");
   EXPECT_EQ(s.scalar("SELECT KORVA.SO_NUMERO('12.345.678/0001-90') FROM DUAL").asString(), "12345678000190");
   EXPECT_TRUE(s.scalar("SELECT KORVA.SO_NUMERO('abc') FROM DUAL").isNull());
+}
+
+// The import's save looks each item's supplier link up by the digits of the own material's code;
+// the stand-in reads it by index, or every item of a save would read the whole table.
+TEST(DatabaseShell, TheSupplierLinkSearchByMaterialReadsByIndex) {
+  database::TestDatabase t;
+  const auto r = db::sql::rewrite(
+      "SELECT MF.CODIGO_MATERIAL, M.NOME DESCRICAO, MF.CODIGO_MATERIAL_FORNECEDOR, MF.SEQUENCIAL_MATERIAL_FORNECEDOR\n"
+      "FROM KORVA_MAT.MATERIAL_FORNECEDOR MF, KORVA_MAT.MATERIAL M\n"
+      "WHERE M.CODIGO_MATERIAL = MF.CODIGO_MATERIAL\n"
+      "  AND MF.CODIGO_MATERIAL = KORVA.SO_NUMERO(:CODIGO_MATERIAL)\n"
+      "  AND MF.CODIGO_FORNECEDOR = :CODIGO_FORNECEDOR\n"
+      "ORDER BY MF.SEQUENCIAL_MATERIAL_FORNECEDOR");
+  sqlite3_stmt* plano = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(t.session().handle(), ("EXPLAIN QUERY PLAN " + r->text).c_str(), -1, &plano, nullptr),
+            SQLITE_OK);
+  std::vector<std::string> passos;
+  while (sqlite3_step(plano) == SQLITE_ROW) passos.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(plano, 3)));
+  sqlite3_finalize(plano);
+  ASSERT_FALSE(passos.empty());
+  for (const auto& p : passos) EXPECT_NE(p.rfind("SCAN MF", 0), 0u) << p;
 }
 
 TEST(DatabaseShell, RightsOfTheSessionUser) {

@@ -132,6 +132,16 @@ TEST_F(DataStore, ResultsLargerThanAPageReadSortFilterAndReuseMemory) {
 
 // A calculated field nothing gives a value reads NULL on every row, also when the store's pages
 // come back from an earlier result that filled them with texts and numbers.
+// Blocks come in powers of two from 64 KB to 512 GB: each request gets the smallest that holds it.
+TEST(DataBlockPool, ARequestGetsTheSmallestBlockThatHoldsIt) {
+  constexpr std::size_t K = 1024;
+  const std::pair<std::size_t, std::size_t> cases[] = {
+      {0, 64 * K},           {1, 64 * K},          {64 * K, 64 * K},          {64 * K + 1, 128 * K},
+      {128 * K, 128 * K},    {1024 * K, 1024 * K}, {1024 * K + 1, 2048 * K},  {3000 * K, 4096 * K},
+      {std::size_t{1} << 39, std::size_t{1} << 39}, {std::size_t{1} << 40, std::size_t{1} << 39}};  // 512 GB at most
+  for (const auto& [bytes, block] : cases) EXPECT_EQ(data::BlockPool::BlockSize(bytes), block) << bytes;
+}
+
 TEST_F(DataStore, CalculatedFieldsNothingFillsReadNullOverReusedPages) {
   Raw("BEGIN");
   const std::string name(40, 'n');

@@ -87,6 +87,34 @@ TEST_F(DbSession, ARowReadAtOnceGivesEachCellAsItsValue) {
   for (const db::RowCell& c : cells) EXPECT_EQ(c.type, db::ValueType::Null);
 }
 
+// A reset statement starts over from its first row, wherever it stood: on a row, past its last,
+// already reset, or after a run that read no row.
+TEST_F(DbSession, AResetStatementStartsOverFromItsFirstRow) {
+  for (int i = 1; i <= 3; ++i)
+    s.execute("INSERT INTO KORVA_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, NUMERO_NOTA) VALUES (:S, :N)",
+              {{"S", i}, {"N", 10 * i}});
+  auto st = s.prepare("SELECT NUMERO_NOTA FROM KORVA_MAT.NOTA_ENTRADA WHERE NUMERO_NOTA >= :M ORDER BY 1");
+  const struct {
+    const char* where;
+    int stepsBefore;  // rows read before the reset; 4 reads past the last
+    int twice;
+  } cases[] = {{"on the first row", 1, 0}, {"on the second row", 2, 0}, {"past the last", 4, 0},
+               {"already reset", 1, 1}, {"never stepped", 0, 0}};
+  for (const auto& c : cases) {
+    st.bind("M", 0);
+    for (int k = 0; k < c.stepsBefore; ++k) st.next();
+    st.reset();
+    if (c.twice) st.reset();
+    st.bind("M", 20);
+    ASSERT_TRUE(st.next()) << c.where;
+    EXPECT_EQ(st.value(0).asInt(), 20) << c.where;
+    ASSERT_TRUE(st.next()) << c.where;
+    EXPECT_EQ(st.value(0).asInt(), 30) << c.where;
+    EXPECT_FALSE(st.next()) << c.where;
+    st.reset();
+  }
+}
+
 TEST_F(DbSession, SequenceGivesNextNumbersAndUnknownOnesFail) {
   const char* sql = "SELECT KORVA_MAT.SQ_NOTA_ENTRADA.NEXTVAL SEQUENCIAL FROM DUAL";
   auto rs = s.query(sql);
