@@ -1,6 +1,7 @@
 #include "payables/U_Banco_Tela.h"
 
 #include <cctype>
+#include <utility>
 
 #include "payables/ControlesTela.h"
 #include "payables/U_Banco.h"
@@ -201,6 +202,9 @@ TF_Banco_Detalhe::TF_Banco_Detalhe(ui::Component* owner, TF_Banco& b) : TF_Detai
     F_Banco_Detalhe = this;
     data::DataSource* ds = &banco.DS_Banco;
     DBEdit1 = campo(this, "DBEdit1", this, ds, "CODIGO_BANCO", "Banco");
+    DBEdit1->OnEnter = [this](ui::Component*) {
+        codigoAoEntrar_ = banco.Q_Banco.Active() ? banco.Q_Banco.FieldByName("CODIGO_BANCO").AsString() : std::string();
+    };
     DBEdit1->OnExit = [this](ui::Component* s) { DBEdit1Exit(s); };
     DBEdit2 = campo(this, "DBEdit2", this, ds, "NOME", "Nome");
     DBEdit3 = campo(this, "DBEdit3", this, ds, "HOME_PAGE", "Página Web");
@@ -397,7 +401,10 @@ void TF_Banco_Detalhe::FormShow(ui::Component* Sender) {
 }
 
 void TF_Banco_Detalhe::DBEdit1Exit(ui::Component*) {
-    if (editando(banco.Q_Banco)) SaidaCodigoBanco(banco.Q_Banco);
+    const std::optional<std::string> entrou = std::exchange(codigoAoEntrar_, std::nullopt);
+    if (!editando(banco.Q_Banco)) return;
+    if (entrou && *entrou == banco.Q_Banco.FieldByName("CODIGO_BANCO").AsString()) return;
+    SaidaCodigoBanco(banco.Q_Banco);
 }
 
 void TF_Banco_Detalhe::GravaBancoPendente() {

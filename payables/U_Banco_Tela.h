@@ -6,6 +6,7 @@
 //
 // F_Banco is the open browse form: the record form's controls and the cheque dialogs are bound to
 // F_Banco->DS_Banco, and the tabs read F_Banco->Q_Banco.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -119,6 +120,9 @@ public:
 
 private:
     void ReabreFilhos();
+    // The bank code as it stood when its edit took the focus: leaving the edit with the code unchanged
+    // looks nothing up, so that tabbing round a new bank keeps the name typed for it.
+    std::optional<std::string> codigoAoEntrar_;
     TF_TipoCodBar* tipo_ = nullptr;
     TF_Banco_Detalhe_Extrato_Bancario* extrato_ = nullptr;
 };

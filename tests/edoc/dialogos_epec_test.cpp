@@ -210,7 +210,8 @@ TEST_F(Epec, TheManagersButtonOpensTheDialogOnItsOwnPort) {
         EXPECT_TRUE(static_cast<TF_eDocContingenciaEPEC&>(fm).B_Grava->Enabled());
         c.agente.expectForm("TF_eDocContingenciaEPEC", [](ui::Form& f2) { ui::user::press(f2, "B_Sair"); });
     });
-    edoc::manager::ganchos().abreContingenciaEPEC(*gerenciador);
+    gerenciador->Show();
+    ui::user::press(*gerenciador, "btnContingencia");
     EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
     EXPECT_EQ(chave(1), (std::vector<int>{1, 2}));  // the marked notes were staged before the hand-over
 }

@@ -128,21 +128,55 @@ TEST_F(AcoesMDFe, TheEmailGoesOnceToEachBillingAddressOfTheManifestsParties) {
     EXPECT_TRUE(f->btnEnvia->Enabled());
 }
 
-TEST_F(AcoesMDFe, TheManifestsOfAShipmentOrTripShowTheTabAndATripIsLookedUpOnce) {
-    f->TabSheetMDFe->TabVisible = false;
-    f->TabSheetRomaneio->TabVisible = false;
-    edoc::manager::ganchos().verificarMDFeViagem(*f, 0, 0);
-    EXPECT_FALSE(f->TabSheetMDFe->TabVisible);
-
-    // The shipment's manifests are those of its master shipment.
+// The shipments' manager: a shipment without manifests leaves the tab hidden; picking one whose
+// master shipment carries a manifest shows that manifest.
+TEST_F(AcoesMDFe, TheManifestsOfAShipmentAreThoseOfItsMasterShipment) {
     c.s().execute("INSERT INTO KORVA_VEN.ROMANEIO (SEQUENCIAL_ROMANEIO, SEQUENCIAL_ROMANEIO_MESTRE) VALUES (500, NULL)");
     c.s().execute("INSERT INTO KORVA_VEN.ROMANEIO (SEQUENCIAL_ROMANEIO, SEQUENCIAL_ROMANEIO_MESTRE) VALUES (501, 500)");
+    c.s().execute("INSERT INTO KORVA_VEN.ROMANEIO (SEQUENCIAL_ROMANEIO, SEQUENCIAL_ROMANEIO_MESTRE) VALUES (600, NULL)");
     mdfe(70, "A", 500);
-    edoc::manager::ganchos().verificarMDFeViagem(*f, 501, 0);
-    EXPECT_TRUE(f->TabSheetMDFe->TabVisible);
-    ASSERT_EQ(f->Q_MDFe.RecordCount(), 1);
-    EXPECT_EQ(f->Q_MDFe.FieldByName("ID_MDFE").AsInteger(), 70);
-    EXPECT_EQ(f->Q_MDFe.FieldByName("SEL").AsInteger(), 0);
+    // An order of each shipment with the note that invoiced it, shipment 600's listed first.
+    for (auto [pedido, romaneio, nota, numero] : {std::tuple{60, 600, 6, 1}, std::tuple{51, 501, 5, 2}}) {
+        c.s().execute("INSERT INTO KORVA_VEN.PEDIDO (SEQUENCIAL_PEDIDO, NUMERO_PEDIDO, CODIGO_EMPRESA, SEQUENCIAL_ROMANEIO)"
+                      " VALUES (:P, :P, 1, :R)",
+                      {{"P", pedido}, {"R", romaneio}});
+        c.s().execute("INSERT INTO KORVA_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, ID_NOTA_FISCAL, SEQUENCIAL_PEDIDO)"
+                      " VALUES (:P, :N, :P)",
+                      {{"P", pedido}, {"N", nota}});
+        c.s().execute("INSERT INTO KORVA_NFE.NOTA_FISCAL (ID_NOTA_FISCAL, CODIGO_EMPRESA, EMITENTE, SITUACAO, FORMA_EMISSAO,"
+                      " NUMERO_DOCUMENTO, SERIE, TIPO_DOCUMENTO, VALOR_TOTAL, ORIGEM) VALUES (:N, 1, 0, 'A', 1, :D, 1, 1, 10, 'F')",
+                      {{"N", nota}, {"D", numero}});
+    }
+    shell::LimpaClausulaIn(14);
+    for (int r : {600, 501}) shell::InsereClausulaIn(14, data::Variant(double(r)));
+    // The NF-e side of the server, which the shipments' manager asks for its certificate.
+    const std::string validade = c.s().scalar("SELECT TO_CHAR(SYSDATE + 400, 'DD/MM/YYYY HH24:MI:SS') FROM DUAL").asString();
+    manager.handle("GET", "/ManagerAPIWeb/nfe/modo", [validade](const RequisicaoDoc& r) {
+        zvtest::Reply rep;
+        rep.body = r.query.find("GETVENCIMENTOCERTIFICADO") != std::string::npos ? validade : "NORMAL";
+        return rep;
+    });
+    bool visto = false;
+    c.agente.expectForm("TF_eDoc", [&](ui::Form& tela) {
+        visto = true;
+        ASSERT_EQ(f->Q_Romaneio.FieldByName("SEQUENCIAL_ROMANEIO").AsInteger(), 600);
+        EXPECT_FALSE(f->TabSheetMDFe->TabVisible);
+        ui::user::pick(tela, "DBTVRomaneio", 2);
+        EXPECT_EQ(f->Q_Romaneio.FieldByName("SEQUENCIAL_ROMANEIO").AsInteger(), 501);
+        EXPECT_TRUE(f->TabSheetMDFe->TabVisible);
+        EXPECT_EQ(f->Q_MDFe.RecordCount(), 1);
+        EXPECT_EQ(f->Q_MDFe.FieldByName("ID_MDFE").AsInteger(), 70);
+        EXPECT_EQ(f->Q_MDFe.FieldByName("SEL").AsInteger(), 0);
+        tela.Close();
+    });
+    f->gerenciarRomaneio();
+    EXPECT_TRUE(visto);
+    EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
+}
+
+TEST_F(AcoesMDFe, TheManifestsOfATripShowTheTabAndATripIsLookedUpOnce) {
+    f->TabSheetMDFe->TabVisible = false;
+    f->TabSheetRomaneio->TabVisible = false;
 
     // The trip grid: a click on another row of the trip looked up last does not look it up again.
     mdfe(71, "A");

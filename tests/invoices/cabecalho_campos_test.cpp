@@ -27,7 +27,10 @@ void abaDe(ui::Form& f, ui::Control* c) {
     std::vector<ui::TabSheet*> abas;
     for (ui::Control* p = c; p; p = p->Parent())
         if (auto* t = dynamic_cast<ui::TabSheet*>(p)) abas.insert(abas.begin(), t);
-    for (ui::TabSheet* t : abas) ui::user::tab(f, t->Name());
+    // A tab already showing is not clicked: the click would take the focus and run the exit of the edit
+    // a refusal kept it on.
+    for (ui::TabSheet* t : abas)
+        if (t->PageControl_()->ActivePage() != t) ui::user::tab(f, t->Name());
 }
 
 // Types into a control on whatever tab it lies and leaves it; false when its exit refused.

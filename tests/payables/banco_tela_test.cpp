@@ -85,8 +85,6 @@ TEST(PayablesBancoTela, ANewBankTakesAnExistingCodesNameAndIsStoredWithItsDefaul
         EXPECT_TRUE(r.banco->Q_Banco.FieldByName("CODIGO_ISPB").IsNull());
         entra(f, "edtIspb", "12345678");
         EXPECT_EQ(r.banco->Q_Banco.FieldByName("CODIGO_ISPB").AsString(), "12345678");
-        // The name last: tabbing on from the ISPB code comes round to the code, whose exit names an
-        // unknown bank again with nothing.
         entra(f, "DBEdit2", "BANCO NOVO");
         ui::user::press(f, "B_Grava");
     });
@@ -96,6 +94,31 @@ TEST(PayablesBancoTela, ANewBankTakesAnExistingCodesNameAndIsStoredWithItsDefaul
                        " ANO_QUANTIDADE_CASAS || '|' || DESCRICAO_VENCIMENTO || '|' || LINHA_VALOR || '|' ||"
                        " TIPO_NUMERACAO_BOLETO || NUMERO_DOCUMENTO_BOLETO FROM KORVA_FIN.BANCO WHERE CODIGO_BANCO = 901"),
               "BANCO NOVO|CNAB 240|1|4|BOM PARA |0|BT");
+}
+
+// Tabbing round a new bank past its code again keeps the name typed for it; a code changed still
+// names the bank from the table.
+TEST(PayablesBancoTela, TabbingRoundANewBankKeepsItsTypedName) {
+    Registro r;
+    r.c.agente.expectForm("TF_Banco_Detalhe", [&](ui::Form& f) {
+        TF_Banco_Detalhe& d = r.detalhe();
+        data::Field& nome = r.banco->Q_Banco.FieldByName("NOME");
+        entra(f, "DBEdit1", "901");
+        entra(f, "DBEdit2", "BANCO NOVO");
+        for (int i = 0; i < 60 && f.ActiveControl() != d.DBEdit1; ++i) ui::user::key(f, "Tab");
+        ASSERT_EQ(f.ActiveControl(), d.DBEdit1);
+        ui::user::key(f, "Tab");
+        EXPECT_EQ(nome.AsString(), "BANCO NOVO");
+        entra(f, "DBEdit1", "341");
+        EXPECT_EQ(nome.AsString(), "ITAU");
+        entra(f, "DBEdit1", "901");
+        EXPECT_TRUE(nome.IsNull());
+        entra(f, "DBEdit2", "BANCO NOVO");
+        ui::user::press(f, "B_Grava");
+    });
+    r.banco->B_Novo->Click();
+    EXPECT_TRUE(r.c.agente.done()) << ::testing::PrintToString(r.c.agente.pending());
+    EXPECT_EQ(r.coluna("SELECT NOME FROM KORVA_FIN.BANCO WHERE CODIGO_BANCO = 901"), "BANCO NOVO");
 }
 
 TEST(PayablesBancoTela, AHomologatedSlipAccountLocksAnExistingBanksIdentification) {

@@ -71,8 +71,7 @@ WalkReport bancoNovo(const Variant& v) {
             payables::TF_Banco_Detalhe& d = *banco->Detalhe();
             for (auto [campo, texto] : {std::pair{"DBEdit1", "901"}, {"DBEdit2", "BANCO NOVO"}, {"edtRemessaInicial", "5"}}) {
                 ui::user::type(f, campo, texto);
-                // Then a click beside the edit: its exit runs.
-                ui::application().Dispatch(&f, [&f] { f.SetActiveControl(nullptr); });
+                ui::user::key(f, "Tab");
             }
             Attempt a = gravaRegistro(
                 c.s(), d, q,

@@ -139,3 +139,54 @@ TEST_F(UiFocus, AContainerSeesItsExitWhenTheFocusLeavesItsControls) {
 }
 
 }  // namespace
+
+namespace {
+
+// A click on a tab takes the focus to the page control first: the focused edit's exit runs, inside the
+// page or outside it, and an exit that refuses (Abort, or the focus set back) keeps the person on the
+// edit and the page where it was. Turning the page from code runs the exit of an edit inside it alike.
+TEST_F(UiFocus, ATabClickRunsTheFocusedEditsExitAndARefusalKeepsThePage) {
+    enum Saida { aceita, aborta, volta };
+    Saida saida = aceita;
+    f->obs->OnExit = [&](ui::Component*) {
+        trail.push_back("exit E_Obs");
+        if (saida == aborta) ui::Abort();
+        if (saida == volta) f->obs->SetFocus();
+    };
+    auto clica = [this](const char* aba) { ui::user::tab(*f, aba); };
+    clica("Observações");
+    f->obs->SetFocus();
+    for (Saida s : {aborta, volta}) {
+        saida = s;
+        trail.clear();
+        clica("Geral");
+        EXPECT_EQ(trail, (std::vector<std::string>{"exit E_Obs"})) << s;
+        EXPECT_EQ(f->pages->ActivePage(), f->tabObs) << s;
+        EXPECT_EQ(f->ActiveControl(), f->obs) << s;
+    }
+    saida = aceita;
+    trail.clear();
+    clica("Geral");
+    EXPECT_EQ(trail, (std::vector<std::string>{"exit E_Obs"}));
+    EXPECT_EQ(f->pages->ActivePage(), f->tabGeral);
+    EXPECT_EQ(f->ActiveControl(), f->pages);
+    // An edit outside the page control is left the same way.
+    f->nome->SetFocus();
+    trail.clear();
+    clica("Observações");
+    EXPECT_EQ(trail, (std::vector<std::string>{"exit E_Nome"}));
+    EXPECT_EQ(f->pages->ActivePage(), f->tabObs);
+    // From code: the exit of the edit on the page turned away runs, and a refusal keeps the page.
+    f->obs->SetFocus();
+    saida = volta;
+    trail.clear();
+    f->pages->SetActivePage(f->tabGeral);
+    EXPECT_EQ(trail, (std::vector<std::string>{"exit E_Obs"}));
+    EXPECT_EQ(f->pages->ActivePage(), f->tabObs);
+    saida = aceita;
+    f->pages->SetActivePage(f->tabGeral);
+    EXPECT_EQ(f->pages->ActivePage(), f->tabGeral);
+    EXPECT_EQ(f->ActiveControl(), nullptr);
+}
+
+}  // namespace
