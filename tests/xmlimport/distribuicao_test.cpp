@@ -372,6 +372,8 @@ TEST(XmlImportDistribuicao, TheCodeColumnsLookUpAccountsAndCostObjectsAndACancel
     auto f = c.tela(Perfil::V3N);
     f->Show();
     CenarioPedidos::linha(*f, "10", 1, 100);
+    CenarioPedidos::linha(*f, "10", 1, 100);
+    ui::user::pick(*f, "cxGrid1", 1);  // the direct row shows its distribution
     f->BIncluirDistribuicao->Click();
     ui::DBGrid& g = *f->cxGridDBDistribuicaoFinanceira;
     data::MemTable& d = *f->RxMDistribuicaoCusto;
