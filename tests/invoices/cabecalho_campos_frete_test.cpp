@@ -97,7 +97,7 @@ TEST(InvoicesCabecalhoCamposFrete, CoveredInvoicesAreFoundByNumberAndRefusedWhen
             });
             ui::user::press(registro, "B_Grava");
         });
-        ui::user::press(f, "B_Adiciona_Nota");
+        f.B_Adiciona_NotaClick(f.B_Adiciona_Nota);
         EXPECT_EQ(k.s().scalar("SELECT SEQUENCIAL_NOTA_ENTRADA FROM KORVA_MAT.FRETE_NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_FRETE = 2")
                       .asDouble(),
                   802);

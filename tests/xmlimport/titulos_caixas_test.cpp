@@ -196,6 +196,8 @@ TEST(XmlImportTitulosCaixas, TheContractAndItsOpenInstalmentFillTheBoxAndTheirCh
         EXPECT_EQ(t.txtValor->Caption(), "") << texto;
     }
     c.recusada(titles::kContratoAntesParcela, [&] { c.pressiona("btnParcela"); });
+    // The instalment edit is disabled (only its button fills it), so no person enters or leaves it:
+    // its exit and its F3 are run here as the edit's own events would run them.
     t.edtParcela->SetText("5");
     c.recusa(titles::kInformeContrato, [&] { titles::edtParcelaExit(t); });
 
