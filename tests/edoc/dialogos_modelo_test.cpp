@@ -301,8 +301,8 @@ TEST_F(Modelo, LookupsBindWhatTheUserTyped) {
     controle<ui::Edit>("NUM")->SetText("abc");
     c.agente.expectMessage(ui::mtWarning, "O valor \"abc\" informado em Número não é um número válido!", {ui::mrOk},
                            ui::mrOk, kAdv);
-    int f3 = 114;
-    EXPECT_THROW(controle("LISTA2")->OnKeyDown(controle("LISTA2"), f3, 0), ui::EAbort);
+    ui::user::press(*f, "LISTA2");  // a click into the list
+    ui::user::key(*f, "F3");
     confere();
 }
 

@@ -83,8 +83,8 @@ TEST(InvoicesCabecalhoFinanceiroAdiantamento, TheSelectionIsCheckedWholeBeforeAn
         ASSERT_EQ(d->Q_Titulo_Adiantamento.RecordCount(), 2);
         // A click on a title sorts the list by that column.
         ui::DBGrid& grade = *d->cxGrid1DBTableView1;
-        for (const ui::GridColumn& coluna : grade.Columns)
-            if (coluna.FieldName == "NUMERO_TITULO" && grade.OnTitleClick) grade.OnTitleClick(grade, coluna);
+        for (std::size_t i = 0; i < grade.Columns.size(); ++i)
+            if (grade.Columns[i].FieldName == "NUMERO_TITULO") grade.TitleClick(int(i));
         d->Q_Titulo_Adiantamento.First();
         EXPECT_EQ(d->Q_Titulo_Adiantamento.FieldByName("NUMERO_TITULO").AsString(), "ADT-9") << "sorted by the title's number";
         EXPECT_EQ(d->Q_Titulo_Adiantamento.RecordCount(), 2);

@@ -360,31 +360,32 @@ TEST(InvoicesDocumentosDialogo, CattleAndFuellingOrdersAreChosenFromTheirLookUps
             ui::user::press(d, "B_OK");
         });
     };
+    // The invoice's category asks for both kinds of order, so the header shows their boxes.
+    s.execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET EXIGE_ORDEM_COMPRA_ANIMAIS = 1, EXIGE_ORDEM_ABASTECIMENTO = 1"
+              " WHERE SEQUENCIAL_CATEGORIA_ENTRADA = (SELECT SEQUENCIAL_CATEGORIA_ENTRADA FROM KORVA_MAT.NOTA_ENTRADA"
+              " WHERE SEQUENCIAL_NOTA_ENTRADA = 1)");
     k.altera(1, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
-        f.b_add_ordem_animais->SetEnabled(true);
         escolhe5("Número", "9901", {"9901"});
-        f.btnAdicionaOcClick(f.b_add_ordem_animais);
+        ui::user::press(f, "b_add_ordem_animais");
         EXPECT_EQ(s.scalar("SELECT ID_ORDEM_COMPRA_GADO FROM KORVA_MAT.NOTA_ENTRADA_ORDEM_COMPRA_GADO WHERE SEQUENCIAL_NOTA_ENTRADA = 1")
                       .asDouble(),
                   9901);
         ASSERT_EQ(f.qryOrdCompAnimais.RecordCount(), 1);
-        f.b_exclui_ordem_animais->SetEnabled(true);
-        k.c.agente.expectMessage(ui::mtConfirmation, "Deseja excluir registro?", {ui::mrYes, ui::mrNo}, ui::mrYes);
-        f.btnExcluiOcClick(f.b_exclui_ordem_animais);
-        EXPECT_EQ(s.scalar("SELECT COUNT(*) FROM KORVA_MAT.NOTA_ENTRADA_ORDEM_COMPRA_GADO WHERE SEQUENCIAL_NOTA_ENTRADA = 1").asInt(), 0);
-
-        f.btnAdicionaOrdemAbastecimento->SetEnabled(true);
+        // The fuelling order next: the save before it finds the cattle order the category asks for.
         escolhe5("Abastecimento", "31", {"31"});
-        f.btnAdicionaOrdemAbastecimentoClick(f.btnAdicionaOrdemAbastecimento);
+        ui::user::press(f, "btnAdicionaOrdemAbastecimento");
         EXPECT_EQ(s.scalar("SELECT SEQUENCIAL_NOTA_ENTRADA FROM KORVA_FIS.CTE_VIAGEM_ABASTECIMENTO WHERE ID_CTE_VIAGEM_ABASTECIMENTO = 9931")
                       .asDouble(),
                   1);
         ASSERT_EQ(f.Q_OrdemAbastecimento.RecordCount(), 1);
         k.c.agente.expectMessage(ui::mtConfirmation, "Deseja remover a Ordem de Abastecimento selecionada?", {ui::mrYes, ui::mrNo},
                                  ui::mrYes);
-        f.btnExcluiOrdemAbastecimentoClick(f.btnExcluiOrdemAbastecimento);
+        ui::user::press(f, "btnExcluiOrdemAbastecimento");
         EXPECT_TRUE(
             s.scalar("SELECT SEQUENCIAL_NOTA_ENTRADA FROM KORVA_FIS.CTE_VIAGEM_ABASTECIMENTO WHERE ID_CTE_VIAGEM_ABASTECIMENTO = 9931").isNull());
+        k.c.agente.expectMessage(ui::mtConfirmation, "Deseja excluir registro?", {ui::mrYes, ui::mrNo}, ui::mrYes);
+        ui::user::press(f, "b_exclui_ordem_animais");
+        EXPECT_EQ(s.scalar("SELECT COUNT(*) FROM KORVA_MAT.NOTA_ENTRADA_ORDEM_COMPRA_GADO WHERE SEQUENCIAL_NOTA_ENTRADA = 1").asInt(), 0);
     });
     EXPECT_TRUE(k.c.agente.done()) << testing::PrintToString(k.c.agente.failures()) << testing::PrintToString(k.c.agente.pending());
     EXPECT_TRUE(k.c.erros.empty()) << testing::PrintToString(k.c.erros);

@@ -68,10 +68,7 @@ TEST(InvoicesListaV1, UnifiedScreensSwitchedOnRefuseTheList) {
     EXPECT_EQ(f.F_Nota_Entrada_Detalhe, nullptr);
     EXPECT_EQ(database::notaSuprimento(v.c.s()), 0);
     // Its buttons, pressed before it is gone, find neither the import dialog nor the header: nothing happens.
-    f.btnImportaXMLClick(f.btnImportaXML);
-    f.B_NovoClick(f.B_Novo);
-    f.B_AlteraClick(f.B_Altera);
-    f.B_ExcluiClick(f.B_Exclui);
+    for (const char* botao : {"btnImportaXML", "B_Novo", "B_Altera", "B_Exclui"}) ui::user::press(f, botao);
     EXPECT_TRUE(v.c.agente.done()) << testing::PrintToString(v.c.agente.failures());
     v.f->Free();
     v.f = nullptr;

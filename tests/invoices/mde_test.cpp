@@ -332,7 +332,8 @@ TEST(InvoicesMde, SelectionRefusalsGoToTheLogWithoutTheDialog) {
     // A missing document-server parameter stops before the dialog.
     c.s().execute("UPDATE KORVA_NFE.PARAMETROS SET XML_PORTA = NULL");
     marca(f, {nfe[0]});
-    EXPECT_THROW(f->b_mdeClick(nullptr), std::runtime_error);
+    ui::user::press(*f, "b_mde");
+    EXPECT_EQ(c.erros.size(), 1u) << testing::PrintToString(c.erros);
     EXPECT_TRUE(registrou(f, "Atenção! Porta não configurada!", ui::clRed));
     EXPECT_EQ(eventos(c), antes);
     EXPECT_TRUE(c.agente.done());

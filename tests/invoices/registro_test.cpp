@@ -3,6 +3,7 @@
 
 #include "CenarioNotaEntrada.h"
 #include "platform/ui/Abort.h"
+#include "platform/ui/Actions.h"
 
 using namespace invoices_teste;
 using ui::mrNo;
@@ -131,7 +132,8 @@ TEST(InvoicesRegistro, ComplementChainEndsOnACycle) {
 TEST(InvoicesRegistro, WithoutTheHeaderUnitNovoReportsIt) {
     Cenario c(false);
     auto* f = c.abre();
-    EXPECT_THROW(f->B_NovoClick(nullptr), std::runtime_error);
+    ui::user::press(*f, "B_Novo");
+    EXPECT_EQ(c.erros.size(), 1u) << testing::PrintToString(c.erros);
 }
 
 namespace {

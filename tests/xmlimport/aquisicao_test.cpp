@@ -9,6 +9,7 @@
 #include "CenarioAquisicao.h"
 #include "fiscalxml/cte200.h"
 #include "fiscalxml/nfe400.h"
+#include "platform/ui/Actions.h"
 #include "xmlimport/acquisition/RetiraCaracteres.h"
 
 using namespace xmlimport_teste;
@@ -315,15 +316,16 @@ TEST(XmlImportAquisicao, AFolderCTeIsMovedAfterTheSaveAndThePathsOutliveTheDialo
     c.arquivo("entrada/c-outra.xml", cte("1.04"));
     {
         auto d = c.dialogo(GeracaoDialogo::Novo);
+        d->Show();
         d->RGPTIPO->SetItemIndex(1);
         d->RGTipoImportacao->SetItemIndex(1);
         EXPECT_TRUE(d->edtCaminhoBackup->Visible());
         EXPECT_EQ(d->lblComando->Caption(), "Caminho");
         // Leaving the edits stores the two paths.
-        d->edt_ChaveAcesso->SetText(origem);
-        d->edt_ChaveAcessoExit(d->edt_ChaveAcesso);
-        d->edtCaminhoBackup->SetText(backup);
-        d->edtCaminhoBackupExit(d->edtCaminhoBackup);
+        for (auto [edit, texto] : {std::pair{"edt_ChaveAcesso", origem}, std::pair{"edtCaminhoBackup", backup}}) {
+            ui::user::type(*d, edit, texto);
+            ui::user::key(*d, "Tab");
+        }
         d->edtChaveAcesso->SetText(chave);
         // The last match (by name) is imported; the screen's save moves it.
         c.agente.expectForm("TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo", [&](ui::Form& f) {
@@ -344,6 +346,7 @@ TEST(XmlImportAquisicao, AFolderCTeIsMovedAfterTheSaveAndThePathsOutliveTheDialo
     }
     // A new dialog finds both paths again.
     auto d = c.dialogo(GeracaoDialogo::PrimeiraGeracao);
+    d->Show();
     EXPECT_EQ(d->carregarRegistro("caminho"), origem);
     d->RGPTIPO->SetItemIndex(1);
     d->RGTipoImportacao->SetItemIndex(1);
@@ -357,8 +360,8 @@ TEST(XmlImportAquisicao, AFolderCTeIsMovedAfterTheSaveAndThePathsOutliveTheDialo
     EXPECT_EQ(d->edt_ChaveAcesso->Text(), outra);
     EXPECT_EQ(d->carregarRegistro("caminho"), outra);
     c.agente.expectFile(ui::FileDialogKind::Folder, std::nullopt);
-    int f3Backup = 114;
-    d->edtCaminhoBackupKeyDown(d->edtCaminhoBackup, f3Backup, 0);
+    ui::user::press(*d, "edtCaminhoBackup");  // a click into the edit
+    ui::user::key(*d, "F3");
     EXPECT_EQ(d->edtCaminhoBackup->Text(), backup) << "cancelled";
     // Back to one file: the folder controls go, the file button comes.
     d->RGTipoImportacao->SetItemIndex(0);
@@ -367,8 +370,8 @@ TEST(XmlImportAquisicao, AFolderCTeIsMovedAfterTheSaveAndThePathsOutliveTheDialo
     EXPECT_EQ(d->edt_ChaveAcesso->Text(), "");
     // F3 picks the file through the user agent.
     c.agente.expectFile(ui::FileDialogKind::Open, (c.pasta.path() / "escolhido").string());
-    int f3 = 114;
-    d->edt_ChaveAcessoKeyDown(d->edt_ChaveAcesso, f3, 0);
+    ui::user::press(*d, "edt_ChaveAcesso");
+    ui::user::key(*d, "F3");
     EXPECT_EQ(d->edt_ChaveAcesso->Text(), (c.pasta.path() / "escolhido.xml").string());
     EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.pending());
 }

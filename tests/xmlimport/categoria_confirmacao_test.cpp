@@ -215,8 +215,8 @@ TEST(XmlImportCategoriaConfirmacao, TheFillInPromptTheSearchOnF3AndTheRuleViewer
         ASSERT_TRUE(p.Query.Locate("Código", data::Variant(3.0)));
         ui::user::press(d, "B_OK");
     });
-    int tecla = ui::VK_F1 + 2;
-    f->edt_CategoriaEntrada->OnKeyDown(f->edt_CategoriaEntrada, tecla, 0);
+    ui::user::press(*f, "edt_CategoriaEntrada");  // a click into the field
+    ui::user::key(*f, "F3");
     EXPECT_EQ(f->edt_CategoriaEntrada->Text(), "3");
     EXPECT_EQ(f->RxMemoryData->RecordCount(), 1);
     EXPECT_FALSE(f->lbPreenchimento->Visible());

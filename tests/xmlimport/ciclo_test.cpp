@@ -68,14 +68,13 @@ TEST(XmlImportCiclo, CreationSetsTheChecksOffAndOnlyTheCurrentNfe400ScreenLowers
 
 TEST(XmlImportCiclo, TheCurrentNfe400ScreenFreesItselfOnCloseTheNfe310OneKeepsTheDefault) {
     Cenario c;
-    auto v3n = c.cria(Perfil::V3N);
-    ui::CloseAction acao = ui::caHide;
-    v3n->OnClose(v3n.get(), acao);
-    EXPECT_EQ(acao, ui::caFree);
+    // The NF-e 3.10 screen closed by the user is only hidden.
     auto v2n = c.cria(Perfil::V2N);
-    acao = ui::caHide;
-    v2n->OnClose(v2n.get(), acao);
-    EXPECT_EQ(acao, ui::caHide);
+    v2n->Show();
+    v2n->Close();
+    ui::application().ProcessMessages();
+    EXPECT_EQ(c.ctx.Instancia(Perfil::V2N), v2n.get());
+    EXPECT_FALSE(v2n->Visible());
 
     // A shown V3N screen closed by the user is gone once the messages are processed.
     ui::Form* solta = CriaMapeamento(Perfil::V3N, nullptr, c.ctx);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "CenarioPedidos.h"
+#include "platform/ui/Actions.h"
 #include "platform/ui/Dialogs.h"
 #include "xmlimport/distribution/Distribuicao.h"
 
@@ -369,17 +370,21 @@ TEST(XmlImportDistribuicao, TheCodeColumnsLookUpAccountsAndCostObjectsAndACancel
         ~Limpa() { distribution::InstalaPesquisaColuna({}); }
     } limpa;
     auto f = c.tela(Perfil::V3N);
+    f->Show();
     CenarioPedidos::linha(*f, "10", 1, 100);
+    CenarioPedidos::linha(*f, "10", 1, 100);
+    ui::user::pick(*f, "cxGrid1", 1);  // the direct row shows its distribution
     f->BIncluirDistribuicao->Click();
     ui::DBGrid& g = *f->cxGridDBDistribuicaoFinanceira;
     data::MemTable& d = *f->RxMDistribuicaoCusto;
+    // F3 in the cell's editor, opened with F2 as a person does.
     auto f3 = [&](int coluna) {
-        int tecla = 114;
-        g.OnEditKeyDown(g, g.Columns[std::size_t(coluna)], tecla, 0);
-        return tecla;
+        ui::user::cellClick(*f, g.Name(), 1, g.Columns[std::size_t(coluna)].FieldName);
+        ui::user::key(*f, "F2");
+        ui::user::key(*f, "F3");
     };
     resposta = "";
-    EXPECT_EQ(f3(0), 0) << "F3 is taken";
+    f3(0);
     EXPECT_EQ(d.State(), data::DataSetState::Browse) << "cancelled: the share is not even edited";
     EXPECT_TRUE(d.FieldByName("CodigoContaContabil").IsNull());
     resposta = "4010";
@@ -387,11 +392,10 @@ TEST(XmlImportDistribuicao, TheCodeColumnsLookUpAccountsAndCostObjectsAndACancel
     EXPECT_EQ(d.FieldByName("CodigoContaContabil").AsFloat(), 4010);
     EXPECT_EQ(d.FieldByName("ContaContabil").AsString(), "MATERIAL DE USO");
     resposta = "77";
-    g.Columns[2].OnButtonClick(g, g.Columns[2]);
+    ui::user::cellButton(*f, g.Name(), 1, g.Columns[2].FieldName);
     EXPECT_EQ(d.FieldByName("CodigoObjetoCusto").AsString(), "77");
     EXPECT_EQ(d.FieldByName("ObjetoCusto").AsString(), "MANUTENCAO");
     EXPECT_EQ(tipos, (std::vector<int>{8, 8, 9}));
-    int outra = 13;
-    g.OnEditKeyDown(g, g.Columns[1], outra, 0);
-    EXPECT_EQ(outra, 13) << "the description columns have no look-up";
+    f3(1);
+    EXPECT_EQ(tipos, (std::vector<int>{8, 8, 9})) << "the description columns have no look-up";
 }

@@ -474,16 +474,15 @@ TEST(XmlImportMaterial, TheUnitButtonTakesTheChosenUnitWithItsFactorAndACancelCh
             return escolha;
         });
         auto t = m.tela(p);
+        t->Show();
         linha(*t, "UN", 2, "10");
-        ui::DBGrid& g = *t->cxGrid1;
-        const ui::GridColumn& col = g.Columns[size_t(coluna(g, "UnidadeMaterial"))];
-        col.OnButtonClick(g, col);
+        ui::user::cellButton(*t, "cxGrid1", 1, "UnidadeMaterial");
         EXPECT_EQ(campo(*t, "UnidadeMaterial"), "CX");
         EXPECT_EQ(numero(*t, "FatorConversao"), p == Perfil::V1 ? 1 : 12) << "the NF-e 2.00 screen keeps the factor";
         EXPECT_EQ(numero(*t, "QuantidadeConvertida"), p == Perfil::V1 ? 2 : 24);
         EXPECT_EQ(t->RxMemoryData->State(), data::DataSetState::Browse);
         escolha = "";
-        col.OnButtonClick(g, col);
+        ui::user::cellButton(*t, "cxGrid1", 1, "UnidadeMaterial");
         EXPECT_EQ(campo(*t, "UnidadeMaterial"), "CX");
         EXPECT_EQ(tipos, (std::vector<int>{7, 7}));
         material::InstalaPesquisaGrade({});
@@ -507,6 +506,7 @@ TEST(XmlImportMaterial, TheMaterialButtonMakesARequestedMaterialDirectSplitsItsC
     std::string escolha;
     material::InstalaPesquisaGrade([&](TF_Mapeamento&, int tipo) { return tipo == 0 ? escolha : std::string(); });
     auto t = m.tela(Perfil::V2);
+    t->Show();
     t->Memo_OrdemCompra->SetText("2025/17\r\n2025/18");
     for (const char* o : {"2025/17", "2025/18"}) {
         t->RxMemoryOrdemCompra->Append();
@@ -514,16 +514,14 @@ TEST(XmlImportMaterial, TheMaterialButtonMakesARequestedMaterialDirectSplitsItsC
         t->RxMemoryOrdemCompra->Post();
     }
     linha(*t, "UN", 1);
-    ui::DBGrid& g = *t->cxGrid1;
-    const ui::GridColumn& col = g.Columns[size_t(coluna(g, "ProdutoPara"))];
 
     // A cancelled look-up changes nothing.
-    col.OnButtonClick(g, col);
+    ui::user::cellButton(*t, "cxGrid1", 1, "ProdutoPara");
     EXPECT_EQ(campo(*t, "ProdutoPara"), "");
     EXPECT_TRUE(t->RxMDistribuicaoCusto->IsEmpty());
 
     escolha = "60";
-    col.OnButtonClick(g, col);
+    ui::user::cellButton(*t, "cxGrid1", 1, "ProdutoPara");
     data::MemTable& d = *t->RxMemoryData;
     EXPECT_EQ(campo(*t, "DescricaoProdutoPara"), "DISCO DE CORTE");
     EXPECT_EQ(d.FieldByName("AplicacaoDireta").AsInteger(), 1);
@@ -543,12 +541,12 @@ TEST(XmlImportMaterial, TheMaterialButtonMakesARequestedMaterialDirectSplitsItsC
     EXPECT_DOUBLE_EQ(dist.FieldByName("Valor").AsFloat(), 333.33);
 
     // Chosen again, the material keeps its distribution.
-    col.OnButtonClick(g, col);
+    ui::user::cellButton(*t, "cxGrid1", 1, "ProdutoPara");
     EXPECT_EQ(dist.RecordCount(), 2);
 
     // A material of the register's own direct application 0 with no direct request hides the box.
     escolha = "10";
-    col.OnButtonClick(g, col);
+    ui::user::cellButton(*t, "cxGrid1", 1, "ProdutoPara");
     EXPECT_EQ(d.FieldByName("AplicacaoDireta").AsInteger(), 0);
     EXPECT_FALSE(t->GBDistribuicao->Visible());
     material::InstalaPesquisaGrade({});

@@ -102,6 +102,7 @@ TEST(XmlImportPesquisas, F3InTheCfopCellOfAManualNfeOpensTheRowsListAndNothingOt
         SCOPED_TRACE(DadosPerfil(p).sigla);
         CenarioRegras c(p);
         Pesquisa5 p5;
+        c.tela->Show();
         c.linha("5102", {{"CfopPara", "1102"}});
         c.confere();
         ui::DBGrid& g = *c.tela->cxGrid1;
@@ -134,10 +135,8 @@ TEST(XmlImportPesquisas, F3InTheCfopCellOfAManualNfeOpensTheRowsListAndNothingOt
         c.tela->vImpostoEntradaAutomatico = true;
         const std::size_t vistos = c.agente.shown().size();
         f3("CfopPara");
-        for (const char* campo : {"CfopPara", "IcmsPara", "IpiPara", "CofinsPara"}) {
-            const ui::GridColumn& col = g.Columns[std::size_t(coluna(g, campo))];
-            EXPECT_THROW(col.OnButtonClick(g, col), ui::EAbort) << campo;
-        }
+        for (const char* campo : {"CfopPara", "IcmsPara", "IpiPara", "CofinsPara"})
+            ui::user::cellButton(*c.tela, g.Name(), 1, campo);
         EXPECT_EQ(c.agente.shown().size(), vistos) << "no dialog since";
         EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.pending());
     }
@@ -170,6 +169,7 @@ TEST(XmlImportPesquisas, TheStockRoomUnitAndRemittanceListsNeedTheRowsMaterial) 
     for (const char* u : {"CX", "KG"})
         f.row("KORVA_MAT.CONVERSAO_UNIDADE", {{"CODIGO_MATERIAL", 500}, {"UNIDADE_MEDIDA_CONVERSAO", u},
                                               {"FATOR_CONVERSAO", 1}});
+    c.tela->Show();
     c.linha("5102");
     c.confere();
     // No material in the row: nothing opens.
@@ -178,8 +178,7 @@ TEST(XmlImportPesquisas, TheStockRoomUnitAndRemittanceListsNeedTheRowsMaterial) 
     c.poe("ProdutoPara", "500");
     std::vector<std::string> codigos;
     c.agente.expectForm("TF_PesquisaGlobal5", lista(&codigos, "13"));
-    const ui::GridColumn& almox = c.tela->cxGrid1->Columns[std::size_t(coluna(*c.tela->cxGrid1, "CodigoAlmoxarifado"))];
-    almox.OnButtonClick(*c.tela->cxGrid1, almox);
+    ui::user::cellButton(*c.tela, "cxGrid1", 1, "CodigoAlmoxarifado");
     EXPECT_EQ(codigos, (std::vector<std::string>{"11", "13"})) << "the company's rooms with stock of it";
     EXPECT_EQ(c.f("CodigoAlmoxarifado").AsFloat(), 13);
     c.agente.expectForm("TF_PesquisaGlobal5", lista(&codigos));
@@ -213,12 +212,12 @@ TEST(XmlImportPesquisas, TheRemittanceButtonListsTheSuppliersNotesOfTheMaterialB
         for (int i = 1; i <= n.itens; ++i)
             f.row("KORVA_VEN.ITEM_SAIDA_PRODUTO", {{"SEQUENCIAL_NOTA_SAIDA", n.seq}, {"CODIGO_PRODUTO", 900}, {"SEQUENCIA", i}});
     }
+    c.tela->Show();
     c.linha("5102", {{"ProdutoPara", "500"}});
     c.confere();
     std::vector<std::string> notas;
     c.agente.expectForm("TF_PesquisaGlobal5", lista(&notas, "1001"));
-    const ui::GridColumn& col = c.tela->cxGrid1->Columns[std::size_t(coluna(*c.tela->cxGrid1, "NotaRemessa"))];
-    col.OnButtonClick(*c.tela->cxGrid1, col);
+    ui::user::cellButton(*c.tela, "cxGrid1", 1, "NotaRemessa");
     EXPECT_EQ(notas, (std::vector<std::string>{"1002", "1001"})) << "one row a note, by exit date";
     EXPECT_EQ(c.f("NotaRemessa").AsInteger(), 1001);
     EXPECT_EQ(c.f("SequencialNotaSaida").AsInteger(), 81);

@@ -308,7 +308,7 @@ struct CenarioTelas : CenarioConclusao {
         lista = ui::createForm<invoices::TF_Nota_Entrada_Novo>(nullptr);
         invoices::F_Nota_Entrada_Novo = lista;
         fx.row("KORVA.EMPRESA_USUARIO", {{"USUARIO", s().user()}, {"CODIGO_EMPRESA", 1}});
-        lista->FormShow(nullptr);
+        lista->Show();
     }
     // The header form opened modally on the saved note: notes the note it stands on.
     void esperaCabecalho(double* nota) {

@@ -12,6 +12,7 @@
 #include "invoices/items/U_Nota_Entrada_Detalhe_Item_Novo.h"
 #include "invoices/first_generation/U_Nota_Entrada_Detalhe.h"
 #include "invoices/first_generation/item/U_Nota_Entrada_Detalhe_Item.h"
+#include "platform/ui/Actions.h"
 #include "shell/ValorBanco.h"
 #include "xmlimport/material/Material.h"
 
@@ -46,6 +47,7 @@ struct CenarioAplicacao : CenarioGravacao {
 TEST(XmlImportSaveV1Telas, TheFirstGenerationNfe400ScreenSetsDirectApplicationOnValidateAndAfterTheLookUp) {
     CenarioAplicacao c;
     auto t = c.tela(Perfil::V3);
+    t->Show();
     t->codFornec = 7;
     t->Confere = true;
     data::MemTable& d = *t->RxMemoryData;
@@ -70,11 +72,9 @@ TEST(XmlImportSaveV1Telas, TheFirstGenerationNfe400ScreenSetsDirectApplicationOn
     }
     std::string escolha = "60";
     material::InstalaPesquisaGrade([&](TF_Mapeamento&, int tipo) { return tipo == 0 ? escolha : std::string(); });
-    ui::DBGrid& g = *t->cxGrid1;
-    const ui::GridColumn& col = g.Columns[size_t(coluna(g, "ProdutoPara"))];
     {
         SCOPED_TRACE("looked up without listed orders: the register's 0 stays");
-        col.OnButtonClick(g, col);
+        ui::user::cellButton(*t, "cxGrid1", 1, "ProdutoPara");
         EXPECT_EQ(d.FieldByName("AplicacaoDireta").AsInteger(), 0);
         if (d.State() != data::DataSetState::Browse) d.Post();
     }
@@ -84,7 +84,7 @@ TEST(XmlImportSaveV1Telas, TheFirstGenerationNfe400ScreenSetsDirectApplicationOn
         t->RxMemoryOrdemCompra->Append();
         t->RxMemoryOrdemCompra->FieldByName("NUMERO_ORDEM_COMPRA").SetAsString("2025/17");
         t->RxMemoryOrdemCompra->Post();
-        col.OnButtonClick(g, col);
+        ui::user::cellButton(*t, "cxGrid1", 1, "ProdutoPara");
         EXPECT_EQ(d.FieldByName("ProdutoPara").AsString(), "60");
         EXPECT_EQ(d.FieldByName("AplicacaoDireta").AsInteger(), 1);
         EXPECT_TRUE(t->GBDistribuicao->Visible());
@@ -136,7 +136,7 @@ struct CenarioCustoMedio : CenarioGravacao {
         invoices::InstalaFabricaCabecalhoDetalhe(invoices::CriaCabecalhoNotaEntradaDetalhe);
         invoices::InstalaItemPrimeiraGeracao();
         primeira = invoices::F_Nota_Entrada = ui::createForm<invoices::TF_Nota_Entrada>(nullptr);
-        primeira->FormShow(nullptr);
+        primeira->Show();
     }
     // The V2 screen's document with one row of material 1001 (ICMS as given) and no titles.
     ui::Freed<TF_Mapeamento> v2(const std::string& icms) {
@@ -216,7 +216,7 @@ struct CenarioAtual : CenarioGravacao {
         fx.row("KORVA.EMPRESA_USUARIO", {{"USUARIO", s().user()}, {"CODIGO_EMPRESA", 1}});
         fx.row("KORVA_MAT.ALMOXARIFADO", {{"CODIGO_ALMOXARIFADO", 1}, {"NOME", "CENTRAL"}, {"CODIGO_EMPRESA", 1}});
         s().execute("UPDATE KORVA_MAT.ESTOQUE SET ATIVO = '1'");
-        lista->FormShow(nullptr);
+        lista->Show();
     }
 };
 

@@ -6,6 +6,7 @@
 
 #include "CenarioCategoria.h"
 #include "invoices/U_Nota_Entrada_Novo.h"
+#include "platform/data/FormatSettings.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/Actions.h"
 #include "shell/forms/C_PesquisaGlobal5.h"
@@ -45,6 +46,26 @@ struct CenarioCaixas : CenarioCategoria {
         aviso(texto);
         EXPECT_THROW(fn(), ui::EAbort) << texto;
     }
+    // A step of the user's that the screen refuses with the warning.
+    template <class Fn>
+    void recusada(const std::string& texto, Fn passo) {
+        aviso(texto);
+        passo();
+        EXPECT_TRUE(agente.done()) << texto;
+    }
+    // The text typed into an edit of the header, which is then left by a click into the items' grid
+    // (Tab would enter the next edit of the box, whose own check runs when it is left).
+    void sai(const std::string& edit, const std::string& texto) {
+        ui::user::type(*f, edit, texto);
+        ui::user::press(*f, "cxGrid1");
+    }
+    void pressiona(const std::string& botao) { ui::user::press(*f, botao); }
+    // The category that shows the box, typed as a person does.
+    void mostra(const std::string& caixa, const char* sinal) {
+        database::Fixture fx(s());
+        database::FixtureImportacao(fx).categoria(8, caixa, {{sinal, 1}});
+        categoria(*f, "8");
+    }
     Pesquisa5 p5;
     ui::Freed<TF_Mapeamento> f{nullptr};
 };
@@ -52,7 +73,8 @@ struct CenarioCaixas : CenarioCategoria {
 TEST(XmlImportTitulosCaixas, OccurrenceReportsOfTheIssuerAndItsBranchesAreAddedWithTheirNoteAndKind) {
     CenarioCaixas c;
     TF_Mapeamento& t = *c.f;
-    c.recusa(titles::kClienteNaoEncontrado, [&] { titles::btnAdicionaBOClick(t); });
+    c.mostra("DEVOLUCAO", "SOLICITAR_BOLETIM_OCORRENCIA");
+    c.recusada(titles::kClienteNaoEncontrado, [&] { c.pressiona("btnAdicionaBO"); });
     EXPECT_EQ(t.ClienteBOCodigo, 0);
     EXPECT_EQ(t.RxMemoryBO->RecordCount(), 0);
 
@@ -77,7 +99,7 @@ TEST(XmlImportTitulosCaixas, OccurrenceReportsOfTheIssuerAndItsBranchesAreAddedW
 
     std::vector<std::string> oferecidos;
     c.agente.expectForm("TF_PesquisaGlobal5", escolhe(&oferecidos, "1"));
-    titles::btnAdicionaBOClick(t);
+    c.pressiona("btnAdicionaBO");
     EXPECT_EQ(oferecidos, (std::vector<std::string>{"1", "2", "6"}));
     EXPECT_EQ(t.ClienteBOCodigo, 50);
     EXPECT_EQ(t.ClienteBOCnpj, kCnpjFornecedor);
@@ -89,11 +111,11 @@ TEST(XmlImportTitulosCaixas, OccurrenceReportsOfTheIssuerAndItsBranchesAreAddedW
 
     // A report without items is refused; a branch's report without an outgoing note has no N.F.
     c.agente.expectForm("TF_PesquisaGlobal5", escolhe(nullptr, "2"));
-    c.recusa(titles::kBoSemItens, [&] { titles::btnAdicionaBOClick(t); });
+    c.recusada(titles::kBoSemItens, [&] { c.pressiona("btnAdicionaBO"); });
     c.agente.expectForm("TF_PesquisaGlobal5", escolhe(nullptr, "6"));
-    titles::btnAdicionaBOClick(t);
+    c.pressiona("btnAdicionaBO");
     c.agente.expectForm("TF_PesquisaGlobal5", escolhe(nullptr, "1"));
-    titles::btnAdicionaBOClick(t);
+    c.pressiona("btnAdicionaBO");
     ASSERT_EQ(bo.RecordCount(), 3) << "the same report twice is two rows";
     bo.First();
     bo.Next();
@@ -145,6 +167,7 @@ TEST(XmlImportTitulosCaixas, TheContractAndItsOpenInstalmentFillTheBoxAndTheirCh
     CenarioCaixas c;
     TF_Mapeamento& t = *c.f;
     database::Fixture f(c.s());
+    c.mostra("CONTRATO", "CONTRATO_DESPESA");
     f.row("KORVA_FIN.TIPO_CONTRATO", {{"ID_TIPO_CONTRATO", 1}, {"DESCRICAO", "ALUGUEL"}});
     f.row("KORVA_FIN.CONTRATO", {{"ID_CONTRATO", 20}, {"DESCRICAO", "LOCACAO"}, {"CODIGO_FORNECEDOR", 7}, {"ID_TIPO_CONTRATO", 1}});
     f.row("KORVA_FIN.CONTRATO", {{"ID_CONTRATO", 21}, {"DESCRICAO", "SEM TITULOS"}, {"CODIGO_FORNECEDOR", 7}});
@@ -167,13 +190,14 @@ TEST(XmlImportTitulosCaixas, TheContractAndItsOpenInstalmentFillTheBoxAndTheirCh
         t.txtContrato->SetCaption("X");
         t.txtValor->SetCaption("Y");
         t.edtParcela->SetText("5");
-        t.edtContrato->SetText(texto);
-        titles::edtContratoExit(t);
+        c.sai("edtContrato", texto);
         EXPECT_EQ(t.txtContrato->Caption(), "") << texto;
         EXPECT_EQ(t.edtParcela->Text(), "") << texto;
         EXPECT_EQ(t.txtValor->Caption(), "") << texto;
     }
-    c.recusa(titles::kContratoAntesParcela, [&] { titles::btnParcelaClick(t); });
+    c.recusada(titles::kContratoAntesParcela, [&] { c.pressiona("btnParcela"); });
+    // The instalment edit is disabled (only its button fills it), so no person enters or leaves it:
+    // its exit and its F3 are run here as the edit's own events would run them.
     t.edtParcela->SetText("5");
     c.recusa(titles::kInformeContrato, [&] { titles::edtParcelaExit(t); });
 
@@ -187,7 +211,7 @@ TEST(XmlImportTitulosCaixas, TheContractAndItsOpenInstalmentFillTheBoxAndTheirCh
         EXPECT_EQ(q.FieldByName("Descrição Tipo").AsString(), "ALUGUEL");
         ui::user::press(d, "B_OK");
     });
-    t.btnContrato->Click();
+    c.pressiona("btnContrato");
     EXPECT_EQ(contratos, std::vector<std::string>{"20"});
     EXPECT_EQ(t.edtContrato->Text(), "20");
     EXPECT_EQ(t.txtContrato->Caption(), "LOCACAO");
@@ -198,7 +222,7 @@ TEST(XmlImportTitulosCaixas, TheContractAndItsOpenInstalmentFillTheBoxAndTheirCh
     invoices::F_Nota_Entrada_Novo = lista.get();
     std::vector<std::string> parcelas;
     c.agente.expectForm("TF_PesquisaGlobal5", escolhe(&parcelas, "201"));
-    t.btnParcela->Click();
+    c.pressiona("btnParcela");
     EXPECT_EQ(parcelas, (std::vector<std::string>{"201", "202"}));
     EXPECT_EQ(t.NumeroTitulo, "5");
     EXPECT_EQ(t.edtParcela->Text(), "5");
@@ -211,7 +235,8 @@ TEST(XmlImportTitulosCaixas, TheContractAndItsOpenInstalmentFillTheBoxAndTheirCh
     // F3 in the contract edit runs the enabled button.
     c.agente.expectForm("TF_PesquisaGlobal5", escolhe(nullptr));
     int tecla = ui::VK_F1 + 2;
-    t.edtContrato->OnKeyDown(t.edtContrato, tecla, 0);
+    ui::user::press(t, "edtContrato");  // a click into the edit
+    ui::user::key(t, "F3");
     c.agente.expectForm("TF_PesquisaGlobal5", escolhe(nullptr));
     t.edtParcela->OnKeyDown(t.edtParcela, tecla, 0);
     // A disabled button is not clicked.
@@ -227,18 +252,15 @@ TEST(XmlImportTitulosCaixas, TheContractAndItsOpenInstalmentFillTheBoxAndTheirCh
     EXPECT_EQ(t.txtValor->Caption(), "99,00");
 
     // Under an expense-contract category the due date may not precede the entry date.
-    t.contrato_despesa = 1;
-    t.edtDataVencimento->SetDate(t.edt_Data->Date().value() - 1);
-    c.recusa(titles::kVencimentoAntesEntrada, [&] { titles::edtDataVencimentoExit(t); });
-    t.edtDataVencimento->SetDate(t.edt_Data->Date());
-    titles::edtDataVencimentoExit(t);
+    const auto dia = [](double d) { return data::FormatDateTime("dd/mm/yyyy", data::DateTime{d}); };
+    c.recusada(titles::kVencimentoAntesEntrada, [&] { c.sai("edtDataVencimento", dia(t.edt_Data->Date().value() - 1)); });
+    c.sai("edtDataVencimento", dia(t.edt_Data->Date().value()));
 
     // Without a supplier the contract is refused and cleared.
     t.codFornec = 0;
-    t.edtContrato->SetText("20");
-    c.recusa(titles::kInformeFornecedor, [&] { titles::edtContratoExit(t); });
+    c.recusada(titles::kInformeFornecedor, [&] { c.sai("edtContrato", "20"); });
     EXPECT_EQ(t.edtContrato->Text(), "");
-    c.recusa(titles::kInformeFornecedor, [&] { titles::btnContratoClick(t); });
+    c.recusada(titles::kInformeFornecedor, [&] { c.pressiona("btnContrato"); });
     EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.pending());
 }
 
