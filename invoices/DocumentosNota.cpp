@@ -172,7 +172,13 @@ bool DialogoOrdemCompra::Pesquisa() const {
     if (!p) return false;
     p->Query.Close();
     p->Query.SQL().SetText(doc::SqlPesquisaOrdensCompra());
-    p->Query.ParamByName("SEQUENCIAL_NOTA_ENTRADA").SetValue(nota.FieldByName("SEQUENCIAL_NOTA_ENTRADA").Value());
+    // The supplier's head office stands for its whole group when the invoice names one.
+    const data::Field* matriz = nota.FindField("CGC_MATRIZ");
+    const std::string cgcMatriz = matriz ? shell::TrimTexto(matriz->AsString()) : "";
+    const data::Field* proprio = nota.FindField("CGC_FORNECEDOR");
+    p->Query.ParamByName("fornecedor").SetAsString(!cgcMatriz.empty() ? cgcMatriz : proprio ? proprio->AsString() : "");
+    p->Query.ParamByName("data_emissao").SetValue(nota.FieldByName("DATA_EMISSAO").Value());
+    p->Query.ParamByName("codigo_empresa").SetValue(nota.FieldByName("CODIGO_EMPRESA").Value());
     p->ResultField = 2;
     p->WordSearch = false;
     p->Width = 750;
