@@ -9,6 +9,7 @@
 #include <map>
 #include <string>
 
+#include "Digitacao.h"
 #include "CenarioNotaEntrada.h"
 #include "invoices/RegistroArea.h"
 #include "invoices/ReclassificacaoWebhook.h"
@@ -86,6 +87,8 @@ struct CenarioItemV1 {
         invoices::InstalaFabricaItemPrimeiraGeracao({});
     }
     db::Session& s() { return c.s(); }
+    // The company in Brazil (55): the item form shows its tax group.
+    void noBrasil() { s().execute("UPDATE KORVA_FIS.PAIS SET CODIGO_PAIS = 55 WHERE ID_PAIS = 1"); }
     void abre() {
         invoices::InstalaFabricaCabecalhoDetalhe(invoices::CriaCabecalhoNotaEntradaDetalhe);
         lista = invoices::F_Nota_Entrada = ui::createForm<TF_Nota_Entrada>(nullptr);
@@ -165,6 +168,8 @@ void dispara(const std::function<void()>& acao) {
 }
 
 }  // namespace
+
+using teste_digitacao::digita;
 
 TEST(InvoicesPrimeiraGeracaoItem, RoundingsAndTheCutToHundredths) {
     Cenario c{false};
@@ -478,6 +483,7 @@ TEST(InvoicesPrimeiraGeracaoItem, MaterialExitRefusesUnknownAndWithoutStockRoomA
 
 TEST(InvoicesPrimeiraGeracaoItem, CfopExitNeedsCreditBaseAndTypeAndKeepsTheUsersOnAnUnchangedCfop) {
     CenarioItemV1 v;
+    v.noBrasil();
     for (const char* sql : {
              "INSERT INTO KORVA_FIS.BASE_CREDITO_PIS_COFINS (CODIGO_CREDITO, DESCRICAO) VALUES (1, 'AQUISICAO'), (2, 'OUTRA')",
              "INSERT INTO KORVA_FIS.BASE_CREDITO_CFOP (CODIGO_NATUREZA_OPERACAO, CODIGO_BASE_CREDITO) VALUES (1102, 2), (1102, 1)",
@@ -493,33 +499,31 @@ TEST(InvoicesPrimeiraGeracaoItem, CfopExitNeedsCreditBaseAndTypeAndKeepsTheUsers
         v.editaItem(f, [&](TF_Nota_Entrada_Detalhe_Item& it) {
             data::Query& q = f.Q_Item_Entrada;
             // A CFOP without credit base and type clears the four fields.
-            it.Cfop_Old = 1202;
+            ui::user::tab(it, "TabSheet10");
             v.c.agente.expectMessage(ui::mtError,
                                      "É necessário parametrizar a Base de Crédito e o Tipo de Crédito no cadastro de "
                                      "Natureza de Operação, para o CFOP 1202! Por favor, verifique!",
                                      {ui::mrOk}, ui::mrOk);
-            dispara([&] { it.DBEdit18->DoExit(); });
+            digita(it, "DBEdit18", "1202");
             EXPECT_TRUE(q.FieldByName("CODIGO_BASE_CREDITO").IsNull());
             EXPECT_TRUE(q.FieldByName("CODIGO_TIPO_CREDITO").IsNull());
             // A new CFOP takes the lowest codes; the same CFOP again keeps what the user chose.
-            q.FieldByName("CODIGO_NATUREZA_OPERACAO").SetAsFloat(1102);
-            dispara([&] { it.DBEdit18->DoExit(); });
+            EXPECT_TRUE(digita(it, "DBEdit18", "1102"));
             EXPECT_DOUBLE_EQ(q.FieldByName("CODIGO_BASE_CREDITO").AsFloat(), 1);
             EXPECT_DOUBLE_EQ(q.FieldByName("CODIGO_TIPO_CREDITO").AsFloat(), 1);
             EXPECT_EQ(q.FieldByName("DESCRICAO_BASE_CREDITO").AsString(), "AQUISICAO");
-            q.FieldByName("CODIGO_BASE_CREDITO").SetAsFloat(2);
-            dispara([&] { it.DBEdit18->DoExit(); });
+            ui::user::tab(it, "TabSheet13");
+            EXPECT_TRUE(digita(it, "DBEdit49", "2"));
+            EXPECT_TRUE(digita(it, "DBEdit18", "1102"));
             EXPECT_DOUBLE_EQ(q.FieldByName("CODIGO_BASE_CREDITO").AsFloat(), 2);
             // An inside-the-state CFOP for a supplier of another state is refused; a freight note lets it pass.
             v.r().FieldByName("UF_CLIENTE_FORNECEDOR").SetAsString("SP");
             v.c.agente.expectMessage(ui::mtError, "Não pode utilizar este CFOP, pois não é Fora do Estado!", {ui::mrOk}, ui::mrOk);
-            dispara([&] { it.DBEdit18->DoExit(); });
+            digita(it, "DBEdit18", "1102");
             v.r().FieldByName("EH_FRETE").SetAsFloat(1);
-            dispara([&] { it.DBEdit18->DoExit(); });
+            EXPECT_TRUE(digita(it, "DBEdit18", "1102"));
             EXPECT_TRUE(it.tbDifal->TabVisible == false);
             // Letters typed into the ICMS CST are dropped.
-            // The country of the demo invoice hides the tax group; it is the Brazilian layout here.
-            it.GroupBox1->SetVisible(true);
             ui::user::tab(it, "TabSheet10");
             ui::user::type(it, "DBEdit20", "");
             ui::user::key(it, "x");
@@ -641,6 +645,7 @@ const char* const kCstsImpostos[] = {
 // ST make it the item's ST value.
 TEST(InvoicesPrimeiraGeracaoItem, ReleaseBoxesFreeTheirValuesAndDriverChangesTakeThemBack) {
     CenarioItemV1 v;
+    v.noBrasil();
     for (const char* sql : kCstsImpostos) v.s().execute(sql);
     v.insereItem({{"CODIGO_SITUACAO_TRIBUTARIA", "000"}, {"ICMS", 18}, {"BASE_CALCULO_ICMS", 100}, {"VALOR_ICMS_NFE", 18},
                   {"LIBERADO_VALOR_ICMS_NFE", 1}, {"VALOR_FRETE", 0}});
@@ -651,7 +656,6 @@ TEST(InvoicesPrimeiraGeracaoItem, ReleaseBoxesFreeTheirValuesAndDriverChangesTak
             ASSERT_TRUE(it.chkLiberadoICMS->Checked());
             EXPECT_TRUE(it.DBEdit43->ReadOnly);
             // The user ticks the base box: the value box goes, the base edit opens.
-            it.GroupBox1->SetVisible(true);
             it.PageControl4->SetActivePage(it.TS_ICMS);
             it.chkLiberadaBaseICMS->SetFocus();
             it.chkLiberadaBaseICMS->Click();
@@ -1139,6 +1143,7 @@ TEST(InvoicesPrimeiraGeracaoItem, StockRoomDifferentFromThePhysicalReceptionIsRe
 // boxes write their columns and the average cost follows; the tax tabs focus their code.
 TEST(InvoicesPrimeiraGeracaoItem, ExitsTakeBackTheirReleasesAndStockCreditsDriveTheCost) {
     CenarioItemV1 v;
+    v.noBrasil();
     for (const char* sql : kCstsImpostos) v.s().execute(sql);
     v.s().execute("INSERT INTO KORVA_MAT.CONVERSAO_UNIDADE (CODIGO_MATERIAL, UNIDADE_MEDIDA_CONVERSAO, FATOR_CONVERSAO) VALUES"
                   " (8701, 'CX', 12)");
@@ -1186,7 +1191,6 @@ TEST(InvoicesPrimeiraGeracaoItem, ExitsTakeBackTheirReleasesAndStockCreditsDrive
             EXPECT_DOUBLE_EQ(q.FieldByName("CREDITA_ICMS").AsFloat(), 1);
             EXPECT_LT(q.FieldByName("VALOR_UNITARIO").AsFloat(), antes);
             // The tax tabs put the focus on their code.
-            it.GroupBox1->SetVisible(true);
             const std::pair<ui::TabSheet*, ui::Control*> abas[] = {
                 {it.TS_IPI, it.DBEdit38}, {it.TS_PISCOFINS, it.DBEdit51}, {it.TS_ISS, it.DBEdit58}, {it.TS_ICMS, it.DBEdit20}};
             for (const auto& [aba, alvo] : abas) {
@@ -1455,11 +1459,10 @@ TEST(InvoicesPrimeiraGeracaoItem, TheImportTabKeepsTheDeclarationItsValuesTheInt
 
 TEST(InvoicesPrimeiraGeracaoItem, TheIcmsCodeEditTakesDigitsAndBackspaceOnly) {
     CenarioItemV1 v;
+    v.noBrasil();
     v.insereItem();
     v.altera([&](TF_Nota_Entrada_Detalhe& f) {
         v.editaItem(f, [&](TF_Nota_Entrada_Detalhe_Item& it) {
-            // The country of the demo invoice hides the tax group; it is the Brazilian layout here.
-            it.GroupBox1->SetVisible(true);
             // Typed after "12": what the edit shows then (Enter is the form's: it goes to the next field).
             ui::user::tab(it, "TabSheet10");
             const std::string codigo = it.DBEdit20->Text();
