@@ -167,12 +167,27 @@ void DialogoOrdemCompra::LimpaRotulos() const {
     for (ui::Label* l : {data, processo, valor}) l->SetCaption("");
 }
 
+namespace {
+
+// The supplier's head office stands for its whole group when the invoice names one.
+std::string CnpjDoGrupo(const data::DataSet& nota) {
+    const data::Field* matriz = nota.FindField("CGC_MATRIZ");
+    const std::string cgcMatriz = matriz ? shell::TrimTexto(matriz->AsString()) : "";
+    if (!cgcMatriz.empty()) return cgcMatriz;
+    const data::Field* proprio = nota.FindField("CGC_FORNECEDOR");
+    return proprio ? proprio->AsString() : "";
+}
+
+}  // namespace
+
 bool DialogoOrdemCompra::Pesquisa() const {
     auto* p = shell::forms::F_PesquisaGlobal;
     if (!p) return false;
     p->Query.Close();
     p->Query.SQL().SetText(doc::SqlPesquisaOrdensCompra());
-    p->Query.ParamByName("SEQUENCIAL_NOTA_ENTRADA").SetValue(nota.FieldByName("SEQUENCIAL_NOTA_ENTRADA").Value());
+    p->Query.ParamByName("fornecedor").SetAsString(CnpjDoGrupo(nota));
+    p->Query.ParamByName("data_emissao").SetValue(nota.FieldByName("DATA_EMISSAO").Value());
+    p->Query.ParamByName("codigo_empresa").SetValue(nota.FieldByName("CODIGO_EMPRESA").Value());
     p->ResultField = 2;
     p->WordSearch = false;
     p->Width = 750;
@@ -192,7 +207,9 @@ void DialogoOrdemCompra::SaiNumero() const {
     }
     const std::string digitado = ordens.FieldByName("NUMERO_ORDEM").AsString();
     if (shell::TrimTexto(digitado).empty()) return;
-    const auto ordem = doc::LocalizaOrdem(nota.Session(), chave(nota.FieldByName("SEQUENCIAL_NOTA_ENTRADA")), digitado, true);
+    const data::Variant emissao = nota.FieldByName("DATA_EMISSAO").Value();
+    const auto ordem = doc::LocalizaOrdemAberta(nota.Session(), digitado, CnpjDoGrupo(nota),
+                                                emissao.IsNull() ? db::Value() : db::Value::dateTime(emissao.AsDateTime().serial));
     if (!ordem) {
         ui::MessageDlg("Ordem de Compra não cadastrada ou já baixada!", ui::mtWarning, {ui::mbOK});
         if (!editando(ordens)) ordens.Edit();

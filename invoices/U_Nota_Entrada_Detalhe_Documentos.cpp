@@ -102,9 +102,9 @@ void TF_DialogoOrdemCompra::B_GravaClick(ui::Component*) {
     Close();
 }
 
-// The next order: the one on screen is saved first, and its items come under the same condition as
-// with "Grava" (the first generation's header generates them whatever the configuration); a save the
-// row checks refuse generates nothing.
+// The next order: the one on screen is saved first and its items come at once, whatever the
+// configuration and the items tab say (only "Grava" looks at them); a save the row checks refuse
+// generates nothing.
 void TF_DialogoOrdemCompra::B_NovoClick(ui::Component* Sender) {
     LimpaRotulos();
     data::Query& q = cab_.ordens;
@@ -112,7 +112,6 @@ void TF_DialogoOrdemCompra::B_NovoClick(ui::Component* Sender) {
     const double nota = chave(cab_.nota().FieldByName("SEQUENCIAL_NOTA_ENTRADA"));
     TF_DetailGrid2::B_NovoClick(Sender);
     if (!editando(q) || !shell::TrimTexto(q.FieldByName("NUMERO_ORDEM").AsString()).empty() || ordem == 0) return;
-    if (!perfil_.novoSempreGera && !cab_.geracaoLigada()) return;
     db::Session& s = q.Session();
     try {
         doc::GeraItemEntradaOrdem(s, nota, ano, ordem);
@@ -129,7 +128,7 @@ void TF_DialogoOrdemCompra::B_NovoClick(ui::Component* Sender) {
 namespace {
 
 const PerfilDialogoOrdem kPerfilOrdemNovo{"TF_Nota_Entrada_Detalhe_Ordem_Novo", nullptr, "lblData", "lblProcesso", "lblValor",
-                                          false, false, false};
+                                          false, false};
 
 CabecalhoOrdem ordensDe(TF_Nota_Entrada_Detalhe_Novo& c) {
     return {[&c]() -> data::Query& { return c.Registro(); },

@@ -35,8 +35,6 @@ struct PerfilDialogoOrdem {
     bool soEmEdicao;
     // The number's edit takes the focus before the look-up opens.
     bool focaAntesDaPesquisa;
-    // "Novo" generates the items of the order it saved whatever the configuration and the items tab.
-    bool novoSempreGera;
 };
 
 // What the dialog uses of its header.

@@ -88,25 +88,115 @@ std::string SqlNotasDoItemOrdem() {
            "ORDER BY N.NOTA_ENTRADA DESC";
 }
 
+namespace {
+
+// The pieces the order dialog's look-up and its number check share: the order amounts converted at
+// the index of the invoice's issue date, the purchase process, the sources and joins, the open-order
+// filters and the supplier's group (:fornecedor, the invoice's head-office CNPJ or its own).
+const char* const kFatorIndice =
+    "DECODE(NVL(korva_fin.valor_indice(d.codigo_indice, :data_emissao), 0), 0, 1, korva_fin.valor_indice(d.codigo_indice, :data_emissao))";
+const char* const kProcessoCompra =
+    "DECODE(O.Numero_Processo, NULL, NULL, SUBSTR(O.Ano_Processo || '/' || O.Numero_Processo, 1, 12))";
+const char* const kOrigemOrdens =
+    "  FROM korva_fin.indice D,\n"
+    "       korva_mat.item_compra I,\n"
+    "       korva_mat.ordem_compra O,\n"
+    "       korva_mat.processo_compra P,\n"
+    "       korva_mat.material M,\n"
+    "       korva_mat.grupo G";
+const char* const kJuncaoOrdens =
+    " WHERE D.Codigo_Indice (+) = O.Codigo_Indice /* Join */\n"
+    "   AND I.Numero_Ordem_Compra = O.Numero_Ordem_Compra\n"
+    "   AND I.Ano_Ordem_Compra = O.Ano_Ordem_Compra\n"
+    "   AND P.Ano_Processo (+) = O.Ano_Processo\n"
+    "   AND P.Numero_Processo (+) = O.Numero_Processo\n"
+    "   AND M.Codigo_Material = I.Codigo_Material\n"
+    "   AND G.Codigo_Familia = M.Codigo_Familia\n"
+    "   AND G.Codigo_Grupo = M.Codigo_Grupo\n";
+const char* const kOrdensAbertas =
+    "/* Filter */\n"
+    "   AND I.quantidade_recebida < I.quantidade\n"
+    "   AND O.Enviada = 1\n"
+    "   AND I.Aprovado = 1\n"
+    "   AND O.data_baixa IS NULL\n"
+    "   AND O.aprovado = 'S'\n";
+const char* const kGrupoDoFornecedor =
+    "   AND O.codigo_fornecedor IN\n"
+    "       (SELECT F.codigo_fornecedor FROM korva_mat.fornecedor F\n"
+    "         WHERE F.cgc IN (SELECT X.cgc FROM korva_mat.fornecedor X WHERE X.cgc = :fornecedor)\n"
+    "        UNION\n"
+    "        SELECT F.codigo_fornecedor FROM korva_mat.fornecedor F\n"
+    "         WHERE F.cgc_matriz IN (SELECT X.cgc_matriz FROM korva_mat.fornecedor X WHERE X.cgc = :fornecedor)\n"
+    "        UNION\n"
+    "        SELECT F.codigo_fornecedor FROM korva_mat.fornecedor F\n"
+    "         WHERE F.cgc IN (SELECT X.cgc_matriz FROM korva_mat.fornecedor X WHERE X.cgc = :fornecedor)\n"
+    "        UNION\n"
+    "        SELECT F.codigo_fornecedor FROM korva_mat.fornecedor F\n"
+    "         WHERE F.cgc_matriz = :fornecedor)\n";
+
+}  // namespace
+
+// The supplier group's open orders of the invoice's company, one row per order over its approved
+// items not fully received; an order on an invoice not yet closed is not offered.
 std::string SqlPesquisaOrdensCompra() {
-    return std::string("SELECT /*PRG #1754*/ SUBSTR(O.ANO_ORDEM_COMPRA || '/' || O.NUMERO_ORDEM_COMPRA, 1, 12) \"Ordem Compra\",\n"
-                       " O.NUMERO_ORDEM \"Documento\", O.DATA_EMISSAO \"Data\", O.ID_INTEGRACAO \"Cód. NIMBI\",\n"
-                       " CASE WHEN O.NUMERO_PROCESSO IS NULL THEN NULL ELSE SUBSTR(O.ANO_PROCESSO || '/' || O.NUMERO_PROCESSO, 1, 12) END"
-                       " \"Processo Compra\", O.PREVISAO_ENTREGA \"Previsão Entrega\",\n"
-                       " CASE WHEN TRUNC(SYSDATE) > O.PREVISAO_ENTREGA THEN TRUNC(SYSDATE) - O.PREVISAO_ENTREGA ELSE 0 END \"Atraso\",\n"
-                       " TO_CHAR(O.VALOR_TOTAL * ") +
-           kFatorMoeda + ", '999G999G999G999D99') \"Valor\",\n" + " TO_CHAR((SELECT SUM((I.QUANTIDADE - NVL(I.QUANTIDADE_RECEBIDA, 0)) * I.VALOR_UNITARIO)"
-           " FROM KORVA_MAT.ITEM_COMPRA I WHERE I.NUMERO_ORDEM_COMPRA = O.NUMERO_ORDEM_COMPRA AND I.APROVADO = 1"
-           " AND NVL(I.QUANTIDADE_RECEBIDA, 0) < NVL(I.QUANTIDADE, 0)) * " +
-           kFatorMoeda + ", '999G999G999G999D99') \"Vr.Pendente\",\n" + " (SELECT D.DESCRICAO FROM KORVA_FIN.INDICE D WHERE D.CODIGO_INDICE = O.CODIGO_INDICE) \"Índice\","
-           " O.VALOR_TOTAL \"Valor Índice\", " + kPrazoPagamento +
-           " \"Prazo Pagamento\"\n"
-           "FROM KORVA_MAT.ORDEM_COMPRA O\n" +
-           kGrupoFornecedor + " AND O.CODIGO_EMPRESA = N.CODIGO_EMPRESA\n" + kComSaldo +
-           " AND NOT EXISTS (SELECT 1 FROM KORVA_MAT.ORDEM_COMPRA_ENTREGUE E JOIN KORVA_MAT.NOTA_ENTRADA X"
-           " ON X.SEQUENCIAL_NOTA_ENTRADA = E.SEQUENCIAL_NOTA_ENTRADA WHERE E.NUMERO_ORDEM_COMPRA = O.NUMERO_ORDEM_COMPRA"
-           " AND NVL(X.SITUACAO, ' ') <> 'F')\n"
-           "ORDER BY O.ANO_ORDEM_COMPRA DESC, O.NUMERO_ORDEM_COMPRA DESC";
+    const std::string fator = kFatorIndice, processo = kProcessoCompra;
+    const std::string ordem = "SUBSTR(O.Ano_Ordem_Compra || '/' || O.Numero_Ordem_Compra, 1, 12)";
+    return "SELECT /*PRG #1754*/ " + ordem + " \"Ordem Compra\",\n"
+           "       O.Numero_Ordem \"Documento\",\n"
+           "       O.Data_Emissao \"Data\",\n"
+           "       O.ID_INTEGRACAO \"Cód. NIMBI\",\n"
+           "       " + processo + " \"Processo Compra\",\n"
+           "       O.Previsao_Entrega \"Previsão Entrega\",\n"
+           "       DECODE(SIGN(TRUNC(SYSDATE) - O.Previsao_Entrega), 1, TRUNC(SYSDATE) - O.Previsao_Entrega, 0) \"Atraso\",\n"
+           "       TO_CHAR(O.Valor_Total * " + fator + ", '999G999G999G999D99') \"Valor\",\n"
+           "       TO_CHAR(SUM((I.Quantidade - I.Quantidade_Recebida) * I.Valor_Unitario) * " + fator +
+           ", '999G999G999G999D99') \"Vr.Pendente\",\n"
+           "       D.Descricao \"Índice\",\n"
+           "       TO_CHAR(O.Valor_Total, '999G999G999G999D99') \"Valor Índice\",\n"
+           "       SUBSTR(NVL(CP.Descricao, korva_mat.pkg_ordem_compra.concatena_forma_pagamento(O.Numero_Ordem_Compra,O.Ano_Ordem_Compra)),"
+           " 1, 40) \"Prazo Pagamento\"\n" +
+           kOrigemOrdens + ",\n"
+           "       korva_mat.cotacao_compra C,\n"
+           "       korva_mat.cotacao_compra_fornecedor CF,\n"
+           "       korva_mat.condicao_pagamento_compra CP\n" +
+           kJuncaoOrdens +
+           "   AND C.Ano_Processo (+) = O.Ano_Processo\n"
+           "   AND C.Numero_Processo (+) = O.Numero_Processo\n"
+           "   AND CF.Id_Cotacao_Compra (+) = C.Id_Cotacao_Compra\n"
+           "   AND CP.Codigo_Condicao_Pagamento (+) = CF.Codigo_Condicao_Pagamento\n"
+           "   AND O.Codigo_Fornecedor = nvl(CF.Codigo_Fornecedor,O.Codigo_Fornecedor)\n" +
+           kOrdensAbertas +
+           "   AND o.codigo_empresa = :codigo_empresa\n" + kGrupoDoFornecedor +
+           "   AND NOT EXISTS (SELECT 1 FROM korva_mat.ordem_compra_entregue E, korva_mat.nota_entrada N\n"
+           "                    WHERE E.ano_ordem_compra = O.ano_ordem_compra\n"
+           "                      AND E.numero_ordem_compra = O.numero_ordem_compra\n"
+           "                      AND N.sequencial_nota_entrada = E.sequencial_nota_entrada\n"
+           "                      AND N.situacao <> 'F')\n"
+           " GROUP BY O.Ano_Ordem_Compra, O.Numero_Ordem_Compra, " + ordem + ", O.Numero_Ordem, O.Data_Emissao, O.ID_INTEGRACAO,\n"
+           "          " + processo + ", O.Previsao_Entrega, O.Valor_Total, d.codigo_indice, D.Descricao, CP.Descricao";
+}
+
+// The dialog's number check: an open order of the supplier's group of any company, on any invoice;
+// one row per item left to deliver, the first of which names the order.
+std::optional<OrdemCompra> LocalizaOrdemAberta(db::Session& s, const std::string& numeroOrdem, const std::string& fornecedor,
+                                               const db::Value& dataEmissao) {
+    const auto r = s.query(std::string("SELECT /*PRG #1754*/ O.Data_Emissao \"Data\",\n"
+                                       "       o.numero_ordem_compra,\n"
+                                       "       o.ano_ordem_compra,\n"
+                                       "       ") +
+                               kProcessoCompra + " \"Processo Compra\",\n       O.Valor_Total * " + kFatorIndice + " \"Valor\"\n" +
+                               kOrigemOrdens + "\n" + kJuncaoOrdens + "   AND RTRIM(LTRIM(O.Numero_Ordem)) = RTRIM(LTRIM(:numero_ordem))\n" +
+                               kOrdensAbertas + kGrupoDoFornecedor,
+                           {{"numero_ordem", db::Value(numeroOrdem)}, {"fornecedor", db::Value(fornecedor)}, {"data_emissao", dataEmissao}});
+    if (r.empty()) return std::nullopt;
+    const auto& l = r.rows[0];
+    OrdemCompra o;
+    o.dataEmissao = l[0];
+    o.numeroOrdemCompra = l[1].asDouble();
+    o.anoOrdemCompra = l[2].isNull() ? 0 : l[2].asDouble();
+    o.processo = l[3];
+    o.valor = l[4];
+    return o;
 }
 
 std::string SqlPesquisaOrdensGado() {

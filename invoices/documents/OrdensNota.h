@@ -36,6 +36,13 @@ struct OrdemCompra {
 // deliver (the dialog's exit check), otherwise any of the group's orders (the row check).
 std::optional<OrdemCompra> LocalizaOrdem(db::Session& s, double sequencialNota, const std::string& numeroOrdem, bool comSaldo);
 
+// The order dialog's check of a typed number (:numero_ordem, blanks trimmed): an order of the supplier's
+// group (`fornecedor`, a CNPJ) sent, approved, not closed by hand and with approved items of a material
+// filed under a group left to deliver, of any company and on any invoice; its value at the index of
+// `dataEmissao`.
+std::optional<OrdemCompra> LocalizaOrdemAberta(db::Session& s, const std::string& numeroOrdem, const std::string& fornecedor,
+                                               const db::Value& dataEmissao);
+
 // The company's invoice parameter PERMITE_VARIAS_ORDENS_COMPRA: only 0 allows one order per invoice.
 bool PermiteVariasOrdens(db::Session& s, double empresa);
 

@@ -65,6 +65,13 @@ void TF_Nota_Entrada_Detalhe::LigaEventosAnexos1G() {
     LigaHistoricoEquipamentoNota(Q_HistoricoEquip, Upd_HistoricoEquip, true,
                                  [this](data::DataSet& ds) { Q_HistoricoEquipAfterInsert(ds); },
                                  [this](data::DataSet& ds) { Q_HistoricoEquipBeforePost(ds); });
+    // This header's own statement: the observation column is the text cut or filled to 50 characters.
+    Q_HistoricoEquip.SQL().SetText(
+        "SELECT /*PRG #1754*/ b.descricao Descricao, h.id_historico_nota_equipamento, h.id_bem, h.sequencial_nota_entrada,\n"
+        "       h.observacoes, b.codigo_bem, RPAD(h.observacoes,50) Observacao\n"
+        "  FROM korva_mat.historico_nota_equipamento h, korva_fis.bem b\n"
+        " WHERE h.sequencial_nota_entrada = :sequencial_nota_entrada\n"
+        "   AND b.id_bem = h.id_bem");
     DS_HistoricoEquip.SetDataSet(&Q_HistoricoEquip);
     DBGrid9 = cria<ui::DBGrid>(this, "DBGrid9", TabSheetEquipamento);
     DBGrid9->ReadOnly = true;

@@ -47,7 +47,7 @@ void erro(const std::string& texto) {
 namespace {
 
 const PerfilDialogoOrdem kPerfilOrdem{"TF_Nota_Entrada_Detalhe_Ordem", "F_Nota_Entrada_Detalhe_Ordem", "Edit1", "Edit2", "Edit4",
-                                      true, true, true};
+                                      true, true};
 
 CabecalhoOrdem ordensDe(TF_Nota_Entrada_Detalhe& c, TF_Nota_Entrada_Detalhe_Ordem& dialogo) {
     return {[&c]() -> data::Query& { return c.RegistroNota(); },

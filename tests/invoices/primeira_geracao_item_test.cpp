@@ -9,6 +9,7 @@
 #include <map>
 #include <string>
 
+#include "Digitacao.h"
 #include "CenarioNotaEntrada.h"
 #include "invoices/RegistroArea.h"
 #include "invoices/ReclassificacaoWebhook.h"
@@ -86,6 +87,8 @@ struct CenarioItemV1 {
         invoices::InstalaFabricaItemPrimeiraGeracao({});
     }
     db::Session& s() { return c.s(); }
+    // The company in Brazil (55): the item form shows its tax group.
+    void noBrasil() { s().execute("UPDATE KORVA_FIS.PAIS SET CODIGO_PAIS = 55 WHERE ID_PAIS = 1"); }
     void abre() {
         invoices::InstalaFabricaCabecalhoDetalhe(invoices::CriaCabecalhoNotaEntradaDetalhe);
         lista = invoices::F_Nota_Entrada = ui::createForm<TF_Nota_Entrada>(nullptr);
@@ -165,6 +168,8 @@ void dispara(const std::function<void()>& acao) {
 }
 
 }  // namespace
+
+using teste_digitacao::digita;
 
 TEST(InvoicesPrimeiraGeracaoItem, RoundingsAndTheCutToHundredths) {
     Cenario c{false};
@@ -478,6 +483,7 @@ TEST(InvoicesPrimeiraGeracaoItem, MaterialExitRefusesUnknownAndWithoutStockRoomA
 
 TEST(InvoicesPrimeiraGeracaoItem, CfopExitNeedsCreditBaseAndTypeAndKeepsTheUsersOnAnUnchangedCfop) {
     CenarioItemV1 v;
+    v.noBrasil();
     for (const char* sql : {
              "INSERT INTO KORVA_FIS.BASE_CREDITO_PIS_COFINS (CODIGO_CREDITO, DESCRICAO) VALUES (1, 'AQUISICAO'), (2, 'OUTRA')",
              "INSERT INTO KORVA_FIS.BASE_CREDITO_CFOP (CODIGO_NATUREZA_OPERACAO, CODIGO_BASE_CREDITO) VALUES (1102, 2), (1102, 1)",
@@ -493,33 +499,31 @@ TEST(InvoicesPrimeiraGeracaoItem, CfopExitNeedsCreditBaseAndTypeAndKeepsTheUsers
         v.editaItem(f, [&](TF_Nota_Entrada_Detalhe_Item& it) {
             data::Query& q = f.Q_Item_Entrada;
             // A CFOP without credit base and type clears the four fields.
-            it.Cfop_Old = 1202;
+            ui::user::tab(it, "TabSheet10");
             v.c.agente.expectMessage(ui::mtError,
                                      "É necessário parametrizar a Base de Crédito e o Tipo de Crédito no cadastro de "
                                      "Natureza de Operação, para o CFOP 1202! Por favor, verifique!",
                                      {ui::mrOk}, ui::mrOk);
-            dispara([&] { it.DBEdit18->DoExit(); });
+            digita(it, "DBEdit18", "1202");
             EXPECT_TRUE(q.FieldByName("CODIGO_BASE_CREDITO").IsNull());
             EXPECT_TRUE(q.FieldByName("CODIGO_TIPO_CREDITO").IsNull());
             // A new CFOP takes the lowest codes; the same CFOP again keeps what the user chose.
-            q.FieldByName("CODIGO_NATUREZA_OPERACAO").SetAsFloat(1102);
-            dispara([&] { it.DBEdit18->DoExit(); });
+            EXPECT_TRUE(digita(it, "DBEdit18", "1102"));
             EXPECT_DOUBLE_EQ(q.FieldByName("CODIGO_BASE_CREDITO").AsFloat(), 1);
             EXPECT_DOUBLE_EQ(q.FieldByName("CODIGO_TIPO_CREDITO").AsFloat(), 1);
             EXPECT_EQ(q.FieldByName("DESCRICAO_BASE_CREDITO").AsString(), "AQUISICAO");
-            q.FieldByName("CODIGO_BASE_CREDITO").SetAsFloat(2);
-            dispara([&] { it.DBEdit18->DoExit(); });
+            ui::user::tab(it, "TabSheet13");
+            EXPECT_TRUE(digita(it, "DBEdit49", "2"));
+            EXPECT_TRUE(digita(it, "DBEdit18", "1102"));
             EXPECT_DOUBLE_EQ(q.FieldByName("CODIGO_BASE_CREDITO").AsFloat(), 2);
             // An inside-the-state CFOP for a supplier of another state is refused; a freight note lets it pass.
             v.r().FieldByName("UF_CLIENTE_FORNECEDOR").SetAsString("SP");
             v.c.agente.expectMessage(ui::mtError, "Não pode utilizar este CFOP, pois não é Fora do Estado!", {ui::mrOk}, ui::mrOk);
-            dispara([&] { it.DBEdit18->DoExit(); });
+            digita(it, "DBEdit18", "1102");
             v.r().FieldByName("EH_FRETE").SetAsFloat(1);
-            dispara([&] { it.DBEdit18->DoExit(); });
+            EXPECT_TRUE(digita(it, "DBEdit18", "1102"));
             EXPECT_TRUE(it.tbDifal->TabVisible == false);
             // Letters typed into the ICMS CST are dropped.
-            // The country of the demo invoice hides the tax group; it is the Brazilian layout here.
-            it.GroupBox1->SetVisible(true);
             ui::user::tab(it, "TabSheet10");
             ui::user::type(it, "DBEdit20", "");
             ui::user::key(it, "x");
@@ -532,6 +536,7 @@ TEST(InvoicesPrimeiraGeracaoItem, CfopExitNeedsCreditBaseAndTypeAndKeepsTheUsers
 
 TEST(InvoicesPrimeiraGeracaoItem, IcmsCstChangeTicksTheStockCreditsOnceAndTheCodeDecidesTheReduction) {
     CenarioItemV1 v;
+    v.noBrasil();
     for (const char* sql : {
              "INSERT INTO KORVA_FIS.SITUACAO_TRIBUTARIA (CODIGO_SITUACAO_TRIBUTARIA, DESCRICAO, CODIGO_TIPO_TRIBUTACAO,"
              " SUBSTITUICAO_TRIBUTARIA, CODIGO_TIPO_REDUCAO, DIFERIMENTO) VALUES ('000', 'TRIBUTADA', 1, 0, 1, 0),"
@@ -547,8 +552,8 @@ TEST(InvoicesPrimeiraGeracaoItem, IcmsCstChangeTicksTheStockCreditsOnceAndTheCod
             // Without a code the show zeroed the reduction.
             EXPECT_DOUBLE_EQ(q.FieldByName("REDUCAO_ICMS").AsFloat(), 0);
             q.FieldByName("REDUCAO_ICMS").SetAsFloat(10);
-            q.FieldByName("CODIGO_SITUACAO_TRIBUTARIA").SetAsString("000");
-            it.DBEdit20->DoExit();
+            ui::user::tab(it, "TabSheet10");
+            EXPECT_TRUE(digita(it, "DBEdit20", "000"));
             EXPECT_EQ(q.FieldByName("DESCRICAO_SITUACAO_TRIBUTARIA").AsString(), "TRIBUTADA");
             EXPECT_DOUBLE_EQ(q.FieldByName("CREDITA_ICMS").AsFloat(), 1);
             EXPECT_DOUBLE_EQ(q.FieldByName("CREDITA_ICMS_ST").AsFloat(), 0);
@@ -556,22 +561,20 @@ TEST(InvoicesPrimeiraGeracaoItem, IcmsCstChangeTicksTheStockCreditsOnceAndTheCod
             EXPECT_DOUBLE_EQ(q.FieldByName("REDUCAO_ICMS").AsFloat(), 10);
             // A second exit without a change leaves the user's boxes alone.
             q.FieldByName("CREDITA_ICMS").SetAsFloat(0);
-            it.DBEdit20->DoExit();
+            EXPECT_TRUE(digita(it, "DBEdit20", "000"));
             EXPECT_DOUBLE_EQ(q.FieldByName("CREDITA_ICMS").AsFloat(), 0);
             // A code that is not taxed zeroes and locks the reduction and unticks the credit.
-            q.FieldByName("CODIGO_SITUACAO_TRIBUTARIA").SetAsString("040");
-            it.DBEdit20->DoExit();
+            EXPECT_TRUE(digita(it, "DBEdit20", "040"));
             EXPECT_FALSE(it.DBEdit16->Enabled());
             EXPECT_DOUBLE_EQ(q.FieldByName("REDUCAO_ICMS").AsFloat(), 0);
             EXPECT_DOUBLE_EQ(q.FieldByName("CREDITA_ICMS").AsFloat(), 0);
             // An unknown code is refused on the ICMS tab.
-            q.FieldByName("CODIGO_SITUACAO_TRIBUTARIA").SetAsString("999");
             // Told by the release box the change takes back, then by the exit's own check.
             for (int vez = 0; vez < 2; ++vez)
                 v.c.agente.expectMessage(ui::mtError,
                                          "Código Situação Tributária de ICMS não cadastrado. Por Favor verifique!",
                                          {ui::mrOk}, ui::mrOk);
-            dispara([&] { it.DBEdit20->DoExit(); });
+            digita(it, "DBEdit20", "999");
             EXPECT_EQ(it.PageControl4->ActivePage(), it.TS_ICMS);
         });
     });
@@ -641,6 +644,7 @@ const char* const kCstsImpostos[] = {
 // ST make it the item's ST value.
 TEST(InvoicesPrimeiraGeracaoItem, ReleaseBoxesFreeTheirValuesAndDriverChangesTakeThemBack) {
     CenarioItemV1 v;
+    v.noBrasil();
     for (const char* sql : kCstsImpostos) v.s().execute(sql);
     v.insereItem({{"CODIGO_SITUACAO_TRIBUTARIA", "000"}, {"ICMS", 18}, {"BASE_CALCULO_ICMS", 100}, {"VALOR_ICMS_NFE", 18},
                   {"LIBERADO_VALOR_ICMS_NFE", 1}, {"VALOR_FRETE", 0}});
@@ -651,24 +655,18 @@ TEST(InvoicesPrimeiraGeracaoItem, ReleaseBoxesFreeTheirValuesAndDriverChangesTak
             ASSERT_TRUE(it.chkLiberadoICMS->Checked());
             EXPECT_TRUE(it.DBEdit43->ReadOnly);
             // The user ticks the base box: the value box goes, the base edit opens.
-            it.GroupBox1->SetVisible(true);
-            it.PageControl4->SetActivePage(it.TS_ICMS);
-            it.chkLiberadaBaseICMS->SetFocus();
-            it.chkLiberadaBaseICMS->Click();
+            ui::user::tab(it, "TabSheet10");
+            ui::user::press(it, "chkLiberadaBaseICMS");
             EXPECT_FALSE(it.chkLiberadoICMS->Checked());
             EXPECT_DOUBLE_EQ(q.FieldByName("LIBERADO_VALOR_ICMS_NFE1").AsFloat(), 0);
             EXPECT_DOUBLE_EQ(q.FieldByName("TRIBUTACAO_ALTERADA_MANUAL").AsFloat(), 1);
             EXPECT_FALSE(it.DBEdit43->ReadOnly);
             // A typed base gives the value at the rate, the base itself is kept.
-            it.DBEdit43->DoEnter();
-            q.FieldByName("BASE_CALCULO_ICMS").SetAsFloat(50);
-            it.DBEdit43->DoExit();
+            EXPECT_TRUE(digita(it, "DBEdit43", "50"));
             EXPECT_DOUBLE_EQ(q.FieldByName("BASE_CALCULO_ICMS").AsFloat(), 50);
             EXPECT_NEAR(q.FieldByName("VALOR_ICMS_NFE").AsFloat(), 9, 1e-9);
             // Freight: every release goes and base and value are computed again.
-            it.DBEdit46->DoEnter();
-            q.FieldByName("VALOR_FRETE").SetAsFloat(10);
-            it.DBEdit46->DoExit();
+            EXPECT_TRUE(digita(it, "DBEdit46", "10"));
             EXPECT_FALSE(it.chkLiberadaBaseICMS->Checked());
             EXPECT_DOUBLE_EQ(q.FieldByName("TRIBUTACAO_ALTERADA_MANUAL").AsFloat(), 0);
             EXPECT_NE(q.FieldByName("BASE_CALCULO_ICMS").AsFloat(), 50);
@@ -699,6 +697,7 @@ TEST(InvoicesPrimeiraGeracaoItem, ReleaseBoxesFreeTheirValuesAndDriverChangesTak
 // What the codes say, case by case, through the form's recomputation.
 TEST(InvoicesPrimeiraGeracaoItem, RecomputationFollowsTheCodesTheCiapNoteAndAClosedNote) {
     CenarioItemV1 v;
+    v.noBrasil();
     for (const char* sql : kCstsImpostos) v.s().execute(sql);
     v.insereItem({{"CODIGO_SITUACAO_TRIBUTARIA", "000"}, {"ICMS", 18}, {"BASE_CALCULO_ICMS", 100}, {"VALOR_ICMS_NFE", 18},
                   {"SITUACAO_TRIBUTARIA_PIS", "70"}, {"ALIQUOTA_PERCENTUAL_PIS", 1.65}, {"VALOR_PIS_NFE", 1.65},
@@ -711,29 +710,24 @@ TEST(InvoicesPrimeiraGeracaoItem, RecomputationFollowsTheCodesTheCiapNoteAndAClo
             EXPECT_DOUBLE_EQ(q.FieldByName("ALIQUOTA_PERCENTUAL_PIS").AsFloat(), 0);
             EXPECT_DOUBLE_EQ(q.FieldByName("VALOR_PIS_NFE").AsFloat(), 0);
             // ST with credit: the credit group opens and the retained fields are zeroed.
-            q.FieldByName("CODIGO_SITUACAO_TRIBUTARIA").SetAsString("010");
-            it.DBEdit20->DoExit();
+            ui::user::tab(it, "TabSheet10");
+            EXPECT_TRUE(digita(it, "DBEdit20", "010"));
             EXPECT_TRUE(it.GBAproveitamentoCreditoICMSST->Enabled());
             EXPECT_FALSE(it.GBSemAproveitamentoCreditoICMSST->Enabled());
             EXPECT_DOUBLE_EQ(q.FieldByName("BASE_CALCULO_ICMS_ST_RETIDO").AsFloat(), 0);
             EXPECT_DOUBLE_EQ(q.FieldByName("ALIQUOTA_ICMS_ST_RETIDO").AsFloat(), 0);
             EXPECT_DOUBLE_EQ(q.FieldByName("CREDITA_ICMS_ST").AsFloat(), 1);
             // A CIAP note leaves the ICMS block alone.
-            q.FieldByName("CODIGO_SITUACAO_TRIBUTARIA").SetAsString("000");
-            it.DBEdit20->DoExit();
+            EXPECT_TRUE(digita(it, "DBEdit20", "000"));
             v.r().FieldByName("CREDITO_CIAP").SetAsFloat(1);
-            q.FieldByName("ICMS").SetAsFloat(7);
             q.FieldByName("VALOR_ICMS_NFE").SetAsFloat(3);
-            it.DBEdit4->DoEnter();
-            it.DBEdit4->DoExit();
+            EXPECT_TRUE(digita(it, "DBEdit4", "7"));
             EXPECT_DOUBLE_EQ(q.FieldByName("VALOR_ICMS_NFE").AsFloat(), 3);
             v.r().FieldByName("CREDITO_CIAP").SetAsFloat(0);
             // A closed note: nothing moves.
             v.r().FieldByName("SITUACAO").SetAsString("F");
             q.FieldByName("ICMS").SetAsFloat(12);
-            it.DBEdit4->DoEnter();
-            q.FieldByName("ICMS").SetAsFloat(18);
-            it.DBEdit4->DoExit();
+            EXPECT_TRUE(digita(it, "DBEdit4", "18"));
             EXPECT_DOUBLE_EQ(q.FieldByName("VALOR_ICMS_NFE").AsFloat(), 3);
             v.r().FieldByName("SITUACAO").SetAsString("A");
         });
@@ -745,6 +739,7 @@ TEST(InvoicesPrimeiraGeracaoItem, RecomputationFollowsTheCodesTheCiapNoteAndAClo
 // fund out of the PIS/COFINS bases by the code's flags or, without an exception, the company's.
 TEST(InvoicesPrimeiraGeracaoItem, CreditBaseOfTheCfopAndTheInjunctionsBasesWithoutIcms) {
     CenarioItemV1 v;
+    v.noBrasil();
     for (const char* sql : {
              "INSERT INTO KORVA_FIS.BASE_CREDITO_PIS_COFINS (CODIGO_CREDITO, DESCRICAO) VALUES (1, 'AQUISICAO'), (2, 'OUTRA')",
              "INSERT INTO KORVA_FIS.BASE_CREDITO_CFOP (CODIGO_NATUREZA_OPERACAO, CODIGO_BASE_CREDITO) VALUES (1102, 1)",
@@ -758,14 +753,13 @@ TEST(InvoicesPrimeiraGeracaoItem, CreditBaseOfTheCfopAndTheInjunctionsBasesWitho
         f.Estoque = 1;
         v.editaItem(f, [&](TF_Nota_Entrada_Detalhe_Item& it) {
             data::Query& q = f.Q_Item_Entrada;
+            ui::user::tab(it, "TabSheet13");
             v.c.agente.expectMessage(ui::mtError, "Base de Crédito não permitido para o CFOP 1102! ", {ui::mrOk}, ui::mrOk);
-            dispara([&] { it.DBEdit49->DoExit(); });
+            digita(it, "DBEdit49", "2");
             EXPECT_TRUE(q.FieldByName("DESCRICAO_BASE_CREDITO").IsNull() || q.FieldByName("DESCRICAO_BASE_CREDITO").AsString().empty());
-            q.FieldByName("CODIGO_BASE_CREDITO").SetAsFloat(1);
-            it.DBEdit49->DoExit();
+            EXPECT_TRUE(digita(it, "DBEdit49", "1"));
             EXPECT_EQ(q.FieldByName("DESCRICAO_BASE_CREDITO").AsString(), "AQUISICAO");
-            q.FieldByName("CODIGO_BASE_CREDITO").Clear();
-            it.DBEdit49->DoExit();
+            EXPECT_TRUE(digita(it, "DBEdit49", ""));
             EXPECT_TRUE(q.FieldByName("DESCRICAO_BASE_CREDITO").IsNull());
             // Bases of 100 with 18 highlighted and 2 of poverty fund.
             q.FieldByName("VALOR_ICMS_DESTACADO_NFE").SetAsFloat(18);
@@ -1139,6 +1133,7 @@ TEST(InvoicesPrimeiraGeracaoItem, StockRoomDifferentFromThePhysicalReceptionIsRe
 // boxes write their columns and the average cost follows; the tax tabs focus their code.
 TEST(InvoicesPrimeiraGeracaoItem, ExitsTakeBackTheirReleasesAndStockCreditsDriveTheCost) {
     CenarioItemV1 v;
+    v.noBrasil();
     for (const char* sql : kCstsImpostos) v.s().execute(sql);
     v.s().execute("INSERT INTO KORVA_MAT.CONVERSAO_UNIDADE (CODIGO_MATERIAL, UNIDADE_MEDIDA_CONVERSAO, FATOR_CONVERSAO) VALUES"
                   " (8701, 'CX', 12)");
@@ -1186,7 +1181,6 @@ TEST(InvoicesPrimeiraGeracaoItem, ExitsTakeBackTheirReleasesAndStockCreditsDrive
             EXPECT_DOUBLE_EQ(q.FieldByName("CREDITA_ICMS").AsFloat(), 1);
             EXPECT_LT(q.FieldByName("VALOR_UNITARIO").AsFloat(), antes);
             // The tax tabs put the focus on their code.
-            it.GroupBox1->SetVisible(true);
             const std::pair<ui::TabSheet*, ui::Control*> abas[] = {
                 {it.TS_IPI, it.DBEdit38}, {it.TS_PISCOFINS, it.DBEdit51}, {it.TS_ISS, it.DBEdit58}, {it.TS_ICMS, it.DBEdit20}};
             for (const auto& [aba, alvo] : abas) {
@@ -1455,11 +1449,10 @@ TEST(InvoicesPrimeiraGeracaoItem, TheImportTabKeepsTheDeclarationItsValuesTheInt
 
 TEST(InvoicesPrimeiraGeracaoItem, TheIcmsCodeEditTakesDigitsAndBackspaceOnly) {
     CenarioItemV1 v;
+    v.noBrasil();
     v.insereItem();
     v.altera([&](TF_Nota_Entrada_Detalhe& f) {
         v.editaItem(f, [&](TF_Nota_Entrada_Detalhe_Item& it) {
-            // The country of the demo invoice hides the tax group; it is the Brazilian layout here.
-            it.GroupBox1->SetVisible(true);
             // Typed after "12": what the edit shows then (Enter is the form's: it goes to the next field).
             ui::user::tab(it, "TabSheet10");
             const std::string codigo = it.DBEdit20->Text();

@@ -574,7 +574,10 @@ namespace {
 
 // Orders of supplier 102 (the invoice's): OC-1 of goods, OC-2 of services only, OC-3 issued after the invoice.
 void ordensDoFornecedor(CenarioTitulosV1& k) {
-    k.s().execute("INSERT INTO KORVA_MAT.MATERIAL (CODIGO_MATERIAL, NOME, TIPO_MATERIAL) VALUES (9601, 'PARAFUSO', 'P'), (9602, 'MANUTENCAO', 'S')");
+    // The look-up offers the items of materials filed under a group.
+    k.s().execute("INSERT INTO KORVA_MAT.GRUPO (CODIGO_FAMILIA, CODIGO_GRUPO, DESCRICAO) VALUES (96, 1, 'FIXACAO')");
+    k.s().execute("INSERT INTO KORVA_MAT.MATERIAL (CODIGO_MATERIAL, NOME, TIPO_MATERIAL, CODIGO_FAMILIA, CODIGO_GRUPO)"
+                  " VALUES (9601, 'PARAFUSO', 'P', 96, 1), (9602, 'MANUTENCAO', 'S', 96, 1)");
     k.s().execute(
         "INSERT INTO KORVA_MAT.ORDEM_COMPRA (NUMERO_ORDEM_COMPRA, ANO_ORDEM_COMPRA, NUMERO_ORDEM, CODIGO_FORNECEDOR, CODIGO_EMPRESA,"
         " ENVIADA, APROVADO, VALOR_DESCONTOS, VALOR_ACRESCIMOS, IPI, VALOR_TOTAL, DATA_EMISSAO) VALUES"
@@ -753,6 +756,12 @@ TEST(InvoicesPrimeiraGeracaoTitulos, NovoInThePickingDialogGeneratesTheSavedOrde
             // The order is picked in the look-up, which names its price index.
             k.c.agente.expectForm("TF_PesquisaGlobal", [](ui::Form& p) {
                 auto& pesquisa = static_cast<shell::forms::TF_PesquisaGlobal&>(p);
+                // One row per open order of the supplier, its pending value over its items left to deliver.
+                std::vector<std::string> documentos;
+                for (pesquisa.Query.First(); !pesquisa.Query.Eof(); pesquisa.Query.Next())
+                    documentos.push_back(pesquisa.Query.FieldByName("Documento").AsString());
+                std::sort(documentos.begin(), documentos.end());
+                EXPECT_EQ(documentos, (std::vector<std::string>{"OC-1", "OC-2", "OC-3"}));
                 ASSERT_TRUE(pesquisa.Query.Locate("Documento", data::Variant("OC-1")));
                 EXPECT_EQ(pesquisa.Query.FieldByName("Índice").AsString(), "REAL");
                 ui::user::press(p, "B_OK");
