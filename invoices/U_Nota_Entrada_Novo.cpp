@@ -452,7 +452,8 @@ bool TF_Nota_Entrada_Novo::AplicaPesquisa(data::Query& q, const std::string& sql
     while (!texto.empty() && texto.back() == ' ') texto.pop_back();
     while (!texto.empty() && texto.front() == ' ') texto.erase(0, 1);
     std::string filtro;
-    data::Variant valor;
+    std::string valorTexto;
+    std::optional<double> valorNumerico;
     if (!texto.empty()) {
         if (texto.size() > kMaximoPesquisa) {
             ui::MessageDlgCaption("Informação",
@@ -477,10 +478,11 @@ bool TF_Nota_Entrada_Novo::AplicaPesquisa(data::Query& q, const std::string& sql
         std::string condicao;
         if (op == "Contendo" || op == "Iniciado" || op == "Finalizado") {
             condicao = " LIKE :WP_PESQUISA";
-            valor = data::Variant((op == "Iniciado" ? "" : "%") + texto + (op == "Finalizado" ? "" : "%"));
+            valorTexto = (op == "Iniciado" ? "" : "%") + texto + (op == "Finalizado" ? "" : "%");
         } else {
             condicao = (op.empty() ? "=" : op) + " :WP_PESQUISA";
-            valor = (campo == 0 || campo == 2) ? data::Variant(valorNumero) : data::Variant(texto);
+            if (campo == 0 || campo == 2) valorNumerico = valorNumero;
+            else valorTexto = texto;
         }
         filtro = kFragmentos[campo][aba] + condicao;
     }
@@ -488,7 +490,10 @@ bool TF_Nota_Entrada_Novo::AplicaPesquisa(data::Query& q, const std::string& sql
     // The text changes only with the field and operator (the value is bound), so a repeated kind of search
     // keeps the parsed statement.
     pesquisas_[aba].Aplica(q, sqlBase, filtro);
-    if (!filtro.empty()) q.ParamByName("WP_PESQUISA").SetValue(valor);
+    // Typed on every search: the parameter keeps the type of the last value it took, and a name searched
+    // after a code would not convert to it.
+    if (valorNumerico) q.ParamByName("WP_PESQUISA").SetAsFloat(*valorNumerico);
+    else if (!filtro.empty()) q.ParamByName("WP_PESQUISA").SetAsString(valorTexto);
     return true;
 }
 

@@ -84,6 +84,31 @@ TEST(InvoicesLista, StatusFilterWriteOffExcludedOriginsAndManifest) {
     EXPECT_EQ(f->Q_Nota_Entrada.FieldByName("VALOR_TOTAL").DisplayFormat, "###,###,##0.00");
 }
 
+// One search value serves every field: a name searched right after a supplier's code is still a text.
+TEST(InvoicesLista, ANameSearchedAfterACodeFindsItsSuppliers) {
+    Cenario c;
+    auto* f = c.abre();
+    f->ComboCampo->Select(2);
+    f->Word_Search->SetText("102");
+    ui::user::press(*f, "btnLocaliza");
+    const auto codigos = valores(*f->grd_NotasEntrada, "CODIGO_CLIENTE_FORNECEDOR");
+    ASSERT_FALSE(codigos.empty());
+    for (const auto& x : codigos) EXPECT_EQ(x, "102");
+    f->ComboCampo->Select(4);
+    ASSERT_EQ(f->ComboOperador->Text(), "Contendo");
+    f->Word_Search->SetText("BOA");
+    ui::user::press(*f, "btnLocaliza");
+    const auto nomes = valores(*f->grd_NotasEntrada, "NOME_CLIENTE_FORNECEDOR");
+    ASSERT_FALSE(nomes.empty());
+    for (const auto& n : nomes) EXPECT_NE(n.find("BOA"), std::string::npos) << n;
+    // And back to a code.
+    f->ComboCampo->Select(2);
+    f->Word_Search->SetText("102");
+    ui::user::press(*f, "btnLocaliza");
+    EXPECT_EQ(valores(*f->grd_NotasEntrada, "CODIGO_CLIENTE_FORNECEDOR"), codigos);
+    EXPECT_TRUE(c.agente.done());
+}
+
 TEST(InvoicesLista, Searches) {
     Cenario c;
     auto* f = c.abre();
