@@ -445,62 +445,64 @@ void TF_Nota_Entrada_Novo::FormDestroy(ui::Component* sender) {
 }
 
 // The search condition of the active tab, always with the typed value bound; false when the text
-// does not suit the field (the box was shown).
+// does not suit the field (the box was shown). A refused text is refused before the query closes, so
+// the tab keeps the rows it showed.
 bool TF_Nota_Entrada_Novo::AplicaPesquisa(data::Query& q, const std::string& sqlBase, int aba) {
-    q.Close();
-    // The text changes only with the field and operator (the value is bound), so a repeated kind of search
-    // keeps the parsed statement.
-    auto usaTexto = [&](const std::string& filtro) { pesquisas_[aba].Aplica(q, sqlBase, filtro); };
     std::string texto = Word_Search->Text();
     while (!texto.empty() && texto.back() == ' ') texto.pop_back();
     while (!texto.empty() && texto.front() == ' ') texto.erase(0, 1);
-    if (texto.empty()) {
-        usaTexto({});
-        return true;
+    std::string filtro;
+    std::string valorTexto;
+    std::optional<double> valorNumerico;
+    if (!texto.empty()) {
+        if (texto.size() > kMaximoPesquisa) {
+            ui::MessageDlgCaption("Informação",
+                                  "O texto de pesquisa tem " + std::to_string(texto.size()) + " caracteres; o máximo é " +
+                                      std::to_string(kMaximoPesquisa) + ".",
+                                  ui::mtInformation, {ui::mbOK});
+            if (Word_Search->CanFocus()) Word_Search->SetFocus();
+            return false;
+        }
+        const int campo = std::max(0, ComboCampo->ItemIndex());
+        double valorNumero = 0;
+        if ((campo == 0 || campo == 2) && !numero(texto, valorNumero)) {
+            ui::MessageDlgCaption("Informação",
+                                  "Conteúdo digitado é inválido para pesquisar o campo \"" + ComboCampo->Items[std::size_t(campo)] +
+                                      "\".",
+                                  ui::mtInformation, {ui::mbOK});
+            if (Word_Search->CanFocus()) Word_Search->SetFocus();
+            return false;
+        }
+        if (campo == 1 || campo == 3) texto = soDigitos(texto);
+        const std::string op = ComboOperador->Text();
+        std::string condicao;
+        if (op == "Contendo" || op == "Iniciado" || op == "Finalizado") {
+            condicao = " LIKE :WP_PESQUISA";
+            valorTexto = (op == "Iniciado" ? "" : "%") + texto + (op == "Finalizado" ? "" : "%");
+        } else {
+            condicao = (op.empty() ? "=" : op) + " :WP_PESQUISA";
+            if (campo == 0 || campo == 2) valorNumerico = valorNumero;
+            else valorTexto = texto;
+        }
+        filtro = kFragmentos[campo][aba] + condicao;
     }
-    if (texto.size() > kMaximoPesquisa) {
-        ui::MessageDlgCaption("Informação",
-                              "O texto de pesquisa tem " + std::to_string(texto.size()) + " caracteres; o máximo é " +
-                                  std::to_string(kMaximoPesquisa) + ".",
-                              ui::mtInformation, {ui::mbOK});
-        if (Word_Search->CanFocus()) Word_Search->SetFocus();
-        usaTexto({});
-        return false;
-    }
-    const int campo = std::max(0, ComboCampo->ItemIndex());
-    double valorNumero = 0;
-    if ((campo == 0 || campo == 2) && !numero(texto, valorNumero)) {
-        ui::MessageDlgCaption("Informação",
-                              "Conteúdo digitado é inválido para pesquisar o campo \"" + ComboCampo->Items[std::size_t(campo)] + "\".",
-                              ui::mtInformation, {ui::mbOK});
-        if (Word_Search->CanFocus()) Word_Search->SetFocus();
-        usaTexto({});
-        return false;
-    }
-    if (campo == 1 || campo == 3) texto = soDigitos(texto);
-    const std::string op = ComboOperador->Text();
-    std::string condicao;
-    data::Variant valor;
-    if (op == "Contendo" || op == "Iniciado" || op == "Finalizado") {
-        condicao = " LIKE :WP_PESQUISA";
-        valor = data::Variant((op == "Iniciado" ? "" : "%") + texto + (op == "Finalizado" ? "" : "%"));
-    } else {
-        condicao = (op.empty() ? "=" : op) + " :WP_PESQUISA";
-        valor = (campo == 0 || campo == 2) ? data::Variant(valorNumero) : data::Variant(texto);
-    }
-    usaTexto(kFragmentos[campo][aba] + condicao);
-    q.ParamByName("WP_PESQUISA").SetValue(valor);
+    q.Close();
+    // The text changes only with the field and operator (the value is bound), so a repeated kind of search
+    // keeps the parsed statement.
+    pesquisas_[aba].Aplica(q, sqlBase, filtro);
+    // Typed on every search: the parameter keeps the type of the last value it took, and a name searched
+    // after a code would not convert to it.
+    if (valorNumerico) q.ParamByName("WP_PESQUISA").SetAsFloat(*valorNumerico);
+    else if (!filtro.empty()) q.ParamByName("WP_PESQUISA").SetAsString(valorTexto);
     return true;
 }
 
 void TF_Nota_Entrada_Novo::btnLocalizaClick(ui::Component* sender) {
-    if (pgPrincipal->ActivePage() == tsImportacaoXML)
-        LocalizaImportaXml(sender != nullptr);
-    else if (pgPrincipal->ActivePage() == tsMultiCte)
-        LocalizaMultiCte();
-    else
-        LocalizaNotas();
-    MostraFiltroPesquisa();
+    const bool pesquisou = pgPrincipal->ActivePage() == tsImportacaoXML ? LocalizaImportaXml(sender != nullptr)
+                           : pgPrincipal->ActivePage() == tsMultiCte  ? LocalizaMultiCte()
+                                                                       : LocalizaNotas();
+    // A refused search changed nothing on the tab, so the note about the filter still describes its rows.
+    if (pesquisou) MostraFiltroPesquisa();
 }
 
 // One search text serves the three tabs: a number left in it from the list hides every document of
@@ -519,9 +521,9 @@ void TF_Nota_Entrada_Novo::MostraFiltroPesquisa() {
     lbFiltroPesquisa->SetVisible(oculta);
 }
 
-void TF_Nota_Entrada_Novo::LocalizaNotas() {
+bool TF_Nota_Entrada_Novo::LocalizaNotas() {
     auto& q = Q_Nota_Entrada;
-    if (!AplicaPesquisa(q, SQLNotaEntrada, 0)) return;
+    if (!AplicaPesquisa(q, SQLNotaEntrada, 0)) return false;
     q.ParamByName("CODIGO_EMPRESA").SetAsFloat(EmpresaCombo());
     const bool porChave = PesquisaPorChave();
     q.ParamByName("ELIMINAR_FILTRO_DATA").SetAsInteger(porChave ? 1 : 0);
@@ -538,6 +540,7 @@ void TF_Nota_Entrada_Novo::LocalizaNotas() {
     q.ParamByName("DATA_FINAL").SetAsDateTime({diaOuHoje(DataFinalEd->Date())});
     q.Open();
     grd_NotasEntrada->ApplyBestFit();
+    return true;
 }
 
 bool TF_Nota_Entrada_Novo::PosicionaNotaImportada(double empresa, double nota) {
@@ -565,30 +568,32 @@ bool TF_Nota_Entrada_Novo::RecusaTodas() {
     return true;
 }
 
-void TF_Nota_Entrada_Novo::LocalizaImportaXml(bool comSender) {
-    if (RecusaTodas()) return;
+bool TF_Nota_Entrada_Novo::LocalizaImportaXml(bool comSender) {
+    if (RecusaTodas()) return false;
     ui::CursorScope cursor(ui::Cursor::crHourGlass);
     if (comSender) redtResultado->Clear();
     auto& q = Q_ImportaXML;
-    if (!AplicaPesquisa(q, SQLImportaXML, 1)) return;
+    if (!AplicaPesquisa(q, SQLImportaXML, 1)) return false;
     q.ParamByName("CODIGO_EMPRESA").SetAsFloat(EmpresaCombo());
     q.ParamByName("DATA_INICIAL").SetAsDateTime({diaOuHoje(cxDataInicial->Date())});
     q.ParamByName("DATA_FINAL").SetAsDateTime({diaOuHoje(cxDataFinal->Date())});
     q.ParamByName("ELIMINAR_FILTRO_DATA").SetAsInteger(PesquisaPorChave());
     q.Open();
     grd_ImportacaoXml->ApplyBestFit();
+    return true;
 }
 
-void TF_Nota_Entrada_Novo::LocalizaMultiCte() {
-    if (RecusaTodas()) return;
+bool TF_Nota_Entrada_Novo::LocalizaMultiCte() {
+    if (RecusaTodas()) return false;
     ui::CursorScope cursor(ui::Cursor::crHourGlass);
     auto& q = Q_MultiCTE;
-    if (!AplicaPesquisa(q, SQLMultiCTE, 2)) return;
+    if (!AplicaPesquisa(q, SQLMultiCTE, 2)) return false;
     q.ParamByName("CODIGO_EMPRESA").SetAsFloat(EmpresaCombo());
     q.ParamByName("DATA_INICIAL").SetAsDateTime({diaOuHoje(cxDataInicialMultiCTE->Date())});
     q.ParamByName("DATA_FINAL").SetAsDateTime({diaOuHoje(cxDataFinalMultiCTE->Date())});
     q.ParamByName("ELIMINAR_FILTRO_DATA").SetAsInteger(PesquisaPorChave());
     q.Open();
+    return true;
 }
 
 void TF_Nota_Entrada_Novo::ComboCampoCloseUp(ui::Component*) {

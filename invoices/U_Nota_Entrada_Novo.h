@@ -209,9 +209,9 @@ private:
     double EmpresaCombo() const;
     void EmpresaComboAtual();
     bool RecusaTodas();
-    void LocalizaNotas();
-    void LocalizaImportaXml(bool comSender);
-    void LocalizaMultiCte();
+    bool LocalizaNotas();
+    bool LocalizaImportaXml(bool comSender);
+    bool LocalizaMultiCte();
     bool AplicaPesquisa(data::Query& q, const std::string& sqlBase, int aba);
     void MostraFiltroPesquisa();
     void LeCoresSituacao();

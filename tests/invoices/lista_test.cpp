@@ -84,15 +84,48 @@ TEST(InvoicesLista, StatusFilterWriteOffExcludedOriginsAndManifest) {
     EXPECT_EQ(f->Q_Nota_Entrada.FieldByName("VALOR_TOTAL").DisplayFormat, "###,###,##0.00");
 }
 
+// One search value serves every field: a name searched right after a supplier's code is still a text.
+TEST(InvoicesLista, ANameSearchedAfterACodeFindsItsSuppliers) {
+    Cenario c;
+    auto* f = c.abre();
+    f->ComboCampo->Select(2);
+    f->Word_Search->SetText("102");
+    ui::user::press(*f, "btnLocaliza");
+    const auto codigos = valores(*f->grd_NotasEntrada, "CODIGO_CLIENTE_FORNECEDOR");
+    ASSERT_FALSE(codigos.empty());
+    for (const auto& x : codigos) EXPECT_EQ(x, "102");
+    f->ComboCampo->Select(4);
+    ASSERT_EQ(f->ComboOperador->Text(), "Contendo");
+    f->Word_Search->SetText("BOA");
+    ui::user::press(*f, "btnLocaliza");
+    const auto nomes = valores(*f->grd_NotasEntrada, "NOME_CLIENTE_FORNECEDOR");
+    ASSERT_FALSE(nomes.empty());
+    for (const auto& n : nomes) EXPECT_NE(n.find("BOA"), std::string::npos) << n;
+    // And back to a code.
+    f->ComboCampo->Select(2);
+    f->Word_Search->SetText("102");
+    ui::user::press(*f, "btnLocaliza");
+    EXPECT_EQ(valores(*f->grd_NotasEntrada, "CODIGO_CLIENTE_FORNECEDOR"), codigos);
+    EXPECT_TRUE(c.agente.done());
+}
+
 TEST(InvoicesLista, Searches) {
     Cenario c;
     auto* f = c.abre();
-    // Not a number for "Documento": the box, nothing reopened.
-    f->Word_Search->SetText("12A");
-    c.agente.expectMessage(ui::mtInformation, "Conteúdo digitado é inválido para pesquisar o campo \"Documento\".", {mrOk}, mrOk,
-                           "Informação");
-    ui::user::press(*f, "btnLocaliza");
-    EXPECT_FALSE(f->Q_Nota_Entrada.Active());
+    const auto mostradas = valores(*f->grd_NotasEntrada, "SEQUENCIAL_NOTA_ENTRADA");
+    ASSERT_FALSE(mostradas.empty());
+    // Not a number for "Documento" or "Código Emitente": the box, and the list keeps what it showed.
+    for (int campo : {0, 2}) {
+        f->ComboCampo->Select(campo);
+        f->Word_Search->SetText("12A");
+        c.agente.expectMessage(ui::mtInformation,
+                               "Conteúdo digitado é inválido para pesquisar o campo \"" + f->ComboCampo->Text() + "\".", {mrOk},
+                               mrOk, "Informação");
+        ui::user::press(*f, "btnLocaliza");
+        ASSERT_TRUE(f->Q_Nota_Entrada.Active());
+        EXPECT_EQ(valores(*f->grd_NotasEntrada, "SEQUENCIAL_NOTA_ENTRADA"), mostradas) << campo;
+        EXPECT_FALSE(f->lbFiltroPesquisa->Visible());
+    }
     // A key typed with punctuation, found whatever its status and date.
     const std::string chave = c.s().scalar("SELECT CHAVE_ACESSO_NFE FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 14").asString();
     c.s().execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET DATA_ENTRADA = DATA_ENTRADA - 500 WHERE SEQUENCIAL_NOTA_ENTRADA = 14");
@@ -115,8 +148,9 @@ TEST(InvoicesLista, Searches) {
     f->Word_Search->SetText(std::string(200000, 'A'));
     c.agente.expectMessage(ui::mtInformation, "O texto de pesquisa tem 200000 caracteres; o máximo é 4000.", {mrOk}, mrOk,
                            "Informação");
+    const auto antes = valores(*f->grd_NotasEntrada, "SEQUENCIAL_NOTA_ENTRADA");
     ui::user::press(*f, "btnLocaliza");
-    EXPECT_FALSE(f->Q_Nota_Entrada.Active());
+    EXPECT_EQ(valores(*f->grd_NotasEntrada, "SEQUENCIAL_NOTA_ENTRADA"), antes);
     f->Word_Search->SetText(std::string(4000, 'A'));
     ui::user::press(*f, "btnLocaliza");
     ASSERT_TRUE(f->Q_Nota_Entrada.Active());
