@@ -428,10 +428,11 @@ void printedNotes(db::Session& s, double today) {
             " (4, 'ZARVENTO ALIMENTOS S/A - PALVIT', '11.222.333/0004-24', 'MT', 1),"
             " (5, 'ZARVENTO ALIMENTOS S/A - ORMEDA', '11.222.333/0005-05', 'PR', 1),"
             " (3, 'ZARVENTO ALIMENTOS S/A - TELVAR', '11.222.333/0003-43', 'MT', 1)");
-  // The cities of the demo's addresses and of its freight (a CT-e's start and end), by their IBGE codes.
-  s.execute("INSERT INTO KORVA_FIN.CIDADE (ID_CIDADE, DESCRICAO, UF, CODIGO_IBGE, CODIGO_MUNICIPIO_IBGE) VALUES"
-            " (9001, 'CUIABA', 'MT', 5103403, 5103403), (9002, 'SAO PAULO', 'SP', 3550308, 3550308),"
-            " (9003, 'PORTO ALEGRE', 'RS', 4314902, 4314902)");
+  // The cities of the demo's addresses and of its freight (a CT-e's start and end), by their IBGE codes:
+  // the register keeps the municipality's code also in CODIGO, where a CT-e's start and end are found.
+  s.execute("INSERT INTO KORVA_FIN.CIDADE (ID_CIDADE, DESCRICAO, UF, CODIGO_IBGE, CODIGO, CODIGO_MUNICIPIO_IBGE) VALUES"
+            " (9001, 'CUIABA', 'MT', 5103403, 5103403, 5103403), (9002, 'SAO PAULO', 'SP', 3550308, 3550308, 3550308),"
+            " (9003, 'PORTO ALEGRE', 'RS', 4314902, 4314902, 4314902)");
   s.execute("INSERT INTO KORVA_VEN.ENTIDADE (ID_ENTIDADE, CODIGO_ENTIDADE, RAZAO_SOCIAL, CPF_CNPJ, ATIVA, TIPO_ENTIDADE,"
             " NOME, UF, RG_INSCRICAO, ENDERECO, NUMERO, BAIRRO, CEP, CIDADE, FONE, REGIME_ESPECIAL) VALUES (60, 601,"
             " 'FAZENDA BOA VISTA LTDA', '23.456.789/0002-76', 1, 'J', 'FAZENDA BOA VISTA LTDA', 'MT', '131234567',"

@@ -174,14 +174,17 @@ void GravaTitulos(TF_Mapeamento& tela) {
     for (std::size_t i = 0; i < titulos.size(); ++i) {
         const Titulo& x = titulos[i];
         checaFornecedorAtivo(tela, x);
-        // The first-generation saves read each instalment's value from the grid's text: one left
-        // without a value (a CT-e's billing entries come so) stops the save, whose handler undoes what
-        // was written, rather than leaving a payable title of no value.
-        if (x.valor.isNull() && (Eh(tela, Perfil::V3) || Eh(tela, Perfil::V1)))
-            throw data::ConversionError("'' não é um valor numérico válido");
         // Only the current NF-e 4.00 screen offers the supplier's advance titles.
-        const double titulo = x.adiantamento && Eh(tela, Perfil::V3N) ? vinculaAdiantamento(tela, x)
-                                                                       : insereTitulo(tela, x, i, empresa, local);
+        const bool vinculo = x.adiantamento && Eh(tela, Perfil::V3N);
+        // A new title's value is converted as it is bound: one left without a value (a first-generation
+        // CT-e's billing entries come so, and a clerk may empty the cell of a row he added) stops the
+        // save, whose handler undoes what was written, rather than leaving a payable title of no value.
+        // The first-generation saves read the grid's text, the current ones its values.
+        if (x.valor.isNull() && !vinculo)
+            throw data::ConversionError(Eh(tela, Perfil::V3) || Eh(tela, Perfil::V1)
+                                            ? "'' não é um valor numérico válido"
+                                            : "Could not convert variant of type (Null) into type (Double)");
+        const double titulo = vinculo ? vinculaAdiantamento(tela, x) : insereTitulo(tela, x, i, empresa, local);
         custoEAprovacao(tela, titulo, x.aprovado);
     }
 }
