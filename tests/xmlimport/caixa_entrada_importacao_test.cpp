@@ -11,6 +11,7 @@
 #include "../invoices/CenarioNotaEntrada.h"
 #include "database/Fixture.h"
 #include "database/FixtureImportacao.h"
+#include "database/demo/DemoData.h"
 #include "invoices/ItemEntradaFormulario.h"
 #include "invoices/RegistroArea.h"
 #include "invoices/U_Nota_Entrada_Novo.h"
@@ -505,4 +506,40 @@ TEST(XmlImportCaixaEntrada, AMultiCteWhoseClosingStopsAtABoxShowsNoneAndWritesIt
     ASSERT_EQ(nota.rows.size(), 1u);
     EXPECT_EQ(nota.rows[0][6].asString(), "V");
     l.nadaMostrado();
+}
+
+// The clerk adds a title to an inbox CT-e and empties its value before saving: the save stops with the
+// conversion's text and stores neither the invoice nor any title.
+TEST(XmlImportCaixaEntrada, ACteTitleWhoseValueTheClerkEmptiedStopsTheSaveAndStoresNothing) {
+    Caixa k;
+    // The demo's freight material, CFOP pairs and tax situations, as the host's demo database has them.
+    database::loadDemoRoad(k.c.s());
+    const std::string chave = k.chave(50005);
+    ASSERT_FALSE(chave.empty());
+    const auto titulos = [&] { return k.c.s().scalar("SELECT COUNT(*) FROM KORVA_FIN.TITULO_PAGAR").asInt(); };
+    const long long antes = titulos();
+    bool gravou = false;
+    k.c.agente.expectForm("TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo", [&](ui::Form& form) {
+        auto& t = dynamic_cast<TF_Mapeamento&>(form);
+        Caixa::categoria(t, k.hoje, 2);
+        ui::user::editCell(t, "cxGrid1", 1, "ProdutoPara", "2010");
+        ui::user::editCell(t, "cxGrid1", 1, "ICMS/PARA", "000");
+        ui::user::editCell(t, "cxGrid1", 1, "IPI/PARA", "03");
+        ui::user::editCell(t, "cxGrid1", 1, "PIS/COFINS/PARA", "98");
+        ui::user::press(t, "sbInserirTitulo");
+        ASSERT_EQ(t.cxGrid2->DataSet()->RecordCount(), 2);
+        ui::user::editCell(t, "cxGrid2", 2, "Valor", "");
+        EXPECT_TRUE(t.cxGrid2->DataSet()->FieldByName("Valor").IsNull()) << "the cell the clerk emptied";
+        ui::user::press(t, "B_Grava");
+        gravou = true;
+        if (form.Visible()) form.Close();
+    });
+    k.gera(chave);
+    EXPECT_TRUE(gravou);
+    // Raised to the application, whose handler shows it in the error form (as the host does).
+    EXPECT_EQ(k.c.erros,
+              std::vector<std::string>{"Erro ao importar nota 50005 - Could not convert variant of type (Null) into type (Double)"});
+    EXPECT_TRUE(k.c.agente.done()) << (k.c.agente.failures().empty() ? "" : k.c.agente.failures().front());
+    EXPECT_EQ(k.notas(chave), 0);
+    EXPECT_EQ(titulos(), antes);
 }

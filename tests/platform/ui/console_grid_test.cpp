@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "DataFixture.h"
+#include "platform/ui/Actions.h"
 #include "platform/ui/ConsoleAgent.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/StdControls.h"
@@ -131,6 +132,23 @@ TEST_F(UiConsoleGrid, APersonWhoMistypesIsToldWhatFitsAndGoesOn) {
     // Each line is answered after the prompt; the help lists only what this screen has.
     EXPECT_NE(out.find("  check <grade> <linha> <coluna>\n"), std::string::npos) << out;
     EXPECT_EQ(out.find("  tab <aba>\n"), std::string::npos) << out;
+}
+
+// A person who empties a number cell leaves it empty, at the console as through the scripted agent;
+// posted, it stays empty.
+TEST_F(UiConsoleGrid, AnEmptiedNumberCellIsEmptyAtTheConsoleAndThroughTheScriptedAgent) {
+    grid->Columns[2].Properties.Kind = ui::CellEditorKind::Number;
+    std::string out;
+    ASSERT_EQ(run("edit grdTitulos 1 Valor \"\"\npress OK\n", out), 0) << out;
+    table.First();
+    EXPECT_TRUE(field("VALOR").IsNull()) << field("VALOR").AsString();
+
+    form->Show();
+    ui::user::editCell(*form, "grdTitulos", 2, "Valor", "");
+    EXPECT_EQ(table.RecNo(), 2);
+    EXPECT_TRUE(field("VALOR").IsNull()) << field("VALOR").AsString();
+    table.Post();
+    EXPECT_TRUE(field("VALOR").IsNull());
 }
 
 }  // namespace
