@@ -2,7 +2,9 @@
 // defaults of a new item, the immediate write after an item is saved, the deletion of one or of the
 // selected items (each item with its dependent rows in one transaction), select-all, search and sort,
 // and the invoice values derived from the items (total, item sums, weights).
+#include <cctype>
 #include <stdexcept>
+#include <string>
 
 #include "invoices/LinhasNota.h"
 #include "invoices/ListaItensNota.h"
@@ -135,6 +137,20 @@ void TF_Nota_Entrada_Detalhe::LigaEventosItens() {
     q.SQL().SetText(sqlItemEntrada());
     q.CachedUpdates = true;
     PreencheAtualizacaoItemEntrada(Upd_Item_Entrada);
+    // Here the ICMS situation column is written from the item's ICMS CST itself, so that both always agree.
+    const std::string de = ":SITUACAO_TRIBUTARIA_ICMS", para = ":CODIGO_SITUACAO_TRIBUTARIA";
+    for (data::Strings* sql : {&Upd_Item_Entrada.ModifySQL, &Upd_Item_Entrada.InsertSQL})
+        for (int i = 0; i < sql->Count(); ++i) {
+            std::string linha = (*sql)[i];
+            bool mudou = false;
+            for (std::size_t pos = linha.find(de); pos != std::string::npos; pos = linha.find(de, pos + 1)) {
+                const std::size_t fim = pos + de.size();
+                if (fim < linha.size() && (std::isalnum(static_cast<unsigned char>(linha[fim])) || linha[fim] == '_')) continue;
+                linha.replace(pos, de.size(), para);
+                mudou = true;
+            }
+            if (mudou) sql->Set(i, linha);
+        }
     q.UpdateObject = &Upd_Item_Entrada;
     q.AfterOpen = [this](data::DataSet& d) { Q_Item_EntradaAfterOpen(d); };
     q.AfterInsert = [this](data::DataSet& d) { Q_Item_EntradaAfterInsert(d); };

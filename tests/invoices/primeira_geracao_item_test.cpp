@@ -1610,3 +1610,29 @@ TEST(InvoicesPrimeiraGeracaoItem, ANewItemWhoseCopiedCfopIsRefusedIsToldAndLeave
     EXPECT_EQ(v.s().scalar("SELECT COUNT(*) FROM KORVA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1").asInt(), 1);
     v.limpo();
 }
+
+// The ICMS situation column of a saved item is its ICMS CST, as the clerk typed it.
+TEST(InvoicesPrimeiraGeracaoItem, TheSavedItemsIcmsSituationIsItsIcmsCst) {
+    CenarioItemV1 v;
+    v.s().execute("INSERT INTO KORVA_FIS.SITUACAO_TRIBUTARIA (CODIGO_SITUACAO_TRIBUTARIA, DESCRICAO, CODIGO_TIPO_TRIBUTACAO,"
+                  " SUBSTITUICAO_TRIBUTARIA, CODIGO_TIPO_REDUCAO, DIFERIMENTO) VALUES ('040', 'ISENTA', 2, 0, 0, 0),"
+                  " ('041', 'NAO TRIBUTADA', 2, 0, 0, 0)");
+    v.s().execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET ESTOQUE = 0, OBRIGATORIO_ORDEM_COMPRA = 0, CONTRATO_DESPESA = 0"
+                  " WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1");
+    v.insereItem({{"CODIGO_SITUACAO_TRIBUTARIA", "041"}, {"SITUACAO_TRIBUTARIA_ICMS", "040"}});
+    v.altera([&](TF_Nota_Entrada_Detalhe& f) {
+        v.editaItem(
+            f, [&](TF_Nota_Entrada_Detalhe_Item& it) {
+                ui::user::press(it, "B_Grava");
+                EXPECT_NE(it.ModalResult(), ui::mrNone);
+            },
+            false);
+    });
+    const auto r = v.s().query("SELECT CODIGO_SITUACAO_TRIBUTARIA, SITUACAO_TRIBUTARIA_ICMS FROM KORVA_MAT.ITEM_ENTRADA"
+                               " WHERE SEQUENCIAL_ITEM_ENTRADA = :I",
+                               {{"I", kItem}});
+    ASSERT_EQ(r.rows.size(), 1u);
+    EXPECT_EQ(r.rows[0][0].asString(), "041");
+    EXPECT_EQ(r.rows[0][1].asString(), "041");
+    v.limpo();
+}
