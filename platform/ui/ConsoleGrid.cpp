@@ -170,8 +170,22 @@ std::vector<std::string> gridLines(const Control& control, std::size_t indent, s
     const bool marks = !t.legend.empty();
     // "12.*+ A " : number, current-row mark, selection mark (a grid that selects several rows), colour mark.
     const std::size_t prefix = digits + 3 + (t.multiSelect ? 1 : 0) + (marks ? 2 : 0);
+    // The grid's footer summaries, each under its field's column, as the grid shows them below its rows.
+    std::vector<std::string> footer;
+    if (auto* grid = dynamic_cast<const DBGrid*>(&control); grid && !grid->Footer.empty()) {
+        footer.assign(t.head.size(), "");
+        bool any = false;
+        for (std::size_t c = 0; c < t.fields.size() && c < footer.size(); ++c)
+            for (std::size_t i = 0; i < grid->Footer.size(); ++i)
+                if (!t.fields[c].empty() && grid->Footer[i].FieldName == t.fields[c]) {
+                    footer[c] += (footer[c].empty() ? "" : " ") + grid->FooterText(int(i));
+                    any = true;
+                }
+        if (!any) footer.clear();
+    }
     std::vector<std::size_t> w(t.head.size());
     for (std::size_t c = 0; c < w.size(); ++c) w[c] = columnsOf(t.head[c]);
+    for (std::size_t c = 0; c < footer.size() && c < w.size(); ++c) w[c] = std::max(w[c], columnsOf(footer[c]));
     for (const auto& r : t.rows)
         if (!r.detail && r.group.empty())
             for (std::size_t c = 0; c < r.cells.size() && c < w.size(); ++c) w[c] = std::max(w[c], columnsOf(r.cells[c]));
@@ -219,12 +233,14 @@ std::vector<std::string> gridLines(const Control& control, std::size_t indent, s
         current = current || r.current;
         out.push_back(line(front, r.cells));
     }
+    if (!footer.empty()) out.push_back(line(padded("Σ", prefix), footer));
     if (hidden > 0)
         out.push_back(fitted(lead + "(+" + std::to_string(hidden) + " colunas à direita: show " + control.Name() + ")", width));
-    if (current || selected || marks) {
+    if (current || selected || marks || !footer.empty()) {
         std::vector<std::string> entries;
         if (current) entries.push_back("* linha atual");
         if (selected) entries.push_back("+ linha selecionada");
+        if (!footer.empty()) entries.push_back("Σ rodapé");
         for (const auto& [mark, look] : t.legend) entries.push_back(std::string(1, mark) + " " + look);
         for (std::string& l : wrapped(lead + "legenda: ", entries, "; ", width)) out.push_back(std::move(l));
     }

@@ -77,6 +77,19 @@ TEST_F(UiConsoleGrid, TheGridShowsBandsTickColumnsTheCurrentRowAndColourMarks) {
     EXPECT_NE(out.find("legenda: * linha atual; A texto vermelho"), std::string::npos) << out;
 }
 
+TEST_F(UiConsoleGrid, TheGridsFooterTotalsShowUnderTheirColumns) {
+    grid->Footer = {{"VALOR", ui::SummaryKind::Sum, ",0.00"}, {"NUMERO", ui::SummaryKind::Count, "0"}};
+    std::string out;
+    ASSERT_EQ(run("press OK\n", out), 0) << out;
+    // 100,5 + 20,25 + 3 under "Valor", the count of titles under "Número".
+    EXPECT_NE(out.find("\n    Σ     |          | 3      | 123,75 |"), std::string::npos) << out;
+    EXPECT_NE(out.find("legenda: * linha atual; Σ rodapé; A texto vermelho"), std::string::npos) << out;
+    // A grid without a footer prints no such line.
+    grid->Footer.clear();
+    ASSERT_EQ(run("press OK\n", out), 0) << out;
+    EXPECT_EQ(out.find("Σ"), std::string::npos) << out;
+}
+
 TEST_F(UiConsoleGrid, AtANarrowTerminalLinesAreCutAndShowPrintsTheGridWhole) {
     std::string out;
     ASSERT_EQ(run("show grdTitulos\npress OK\n", out, {false, 40}), 0) << out;

@@ -181,11 +181,12 @@ TEST_F(UiGrid, APersonSelectsSeveralRowsWithCtrlAndShiftClicks) {
     }
     ui::user::select(*form, "cxGrid1", 2, ui::ssCtrl);
     const std::vector<std::string> lines = ui::console::gridLines(*grid, 0, 0);
-    ASSERT_GE(lines.size(), 5u);
+    ASSERT_GE(lines.size(), 6u);
     EXPECT_EQ(lines[1].substr(0, 4), "1. +") << lines[1];
     EXPECT_EQ(lines[2].substr(0, 4), "2.*+") << lines[2];
     EXPECT_EQ(lines[3].substr(0, 4), "3.  ") << lines[3];
-    EXPECT_EQ(lines[4], "legenda: * linha atual; + linha selecionada");
+    EXPECT_EQ(lines[4], "Σ    | 3         | 123,75 |     |");  // the grid's footer
+    EXPECT_EQ(lines[5], "legenda: * linha atual; + linha selecionada; Σ rodapé");
     // Sorted by value, NF 10 and NF 11 are the last two rows, and still the selected ones.
     table.SortOnFields("VALOR");
     EXPECT_EQ(grid->SelectedRows(), (std::vector<int>{2, 3}));
