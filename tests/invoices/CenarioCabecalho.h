@@ -57,4 +57,7 @@ struct Pesquisa5 {
     shell::forms::TF_PesquisaGlobal5* d;
 };
 
+// A company in Paraguay on the demo road: material 2001 carries IVA parameters, 2002 none.
+db::Session& empresaNoParaguai(CenarioCabecalho& k);
+
 }  // namespace invoices_teste

@@ -14,17 +14,6 @@ using ui::mrYes;
 
 namespace {
 
-// A company in Paraguay on the demo road, whose material 2001 carries IVA parameters.
-db::Session& empresaNoParaguai(CenarioCabecalho& k) {
-    auto& s = k.s();
-    database::loadDemoRoad(s);
-    s.execute("UPDATE KORVA.CONFIG_KORVA SET CODIGO_PAIS_EMPRESA = 5860");
-    s.execute("INSERT INTO KORVA_FIS.PAIS (ID_PAIS, CODIGO_PAIS, NOME) VALUES (2, 595, 'PARAGUAI')");
-    s.execute("UPDATE KORVA_FIS.EMPRESA SET ID_PAIS = 2");
-    s.execute("UPDATE KORVA_MAT.MATERIAL SET IVA_CODIGO_CFOP = 2102, IVA_RUBRO = '000', IVA_INCISO = 'A', IVA_CAIXA = '12',"
-              " IVA_ALIQUOTA = 10 WHERE CODIGO_MATERIAL = 2001");
-    return s;
-}
 
 }  // namespace
 
