@@ -6,8 +6,6 @@
 #include "platform/db/Routines.h"
 #include "platform/db/Session.h"
 
-#include <sqlite3.h>
-
 #include <stdexcept>
 
 namespace database::routines {
@@ -301,12 +299,7 @@ void createItemAssetTrigger(db::Session& session) {
       " DELETE FROM \"KORVA_MAT.ITEM_ENTRADA_BEM\" WHERE SEQUENCIAL_ITEM_ENTRADA = OLD.SEQUENCIAL_ITEM_ENTRADA;\n"
       " DELETE FROM \"KORVA_FIS.BEM\" WHERE SEQUENCIAL_ITEM_ENTRADA = OLD.SEQUENCIAL_ITEM_ENTRADA AND DATA_BAIXA IS NULL;\n"
       "END;";
-  char* erro = nullptr;
-  if (sqlite3_exec(session.handle(), kSql, nullptr, nullptr, &erro) != SQLITE_OK) {
-    const std::string texto = erro ? erro : "?";
-    sqlite3_free(erro);
-    throw std::runtime_error("KORVA_MAT.TG_ITEM_ENTRADA_BEM: " + texto);
-  }
+  createTriggers(session, "KORVA_MAT.TG_ITEM_ENTRADA_BEM", kSql);
 }
 
 }  // namespace database::routines

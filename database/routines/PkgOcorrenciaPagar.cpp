@@ -1,7 +1,5 @@
 // Occurrences of payable titles: which catalogue entries a user may apply, and what an entry that
 // changes the title does to it when the occurrence is stored.
-#include <sqlite3.h>
-
 #include <stdexcept>
 #include <string>
 
@@ -49,12 +47,7 @@ void createOccurrenceTrigger(db::Session& session) {
       "                                     THEN NEW.COMPLEMENTO ELSE NUMERO_TITULO_BANCO END\n"
       "  WHERE SEQUENCIAL_TITULO_PAGAR = NEW.SEQUENCIAL_TITULO_PAGAR;\n"
       "END";
-  char* erro = nullptr;
-  if (sqlite3_exec(session.handle(), kSql, nullptr, nullptr, &erro) != SQLITE_OK) {
-    const std::string texto = erro ? erro : "?";
-    sqlite3_free(erro);
-    throw std::runtime_error("KORVA_FIN.TG_HISTORICO_OCORRENCIA_TITULO: " + texto);
-  }
+  createTriggers(session, "KORVA_FIN.TG_HISTORICO_OCORRENCIA_TITULO", kSql);
 }
 
 }  // namespace database::routines

@@ -1,9 +1,27 @@
+#include <sqlite3.h>
+
 #include <mutex>
+#include <stdexcept>
+#include <string>
 
 #include "database/Database.h"
 #include "database/routines/PkgNotaEntrada.h"
 #include "database/routines/PkgPedido.h"
 #include "database/routines/Routines.h"
+#include "platform/db/Session.h"
+
+namespace database::routines {
+
+void createTriggers(db::Session& session, const char* name, const char* sql) {
+  char* erro = nullptr;
+  if (sqlite3_exec(session.handle(), sql, nullptr, nullptr, &erro) != SQLITE_OK) {
+    const std::string texto = erro ? erro : "?";
+    sqlite3_free(erro);
+    throw std::runtime_error(std::string(name) + ": " + texto);
+  }
+}
+
+}  // namespace database::routines
 
 namespace database {
 

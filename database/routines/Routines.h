@@ -6,6 +6,9 @@ class Session;
 
 namespace database::routines {
 
+// Runs the statements that make the triggers called `name` on the schema; a failure names them.
+void createTriggers(db::Session& session, const char* name, const char* sql);
+
 void registerKorva();                     // KORVA.SET_NLS_PARAMETERS, KORVA.SO_NUMERO
 void registerPkgKorva();                  // KORVA.PKG_KORVA
 void registerPkgErro();                   // KORVA.PKG_ERRO

@@ -1,8 +1,6 @@
 // The payables of an incoming invoice as the database keeps them: the number of a title made for an
 // invoice, the cost lines of such a title, the due dates of its withheld-tax titles, the values of a
 // supplier advance and the row that links an advance title to the invoice that uses it.
-#include <sqlite3.h>
-
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
@@ -135,12 +133,7 @@ void createAdvanceLinkTrigger(db::Session& session) {
       "                                                  WHERE U.SEQUENCIAL_NOTA_ENTRADA = N.SEQUENCIAL_NOTA_ENTRADA), 0))), 2)\n"
       " FROM \"KORVA_MAT.NOTA_ENTRADA\" N WHERE N.SEQUENCIAL_NOTA_ENTRADA = NEW.SEQUENCIAL_NOTA_ENTRADA;\n"
       "END";
-  char* erro = nullptr;
-  if (sqlite3_exec(session.handle(), kSql, nullptr, nullptr, &erro) != SQLITE_OK) {
-    const std::string texto = erro ? erro : "?";
-    sqlite3_free(erro);
-    throw std::runtime_error("KORVA_FIN.TG_TITULO_PAGAR_VINCULO: " + texto);
-  }
+  createTriggers(session, "KORVA_FIN.TG_TITULO_PAGAR_VINCULO", kSql);
 }
 
 }  // namespace database::routines
