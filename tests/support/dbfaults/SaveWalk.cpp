@@ -65,6 +65,9 @@ std::string changes(const std::vector<unsigned char>& before, db::Session& s) {
     sqlite3_open(":memory:", &earlier);
     auto* bytes = static_cast<unsigned char*>(sqlite3_malloc64(before.size()));
     std::copy(before.begin(), before.end(), bytes);
+    // A database kept in WAL mode says so in its header, and a copy in memory has no WAL to open: it
+    // would fail every read with "unable to open database file". The copy is read as a rollback one.
+    if (before.size() >= 20 && bytes[18] == 2) bytes[18] = bytes[19] = 1;
     if (sqlite3_deserialize(earlier, "main", bytes, sqlite3_int64(before.size()), sqlite3_int64(before.size()),
                             SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_READONLY) != SQLITE_OK) {
         sqlite3_close(earlier);
@@ -120,10 +123,8 @@ WalkReport walk(Fault fault, Points where, const Scenario& scenario) {
             report.problems.push_back("the save never ran without a fault");
             break;
         }
-        bool ran = false;
-        scenario([&](Attempt& a) {
-            ran = true;
-            const std::string where_ = "point " + std::to_string(at) + " (" + name(fault) + "): ";
+        const std::string where_ = "point " + std::to_string(at) + " (" + name(fault) + "): ";
+        const auto attempt = [&](Attempt& a) {
             std::vector<unsigned char> before;
             if (!a.consistent) {
                 Pause quiet;
@@ -158,6 +159,19 @@ WalkReport walk(Fault fault, Points where, const Scenario& scenario) {
             if (!a.saved()) report.problems.push_back(where_ + "saving again did not go through");
             else if (std::string missing = a.stored(); !missing.empty())
                 report.problems.push_back(where_ + "saving again stored it without " + missing);
+        };
+        bool ran = false;
+        scenario([&](Attempt& a) {
+            ran = true;
+            // The body runs inside a screen's turn or handler, whose guard would swallow a check that
+            // cannot run: the walk would then pass without having compared anything.
+            try {
+                attempt(a);
+            } catch (const std::exception& e) {
+                disarm();
+                report.problems.push_back(where_ + "the checks could not run: " + e.what());
+                done = true;
+            }
         });
         if (!ran) {
             report.problems.push_back("the scenario never reached its save");
