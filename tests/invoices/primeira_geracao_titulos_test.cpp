@@ -895,6 +895,9 @@ TEST(InvoicesPrimeiraGeracaoTitulos, DistributionRowsFromTheItemsAndWithoutRight
     k.limpo();
 }
 
+// The line dialog's own edits refuse a revenue commitment and an account with children as they are
+// typed; a stored row the clerk changes is checked again when it is saved: row 901 names a commitment
+// of a revenue group, row 902 an account that has a child account.
 TEST(InvoicesPrimeiraGeracaoTitulos, ADistributionRowNeedsAnExpenseGroupAndALastLevelAccount) {
     CenarioTitulosV1 k(1000);
     for (const char* sql : {
@@ -903,34 +906,50 @@ TEST(InvoicesPrimeiraGeracaoTitulos, ADistributionRowNeedsAnExpenseGroupAndALast
              " (3101, 'MANUTENCAO', 1, 1, 1), (3102, 'VENDAS', 1, 1, 2)",
              "INSERT INTO KORVA_FIS.CONTA_CONTABIL (CODIGO_CONTA_CONTABIL, CODIGO_EMPRESA, CONTA, CONTA_PAI, DESCRICAO, ATIVA) VALUES"
              " (1, 1, 4000, NULL, 'DESPESAS', 1), (2, 1, 4100, 4000, 'MANUTENCAO', 1)",
+             "INSERT INTO KORVA_RH.FUNCIONARIO (USERNAME, PERMITE_EXCLUIR_DISTRIB_FIN, ALTERAR_DISTRIBUICAO) VALUES ('KORVA', 1, 1)",
+             "UPDATE KORVA.CONFIG_KORVA SET DATA_SISTEMA_CUSTO_NE = TO_DATE('2000-01-01', 'YYYY-MM-DD')",
+             "INSERT INTO KORVA_MAT.NOTA_ENTRADA_CUSTO (ID_NOTA_ENTRADA_CUSTO, SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPENHO,"
+             " CODIGO_CONTA_CONTABIL, VALOR, ORIGEM) VALUES (901, 1, 3102, 2, 100, 'M'), (902, 1, 3101, 1, 100, 'M')",
          })
         k.s().execute(sql);
     k.financeiro([&](TF_Nota_Entrada_Detalhe& f) {
-        data::Query& q = f.Q_DistribuicaoCusto;
-        f.ReabreDaNota(q);
-        const auto posta = [&](double empenho, double conta) {
-            q.Insert();
-            q.FieldByName("CODIGO_EMPENHO").SetAsFloat(empenho);
-            q.FieldByName("CONTA").SetAsFloat(conta);
-            q.FieldByName("VALOR").SetAsFloat(100);
-            try {
-                q.Post();
-            } catch (const ui::EAbort&) {
-                q.Cancel();
-                return false;
-            }
-            return true;
-        };
-        k.c.agente.expectMessage(ui::mtError, "O empenho deve pertencer a um grupo de empenho do tipo 'Despesas' ou 'Não Operacionais' !",
-                                 {mrOk}, mrOk);
-        EXPECT_FALSE(posta(3102, 4100));
-        k.c.agente.expectMessage(ui::mtError, "Conta Contábil não é do último nível !", {mrOk}, mrOk);
-        EXPECT_FALSE(posta(3101, 4000));
-        EXPECT_TRUE(posta(3101, 4100));
-        EXPECT_DOUBLE_EQ(q.FieldByName("CODIGO_CONTA_CONTABIL").AsFloat(), 2);
-        q.CancelUpdates();
+        // Row 901: the commitment's group is refused at the save, and nothing is stored.
+        k.c.agente.expectForm("TF_Nota_Entrada_Detalhe_Custo", [&](ui::Form& d) {
+            ui::user::type(d, "DBEdit4", "150");
+            k.c.agente.expectMessage(ui::mtError,
+                                     "O empenho deve pertencer a um grupo de empenho do tipo 'Despesas' ou 'Não Operacionais' !",
+                                     {mrOk}, mrOk);
+            ui::user::press(d, "B_Grava");
+            EXPECT_TRUE(d.Visible()) << "the row stays in the dialog";
+            k.c.agente.expectMessage(ui::mtConfirmation, "Dados alterados. Deseja gravar o registro?",
+                                     {ui::mrYes, ui::mrNo, ui::mrCancel}, ui::mrNo);
+            ui::user::press(d, "B_Sair");
+        });
+        ui::user::pick(f, "DBGrid8", 1);
+        ui::user::press(f, "b_ModificaCusto");
+        // Row 902: the account with a child is refused and the focus goes to it; the clerk types the
+        // last-level one there and saves.
+        k.c.agente.expectForm("TF_Nota_Entrada_Detalhe_Custo", [&](ui::Form& d) {
+            auto& linha = dynamic_cast<invoices::LinhaCustoNota&>(d);
+            k.c.agente.expectMessage(ui::mtError, "Conta Contábil não é do último nível !", {mrOk}, mrOk);
+            ui::user::press(d, "B_Grava");
+            ASSERT_TRUE(d.Visible()) << "the row stays in the dialog";
+            EXPECT_EQ(d.ActiveControl(), linha.DBEdit3);
+            ui::user::type(d, "DBEdit3", "4100");
+            ui::user::press(d, "B_Grava");
+        });
+        ui::user::pick(f, "DBGrid8", 2);
+        ui::user::press(f, "b_ModificaCusto");
     });
+    const db::ResultSet linhas = k.s().query(
+        "SELECT ID_NOTA_ENTRADA_CUSTO, CODIGO_EMPENHO, CODIGO_CONTA_CONTABIL, VALOR FROM KORVA_MAT.NOTA_ENTRADA_CUSTO"
+        " WHERE SEQUENCIAL_NOTA_ENTRADA = 1 ORDER BY ID_NOTA_ENTRADA_CUSTO");
+    ASSERT_EQ(linhas.rows.size(), 2u);
+    EXPECT_EQ(linhas.rows[0][1].asInt(), 3102);
+    EXPECT_EQ(linhas.rows[0][3].asDouble(), 100) << "the refused row is stored as it was";
+    EXPECT_EQ(linhas.rows[1][2].asInt(), 2) << "the corrected row stores the last-level account";
     k.limpo();
+    EXPECT_TRUE(k.c.erros.empty()) << (k.c.erros.empty() ? "" : k.c.erros.front());
 }
 
 TEST(InvoicesPrimeiraGeracaoTitulos, RelatedDocumentSharesNeverExceedTheInvoiceTotal) {
