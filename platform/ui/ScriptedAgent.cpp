@@ -1,5 +1,6 @@
 #include "platform/ui/ScriptedAgent.h"
 
+#include "platform/ui/Abort.h"
 #include "platform/ui/Form.h"
 
 namespace ui {
@@ -145,7 +146,18 @@ bool ScriptedAgent::modalTurn(Form& form) {
              (steps_.empty() ? "" : "; esperado: " + steps_.front().describe()));
     }
     Step s = next("tela", seen);
-    s.turn(form);
+    // What the step throws would otherwise leave ShowModal to the screen's opener, whose handler or
+    // guarded block swallows it: the step is used up, the later ones never run, and the test passes.
+    // An abort is the screens' own silent stop and goes on as one.
+    try {
+        s.turn(form);
+    } catch (const AgentFailure&) {
+        throw;
+    } catch (const EAbort&) {
+        throw;
+    } catch (const std::exception& e) {
+        fail("o roteiro da tela " + seen.text + " \"" + seen.caption + "\" falhou: " + e.what());
+    }
     return true;
 }
 

@@ -39,7 +39,8 @@ public:
     // A file or folder dialog of that kind answered with a path, or cancelled.
     ScriptedAgent& expectFile(FileDialogKind kind, std::optional<std::string> path, int filterIndex = 0);
     ScriptedAgent& expectPrinter(std::optional<std::string> printer);
-    // A modal form (matched by class name or component name) and what the user does in one turn.
+    // A modal form (matched by class name or component name) and what the user does in one turn. An
+    // exception out of the turn fails the run (an abort excepted), whatever the screen does with it.
     ScriptedAgent& expectForm(const std::string& form, std::function<void(Form&)> turn);
 
     const std::vector<ShownDialog>& shown() const { return shown_; }

@@ -156,8 +156,11 @@ TEST(ModuleErro, AccountingTableIsClearedAlsoWhenTheListFails) {
         F_Erro->Translate(nullptr, std::runtime_error("x CTB_ONLINE y"));
         ADD_FAILURE() << "the list's error was swallowed";
     } catch (const std::exception& e) {
-        EXPECT_STREQ(e.what(), "falha na lista");
+        EXPECT_NE(std::string(e.what()).find("falha na lista"), std::string::npos) << e.what();
     }
+    // The list's failure is the one the run met, and nothing else failed.
+    ASSERT_EQ(agente.failures().size(), 1u);
+    EXPECT_NE(agente.failures()[0].find("falha na lista"), std::string::npos) << agente.failures()[0];
     EXPECT_EQ(F_ProcessarContabilizacaoInconsistencia, nullptr);
     EXPECT_EQ(m.linhas("KORVA_FIS.INCONSISTENCIA_CONTABILIZACAO"), 0);
 }

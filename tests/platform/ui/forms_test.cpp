@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "TestForm.h"
+#include "platform/ui/Abort.h"
 #include "platform/ui/Actions.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
@@ -176,5 +179,91 @@ TEST(UiForms, ATabSheetIsShownWhenItComesToShowAndOnceEachTime) {
     EXPECT_EQ(passo([&] { um->TabVisible = false; }), (V{"-TS_Um", "+TS_Dois"}));
     EXPECT_EQ(passo([&] { f->Hide(); }), (V{"-TS_Obs", "-TS_Dois"}));
     EXPECT_EQ(passo([&] { f->Show(); }), (V{"+TS_Obs", "+TS_Dois"}));
+    f->Free();
+}
+
+namespace {
+
+// A screen whose button opens a modal one, either through the message loop alone (its error goes to the
+// application's handler) or inside a guarded block of its own, as many of the module's screens do.
+struct Opener : TestForm {
+    explicit Opener(ui::Component* o, bool guarded) : TestForm(o) {
+        child = ui::createForm<TestForm>(this);
+        child->SetName("F_Filho");
+        child->SetCaption("Escolha");
+        abre = ui::make<ui::Button>(this, "B_Abre", this);
+        abre->SetCaption("&Abre");
+        abre->OnClick = [this, guarded](ui::Component*) {
+            if (!guarded) {
+                child->ShowModal();
+                return;
+            }
+            try {
+                child->ShowModal();
+            } catch (const std::exception& e) {
+                swallowed.push_back(e.what());
+            }
+        };
+    }
+    TestForm* child;
+    ui::Button* abre;
+    std::vector<std::string> swallowed;
+};
+
+struct CollectedErrors {
+    std::vector<std::string> texts;
+    ui::ExceptionHandler previous = ui::application().SetOnException(
+        [this](ui::Component*, const std::exception& e) { texts.push_back(e.what()); });
+    ~CollectedErrors() { ui::application().SetOnException(previous); }
+};
+
+}  // namespace
+
+TEST(UiScriptedAgent, AnExceptionOutOfAScriptedTurnFailsTheTestWhateverTheScreenDoesWithIt) {
+    const std::string record = "o roteiro da tela TF_Teste \"Escolha\" falhou: ORA-01400: não é possível inserir NULL";
+    for (bool guarded : {false, true}) {
+        SCOPED_TRACE(guarded ? "guarded block" : "application's handler");
+        ui::ScriptedAgent agent;
+        CollectedErrors errors;
+        auto* f = ui::createForm<Opener>(&ui::application(), guarded);
+        f->Show();
+        bool laterStepRan = false;
+        agent.expectForm("F_Filho", [](ui::Form&) { throw std::runtime_error("ORA-01400: não é possível inserir NULL"); });
+        agent.expectForm("F_Filho", [&](ui::Form& c) {
+            laterStepRan = true;
+            c.Close();
+        });
+        if (guarded) {
+            ui::user::press(*f, "Abre");
+            EXPECT_EQ(f->swallowed, std::vector<std::string>{record});
+        } else {
+            try {
+                ui::user::press(*f, "Abre");
+                ADD_FAILURE() << "the press ended quietly";
+            } catch (const ui::AgentFailure& e) {
+                EXPECT_EQ(e.what(), record);
+            }
+        }
+        EXPECT_TRUE(errors.texts.empty());
+        EXPECT_EQ(agent.failures(), std::vector<std::string>{record});
+        EXPECT_FALSE(agent.done());
+        EXPECT_FALSE(laterStepRan);
+        EXPECT_EQ(agent.pending().size(), 1u);
+        EXPECT_FALSE(f->child->Visible());
+        f->Free();
+    }
+}
+
+TEST(UiScriptedAgent, AnAbortOutOfATurnStaysTheSilentStopItIs) {
+    ui::ScriptedAgent agent;
+    CollectedErrors errors;
+    auto* f = ui::createForm<Opener>(&ui::application(), false);
+    f->Show();
+    agent.expectForm("F_Filho", [](ui::Form&) { ui::Abort(); });
+    ui::user::press(*f, "Abre");
+    EXPECT_FALSE(f->child->Visible());
+    EXPECT_TRUE(errors.texts.empty());
+    EXPECT_TRUE(agent.failures().empty());
+    EXPECT_TRUE(agent.done());
     f->Free();
 }
