@@ -275,9 +275,10 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::FormShow(ui::Component* sender) {
                                   ? static_cast<ui::Control*>(cabecalho_.Tela()->FindComponent("DBEdit8"))->Enabled()
                                   : false;
     const bool descontoZero = numero(n.FieldByName("DESCONTOS")) == 0;
+    // 36: the item discounts follow the note's discount edit alone, on a value-only invoice too.
     const bool descontoItem = !descontoNota || descontoZero;
-    DBEdit12->SetEnabled(descontoItem && !semMovimento);
-    DBEdit17->SetEnabled(descontoItem && !semMovimento);
+    DBEdit12->SetEnabled(descontoItem);
+    DBEdit17->SetEnabled(descontoItem);
     old_total_item = new_total_item = novoItem ? 0 : numero(i.FieldByName("VALOR_MERCADORIA"));
     btnImportarViagem->SetEnabled(B_ExcluiObjetoCusto->Enabled());
     // 40
