@@ -227,7 +227,13 @@ double TF_Nota_Entrada_Detalhe_Item_Novo::RedondaValores(double Vr, int Casas) {
 void TF_Nota_Entrada_Detalhe_Item_Novo::Valor_Total_Item() {
     Traco("Valor_Total_Item");
     motor::LinhaDataSet linha(cabecalho_.Q_Item_Entrada());
-    if (motor::ValorTotalItem(linha)) foca(DBEdit17);
+    if (motor::ValorTotalItem(linha)) {
+        // The refused discount was handed to the note's discount when it was typed: the note takes it
+        // back with the item's, else the note keeps a discount no item carries and the unit cost goes
+        // below zero.
+        configurarCampoDesconto(numero(item().FieldByName("SEQUENCIAL_ITEM_ENTRADA")), 0, "S");
+        foca(DBEdit17);
+    }
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::Valor_Total() {
