@@ -127,24 +127,11 @@ void acompanhaUnidades(db::Session& s, const db::Value& item) {
               {{"I", item}, {"B", linha[0]}});
 }
 
-// The initial code and the next ones: the last run of digits counts up, keeping its width ("B-0099"
-// then "B-0100"); a code without digits gets a number appended.
-std::string codigoSeguinte(const std::string& codigo, std::int64_t passo) {
-  auto fim = codigo.find_last_of("0123456789");
-  if (fim == std::string::npos) return codigo + std::to_string(passo);
-  auto inicio = codigo.find_last_not_of("0123456789", fim);
-  inicio = inicio == std::string::npos ? 0 : inicio + 1;
-  const std::string digitos = codigo.substr(inicio, fim - inicio + 1);
-  std::string n = std::to_string(std::stoll(digitos) + passo);
-  if (n.size() < digitos.size()) n.insert(0, digitos.size() - n.size(), '0');
-  return codigo.substr(0, inicio) + n + codigo.substr(fim + 1);
-}
-
-// A number as the asset code's text ("12", not "12.0").
-std::string codigoTexto(const db::Value& v) {
-  if (v.isNull()) return "";
-  if (!v.isNumber()) return v.asString();
-  return std::to_string(std::int64_t(v.asDouble()));
+// The initial code and the next ones: the codes are numbers, one more for each asset after the first;
+// an item without a usable code numbers nothing.
+db::Value codigoSeguinte(const db::Value& inicial, std::int64_t passo) {
+  if (inicial.isNull()) return {};
+  return db::Value(std::int64_t(numero(inicial)) + passo);
 }
 
 // What the database keeps for an item of a category with patrimonial control that creates assets
@@ -169,7 +156,7 @@ void acompanhaBensDoItem(db::Session& s, const db::Value& chave) {
   const auto& r = item.rows[0];
   const double quantidade = numero(r[0]);
   const std::size_t unidades = quantidade < 1 ? 0 : std::size_t(quantidade);
-  const std::string inicial = codigoTexto(r[1]);
+  const db::Value& inicial = r[1];
   const auto bens = s.query("SELECT ID_BEM FROM KORVA_FIS.BEM WHERE SEQUENCIAL_ITEM_ENTRADA = :I ORDER BY ID_BEM", {{"I", chave}});
   for (std::size_t n = unidades; n < bens.rows.size(); ++n)
     s.execute("DELETE FROM KORVA_FIS.BEM WHERE ID_BEM = :B", {{"B", bens.rows[n][0]}});
@@ -230,7 +217,7 @@ db::Value excluirBem(db::Session& s, std::vector<db::Value>& a) {
 db::Value incluirBem(db::Session& s, std::vector<db::Value>& a) {
   const db::Value& item = a[2];
   s.execute("DELETE FROM KORVA_FIS.BEM WHERE SEQUENCIAL_ITEM_ENTRADA = :I", {{"I", item}});
-  const std::string inicial = codigoTexto(a[18]);
+  const db::Value& inicial = a[18];
   const auto quantidade = std::int64_t(numero(a[1]));
   for (std::int64_t i = 0; i < quantidade; ++i)
     s.execute("INSERT INTO KORVA_FIS.BEM (ID_BEM, SEQUENCIAL_ITEM_ENTRADA, CODIGO_BEM, CODIGO_EMPRESA, DESCRICAO, COMPLEMENTO,"

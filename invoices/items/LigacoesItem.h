@@ -48,7 +48,7 @@ void LigaEdicoesImpostoItem(Form& f) {
     AoSair(f.DBEdit50, [&f] { f.DBEdit50Exit(); });
     AoSair(f.DBEditBASEDIFERENCIAL, [&f] { f.DBEditBASEDIFERENCIALExit(); });
     AoSair(f.DbEdtValorAproveitamentoICMSST, [&f] { f.DbEdtValorSAproveitamentoICMSSTExit(); });
-    AoSair(f.DbEdtValorICMSSTRetido, [&f] { f.DbEdtValorSAproveitamentoICMSSTExit(); });
+    AoSair(f.DbEdtValorSAproveitamentoICMSST, [&f] { f.DbEdtValorSAproveitamentoICMSSTExit(); });
     AoSair(f.edtDifaValorCombatePobreza, [&f] { f.edtDifaValorCombatePobrezaExit(); });
     AoSair(f.edtIcmsDiferido, [&f] { f.edtIcmsDiferidoExit(); });
 }

@@ -56,7 +56,7 @@ struct MembrosItem {
     // ICMS ST with and without credit.
     ui::DBEdit *DbEdtBaseAproveitamentoICMSST = nullptr, *DbEdtAliquotaAproveitamentoICMSST = nullptr,
                *DbEdtValorAproveitamentoICMSST = nullptr, *DbEdtBaseICMSSTRetido = nullptr,
-               *DbEdtAliquotaICMSSTRetido = nullptr, *DbEdtValorICMSSTRetido = nullptr;
+               *DbEdtAliquotaICMSSTRetido = nullptr, *DbEdtValorSAproveitamentoICMSST = nullptr;
     ui::DBLookupComboBox* DBLCBFormatoICMSST = nullptr;
     // IPI, PIS/COFINS with the credit base and type, ISS.
     ui::DBEdit *DBEdit38 = nullptr, *DBEdit5 = nullptr, *DBEdit47 = nullptr, *DBEdit48 = nullptr, *DBEdit49 = nullptr,

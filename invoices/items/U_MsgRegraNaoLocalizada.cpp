@@ -1,6 +1,7 @@
 #include "invoices/items/U_MsgRegraNaoLocalizada.h"
 
 #include "invoices/CriaControle.h"
+#include "shell/forms/RotulosCampos.h"
 
 namespace invoices {
 
@@ -72,6 +73,19 @@ TF_MsgRegraNaoLocalizada::TF_MsgRegraNaoLocalizada(ui::Component* owner, data::D
     PanelBotoes->Height = 41;
     cxButton1 = cria<ui::Button>(this, "cxButton1", PanelBotoes, "OK");
     cxButton1->OnClick = [this](ui::Component*) { Close(); };
+    // The tax groups' fields say what each look-up used.
+    shell::forms::rotulaCampos(*this, {
+        {IcmsUfOrigem, "UF Origem"},
+        {IcmsUfDestino, "UF Destino"},
+        {IcmsNatureza, "Natureza"},
+        {IcmsEnquadramento, "Enquadramento"},
+        {IcmsNcm, "NCM"},
+        {IpiFornecedor, "Fornecedor"},
+        {IpiNcm, "NCM"},
+        {PisNcm, "NCM"},
+        {PisFornecedor, "Fornecedor"},
+        {PisEnquadramento, "Enquadramento"},
+    });
 }
 
 void TF_MsgRegraNaoLocalizada::ChamaTela(bool FaltaICMS, bool FaltaIPI, bool FaltaPISCOFINS) {

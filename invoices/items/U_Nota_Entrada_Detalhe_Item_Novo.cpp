@@ -93,7 +93,7 @@ void RotulaCampos(TF_Nota_Entrada_Detalhe_Item_Novo& f) {
         {f.DbEdtBaseICMSSTRetido, "Base Cálculo ST Retido"},
         {f.DbEdtAliquotaICMSSTRetido, "Alíquota ST Retido"},
         {f.DbEdtAliquotaRedICMSSTRetido, "Redução ST Retido"},
-        {f.DbEdtValorICMSSTRetido, "Valor ST Retido"},
+        {f.DbEdtValorSAproveitamentoICMSST, "Valor ST Retido"},
         {f.DBLCBFormatoICMSST, "Formato"},
         {f.DBEdit38, "CST IPI"},
         {f.edtDescricaoCstIpi, "Descrição CST IPI"},
@@ -221,14 +221,17 @@ TF_Nota_Entrada_Detalhe_Item_Novo::TF_Nota_Entrada_Detalhe_Item_Novo(ui::Compone
     Edt_AliquotaEstadoOrigem =
         campoItem(this, ds, "Edt_AliquotaEstadoOrigem", gbDiferencialAliquota, "ALIQUOTA_ESTADO_ORIGEM");
     Edt_ValorIcmsDestacadoNfe = campoItem(this, ds, "Edt_ValorIcmsDestacadoNfe", TS_ICMS, "VALOR_ICMS_DESTACADO_NFE");
-    chkObsLivros = caixaItem(this, ds, "chkObsLivros", TS_ICMS, "IMPRIME_OBS_LIVROS", "Observação nos Livros");
-    edtObsCst = campoItem(this, ds, "DBEditCSTOBS", TS_ICMS, "IMPRIME_OBS_CST_ICMS_NOTA");
-    edtObsAliquota = campoItem(this, ds, "edtObsAliquota", TS_ICMS, "IMPRIME_OBS_ALIQUOTA_ICMS");
-    edtObsReducao = campoItem(this, ds, "edtObsReducao", TS_ICMS, "IMPRIME_OBS_ALIQUOTA_REDUCAO");
-    edtObsBase = campoItem(this, ds, "edtObsBase", TS_ICMS, "IMPRIME_OBS_BASE_CALCULO_ICMS");
-    edtObsValor = campoItem(this, ds, "edtObsValor", TS_ICMS, "IMPRIME_OBS_VALOR_ICMS");
-    b_cst_obsicms = cria<ui::SpeedButton>(this, "b_cst_obsicms", TS_ICMS);
-    edtDescricaoCstObs = descricaoItem(this, ds, "edtDescricaoCstObs", TS_ICMS, "DESC_CST_OBS_ICMS");
+    // The fiscal books' observation: its box opens the five edits and the CST look-up beside it.
+    GPObsIcms = cria<ui::GroupBox>(this, "GPObsIcms", TS_ICMS, "");
+    dbCheckImprimeObsLivros =
+        caixaItem(this, ds, "dbCheckImprimeObsLivros", GPObsIcms, "IMPRIME_OBS_LIVROS", "Imprime na OBS. dos Livros");
+    edtObsCst = campoItem(this, ds, "DBEditCSTOBS", GPObsIcms, "IMPRIME_OBS_CST_ICMS_NOTA");
+    edtObsAliquota = campoItem(this, ds, "edtObsAliquota", GPObsIcms, "IMPRIME_OBS_ALIQUOTA_ICMS");
+    edtObsReducao = campoItem(this, ds, "edtObsReducao", GPObsIcms, "IMPRIME_OBS_ALIQUOTA_REDUCAO");
+    edtObsBase = campoItem(this, ds, "edtObsBase", GPObsIcms, "IMPRIME_OBS_BASE_CALCULO_ICMS");
+    edtObsValor = campoItem(this, ds, "edtObsValor", GPObsIcms, "IMPRIME_OBS_VALOR_ICMS");
+    b_cst_obsicms = cria<ui::SpeedButton>(this, "b_cst_obsicms", GPObsIcms);
+    edtDescricaoCstObs = descricaoItem(this, ds, "edtDescricaoCstObs", GPObsIcms, "DESC_CST_OBS_ICMS");
     edtAliquotaDesoneracao = campoItem(this, ds, "Edt_AliquotaDesoneracao", TS_ICMS, "ALIQUOTA_DESONERACAO");
     edtValorDesoneracao = campoItem(this, ds, "Edt_ValorDesoneracao", TS_ICMS, "VALOR_DESONERACAO");
     cbLiberaDesoneracao = caixaItem(this, ds, "chkLiberadaValorDesoneracao", TS_ICMS, "LIBERA_VALOR_DESONERACAO1", "Liberar");
@@ -254,9 +257,9 @@ TF_Nota_Entrada_Detalhe_Item_Novo::TF_Nota_Entrada_Detalhe_Item_Novo(ui::Compone
     DbEdtAliquotaICMSSTRetido = campoItem(this, ds, "DbEdtAliquotaICMSSTRetido", gbSemAproveitamentoCredito, "ALIQUOTA_ICMS_ST_RETIDO");
     DbEdtAliquotaRedICMSSTRetido =
         campoItem(this, ds, "DbEdtAliquotaRedICMSSTRetido", gbSemAproveitamentoCredito, "ALIQUOTA_RED_ICMS_ST_RETIDO");
-    DbEdtValorICMSSTRetido = campoItem(this, ds, "DbEdtValorICMSSTRetido", gbSemAproveitamentoCredito, "VALOR_ICMS_ST");
+    DbEdtValorSAproveitamentoICMSST = campoItem(this, ds, "DbEdtValorSAproveitamentoICMSST", gbSemAproveitamentoCredito, "VALOR_ICMS_ST");
     // Bound to the retained value or to the ST value by the format: money either way.
-    DbEdtValorICMSSTRetido->SetDisplayFormat("###,###,##0.00");
+    DbEdtValorSAproveitamentoICMSST->SetDisplayFormat("###,###,##0.00");
     DBLCBFormatoICMSST = cria<ui::DBLookupComboBox>(this, "DBLCBFormatoICMSST", gbSemAproveitamentoCredito);
     DBLCBFormatoICMSST->SetDataSource(ds);
     DBLCBFormatoICMSST->SetDataField("FORMATO_ICMS_ST_RETIDO");
@@ -318,15 +321,15 @@ TF_Nota_Entrada_Detalhe_Item_Novo::TF_Nota_Entrada_Detalhe_Item_Novo(ui::Compone
     TS_Importacao = aba(this, "TS_Importacao", PageControl1, "Importação");
     B_ExcluiObjetoCusto = cria<ui::SpeedButton>(this, "b_exc_obj_custo_empenho", TabSheet2);
     btnImportarViagem = cria<ui::SpeedButton>(this, "btnDespesa", TabSheet2);
-    PageControlBem = cria<ui::PageControl>(this, "PageControlBem", TS_Patrimonio);
-    TS_BemGeral = aba(this, "TS_BemGeral", PageControlBem, "Geral");
-    TS_Depreciacao = aba(this, "TS_Depreciacao", PageControlBem, "Depreciação");
-    TS_Agregado = aba(this, "TS_Agregado", PageControlBem, "Agregado");
-    TS_BemAtivo = aba(this, "TS_BemAtivo", PageControlBem, "Bem");
-    TS_ObjetoCusto = aba(this, "TS_ObjetoCusto", PageControlBem, "Objeto Custo");
-    TS_SeriePlaca = aba(this, "TS_SeriePlaca", PageControlBem, "Série e Placa (Registro)");
-    TS_CIAP = aba(this, "TS_CIAP", PageControlBem, "CIAP");
-    TS_Complemento = aba(this, "TS_Complemento", PageControlBem, "Complemento");
+    pcPatrimonio = cria<ui::PageControl>(this, "pcPatrimonio", TS_Patrimonio);
+    TS_BemGeral = aba(this, "TS_BemGeral", pcPatrimonio, "Geral");
+    TS_Depreciacao = aba(this, "TS_Depreciacao", pcPatrimonio, "Depreciação");
+    TS_Agregado = aba(this, "TS_Agregado", pcPatrimonio, "Agregado");
+    TS_BemAtivo = aba(this, "TS_BemAtivo", pcPatrimonio, "Bem");
+    TS_ObjetoCusto = aba(this, "TS_ObjetoCusto", pcPatrimonio, "Objeto Custo");
+    TS_SeriePlaca = aba(this, "TS_SeriePlaca", pcPatrimonio, "Série e Placa (Registro)");
+    TS_CIAP = aba(this, "TS_CIAP", pcPatrimonio, "CIAP");
+    TS_Complemento = aba(this, "TS_Complemento", pcPatrimonio, "Complemento");
     cbGerarCIAP = caixaItem(this, ds, "cbGerarCIAP", TS_CIAP, "GERAR_CIAP_BEM", "Gerar CIAP");
     PopupLocalizacao = ui::make<ui::PopupMenu>(this, "PopupLocalizacao");
     AdicionaLocalizacao = PopupLocalizacao->AddItem(this, "AdicionaLocalizacao", "Adiciona", "");

@@ -236,7 +236,7 @@ public:
     ui::DBCheckBox* DBCheckBoxAplicacaoDireta;
     ui::SpeedButton* btnVisualizaRegrasImpostos;
     ui::Label *lblQuantidadeCaixa, *lblCustoMedio;
-    ui::GroupBox *gbEstoque, *gbTributacao, *gbDiferencialAliquota;
+    ui::GroupBox *gbEstoque, *gbTributacao, *gbDiferencialAliquota, *GPObsIcms;
     ui::Edit* edtDescricaoCfop;
     ui::PageControl* PageControl2;
     ui::TabSheet *TS_IVA, *TS_DIFAL, *TS_Previdencia;
@@ -247,7 +247,7 @@ public:
     ui::Edit* edtDescricaoCst;
     ui::Edit* edtDescricaoCstIpi;
     ui::Edit *edtDescricaoBaseCredito, *edtDescricaoTipoCredito, *edtDescricaoCstPis;
-    ui::DBCheckBox* chkObsLivros;
+    ui::DBCheckBox* dbCheckImprimeObsLivros;
     ui::DBEdit *edtObsCst, *edtObsAliquota, *edtObsReducao, *edtObsBase, *edtObsValor;
     ui::Edit* edtDescricaoCstObs;
     ui::DBEdit *edtAliquotaDesoneracao, *edtValorDesoneracao;
@@ -261,7 +261,7 @@ public:
     ui::TabSheet*& TS_RetencaoAdicional{retencaoAdicional_};
     ui::TabSheet *TabLoteValidade, *TS_Patrimonio;
     ui::SpeedButton *B_ExcluiObjetoCusto, *btnImportarViagem;
-    ui::PageControl* PageControlBem;
+    ui::PageControl* pcPatrimonio;
     ui::TabSheet *TS_BemGeral, *TS_Depreciacao, *TS_Agregado, *TS_ObjetoCusto, *TS_SeriePlaca, *TS_CIAP, *TS_BemAtivo;
     ui::MenuItem *AdicionaLocalizacao, *ExcluiLocalizacao;
     ui::PopupMenu* PopupLocalizacao;

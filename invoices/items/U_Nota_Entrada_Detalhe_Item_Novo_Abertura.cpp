@@ -115,7 +115,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::FormShow(ui::Component* sender) {
     // 10
     if (editando) {
         verifica_situacao(sit_trib_Old, sitTribIPIOld, sit_trib_pis_cofins_old, 0, 0);
-        Slot("chkObsLivrosClick");
+        Slot("dbCheckImprimeObsLivrosClick");
     }
     // 11
     Cfop_Old = CFOP_new = numero(i.FieldByName("CODIGO_NATUREZA_OPERACAO"));
@@ -181,7 +181,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::FormShow(ui::Component* sender) {
     // 17
     if (novoItem && Visible()) {
         HabilitaObservacaoLivros(false);
-        chkObsLivros->SetEnabled(false);
+        dbCheckImprimeObsLivros->SetEnabled(false);
     }
     // 18
     FirstTabField = DBEdit1->Enabled() ? static_cast<ui::Control*>(DBEdit1)
@@ -229,7 +229,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::FormShow(ui::Component* sender) {
             TS_Agregado->TabVisible = o == 'A' && numero(i.FieldByName("QUANTIDADE_CONVERSAO")) == 1;
             TS_ObjetoCusto->TabVisible = !r;
             TS_SeriePlaca->TabVisible = TS_CIAP->TabVisible = !r;
-            PageControlBem->SetActivePageIndex(r ? 3 : 0);
+            pcPatrimonio->SetActivePageIndex(r ? 3 : 0);
             Slot("ConfiguraPatrimonio");
         }
         cbGerarCIAP->Tag = 0;
@@ -237,7 +237,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::FormShow(ui::Component* sender) {
         cbGerarCIAP->Tag = 1;
     }
     // 29
-    if (TS_ObjetoCusto->TabVisible) PageControlBem->SetActivePage(TS_ObjetoCusto);
+    if (TS_ObjetoCusto->TabVisible) pcPatrimonio->SetActivePage(TS_ObjetoCusto);
     if (TabSheet2->TabVisible) PageControl1->SetActivePage(TabSheet2);
     PageControl2->SetActivePageIndex(iva ? 5 : 0);
     // 30
@@ -275,9 +275,10 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::FormShow(ui::Component* sender) {
                                   ? static_cast<ui::Control*>(cabecalho_.Tela()->FindComponent("DBEdit8"))->Enabled()
                                   : false;
     const bool descontoZero = numero(n.FieldByName("DESCONTOS")) == 0;
+    // 36: the item discounts follow the note's discount edit alone, on a value-only invoice too.
     const bool descontoItem = !descontoNota || descontoZero;
-    DBEdit12->SetEnabled(descontoItem && !semMovimento);
-    DBEdit17->SetEnabled(descontoItem && !semMovimento);
+    DBEdit12->SetEnabled(descontoItem);
+    DBEdit17->SetEnabled(descontoItem);
     old_total_item = new_total_item = novoItem ? 0 : numero(i.FieldByName("VALOR_MERCADORIA"));
     btnImportarViagem->SetEnabled(B_ExcluiObjetoCusto->Enabled());
     // 40

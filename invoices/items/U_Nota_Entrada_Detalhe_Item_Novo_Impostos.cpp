@@ -89,9 +89,9 @@ public:
         f_.gbSemAproveitamentoCredito->SetEnabled(!comCredito);
         f_.DBLCBFormatoICMSST->SetEnabled(!comCredito);
         const bool abreRetido = !comCredito && retido;
-        f_.DbEdtValorICMSSTRetido->SetDataField(abreRetido ? "VALOR_ICMS_ST_RETIDO" : "VALOR_ICMS_ST");
+        f_.DbEdtValorSAproveitamentoICMSST->SetDataField(abreRetido ? "VALOR_ICMS_ST_RETIDO" : "VALOR_ICMS_ST");
         for (ui::DBEdit* e : {f_.DbEdtBaseICMSSTRetido, f_.DbEdtAliquotaICMSSTRetido, f_.DbEdtAliquotaRedICMSSTRetido,
-                              f_.DbEdtValorICMSSTRetido})
+                              f_.DbEdtValorSAproveitamentoICMSST})
             habilita(e, abreRetido);
     }
     void EdicaoDiferimento(const std::string& cst, int diferimento) override {
@@ -155,7 +155,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::LigaEventosImpostos() {
     DBEdit20->OnKeyPress = [this](ui::Component*, char& key) { DBEdit20KeyPress(key); };
     clique(b_STributaria, [this] { b_STributariaClick(); });
     LigaCreditosItem([this] { return emEdicao() ? &item() : nullptr; }, [this] { Valor_Unitario(); });
-    clique(chkObsLivros, [this] { dbCheckImprimeObsLivrosClick(); });
+    clique(dbCheckImprimeObsLivros, [this] { dbCheckImprimeObsLivrosClick(); });
     clique(b_cst_obsicms, [this] { b_cst_obsicmsClick(); });
     AoSair(edtObsCst, [this] { DBEditCSTOBSExit(); });
     F3Clica(edtObsCst, b_cst_obsicms);
@@ -181,7 +181,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::LigaEventosImpostos() {
     Slots["calculaDiferencialAliquota"] = [this] { calculaDiferencialAliquota(); };
     Slots["cbLiberaBaseDifalClick"] = [this] { CKLIBERABASEDIFClick(); };
     Slots["DBCheckBoxAplicacaoDiretaClick"] = [this] { cbTipoAplicacaoClick(); };
-    Slots["chkObsLivrosClick"] = [this] { dbCheckImprimeObsLivrosClick(); };
+    Slots["dbCheckImprimeObsLivrosClick"] = [this] { dbCheckImprimeObsLivrosClick(); };
 
     // The tax tabs' own edits, boxes and dialogs.
     LigaEventosEdicoesImpostos();
@@ -227,7 +227,13 @@ double TF_Nota_Entrada_Detalhe_Item_Novo::RedondaValores(double Vr, int Casas) {
 void TF_Nota_Entrada_Detalhe_Item_Novo::Valor_Total_Item() {
     Traco("Valor_Total_Item");
     motor::LinhaDataSet linha(cabecalho_.Q_Item_Entrada());
-    if (motor::ValorTotalItem(linha)) foca(DBEdit17);
+    if (motor::ValorTotalItem(linha)) {
+        // The refused discount was handed to the note's discount when it was typed: the note takes it
+        // back with the item's, else the note keeps a discount no item carries and the unit cost goes
+        // below zero.
+        configurarCampoDesconto(numero(item().FieldByName("SEQUENCIAL_ITEM_ENTRADA")), 0, "S");
+        foca(DBEdit17);
+    }
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::Valor_Total() {
@@ -736,12 +742,12 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::cbTipoAplicacaoClick() {
 }
 
 ObservacaoLivrosItem TF_Nota_Entrada_Detalhe_Item_Novo::observacaoLivros(bool habilita) {
-    return {*chkObsLivros, situacao() == "F", habilita, [this](bool marcada) { marca(*chkObsLivros, marcada); },
+    return {*dbCheckImprimeObsLivros, situacao() == "F", habilita, [this](bool marcada) { marca(*dbCheckImprimeObsLivros, marcada); },
             [this] { dbCheckImprimeObsLivrosClick(); }};
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::dbCheckImprimeObsLivrosClick() {
-    if (Visible()) HabilitaObservacaoLivros(chkObsLivros->Checked());
+    if (Visible()) HabilitaObservacaoLivros(dbCheckImprimeObsLivros->Checked());
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::b_cst_obsicmsClick() {

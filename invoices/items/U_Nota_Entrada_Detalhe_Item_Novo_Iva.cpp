@@ -48,7 +48,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::DBEditRubroExit() {
     // The books observation follows the IVA rate edit as the ICMS one follows the ICMS rate.
     ObservacaoLivrosItem observacao = observacaoLivros(!DBEditAliquotaIVA->Enabled());
     observacao.marca = [this](bool marcada) {
-        if (emEdicao()) item().FieldByName(chkObsLivros->DataField()).SetAsFloat(marcada ? 1 : 0);
+        if (emEdicao()) item().FieldByName(dbCheckImprimeObsLivros->DataField()).SetAsFloat(marcada ? 1 : 0);
     };
     ObservacaoLivrosAposCst(observacao, sit_trib_Old, codigo);
     motor::FlagsSituacao f;

@@ -130,15 +130,15 @@ TEST(DatabaseItemEntrada, AssetsFollowTheItemsQuantityAndTheirInitialCode) {
   EXPECT_EQ(bens(), 2);  // three made, the one beyond the stored quantity gone
   s.execute("BEGIN KORVA_MAT.PKG_ITEM_ENTRADA.GERA_ITEM_ENTRADA_BEM(7, 2); END;");
   EXPECT_EQ(bens(), 2);
-  std::string args = "1, 3, 7, 'CADEIRA', 'AZUL', 4, NULL, NULL, 150, 150, 10, 10, 0, 88, NULL, 'JOAO', NULL, NULL, 'B-0099'";
+  std::string args = "1, 3, 7, 'CADEIRA', 'AZUL', 4, NULL, NULL, 150, 150, 10, 10, 0, 88, NULL, 'JOAO', NULL, NULL, '99'";
   args += ", 0, 0, 0, 0, 0, NULL, 0, 0";
   s.execute("BEGIN KORVA_MAT.PKG_ITEM_ENTRADA.INCLUIR_BEM(" + args + "); END;");
   const auto r = s.query("SELECT CODIGO_BEM, DESCRICAO, ID_CATEGORIA, VALOR_AQUISICAO, CODIGO_OBJETO_CUSTO FROM KORVA_FIS.BEM"
                          " WHERE SEQUENCIAL_ITEM_ENTRADA = 7 ORDER BY ID_BEM");
   ASSERT_EQ(r.rows.size(), 3u);
-  EXPECT_EQ(r.rows[0][0].asString(), "B-0099");
-  EXPECT_EQ(r.rows[1][0].asString(), "B-0100");
-  EXPECT_EQ(r.rows[2][0].asString(), "B-0101");
+  EXPECT_EQ(r.rows[0][0].asDouble(), 99);
+  EXPECT_EQ(r.rows[1][0].asDouble(), 100);
+  EXPECT_EQ(r.rows[2][0].asDouble(), 101);
   EXPECT_EQ(r.rows[2][1].asString(), "CADEIRA");
   EXPECT_EQ(r.rows[2][2].asInt(), 4);
   EXPECT_EQ(r.rows[2][3].asDouble(), 150);

@@ -109,19 +109,19 @@ TEST(InvoicesDocumentosCabecalho, AnAssetHistoryNoteNeedsACostObjectAssetAndList
     CenarioCabecalho k;
     k.s().execute("INSERT INTO KORVA_MAT.OBJETO_CUSTO_ITEM_ENTRADA (ID_OBJETO_CUSTO_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_OBJETO_CUSTO)"
                   " VALUES (9801, 1, 81)");
-    k.s().execute("INSERT INTO KORVA_FIS.BEM (ID_BEM, CODIGO_BEM, DESCRICAO, CODIGO_OBJETO_CUSTO) VALUES (91, 'B-1', 'TRATOR', 81),"
-                  " (92, 'B-2', 'CAMINHAO', 82)");
+    k.s().execute("INSERT INTO KORVA_FIS.BEM (ID_BEM, CODIGO_BEM, DESCRICAO, CODIGO_OBJETO_CUSTO) VALUES (91, 101, 'TRATOR', 81),"
+                  " (92, 102, 'CAMINHAO', 82)");
     k.s().execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET INFORMAR_EQUIPAMENTO_ITEM = 1");  // the asset tab shows
     const std::string nota(100, 'x');
     k.altera(1, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
         ui::user::tab(f, "TabSheetEquipamento");
         k.c.agente.expectForm("TF_Nota_Entrada_Detalhe_Historico_Equipamento_Novo", [&](ui::Form& d) {
             k.c.agente.expectMessage(ui::mtInformation, "Bem Inválido! Não existe lançamento para o mesmo nesta nota !", {mrOk}, mrOk);
-            ui::user::type(d, "DBEdit4", "B-2");
+            ui::user::type(d, "DBEdit4", "102");
             EXPECT_FALSE(sai(d)) << "the exit keeps the focus on the asset";
             k.c.agente.expectMessage(ui::mtInformation, "Bem Inválido! Não existe lançamentos para o mesmo nesta nota !", {mrOk}, mrOk);
             EXPECT_THROW(f.Q_HistoricoEquip.Post(), ui::EAbort);
-            ui::user::type(d, "DBEdit4", "B-1");
+            ui::user::type(d, "DBEdit4", "101");
             EXPECT_TRUE(sai(d));
             EXPECT_EQ(f.Q_HistoricoEquip.FieldByName("DESCRICAO").AsString(), "TRATOR");
             ui::user::type(d, "DBMemo1", nota);

@@ -316,13 +316,13 @@ TEST_F(Documentos, OrdersAreFoundByTrimmedNumberAndGiveTheInvoiceTheirTotals) {
 TEST_F(Documentos, OnlyTheInvoicesCostObjectAssetsCanBeChosen) {
     s().execute("INSERT INTO KORVA_MAT.OBJETO_CUSTO_ITEM_ENTRADA (ID_OBJETO_CUSTO_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_OBJETO_CUSTO)"
                 " VALUES (1, 9001, 81)");
-    s().execute("INSERT INTO KORVA_FIS.BEM (ID_BEM, CODIGO_BEM, DESCRICAO, CODIGO_OBJETO_CUSTO) VALUES (91, 'B-1', 'TRATOR', 81),"
-                " (92, 'B-2', 'CAMINHAO', 82)");
-    const auto bem = doc::BemDaNota(s(), 9001, " B-1 ");
+    s().execute("INSERT INTO KORVA_FIS.BEM (ID_BEM, CODIGO_BEM, DESCRICAO, CODIGO_OBJETO_CUSTO) VALUES (91, 101, 'TRATOR', 81),"
+                " (92, 102, 'CAMINHAO', 82)");
+    const auto bem = doc::BemDaNota(s(), 9001, " 101 ");
     ASSERT_TRUE(bem);
     EXPECT_EQ(bem->idBem, 91);
     EXPECT_EQ(bem->descricao, "TRATOR");
-    EXPECT_FALSE(doc::BemDaNota(s(), 9001, "B-2"));
+    EXPECT_FALSE(doc::BemDaNota(s(), 9001, "102"));
     EXPECT_FALSE(doc::BemDaNota(s(), 9001, ""));
     EXPECT_TRUE(doc::BemIdDaNota(s(), 9001, 91));
     EXPECT_FALSE(doc::BemIdDaNota(s(), 9001, 92));
@@ -334,8 +334,8 @@ TEST_F(Documentos, OnlyTheInvoicesCostObjectAssetsCanBeChosen) {
 TEST_F(Documentos, HistoryAssetIsTheCostObjectsOrTheRowsOwnByGeneration) {
     s().execute("INSERT INTO KORVA_MAT.OBJETO_CUSTO_ITEM_ENTRADA (ID_OBJETO_CUSTO_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA,"
                 " CODIGO_OBJETO_CUSTO, ID_BEM) VALUES (1, 9001, 81, 93)");
-    s().execute("INSERT INTO KORVA_FIS.BEM (ID_BEM, CODIGO_BEM, DESCRICAO, CODIGO_OBJETO_CUSTO) VALUES (91, 'B-1', 'TRATOR', 81),"
-                " (93, 'B-3', 'GERADOR', 83)");
+    s().execute("INSERT INTO KORVA_FIS.BEM (ID_BEM, CODIGO_BEM, DESCRICAO, CODIGO_OBJETO_CUSTO) VALUES (91, 101, 'TRATOR', 81),"
+                " (93, 103, 'GERADOR', 83)");
     struct Caso {
         double bem;
         bool doObjeto, aceita;

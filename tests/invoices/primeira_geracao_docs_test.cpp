@@ -233,8 +233,8 @@ TEST(InvoicesPrimeiraGeracaoDocs, AStoredNameCannotLeaveThePrivateFolderAndTheFi
 
 TEST(InvoicesPrimeiraGeracaoDocs, AnAssetNoItemCostObjectUsesIsRefusedAndTheObservationShowsFortyCharactersAfterASave) {
     CenarioDocs t;
-    t.s().execute("INSERT INTO KORVA_FIS.BEM (ID_BEM, CODIGO_OBJETO_CUSTO, CODIGO_BEM, DESCRICAO) VALUES (8601, 8601, 'B-8601', 'TRATOR')");
-    t.s().execute("INSERT INTO KORVA_FIS.BEM (ID_BEM, CODIGO_OBJETO_CUSTO, CODIGO_BEM, DESCRICAO) VALUES (8602, 8602, 'B-8602', 'ALHEIO')");
+    t.s().execute("INSERT INTO KORVA_FIS.BEM (ID_BEM, CODIGO_OBJETO_CUSTO, CODIGO_BEM, DESCRICAO) VALUES (8601, 8601, 8601, 'TRATOR')");
+    t.s().execute("INSERT INTO KORVA_FIS.BEM (ID_BEM, CODIGO_OBJETO_CUSTO, CODIGO_BEM, DESCRICAO) VALUES (8602, 8602, 8602, 'ALHEIO')");
     // The item's cost-object row names its asset, which belongs to that cost object.
     t.s().execute("INSERT INTO KORVA_MAT.OBJETO_CUSTO_ITEM_ENTRADA (ID_OBJETO_CUSTO_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA,"
                   " CODIGO_OBJETO_CUSTO, ID_BEM) VALUES (8601, 1, 8601, 8601)");
@@ -246,13 +246,13 @@ TEST(InvoicesPrimeiraGeracaoDocs, AnAssetNoItemCostObjectUsesIsRefusedAndTheObse
             data::Query& h = f.Q_HistoricoEquip;
             // The dialog's exit and the post both refuse an asset of no item cost object (each its own text).
             t.c.agente.expectMessage(ui::mtInformation, "Bem Inválido! Não existe lançamento para o mesmo nesta nota !", {mrOk}, mrOk);
-            ui::user::type(d, "DBEdit4", "B-8602");
+            ui::user::type(d, "DBEdit4", "8602");
             ui::user::key(d, "Tab");
             EXPECT_EQ(d.ActiveControl(), d.DBEdit4);
             h.FieldByName("ID_BEM").SetAsFloat(8602);
             t.c.agente.expectMessage(ui::mtInformation, "Bem Inválido! Não existe lançamentos para o mesmo nesta nota !", {mrOk}, mrOk);
             EXPECT_THROW(h.Post(), ui::EAbort);
-            ui::user::type(d, "DBEdit4", "B-8601");
+            ui::user::type(d, "DBEdit4", "8601");
             ui::user::key(d, "Tab");
             EXPECT_EQ(h.FieldByName("ID_BEM").AsFloat(), 8601);
             h.FieldByName("OBSERVACOES").SetAsString(observacao);

@@ -686,7 +686,7 @@ TEST(InvoicesPrimeiraGeracaoItem, ReleaseBoxesFreeTheirValuesAndDriverChangesTak
                 q.FieldByName("VALOR_ICMS_ST").SetAsFloat(0);
                 q.FieldByName("FORMATO_ICMS_ST_RETIDO").SetAsFloat(formato);
                 q.FieldByName("VALOR_ICMS_ST_RETIDO").SetAsFloat(7);
-                it.DbEdtValorICMSSTRetido->DoExit();
+                it.DbEdtValorSAproveitamentoICMSST->DoExit();
                 EXPECT_DOUBLE_EQ(q.FieldByName("VALOR_ICMS_ST").AsFloat(), st) << formato;
             }
         });

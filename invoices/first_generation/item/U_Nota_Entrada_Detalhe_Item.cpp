@@ -209,7 +209,7 @@ void TF_Nota_Entrada_Detalhe_Item::RotulaCampos() {
         {"DbEdtBaseICMSSTRetido", "Base Cálculo ST Retido"},
         {"DbEdtReducaoICMSSTRetido", "Redução ST Retido"},
         {"DbEdtAliquotaICMSSTRetido", "Alíquota ST Retido"},
-        {"DbEdtValorICMSSTRetido", "Valor ST Retido"},
+        {"DbEdtValorSAproveitamentoICMSST", "Valor ST Retido"},
         {"DBLCBFormatoICMSST", "Formato"},
         {"DBEdit38", "CST IPI"},
         {"DBEdit5", "Alíquota IPI"},

@@ -350,7 +350,7 @@ void TF_Nota_Entrada_Detalhe_Item::LigaEventosImpostos() {
     DbEdtBaseICMSSTRetido = campoItem(this, ds, "DbEdtBaseICMSSTRetido", GBSemAproveitamentoCreditoICMSST, "BASE_CALCULO_ICMS_ST_RETIDO");
     DbEdtAliquotaICMSSTRetido = campoItem(this, ds, "DbEdtAliquotaICMSSTRetido", GBSemAproveitamentoCreditoICMSST, "ALIQUOTA_ICMS_ST_RETIDO");
     DbEdtReducaoICMSSTRetido = campoItem(this, ds, "DbEdtReducaoICMSSTRetido", GBSemAproveitamentoCreditoICMSST, "ALIQUOTA_RED_ICMS_ST_RETIDO");
-    DbEdtValorICMSSTRetido = campoItem(this, ds, "DbEdtValorICMSSTRetido", GBSemAproveitamentoCreditoICMSST, "VALOR_ICMS_ST_RETIDO");
+    DbEdtValorSAproveitamentoICMSST = campoItem(this, ds, "DbEdtValorSAproveitamentoICMSST", GBSemAproveitamentoCreditoICMSST, "VALOR_ICMS_ST_RETIDO");
     // IPI.
     DBEdit47 = campoItem(this, ds, "DBEdit47", TS_IPI, "BASE_CALCULO_IPI");
     chkLiberadoIPI = caixaItem(this, ds, "chkLiberadoIPI", TS_IPI, "LIBERADO_VALOR_IPI_NFE1", "");

@@ -55,7 +55,7 @@ public:
         for (ui::Control* c : std::initializer_list<ui::Control*>{f_.DbEdtBaseICMSSTRetido, f_.DbEdtAliquotaICMSSTRetido,
                                                                   f_.DbEdtReducaoICMSSTRetido})
             cor(c, !comCredito && retido, ui::clMenu);
-        cor(f_.DbEdtValorICMSSTRetido, !comCredito, ui::clMenu);
+        cor(f_.DbEdtValorSAproveitamentoICMSST, !comCredito, ui::clMenu);
     }
     void EdicaoDiferimento(const std::string& cst, int diferimento) override {
         EdicaoDiferimentoItem(item_, *f_.edtIcmsDiferido, cst, diferimento);

@@ -154,3 +154,31 @@ TEST(ItensAbertura, TheTaxAndAssetFieldsCarryTheirCaptions) {
     EXPECT_EQ(f.CKLIBERABASEDIF->Hint, "Alterar o valor da base de cálculo diferencial aliquota");
     f.Hide();
 }
+
+// A value-only invoice (no stock, no delivered order, no occurrence bulletin) closes the item's
+// quantities and unit price; its discounts follow the note's discount edit alone: open while that edit
+// is closed or holds 0.
+TEST(ItensAbertura, OnAValueOnlyInvoiceTheDiscountsFollowTheNotesDiscountEdit) {
+    struct Caso {
+        bool estoque, descontoNotaAberto;
+        double descontos;
+        bool abertos;
+    };
+    for (const Caso& k : {Caso{false, false, 50, true}, Caso{false, true, 0, true}, Caso{false, true, 50, false},
+                          Caso{true, true, 50, false}, Caso{true, false, 0, true}}) {
+        CenarioItem c;
+        c.cabecalho.estoque = k.estoque ? 1 : 0;
+        c.cabecalho.DBEdit8->SetEnabled(k.descontoNotaAberto);
+        c.nota({{"DESCONTOS", k.descontos}, {"TOTAL_PRODUTOS", 300}});
+        const double chave = c.itemGravado({{"VALOR_MERCADORIA", 300}, {"QUANTIDADE_CONVERSAO", 3}, {"VALOR_UNITARIO_ITEM", 100}});
+        c.abreItem(chave);
+        auto& f = c.tela();
+        const std::string caso = std::to_string(k.estoque) + " " + std::to_string(k.descontoNotaAberto) + " " +
+                                 std::to_string(k.descontos);
+        EXPECT_EQ(ui::user::reachable(f.DBEdit13), k.estoque) << caso;
+        EXPECT_EQ(ui::user::reachable(f.DBEdit3), k.estoque) << caso;
+        EXPECT_EQ(ui::user::reachable(f.DBEdit12), k.abertos) << caso;
+        EXPECT_EQ(ui::user::reachable(f.DBEdit17), k.abertos) << caso;
+        f.Hide();
+    }
+}

@@ -243,10 +243,10 @@ TEST(ItensSituacao, TheSummaryTable) {
          [](CenarioItem& c) {
              auto& f = c.tela();
              for (ui::Control* e : std::initializer_list<ui::Control*>{f.DbEdtBaseICMSSTRetido, f.DbEdtAliquotaICMSSTRetido,
-                                                                       f.DbEdtAliquotaRedICMSSTRetido, f.DbEdtValorICMSSTRetido,
+                                                                       f.DbEdtAliquotaRedICMSSTRetido, f.DbEdtValorSAproveitamentoICMSST,
                                                                        f.DBLCBFormatoICMSST})
                  EXPECT_TRUE(e->Enabled()) << e->Name();
-             EXPECT_EQ(f.DbEdtValorICMSSTRetido->DataField(), "VALOR_ICMS_ST_RETIDO");
+             EXPECT_EQ(f.DbEdtValorSAproveitamentoICMSST->DataField(), "VALOR_ICMS_ST_RETIDO");
              EXPECT_FALSE(f.DbEdtBaseAproveitamentoICMSST->Enabled());
              for (const char* col : {"BASE_CALCULO_ICMS_ST", "ALIQUOTA_ICMS_ST", "ALIQUOTA_REDUCAO_ICMS_ST", "VALOR_ICMS_ST"})
                  EXPECT_EQ(c.campo(col).AsFloat(), 0) << col;
@@ -257,7 +257,7 @@ TEST(ItensSituacao, TheSummaryTable) {
              auto& f = c.tela();
              EXPECT_TRUE(f.DBLCBFormatoICMSST->Enabled());
              for (ui::Control* e : {f.DbEdtBaseICMSSTRetido, f.DbEdtAliquotaICMSSTRetido, f.DbEdtAliquotaRedICMSSTRetido,
-                                    f.DbEdtValorICMSSTRetido})
+                                    f.DbEdtValorSAproveitamentoICMSST})
                  EXPECT_FALSE(e->Enabled()) << e->Name();
              EXPECT_EQ(c.campo("BASE_CALCULO_ICMS_ST_RETIDO").AsFloat(), 100);
          }},

@@ -149,3 +149,31 @@ TEST(ItensCiclo, TheAreaInstallsTheItemForm) {
     EXPECT_EQ(f->Tela()->ClassName(), "TF_Nota_Entrada_Detalhe_Item_Novo");
     invoices::InstalaFabricaFormularioItem({});
 }
+
+// "Grava" saves and then closes, and the closing asks for the asset locations' sum: No keeps the saved
+// item's form open, Yes closes it.
+TEST(ItensCiclo, GravaOnAnAssetItemSavesThenAsksForTheLocationsSumBeforeClosing) {
+    CenarioItem c;
+    c.fixture.config({{"INICIO_IMPOSTO_ENTRADA_AUTO", db::Value()}});
+    c.s().execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET CONTROLE_PATRIMONIAL = 1, OPERACAO_CONTROLE_PATRIMONIAL = 'A'");
+    const double chave = c.itemGravado({{"QUANTIDADE_CONVERSAO", 3}, {"DETALHES", "ANTES"}});
+    c.abreItem(chave);
+    auto& f = c.tela();
+    ASSERT_TRUE(f.TS_ObjetoCusto->TabVisible);
+    c.campo("DETALHES").SetAsString("DEPOIS");
+    const char* const soma =
+        "A soma das quantidades informada na aba Patrimônio->Localização->Objeto Custo deverá ser igual a quantidade "
+        "Compra do Item da Nota! Deseja continuar?";
+    c.agente.expectMessage(ui::mtConfirmation, soma, {ui::mrYes, mrNo}, mrNo);
+    aperta(f, "B_Grava");
+    EXPECT_TRUE(c.agente.done());
+    EXPECT_TRUE(f.Visible());
+    EXPECT_EQ(c.s().scalar("SELECT DETALHES FROM KORVA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_ITEM_ENTRADA = :I", {{"I", chave}}).asString(),
+              "DEPOIS");
+    // Leaving asks again, and nothing is left to save.
+    c.agente.expectMessage(ui::mtConfirmation, soma, {ui::mrYes, mrNo}, ui::mrYes);
+    aperta(f, "B_Sair");
+    EXPECT_TRUE(c.agente.done());
+    EXPECT_FALSE(f.Visible());
+    EXPECT_TRUE(c.erros.empty()) << testing::PrintToString(c.erros);
+}

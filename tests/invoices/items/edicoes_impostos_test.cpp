@@ -124,8 +124,8 @@ TEST(ItensEdicoesImpostos, RetainedStFormatsOneAndTwoCopyTheWithheldValue) {
         ui::user::tab(f, "TSICMSST");
         c.campo("VALOR_ICMS_ST").SetAsFloat(0);
         // The withheld value is open only for the two formats that copy it.
-        ASSERT_EQ(ui::user::reachable(f.DbEdtValorICMSSTRetido), copia) << formato;
-        if (copia) digita(f, "DbEdtValorICMSSTRetido", "50");
+        ASSERT_EQ(ui::user::reachable(f.DbEdtValorSAproveitamentoICMSST), copia) << formato;
+        if (copia) digita(f, "DbEdtValorSAproveitamentoICMSST", "50");
         EXPECT_DOUBLE_EQ(c.campo("VALOR_ICMS_ST").AsFloat(), copia ? 50 : 0) << formato;
     }
 }

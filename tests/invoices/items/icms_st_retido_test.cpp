@@ -14,6 +14,6 @@ TEST(ItensIcmsStRetido, TheValueShowsAsMoneyForEachFormat) {
         c.abre({{"FORMATO_ICMS_ST_RETIDO", formato}, {"VALOR_ICMS_ST_RETIDO", 1500}, {"VALOR_ICMS_ST", 1234.5}});
         auto& f = c.tela();
         ui::user::tab(f, "TSICMSST");
-        EXPECT_EQ(f.DbEdtValorICMSSTRetido->Text(), formato == 1 ? "1.500,00" : "1.234,50") << formato;
+        EXPECT_EQ(f.DbEdtValorSAproveitamentoICMSST->Text(), formato == 1 ? "1.500,00" : "1.234,50") << formato;
     }
 }

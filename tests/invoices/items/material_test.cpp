@@ -157,6 +157,21 @@ TEST(ItensMaterial, MissingIpiRuleShowsOnlyItsGroupThenClearsEverything) {
         EXPECT_EQ(box.IpiFornecedor->Text(), "1");
         EXPECT_EQ(box.IpiNcm->Text(), "0201.30.00");
         EXPECT_EQ(box.Height, 420 - 65 + 20 + 57 + 41);
+        // Each field of the groups says what the look-up used.
+        std::vector<ui::Component*> todos;
+        ui::user::allComponents(box, todos);
+        const std::pair<ui::Control*, const char*> campos[] = {
+            {box.IcmsUfOrigem, "UF Origem"}, {box.IcmsUfDestino, "UF Destino"}, {box.IcmsNatureza, "Natureza"},
+            {box.IcmsEnquadramento, "Enquadramento"}, {box.IcmsNcm, "NCM"}, {box.IpiFornecedor, "Fornecedor"},
+            {box.IpiNcm, "NCM"}, {box.PisNcm, "NCM"}, {box.PisFornecedor, "Fornecedor"},
+            {box.PisEnquadramento, "Enquadramento"}};
+        for (auto [campo, caption] : campos) {
+            const ui::Label* rotulo = nullptr;
+            for (ui::Component* k : todos)
+                if (auto* l = dynamic_cast<ui::Label*>(k); l && l->FocusControl == campo) rotulo = l;
+            ASSERT_NE(rotulo, nullptr) << caption;
+            EXPECT_EQ(rotulo->Caption(), caption);
+        }
         viu = true;
         box.cxButton1->Click();
     });

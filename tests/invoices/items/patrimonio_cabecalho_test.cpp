@@ -107,3 +107,63 @@ TEST(InvoicesItemPatrimonio, AnAssetItemTypedOnTheFormHasItsAssetsUnitsAndInstal
     EXPECT_EQ(s.scalar("SELECT COUNT(*) FROM KORVA_MAT.ITEM_ENTRADA_BEM_CIAP WHERE SEQUENCIAL_ITEM_ENTRADA = :I", {{"I", item}}).asInt(),
               48);
 }
+
+// Asset codes are numbers: past the ninth asset the next code is 10, and after 10 comes 11, where text
+// codes would put "9" above "10" and propose a code in use.
+TEST(InvoicesItemPatrimonio, TheNextAssetCodeCountsAsANumberPastNine) {
+    invoices::InstalaFabricaFormularioItem(invoices::CriaFormularioItemNovo);
+    CenarioCabecalho k;
+    auto& s = k.s();
+    database::loadDemoRoad(s);
+    s.execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET CONTROLE_PATRIMONIAL = 1, OPERACAO_CONTROLE_PATRIMONIAL = 'A'"
+              " WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 4");
+    for (int n = 1; n <= 9; ++n)
+        s.execute("INSERT INTO KORVA_FIS.BEM (ID_BEM, CODIGO_BEM, CODIGO_EMPRESA) VALUES (:B, :C, 1)", {{"B", 60 + n}, {"C", n}});
+    // An asset item of `quantidade` units; the code the form proposes on entering the initial code.
+    auto item = [&](const char* quantidade, const char* descricao) {
+        std::string proposto;
+        k.c.agente.expectForm("TF_Nota_Entrada_Detalhe_Item_Novo", [&, quantidade, descricao](ui::Form& d) {
+            ui::user::type(d, "DBEdit1", "2001");
+            ui::user::key(d, "Tab");
+            ui::user::type(d, "DBEdit13", quantidade);
+            ui::user::type(d, "DBEdit3", "100");
+            ui::user::type(d, "DBEdit18", "2556");
+            ui::user::key(d, "Tab");
+            ui::user::type(d, "DBEdit20", "000");
+            ui::user::key(d, "Tab");
+            ui::user::type(d, "DBEdit4", "12");
+            ui::user::key(d, "Tab");
+            ui::user::tab(d, "TS_IPI");
+            ui::user::type(d, "DBEdit38", "00");
+            ui::user::type(d, "DBEdit5", "5");
+            ui::user::type(d, "DBEdit15", "10");
+            ui::user::tab(d, "TS_PISCOFINS");
+            ui::user::type(d, "DBEdit51", "50");
+            ui::user::key(d, "Tab");
+            ui::user::tab(d, "TS_Patrimonio");
+            ui::user::tab(d, "TS_BemGeral");
+            entra(d, "DBEdit34");
+            proposto = d.Find<ui::Control>("DBEdit34").Text();
+            sai(d);
+            digita(d, "edtDescricaoBem", descricao);
+            k.c.agente.expectMessage(ui::mtConfirmation, kLocalizacao, {mrYes, ui::mrNo}, mrYes);
+            ui::user::press(d, "B_Grava");
+        });
+        ui::user::press(*invoices::F_Nota_Entrada_Detalhe_Novo, "b_add_item");
+        EXPECT_TRUE(k.c.agente.done()) << testing::PrintToString(k.c.agente.pending());
+        return proposto;
+    };
+    k.novo([&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        cabecalhoNovo(f, "300");
+        EXPECT_EQ(item("2", "mesa"), "10");
+        EXPECT_EQ(item("1", "armario"), "12");
+    });
+    const auto bens = s.query("SELECT B.CODIGO_BEM, B.DESCRICAO FROM KORVA_FIS.BEM B WHERE B.SEQUENCIAL_ITEM_ENTRADA IS NOT NULL"
+                              " ORDER BY B.CODIGO_BEM");
+    ASSERT_EQ(bens.rows.size(), 3u);
+    const std::pair<double, const char*> esperados[] = {{10, "MESA"}, {11, "MESA"}, {12, "ARMARIO"}};
+    for (std::size_t n = 0; n < 3; ++n) {
+        EXPECT_DOUBLE_EQ(bens.rows[n][0].asDouble(), esperados[n].first) << n;
+        EXPECT_EQ(bens.rows[n][1].asString(), esperados[n].second) << n;
+    }
+}

@@ -75,6 +75,28 @@ TEST(ItensQuantidade, BookObservationsOffClearTheirValues) {
     EXPECT_EQ(f.edtObsValor->Color_, ui::clWindow);
 }
 
+// The box "Imprime na OBS. dos Livros" in its group opens and closes the observation edits as the clerk
+// clicks it.
+TEST(ItensQuantidade, TheBookObservationBoxInItsGroupOpensAndClosesTheEdits) {
+    CenarioItem c;
+    const double chave = c.itemGravado({{"IMPRIME_OBS_LIVROS", 1}, {"IMPRIME_OBS_ALIQUOTA_ICMS", 12},
+                                        {"IMPRIME_OBS_CST_ICMS_NOTA", "020"}});
+    c.fixture.config({{"INICIO_IMPOSTO_ENTRADA_AUTO", db::Value()}});
+    c.abreItem(chave);
+    auto& f = c.tela();
+    auto& caixa = f.Find<ui::DBCheckBox>("dbCheckImprimeObsLivros");
+    EXPECT_EQ(caixa.Caption(), "Imprime na OBS. dos Livros");
+    EXPECT_EQ(caixa.Parent(), &f.Find<ui::Control>("GPObsIcms"));
+    ui::user::tab(f, "TS_ICMS");
+    ASSERT_TRUE(caixa.Checked());
+    ui::user::press(f, "dbCheckImprimeObsLivros");
+    EXPECT_FALSE(f.Find<ui::Control>("edtObsAliquota").Enabled());
+    EXPECT_EQ(c.campo("IMPRIME_OBS_ALIQUOTA_ICMS").AsFloat(), 0);
+    ui::user::press(f, "dbCheckImprimeObsLivros");
+    EXPECT_TRUE(f.Find<ui::Control>("edtObsAliquota").Enabled());
+    EXPECT_TRUE(f.Find<ui::Control>("b_cst_obsicms").Enabled());
+}
+
 TEST(ItensQuantidade, StockRoomTakesTheHeadersNameOrStops) {
     CenarioItem c;
     c.fixture.config({{"INICIO_IMPOSTO_ENTRADA_AUTO", db::Value()}});

@@ -201,6 +201,28 @@ TEST(ItensValores, TheNoteDiscountIsTheSumOfTheItemDiscounts) {
     EXPECT_EQ(c.cabecalho.nota.FieldByName("DESCONTOS").AsFloat(), 8);
 }
 
+// A discount above the products is refused after the note took it: the note takes it back with the item,
+// so the unit cost stays the item's and the note's discount edit opens again.
+TEST(ItensValores, ARefusedItemDiscountLeavesTheNoteDiscountAsTheOtherItemsGiveIt) {
+    CenarioItem c;
+    c.fixture.config({{"INICIO_IMPOSTO_ENTRADA_AUTO", db::Value()}});
+    c.nota({{"TOTAL_PRODUTOS", 1500}});
+    c.itemGravado({{"VALOR_DESCONTO_ITEM", 7}});
+    c.abreNovo();
+    auto& f = c.tela();
+    c.campo("CODIGO_MATERIAL").SetAsFloat(100);
+    digita(f, "DBEdit13", "60");
+    digita(f, "DBEdit3", "25");
+    c.agente.expectMessage(ui::mtWarning, "O Valor do Desconto não pode ser maior que o Total de Produtos/Serviços.",
+                           {ui::mrOk}, ui::mrOk);
+    digita(f, "DBEdit17", "2000");
+    EXPECT_TRUE(c.agente.done());
+    EXPECT_EQ(c.campo("VALOR_DESCONTO_ITEM").AsFloat(), 0);
+    EXPECT_EQ(c.cabecalho.nota.FieldByName("DESCONTOS").AsFloat(), 7);
+    EXPECT_GE(c.campo("VALOR_UNITARIO").AsFloat(), 0);
+    EXPECT_EQ(f.ActiveControl(), f.DBEdit17);
+}
+
 TEST(ItensValores, AValueExitHandsTheTaxesBackOnlyWhenItChanged) {
     CenarioItem c;
     c.fixture.config({{"INICIO_IMPOSTO_ENTRADA_AUTO", db::Value()}});
