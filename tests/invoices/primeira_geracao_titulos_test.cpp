@@ -1395,3 +1395,40 @@ TEST(InvoicesPrimeiraGeracaoTitulos, TheFinancialPageShowsTheTitlesTotalAndTheDi
     EXPECT_EQ(k.conta("SELECT COUNT(*) FROM KORVA_MAT.NOTA_ENTRADA_CUSTO WHERE SEQUENCIAL_NOTA_ENTRADA = 1"), 0);
     k.limpo();
 }
+
+// The order look-up's delay is a number of days, as the clerk reads it beside the delivery forecast.
+TEST(InvoicesPrimeiraGeracaoTitulos, TheOrderLookUpShowsTheDelayInDays) {
+    CenarioTitulosV1 k;
+    ordensDoFornecedor(k);
+    k.s().execute("UPDATE KORVA_MAT.ORDEM_COMPRA SET PREVISAO_ENTREGA = TRUNC(SYSDATE) - 8 WHERE NUMERO_ORDEM_COMPRA = 9701");
+    k.s().execute("UPDATE KORVA_MAT.ORDEM_COMPRA SET PREVISAO_ENTREGA = TRUNC(SYSDATE) + 5 WHERE NUMERO_ORDEM_COMPRA = 9702");
+    auto* busca = ui::createForm<shell::forms::TF_PesquisaGlobal>(nullptr);
+    shell::forms::F_PesquisaGlobal = busca;
+    std::map<std::string, std::string> atrasos;
+    k.financeiro([&](TF_Nota_Entrada_Detalhe& f) {
+        f.GERAR_ITEM_ENTRADA = 0;
+        k.c.agente.expectForm("TF_Nota_Entrada_Detalhe_Ordem", [&](ui::Form& d) {
+            k.c.agente.expectForm("TF_PesquisaGlobal", [&](ui::Form& p) {
+                auto* grade = dynamic_cast<ui::RowView*>(ui::user::find(p, "DBGrid1"));
+                ASSERT_NE(grade, nullptr);
+                const std::vector<std::string> colunas = grade->Headers();
+                const auto coluna = [&](const char* c) {
+                    return static_cast<size_t>(std::find(colunas.begin(), colunas.end(), c) - colunas.begin());
+                };
+                ASSERT_LT(coluna("Atraso"), colunas.size());
+                for (const auto& linha : grade->VisibleRows()) atrasos[linha.at(coluna("Documento"))] = linha.at(coluna("Atraso"));
+                ui::user::press(p, "B_Cancela");
+            });
+            ui::user::press(d, "b_pesquisa");
+            k.c.agente.expectMessage(ui::mtConfirmation, "Dados alterados. Deseja gravar o registro?",
+                                     {ui::mrYes, ui::mrNo, ui::mrCancel}, ui::mrNo);
+            ui::user::press(d, "B_Sair");
+        });
+        ui::user::tab(f, "TabSheetDados");
+        ui::user::press(f, "b_add_ordem");
+    });
+    EXPECT_EQ(atrasos, (std::map<std::string, std::string>{{"OC-1", "8"}, {"OC-2", "0"}, {"OC-3", "0"}}));
+    shell::forms::F_PesquisaGlobal = nullptr;
+    busca->Free();
+    k.limpo();
+}
