@@ -508,6 +508,8 @@ public:
     ui::DBText* txtDescricaoContrato = nullptr;
     ui::GroupBox* grpResolucaoDivergencia = nullptr;
     ui::GroupBox* GrTitulosPagar = nullptr;
+    // The total of the invoice's titles, beside their grid.
+    ui::DBText* DBTextValorTotal = nullptr;
     ui::Panel *PnlContaCorrente = nullptr, *Pnl_FechamentoComissaEntidade = nullptr;
     // Financial distribution of the invoice and its row dialog (TF_Nota_Entrada_Detalhe_Custo).
     void LigaEventosDistribuicao();
@@ -522,6 +524,8 @@ public:
     double retornaValorPendenteRel();
     void validaValorRateioDocRel(data::DataSet& documento);
     ui::DBGrid* DBGrid8 = nullptr;
+    // The invoice's value, what its rows distribute and what is left to distribute.
+    ui::DBText *DBTextValorNota = nullptr, *DBTextDistribuido = nullptr, *DBTextADistribuir = nullptr;
     ui::PopupMenu* PopupMenuCusto = nullptr;
     ui::MenuItem *MenuItem2 = nullptr, *MenuItem4 = nullptr, *MenuItem5 = nullptr;
     class TF_Nota_Entrada_Detalhe_Custo* F_Nota_Entrada_Detalhe_Custo = nullptr;

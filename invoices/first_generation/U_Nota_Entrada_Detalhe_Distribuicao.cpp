@@ -20,6 +20,7 @@
 #include "shell/U_KORVA.h"
 #include "shell/forms/C_PesquisaGlobal.h"
 #include "shell/forms/C_PesquisaGlobal2.h"
+#include "shell/forms/RotulosCampos.h"
 
 namespace invoices {
 
@@ -106,6 +107,11 @@ void TF_Nota_Entrada_Detalhe::LigaEventosDistribuicao() {
                         colunaGrade("Cód.", "CONTA"), colunaGrade("Conta Contábil", "DESCRICAO_CONTA_CONTABIL"),
                         colunaGrade("Valor", "VALOR")};
     DBGrid8->SetDataSource(&DS_DistribuicaoCusto);
+    // The three totals over the grid: the invoice's value, what the rows distribute, what is left.
+    DBTextValorNota = textoDados(this, "DBTextValorNota", GrCusto, lista_ ? &lista_->DS_Nota_Entrada : nullptr, "VALOR_TOTAL");
+    DBTextDistribuido = textoDados(this, "DBTextDistribuido", GrCusto, &DS_Total_Custo, "VALOR_DISTRIBUIDO");
+    DBTextADistribuir = textoDados(this, "DBTextADistribuir", GrCusto, &DS_Total_Custo, "A_DISTRIBUIR");
+    shell::forms::rotulaCampos(*this, {{DBTextValorNota, "Valor Nota"}, {DBTextDistribuido, "Distribuído"}, {DBTextADistribuir, "A Distribuir"}});
     b_add_custo = cria<ui::SpeedButton>(this, "b_AdicionaCusto", GrCusto, "Adiciona");
     b_modifica_custo = cria<ui::SpeedButton>(this, "b_ModificaCusto", GrCusto, "Modifica");
     b_exclui_custo = cria<ui::SpeedButton>(this, "b_ExcluiCusto", GrCusto, "Exclui");

@@ -2,11 +2,11 @@
 // against this invoice's rows and stored at once; a loading list stores one row per outgoing invoice.
 #include "invoices/first_generation/U_Nota_Entrada_Detalhe_Documentos.h"
 
+#include <cmath>
 #include <optional>
 
 #include "invoices/ApoioTela.h"
 #include "invoices/CriaControle.h"
-#include "invoices/documents/DocumentosRelacionados.h"
 #include "invoices/first_generation/U_Nota_Entrada_Detalhe.h"
 #include "platform/data/FormatFloat.h"
 #include "platform/db/Session.h"
@@ -20,8 +20,6 @@
 namespace invoices {
 
 namespace {
-
-namespace doc = documentos;
 
 void informa(const std::string& texto, ui::DialogKind tipo = ui::mtInformation) { ui::MessageDlg(texto, tipo, {ui::mbOK}); }
 
@@ -191,8 +189,8 @@ void TF_Nota_Entrada_Detalhe_Documentos::b_numero_nota_neClick(ui::Component*) {
 void TF_Nota_Entrada_Detalhe_Documentos::b_romaneio_nsClick(ui::Component*) {
     foca(edt_romaneio_ns);
     pesquisaDocumento(edt_romaneio_ns,
-                      "SELECT R.SEQUENCIAL_ROMANEIO \"Romaneio\", TRUNC(R.DATA) \"Data\", R.PLACA_VEICULO || ' / ' || R.UF_PLACA \"Placa / U.F.\""
-                      " FROM KORVA_VEN.ROMANEIO R",
+                      "SELECT r.sequencial_romaneio \"Romaneio\", trunc(r.data) \"Data\", r.placa_veiculo || ' / ' || r.uf_placa \"Placa / U.F.\""
+                      " FROM korva_ven.romaneio r",
                       1);
 }
 
@@ -218,9 +216,9 @@ void TF_Nota_Entrada_Detalhe_Documentos::edt_fornecedor_cliente_neExit(ui::Compo
     const std::string cnpj = shell::TrimTexto(cgc_atual);
     if (cnpj.empty()) return;
     const auto r = cab_.RegistroNota().Session().query(
-        "SELECT C.RAZAO_SOCIAL FROM KORVA_FIN.CLIENTE C WHERE C.CGC = :CNPJ UNION SELECT F.RAZAO_SOCIAL FROM KORVA_MAT.FORNECEDOR F"
-        " WHERE F.CGC = :CNPJ",
-        {{"CNPJ", cnpj}});
+        "SELECT c.razao_social FROM korva_fin.cliente c where c.cgc = :cnpj UNION SELECT f.razao_social FROM korva_mat.fornecedor f"
+        " where f.cgc = :cnpj",
+        {{"cnpj", cnpj}});
     if (!r.empty()) txt_fornecedor_cliente_ne->SetCaption(r.rows[0][0].isNull() ? "" : r.rows[0][0].asString());
 }
 
@@ -280,32 +278,132 @@ void TF_Nota_Entrada_Detalhe_Documentos::edt_numero_nota_nsExit(ui::Component*) 
 
 // --- saving ---
 
+// The typed invoice located by its number, series and species (an incoming one also by its partner's
+// CNPJ when one is typed): its key, or -1 after the box that says why not.
 double TF_Nota_Entrada_Detalhe_Documentos::localizaNota(int tipo) {
-    const doc::NotaRelacionadora n{cab_.RegistroNota().Session(), nota()};
-    const bool entrada = tipo == 0;
-    doc::DadosDocumento d{shell::TrimTexto(entrada ? edt_numero_nota_ne->Text() : edt_numero_nota_ns->Text()),
-                          shell::TrimTexto(entrada ? edt_serie_ne->Text() : edt_serie_ns->Text()),
-                          shell::TrimTexto(entrada ? edt_especie_ne->Text() : edt_especie_ns->Text()),
-                          entrada ? edt_fornecedor_cliente_ne->Text() : "", std::nullopt};
-    if (!entrada) {
-        const db::Value romaneio = numeroDigitado(edt_romaneio_ns->Text());
-        if (!romaneio.isNull()) d.romaneio = romaneio.asDouble();
+    db::Session& s = cab_.RegistroNota().Session();
+    const auto texto = [](const db::Value& v) { return v.isNull() ? std::string() : v.asString(); };
+    const char* const segunda = "Por favor, localize a nota desejada pelo botão de pesquisa!";
+    if (tipo == 0) {
+        const std::string cgc = shell::TrimTexto(edt_fornecedor_cliente_ne->Text());
+        const db::Params p{{"nota_entrada", numeroDigitado(edt_numero_nota_ne->Text())},
+                           {"serie", db::Value(shell::TrimTexto(edt_serie_ne->Text()))},
+                           {"especie", db::Value(shell::TrimTexto(edt_especie_ne->Text()))},
+                           {"cgc", db::Value(cgc.empty() ? std::string("null") : cgc)}};
+        // A series or species left blank matches an invoice that has none.
+        const char* const filtro =
+            " AND n.nota_entrada = :nota_entrada AND NVL(n.serie, ' ') = NVL(:serie, ' ') AND NVL(n.especie, ' ') = NVL(:especie, ' ')"
+            " AND (c.cgc = :cgc or :cgc = 'null')";
+        const auto r = s.query(std::string("SELECT /*PRG #1754*/ t.sequencial_nota_entrada, t.situacao,"
+                                           " count(t.sequencial_nota_entrada) over() quantidade FROM (\n"
+                                           " SELECT n.sequencial_nota_entrada, n.situacao FROM korva_mat.nota_entrada n, korva_fin.cliente c"
+                                           " WHERE c.codigo_cliente = n.codigo_cliente") +
+                                   filtro +
+                                   "\n UNION\n"
+                                   " SELECT n.sequencial_nota_entrada, n.situacao FROM korva_mat.nota_entrada n, korva_mat.fornecedor c"
+                                   " WHERE c.codigo_fornecedor = n.codigo_fornecedor" +
+                                   filtro + ") t",
+                               p);
+        if (r.empty()) {
+            informa("A nota de entrada informada não foi localizada. Por favor, verifique os dados!");
+            return -1;
+        }
+        if (r.rows[0][2].asInt() > 1) {
+            informa(std::string("Existe mais de uma nota de entrada cadastrada com os parametros informados. ") + "\r" + segunda);
+            foca(edt_numero_nota_ne);
+            return -1;
+        }
+        const double achada = r.rows[0][0].asDouble();
+        if (achada == nota()) {
+            informa("Operação não permitida! A Nota Fiscal que está sendo editada não pode ser relacionada a ela mesma!");
+            limpaTela();
+            return -1;
+        }
+        const std::string situacao = texto(r.rows[0][1]);
+        if (!situacao.empty() && (situacao[0] == 'C' || situacao[0] == 'R')) {
+            informa("Operação não permitida! Nota Fiscal Cancelada ou Denegada!");
+            return -1;
+        }
+        return achada;
     }
-    const double achada = n.sequencial_nota(entrada ? doc::tn_Entrada : doc::tn_Saida, d);
-    if (achada == -1) foca(entrada ? edt_numero_nota_ne : edt_numero_nota_ns);
+    // Loading list, series and species each count only when typed; a note without one is found too.
+    const auto r = s.query(
+        "SELECT /*PRG #1754*/ n.sequencial_nota_saida, n.situacao, count(n.sequencial_nota_saida) over() quantidade\n"
+        "FROM korva_mat.nota_saida n\n"
+        "WHERE n.nota_saida = :nota_saida\n"
+        " AND (decode(:sequencial_romaneio, '', n.sequencial_romaneio, :sequencial_romaneio) = n.sequencial_romaneio"
+        " OR :sequencial_romaneio IS NULL)\n"
+        " AND (decode(:serie, '', n.serie, :serie) = n.serie OR :serie IS NULL)\n"
+        " AND (decode(:especie, '', n.especie, :especie) = n.especie OR :especie IS NULL)",
+        {{"nota_saida", numeroDigitado(edt_numero_nota_ns->Text())},
+         {"sequencial_romaneio", numeroDigitado(edt_romaneio_ns->Text())},
+         {"serie", db::Value(shell::TrimTexto(edt_serie_ns->Text()))},
+         {"especie", db::Value(shell::TrimTexto(edt_especie_ns->Text()))}});
+    double achada = -1;
+    if (r.empty())
+        informa("A nota de saída informada não foi localizada. Por favor, verifique os dados!");
+    else if (r.rows[0][2].asInt() > 1)
+        informa(std::string("Existe mais de uma nota de saída cadastrada com os parametros informados. ") + "\r" + segunda);
+    else if (const std::string situacao = texto(r.rows[0][1]); !situacao.empty() && (situacao[0] == 'C' || situacao[0] == 'R'))
+        informa("Operação não permitida! Nota Fiscal Cancelada ou Denegada!");
+    else
+        achada = r.rows[0][0].asDouble();
+    if (achada == -1) foca(edt_numero_nota_ns);
     return achada;
 }
 
 bool TF_Nota_Entrada_Detalhe_Documentos::verificaDocumentoRelacionado(double chave) {
-    const doc::NotaRelacionadora n{cab_.RegistroNota().Session(), nota()};
-    return n.verificaNotaRelacionada(pc_Notas->ActivePage() == ts_nota_entrada, chave);
+    const bool entrada = pc_Notas->ActivePage() == ts_nota_entrada;
+    const db::Value n = cab_.RegistroNota().Session().scalar(
+        std::string("SELECT /*PRG #1754*/ COUNT(*) FROM korva_mat.nota_entrada_documentos d"
+                    " WHERE d.sequencial_nota_entrada = :sequencial_nota_entrada AND ") +
+            (entrada ? "d.nota_entrada_relacionada" : "d.nota_saida_relacionada") + " = :chave",
+        {{"sequencial_nota_entrada", nota()}, {"chave", chave}});
+    if (n.asInt() == 0) return true;
+    informa("Documento já relacionado!");
+    return false;
 }
 
+// An outgoing invoice goes on one incoming invoice only, unless the category allows more: with a
+// loading list, any of its outgoing invoices still valid that this invoice does not relate yet.
 bool TF_Nota_Entrada_Detalhe_Documentos::verificaNotaSaidaLancada(const data::Variant& saida, const data::Variant& romaneio) {
     data::Query& r = cab_.RegistroNota();
-    const doc::NotaRelacionadora n{r.Session(), nota(), r.FieldByName("SEQUENCIAL_CATEGORIA_ENTRADA").AsFloat()};
-    return n.verificaRomaneioRelacionado(saida.IsNull() ? std::nullopt : std::optional<double>(saida.AsFloat()),
-                                         romaneio.IsNull() ? std::nullopt : std::optional<double>(romaneio.AsFloat()));
+    db::Session& s = r.Session();
+    const db::Value permite = s.scalar(
+        "SELECT /*PRG #1754*/ permite_relacionar_romaneio FROM korva_mat.categoria_nota_entrada"
+        " WHERE sequencial_categoria_entrada = :sequencial_categoria_entrada",
+        {{"sequencial_categoria_entrada", r.FieldByName("SEQUENCIAL_CATEGORIA_ENTRADA").AsFloat()}});
+    if (!permite.isNull() && permite.asInt() == 1) return true;
+    const bool lista = !romaneio.IsNull();
+    db::ResultSet achada;
+    if (lista) {
+        achada = s.query(
+            "SELECT /*PRG #1754*/ ne.nota_entrada FROM korva_mat.nota_entrada ne, korva_mat.nota_entrada_documentos d,"
+            " korva_mat.nota_saida n\n"
+            "WHERE d.sequencial_nota_entrada = ne.sequencial_nota_entrada AND d.nota_saida_relacionada = n.sequencial_nota_saida\n"
+            " AND n.sequencial_romaneio = :sequencial_romaneio AND NVL(n.situacao, ' ') NOT IN ('C', 'R')\n"
+            " AND n.sequencial_nota_saida NOT IN (SELECT NVL(x.nota_saida_relacionada, -1) FROM korva_mat.nota_entrada_documentos x"
+            " WHERE x.sequencial_nota_entrada = :sequencial_nota_entrada)\n"
+            "ORDER BY ne.nota_entrada",
+            {{"sequencial_romaneio", std::floor(romaneio.AsFloat())}, {"sequencial_nota_entrada", nota()}});
+    } else {
+        db::Value chave;
+        if (!saida.IsNull()) chave = db::Value(saida.AsFloat());
+        achada = s.query(
+            "SELECT /*PRG #1754*/ ne.nota_entrada FROM korva_mat.nota_entrada ne, korva_mat.nota_entrada_documentos d\n"
+            "WHERE d.sequencial_nota_entrada = ne.sequencial_nota_entrada AND d.nota_saida_relacionada = :nota_saida_relacionada\n"
+            "ORDER BY ne.nota_entrada",
+            {{"nota_saida_relacionada", chave}});
+    }
+    if (achada.empty()) return true;
+    const std::string numero = achada.rows[0][0].isNull() ? std::string() : apoio::textoNumero(achada.rows[0][0].asDouble());
+    if (lista)
+        informa("Operação não permitida: Uma ou mais Notas Saída do Romaneio " + apoio::textoNumero(std::floor(romaneio.AsFloat())) +
+                    " já está(ão) lançada(s) na Nota Entrada " + numero + " !",
+                ui::mtError);
+    else
+        informa("Operação não permitida: A Nota Saída Informada já está lançada na Nota Entrada " + numero + " !", ui::mtError);
+    return false;
 }
 
 // The row is stored with its kind, so that the related-documents page lists it.

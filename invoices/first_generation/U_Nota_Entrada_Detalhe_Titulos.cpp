@@ -25,6 +25,7 @@
 #include "shell/U_KORVA.h"
 #include "shell/U_KORVA_ClausulaIn.h"
 #include "shell/U_KORVA_Consultas.h"
+#include "shell/forms/RotulosCampos.h"
 
 namespace invoices {
 
@@ -127,6 +128,8 @@ void TF_Nota_Entrada_Detalhe::LigaEventosTitulos() {
     Q_Titulo_Pagar.BeforePost = [this](data::DataSet& ds) { Q_Titulo_PagarBeforePost(ds); };
 
     DBGrid2->Columns = titulos::Colunas();
+    DBTextValorTotal = textoDados(this, "DBTextValorTotal", GrTitulosPagar, &DS_Titulo_Pagar, "VALOR_TOTAL");
+    shell::forms::rotulaCampos(*this, {{DBTextValorTotal, "Valor Total"}});
     b_add_titulo->OnClick = [this](ui::Component* s) { b_add_vencimentoClick(s); };
     b_modifica_titulo->OnClick = [this](ui::Component* s) { b_modifica_vencimentoClick(s); };
     b_exclui_titulo->OnClick = [this](ui::Component* s) { b_exclui_vencimentoClick(s); };

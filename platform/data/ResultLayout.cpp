@@ -79,10 +79,13 @@ ResultLayout BuildLayout(std::string_view text, const std::vector<db::Column>& c
     } else {
       if (!exprRead) {
         // A column named inside an expression takes the declared type of the result column of
-        // that name, when the result carries one.
+        // that name, when the result carries one; else of a result column read straight from a table
+        // column of that name under an alias of its own ("O.PREVISAO_ENTREGA \"Previsão Entrega\"").
         fromExpr = TypesFromSelectList(text, n, [&columns](std::string_view name) {
           for (const db::Column& c : columns)
             if (!c.declaredType.empty() && EqualsNoCase(c.name, name)) return TypeFromDeclared(c.declaredType);
+          for (const db::Column& c : columns)
+            if (!c.declaredType.empty() && EqualsNoCase(c.origin, name)) return TypeFromDeclared(c.declaredType);
           return ColumnType{};
         });
         exprRead = true;

@@ -591,6 +591,48 @@ TEST(InvoicesPrimeiraGeracaoDocs, TheDirectInsertFormStoresAListedRowAndRefusesT
     t.confere();
 }
 
+// The direct-insert form reads its own statements: a loading list is checked by its own outgoing
+// invoices only (not those of the lists it is master of), a note is found without a loading list or a
+// series when none is typed, and refusing the invoice itself empties the form.
+TEST(InvoicesPrimeiraGeracaoDocs, TheDirectInsertFormChecksTheTypedLoadingListAloneAndFindsANoteWithoutOne) {
+    CenarioDocs t;
+    db::Session& s = t.s();
+    s.execute("INSERT INTO KORVA_VEN.ROMANEIO (SEQUENCIAL_ROMANEIO, CODIGO_EMPRESA) VALUES (8701, 1)");
+    s.execute("INSERT INTO KORVA_VEN.ROMANEIO (SEQUENCIAL_ROMANEIO, CODIGO_EMPRESA, SEQUENCIAL_ROMANEIO_MESTRE) VALUES (8702, 1, 8701)");
+    s.execute("INSERT INTO KORVA_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, NOTA_SAIDA, SITUACAO, SEQUENCIAL_ROMANEIO) VALUES"
+              " (8711, 87011, 'A', 8701), (8712, 87012, 'A', 8702)");
+    s.execute("INSERT INTO KORVA_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, NOTA_SAIDA, SITUACAO) VALUES (8713, 87013, 'A')");
+    // The note of the second list is on invoice 2 already.
+    s.execute("INSERT INTO KORVA_MAT.NOTA_ENTRADA_DOCUMENTOS (ID_NOTA_ENTRADA_DOCUMENTOS, SEQUENCIAL_NOTA_ENTRADA, NOTA_SAIDA_RELACIONADA, TIPO)"
+              " VALUES (8790, 2, 8712, 'S')");
+    const auto propria = s.query("SELECT TO_CHAR(N.NOTA_ENTRADA), N.SERIE, N.ESPECIE FROM KORVA_MAT.NOTA_ENTRADA N"
+                                 " WHERE N.SEQUENCIAL_NOTA_ENTRADA = 1").rows.at(0);
+    t.cabecalho([&](TF_Nota_Entrada_Detalhe& f) {
+        auto* d = dynamic_cast<invoices::TF_Nota_Entrada_Detalhe_Documentos*>(f.FindComponent("F_Nota_Entrada_Detalhe_Documentos"));
+        ASSERT_NE(d, nullptr);
+        t.c.agente.expectForm("TF_Nota_Entrada_Detalhe_Documentos", [&](ui::Form& dlg) {
+            ui::user::type(dlg, "edt_numero_nota_ne", propria[0].asString());
+            ui::user::type(dlg, "edt_serie_ne", propria[1].asString());
+            ui::user::type(dlg, "edt_especie_ne", propria[2].asString());
+            t.c.agente.expectMessage(ui::mtInformation,
+                                     "Operação não permitida! A Nota Fiscal que está sendo editada não pode ser relacionada a ela mesma!",
+                                     {mrOk}, mrOk);
+            ui::user::press(dlg, "B_Novo");
+            EXPECT_EQ(d->edt_numero_nota_ne->Text() + d->edt_serie_ne->Text() + d->edt_especie_ne->Text(), "") << "the form is emptied";
+            ui::user::tab(dlg, "ts_nota_saida");
+            ui::user::type(dlg, "edt_romaneio_ns", "8701");
+            ui::user::press(dlg, "B_Novo");
+            EXPECT_EQ(linhas(s, "NOTA_SAIDA_RELACIONADA = 8711"), 1);
+            ui::user::type(dlg, "edt_numero_nota_ns", "87013");
+            ui::user::press(dlg, "B_Grava");
+        });
+        d->ShowModal();
+    });
+    EXPECT_EQ(linhas(s), 2);
+    EXPECT_EQ(linhas(s, "NOTA_SAIDA_RELACIONADA = 8713"), 1);
+    t.confere();
+}
+
 TEST(InvoicesPrimeiraGeracaoDocs, ACardPaidReportForcesTheRefundRuleAndLocksTheChoice) {
     CenarioDocs t;
     Pesquisa5 pesquisa;

@@ -25,6 +25,7 @@
 #include "platform/ui/Actions.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DBControls.h"
+#include "platform/ui/DBText.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/PageControl.h"
 #include "platform/ui/StdControls.h"
@@ -1373,5 +1374,80 @@ TEST(InvoicesPrimeiraGeracaoTitulos, TheDistributionRowDialogCarriesItsCaptionAn
         });
         ui::user::press(f, "b_AdicionaCusto");
     });
+    k.limpo();
+}
+
+// What the clerk reads beside the two grids of the financial page: the titles' total, and the
+// invoice's value with what its rows distribute and what is left, as rows are added and deleted.
+TEST(InvoicesPrimeiraGeracaoTitulos, TheFinancialPageShowsTheTitlesTotalAndTheDistributionTotals) {
+    CenarioTitulosV1 k(1000);
+    k.s().execute("UPDATE KORVA.CONFIG_KORVA SET DATA_SISTEMA_CUSTO_NE = TO_DATE('2000-01-01', 'YYYY-MM-DD')");
+    k.s().execute("INSERT INTO KORVA_RH.FUNCIONARIO (USERNAME, PERMITE_EXCLUIR_DISTRIB_FIN, ALTERAR_DISTRIBUICAO) VALUES ('KORVA', 1, 1)");
+    k.titulo();
+    k.titulo({{"VALOR", 150}});
+    k.financeiro([&](TF_Nota_Entrada_Detalhe& f) {
+        // "caption: text" of each total the group shows, by the label that names it.
+        const auto totais = [&f](const char* grupo) {
+            std::vector<std::string> out;
+            auto* g = dynamic_cast<ui::Control*>(f.FindComponent(grupo));
+            if (!g) return out;
+            for (ui::Control* c : g->Controls())
+                if (auto* l = dynamic_cast<ui::Label*>(c); l && l->FocusControl && l->Visible())
+                    if (auto* t = dynamic_cast<ui::DBText*>(l->FocusControl); t && t->Visible())
+                        out.push_back(l->Caption() + ": " + t->Text());
+            return out;
+        };
+        EXPECT_EQ(totais("GrTitulosPagar"), (std::vector<std::string>{"Valor Total: 250,00"}));
+        EXPECT_EQ(totais("GrCusto"), (std::vector<std::string>{"Valor Nota: 1.000,00", "Distribuído: 0,00", "A Distribuir: 1.000,00"}));
+        k.c.agente.expectForm("TF_Nota_Entrada_Detalhe_Custo", [&](ui::Form& d) {
+            ui::user::type(d, "DBEdit4", "400");
+            ui::user::press(d, "B_Grava");
+        });
+        ui::user::press(f, "b_AdicionaCusto");
+        EXPECT_EQ(totais("GrCusto"), (std::vector<std::string>{"Valor Nota: 1.000,00", "Distribuído: 400,00", "A Distribuir: 600,00"}));
+        for (ui::Control* b : {f.b_add_titulo, f.b_modifica_titulo, f.b_exclui_titulo}) EXPECT_FALSE(b->Enabled()) << b->Name();
+        ui::user::pick(f, "DBGrid8", 1);
+        k.c.agente.expectMessage(ui::mtConfirmation, "Deseja excluir registro?", {ui::mrYes, ui::mrNo}, ui::mrYes);
+        ui::user::press(f, "b_ExcluiCusto");
+        EXPECT_EQ(totais("GrCusto"), (std::vector<std::string>{"Valor Nota: 1.000,00", "Distribuído: 0,00", "A Distribuir: 1.000,00"}));
+    });
+    EXPECT_EQ(k.conta("SELECT COUNT(*) FROM KORVA_MAT.NOTA_ENTRADA_CUSTO WHERE SEQUENCIAL_NOTA_ENTRADA = 1"), 0);
+    k.limpo();
+}
+
+// The order look-up's delay is a number of days, as the clerk reads it beside the delivery forecast.
+TEST(InvoicesPrimeiraGeracaoTitulos, TheOrderLookUpShowsTheDelayInDays) {
+    CenarioTitulosV1 k;
+    ordensDoFornecedor(k);
+    k.s().execute("UPDATE KORVA_MAT.ORDEM_COMPRA SET PREVISAO_ENTREGA = TRUNC(SYSDATE) - 8 WHERE NUMERO_ORDEM_COMPRA = 9701");
+    k.s().execute("UPDATE KORVA_MAT.ORDEM_COMPRA SET PREVISAO_ENTREGA = TRUNC(SYSDATE) + 5 WHERE NUMERO_ORDEM_COMPRA = 9702");
+    auto* busca = ui::createForm<shell::forms::TF_PesquisaGlobal>(nullptr);
+    shell::forms::F_PesquisaGlobal = busca;
+    std::map<std::string, std::string> atrasos;
+    k.financeiro([&](TF_Nota_Entrada_Detalhe& f) {
+        f.GERAR_ITEM_ENTRADA = 0;
+        k.c.agente.expectForm("TF_Nota_Entrada_Detalhe_Ordem", [&](ui::Form& d) {
+            k.c.agente.expectForm("TF_PesquisaGlobal", [&](ui::Form& p) {
+                auto* grade = dynamic_cast<ui::RowView*>(ui::user::find(p, "DBGrid1"));
+                ASSERT_NE(grade, nullptr);
+                const std::vector<std::string> colunas = grade->Headers();
+                const auto coluna = [&](const char* c) {
+                    return static_cast<size_t>(std::find(colunas.begin(), colunas.end(), c) - colunas.begin());
+                };
+                ASSERT_LT(coluna("Atraso"), colunas.size());
+                for (const auto& linha : grade->VisibleRows()) atrasos[linha.at(coluna("Documento"))] = linha.at(coluna("Atraso"));
+                ui::user::press(p, "B_Cancela");
+            });
+            ui::user::press(d, "b_pesquisa");
+            k.c.agente.expectMessage(ui::mtConfirmation, "Dados alterados. Deseja gravar o registro?",
+                                     {ui::mrYes, ui::mrNo, ui::mrCancel}, ui::mrNo);
+            ui::user::press(d, "B_Sair");
+        });
+        ui::user::tab(f, "TabSheetDados");
+        ui::user::press(f, "b_add_ordem");
+    });
+    EXPECT_EQ(atrasos, (std::map<std::string, std::string>{{"OC-1", "8"}, {"OC-2", "0"}, {"OC-3", "0"}}));
+    shell::forms::F_PesquisaGlobal = nullptr;
+    busca->Free();
     k.limpo();
 }

@@ -264,6 +264,22 @@ TEST_F(DataQueryFixture, ParamsBindAndSqlChangeCloses) {
   EXPECT_THROW(q.ParamByName("NAO_EXISTE"), data::DataError);
 }
 
+// A date column shown under a caption of its own still counts as a date inside the other columns'
+// expressions: two dates give days (a number), a date plus days a date.
+TEST_F(DataQueryFixture, ExpressionsOverADateShownUnderAnAliasTakeItsType) {
+  data::Query q("Q_Atraso");
+  q.SQL().Add("SELECT N.DATA_ENTRADA \"Entrada\", TRUNC(SYSDATE) - N.DATA_ENTRADA \"Atraso\","
+              " DECODE(SIGN(TRUNC(SYSDATE) - N.DATA_ENTRADA), 1, TRUNC(SYSDATE) - N.DATA_ENTRADA, 0) \"Dias\","
+              " N.DATA_ENTRADA + 30 \"Vence\" FROM KORVA_MAT.NOTA_ENTRADA N");
+  q.Open();
+  ASSERT_FALSE(q.IsEmpty());
+  EXPECT_STREQ(q.FieldByName("Entrada").ClassName(), "TDateTimeField");
+  EXPECT_STREQ(q.FieldByName("Atraso").ClassName(), "TFloatField");
+  EXPECT_STREQ(q.FieldByName("Dias").ClassName(), "TFloatField");
+  EXPECT_STREQ(q.FieldByName("Vence").ClassName(), "TDateTimeField");
+  EXPECT_DOUBLE_EQ(q.FieldByName("Vence").AsDateTime().serial, q.FieldByName("Entrada").AsDateTime().serial + 30);
+}
+
 TEST_F(DataQueryFixture, FieldClassesFromDeclaredTypesAndExpressions) {
   struct Case {
     const char* column;
