@@ -7,7 +7,10 @@
 
 namespace ui {
 
-using Keep = RowKeeper;
+// A grid reads its rows' cells in place: drawing it never moves its dataset.
+struct Keep : RowKeeper {
+    explicit Keep(data::DataSet& d) : RowKeeper(d, true) {}
+};
 
 DBGrid::DBGrid(Component* owner) : Control(owner) {
     TabStop = true;

@@ -29,7 +29,7 @@ std::vector<DBGrid::ShownRow> DBGrid::shownRows() const {
     }
     std::vector<std::vector<data::Variant>> keys;
     {
-        RowKeeper keep(*ds);
+        RowKeeper keep(*ds, true);
         for (int r = 1; r <= count; ++r) {
             keep.go(r);
             if (!Filter.Passes(*this, *ds)) continue;

@@ -1,7 +1,9 @@
 #pragma once
 // Keeps a dataset on its row, with its controls still, while a view reads other rows. A row being
 // edited or inserted stays where it is and unposted: the other rows are read in place (ReadRow), so
-// that drawing a view never posts a row nor runs its checks.
+// that drawing a view never posts a row nor runs its checks. A view that only reads cells (a grid)
+// reads every row in place, browsed or not: it never moves the dataset, so no scroll handler of the
+// screen runs while it is drawn (one that refilters another table would post that table's row).
 #include "platform/data/DataSet.h"
 
 namespace ui {
@@ -10,10 +12,10 @@ struct RowKeeper {
     data::DataSet& ds;
     int recNo;
     bool inPlace;
-    explicit RowKeeper(data::DataSet& d)
+    explicit RowKeeper(data::DataSet& d, bool alwaysInPlace = false)
         : ds(d),
           recNo(d.RecNo()),
-          inPlace(d.State() == data::DataSetState::Edit || d.State() == data::DataSetState::Insert) {
+          inPlace(alwaysInPlace || d.State() == data::DataSetState::Edit || d.State() == data::DataSetState::Insert) {
         // Read in place nothing moves, so the controls hear of nothing (and keep what is typed).
         if (!inPlace) ds.DisableControls();
     }

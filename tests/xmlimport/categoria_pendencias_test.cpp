@@ -83,6 +83,37 @@ TEST(XmlImportCategoriaPendencias, ARefusedParaCodeLeavesTheCellAsItWasAndAnAcce
     }
 }
 
+// A material the row cannot take is emptied by its own handler after the cell wrote it; the cell's
+// text goes with it, so the clerk's next cell is typed at once and the material is not asked again.
+TEST(XmlImportCategoriaPendencias, ARefusedMaterialLeavesItsCellEmptyAndTheNextCellIsTypedAtOnce) {
+    for (Perfil p : kPerfis) {
+        SCOPED_TRACE(DadosPerfil(p).sigla);
+        CenarioCategoria c;
+        auto f = c.tela(p, nfeComItens({ItemTeste{}}));
+        c.categoria(*f, "3");
+        ui::DBGrid& grade = *f->cxGrid1;
+        const bool levanta = p == Perfil::V3N;
+        const std::string texto = std::string(p == Perfil::V2N ? " - " : "") + "Material não existe ou está bloqueado!";
+        if (!levanta) c.agente.expectMessage(ui::mtInformation, texto, {ui::mrOk}, ui::mrOk, "Material");
+        try {
+            grade.EditCell(1, coluna(grade, "ProdutoPara"), "999");
+            EXPECT_FALSE(levanta) << "no refusal";
+        } catch (const std::exception& e) {
+            EXPECT_TRUE(levanta);
+            EXPECT_EQ(e.what(), texto);
+        }
+        EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
+        EXPECT_FALSE(grade.IsEditing()) << "the refused text does not stay in the cell";
+        EXPECT_EQ(grade.CellText(1, coluna(grade, "ProdutoPara")), "");
+
+        // No second box and no second refusal: the CFOP goes in.
+        EXPECT_TRUE(grade.EditCell(1, coluna(grade, "CfopPara"), "2102"));
+        EXPECT_EQ(c.campo(*f, "CfopPara").AsString(), "2102");
+        EXPECT_EQ(c.campo(*f, "ProdutoPara").AsString(), "");
+        EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
+    }
+}
+
 TEST(XmlImportCategoriaPendencias, EveryProfileRefusesToSaveAnInvoiceWithoutItemsAndStoresNothing) {
     for (Perfil p : kPerfis) {
         SCOPED_TRACE(DadosPerfil(p).sigla);

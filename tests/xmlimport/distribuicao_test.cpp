@@ -5,6 +5,7 @@
 
 #include "CenarioPedidos.h"
 #include "platform/ui/Actions.h"
+#include "platform/ui/ConsoleGrid.h"
 #include "platform/ui/Dialogs.h"
 #include "xmlimport/distribution/Distribuicao.h"
 
@@ -156,6 +157,34 @@ TEST(XmlImportDistribuicao, AShareWithAnAccountNeedsAValue) {
         d.FieldByName("Valor").SetAsFloat(12.5);
         d.Post();
         EXPECT_EQ(d.FieldByName("Valor").AsFloat(), 12.5);
+    }
+}
+
+// The clerk types a share's account and the screen is drawn (the console prints the item grid after
+// each command): drawing reads the other item rows without moving to them, so the share being typed is
+// not posted half done (no "É necessário informar o Valor!" before its value is typed) and the host
+// does not fall over a box raised while a view is drawn.
+TEST(XmlImportDistribuicao, DrawingTheItemGridLeavesAShareBeingTypedAlone) {
+    for (Perfil p : {Perfil::V2, Perfil::V2N, Perfil::V3, Perfil::V3N}) {
+        SCOPED_TRACE(DadosPerfil(p).sigla);
+        CenarioPedidos c;
+        c.conta(4010, "MATERIAL DE USO");
+        auto f = c.tela(p);
+        CenarioPedidos::linha(*f, "10", 1, 100);
+        CenarioPedidos::linha(*f, "20", 1, 50);
+        f->RxMemoryData->SetRecNo(1);
+        f->BIncluirDistribuicao->Click();
+        ui::DBGrid& partes = *f->cxGridDBDistribuicaoFinanceira;
+        ASSERT_TRUE(partes.EditCell(1, coluna(partes, "CodigoContaContabil"), "4010"));
+        const std::vector<std::string> linhas = ui::console::gridLines(*f->cxGrid1, 0, 0);
+        EXPECT_EQ(linhas.size(), 6u) << testing::PrintToString(linhas);
+        EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
+        data::MemTable& d = *f->RxMDistribuicaoCusto;
+        EXPECT_NE(d.State(), data::DataSetState::Browse) << "the share is still being typed";
+        EXPECT_EQ(f->RxMemoryData->RecNo(), 1);
+        ASSERT_TRUE(partes.EditCell(1, coluna(partes, "Valor"), "100"));
+        d.CheckBrowseMode();
+        EXPECT_EQ(CenarioPedidos::partes(*f), (std::vector<Parte>{{"10", 4010, "", 100}}));
     }
 }
 

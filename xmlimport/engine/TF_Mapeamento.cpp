@@ -101,15 +101,22 @@ void TF_Mapeamento::criaTabelas() {
                                          c.calculado ? data::FieldKind::Calculated : data::FieldKind::Data);
             if (!c.calculado) t->AddFieldDef(c.nome, c.tipo, c.tamanho);
             f.DisplayFormat = c.formato;
+            // The item grid's checks wait for the end of the load.
+            const bool itens = std::string(def.nome) == "RxMemoryData";
             for (const EventoNomeado& e : c.eventos) {
                 const std::string nome = e.tratador;
                 if (std::string(e.evento) == "OnChange") {
-                    f.OnChange = [this, nome, lembrado = GanchoLembrado()](data::Field& campo) mutable {
-                        Dispara(nome, lembrado, &campo, &campo.GetDataSet());
+                    // A change handler that refuses the value (the material's) has already put the field
+                    // back: the cell's editor goes too, or every later cell would first retry the text.
+                    f.OnChange = [this, nome, itens, lembrado = GanchoLembrado()](data::Field& campo) mutable {
+                        try {
+                            Dispara(nome, lembrado, &campo, &campo.GetDataSet());
+                        } catch (...) {
+                            if (itens) largaTextoRecusado(campo);
+                            throw;
+                        }
                     };
                 } else {
-                    // The item grid's checks wait for the end of the load.
-                    const bool itens = std::string(def.nome) == "RxMemoryData";
                     f.OnValidate = [this, nome, itens, lembrado = GanchoLembrado()](data::Field& campo) mutable {
                         if (itens && !Confere) return;
                         try {
