@@ -25,6 +25,19 @@ void sheetsIn(Control& c, std::vector<TabSheet*>& out) {
 int refreshing = 0;
 bool refreshAgain = false;
 
+// The focused control inside `page` (a page turned away from code) leaves it for the page: its exit
+// runs; false when the exit kept the focus. An exit under way, or a hidden form, runs no other.
+bool focusLeaves(Form& f, TabSheet* page) {
+    Control* had = f.ActiveControl();
+    if (!had || had == page || f.Leaving(had) || !f.Visible() || !page->CanFocus()) return true;
+    bool inside = false;
+    for (Control* p = had; p; p = p->Parent())
+        if (p == page) inside = true;
+    if (!inside) return true;
+    f.SetActiveControl(page);
+    return f.ActiveControl() == page;
+}
+
 }  // namespace
 
 void refreshShowing(Control& root) {
@@ -107,7 +120,13 @@ void PageControl::SetActivePage(TabSheet* page) {
         active_ = page;
         return;
     }
-    if (Form* f = ParentForm(); f && old) f->focusLost(old);
+    if (Form* f = ParentForm(); f && old) {
+        // The focus inside the page turned away leaves it first, as the host's page control moves it
+        // to that page before hiding it: the focused control's exit runs, and an exit that refuses (it
+        // raises, or keeps the focus) keeps the page.
+        if (!focusLeaves(*f, old)) return;
+        f->focusLost(old);
+    }
     active_ = page;
     refreshShowing(*this);
 }
@@ -125,6 +144,12 @@ void PageControl::SetActivePageIndex(int i) {
 
 void PageControl::SelectTab(TabSheet* page) {
     if (!page || !page->TabVisible || !page->Enabled()) throw Error("aba indisponível em " + Name());
+    // The click on the tab takes the focus to the page control before the page changes: the exit of
+    // the focused control runs first, and one that refuses keeps the person on it and the page as is.
+    if (Form* f = ParentForm(); f && f->Visible() && f->ActiveControl() != this && CanFocus()) {
+        f->SetActiveControl(this);
+        if (f->ActiveControl() != this) return;
+    }
     bool allow = true;
     if (OnChanging) OnChanging(this, allow);
     if (!allow) return;

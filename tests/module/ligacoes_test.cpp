@@ -59,6 +59,7 @@ public:
     }
 
     int message(const ui::MessageRequest& r) override {
+        ditos_.push_back(r.text);
         // What a person who pressed the button for it confirms: an order added to an invoice with items.
         static const std::set<std::string> confirma = {"Atencão! Existem itens lançados na Nota de Entrada. Confirmar a Operação ?"};
         if (confirma.count(r.text) && std::find(r.buttons.begin(), r.buttons.end(), ui::mrYes) != r.buttons.end()) return ui::mrYes;
@@ -102,6 +103,7 @@ public:
 
     std::vector<Unwired> achados;
     std::set<std::string> telas;
+    int cfopsCorrigidos = 0;  // the operation codes the clerk typed again when a tab click was refused
 
 private:
     void anota(const Unwired& u) {
@@ -140,17 +142,45 @@ private:
                 if (auto* t = dynamic_cast<ui::TabSheet*>(c); t && t->TabVisible && !t->Name().empty()) abas.push_back(t->Name());
             for (const std::string& aba : abas) {
                 if (!form.Visible()) break;
-                try {
-                    ui::user::tab(form, aba);
-                } catch (const std::exception&) {
-                    continue;
-                }
+                if (!clicaAba(form, aba)) continue;
                 pressionaVisiveis(form);
             }
         }
         vez_ = 2;
         if (form.Visible()) pressionaVisiveis(form);
         vez_ = antes;
+    }
+
+    // A tab clicked as a person clicks it; false when it is out of reach or the page stays. The exit
+    // the click runs may refuse what the focused edit holds: told that an operation code does not fit
+    // the states of company and party, the clerk types the one of the invoice's kind and clicks again.
+    bool clicaAba(ui::Form& form, const std::string& aba) {
+        // What a clerk types for each refusal of an operation code by the states.
+        static const std::map<std::string, std::string> cfopQueCabe = {
+            {"Não pode utilizar esta CFOP, pois não é Fora do Estado!", "2102"},
+            {"Não pode utilizar esta CFOP, pois não é de Dentro do Estado!", "1102"},
+            {"Não pode utilizar esta CFOP, pois não é Exportação/Importação !", "3102"}};
+        for (int vez = 0; vez < 2; ++vez) {
+            const size_t ditosAntes = ditos_.size();
+            try {
+                ui::user::tab(form, aba);
+            } catch (const std::exception&) {
+                return false;
+            }
+            if (!form.Visible()) return false;
+            auto* pagina = dynamic_cast<ui::TabSheet*>(form.FindComponent(aba));
+            if (!pagina || pagina->PageControl_()->ActivePage() == pagina) return true;
+            if (vez == 1 || ditos_.size() == ditosAntes || !form.ActiveControl()) return false;
+            const auto cabe = cfopQueCabe.find(ditos_.back());
+            if (cabe == cfopQueCabe.end()) return false;
+            ++cfopsCorrigidos;
+            try {
+                ui::user::type(form, form.ActiveControl()->Name(), cabe->second);
+            } catch (const std::exception&) {
+                return false;
+            }
+        }
+        return false;
     }
 
     // The first row of each grid picked, so that what acts on a row has one.
@@ -217,6 +247,7 @@ private:
         }
     }
 
+    std::vector<std::string> ditos_;  // the messages told, in order
     ui::UserAgent* anterior_;
     ui::wiring::Observer observador_;
     int profundidade_ = 0;
@@ -272,7 +303,8 @@ TEST(ModuleLigacoes, EveryScreenOfTheComposedModuleHasWhatItNamesAttached) {
     agente.novaAbertura();
     std::string telas;
     for (const std::string& t : agente.vistas) telas += " " + t;
-    std::printf("telas vistas:%s\nligações ausentes já em conserto:\n%s", telas.c_str(), sabidos.c_str());
+    std::printf("telas vistas:%s\ncódigos de operação digitados de novo: %d\nligações ausentes já em conserto:\n%s", telas.c_str(),
+                agente.cfopsCorrigidos, sabidos.c_str());
     // The screens a person reaches from the lists: a walk that no longer comes to one of them looks over less.
     for (const char* t : {"TF_Nota_Entrada_Detalhe_Novo", "TF_Nota_Entrada_Detalhe_Item_Novo", "TF_Nota_Entrada_Detalhe",
                           "TF_Nota_Entrada_Detalhe_Item", "TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo", "TF_eDoc",

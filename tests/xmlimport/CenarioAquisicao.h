@@ -14,6 +14,8 @@
 #include "invoices/ServicosVizinhos.h"
 #include "platform/sys/HostNames.h"
 #include "platform/sys/Log.h"
+#include "platform/ui/Actions.h"
+#include "platform/ui/ScriptedAgent.h"
 #include "tests/support/LoopbackServer.h"
 #include "xmlimport/acquisition/Registro.h"
 #include "xmlimport/acquisition/TF_DadosXml.h"
@@ -83,23 +85,37 @@ struct CenarioAquisicao : Cenario {
     void responde(const std::string& corpo, int status = 200) {
         servidor.reply("GET", "/ManagerAPIWeb/nfe/xml", {status, corpo});
     }
-    // A dialog of the test's context, ImportaXML run for company 1 (shown and closed at once).
+    // A dialog of the test's context, ImportaXML run for company 1, left on the screen as the clerk has
+    // it while typing (its modal opening is closed at once, and the dialog shown again: closing it is
+    // the way to open it anew).
     ui::Freed<TF_DadosXml> dialogo(GeracaoDialogo g) {
         ui::Freed<TF_DadosXml> d(ui::createForm<TF_DadosXml>(nullptr, g, ctx));
         agente.expectForm(d->ClassName(), [](ui::Form& f) { f.Close(); });
         d->ImportaXML(nullptr, data::Variant(1));
+        d->Show();
         return d;
     }
-    // Runs the import; the text of what it raised ("" when it ended normally, "Abort" when silently).
+    // "Importar" pressed on the dialog as the clerk presses it, and what came of it: the text of the
+    // error the application's box took, "" when the mapping screen showed (the import's normal end),
+    // "Abort" when it stopped short of the screen with no error for the application (each refusal tells
+    // its own box first).
     std::string importa(TF_DadosXml& d) {
-        try {
-            d.B_ImportaClick(d.B_Importa);
-        } catch (const ui::EAbort&) {
-            return "Abort";
-        } catch (const std::exception& e) {
-            return e.what();
+        const size_t errosAntes = erros.size();
+        const size_t telasAntes = telasMostradas();
+        ui::user::press(d, "B_Importa");
+        if (erros.size() > errosAntes) {
+            const std::string erro = erros.back();
+            erros.resize(errosAntes);
+            return erro;
         }
-        return "";
+        return telasMostradas() > telasAntes ? "" : "Abort";
+    }
+    // The mapping screens the agent has seen come up.
+    size_t telasMostradas() const {
+        size_t n = 0;
+        for (const ui::ShownDialog& v : agente.shown())
+            if (v.what == "tela" && v.text.rfind("TF_Nota_Entrada_DE_PARA_Produtos", 0) == 0) ++n;
+        return n;
     }
     // Expects the mapping screen of that class to show; records which showed.
     void esperaTela(const std::string& classe) {

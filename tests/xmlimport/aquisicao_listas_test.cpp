@@ -67,7 +67,7 @@ TEST(XmlImportAquisicaoListas, TheFirstGenerationListOpensTheDialogForItsCompany
     const int atual = f->Combo_Empresa->ItemIndex();
     f->Combo_Empresa->Select(todas);
     c.agente.expectMessage(ui::mtInformation, "Empresa não foi selecionada.", {ui::mrOk}, ui::mrOk, "Informação");
-    f->btnImportaXML->Click();
+    ui::user::press(*f, "btnImportaXML");
     f->Combo_Empresa->Select(atual);
 
     c.s().execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET SITUACAO = 'C' WHERE SEQUENCIAL_NOTA_ENTRADA = 1");
@@ -77,7 +77,7 @@ TEST(XmlImportAquisicaoListas, TheFirstGenerationListOpensTheDialogForItsCompany
         EXPECT_EQ(d.Caption(), "Dados XML");
         d.Close();
     });
-    f->btnImportaXML->Click();
+    ui::user::press(*f, "btnImportaXML");
     EXPECT_EQ(empresa.AsInteger(), database::kDemoCompany);
     ASSERT_TRUE(f->Q_Nota_Entrada.Locate("SEQUENCIAL_NOTA_ENTRADA", data::Variant(1)));
     EXPECT_EQ(f->Q_Nota_Entrada.FieldByName("SITUACAO").AsString(), "C") << "reopened after the import";

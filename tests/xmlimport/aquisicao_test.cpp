@@ -55,7 +55,7 @@ TEST(XmlImportAquisicao, TheServerSeesTheKeyTheHeadersAndTheCredentialsAndThePas
     auto d = c.dialogo(GeracaoDialogo::Novo);
     EXPECT_EQ(d->Caption(), "Dados XML");
     EXPECT_EQ(d->ServerURL, "http://127.0.0.1:" + std::to_string(c.servidor.port()));
-    d->edt_ChaveAcesso->SetText(kChave);
+    ui::user::type(*d, "edt_ChaveAcesso", kChave);
     double fornecedor = 0;
     std::string chaveTela, especie;
     c.agente.expectForm("TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo", [&](ui::Form& f) {
@@ -86,6 +86,7 @@ TEST(XmlImportAquisicao, TheServerSeesTheKeyTheHeadersAndTheCredentialsAndThePas
     for (const std::string& linha : c.log) EXPECT_EQ(linha.find(kSenha), std::string::npos) << linha;
 
     // The host as stored: its own scheme is kept (lower case only), any other gets "http://".
+    d->Close();
     for (auto [host, url] : {std::pair{"srv", "http://srv:8080"}, {"http://127.0.0.1", "http://127.0.0.1:8080"},
                              {"HTTP://srv", "http://HTTP://srv:8080"}, {" https://srv", " https://srv:8080"}}) {
         c.s().execute("UPDATE KORVA_NFE.PARAMETROS SET XML_HOST = :H, XML_PORTA = 8080 WHERE CODIGO_EMPRESA = 1",
@@ -115,7 +116,7 @@ TEST(XmlImportAquisicao, ServerErrorRepliesRaiseTheirMessageInsideTheImportBox) 
         c.parametros(k.delimitador);
         c.responde(k.resposta);
         auto d = c.dialogo(GeracaoDialogo::PrimeiraGeracao);
-        d->edt_ChaveAcesso->SetText(kChave);
+        ui::user::type(*d, "edt_ChaveAcesso", kChave);
         if (k.ajuda) c.agente.expectMessage(ui::mtWarning, k.raised, {ui::mrOk}, ui::mrOk);
         c.agente.expectMessage(ui::mtError, k.raised, {ui::mrOk}, ui::mrOk, "Erro ao importar XML");
         EXPECT_EQ(c.importa(*d), k.raised) << k.resposta;
@@ -149,11 +150,11 @@ TEST(XmlImportAquisicao, EachLayoutOpensTheScreenOfItsGeneration) {
             const bool primeira = g == GeracaoDialogo::PrimeiraGeracao;
             auto d = c.dialogo(g);
             if (k.cteDoc) {
-                d->RGPTIPO->SetItemIndex(1);
-                d->edt_ChaveAcesso->SetText(c.arquivo("cte.xml", k.texto));
+                ui::user::type(*d, "RGPTIPO", "CTe");
+                ui::user::type(*d, "edt_ChaveAcesso", c.arquivo("cte.xml", k.texto));
             } else {
                 c.responde(k.texto);
-                d->edt_ChaveAcesso->SetText(kChave);
+                ui::user::type(*d, "edt_ChaveAcesso", kChave);
             }
             const std::string esperada = primeira ? k.primeira : k.novo;
             if (primeira)
@@ -179,7 +180,7 @@ TEST(XmlImportAquisicao, EachLayoutOpensTheScreenOfItsGeneration) {
     CenarioAquisicao c;
     c.responde(nfe("1.10"));
     auto d = c.dialogo(GeracaoDialogo::Novo);
-    d->edt_ChaveAcesso->SetText(kChave);
+    ui::user::type(*d, "edt_ChaveAcesso", kChave);
     c.agente.expectMessage(ui::mtWarning,
                            "Versão de XML não suportada! Apenas permitida versão 2.00, 3.10 e 4.00 do layout da NFe!",
                            {ui::mrOk}, ui::mrOk);
@@ -219,7 +220,7 @@ TEST(XmlImportAquisicao, ABookedKeyAForeignRecipientOrAnUnknownSupplierFreesTheS
                                               {"CHAVE_ACESSO_NFE", kChave}});
             c.responde(k.documento);
             auto d = c.dialogo(g);
-            d->edt_ChaveAcesso->SetText(kChave);
+            ui::user::type(*d, "edt_ChaveAcesso", kChave);
             c.agente.expectMessage(k.tipo, k.texto, {ui::mrOk}, ui::mrOk, k.caption);
             EXPECT_EQ(c.importa(*d), "Abort") << k.nome;
             EXPECT_EQ(CenarioAquisicao::telasDoDialogo(*d), 0) << k.nome;
@@ -231,7 +232,7 @@ TEST(XmlImportAquisicao, ABookedKeyAForeignRecipientOrAnUnknownSupplierFreesTheS
     CenarioAquisicao c;
     c.responde(nfe("4.00", kCnpjFornecedor, "99888777000166"));
     auto d = c.dialogo(GeracaoDialogo::Novo);
-    d->edt_ChaveAcesso->SetText(kChave);
+    ui::user::type(*d, "edt_ChaveAcesso", kChave);
     c.esperaTela("TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo");
     EXPECT_EQ(c.importa(*d), "");
     EXPECT_EQ(c.telas.size(), 1u);
@@ -240,9 +241,9 @@ TEST(XmlImportAquisicao, ABookedKeyAForeignRecipientOrAnUnknownSupplierFreesTheS
 TEST(XmlImportAquisicao, TheFirstGenerationRefusesACTeWhoseFreightAnotherCompanyPays) {
     CenarioAquisicao c;
     auto d = c.dialogo(GeracaoDialogo::PrimeiraGeracao);
-    d->RGPTIPO->SetItemIndex(1);
+    ui::user::type(*d, "RGPTIPO", "CTe");
     const std::string arquivo = c.arquivo("cte.xml", cte("3.00", "99888777000166"));
-    d->edt_ChaveAcesso->SetText(arquivo.substr(0, arquivo.size() - 4));
+    ui::user::type(*d, "edt_ChaveAcesso", arquivo.substr(0, arquivo.size() - 4));
     c.agente.expectMessage(ui::mtError,
                            "CNPJ do Tomador (99.888.777/0001-66) não confere com a Empresa selecionada (11.222.333/0001-81)",
                            {ui::mrOk}, ui::mrOk, "Erro");
@@ -253,8 +254,8 @@ TEST(XmlImportAquisicao, TheFirstGenerationRefusesACTeWhoseFreightAnotherCompany
 
     // The current dialog does not look at the payer.
     auto n = c.dialogo(GeracaoDialogo::Novo);
-    n->RGPTIPO->SetItemIndex(1);
-    n->edt_ChaveAcesso->SetText((c.pasta.path() / "cte.xml").string());
+    ui::user::type(*n, "RGPTIPO", "CTe");
+    ui::user::type(*n, "edt_ChaveAcesso", (c.pasta.path() / "cte.xml").string());
     c.esperaTela("TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo");
     EXPECT_EQ(c.importa(*n), "");
     EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.pending());
@@ -283,11 +284,14 @@ TEST(XmlImportAquisicao, TheInputsAreCheckedBeforeAnythingIsRead) {
         {1, 0, pasta + "/falta", "", "", "Arquivo Inexistente !", ui::mtError},
     };
     for (const Caso& k : casos) {
-        d->RGPTIPO->SetItemIndex(k.tipo);
-        d->RGTipoImportacao->SetItemIndex(k.fonte);
-        d->edt_ChaveAcesso->SetText(k.caminho);
-        d->edtCaminhoBackup->SetText(k.backup);
-        d->edtChaveAcesso->SetText(k.chave);
+        // What the clerk changes of the last attempt: the kind, the source, then the texts it shows.
+        if (d->RGPTIPO->ItemIndex() != k.tipo) ui::user::type(*d, "RGPTIPO", k.tipo ? "CTe" : "NFe");
+        if (d->RGTipoImportacao->ItemIndex() != k.fonte) ui::user::type(*d, "RGTipoImportacao", k.fonte ? "Pasta" : "Arquivo");
+        ui::user::type(*d, "edt_ChaveAcesso", k.caminho);
+        if (d->edtCaminhoBackup->Visible()) {
+            ui::user::type(*d, "edtCaminhoBackup", k.backup);
+            ui::user::type(*d, "edtChaveAcesso", k.chave);
+        }
         c.agente.expectMessage(k.tipoCaixa, k.mensagem, {ui::mrOk}, ui::mrOk);
         EXPECT_EQ(c.importa(*d), "Abort") << k.mensagem;
     }
@@ -296,8 +300,8 @@ TEST(XmlImportAquisicao, TheInputsAreCheckedBeforeAnythingIsRead) {
 
     // A typed key is one query value, whatever it holds.
     c.responde(nfe("4.00"));
-    d->RGPTIPO->SetItemIndex(0);
-    d->edt_ChaveAcesso->SetText("5124 0344&grupo=X");
+    ui::user::type(*d, "RGPTIPO", "NFe");
+    ui::user::type(*d, "edt_ChaveAcesso", "5124 0344&grupo=X");
     c.agente.expectMessage(ui::mtInformation, "Fornecedor não cadastrado", {ui::mrOk}, ui::mrOk);
     c.s().execute("DELETE FROM KORVA_MAT.FORNECEDOR");
     EXPECT_EQ(c.importa(*d), "Abort");
@@ -317,8 +321,8 @@ TEST(XmlImportAquisicao, AFolderCTeIsMovedAfterTheSaveAndThePathsOutliveTheDialo
     {
         auto d = c.dialogo(GeracaoDialogo::Novo);
         d->Show();
-        d->RGPTIPO->SetItemIndex(1);
-        d->RGTipoImportacao->SetItemIndex(1);
+        ui::user::type(*d, "RGPTIPO", "CTe");
+        ui::user::type(*d, "RGTipoImportacao", "Pasta");
         EXPECT_TRUE(d->edtCaminhoBackup->Visible());
         EXPECT_EQ(d->lblComando->Caption(), "Caminho");
         // Leaving the edits stores the two paths.
@@ -326,7 +330,7 @@ TEST(XmlImportAquisicao, AFolderCTeIsMovedAfterTheSaveAndThePathsOutliveTheDialo
             ui::user::type(*d, edit, texto);
             ui::user::key(*d, "Tab");
         }
-        d->edtChaveAcesso->SetText(chave);
+        ui::user::type(*d, "edtChaveAcesso", chave);
         // The last match (by name) is imported; the screen's save moves it.
         c.agente.expectForm("TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo", [&](ui::Form& f) {
             c.ctx.MoveXml();
@@ -341,22 +345,22 @@ TEST(XmlImportAquisicao, AFolderCTeIsMovedAfterTheSaveAndThePathsOutliveTheDialo
         EXPECT_EQ(texto, cte("3.00"));
         // Nothing to move once the file is gone; an NF-e never moves anything.
         d->moverXML();
-        d->RGPTIPO->SetItemIndex(0);
+        ui::user::type(*d, "RGPTIPO", "NFe");
         d->moverXML();
     }
     // A new dialog finds both paths again.
     auto d = c.dialogo(GeracaoDialogo::PrimeiraGeracao);
     d->Show();
     EXPECT_EQ(d->carregarRegistro("caminho"), origem);
-    d->RGPTIPO->SetItemIndex(1);
-    d->RGTipoImportacao->SetItemIndex(1);
+    ui::user::type(*d, "RGPTIPO", "CTe");
+    ui::user::type(*d, "RGTipoImportacao", "Pasta");
     EXPECT_EQ(d->edt_ChaveAcesso->Text(), origem);
     EXPECT_EQ(d->edtCaminhoBackup->Text(), backup);
     EXPECT_EQ(d->carregarRegistro("nada"), "");
     // The folder buttons browse through the user agent and store the choice.
     const std::string outra = (c.pasta.path() / "outra").string();
     c.agente.expectFile(ui::FileDialogKind::Folder, outra);
-    d->btnImportacaoPasta->Click();
+    ui::user::press(*d, "btnImportacaoPasta");
     EXPECT_EQ(d->edt_ChaveAcesso->Text(), outra);
     EXPECT_EQ(d->carregarRegistro("caminho"), outra);
     c.agente.expectFile(ui::FileDialogKind::Folder, std::nullopt);
@@ -364,7 +368,7 @@ TEST(XmlImportAquisicao, AFolderCTeIsMovedAfterTheSaveAndThePathsOutliveTheDialo
     ui::user::key(*d, "F3");
     EXPECT_EQ(d->edtCaminhoBackup->Text(), backup) << "cancelled";
     // Back to one file: the folder controls go, the file button comes.
-    d->RGTipoImportacao->SetItemIndex(0);
+    ui::user::type(*d, "RGTipoImportacao", "Arquivo");
     EXPECT_FALSE(d->edtCaminhoBackup->Visible());
     EXPECT_TRUE(d->b_arquivo->Visible());
     EXPECT_EQ(d->edt_ChaveAcesso->Text(), "");
@@ -379,19 +383,16 @@ TEST(XmlImportAquisicao, AFolderCTeIsMovedAfterTheSaveAndThePathsOutliveTheDialo
 TEST(XmlImportAquisicao, DeveloperModeReadsTheNFeFromTheNamedFile) {
     CenarioAquisicao c;
     auto d = c.dialogo(GeracaoDialogo::Novo);
-    int m = 77;
-    d->FormKeyDown(d.get(), m, ui::ssCtrl | ui::ssShift);
+    ui::user::key(*d, "Ctrl+Shift+M");
     EXPECT_EQ(d->Caption(), "Dados XML - Modo Desenvolvedor Ativado");
-    m = 77;
-    d->FormKeyDown(d.get(), m, ui::ssCtrl | ui::ssShift | ui::ssAlt);
+    ui::user::key(*d, "Ctrl+Shift+Alt+M");
     EXPECT_TRUE(d->vAtivaModoDesenvolvedor) << "only exactly Ctrl+Shift";
     const std::string arquivo = c.arquivo("nota.xml", nfe("4.00"));
-    d->edt_ChaveAcesso->SetText(arquivo.substr(0, arquivo.size() - 4));
+    ui::user::type(*d, "edt_ChaveAcesso", arquivo.substr(0, arquivo.size() - 4));
     c.esperaTela("TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo");
     EXPECT_EQ(c.importa(*d), "");
     EXPECT_EQ(c.servidor.requestCount(), 0u) << "the server is not asked";
-    m = 77;
-    d->FormKeyDown(d.get(), m, ui::ssCtrl | ui::ssShift);
+    ui::user::key(*d, "Ctrl+Shift+M");
     EXPECT_EQ(d->Caption(), "Dados XML");
     EXPECT_FALSE(d->vAtivaModoDesenvolvedor);
     EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.pending());
@@ -445,7 +446,7 @@ TEST(XmlImportAquisicao, ATextInTheWorkstationsCodePageReachesTheCurrentScreensA
         CenarioAquisicao c;
         c.responde(texto);
         auto d = c.dialogo(g);
-        d->edt_ChaveAcesso->SetText(kChave);
+        ui::user::type(*d, "edt_ChaveAcesso", kChave);
         if (g == GeracaoDialogo::Novo) {
             std::string documento;
             c.agente.expectForm("TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo", [&](ui::Form& f) {
@@ -473,9 +474,9 @@ TEST(XmlImportAquisicao, ATextInTheWorkstationsCodePageReachesTheCurrentScreensA
 TEST(XmlImportAquisicao, AnUnreadableCTeFileAndAnUnverifiedServerAreReportedInTheirBoxes) {
     CenarioAquisicao c;
     auto d = c.dialogo(GeracaoDialogo::Novo);
-    d->RGPTIPO->SetItemIndex(1);
+    ui::user::type(*d, "RGPTIPO", "CTe");
     const std::string quebrado = "<cteProc versao=\"3.00\"><CTe>";
-    d->edt_ChaveAcesso->SetText(c.arquivo("quebrado.xml", quebrado));
+    ui::user::type(*d, "edt_ChaveAcesso", c.arquivo("quebrado.xml", quebrado));
     const std::string erro = erroDe([&] {
         xml::bind::BoundDocument doc;
         doc.setXml(quebrado);
@@ -490,10 +491,12 @@ TEST(XmlImportAquisicao, AnUnreadableCTeFileAndAnUnverifiedServerAreReportedInTh
     tls.reply("GET", "/ManagerAPIWeb/nfe/xml", {200, nfe("4.00")});
     c.s().execute("UPDATE KORVA_NFE.PARAMETROS SET XML_HOST = 'https://127.0.0.1', XML_PORTA = :P WHERE CODIGO_EMPRESA = 1",
                   {{"P", tls.port()}});
+    d->Close();
     c.agente.expectForm("TF_Dados_XML_Novo", [](ui::Form& f) { f.Close(); });
     d->ImportaXML(nullptr, data::Variant(1));
-    d->RGPTIPO->SetItemIndex(0);
-    d->edt_ChaveAcesso->SetText(kChave);
+    d->Show();
+    ui::user::type(*d, "RGPTIPO", "NFe");
+    ui::user::type(*d, "edt_ChaveAcesso", kChave);
     const std::string recusa = erroDe([&] { d->IdHTTP1.get(tls.url() + "/ManagerAPIWeb/nfe/xml?ChaveNota=" + kChave +
                                                           "&encode=true&grupo=G1&cnpj=" + kCnpjEmpresa); });
     ASSERT_FALSE(recusa.empty());

@@ -185,14 +185,14 @@ TEST(ItensCst, Cst090OnATransferCategoryOpensRateAndBaseWithoutTheCheck) {
     c.s().execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET NOTA_TRANSFERENCIA_ICMS = 0");
     f.Consulta("Q_Categoria").Close();
     ui::user::type(f, "DBEdit20", "091");
-    // The IPI tab clicked while the code is in edit: the code's exit runs with that tab shown.
-    f.PageControl2->SetActivePage(f.TS_IPI);
     // Told once, by the exit's own check (the release box the change takes back stays silent).
     c.agente.expectMessage(ui::mtError, "Código Situação Tributária de ICMS não cadastrado. Por Favor verifique!", {mrOk},
                            mrOk);
-    ui::application().Dispatch(f.DBEdit20, [&f] { f.DBEdit20->DoExit(); });
+    // The IPI tab clicked while the code is in edit runs the code's exit, which keeps the clerk there.
+    ui::user::tab(f, "TS_IPI");
     EXPECT_TRUE(c.agente.done());
     EXPECT_EQ(f.PageControl2->ActivePage(), f.TS_ICMS);
+    EXPECT_EQ(f.ActiveControl(), f.DBEdit20);
     EXPECT_FALSE(f.vHabilitaCheck);
 }
 

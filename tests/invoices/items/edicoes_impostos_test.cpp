@@ -167,8 +167,6 @@ TEST(ItensEdicoesImpostos, ARefusedIpiCstKeepsTheUserOnTheIpiTab) {
         if (pais == 1058) {
             ui::user::tab(f, "TS_IPI");
             ui::user::type(f, "DBEdit38", "99");
-            // The ICMS tab clicked while the code is in edit: the code's exit runs with that tab shown.
-            f.PageControl2->SetActivePage(f.TS_ICMS);
         } else {
             // Abroad the IPI tab is hidden: the code comes from elsewhere (a rule) and its exit runs.
             c.campo("SITUACAO_TRIBUTARIA_IPI").SetAsString("99");
@@ -177,7 +175,10 @@ TEST(ItensEdicoesImpostos, ARefusedIpiCstKeepsTheUserOnTheIpiTab) {
         // Told once, by the exit's own check (the release box the change takes back stays silent).
         c.agente.expectMessage(ui::mtError, "Código Situação Tributária de IPI não cadastrado. Por Favor verifique!",
                                {mrOk}, mrOk);
-        ui::application().Dispatch(f.DBEdit38, [&f] { f.DBEdit38->DoExit(); });
+        if (pais == 1058)
+            ui::user::tab(f, "TS_ICMS");  // the ICMS tab clicked while the code is in edit runs the code's exit
+        else
+            ui::application().Dispatch(f.DBEdit38, [&f] { f.DBEdit38->DoExit(); });
         EXPECT_TRUE(c.agente.done()) << pais;
         const bool recalculou = std::find(f.Chamadas.begin(), f.Chamadas.end(), "verifica_situacao") != f.Chamadas.end();
         if (pais == 5860) {

@@ -1,11 +1,12 @@
 // The social-security tab of the item: tax type and its rates, the contribution box's base, the
 // released retention and its totals, and the legal-processes dialog with the in-place save before it.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include "CenarioImpostos.h"
 #include "invoices/items/U_Nota_Entrada_Detalhe_Item_Processos.h"
 #include "invoices/items/engine/AparenciaImposto.h"
-#include "platform/ui/Abort.h"
+#include "platform/db/Session.h"
 #include "platform/ui/Actions.h"
 
 using namespace itens_teste;
@@ -259,13 +260,31 @@ TEST(ItensProcessos, ARefusedInPlaceSaveOpensNoDialog) {
     auto& f = c.tela();
     int validacoes = 0;
     c.cabecalho.BeforePost = [&](data::DataSet&) { ++validacoes; };
-    f.OnCommit = [](bool) { ui::Abort(); };
     ui::user::tab(f, "tbPrevidencia");
+    ui::user::type(f, "edtPrevBaseCalculo", "800");
+    // The database refuses the item's row: the in-place save fails in its own statement.
+    char* erro = nullptr;
+    ASSERT_EQ(sqlite3_exec(c.s().handle(),
+                           "CREATE TRIGGER falha_item BEFORE UPDATE ON \"KORVA_MAT.ITEM_ENTRADA\""
+                           " BEGIN SELECT RAISE(ABORT, 'falha simulada'); END;",
+                           nullptr, nullptr, &erro),
+              SQLITE_OK)
+        << (erro ? erro : "");
     aperta(f, "lblPrevProcessoPrincipal");
     EXPECT_TRUE(c.agente.done());  // no dialog
+    // The database's refusal reaches the application's error box.
+    ASSERT_EQ(c.erros.size(), 1u);
+    EXPECT_NE(c.erros.front().find("falha simulada"), std::string::npos) << c.erros.front();
+    // Nothing of the clerk's is lost: the item stays in edit with what was typed, its checks back.
     EXPECT_EQ(c.cabecalho.itens.State(), data::DataSetState::Edit);
+    EXPECT_DOUBLE_EQ(c.campo("PREV_BASE_CALCULO").AsFloat(), 800);
     EXPECT_TRUE(static_cast<bool>(c.cabecalho.itens.BeforePost));
-    f.OnCommit = [](bool) {};
+    const double item = c.campo("SEQUENCIAL_ITEM_ENTRADA").AsFloat();
+    EXPECT_DOUBLE_EQ(c.s().scalar("SELECT PREV_BASE_CALCULO FROM KORVA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_ITEM_ENTRADA = :I",
+                                  {{"I", item}})
+                         .asDouble(),
+                     1000);
+    ASSERT_EQ(sqlite3_exec(c.s().handle(), "DROP TRIGGER falha_item", nullptr, nullptr, &erro), SQLITE_OK) << (erro ? erro : "");
     c.cabecalho.itens.Post();
     EXPECT_EQ(validacoes, 1);
 }
