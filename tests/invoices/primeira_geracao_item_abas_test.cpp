@@ -586,21 +586,30 @@ TEST(PrimeiraGeracaoItemAbas, CiapModeAFixes48InstalmentsAndTheSumCheckToTheFour
             EXPECT_TRUE(it.validaSomaParcelaCIAPBem());
             v.s().execute("UPDATE KORVA_MAT.ITEM_ENTRADA_BEM_CIAP SET VALOR = 0.11 WHERE SEQUENCIAL_ITEM_ENTRADA = 8801"
                           " AND NUMERO_PARCELA = 1");
+            // Leaving the form is refused on the sum: a modal form's close runs its checks once the turn is over.
             v.c.agente.expectMessage(ui::mtInformation,
                                      "A Soma das parcelas do CIAP (R$ 4,81) não confere com o valor do Crédito (R$ 4,80). "
                                      "\rPor favor, verifique os valores na aba CIAP dentro da aba Patrimônio!",
                                      {ui::mrOk}, ui::mrOk);
-            EXPECT_FALSE(it.validaSomaParcelaCIAPBem());
-            // Unticking by hand deletes the instalments and zeroes the CIAP fields.
-            clica(it, "cbGerarCIAP");
-            EXPECT_DOUBLE_EQ(v.s().scalar("SELECT COUNT(*) FROM KORVA_MAT.ITEM_ENTRADA_BEM_CIAP WHERE SEQUENCIAL_ITEM_ENTRADA = 8801").asDouble(), 0);
-            EXPECT_DOUBLE_EQ(q.FieldByName("VALOR_BASE_CIAP_BEM").AsFloat(), 0);
-            EXPECT_DOUBLE_EQ(q.FieldByName("NUMERO_PARCELA_CIAP_BEM").AsFloat(), 0);
-            // Series rows are neither inserted nor deleted from their grid.
-            it.Q_SeriePlaca.Close();
-            it.Q_SeriePlaca.ParamByName("SEQUENCIAL_ITEM_ENTRADA").SetAsFloat(8801);
-            it.Q_SeriePlaca.Open();
-            EXPECT_THROW(it.Q_SeriePlaca.Append(), ui::EAbort);
+            v.c.agente.expectForm("TF_Nota_Entrada_Detalhe_Item", [&](ui::Form& form) {
+                EXPECT_TRUE(form.Visible());
+                EXPECT_EQ(q.State(), data::DataSetState::Edit);
+                // Unticking by hand deletes the instalments and zeroes the CIAP fields.
+                clica(it, "cbGerarCIAP");
+                EXPECT_DOUBLE_EQ(v.s().scalar("SELECT COUNT(*) FROM KORVA_MAT.ITEM_ENTRADA_BEM_CIAP WHERE SEQUENCIAL_ITEM_ENTRADA = 8801").asDouble(), 0);
+                EXPECT_DOUBLE_EQ(q.FieldByName("VALOR_BASE_CIAP_BEM").AsFloat(), 0);
+                EXPECT_DOUBLE_EQ(q.FieldByName("NUMERO_PARCELA_CIAP_BEM").AsFloat(), 0);
+                // Series rows are neither inserted nor deleted from their grid.
+                it.Q_SeriePlaca.Close();
+                it.Q_SeriePlaca.ParamByName("SEQUENCIAL_ITEM_ENTRADA").SetAsFloat(8801);
+                it.Q_SeriePlaca.Open();
+                EXPECT_THROW(it.Q_SeriePlaca.Append(), ui::EAbort);
+                esperaSomaLocalizacao(v.c.agente, it, q);
+                v.c.agente.expectMessage(ui::mtConfirmation, "Dados alterados. Deseja gravar o registro?",
+                                         {ui::mrYes, ui::mrNo, ui::mrCancel}, ui::mrNo);
+                ui::user::press(it, "B_Sair");
+            });
+            ui::user::press(it, "B_Sair");
         });
     });
     v.limpo();
