@@ -128,9 +128,16 @@ struct CenarioAbas {
         f.Estoque = 1;
         f.Q_Item_Entrada.Close();
         f.Q_Item_Entrada.Open();
-        ASSERT_TRUE(f.Q_Item_Entrada.Locate("SEQUENCIAL_ITEM_ENTRADA", data::Variant(kItem)));
-        invoices::FormularioItemPrimeiraGeracao* item = f.ItemForm();
-        ASSERT_NE(item, nullptr);
+        // The clerk picks the item's row in the items grid and presses "Modifica".
+        ui::user::tab(f, "TabSheetItens");
+        int linha = 0;
+        for (f.Q_Item_Entrada.First(); !f.Q_Item_Entrada.Eof(); f.Q_Item_Entrada.Next()) {
+            ++linha;
+            if (f.Q_Item_Entrada.FieldByName("SEQUENCIAL_ITEM_ENTRADA").AsFloat() == kItem) break;
+        }
+        ASSERT_FALSE(f.Q_Item_Entrada.Eof());
+        ui::user::pick(f, "DBGrid3", linha);
+        ASSERT_DOUBLE_EQ(f.Q_Item_Entrada.FieldByName("SEQUENCIAL_ITEM_ENTRADA").AsFloat(), kItem);
         c.agente.expectForm("TF_Nota_Entrada_Detalhe_Item", [&](ui::Form& form) {
             auto& it = dynamic_cast<TF_Nota_Entrada_Detalhe_Item&>(form);
             // Only a changed item asks before it is left.
@@ -146,7 +153,7 @@ struct CenarioAbas {
                                        {ui::mrYes, ui::mrNo, ui::mrCancel}, ui::mrNo);
             it.Close();
         });
-        item->AlteraRegistro(f.Q_Item_Entrada);
+        ui::user::press(f, "b_modifica_item");
     }
     double gravado(const std::string& coluna) {
         const db::Value v =

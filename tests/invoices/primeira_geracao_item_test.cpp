@@ -134,9 +134,16 @@ struct CenarioItemV1 {
     void editaItem(TF_Nota_Entrada_Detalhe& f, const TurnoItem& turno, bool fechaSemGravar = true) {
         f.Q_Item_Entrada.Close();
         f.Q_Item_Entrada.Open();
-        ASSERT_TRUE(f.Q_Item_Entrada.Locate("SEQUENCIAL_ITEM_ENTRADA", data::Variant(kItem)));
-        invoices::FormularioItemPrimeiraGeracao* item = f.ItemForm();
-        ASSERT_NE(item, nullptr);
+        // The clerk picks the item's row in the items grid and presses "Modifica".
+        ui::user::tab(f, "TabSheetItens");
+        int linha = 0;
+        for (f.Q_Item_Entrada.First(); !f.Q_Item_Entrada.Eof(); f.Q_Item_Entrada.Next()) {
+            ++linha;
+            if (f.Q_Item_Entrada.FieldByName("SEQUENCIAL_ITEM_ENTRADA").AsFloat() == kItem) break;
+        }
+        ASSERT_FALSE(f.Q_Item_Entrada.Eof());
+        ui::user::pick(f, "DBGrid3", linha);
+        ASSERT_DOUBLE_EQ(f.Q_Item_Entrada.FieldByName("SEQUENCIAL_ITEM_ENTRADA").AsFloat(), kItem);
         c.agente.expectForm("TF_Nota_Entrada_Detalhe_Item", [&](ui::Form& form) {
             auto& it = dynamic_cast<TF_Nota_Entrada_Detalhe_Item&>(form);
             // Only a changed item asks before it is left.
@@ -151,7 +158,7 @@ struct CenarioItemV1 {
                                        {ui::mrYes, ui::mrNo, ui::mrCancel}, ui::mrNo);
             it.Close();
         });
-        item->AlteraRegistro(f.Q_Item_Entrada);
+        ui::user::press(f, "b_modifica_item");
     }
     void limpo() {
         EXPECT_TRUE(c.erros.empty()) << testing::PrintToString(c.erros);
