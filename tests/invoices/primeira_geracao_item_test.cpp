@@ -10,6 +10,8 @@
 #include <string>
 
 #include "Digitacao.h"
+#include "DigitacaoAbas.h"
+#include "FechamentoItemBens.h"
 #include "CenarioNotaEntrada.h"
 #include "invoices/RegistroArea.h"
 #include "invoices/ReclassificacaoWebhook.h"
@@ -151,6 +153,7 @@ struct CenarioItemV1 {
             exibido.Guarda(f.Q_Item_Entrada);
             turno(it);
             if (!it.Visible() || it.ModalResult() != ui::mrNone || !fechaSemGravar) return;
+            esperaSomaLocalizacao(c.agente, it, f.Q_Item_Entrada);
             const auto st = f.Q_Item_Entrada.State();
             if ((st == data::DataSetState::Edit && !exibido.Inalterado(f.Q_Item_Entrada)) ||
                 st == data::DataSetState::Insert || f.Q_Item_Entrada.UpdatesPending())
@@ -176,7 +179,10 @@ void dispara(const std::function<void()>& acao) {
 
 }  // namespace
 
+using teste_digitacao::clica;
 using teste_digitacao::digita;
+using teste_digitacao::escreve;
+using teste_digitacao::passa;
 
 TEST(InvoicesPrimeiraGeracaoItem, RoundingsAndTheCutToHundredths) {
     Cenario c{false};
@@ -269,11 +275,14 @@ TEST(InvoicesPrimeiraGeracaoItem, ShowByCountryStockAndOrigin) {
             EXPECT_EQ(it.GroupBox2->Height, 113);
             EXPECT_TRUE(it.DBEdit13->Enabled());
             EXPECT_EQ(it.Height, 510);
-            // A lower tab makes it tall.
-            it.TS_Importacao->TabVisible = true;
-            it.AjustaForm();
+        });
+        // A lower tab (of an import category) makes it tall.
+        v.s().execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET IMPORTACAO = 1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1");
+        v.editaItem(f, [&](TF_Nota_Entrada_Detalhe_Item& it) {
+            EXPECT_TRUE(it.TS_Importacao->TabVisible);
             EXPECT_EQ(it.Height, 742);
         });
+        v.s().execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET IMPORTACAO = 0 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1");
         // An installation abroad: only the IVA tax tab, no credit boxes.
         v.s().execute("UPDATE KORVA.CONFIG_KORVA SET CODIGO_PAIS_EMPRESA = 5860");
         v.lista->Q_ConfigKorva.Close();
@@ -319,22 +328,12 @@ TEST(InvoicesPrimeiraGeracaoItem, ShowByCountryStockAndOrigin) {
 
 TEST(InvoicesPrimeiraGeracaoItem, SaveRefusesWithholdingWithoutTypesAndDirectApplicationFollowsTheDistribution) {
     CenarioItemV1 v;
+    v.noBrasil();
     v.insereItem({{"APLICACAO_DIRETA", 1}});
     v.altera([&](TF_Nota_Entrada_Detalhe& f) {
         f.Estoque = 1;
         v.editaItem(f, [&](TF_Nota_Entrada_Detalhe_Item& it) {
             data::Query& q = f.Q_Item_Entrada;
-            // The withholding box without tax and service type: nothing is posted.
-            q.FieldByName("PREV_POSSUI_CONTRIBUICAO").SetAsFloat(1);
-            v.c.agente.expectMessage(ui::mtWarning,
-                                     "Atenção! Esta Nota exige que seja informado o Tipo Imposto e Tipo Serviço do item "
-                                     "da Nota de Entrada!",
-                                     {ui::mrOk}, ui::mrOk);
-            dispara([&] { it.B_Grava->Click(); });
-            EXPECT_TRUE(it.Visible());
-            EXPECT_EQ(q.State(), data::DataSetState::Edit);
-            EXPECT_EQ(v.s().scalar("SELECT PREV_POSSUI_CONTRIBUICAO FROM KORVA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_ITEM_ENTRADA = 8701").isNull(), true);
-            q.FieldByName("PREV_POSSUI_CONTRIBUICAO").SetAsFloat(0);
             // Unticking direct application while distribution rows exist is refused and stays ticked.
             v.s().execute("INSERT INTO KORVA_MAT.OBJETO_CUSTO_ITEM_ENTRADA (ID_OBJETO_CUSTO_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA,"
                           " CODIGO_MATERIAL, CODIGO_ALMOXARIFADO) VALUES (87001, 1, 8701, 8701)");
@@ -344,23 +343,50 @@ TEST(InvoicesPrimeiraGeracaoItem, SaveRefusesWithholdingWithoutTypesAndDirectApp
                                      "Não é possível desabilitar esta opção, pois existe uma ou mais distribuições "
                                      "financeiras relacionadas !",
                                      {ui::mrOk}, ui::mrOk);
-            dispara([&] { it.cbTipoAplicacao->Click(); });
+            ui::user::press(it, "cbTipoAplicacao");
             EXPECT_TRUE(it.cbTipoAplicacao->Checked());
             EXPECT_DOUBLE_EQ(q.FieldByName("APLICACAO_DIRETA").AsFloat(), 1);
-            // Without rows the tab hides and the rows go at once.
-            v.s().execute("DELETE FROM KORVA_MAT.OBJETO_CUSTO_ITEM_ENTRADA WHERE ID_OBJETO_CUSTO_ITEM_ENTRADA = 87001");
-            it.Q_Objeto_Custo_Empenho.Close();
-            it.Q_Objeto_Custo_Empenho.Open();
-            dispara([&] { it.cbTipoAplicacao->Click(); });
+            // Leaving the material of the changed row locked the box of a direct-application item.
+            EXPECT_FALSE(it.cbTipoAplicacao->Enabled());
+            // Its distribution row takes the item's value, so that the item may be left.
+            v.s().execute("UPDATE KORVA_MAT.OBJETO_CUSTO_ITEM_ENTRADA SET VALOR = 100 WHERE ID_OBJETO_CUSTO_ITEM_ENTRADA = 87001");
+            // The withholding box without tax and service type: nothing is posted.
+            clica(it, "chkPossuiContribuicao");
+            ASSERT_TRUE(it.chkPossuiContribuicao->Checked());
+            v.c.agente.expectMessage(ui::mtWarning,
+                                     "Atenção! Esta Nota exige que seja informado o Tipo Imposto e Tipo Serviço do item "
+                                     "da Nota de Entrada!",
+                                     {ui::mrOk}, ui::mrOk);
+            ui::user::press(it, "B_Grava");
+            EXPECT_TRUE(it.Visible());
+            EXPECT_EQ(q.State(), data::DataSetState::Edit);
+            EXPECT_EQ(v.s().scalar("SELECT PREV_POSSUI_CONTRIBUICAO FROM KORVA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_ITEM_ENTRADA = 8701").isNull(), true);
+        });
+        // A new item: ticked, the distribution tab shows; unticked without distribution rows, it hides.
+        v.s().execute("DELETE FROM KORVA_MAT.OBJETO_CUSTO_ITEM_ENTRADA WHERE ID_OBJETO_CUSTO_ITEM_ENTRADA = 87001");
+        ui::user::tab(f, "TabSheetItens");
+        v.c.agente.expectForm("TF_Nota_Entrada_Detalhe_Item", [&](ui::Form& form) {
+            auto& it = dynamic_cast<TF_Nota_Entrada_Detalhe_Item&>(form);
+            EXPECT_TRUE(escreve(it, "DBEdit1", "8701"));
+            ui::user::press(it, "cbTipoAplicacao");
+            EXPECT_TRUE(it.cbTipoAplicacao->Checked());
+            EXPECT_TRUE(it.TabSheet2->TabVisible);
+            ui::user::press(it, "cbTipoAplicacao");
             EXPECT_FALSE(it.cbTipoAplicacao->Checked());
             EXPECT_FALSE(it.TabSheet2->TabVisible);
+            v.c.agente.expectMessage(ui::mtConfirmation, "Dados alterados. Deseja gravar o registro?",
+                                     {ui::mrYes, ui::mrNo, ui::mrCancel}, ui::mrNo);
+            ui::user::press(it, "B_Sair");
         });
+        ui::user::press(f, "b_add_item");
     });
     v.limpo();
 }
 
 TEST(InvoicesPrimeiraGeracaoItem, IntermediateSaveRefusesACiapBaseNotBelowTheUnitValue) {
     CenarioItemV1 v;
+    // Asset control: a changed initial asset code saves the item in between.
+    v.s().execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET CONTROLE_PATRIMONIAL = 1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1");
     v.insereItem({{"VALOR_BASE_CIAP_BEM", 10}});
     v.altera([&](TF_Nota_Entrada_Detalhe& f) {
         f.Estoque = 1;
@@ -372,20 +398,30 @@ TEST(InvoicesPrimeiraGeracaoItem, IntermediateSaveRefusesACiapBaseNotBelowTheUni
                 antes = true;
                 if (original) original(d);
             };
+            // "Gerar CIAP" shows the CIAP base; entering the initial asset code proposes the next free one.
+            clica(it, "cbGerarCIAP");
+            EXPECT_TRUE(passa(it, "DBEdit34"));
+            const std::string proposto = q.FieldByName("CODIGO_BEM_INICIAL").AsString();
+            ASSERT_FALSE(proposto.empty());
             v.c.agente.expectMessage(ui::mtError,
                                      "ATENÇÃO! O valor ICMS unitário do CIAP 10,00 (Aba Patrimônio) deve ser menor que o "
                                      "valor unitário do item 10,00",
                                      {ui::mrOk}, ui::mrOk);
-            dispara([&] { it.GravaItemParcial(); });
+            EXPECT_FALSE(escreve(it, "DBEdit34", "7001"));
             EXPECT_EQ(q.State(), data::DataSetState::Edit);
+            EXPECT_TRUE(v.s().scalar("SELECT CODIGO_BEM_INICIAL FROM KORVA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_ITEM_ENTRADA = 8701").isNull());
             // Below the unit value the row is stored without the item query's own events, which come back after.
-            q.FieldByName("VALOR_BASE_CIAP_BEM").SetAsFloat(4);
-            ui::application().Dispatch(&it, [&] { it.GravaItemParcial(); });
+            // The code put back leaves without a save; the base below the unit value, a new code saves.
+            EXPECT_TRUE(escreve(it, "DBEdit34", proposto));
+            EXPECT_TRUE(escreve(it, "DBValorCredito", "4"));
+            EXPECT_TRUE(escreve(it, "DBEdit34", "7002"));
             EXPECT_FALSE(antes);
             EXPECT_TRUE(static_cast<bool>(q.BeforePost));
             EXPECT_EQ(q.State(), data::DataSetState::Edit);
             EXPECT_DOUBLE_EQ(v.s().scalar("SELECT VALOR_BASE_CIAP_BEM FROM KORVA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_ITEM_ENTRADA = 8701").asDouble(), 4);
             q.BeforePost = original;
+            // No instalments generated: unticked, the form may be left.
+            clica(it, "cbGerarCIAP");
         });
     });
     v.limpo();
@@ -399,23 +435,22 @@ TEST(InvoicesPrimeiraGeracaoItem, DiscountAboveTheGrossIsZeroedAndTheNoteDiscoun
         v.editaItem(f, [&](TF_Nota_Entrada_Detalhe_Item& it) {
             data::Query& q = f.Q_Item_Entrada;
             // 10 x 10 = 100: 100 passes, 100.01 does not.
-            q.FieldByName("VALOR_DESCONTO_ITEM").SetAsFloat(100);
-            it.Valor_Total_Item();
+            EXPECT_TRUE(escreve(it, "DBEdit17", "100"));
             EXPECT_DOUBLE_EQ(q.FieldByName("VALOR_DESCONTO_ITEM").AsFloat(), 100);
             EXPECT_DOUBLE_EQ(q.FieldByName("VALOR_MERCADORIA").AsFloat(), 0);
-            q.FieldByName("VALOR_DESCONTO_ITEM").SetAsFloat(100.01);
             v.c.agente.expectMessage(ui::mtWarning, "O Valor do Desconto não pode ser maior que o Total de Produtos/Serviços.",
                                      {ui::mrOk}, ui::mrOk);
-            it.Valor_Total_Item();
+            escreve(it, "DBEdit17", "100,01");
             EXPECT_DOUBLE_EQ(q.FieldByName("VALOR_DESCONTO_ITEM").AsFloat(), 0);
             EXPECT_DOUBLE_EQ(q.FieldByName("VALOR_MERCADORIA").AsFloat(), 100);
             // The note's discount edit only while the other items carry no discount.
-            it.configurarCampoDesconto(kItem, 7, "S");
+            EXPECT_TRUE(escreve(it, "DBEdit17", "7"));
             EXPECT_TRUE(f.DBEdit8->Enabled());
             EXPECT_DOUBLE_EQ(v.r().FieldByName("DESCONTOS").AsFloat(), 7);
             v.s().execute("INSERT INTO KORVA_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_MATERIAL,"
                           " VALOR_DESCONTO_ITEM) VALUES (8702, 1, 8702, 3)");
-            it.configurarCampoDesconto(kItem, 7, "S");
+            EXPECT_TRUE(escreve(it, "DBEdit17", "0"));
+            EXPECT_TRUE(escreve(it, "DBEdit17", "7"));
             EXPECT_FALSE(f.DBEdit8->Enabled());
             EXPECT_DOUBLE_EQ(v.r().FieldByName("DESCONTOS").AsFloat(), 10);
         });
@@ -437,17 +472,18 @@ TEST(InvoicesPrimeiraGeracaoItem, AverageCostOverAComplementNoteAndAChainThatCom
         f.Estoque = 1;
         v.editaItem(f, [&](TF_Nota_Entrada_Detalhe_Item& it) {
             data::Query& q = f.Q_Item_Entrada;
-            // This note's 100 plus the complement's 20, over the first note's stock quantity 4.
-            it.Valor_Unitario();
+            // This note's 100 plus the complement's 20, over the first note's stock quantity 4 (the exit of "Outras
+            // Despesas" works the average cost out again).
+            EXPECT_TRUE(passa(it, "DBEdit9"));
             EXPECT_DOUBLE_EQ(q.FieldByName("VALOR_UNITARIO").AsFloat(), 30);
             v.s().execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET NOTA_COMPLEMENTO = 870087, SERIE_COMPLEMENTO = '1'"
                           " WHERE SEQUENCIAL_NOTA_ENTRADA = 1");
-            it.Valor_Unitario();
+            EXPECT_TRUE(passa(it, "DBEdit9"));
             EXPECT_GT(q.FieldByName("VALOR_UNITARIO").AsFloat(), 0);
             // Stock quantity 0 divides by 1.
             v.s().execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET NOTA_COMPLEMENTO = NULL WHERE SEQUENCIAL_NOTA_ENTRADA IN (1, 87)");
             q.FieldByName("QUANTIDADE_UND").SetAsFloat(0);
-            it.Valor_Unitario();
+            EXPECT_TRUE(passa(it, "DBEdit9"));
             EXPECT_DOUBLE_EQ(q.FieldByName("VALOR_UNITARIO").AsFloat(), 100);
         });
     });
@@ -1279,8 +1315,8 @@ TEST(InvoicesPrimeiraGeracaoItem, HiddenInstanceGivesTheShownAverageCost) {
     v.altera([&](TF_Nota_Entrada_Detalhe& f) {
         f.Estoque = 1;
         double mostrada = 0;
-        v.editaItem(f, [&](TF_Nota_Entrada_Detalhe_Item& it) {
-            it.Valor_Unitario();
+        v.editaItem(f, [&](TF_Nota_Entrada_Detalhe_Item&) {
+            EXPECT_TRUE(passa(*invoices::F_Nota_Entrada_Detalhe_Item, "DBEdit9"));
             mostrada = f.Q_Item_Entrada.FieldByName("VALOR_UNITARIO").AsFloat();
         });
         EXPECT_DOUBLE_EQ(mostrada, 12.5);
