@@ -169,14 +169,6 @@ struct CenarioItemV1 {
     }
 };
 
-// Runs an exit or click as the framework does: a refusal ends it silently.
-void dispara(const std::function<void()>& acao) {
-    try {
-        acao();
-    } catch (const ui::EAbort&) {
-    }
-}
-
 }  // namespace
 
 using teste_digitacao::clica;
@@ -1019,12 +1011,14 @@ TEST(InvoicesPrimeiraGeracaoItem, MaterialLookUpBySupplierAndTheSuppliersCode) {
     CenarioItemV1 v;
     for (const char* sql : {
              "UPDATE KORVA.CONFIG_KORVA SET UTILIZA_MATERIAL_FORNECEDOR = 1",
-             "INSERT INTO KORVA_MAT.FORNECEDOR (CODIGO_FORNECEDOR, RAZAO_SOCIAL) VALUES (8701, 'SALINAS LTDA'), (8702, 'OUTRO')",
-             "UPDATE KORVA_MAT.NOTA_ENTRADA SET CODIGO_FORNECEDOR = 8701 WHERE SEQUENCIAL_NOTA_ENTRADA = 1",
+             "INSERT INTO KORVA_MAT.FORNECEDOR (CODIGO_FORNECEDOR, RAZAO_SOCIAL) VALUES (8702, 'OUTRO')",
              "INSERT INTO KORVA_MAT.MATERIAL (CODIGO_MATERIAL, NOME, CODIGO_UNIDADE_MEDIDA, SITUACAO) VALUES"
              " (8704, 'ARAME', 'UN', 'B')",
+             // The note's own supplier codes 8701; another supplier 8702.
+             "INSERT INTO KORVA_MAT.MATERIAL_FORNECEDOR (CODIGO_MATERIAL, CODIGO_FORNECEDOR, CODIGO_MATERIAL_FORNECEDOR)"
+             " SELECT 8701, CODIGO_FORNECEDOR, 'SG-1' FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1",
              "INSERT INTO KORVA_MAT.MATERIAL_FORNECEDOR (CODIGO_MATERIAL, CODIGO_FORNECEDOR, CODIGO_MATERIAL_FORNECEDOR) VALUES"
-             " (8701, 8701, 'SG-1'), (8702, 8702, 'CD-9')",
+             " (8702, 8702, 'CD-9')",
          })
         v.s().execute(sql);
     shell::forms::F_PesquisaGlobal2 = ui::createForm<shell::forms::TF_PesquisaGlobal2>(nullptr);
@@ -1044,9 +1038,9 @@ TEST(InvoicesPrimeiraGeracaoItem, MaterialLookUpBySupplierAndTheSuppliersCode) {
                 ASSERT_GE(codigo, 0);
                 for (int r = 1; r <= g->RowCount(); ++r) cores[g->CellText(r, codigo)] = g->CellStyle(r, 1).Font.color;
                 ASSERT_TRUE(p->Query.Locate("Código", data::Variant(8701.0)));
-                p->B_OK->Click();
+                ui::user::press(*p, "B_OK");
             });
-            it.b_fornecedor->Click();
+            clica(it, "b_fornecedor");
             EXPECT_TRUE(cores.count("8701"));
             EXPECT_TRUE(cores.count("8704"));
             EXPECT_FALSE(cores.count("8702"));
@@ -1054,19 +1048,18 @@ TEST(InvoicesPrimeiraGeracaoItem, MaterialLookUpBySupplierAndTheSuppliersCode) {
             EXPECT_DOUBLE_EQ(q.FieldByName("CODIGO_MATERIAL").AsFloat(), 8701);
             EXPECT_EQ(q.FieldByName("NOME_MATERIAL").AsString(), "SAL GROSSO");
             // The supplier's code.
-            q.FieldByName("CODIGO_MATERIAL").Clear();
-            it.Edit1->SetText("SG-1");
-            dispara([&] { it.Edit1->DoExit(); });
+            EXPECT_TRUE(escreve(it, "DBEdit1", ""));
+            EXPECT_TRUE(escreve(it, "Edit1", "SG-1"));
             EXPECT_DOUBLE_EQ(q.FieldByName("CODIGO_MATERIAL").AsFloat(), 8701);
             EXPECT_EQ(q.FieldByName("CODIGO_MATERIAL_FORNECEDOR").AsString(), "SG-1");
-            it.Edit1->SetText("CD-9");
             v.c.agente.expectMessage(ui::mtError, "Código Material Fornecedor não Cadastrado !", {ui::mrOk}, ui::mrOk);
-            dispara([&] { it.Edit1->DoExit(); });
+            escreve(it, "Edit1", "CD-9");
             v.c.agente.expectMessage(ui::mtConfirmation, "Dados alterados. Deseja gravar o registro?",
                                      {ui::mrYes, ui::mrNo, ui::mrCancel}, ui::mrNo);
-            it.Close();
+            ui::user::press(it, "B_Sair");
         });
-        f.ItemForm()->NovoRegistro(f.Q_Item_Entrada);
+        ui::user::tab(f, "TabSheetItens");
+        ui::user::press(f, "b_add_item");
     });
     shell::forms::F_PesquisaGlobal2->Free();
     shell::forms::F_PesquisaGlobal2 = nullptr;
@@ -1196,31 +1189,27 @@ TEST(InvoicesPrimeiraGeracaoItem, ExitsTakeBackTheirReleasesAndStockCreditsDrive
             };
             ASSERT_TRUE(it.chkLiberadaBaseICMS->Checked());
             // The ICMS rate takes back the ICMS value's release only; retyping the same rate keeps the base's.
-            it.DBEdit4->DoEnter();
-            it.DBEdit4->DoExit();
+            EXPECT_TRUE(passa(it, "DBEdit4"));
             EXPECT_TRUE(it.chkLiberadaBaseICMS->Checked());
             // The IPI value of the goods takes back base ICMS, ICMS and IPI.
-            it.DBEdit15->DoEnter();
-            q.FieldByName("VALOR_IPI").SetAsFloat(5);
-            it.DBEdit15->DoExit();
+            EXPECT_TRUE(escreve(it, "DBEdit15", "5"));
             EXPECT_EQ(marcadas(), 0);
             EXPECT_DOUBLE_EQ(q.FieldByName("VALOR_TOTAL").AsFloat(), 105);
             // The quantity in boxes of 12: the stock quantity follows, and the releases go.
             q.FieldByName("TRIBUTACAO_ALTERADA_MANUAL").SetAsFloat(1);
             ASSERT_TRUE(it.chkLiberadaBaseICMS->Checked());
-            it.DBEdit13->DoEnter();
-            q.FieldByName("QUANTIDADE_CONVERSAO").SetAsFloat(2);
-            it.DBEdit13->DoExit();
+            EXPECT_TRUE(escreve(it, "DBEdit13", "2"));
             EXPECT_DOUBLE_EQ(q.FieldByName("QUANTIDADE_UND").AsFloat(), 24);
             EXPECT_DOUBLE_EQ(q.FieldByName("VALOR_MERCADORIA").AsFloat(), 20);
             EXPECT_EQ(marcadas(), 0);
             // "Não Considerar Desconto nos Impostos" also starts every tax over.
             q.FieldByName("TRIBUTACAO_ALTERADA_MANUAL").SetAsFloat(1);
-            it.cbNaoConsideraDesconto->Click();
+            clica(it, "cbNaoConsideraDesconto");
             EXPECT_EQ(marcadas(), 0);
             // The ICMS credit box: its column and a lower average cost (20 less 18 % of 20, over 24).
             const double antes = q.FieldByName("VALOR_UNITARIO").AsFloat();
-            it.cbIcms->SetChecked(true);
+            ASSERT_FALSE(it.cbIcms->Checked());
+            clica(it, "cbIcms");
             EXPECT_DOUBLE_EQ(q.FieldByName("CREDITA_ICMS").AsFloat(), 1);
             EXPECT_LT(q.FieldByName("VALOR_UNITARIO").AsFloat(), antes);
             // The tax tabs put the focus on their code.
@@ -1248,6 +1237,8 @@ TEST(InvoicesPrimeiraGeracaoItem, ShowTypedStockQuantityAndServiceDetails) {
             EXPECT_TRUE(it.vCalculaQtdeEstoque);
             EXPECT_TRUE(it.DBMemo1->Enabled());
         });
+        // A material (no service: leaving a changed service item asks for its cost distribution).
+        v.s().execute("UPDATE KORVA_MAT.MATERIAL SET TIPO_MATERIAL = 'M' WHERE CODIGO_MATERIAL = 8701");
         f.vInformarQtdeAuxMovEstoque = 1;
         v.editaItem(f, [&](TF_Nota_Entrada_Detalhe_Item& it) {
             EXPECT_FALSE(it.DBTxtQdtEstoque->ReadOnly);
@@ -1256,9 +1247,7 @@ TEST(InvoicesPrimeiraGeracaoItem, ShowTypedStockQuantityAndServiceDetails) {
             EXPECT_TRUE(f.Q_Item_Entrada.FieldByName("QUANTIDADE_CAIXA").IsNull());
             // The typed stock quantity is not derived from the purchase quantity.
             f.Q_Item_Entrada.FieldByName("QUANTIDADE_UND").SetAsFloat(7);
-            it.DBEdit13->DoEnter();
-            f.Q_Item_Entrada.FieldByName("QUANTIDADE_CONVERSAO").SetAsFloat(3);
-            it.DBEdit13->DoExit();
+            EXPECT_TRUE(escreve(it, "DBEdit13", "3"));
             EXPECT_DOUBLE_EQ(f.Q_Item_Entrada.FieldByName("QUANTIDADE_UND").AsFloat(), 7);
         });
         f.vInformarQtdeAuxMovEstoque = 0;
@@ -1286,24 +1275,23 @@ TEST(InvoicesPrimeiraGeracaoItem, MaterialExitCopiesFiscalDataAndTheCostDiscount
         v.c.agente.expectForm("TF_Nota_Entrada_Detalhe_Item", [&](ui::Form& form) {
             auto& it = dynamic_cast<TF_Nota_Entrada_Detalhe_Item&>(form);
             data::Query& q = f.Q_Item_Entrada;
-            q.FieldByName("CODIGO_MATERIAL").SetAsFloat(8701);
-            dispara([&] { it.DBEdit1->DoExit(); });
+            EXPECT_TRUE(escreve(it, "DBEdit1", "8701"));
             EXPECT_EQ(q.FieldByName("CODIGO_NCM").AsString(), "2501.00.19");
             EXPECT_EQ(q.FieldByName("NCM").AsString(), "25010019");
             EXPECT_DOUBLE_EQ(q.FieldByName("ID_CLASSIFICACAO_FISCAL").AsFloat(), 8701);
             EXPECT_DOUBLE_EQ(q.FieldByName("DESTACA_IPI_BASE_CALCULO_ICMS").AsFloat(), 1);
             EXPECT_DOUBLE_EQ(q.FieldByName("percentual_desconto").AsFloat(), 3.5);
             EXPECT_EQ(q.FieldByName("UNIDADE_ENTRADA").AsString(), "KG");
-            q.FieldByName("CODIGO_MATERIAL").SetAsFloat(8702);
             v.c.agente.expectMessage(ui::mtInformation, "Código informado pertence a um material Bloqueado, verifique!",
                                      {ui::mrOk}, ui::mrOk);
-            dispara([&] { it.DBEdit1->DoExit(); });
+            escreve(it, "DBEdit1", "8702");
             EXPECT_DOUBLE_EQ(q.FieldByName("percentual_desconto").AsFloat(), 0);
             v.c.agente.expectMessage(ui::mtConfirmation, "Dados alterados. Deseja gravar o registro?",
                                      {ui::mrYes, ui::mrNo, ui::mrCancel}, ui::mrNo);
-            it.Close();
+            ui::user::press(it, "B_Sair");
         });
-        f.ItemForm()->NovoRegistro(f.Q_Item_Entrada);
+        ui::user::tab(f, "TabSheetItens");
+        ui::user::press(f, "b_add_item");
     });
     v.limpo();
 }
@@ -1338,6 +1326,7 @@ TEST(InvoicesPrimeiraGeracaoItem, HiddenInstanceGivesTheShownAverageCost) {
 // The CFOP look-up offers the entry CFOPs of the kind the states ask for; a freight note every one.
 TEST(InvoicesPrimeiraGeracaoItem, CfopLookUpByTheStatesOfCompanyAndSupplier) {
     CenarioItemV1 v;
+    v.noBrasil();
     v.s().execute("INSERT INTO KORVA_MAT.NATUREZA_OPERACAO (CODIGO_NATUREZA_OPERACAO, NOME, TIPO_NATUREZA, OPERACAO) VALUES"
                   " (8791, 'ZZ DENTRO', 'DE', 'E'), (8792, 'ZZ FORA', 'FE', 'E'), (8793, 'ZZ EXTERIOR', 'EI', 'E'),"
                   " (8794, 'ZZ SAIDA', 'DE', 'S')");
@@ -1355,9 +1344,9 @@ TEST(InvoicesPrimeiraGeracaoItem, CfopLookUpByTheStatesOfCompanyAndSupplier) {
                     data::Query& q = shell::forms::F_PesquisaGlobal2->Query;
                     for (q.First(); !q.Eof(); q.Next())
                         if (q.Fields(0).AsString().rfind("ZZ ", 0) == 0) nomes.push_back(q.Fields(0).AsString());
-                    shell::forms::F_PesquisaGlobal2->B_Cancela->Click();
+                    ui::user::press(*shell::forms::F_PesquisaGlobal2, "B_Cancela");
                 });
-                it.b_cfop->Click();
+                clica(it, "b_cfop");
                 return nomes;
             };
             EXPECT_EQ(lista("MT", "MT", 0), std::vector<std::string>{"ZZ DENTRO"});
@@ -1381,7 +1370,7 @@ TEST(InvoicesPrimeiraGeracaoItem, SaveRereadsTheHeadersCostTotalOfTheInvoice) {
             f,
             [&](TF_Nota_Entrada_Detalhe_Item& it) {
                 f.Q_Total_Custo.Close();
-                dispara([&] { it.B_Grava->Click(); });
+                ui::user::press(it, "B_Grava");
                 EXPECT_TRUE(f.Q_Total_Custo.Active());
                 EXPECT_DOUBLE_EQ(f.Q_Total_Custo.ParamByName("SEQUENCIAL_NOTA_ENTRADA").AsFloat(), kNota);
             },
