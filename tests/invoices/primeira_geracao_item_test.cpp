@@ -709,10 +709,10 @@ TEST(InvoicesPrimeiraGeracaoItem, ReleaseBoxesFreeTheirValuesAndDriverChangesTak
             // ISS without a base: the box does not stay.
             q.FieldByName("BASE_CALCULO_ISS").SetAsFloat(0);
             q.FieldByName("ALIQUOTA_ISS").SetAsFloat(5);
-            it.chkLiberadoISS->SetChecked(true);
+            clica(it, "chkLiberadoISS");
             EXPECT_FALSE(it.chkLiberadoISS->Checked());
             q.FieldByName("BASE_CALCULO_ISS").SetAsFloat(100);
-            it.chkLiberadoISS->SetChecked(true);
+            clica(it, "chkLiberadoISS");
             EXPECT_TRUE(it.chkLiberadoISS->Checked());
             EXPECT_FALSE(it.DBEdit60->ReadOnly);
             // Retained ST: formats 1 and 2 copy the retained value, another format does not.
@@ -720,8 +720,7 @@ TEST(InvoicesPrimeiraGeracaoItem, ReleaseBoxesFreeTheirValuesAndDriverChangesTak
             for (const auto& [formato, st] : formatos) {
                 q.FieldByName("VALOR_ICMS_ST").SetAsFloat(0);
                 q.FieldByName("FORMATO_ICMS_ST_RETIDO").SetAsFloat(formato);
-                q.FieldByName("VALOR_ICMS_ST_RETIDO").SetAsFloat(7);
-                it.DbEdtValorICMSSTRetido->DoExit();
+                EXPECT_TRUE(escreve(it, "DbEdtValorICMSSTRetido", "7"));
                 EXPECT_DOUBLE_EQ(q.FieldByName("VALOR_ICMS_ST").AsFloat(), st) << formato;
             }
         });
