@@ -871,6 +871,18 @@ TEST(InvoicesPrimeiraGeracaoItem, DifalFieldsCarryTheirCaptionsOnTheNamedTabs) {
 // rate.
 TEST(InvoicesPrimeiraGeracaoItem, DifalTabByCfopAndTheSplitOfEachForm) {
     CenarioItemV1 v;
+    v.noBrasil();
+    for (const char* sql : kCstsImpostos) v.s().execute(sql);
+    // The three CFOPs carry their credit base and type.
+    for (const char* sql : {
+             "INSERT INTO KORVA_FIS.BASE_CREDITO_PIS_COFINS (CODIGO_CREDITO, DESCRICAO) VALUES (1, 'AQUISICAO')",
+             "INSERT INTO KORVA_FIS.BASE_CREDITO_CFOP (CODIGO_NATUREZA_OPERACAO, CODIGO_BASE_CREDITO) VALUES (1102, 1), (2102, 1),"
+             " (3102, 1)",
+             "INSERT INTO KORVA_FIS.TIPO_CREDITO_PIS_COFINS (CODIGO_CREDITO, DESCRICAO) VALUES (1, 'BASICO')",
+             "INSERT INTO KORVA_FIS.TIPO_CREDITO_CFOP (CODIGO_NATUREZA_OPERACAO, CODIGO_TIPO_CREDITO) VALUES (1102, 1), (2102, 1),"
+             " (3102, 1)",
+         })
+        v.s().execute(sql);
     v.insereItem({{"VALOR_MERCADORIA", 1000}, {"BASE_CALCULO_ICMS", 1000}, {"FORMA_CALCULO_DIFAL", "U"}});
     v.altera([&](TF_Nota_Entrada_Detalhe& f) {
         f.Estoque = 1;
@@ -878,10 +890,13 @@ TEST(InvoicesPrimeiraGeracaoItem, DifalTabByCfopAndTheSplitOfEachForm) {
         f.solicita_boletim_ocorrencia = 1;
         v.editaItem(f, [&](TF_Nota_Entrada_Detalhe_Item& it) {
             data::Query& q = f.Q_Item_Entrada;
-            const std::pair<double, bool> cfops[] = {{1102, false}, {2102, true}, {3102, true}};
+            // A freight note takes a CFOP of any state; the supplier is of another state.
+            v.r().FieldByName("EH_FRETE").SetAsFloat(1);
+            v.r().FieldByName("UF_EMPRESA").SetAsString("MT");
+            v.r().FieldByName("UF_CLIENTE_FORNECEDOR").SetAsString("SP");
+            const std::pair<const char*, bool> cfops[] = {{"1102", false}, {"2102", true}, {"3102", true}};
             for (const auto& [cfop, aba] : cfops) {
-                q.FieldByName("CODIGO_NATUREZA_OPERACAO").SetAsFloat(cfop);
-                it.HabilitaAbaDifal();
+                EXPECT_TRUE(escreve(it, "DBEdit18", cfop)) << cfop;
                 EXPECT_EQ(it.tbDifal->TabVisible, aba) << cfop;
             }
             auto taxas = [&](double destino, double inter, double partilha, double pobreza, double reducao) {
@@ -894,7 +909,7 @@ TEST(InvoicesPrimeiraGeracaoItem, DifalTabByCfopAndTheSplitOfEachForm) {
             auto valor = [&](const char* c) { return q.FieldByName(c).AsFloat(); };
             // Single base, 18 % against 12 % with a 10 % reduction: base 1000 kept, 162 - 120 = 42 split 60/40.
             taxas(18, 12, 60, 2, 10);
-            it.btnCalculoDifal->Click();
+            clica(it, "btnCalculoDifal");
             EXPECT_DOUBLE_EQ(valor("DIFAL_BASE_ICMS_DESTINO"), 1000);
             EXPECT_DOUBLE_EQ(valor("DIFAL_VALOR_ICMS_DESTINO"), 25.2);
             EXPECT_DOUBLE_EQ(valor("DIFAL_VALOR_ICMS_INICIO"), 16.8);
@@ -902,7 +917,7 @@ TEST(InvoicesPrimeiraGeracaoItem, DifalTabByCfopAndTheSplitOfEachForm) {
             // The other form, 95 % plus a fund of 10 %: the gross-up takes 95 % alone; a share of 0 is 100.
             q.FieldByName("FORMA_CALCULO_DIFAL").SetAsString("D");
             taxas(95, 12, 0, 10, 0);
-            it.btnCalculoDifal->Click();
+            clica(it, "btnCalculoDifal");
             EXPECT_DOUBLE_EQ(valor("DIFAL_PERCENTUAL_PARTILHA"), 100);
             EXPECT_DOUBLE_EQ(valor("DIFAL_BASE_ICMS_DESTINO"), 17600);
             EXPECT_DOUBLE_EQ(valor("DIFAL_VALOR_COMBATE_POBREZA"), 100);
@@ -914,7 +929,7 @@ TEST(InvoicesPrimeiraGeracaoItem, DifalTabByCfopAndTheSplitOfEachForm) {
             const std::pair<double, double> acima[] = {{120, -3960}, {100, 792}};
             for (const auto& [destino, base] : acima) {
                 taxas(destino, 12, 100, 0, 10);
-                it.btnCalculoDifal->Click();
+                clica(it, "btnCalculoDifal");
                 EXPECT_DOUBLE_EQ(valor("DIFAL_BASE_ICMS_DESTINO"), base) << destino;
                 EXPECT_DOUBLE_EQ(valor("DIFAL_VALOR_ICMS_DESTINO"), data::RedondaValores(destino / 100 * base, 2) - 120)
                     << destino;
@@ -923,7 +938,7 @@ TEST(InvoicesPrimeiraGeracaoItem, DifalTabByCfopAndTheSplitOfEachForm) {
             taxas(0, 12, 100, 2, 0);
             v.c.agente.expectMessage(ui::mtWarning, "A Alíquota UF Término não foi informada.\rPor Favor Verifique!",
                                      {ui::mrOk}, ui::mrOk);
-            it.btnCalculoDifal->Click();
+            clica(it, "btnCalculoDifal");
             for (const char* c : {"DIFAL_BASE_ICMS_DESTINO", "DIFAL_VALOR_ICMS_INICIO", "DIFAL_VALOR_ICMS_DESTINO",
                                   "DIFAL_VALOR_COMBATE_POBREZA"})
                 EXPECT_DOUBLE_EQ(valor(c), 0) << c;
@@ -932,14 +947,14 @@ TEST(InvoicesPrimeiraGeracaoItem, DifalTabByCfopAndTheSplitOfEachForm) {
             q.FieldByName("ALIQUOTA_ESTADO_ORIGEM").SetAsFloat(12);
             q.FieldByName("ID_CLASSIFICACAO_FISCAL").SetAsFloat(1);
             q.FieldByName("CODIGO_SITUACAO_TRIBUTARIA").SetAsString("000");
-            it.DBEdit37->DoEnter();
-            q.FieldByName("ALIQUOTA_ICMS_INTERNO").SetAsFloat(18);
-            it.DBEdit37->DoExit();
+            // A purchase from another state opens the internal rate (the code's exit works the situation out).
+            EXPECT_TRUE(escreve(it, "DBEdit18", "2102"));
+            EXPECT_TRUE(escreve(it, "DBEdit20", "000"));
+            EXPECT_TRUE(escreve(it, "DBEdit37", "18"));
             EXPECT_DOUBLE_EQ(valor("DIFERENCIAL_ALIQUOTA"), 6);
             EXPECT_DOUBLE_EQ(valor("VALOR_DIFERENCIAL_ALIQUOTA"), 60);
             q.FieldByName("VALOR_DIFERENCIAL_ALIQUOTA").SetAsFloat(1);
-            it.DBEdit37->DoEnter();
-            it.DBEdit37->DoExit();
+            EXPECT_TRUE(passa(it, "DBEdit37"));
             EXPECT_DOUBLE_EQ(valor("VALOR_DIFERENCIAL_ALIQUOTA"), 1);
         });
     });
