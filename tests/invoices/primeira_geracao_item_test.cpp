@@ -97,14 +97,14 @@ struct CenarioItemV1 {
         lista->Show();
         for (ui::CheckBox* b : {lista->CkbAbertas, lista->CkbAdvertencia, lista->CkbDivergentes, lista->CkbCanceladas,
                                 lista->CkbDenegadas, lista->CkbFechadas})
-            b->SetChecked(true);
+            if (!b->Checked()) ui::user::press(*lista, b->Name());
         lista->DataInicialEd->SetDate(c.s().now() - 400);
-        lista->b_executa->Click();
+        ui::user::press(*lista, "b_executa");
     }
     data::Query& r() { return lista->Q_Nota_Entrada; }
     void altera(const Turno& turno) {
         if (!lista) abre();
-        lista->b_executa->Click();
+        ui::user::press(*lista, "b_executa");
         ASSERT_TRUE(lista->Q_Nota_Entrada.Locate("SEQUENCIAL_NOTA_ENTRADA", data::Variant(kNota)));
         c.agente.expectForm("TF_Nota_Entrada_Detalhe", [&](ui::Form&) {
             TF_Nota_Entrada_Detalhe& f = *invoices::F_Nota_Entrada_Detalhe;
@@ -113,9 +113,9 @@ struct CenarioItemV1 {
             if (!f.Visible() || f.ModalResult() != ui::mrNone) return;
             if (r().State() != data::DataSetState::Browse) r().Cancel();
             if (r().UpdatesPending()) r().CancelUpdates();
-            f.Close();
+            ui::user::press(f, "B_Sair");
         });
-        ui::application().Dispatch(lista->B_Altera, [this] { lista->B_Altera->Click(); });
+        ui::user::press(*lista, "B_Altera");
     }
     void insereItem(const std::map<std::string, db::Value>& colunas = {}) {
         std::map<std::string, db::Value> v{{"SEQUENCIAL_ITEM_ENTRADA", kItem}, {"SEQUENCIAL_NOTA_ENTRADA", kNota},
@@ -159,7 +159,7 @@ struct CenarioItemV1 {
                 st == data::DataSetState::Insert || f.Q_Item_Entrada.UpdatesPending())
                 c.agente.expectMessage(ui::mtConfirmation, "Dados alterados. Deseja gravar o registro?",
                                        {ui::mrYes, ui::mrNo, ui::mrCancel}, ui::mrNo);
-            it.Close();
+            ui::user::press(it, "B_Sair");
         });
         ui::user::press(f, "b_modifica_item");
     }
@@ -244,7 +244,7 @@ TEST(InvoicesPrimeiraGeracaoItem, ShowLocksAClosedNoteAndExitDropsTheRow) {
             EXPECT_FALSE(it.cbTipoAplicacao->Enabled());
             // "&Sair" drops the row without asking.
             f.Q_Item_Entrada.FieldByName("VALOR_UNITARIO_ITEM").SetAsFloat(99);
-            it.B_Sair->Click();
+            ui::user::press(it, "B_Sair");
             EXPECT_NE(it.ModalResult(), ui::mrNone);
         });
         EXPECT_EQ(f.Q_Item_Entrada.State(), data::DataSetState::Browse);
@@ -1530,9 +1530,9 @@ TEST(InvoicesPrimeiraGeracaoItem, LeavingAnUnchangedItemAndHeaderAsksNothingAndA
         v.c.agente.expectForm("TF_Nota_Entrada_Detalhe", [&](ui::Form&) {
             TF_Nota_Entrada_Detalhe& f = *invoices::F_Nota_Entrada_Detalhe;
             ASSERT_EQ(v.r().State(), data::DataSetState::Edit);
-            f.Q_Item_Entrada.Close();
-            f.Q_Item_Entrada.Open();
-            ASSERT_TRUE(f.Q_Item_Entrada.Locate("SEQUENCIAL_ITEM_ENTRADA", data::Variant(kItem)));
+            ui::user::tab(f, "TabSheetItens");
+            ui::user::pick(f, "DBGrid3", 1);
+            ASSERT_DOUBLE_EQ(f.Q_Item_Entrada.FieldByName("SEQUENCIAL_ITEM_ENTRADA").AsFloat(), kItem);
             v.c.agente.expectForm("TF_Nota_Entrada_Detalhe_Item", [&](ui::Form& form) {
                 ASSERT_EQ(f.Q_Item_Entrada.State(), data::DataSetState::Edit);
                 if (muda) {
@@ -1540,19 +1540,19 @@ TEST(InvoicesPrimeiraGeracaoItem, LeavingAnUnchangedItemAndHeaderAsksNothingAndA
                     v.c.agente.expectMessage(ui::mtConfirmation, "Dados alterados. Deseja gravar o registro?",
                                              {ui::mrYes, ui::mrNo, ui::mrCancel}, ui::mrNo);
                 }
-                form.Close();
+                ui::user::press(form, "B_Sair");
                 EXPECT_NE(form.ModalResult(), ui::mrNone);
             });
-            f.ItemForm()->AlteraRegistro(f.Q_Item_Entrada);
+            ui::user::press(f, "b_modifica_item");
             if (muda) {
                 v.r().FieldByName("OBSERVACOES").SetAsString("CONFERIR");
                 v.c.agente.expectMessage(ui::mtConfirmation, "Dados alterados. Deseja gravar o registro?",
                                          {ui::mrYes, ui::mrNo, ui::mrCancel}, ui::mrNo);
             }
-            f.Close();
+            ui::user::press(f, "B_Sair");
             EXPECT_NE(f.ModalResult(), ui::mrNone);
         });
-        ui::application().Dispatch(v.lista->B_Altera, [&] { v.lista->B_Altera->Click(); });
+        ui::user::press(*v.lista, "B_Altera");
         EXPECT_TRUE(v.c.agente.done()) << testing::PrintToString(v.c.agente.failures())
                                        << testing::PrintToString(v.c.agente.pending());
     }
