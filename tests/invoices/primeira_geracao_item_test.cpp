@@ -649,11 +649,11 @@ TEST(InvoicesPrimeiraGeracaoItem, CloseRefusesABatchTotalOffTheStockQuantityAndD
                         q.FieldByName("OBSERVACAO_LOCAL_BEM").SetAsString("GALPAO 2");
                         v.c.agente.expectMessage(ui::mtConfirmation, "Dados alterados. Deseja gravar o registro?",
                                                  {ui::mrYes, ui::mrNo, ui::mrCancel}, ui::mrNo);
-                        form2.Close();
+                        ui::user::press(form2, "B_Sair");
                     });
-                    form.Close();
+                    ui::user::press(form, "B_Sair");
                 });
-                it.Close();
+                ui::user::press(it, "B_Sair");
             },
             false);
         EXPECT_EQ(lotes(), 1);
