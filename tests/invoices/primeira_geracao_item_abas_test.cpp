@@ -306,7 +306,7 @@ TEST(PrimeiraGeracaoItemAbas, ProcessesDialogSavesTheItemFirstAndBringsItsTotal)
                 viu = true;
                 // The item was stored before the dialog opened.
                 EXPECT_DOUBLE_EQ(v.gravado("PREV_BASE_CALCULO"), 2000);
-                d.Close();
+                ui::user::press(d, "B_Sair");
             });
             clica(it, "lblPrevProcessoPrincipal");
             EXPECT_TRUE(viu);
@@ -586,6 +586,7 @@ TEST(PrimeiraGeracaoItemAbas, CiapModeAFixes48InstalmentsAndTheSumCheckToTheFour
             clica(it, "bGerarParcelas");
             EXPECT_DOUBLE_EQ(v.s().scalar("SELECT COUNT(*) FROM KORVA_MAT.ITEM_ENTRADA_BEM_CIAP WHERE SEQUENCIAL_ITEM_ENTRADA = 8801").asDouble(), 48);
             EXPECT_NEAR(v.s().scalar("SELECT MAX(VALOR) FROM KORVA_MAT.ITEM_ENTRADA_BEM_CIAP WHERE SEQUENCIAL_ITEM_ENTRADA = 8801").asDouble(), 0.1, 1e-9);
+            // The sum check as the header's save and the form's close ask it (a passing sum lets either go on).
             EXPECT_TRUE(it.validaSomaParcelaCIAPBem());
             // A difference beyond the fourth decimal passes; a cent does not, and the post is refused.
             v.s().execute("UPDATE KORVA_MAT.ITEM_ENTRADA_BEM_CIAP SET VALOR = 0.100004 WHERE SEQUENCIAL_ITEM_ENTRADA = 8801"
@@ -675,6 +676,7 @@ TEST(PrimeiraGeracaoItemAbas, InitialAssetCodeOfAnotherItemOfTheCompanyAndTheAss
             EXPECT_EQ(it.ActiveControl(), it.DBEdit34);
             EXPECT_TRUE(escreve(it, "DBEdit34", "7002"));
             EXPECT_DOUBLE_EQ(v.gravado("CODIGO_BEM_INICIAL"), 7002);
+            // The assets are made by the header's save of a new item; here its routine, on the code the exit kept.
             // A free code: the package's own calls only; the initial code stays.
             it.codBemNew = "7500";
             EXPECT_TRUE(it.GerarBem());

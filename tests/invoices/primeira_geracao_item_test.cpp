@@ -816,6 +816,8 @@ TEST(InvoicesPrimeiraGeracaoItem, CreditBaseOfTheCfopAndTheInjunctionsBasesWitho
                 q.FieldByName("DEDUZ_FECP_BASE_COFINS").SetAsFloat(k.fecpCofins);
                 v.s().execute("UPDATE KORVA_FIS.EMPRESA SET DEDUZ_ICMS_PIS = :A, DEDUZ_ICMS_COFINS = :B",
                               {{"A", k.empresaIcmsPis}, {"B", k.empresaIcmsCofins}});
+                // The base routine case by case (the recomputation hands it the row's goods, expenses, discount
+                // and freight).
                 it.CalculaBasePisCofinsSemIcms(k.mercadoria, 0, 0, 0);
                 EXPECT_DOUBLE_EQ(q.FieldByName("BASE_CALCULO_PIS").AsFloat(), k.pis) << k.excecao << " " << k.mercadoria;
                 EXPECT_DOUBLE_EQ(q.FieldByName("BASE_CALCULO_COFINS").AsFloat(), k.cofins) << k.excecao << " " << k.mercadoria;
@@ -976,6 +978,8 @@ TEST(InvoicesPrimeiraGeracaoItem, IvaTabMarksManualTaxationAndNeedsARubric) {
         v.lista->Q_ConfigKorva.Open();
         v.editaItem(f, [&](TF_Nota_Entrada_Detalhe_Item& it) {
             data::Query& q = f.Q_Item_Entrada;
+            // The exits run by hand: abroad, leaving the material edit of the row the show changed tells that the
+            // material has no IVA parameters and puts the focus back on it, so no clerk gets to these edits here.
             q.FieldByName("TRIBUTACAO_ALTERADA_MANUAL").SetAsFloat(0);
             it.DBEditBaseIVA->DoEnter();
             it.DBEditBaseIVA->DoExit();
@@ -1171,6 +1175,7 @@ TEST(InvoicesPrimeiraGeracaoItem, StockRoomDifferentFromThePhysicalReceptionIsRe
                                          " - CENTRAL está Divergente do Almoxarifado 8702 - LATERAL Informado nos Itens da "
                                          "Nota: 8701 Série: 1 Emitida Dia: 05/03/2026 Por Favor, Verifique o Almoxarifado!",
                                      {ui::mrOk}, ui::mrOk);
+            // The check the distribution's "Adiciona" runs after saving the item.
             EXPECT_THROW(it.ValidaNotaAlmoxarifado(), ui::EAbort);
             q.FieldByName("CODIGO_ALMOXARIFADO").SetAsFloat(8702);
             EXPECT_TRUE(it.ValidaNotaAlmoxarifado());
@@ -1420,6 +1425,8 @@ TEST(InvoicesPrimeiraGeracaoItem, AnUnknownCstEndsItsExitOnItsTabWithoutRefusing
             data::Query& q = f.Q_Item_Entrada;
             for (const Caso& k : casos) {
                 SCOPED_TRACE(k.campo);
+                // The exit run by hand: typed into, the code edit keeps the focus after its check, so a clerk cannot
+                // show that the exit itself is not refused.
                 it.PageControl4->SetActivePage(it.TS_ISS);
                 if (k.descricao) q.FieldByName(k.descricao).SetAsString("ANTERIOR");
                 q.FieldByName(k.campo).SetAsString("987");
