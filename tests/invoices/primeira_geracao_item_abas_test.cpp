@@ -8,6 +8,7 @@
 #include <string>
 
 #include "CenarioNotaEntrada.h"
+#include "DigitacaoAbas.h"
 #include "FechamentoItemBens.h"
 #include "invoices/RegistroArea.h"
 #include "invoices/ReclassificacaoWebhook.h"
@@ -74,20 +75,26 @@ struct CenarioAbas {
         invoices::InstalaFabricaItemPrimeiraGeracao({});
     }
     db::Session& s() { return c.s(); }
+    // The company in Brazil (55): the item form shows its tax group, the withholding tab among its tabs.
+    void noBrasil() { s().execute("UPDATE KORVA_FIS.PAIS SET CODIGO_PAIS = 55 WHERE ID_PAIS = 1"); }
+    // The note's category shows the lower tab: "Patrimônio" (asset control) or "Importação".
+    void categoria(const std::string& coluna) {
+        s().execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET " + coluna + " = 1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1");
+    }
     void abre() {
         invoices::InstalaFabricaCabecalhoDetalhe(invoices::CriaCabecalhoNotaEntradaDetalhe);
         lista = invoices::F_Nota_Entrada = ui::createForm<TF_Nota_Entrada>(nullptr);
         lista->Show();
         for (ui::CheckBox* b : {lista->CkbAbertas, lista->CkbAdvertencia, lista->CkbDivergentes, lista->CkbCanceladas,
                                 lista->CkbDenegadas, lista->CkbFechadas})
-            b->SetChecked(true);
+            if (!b->Checked()) ui::user::press(*lista, b->Name());
         lista->DataInicialEd->SetDate(c.s().now() - 400);
-        lista->b_executa->Click();
+        ui::user::press(*lista, "b_executa");
     }
     data::Query& r() { return lista->Q_Nota_Entrada; }
     void altera(const Turno& turno) {
         if (!lista) abre();
-        lista->b_executa->Click();
+        ui::user::press(*lista, "b_executa");
         ASSERT_TRUE(lista->Q_Nota_Entrada.Locate("SEQUENCIAL_NOTA_ENTRADA", data::Variant(kNota)));
         c.agente.expectForm("TF_Nota_Entrada_Detalhe", [&](ui::Form&) {
             TF_Nota_Entrada_Detalhe& f = *invoices::F_Nota_Entrada_Detalhe;
@@ -96,9 +103,9 @@ struct CenarioAbas {
             if (!f.Visible() || f.ModalResult() != ui::mrNone) return;
             if (r().State() != data::DataSetState::Browse) r().Cancel();
             if (r().UpdatesPending()) r().CancelUpdates();
-            f.Close();
+            ui::user::press(f, "B_Sair");
         });
-        ui::application().Dispatch(lista->B_Altera, [this] { lista->B_Altera->Click(); });
+        ui::user::press(*lista, "B_Altera");
     }
     void insereItem(const std::map<std::string, db::Value>& colunas = {}) {
         std::map<std::string, db::Value> v{{"SEQUENCIAL_ITEM_ENTRADA", kItem}, {"SEQUENCIAL_NOTA_ENTRADA", kNota},
@@ -121,9 +128,16 @@ struct CenarioAbas {
         f.Estoque = 1;
         f.Q_Item_Entrada.Close();
         f.Q_Item_Entrada.Open();
-        ASSERT_TRUE(f.Q_Item_Entrada.Locate("SEQUENCIAL_ITEM_ENTRADA", data::Variant(kItem)));
-        invoices::FormularioItemPrimeiraGeracao* item = f.ItemForm();
-        ASSERT_NE(item, nullptr);
+        // The clerk picks the item's row in the items grid and presses "Modifica".
+        ui::user::tab(f, "TabSheetItens");
+        int linha = 0;
+        for (f.Q_Item_Entrada.First(); !f.Q_Item_Entrada.Eof(); f.Q_Item_Entrada.Next()) {
+            ++linha;
+            if (f.Q_Item_Entrada.FieldByName("SEQUENCIAL_ITEM_ENTRADA").AsFloat() == kItem) break;
+        }
+        ASSERT_FALSE(f.Q_Item_Entrada.Eof());
+        ui::user::pick(f, "DBGrid3", linha);
+        ASSERT_DOUBLE_EQ(f.Q_Item_Entrada.FieldByName("SEQUENCIAL_ITEM_ENTRADA").AsFloat(), kItem);
         c.agente.expectForm("TF_Nota_Entrada_Detalhe_Item", [&](ui::Form& form) {
             auto& it = dynamic_cast<TF_Nota_Entrada_Detalhe_Item&>(form);
             // Only a changed item asks before it is left.
@@ -137,9 +151,9 @@ struct CenarioAbas {
                 st == data::DataSetState::Insert || f.Q_Item_Entrada.UpdatesPending())
                 c.agente.expectMessage(ui::mtConfirmation, "Dados alterados. Deseja gravar o registro?",
                                        {ui::mrYes, ui::mrNo, ui::mrCancel}, ui::mrNo);
-            it.Close();
+            ui::user::press(it, "B_Sair");
         });
-        item->AlteraRegistro(f.Q_Item_Entrada);
+        ui::user::press(f, "b_modifica_item");
     }
     double gravado(const std::string& coluna) {
         const db::Value v =
@@ -152,27 +166,23 @@ struct CenarioAbas {
     }
 };
 
-// Runs an exit or click as the framework does: a refusal ends it silently.
-void dispara(const std::function<void()>& acao) {
-    try {
-        acao();
-    } catch (const ui::EAbort&) {
-    }
-}
-
 }  // namespace
+
+using teste_digitacao::clica;
+using teste_digitacao::escreve;
+using teste_digitacao::passa;
 
 TEST(PrimeiraGeracaoItemAbas, WithholdingTaxTypeRatesByGrossRevenueAndTheUnknownCodes) {
     for (const double receitaBruta : {0.0, 1.0}) {
         CenarioAbas v;
+        v.noBrasil();
         v.s().execute("UPDATE KORVA_MAT.FORNECEDOR SET PREVIDENCIA_SOBRE_RECEITA_BRU = :R WHERE CODIGO_FORNECEDOR = :F",
                       {{"R", receitaBruta}, {"F", v.fornecedor}});
         v.insereItem({{"PREV_POSSUI_CONTRIBUICAO", 1}, {"PREV_BASE_CALCULO", 1000}, {"PREV_BASE_15_ANOS", 100}});
         v.altera([&](TF_Nota_Entrada_Detalhe& f) {
             v.editaItem(f, [&](TF_Nota_Entrada_Detalhe_Item& it) {
                 data::Query& q = f.Q_Item_Entrada;
-                q.FieldByName("CODIGO_TIPO_IMPOSTO").SetAsFloat(8801);
-                it.edtTipoImposto->DoExit();
+                EXPECT_TRUE(escreve(it, "edtTipoImposto", "8801"));
                 const double aliquota = receitaBruta == 1 ? 3.5 : 11;
                 EXPECT_EQ(q.FieldByName("DESCRICAO_TIPO_IMPOSTO").AsString(), "INSS RETIDO");
                 EXPECT_DOUBLE_EQ(q.FieldByName("PREV_ALIQUOTA").AsFloat(), aliquota);
@@ -187,19 +197,19 @@ TEST(PrimeiraGeracaoItemAbas, WithholdingTaxTypeRatesByGrossRevenueAndTheUnknown
                 if (receitaBruta == 1) return;
                 // A type of another category and an unknown one are not found; the code stays.
                 for (const double tipo : {8802.0, 99.0}) {
-                    q.FieldByName("CODIGO_TIPO_IMPOSTO").SetAsFloat(tipo);
                     v.c.agente.expectMessage(ui::mtWarning,
                                              "Código tipo imposto informado não foi encontrado.\r Verifique o cadastro de "
                                              "Tipo Imposto!",
                                              {ui::mrOk}, ui::mrOk);
-                    dispara([&] { it.edtTipoImposto->DoExit(); });
+                    escreve(it, "edtTipoImposto", std::to_string(int(tipo)));
                     EXPECT_TRUE(q.FieldByName("DESCRICAO_TIPO_IMPOSTO").IsNull());
                     EXPECT_DOUBLE_EQ(q.FieldByName("CODIGO_TIPO_IMPOSTO").AsFloat(), tipo);
                 }
-                q.FieldByName("CODIGO_TIPO_SERVICO").SetAsString("99999");
+                // Leaving the type asks it again while it is unknown: a known one first.
+                EXPECT_TRUE(escreve(it, "edtTipoImposto", "8801"));
                 v.c.agente.expectMessage(ui::mtWarning, "Código tipo serviço informado não foi encontrado.", {ui::mrOk},
                                          ui::mrOk);
-                dispara([&] { it.edtTipoServico->DoExit(); });
+                escreve(it, "edtTipoServico", "99999");
                 EXPECT_TRUE(q.FieldByName("DESCRICAO_TIPO_SERVICO").IsNull());
                 EXPECT_EQ(q.FieldByName("CODIGO_TIPO_SERVICO").AsString(), "99999");
             });
@@ -210,6 +220,9 @@ TEST(PrimeiraGeracaoItemAbas, WithholdingTaxTypeRatesByGrossRevenueAndTheUnknown
 
 TEST(PrimeiraGeracaoItemAbas, WithholdingBoxProposesTheBaseAndReleasedRetentionsSurviveRecomputation) {
     CenarioAbas v;
+    v.noBrasil();
+    // A type that lets the rates be typed.
+    v.s().execute("UPDATE KORVA_FIS.TIPO_IMPOSTO SET PERMITIR_ALIQUOTAS_DIVERSAS = 1 WHERE CODIGO_TIPO_IMPOSTO = 8801");
     v.insereItem({{"PREV_POSSUI_CONTRIBUICAO", 0}, {"PREV_BASE_CALCULO", 0}, {"DESPESAS_ACESSORIAS", 5},
                   {"DESCONTO_NOTA", 10}});
     v.altera([&](TF_Nota_Entrada_Detalhe& f) {
@@ -219,45 +232,46 @@ TEST(PrimeiraGeracaoItemAbas, WithholdingBoxProposesTheBaseAndReleasedRetentions
             q.FieldByName("DESPESAS_ACESSORIAS").SetAsFloat(5);
             q.FieldByName("DESCONTO_NOTA").SetAsFloat(10);
             // Ticked with base 0: goods + expenses - the discount share; ignoring discounts no deduction.
-            it.chkPossuiContribuicao->Click();
+            clica(it, "chkPossuiContribuicao");
             EXPECT_TRUE(it.chkPossuiContribuicao->Checked());
             EXPECT_DOUBLE_EQ(q.FieldByName("PREV_BASE_CALCULO").AsFloat(), 95);
             EXPECT_TRUE(it.chkLiberaRetencaoPrincipal->Enabled());
             EXPECT_TRUE(it.btnTipoImposto->Enabled());
             EXPECT_FALSE(it.edtPrevBaseCalculo->ReadOnly);
-            it.chkPossuiContribuicao->Click();
+            EXPECT_TRUE(escreve(it, "edtPrevBaseCalculo", "0"));
+            clica(it, "chkPossuiContribuicao");
             EXPECT_TRUE(it.edtPrevBaseCalculo->ReadOnly);
-            q.FieldByName("PREV_BASE_CALCULO").SetAsFloat(0);
-            q.FieldByName("NAO_CONSIDERA_DESCONTO").SetAsFloat(1);
-            it.chkPossuiContribuicao->Click();
+            clica(it, "cbNaoConsideraDesconto");
+            EXPECT_TRUE(teste_digitacao::sai(it));
+            ASSERT_DOUBLE_EQ(q.FieldByName("NAO_CONSIDERA_DESCONTO").AsFloat(), 1);
+            // The box computes the taxes over, the item's share of the note's expenses with them.
+            q.FieldByName("DESPESAS_ACESSORIAS").SetAsFloat(5);
+            clica(it, "chkPossuiContribuicao");
             EXPECT_DOUBLE_EQ(q.FieldByName("PREV_BASE_CALCULO").AsFloat(), 105);
             // A base already set is kept.
-            it.chkPossuiContribuicao->Click();
-            q.FieldByName("PREV_BASE_CALCULO").SetAsFloat(1000);
-            it.chkPossuiContribuicao->Click();
+            EXPECT_TRUE(escreve(it, "edtPrevBaseCalculo", "1000"));
+            clica(it, "chkPossuiContribuicao");
+            clica(it, "chkPossuiContribuicao");
             EXPECT_DOUBLE_EQ(q.FieldByName("PREV_BASE_CALCULO").AsFloat(), 1000);
 
-            q.FieldByName("CODIGO_TIPO_IMPOSTO").SetAsFloat(8801);
-            it.edtTipoImposto->DoExit();
+            EXPECT_TRUE(escreve(it, "edtTipoImposto", "8801"));
             EXPECT_DOUBLE_EQ(q.FieldByName("PREV_RETENCAO_PRINCIPAL").AsFloat(), 110);
             // Released: typed value survives base and rate changes; unticking recomputes.
-            it.chkLiberaRetencaoPrincipal->Click();
+            clica(it, "chkLiberaRetencaoPrincipal");
             EXPECT_FALSE(it.edtPrincipalRetApurada->ReadOnly);
-            q.FieldByName("PREV_RETENCAO_PRINCIPAL").SetAsFloat(77);
-            it.edtPrincipalRetApurada->DoExit();
-            q.FieldByName("PREV_BASE_CALCULO").SetAsFloat(2000);
-            it.edtPrevBaseCalculo->DoExit();
-            q.FieldByName("PREV_ALIQUOTA").SetAsFloat(10);
-            it.edtPrincipalAliq->DoExit();
+            EXPECT_TRUE(escreve(it, "edtPrincipalRetApurada", "77"));
+            EXPECT_TRUE(escreve(it, "edtPrevBaseCalculo", "2000"));
+            EXPECT_TRUE(escreve(it, "edtPrincipalAliq", "10"));
+            EXPECT_DOUBLE_EQ(q.FieldByName("PREV_ALIQUOTA").AsFloat(), 10);
             EXPECT_DOUBLE_EQ(q.FieldByName("PREV_RETENCAO_PRINCIPAL").AsFloat(), 77);
-            it.chkLiberaRetencaoPrincipal->Click();
+            clica(it, "chkLiberaRetencaoPrincipal");
             EXPECT_TRUE(it.edtPrincipalRetApurada->ReadOnly);
             EXPECT_DOUBLE_EQ(q.FieldByName("PREV_RETENCAO_PRINCIPAL").AsFloat(), 200);
-            // Totals = retention - subcontracted - processes; the general total adds the additional one.
-            q.FieldByName("PREV_RETENCAO_SUBCONTRATADO").SetAsFloat(20);
+            // Totals = retention - subcontracted - processes; the general total adds the additional one. The
+            // processes' value comes from their dialog.
             q.FieldByName("PREV_VALOR_PROCESSO_PRINCIPAL").SetAsFloat(30);
-            q.FieldByName("PREV_BASE_15_ANOS").SetAsFloat(100);
-            it.edtPrevBaseCalculo->DoExit();
+            EXPECT_TRUE(escreve(it, "edtPrincipalSub", "20"));
+            EXPECT_TRUE(escreve(it, "edt15Anos", "100"));
             EXPECT_DOUBLE_EQ(q.FieldByName("PREV_TOTAL_PRINCIPAL").AsFloat(), 150);
             EXPECT_DOUBLE_EQ(q.FieldByName("PREV_TOTAL_ADICIONAL").AsFloat(), 4);
             EXPECT_DOUBLE_EQ(q.FieldByName("PREV_TOTAL_GERAL").AsFloat(), 154);
@@ -268,6 +282,7 @@ TEST(PrimeiraGeracaoItemAbas, WithholdingBoxProposesTheBaseAndReleasedRetentions
 
 TEST(PrimeiraGeracaoItemAbas, ProcessesDialogSavesTheItemFirstAndBringsItsTotal) {
     CenarioAbas v;
+    v.noBrasil();
     v.insereItem({{"PREV_POSSUI_CONTRIBUICAO", 1}, {"PREV_BASE_CALCULO", 1000}, {"CODIGO_TIPO_IMPOSTO", 8801},
                   {"CODIGO_TIPO_SERVICO", 100000001}, {"PREV_ALIQUOTA", 11}, {"PREV_RETENCAO_PRINCIPAL", 110}});
     const db::Value empresa = v.s().scalar("SELECT CODIGO_EMPRESA FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1");
@@ -285,15 +300,15 @@ TEST(PrimeiraGeracaoItemAbas, ProcessesDialogSavesTheItemFirstAndBringsItsTotal)
             // The show totals what the query brought.
             EXPECT_DOUBLE_EQ(q.FieldByName("PREV_VALOR_PROCESSO_PRINCIPAL").AsFloat(), 12.5);
             EXPECT_DOUBLE_EQ(q.FieldByName("PREV_TOTAL_PRINCIPAL").AsFloat(), 97.5);
-            q.FieldByName("PREV_BASE_CALCULO").SetAsFloat(2000);
+            EXPECT_TRUE(escreve(it, "edtPrevBaseCalculo", "2000"));
             bool viu = false;
             v.c.agente.expectForm("TF_Nota_Entrada_Detalhe_Item_Processos", [&](ui::Form& d) {
                 viu = true;
                 // The item was stored before the dialog opened.
                 EXPECT_DOUBLE_EQ(v.gravado("PREV_BASE_CALCULO"), 2000);
-                d.Close();
+                ui::user::press(d, "B_Sair");
             });
-            ui::application().Dispatch(&it, [&] { it.lblPrevProcessoPrincipal->Click(); });
+            clica(it, "lblPrevProcessoPrincipal");
             EXPECT_TRUE(viu);
             EXPECT_EQ(q.State(), data::DataSetState::Edit);
             EXPECT_TRUE(static_cast<bool>(q.BeforePost));
@@ -307,6 +322,8 @@ TEST(PrimeiraGeracaoItemAbas, ProcessesDialogSavesTheItemFirstAndBringsItsTotal)
 
 TEST(PrimeiraGeracaoItemAbas, AssetCategoryDepreciationCiapBaseBrandAndModel) {
     CenarioAbas v;
+    v.categoria("CONTROLE_PATRIMONIAL");
+    v.s().execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET OPERACAO_CONTROLE_PATRIMONIAL = 'A' WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1");
     for (const char* sql : {
              "INSERT INTO KORVA_FIS.CATEGORIA (ID_CATEGORIA, TAXA_DEPRECIACAO, CALCULAR_DEPRECIACAO, DESCRICAO) VALUES"
              " (8801, 4, 1, 'MAQUINAS'), (8802, 0, 1, 'FERRAMENTAS'), (8803, 10, 0, 'SEM DEPRECIACAO')",
@@ -321,54 +338,45 @@ TEST(PrimeiraGeracaoItemAbas, AssetCategoryDepreciationCiapBaseBrandAndModel) {
         v.editaItem(f, [&](TF_Nota_Entrada_Detalhe_Item& it) {
             data::Query& q = f.Q_Item_Entrada;
             // Rate 4: a useful life of 25 years and both edits locked; rate 0 opens them; no depreciation hides the tab.
-            q.FieldByName("ID_CATEGORIA_BEM").SetAsFloat(8801);
-            it.DBEdit22->DoExit();
+            EXPECT_TRUE(escreve(it, "DBEdit22", "8801"));
             EXPECT_EQ(q.FieldByName("DESC_CATEGORIA").AsString(), "MAQUINAS");
             EXPECT_DOUBLE_EQ(q.FieldByName("VIDA_UTIL_BEM").AsFloat(), 25);
             EXPECT_DOUBLE_EQ(q.FieldByName("TAXA_DEPRECIACAO_BEM").AsFloat(), 4);
             EXPECT_TRUE(it.TabSheet4->TabVisible);
             EXPECT_FALSE(it.DBEdit27->Enabled());
             EXPECT_FALSE(it.DBEdit31->Enabled());
-            q.FieldByName("ID_CATEGORIA_BEM").SetAsFloat(8802);
-            it.DBEdit22->DoExit();
+            EXPECT_TRUE(escreve(it, "DBEdit22", "8802"));
             EXPECT_TRUE(it.DBEdit27->Enabled());
             EXPECT_TRUE(it.DBEdit31->Enabled());
-            q.FieldByName("TAXA_DEPRECIACAO_BEM").SetAsFloat(20);
-            it.DBEdit31->DoExit();
+            EXPECT_TRUE(escreve(it, "DBEdit31", "20"));
             EXPECT_DOUBLE_EQ(q.FieldByName("VIDA_UTIL_BEM").AsFloat(), 5);
-            q.FieldByName("ID_CATEGORIA_BEM").SetAsFloat(8803);
-            it.DBEdit22->DoExit();
+            EXPECT_TRUE(escreve(it, "DBEdit22", "8803"));
             EXPECT_FALSE(it.TabSheet4->TabVisible);
 
-            // The CIAP base typed for the first time sets 48 instalments and the original value; clearing clears.
-            it.DBValorCredito->DoEnter();
-            q.FieldByName("VALOR_BASE_CIAP_BEM").SetAsFloat(3);
-            it.DBValorCredito->DoExit();
+            // The CIAP base (its edit shows once "Gerar CIAP" is ticked): a typed base keeps the 48 instalments
+            // and is the original value; clearing clears the count, and a base typed again sets 48 anew.
+            clica(it, "cbGerarCIAP");
+            EXPECT_TRUE(escreve(it, "DBValorCredito", "3"));
             EXPECT_DOUBLE_EQ(q.FieldByName("NUMERO_PARCELA_CIAP_BEM").AsFloat(), 48);
             EXPECT_DOUBLE_EQ(q.FieldByName("VALOR_ORIGINAL_CIAP_BEM").AsFloat(), 3);
-            q.FieldByName("NUMERO_PARCELA_CIAP_BEM").SetAsFloat(12);
-            it.DBValorCredito->DoEnter();
-            q.FieldByName("VALOR_BASE_CIAP_BEM").SetAsFloat(4);
-            it.DBValorCredito->DoExit();
-            EXPECT_DOUBLE_EQ(q.FieldByName("NUMERO_PARCELA_CIAP_BEM").AsFloat(), 12);
-            it.DBValorCredito->DoEnter();
-            q.FieldByName("VALOR_BASE_CIAP_BEM").SetAsFloat(0);
-            it.DBValorCredito->DoExit();
+            EXPECT_TRUE(escreve(it, "DBValorCredito", "0"));
             EXPECT_TRUE(q.FieldByName("NUMERO_PARCELA_CIAP_BEM").IsNull());
+            EXPECT_TRUE(escreve(it, "DBValorCredito", "4"));
+            EXPECT_DOUBLE_EQ(q.FieldByName("NUMERO_PARCELA_CIAP_BEM").AsFloat(), 48);
+            EXPECT_DOUBLE_EQ(q.FieldByName("VALOR_ORIGINAL_CIAP_BEM").AsFloat(), 4);
+            // No instalments generated: unticked, the form may be left.
+            clica(it, "cbGerarCIAP");
 
             // Brand and model: without a brand the model exit does nothing; a model of another brand is not found.
-            q.FieldByName("CODIGO_MODELO_BEM").SetAsFloat(21);
-            it.DBEdit24->DoExit();
+            EXPECT_TRUE(escreve(it, "DBEdit24", "21"));
             EXPECT_TRUE(q.FieldByName("ID_MODELO_BEM").IsNull());
-            q.FieldByName("CODIGO_MARCA_BEM").SetAsFloat(11);
-            it.DBEdit25->DoExit();
+            EXPECT_TRUE(escreve(it, "DBEdit25", "11"));
             EXPECT_DOUBLE_EQ(q.FieldByName("ID_MARCA_BEM").AsFloat(), 8801);
             EXPECT_EQ(q.FieldByName("DESC_MARCA_BEM").AsString(), "ACME");
-            it.DBEdit24->DoExit();
+            EXPECT_TRUE(passa(it, "DBEdit24"));
             EXPECT_DOUBLE_EQ(q.FieldByName("ID_MODELO_BEM").AsFloat(), 8801);
             EXPECT_EQ(q.FieldByName("DESC_MODELO_BEM").AsString(), "TORNO");
-            q.FieldByName("CODIGO_MODELO_BEM").SetAsFloat(22);
-            it.DBEdit24->DoExit();
+            EXPECT_TRUE(escreve(it, "DBEdit24", "22"));
             EXPECT_TRUE(q.FieldByName("ID_MODELO_BEM").IsNull());
             EXPECT_TRUE(q.FieldByName("DESC_MODELO_BEM").IsNull());
             // A quote in the model code changes no SQL: it is simply not found.
@@ -380,6 +388,7 @@ TEST(PrimeiraGeracaoItemAbas, AssetCategoryDepreciationCiapBaseBrandAndModel) {
 
 TEST(PrimeiraGeracaoItemAbas, AnExistingAssetIsCopiedAndTheApportionmentTableFillsTheRowsAfterSaving) {
     CenarioAbas v;
+    v.categoria("CONTROLE_PATRIMONIAL");
     for (const char* sql : {
              "INSERT INTO KORVA_FIS.CATEGORIA (ID_CATEGORIA, TAXA_DEPRECIACAO, CALCULAR_DEPRECIACAO, DESCRICAO) VALUES"
              " (8801, 4, 1, 'MAQUINAS')",
@@ -393,16 +402,16 @@ TEST(PrimeiraGeracaoItemAbas, AnExistingAssetIsCopiedAndTheApportionmentTableFil
              " VALUES (8801, 1, NULL, 60), (8801, 2, NULL, 40)",
          })
         v.s().execute(sql);
-    v.insereItem({{"VALOR_TOTAL", 100}});
+    // Direct application on a category that distributes the item's cost: the distribution tab shows.
+    v.categoria("OBJETO_CUSTO_ITEM_NOTA_ENTRADA");
+    v.insereItem({{"VALOR_TOTAL", 100}, {"APLICACAO_DIRETA", 1}});
     v.altera([&](TF_Nota_Entrada_Detalhe& f) {
         v.editaItem(f, [&](TF_Nota_Entrada_Detalhe_Item& it) {
             data::Query& q = f.Q_Item_Entrada;
             // An unknown asset copies nothing; a known one brings its model id and its brand's description.
-            q.FieldByName("CODIGO_BEM").SetAsFloat(999);
-            it.DBEdit29->DoExit();
+            EXPECT_TRUE(escreve(it, "DBEdit29", "999"));
             EXPECT_TRUE(q.FieldByName("ID_BEM").IsNull());
-            q.FieldByName("CODIGO_BEM").SetAsFloat(880001);
-            it.DBEdit29->DoExit();
+            EXPECT_TRUE(escreve(it, "DBEdit29", "880001"));
             EXPECT_DOUBLE_EQ(q.FieldByName("ID_BEM").AsFloat(), 8801);
             EXPECT_EQ(q.FieldByName("DESCRICAO_BEM").AsString(), "TORNO CNC");
             EXPECT_DOUBLE_EQ(q.FieldByName("ID_MODELO_BEM").AsFloat(), 8801);
@@ -411,14 +420,13 @@ TEST(PrimeiraGeracaoItemAbas, AnExistingAssetIsCopiedAndTheApportionmentTableFil
             EXPECT_DOUBLE_EQ(q.FieldByName("VIDA_UTIL_BEM").AsFloat(), 25);
 
             // The table: its description, the save before the question, then the rows of the routine.
-            it.Edit2->SetText("8801");
-            it.Edit2->DoExit();
+            EXPECT_TRUE(escreve(it, "Edit2", "8801"));
             EXPECT_EQ(it.Label29->Caption(), "RATEIO ADM");
             q.FieldByName("DETALHES").SetAsString("GUARDADO ANTES");
             v.c.agente.expectMessage(ui::mtConfirmation,
                                      "Deseja incluir a Distribuição Financeira com base na Tabela RATEIO ADM?",
                                      {ui::mrYes, ui::mrNo}, ui::mrNo);
-            ui::application().Dispatch(&it, [&] { it.SpeedButton2->Click(); });
+            clica(it, "SpeedButton2");
             EXPECT_EQ(v.s().scalar("SELECT DETALHES FROM KORVA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_ITEM_ENTRADA = 8801").asString(),
                       "GUARDADO ANTES");
             EXPECT_EQ(q.State(), data::DataSetState::Edit);
@@ -428,7 +436,7 @@ TEST(PrimeiraGeracaoItemAbas, AnExistingAssetIsCopiedAndTheApportionmentTableFil
             v.c.agente.expectMessage(ui::mtConfirmation,
                                      "Deseja incluir a Distribuição Financeira com base na Tabela RATEIO ADM?",
                                      {ui::mrYes, ui::mrNo}, ui::mrYes);
-            ui::application().Dispatch(&it, [&] { it.SpeedButton2->Click(); });
+            clica(it, "SpeedButton2");
             EXPECT_EQ(it.Q_Objeto_Custo_Empenho.RecordCount(), 2);
             EXPECT_DOUBLE_EQ(v.s().scalar("SELECT SUM(VALOR) FROM KORVA_MAT.OBJETO_CUSTO_ITEM_ENTRADA"
                                           " WHERE SEQUENCIAL_NOTA_ENTRADA = 1 AND CODIGO_MATERIAL = 8801"
@@ -462,24 +470,17 @@ TEST(PrimeiraGeracaoItemAbas, RemittanceNoteOfTheSupplierAndMaterialOnly) {
     v.altera([&](TF_Nota_Entrada_Detalhe& f) {
         v.editaItem(f, [&](TF_Nota_Entrada_Detalhe_Item& it) {
             data::Query& q = f.Q_Item_Entrada;
-            q.FieldByName("NOTA_REMESSA").SetAsFloat(501);
-            it.edtNotaRemessa->DoExit();
+            EXPECT_TRUE(escreve(it, "edtNotaRemessa", "501"));
             EXPECT_DOUBLE_EQ(q.FieldByName("SEQUENCIAL_NOTA_SAIDA").AsFloat(), 88001);
             for (const double nota : {502.0, 503.0, 504.0, 505.0, 999.0}) {
-                q.FieldByName("NOTA_REMESSA").SetAsFloat(nota);
                 v.c.agente.expectMessage(ui::mtInformation, "Atenção! Nota Remessa não localizada. Por favor verifique.",
                                          {ui::mrOk}, ui::mrOk);
-                bool recusou = false;
-                try {
-                    it.edtNotaRemessa->DoExit();
-                } catch (const ui::EAbort&) {
-                    recusou = true;
-                }
-                EXPECT_TRUE(recusou) << nota;
+                // Refused: the focus stays on the note.
+                EXPECT_FALSE(escreve(it, "edtNotaRemessa", std::to_string(int(nota)))) << nota;
+                EXPECT_EQ(it.ActiveControl(), it.edtNotaRemessa) << nota;
                 EXPECT_TRUE(q.FieldByName("SEQUENCIAL_NOTA_SAIDA").IsNull()) << nota;
             }
-            q.FieldByName("NOTA_REMESSA").Clear();
-            it.edtNotaRemessa->DoExit();
+            EXPECT_TRUE(escreve(it, "edtNotaRemessa", ""));
             EXPECT_TRUE(q.FieldByName("SEQUENCIAL_NOTA_SAIDA").IsNull());
         });
     });
@@ -493,6 +494,7 @@ TEST(PrimeiraGeracaoItemAbas, BatchesAreCheckedWrittenAtOnceAndCountedInTheMater
              " VALUES (8801, 8801, 'MONTAGEM UN', 8801, 'UN'), (8802, 8802, 'MONTAGEM CX', 8801, 'CX')",
              "INSERT INTO KORVA_MAT.CONVERSAO_UNIDADE (CODIGO_MATERIAL, UNIDADE_MEDIDA_CONVERSAO, FATOR_CONVERSAO) VALUES"
              " (8801, 'CX', 12)",
+             "UPDATE KORVA_MAT.MATERIAL SET UTILIZA_LOTE_VALIDADE = 'S' WHERE CODIGO_MATERIAL = 8801",
          })
         v.s().execute(sql);
     const double agora = v.s().now();
@@ -517,7 +519,7 @@ TEST(PrimeiraGeracaoItemAbas, BatchesAreCheckedWrittenAtOnceAndCountedInTheMater
                 {5, hoje, "Data de Validade tem que ser maior que a Data Atual !"},
             };
             for (const Caso& k : casos) {
-                it.b_ModificaLote->Click();
+                clica(it, "b_ModificaLote");
                 ASSERT_EQ(l.State(), data::DataSetState::Edit);
                 l.FieldByName("QUANTIDADE").SetAsFloat(k.quantidade);
                 l.FieldByName("DATA_VALIDADE").SetAsDateTime(data::DateTime{k.validade});
@@ -527,14 +529,14 @@ TEST(PrimeiraGeracaoItemAbas, BatchesAreCheckedWrittenAtOnceAndCountedInTheMater
             }
             EXPECT_DOUBLE_EQ(v.s().scalar("SELECT QUANTIDADE FROM KORVA_MAT.LOTE_VALIDADE WHERE ID_LOTE_VALIDADE = 88001").asDouble(), 4);
             // Tomorrow passes and is written at once.
-            it.b_ModificaLote->Click();
+            clica(it, "b_ModificaLote");
             l.FieldByName("QUANTIDADE").SetAsFloat(5);
             l.FieldByName("DATA_VALIDADE").SetAsDateTime(data::DateTime{hoje + 1});
             l.Post();
             EXPECT_DOUBLE_EQ(v.s().scalar("SELECT QUANTIDADE FROM KORVA_MAT.LOTE_VALIDADE WHERE ID_LOTE_VALIDADE = 88001").asDouble(), 5);
             EXPECT_DOUBLE_EQ(it.Q_TotalLote.FieldByName("QUANTIDADE").AsFloat(), 5);
             // Above the units: written, then reported.
-            it.b_ModificaLote->Click();
+            clica(it, "b_ModificaLote");
             l.FieldByName("QUANTIDADE").SetAsFloat(12);
             v.c.agente.expectMessage(ui::mtError, "Quantidade do Lote não pode ser maior que a Quantidade da Nota !",
                                      {ui::mrOk}, ui::mrOk);
@@ -553,7 +555,7 @@ TEST(PrimeiraGeracaoItemAbas, BatchesAreCheckedWrittenAtOnceAndCountedInTheMater
             l.Open();
             ASSERT_TRUE(l.Locate("ID_LOTE_VALIDADE", data::Variant(88002.0)));
             v.c.agente.expectMessage(ui::mtConfirmation, "Deseja excluir registro?", {ui::mrYes, ui::mrNo}, ui::mrYes);
-            it.b_ExcluiLote->Click();
+            clica(it, "b_ExcluiLote");
             EXPECT_DOUBLE_EQ(v.s().scalar("SELECT COUNT(*) FROM KORVA_MAT.LOTE_VALIDADE WHERE SEQUENCIAL_ITEM_ENTRADA = 8801").asDouble(), 1);
             EXPECT_DOUBLE_EQ(it.Q_TotalLote.FieldByName("QUANTIDADE").AsFloat(), 4);
             // The form closes with a batch total off the units: put it back in line first.
@@ -574,16 +576,17 @@ TEST(PrimeiraGeracaoItemAbas, CiapModeAFixes48InstalmentsAndTheSumCheckToTheFour
         v.editaItem(f, [&](TF_Nota_Entrada_Detalhe_Item& it) {
             data::Query& q = f.Q_Item_Entrada;
             ASSERT_EQ(it.controle_patrimonial(), 1);
-            it.cbGerarCIAP->Click();
+            clica(it, "cbGerarCIAP");
             EXPECT_DOUBLE_EQ(q.FieldByName("NUMERO_PARCELA_CIAP_BEM").AsFloat(), 48);
             EXPECT_FALSE(it.cbNumeroParcela->Visible());
             EXPECT_TRUE(it.bGerarParcelas->Visible());
-            it.cbGerarCIAP->DoExit();
-            // "Gerar Parcelas" with an empty instalment value divides the credit by 48.
-            it.edtValorParcela->SetText("");
-            ui::application().Dispatch(&it, [&] { it.bGerarParcelas->Click(); });
+            EXPECT_TRUE(teste_digitacao::sai(it));
+            // "Gerar Parcelas" without an instalment value of the user's (its edit hidden) divides the credit by 48.
+            EXPECT_FALSE(it.edtValorParcela->Visible());
+            clica(it, "bGerarParcelas");
             EXPECT_DOUBLE_EQ(v.s().scalar("SELECT COUNT(*) FROM KORVA_MAT.ITEM_ENTRADA_BEM_CIAP WHERE SEQUENCIAL_ITEM_ENTRADA = 8801").asDouble(), 48);
             EXPECT_NEAR(v.s().scalar("SELECT MAX(VALOR) FROM KORVA_MAT.ITEM_ENTRADA_BEM_CIAP WHERE SEQUENCIAL_ITEM_ENTRADA = 8801").asDouble(), 0.1, 1e-9);
+            // The sum check as the header's save and the form's close ask it (a passing sum lets either go on).
             EXPECT_TRUE(it.validaSomaParcelaCIAPBem());
             // A difference beyond the fourth decimal passes; a cent does not, and the post is refused.
             v.s().execute("UPDATE KORVA_MAT.ITEM_ENTRADA_BEM_CIAP SET VALOR = 0.100004 WHERE SEQUENCIAL_ITEM_ENTRADA = 8801"
@@ -591,21 +594,30 @@ TEST(PrimeiraGeracaoItemAbas, CiapModeAFixes48InstalmentsAndTheSumCheckToTheFour
             EXPECT_TRUE(it.validaSomaParcelaCIAPBem());
             v.s().execute("UPDATE KORVA_MAT.ITEM_ENTRADA_BEM_CIAP SET VALOR = 0.11 WHERE SEQUENCIAL_ITEM_ENTRADA = 8801"
                           " AND NUMERO_PARCELA = 1");
+            // Leaving the form is refused on the sum: a modal form's close runs its checks once the turn is over.
             v.c.agente.expectMessage(ui::mtInformation,
                                      "A Soma das parcelas do CIAP (R$ 4,81) não confere com o valor do Crédito (R$ 4,80). "
                                      "\rPor favor, verifique os valores na aba CIAP dentro da aba Patrimônio!",
                                      {ui::mrOk}, ui::mrOk);
-            EXPECT_FALSE(it.validaSomaParcelaCIAPBem());
-            // Unticking by hand deletes the instalments and zeroes the CIAP fields.
-            it.cbGerarCIAP->Click();
-            EXPECT_DOUBLE_EQ(v.s().scalar("SELECT COUNT(*) FROM KORVA_MAT.ITEM_ENTRADA_BEM_CIAP WHERE SEQUENCIAL_ITEM_ENTRADA = 8801").asDouble(), 0);
-            EXPECT_DOUBLE_EQ(q.FieldByName("VALOR_BASE_CIAP_BEM").AsFloat(), 0);
-            EXPECT_DOUBLE_EQ(q.FieldByName("NUMERO_PARCELA_CIAP_BEM").AsFloat(), 0);
-            // Series rows are neither inserted nor deleted from their grid.
-            it.Q_SeriePlaca.Close();
-            it.Q_SeriePlaca.ParamByName("SEQUENCIAL_ITEM_ENTRADA").SetAsFloat(8801);
-            it.Q_SeriePlaca.Open();
-            EXPECT_THROW(it.Q_SeriePlaca.Append(), ui::EAbort);
+            v.c.agente.expectForm("TF_Nota_Entrada_Detalhe_Item", [&](ui::Form& form) {
+                EXPECT_TRUE(form.Visible());
+                EXPECT_EQ(q.State(), data::DataSetState::Edit);
+                // Unticking by hand deletes the instalments and zeroes the CIAP fields.
+                clica(it, "cbGerarCIAP");
+                EXPECT_DOUBLE_EQ(v.s().scalar("SELECT COUNT(*) FROM KORVA_MAT.ITEM_ENTRADA_BEM_CIAP WHERE SEQUENCIAL_ITEM_ENTRADA = 8801").asDouble(), 0);
+                EXPECT_DOUBLE_EQ(q.FieldByName("VALOR_BASE_CIAP_BEM").AsFloat(), 0);
+                EXPECT_DOUBLE_EQ(q.FieldByName("NUMERO_PARCELA_CIAP_BEM").AsFloat(), 0);
+                // Series rows are neither inserted nor deleted from their grid.
+                it.Q_SeriePlaca.Close();
+                it.Q_SeriePlaca.ParamByName("SEQUENCIAL_ITEM_ENTRADA").SetAsFloat(8801);
+                it.Q_SeriePlaca.Open();
+                EXPECT_THROW(it.Q_SeriePlaca.Append(), ui::EAbort);
+                esperaSomaLocalizacao(v.c.agente, it, q);
+                v.c.agente.expectMessage(ui::mtConfirmation, "Dados alterados. Deseja gravar o registro?",
+                                         {ui::mrYes, ui::mrNo, ui::mrCancel}, ui::mrNo);
+                ui::user::press(it, "B_Sair");
+            });
+            ui::user::press(it, "B_Sair");
         });
     });
     v.limpo();
@@ -619,26 +631,27 @@ TEST(PrimeiraGeracaoItemAbas, CiapModeTChoosesTheCountAndTheRefusalsOfGeneration
     v.altera([&](TF_Nota_Entrada_Detalhe& f) {
         v.editaItem(f, [&](TF_Nota_Entrada_Detalhe_Item& it) {
             data::Query& q = f.Q_Item_Entrada;
-            it.cbGerarCIAP->Click();
+            clica(it, "cbGerarCIAP");
             EXPECT_TRUE(it.cbNumeroParcela->Visible());
             EXPECT_TRUE(q.FieldByName("NUMERO_PARCELA_CIAP_BEM").IsNull());
             v.c.agente.expectMessage(ui::mtError, "O número de parcelas do CIAP deve ser informado. Por favor verifique!",
                                      {ui::mrOk}, ui::mrOk);
-            EXPECT_THROW(it.bGerarParcelas->Click(), ui::EAbort);
+            clica(it, "bGerarParcelas");
+            EXPECT_EQ(v.s().scalar("SELECT COUNT(*) FROM KORVA_MAT.ITEM_ENTRADA_BEM_CIAP WHERE SEQUENCIAL_ITEM_ENTRADA = 8801").asInt(), 0);
             // 12 opens "Valor Original CIAP" for typing; 48 copies the credit into it and locks it.
             ui::user::type(it, "cbNumeroParcela", "12");
             EXPECT_DOUBLE_EQ(q.FieldByName("NUMERO_PARCELA_CIAP_BEM").AsFloat(), 12);
             EXPECT_EQ(it.edtValorParcela->Text(), "0,5");
-            it.cbNumeroParcela->DoExit();
+            EXPECT_TRUE(teste_digitacao::sai(it));
             EXPECT_TRUE(it.dbeValorOriginalCiap->Enabled());
-            ui::user::type(it, "cbNumeroParcela", "48");
-            it.cbNumeroParcela->DoExit();
+            EXPECT_TRUE(escreve(it, "cbNumeroParcela", "48"));
             EXPECT_FALSE(it.dbeValorOriginalCiap->Enabled());
             EXPECT_DOUBLE_EQ(q.FieldByName("VALOR_ORIGINAL_CIAP_BEM").AsFloat(), 6);
             q.FieldByName("VALOR_BASE_CIAP_BEM").SetAsFloat(0);
             v.c.agente.expectMessage(ui::mtError, "O Valor Crédito do CIAP deve ser maior que zero. Por favor verifique!",
                                      {ui::mrOk}, ui::mrOk);
-            EXPECT_THROW(it.bGerarParcelas->Click(), ui::EAbort);
+            clica(it, "bGerarParcelas");
+            EXPECT_EQ(v.s().scalar("SELECT COUNT(*) FROM KORVA_MAT.ITEM_ENTRADA_BEM_CIAP WHERE SEQUENCIAL_ITEM_ENTRADA = 8801").asInt(), 0);
             q.FieldByName("GERAR_CIAP_BEM").SetAsFloat(0);
         });
     });
@@ -657,14 +670,13 @@ TEST(PrimeiraGeracaoItemAbas, InitialAssetCodeOfAnotherItemOfTheCompanyAndTheAss
     v.altera([&](TF_Nota_Entrada_Detalhe& f) {
         v.editaItem(f, [&](TF_Nota_Entrada_Detalhe_Item& it) {
             data::Query& q = f.Q_Item_Entrada;
-            it.DBEdit34->DoEnter();
-            q.FieldByName("CODIGO_BEM_INICIAL").SetAsFloat(7001);
             v.c.agente.expectMessage(ui::mtInformation, "O Código do Bem informado já existe! Por favor verifique",
                                      {ui::mrOk}, ui::mrOk);
-            EXPECT_THROW(it.DBEdit34->DoExit(), ui::EAbort);
-            q.FieldByName("CODIGO_BEM_INICIAL").SetAsFloat(7002);
-            ui::application().Dispatch(&it, [&] { it.DBEdit34->DoExit(); });
+            EXPECT_FALSE(escreve(it, "DBEdit34", "7001"));
+            EXPECT_EQ(it.ActiveControl(), it.DBEdit34);
+            EXPECT_TRUE(escreve(it, "DBEdit34", "7002"));
             EXPECT_DOUBLE_EQ(v.gravado("CODIGO_BEM_INICIAL"), 7002);
+            // The assets are made by the header's save of a new item; here its routine, on the code the exit kept.
             // A free code: the package's own calls only; the initial code stays.
             it.codBemNew = "7500";
             EXPECT_TRUE(it.GerarBem());
@@ -684,6 +696,7 @@ TEST(PrimeiraGeracaoItemAbas, InitialAssetCodeOfAnotherItemOfTheCompanyAndTheAss
 
 TEST(PrimeiraGeracaoItemAbas, ImportExporterIntermediaryAndTransportRoute) {
     CenarioAbas v;
+    v.categoria("IMPORTACAO");
     v.s().execute("INSERT INTO KORVA_VEN.ENTIDADE (ID_ENTIDADE, NOME) VALUES (88001, 'EXPORTADORA SA'), (88002, 'TRADING LTDA')");
     v.s().execute("INSERT INTO KORVA_MAT.FORNECEDOR (CODIGO_FORNECEDOR, RAZAO_SOCIAL, ID_ENTIDADE, SITUACAO) VALUES"
                   " (88001, 'EXPORTADORA SA', 88001, 'A'), (88002, 'INATIVA SA', 88002, 'I')");
@@ -691,32 +704,32 @@ TEST(PrimeiraGeracaoItemAbas, ImportExporterIntermediaryAndTransportRoute) {
     v.altera([&](TF_Nota_Entrada_Detalhe& f) {
         v.editaItem(f, [&](TF_Nota_Entrada_Detalhe_Item& it) {
             data::Query& q = f.Q_Item_Entrada;
-            auto saida = [&](const char* nome) { it.Find<ui::Control>(nome).DoExit(); };
-            q.FieldByName("CODIGO_FORNECEDOR_EXPORTADOR").SetAsFloat(88001);
-            saida("DBEdtExportador");
+            // A radio group is clicked on the caption of its option.
+            const auto escolhe = [&](const char* grupo, int opcao) {
+                auto& g = it.Find<ui::DBRadioGroup>(grupo);
+                teste_digitacao::vaiPara(it, grupo);
+                ui::user::type(it, grupo, g.Items.at(size_t(opcao)));
+            };
+            EXPECT_TRUE(escreve(it, "DBEdtExportador", "88001"));
             EXPECT_EQ(q.FieldByName("RAZAO_FORNECEDOR_EXPORTADOR").AsString(), "EXPORTADORA SA");
             EXPECT_DOUBLE_EQ(q.FieldByName("ID_ENTIDADE_EXPORTADOR").AsFloat(), 88001);
             // An inactive supplier clears both, without a message.
-            q.FieldByName("CODIGO_FORNECEDOR_EXPORTADOR").SetAsFloat(88002);
-            saida("DBEdtExportador");
+            EXPECT_TRUE(escreve(it, "DBEdtExportador", "88002"));
             EXPECT_TRUE(q.FieldByName("RAZAO_FORNECEDOR_EXPORTADOR").IsNull());
             EXPECT_TRUE(q.FieldByName("ID_ENTIDADE_EXPORTADOR").IsNull());
             // The intermediary of an import on another's account; own account hides and clears it.
-            auto& tipo = it.Find<ui::DBRadioGroup>("rgTipoIntermediador");
-            tipo.Select(1);
+            escolhe("rgTipoIntermediador", 1);
             EXPECT_TRUE(it.DBIntermediador->Visible());
-            q.FieldByName("IMPORT_ID_ENTIDADE_INTER").SetAsFloat(88002);
-            saida("DBIntermediador");
+            EXPECT_TRUE(escreve(it, "DBIntermediador", "88002"));
             EXPECT_EQ(q.FieldByName("NOME_INTERMEDIADOR").AsString(), "TRADING LTDA");
-            tipo.Select(0);
+            escolhe("rgTipoIntermediador", 0);
             EXPECT_FALSE(it.DBIntermediador->Visible());
             EXPECT_TRUE(q.FieldByName("IMPORT_ID_ENTIDADE_INTER").IsNull());
             EXPECT_TRUE(q.FieldByName("NOME_INTERMEDIADOR").IsNull());
             // "Aérea" after a maritime surcharge zeroes it and hides the field.
-            auto& via = it.Find<ui::DBRadioGroup>("rgViaTransporteIntermediador");
-            via.Select(0);
-            q.FieldByName("IMPORT_VALOR_ADICIONAL_RENOV").SetAsFloat(55);
-            via.Select(3);
+            escolhe("rgViaTransporteIntermediador", 0);
+            EXPECT_TRUE(escreve(it, "DBEditValorAdicionalRenov", "55"));
+            escolhe("rgViaTransporteIntermediador", 3);
             EXPECT_DOUBLE_EQ(q.FieldByName("IMPORT_VALOR_ADICIONAL_RENOV").AsFloat(), 0);
             EXPECT_FALSE(it.Find<ui::Control>("DBEditValorAdicionalRenov").Visible());
         });

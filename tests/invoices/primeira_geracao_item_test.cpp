@@ -10,6 +10,8 @@
 #include <string>
 
 #include "Digitacao.h"
+#include "DigitacaoAbas.h"
+#include "FechamentoItemBens.h"
 #include "CenarioNotaEntrada.h"
 #include "invoices/RegistroArea.h"
 #include "invoices/ReclassificacaoWebhook.h"
@@ -95,14 +97,14 @@ struct CenarioItemV1 {
         lista->Show();
         for (ui::CheckBox* b : {lista->CkbAbertas, lista->CkbAdvertencia, lista->CkbDivergentes, lista->CkbCanceladas,
                                 lista->CkbDenegadas, lista->CkbFechadas})
-            b->SetChecked(true);
+            if (!b->Checked()) ui::user::press(*lista, b->Name());
         lista->DataInicialEd->SetDate(c.s().now() - 400);
-        lista->b_executa->Click();
+        ui::user::press(*lista, "b_executa");
     }
     data::Query& r() { return lista->Q_Nota_Entrada; }
     void altera(const Turno& turno) {
         if (!lista) abre();
-        lista->b_executa->Click();
+        ui::user::press(*lista, "b_executa");
         ASSERT_TRUE(lista->Q_Nota_Entrada.Locate("SEQUENCIAL_NOTA_ENTRADA", data::Variant(kNota)));
         c.agente.expectForm("TF_Nota_Entrada_Detalhe", [&](ui::Form&) {
             TF_Nota_Entrada_Detalhe& f = *invoices::F_Nota_Entrada_Detalhe;
@@ -111,9 +113,9 @@ struct CenarioItemV1 {
             if (!f.Visible() || f.ModalResult() != ui::mrNone) return;
             if (r().State() != data::DataSetState::Browse) r().Cancel();
             if (r().UpdatesPending()) r().CancelUpdates();
-            f.Close();
+            ui::user::press(f, "B_Sair");
         });
-        ui::application().Dispatch(lista->B_Altera, [this] { lista->B_Altera->Click(); });
+        ui::user::press(*lista, "B_Altera");
     }
     void insereItem(const std::map<std::string, db::Value>& colunas = {}) {
         std::map<std::string, db::Value> v{{"SEQUENCIAL_ITEM_ENTRADA", kItem}, {"SEQUENCIAL_NOTA_ENTRADA", kNota},
@@ -134,9 +136,16 @@ struct CenarioItemV1 {
     void editaItem(TF_Nota_Entrada_Detalhe& f, const TurnoItem& turno, bool fechaSemGravar = true) {
         f.Q_Item_Entrada.Close();
         f.Q_Item_Entrada.Open();
-        ASSERT_TRUE(f.Q_Item_Entrada.Locate("SEQUENCIAL_ITEM_ENTRADA", data::Variant(kItem)));
-        invoices::FormularioItemPrimeiraGeracao* item = f.ItemForm();
-        ASSERT_NE(item, nullptr);
+        // The clerk picks the item's row in the items grid and presses "Modifica".
+        ui::user::tab(f, "TabSheetItens");
+        int linha = 0;
+        for (f.Q_Item_Entrada.First(); !f.Q_Item_Entrada.Eof(); f.Q_Item_Entrada.Next()) {
+            ++linha;
+            if (f.Q_Item_Entrada.FieldByName("SEQUENCIAL_ITEM_ENTRADA").AsFloat() == kItem) break;
+        }
+        ASSERT_FALSE(f.Q_Item_Entrada.Eof());
+        ui::user::pick(f, "DBGrid3", linha);
+        ASSERT_DOUBLE_EQ(f.Q_Item_Entrada.FieldByName("SEQUENCIAL_ITEM_ENTRADA").AsFloat(), kItem);
         c.agente.expectForm("TF_Nota_Entrada_Detalhe_Item", [&](ui::Form& form) {
             auto& it = dynamic_cast<TF_Nota_Entrada_Detalhe_Item&>(form);
             // Only a changed item asks before it is left.
@@ -144,14 +153,15 @@ struct CenarioItemV1 {
             exibido.Guarda(f.Q_Item_Entrada);
             turno(it);
             if (!it.Visible() || it.ModalResult() != ui::mrNone || !fechaSemGravar) return;
+            esperaSomaLocalizacao(c.agente, it, f.Q_Item_Entrada);
             const auto st = f.Q_Item_Entrada.State();
             if ((st == data::DataSetState::Edit && !exibido.Inalterado(f.Q_Item_Entrada)) ||
                 st == data::DataSetState::Insert || f.Q_Item_Entrada.UpdatesPending())
                 c.agente.expectMessage(ui::mtConfirmation, "Dados alterados. Deseja gravar o registro?",
                                        {ui::mrYes, ui::mrNo, ui::mrCancel}, ui::mrNo);
-            it.Close();
+            ui::user::press(it, "B_Sair");
         });
-        item->AlteraRegistro(f.Q_Item_Entrada);
+        ui::user::press(f, "b_modifica_item");
     }
     void limpo() {
         EXPECT_TRUE(c.erros.empty()) << testing::PrintToString(c.erros);
@@ -159,17 +169,12 @@ struct CenarioItemV1 {
     }
 };
 
-// Runs an exit or click as the framework does: a refusal ends it silently.
-void dispara(const std::function<void()>& acao) {
-    try {
-        acao();
-    } catch (const ui::EAbort&) {
-    }
-}
-
 }  // namespace
 
+using teste_digitacao::clica;
 using teste_digitacao::digita;
+using teste_digitacao::escreve;
+using teste_digitacao::passa;
 
 TEST(InvoicesPrimeiraGeracaoItem, RoundingsAndTheCutToHundredths) {
     Cenario c{false};
@@ -239,7 +244,7 @@ TEST(InvoicesPrimeiraGeracaoItem, ShowLocksAClosedNoteAndExitDropsTheRow) {
             EXPECT_FALSE(it.cbTipoAplicacao->Enabled());
             // "&Sair" drops the row without asking.
             f.Q_Item_Entrada.FieldByName("VALOR_UNITARIO_ITEM").SetAsFloat(99);
-            it.B_Sair->Click();
+            ui::user::press(it, "B_Sair");
             EXPECT_NE(it.ModalResult(), ui::mrNone);
         });
         EXPECT_EQ(f.Q_Item_Entrada.State(), data::DataSetState::Browse);
@@ -262,11 +267,14 @@ TEST(InvoicesPrimeiraGeracaoItem, ShowByCountryStockAndOrigin) {
             EXPECT_EQ(it.GroupBox2->Height, 113);
             EXPECT_TRUE(it.DBEdit13->Enabled());
             EXPECT_EQ(it.Height, 510);
-            // A lower tab makes it tall.
-            it.TS_Importacao->TabVisible = true;
-            it.AjustaForm();
+        });
+        // A lower tab (of an import category) makes it tall.
+        v.s().execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET IMPORTACAO = 1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1");
+        v.editaItem(f, [&](TF_Nota_Entrada_Detalhe_Item& it) {
+            EXPECT_TRUE(it.TS_Importacao->TabVisible);
             EXPECT_EQ(it.Height, 742);
         });
+        v.s().execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET IMPORTACAO = 0 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1");
         // An installation abroad: only the IVA tax tab, no credit boxes.
         v.s().execute("UPDATE KORVA.CONFIG_KORVA SET CODIGO_PAIS_EMPRESA = 5860");
         v.lista->Q_ConfigKorva.Close();
@@ -312,22 +320,12 @@ TEST(InvoicesPrimeiraGeracaoItem, ShowByCountryStockAndOrigin) {
 
 TEST(InvoicesPrimeiraGeracaoItem, SaveRefusesWithholdingWithoutTypesAndDirectApplicationFollowsTheDistribution) {
     CenarioItemV1 v;
+    v.noBrasil();
     v.insereItem({{"APLICACAO_DIRETA", 1}});
     v.altera([&](TF_Nota_Entrada_Detalhe& f) {
         f.Estoque = 1;
         v.editaItem(f, [&](TF_Nota_Entrada_Detalhe_Item& it) {
             data::Query& q = f.Q_Item_Entrada;
-            // The withholding box without tax and service type: nothing is posted.
-            q.FieldByName("PREV_POSSUI_CONTRIBUICAO").SetAsFloat(1);
-            v.c.agente.expectMessage(ui::mtWarning,
-                                     "Atenção! Esta Nota exige que seja informado o Tipo Imposto e Tipo Serviço do item "
-                                     "da Nota de Entrada!",
-                                     {ui::mrOk}, ui::mrOk);
-            dispara([&] { it.B_Grava->Click(); });
-            EXPECT_TRUE(it.Visible());
-            EXPECT_EQ(q.State(), data::DataSetState::Edit);
-            EXPECT_EQ(v.s().scalar("SELECT PREV_POSSUI_CONTRIBUICAO FROM KORVA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_ITEM_ENTRADA = 8701").isNull(), true);
-            q.FieldByName("PREV_POSSUI_CONTRIBUICAO").SetAsFloat(0);
             // Unticking direct application while distribution rows exist is refused and stays ticked.
             v.s().execute("INSERT INTO KORVA_MAT.OBJETO_CUSTO_ITEM_ENTRADA (ID_OBJETO_CUSTO_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA,"
                           " CODIGO_MATERIAL, CODIGO_ALMOXARIFADO) VALUES (87001, 1, 8701, 8701)");
@@ -337,23 +335,50 @@ TEST(InvoicesPrimeiraGeracaoItem, SaveRefusesWithholdingWithoutTypesAndDirectApp
                                      "Não é possível desabilitar esta opção, pois existe uma ou mais distribuições "
                                      "financeiras relacionadas !",
                                      {ui::mrOk}, ui::mrOk);
-            dispara([&] { it.cbTipoAplicacao->Click(); });
+            ui::user::press(it, "cbTipoAplicacao");
             EXPECT_TRUE(it.cbTipoAplicacao->Checked());
             EXPECT_DOUBLE_EQ(q.FieldByName("APLICACAO_DIRETA").AsFloat(), 1);
-            // Without rows the tab hides and the rows go at once.
-            v.s().execute("DELETE FROM KORVA_MAT.OBJETO_CUSTO_ITEM_ENTRADA WHERE ID_OBJETO_CUSTO_ITEM_ENTRADA = 87001");
-            it.Q_Objeto_Custo_Empenho.Close();
-            it.Q_Objeto_Custo_Empenho.Open();
-            dispara([&] { it.cbTipoAplicacao->Click(); });
+            // Leaving the material of the changed row locked the box of a direct-application item.
+            EXPECT_FALSE(it.cbTipoAplicacao->Enabled());
+            // Its distribution row takes the item's value, so that the item may be left.
+            v.s().execute("UPDATE KORVA_MAT.OBJETO_CUSTO_ITEM_ENTRADA SET VALOR = 100 WHERE ID_OBJETO_CUSTO_ITEM_ENTRADA = 87001");
+            // The withholding box without tax and service type: nothing is posted.
+            clica(it, "chkPossuiContribuicao");
+            ASSERT_TRUE(it.chkPossuiContribuicao->Checked());
+            v.c.agente.expectMessage(ui::mtWarning,
+                                     "Atenção! Esta Nota exige que seja informado o Tipo Imposto e Tipo Serviço do item "
+                                     "da Nota de Entrada!",
+                                     {ui::mrOk}, ui::mrOk);
+            ui::user::press(it, "B_Grava");
+            EXPECT_TRUE(it.Visible());
+            EXPECT_EQ(q.State(), data::DataSetState::Edit);
+            EXPECT_EQ(v.s().scalar("SELECT PREV_POSSUI_CONTRIBUICAO FROM KORVA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_ITEM_ENTRADA = 8701").isNull(), true);
+        });
+        // A new item: ticked, the distribution tab shows; unticked without distribution rows, it hides.
+        v.s().execute("DELETE FROM KORVA_MAT.OBJETO_CUSTO_ITEM_ENTRADA WHERE ID_OBJETO_CUSTO_ITEM_ENTRADA = 87001");
+        ui::user::tab(f, "TabSheetItens");
+        v.c.agente.expectForm("TF_Nota_Entrada_Detalhe_Item", [&](ui::Form& form) {
+            auto& it = dynamic_cast<TF_Nota_Entrada_Detalhe_Item&>(form);
+            EXPECT_TRUE(escreve(it, "DBEdit1", "8701"));
+            ui::user::press(it, "cbTipoAplicacao");
+            EXPECT_TRUE(it.cbTipoAplicacao->Checked());
+            EXPECT_TRUE(it.TabSheet2->TabVisible);
+            ui::user::press(it, "cbTipoAplicacao");
             EXPECT_FALSE(it.cbTipoAplicacao->Checked());
             EXPECT_FALSE(it.TabSheet2->TabVisible);
+            v.c.agente.expectMessage(ui::mtConfirmation, "Dados alterados. Deseja gravar o registro?",
+                                     {ui::mrYes, ui::mrNo, ui::mrCancel}, ui::mrNo);
+            ui::user::press(it, "B_Sair");
         });
+        ui::user::press(f, "b_add_item");
     });
     v.limpo();
 }
 
 TEST(InvoicesPrimeiraGeracaoItem, IntermediateSaveRefusesACiapBaseNotBelowTheUnitValue) {
     CenarioItemV1 v;
+    // Asset control: a changed initial asset code saves the item in between.
+    v.s().execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET CONTROLE_PATRIMONIAL = 1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1");
     v.insereItem({{"VALOR_BASE_CIAP_BEM", 10}});
     v.altera([&](TF_Nota_Entrada_Detalhe& f) {
         f.Estoque = 1;
@@ -365,20 +390,30 @@ TEST(InvoicesPrimeiraGeracaoItem, IntermediateSaveRefusesACiapBaseNotBelowTheUni
                 antes = true;
                 if (original) original(d);
             };
+            // "Gerar CIAP" shows the CIAP base; entering the initial asset code proposes the next free one.
+            clica(it, "cbGerarCIAP");
+            EXPECT_TRUE(passa(it, "DBEdit34"));
+            const std::string proposto = q.FieldByName("CODIGO_BEM_INICIAL").AsString();
+            ASSERT_FALSE(proposto.empty());
             v.c.agente.expectMessage(ui::mtError,
                                      "ATENÇÃO! O valor ICMS unitário do CIAP 10,00 (Aba Patrimônio) deve ser menor que o "
                                      "valor unitário do item 10,00",
                                      {ui::mrOk}, ui::mrOk);
-            dispara([&] { it.GravaItemParcial(); });
+            EXPECT_FALSE(escreve(it, "DBEdit34", "7001"));
             EXPECT_EQ(q.State(), data::DataSetState::Edit);
+            EXPECT_TRUE(v.s().scalar("SELECT CODIGO_BEM_INICIAL FROM KORVA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_ITEM_ENTRADA = 8701").isNull());
             // Below the unit value the row is stored without the item query's own events, which come back after.
-            q.FieldByName("VALOR_BASE_CIAP_BEM").SetAsFloat(4);
-            ui::application().Dispatch(&it, [&] { it.GravaItemParcial(); });
+            // The code put back leaves without a save; the base below the unit value, a new code saves.
+            EXPECT_TRUE(escreve(it, "DBEdit34", proposto));
+            EXPECT_TRUE(escreve(it, "DBValorCredito", "4"));
+            EXPECT_TRUE(escreve(it, "DBEdit34", "7002"));
             EXPECT_FALSE(antes);
             EXPECT_TRUE(static_cast<bool>(q.BeforePost));
             EXPECT_EQ(q.State(), data::DataSetState::Edit);
             EXPECT_DOUBLE_EQ(v.s().scalar("SELECT VALOR_BASE_CIAP_BEM FROM KORVA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_ITEM_ENTRADA = 8701").asDouble(), 4);
             q.BeforePost = original;
+            // No instalments generated: unticked, the form may be left.
+            clica(it, "cbGerarCIAP");
         });
     });
     v.limpo();
@@ -392,23 +427,22 @@ TEST(InvoicesPrimeiraGeracaoItem, DiscountAboveTheGrossIsZeroedAndTheNoteDiscoun
         v.editaItem(f, [&](TF_Nota_Entrada_Detalhe_Item& it) {
             data::Query& q = f.Q_Item_Entrada;
             // 10 x 10 = 100: 100 passes, 100.01 does not.
-            q.FieldByName("VALOR_DESCONTO_ITEM").SetAsFloat(100);
-            it.Valor_Total_Item();
+            EXPECT_TRUE(escreve(it, "DBEdit17", "100"));
             EXPECT_DOUBLE_EQ(q.FieldByName("VALOR_DESCONTO_ITEM").AsFloat(), 100);
             EXPECT_DOUBLE_EQ(q.FieldByName("VALOR_MERCADORIA").AsFloat(), 0);
-            q.FieldByName("VALOR_DESCONTO_ITEM").SetAsFloat(100.01);
             v.c.agente.expectMessage(ui::mtWarning, "O Valor do Desconto não pode ser maior que o Total de Produtos/Serviços.",
                                      {ui::mrOk}, ui::mrOk);
-            it.Valor_Total_Item();
+            escreve(it, "DBEdit17", "100,01");
             EXPECT_DOUBLE_EQ(q.FieldByName("VALOR_DESCONTO_ITEM").AsFloat(), 0);
             EXPECT_DOUBLE_EQ(q.FieldByName("VALOR_MERCADORIA").AsFloat(), 100);
             // The note's discount edit only while the other items carry no discount.
-            it.configurarCampoDesconto(kItem, 7, "S");
+            EXPECT_TRUE(escreve(it, "DBEdit17", "7"));
             EXPECT_TRUE(f.DBEdit8->Enabled());
             EXPECT_DOUBLE_EQ(v.r().FieldByName("DESCONTOS").AsFloat(), 7);
             v.s().execute("INSERT INTO KORVA_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_MATERIAL,"
                           " VALOR_DESCONTO_ITEM) VALUES (8702, 1, 8702, 3)");
-            it.configurarCampoDesconto(kItem, 7, "S");
+            EXPECT_TRUE(escreve(it, "DBEdit17", "0"));
+            EXPECT_TRUE(escreve(it, "DBEdit17", "7"));
             EXPECT_FALSE(f.DBEdit8->Enabled());
             EXPECT_DOUBLE_EQ(v.r().FieldByName("DESCONTOS").AsFloat(), 10);
         });
@@ -430,17 +464,18 @@ TEST(InvoicesPrimeiraGeracaoItem, AverageCostOverAComplementNoteAndAChainThatCom
         f.Estoque = 1;
         v.editaItem(f, [&](TF_Nota_Entrada_Detalhe_Item& it) {
             data::Query& q = f.Q_Item_Entrada;
-            // This note's 100 plus the complement's 20, over the first note's stock quantity 4.
-            it.Valor_Unitario();
+            // This note's 100 plus the complement's 20, over the first note's stock quantity 4 (the exit of "Outras
+            // Despesas" works the average cost out again).
+            EXPECT_TRUE(passa(it, "DBEdit9"));
             EXPECT_DOUBLE_EQ(q.FieldByName("VALOR_UNITARIO").AsFloat(), 30);
             v.s().execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET NOTA_COMPLEMENTO = 870087, SERIE_COMPLEMENTO = '1'"
                           " WHERE SEQUENCIAL_NOTA_ENTRADA = 1");
-            it.Valor_Unitario();
+            EXPECT_TRUE(passa(it, "DBEdit9"));
             EXPECT_GT(q.FieldByName("VALOR_UNITARIO").AsFloat(), 0);
             // Stock quantity 0 divides by 1.
             v.s().execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET NOTA_COMPLEMENTO = NULL WHERE SEQUENCIAL_NOTA_ENTRADA IN (1, 87)");
             q.FieldByName("QUANTIDADE_UND").SetAsFloat(0);
-            it.Valor_Unitario();
+            EXPECT_TRUE(passa(it, "DBEdit9"));
             EXPECT_DOUBLE_EQ(q.FieldByName("VALOR_UNITARIO").AsFloat(), 100);
         });
     });
@@ -614,11 +649,11 @@ TEST(InvoicesPrimeiraGeracaoItem, CloseRefusesABatchTotalOffTheStockQuantityAndD
                         q.FieldByName("OBSERVACAO_LOCAL_BEM").SetAsString("GALPAO 2");
                         v.c.agente.expectMessage(ui::mtConfirmation, "Dados alterados. Deseja gravar o registro?",
                                                  {ui::mrYes, ui::mrNo, ui::mrCancel}, ui::mrNo);
-                        form2.Close();
+                        ui::user::press(form2, "B_Sair");
                     });
-                    form.Close();
+                    ui::user::press(form, "B_Sair");
                 });
-                it.Close();
+                ui::user::press(it, "B_Sair");
             },
             false);
         EXPECT_EQ(lotes(), 1);
@@ -674,10 +709,10 @@ TEST(InvoicesPrimeiraGeracaoItem, ReleaseBoxesFreeTheirValuesAndDriverChangesTak
             // ISS without a base: the box does not stay.
             q.FieldByName("BASE_CALCULO_ISS").SetAsFloat(0);
             q.FieldByName("ALIQUOTA_ISS").SetAsFloat(5);
-            it.chkLiberadoISS->SetChecked(true);
+            clica(it, "chkLiberadoISS");
             EXPECT_FALSE(it.chkLiberadoISS->Checked());
             q.FieldByName("BASE_CALCULO_ISS").SetAsFloat(100);
-            it.chkLiberadoISS->SetChecked(true);
+            clica(it, "chkLiberadoISS");
             EXPECT_TRUE(it.chkLiberadoISS->Checked());
             EXPECT_FALSE(it.DBEdit60->ReadOnly);
             // Retained ST: formats 1 and 2 copy the retained value, another format does not.
@@ -685,8 +720,7 @@ TEST(InvoicesPrimeiraGeracaoItem, ReleaseBoxesFreeTheirValuesAndDriverChangesTak
             for (const auto& [formato, st] : formatos) {
                 q.FieldByName("VALOR_ICMS_ST").SetAsFloat(0);
                 q.FieldByName("FORMATO_ICMS_ST_RETIDO").SetAsFloat(formato);
-                q.FieldByName("VALOR_ICMS_ST_RETIDO").SetAsFloat(7);
-                it.DbEdtValorSAproveitamentoICMSST->DoExit();
+                EXPECT_TRUE(escreve(it, "DbEdtValorSAproveitamentoICMSST", "7"));
                 EXPECT_DOUBLE_EQ(q.FieldByName("VALOR_ICMS_ST").AsFloat(), st) << formato;
             }
         });
@@ -782,6 +816,8 @@ TEST(InvoicesPrimeiraGeracaoItem, CreditBaseOfTheCfopAndTheInjunctionsBasesWitho
                 q.FieldByName("DEDUZ_FECP_BASE_COFINS").SetAsFloat(k.fecpCofins);
                 v.s().execute("UPDATE KORVA_FIS.EMPRESA SET DEDUZ_ICMS_PIS = :A, DEDUZ_ICMS_COFINS = :B",
                               {{"A", k.empresaIcmsPis}, {"B", k.empresaIcmsCofins}});
+                // The base routine case by case (the recomputation hands it the row's goods, expenses, discount
+                // and freight).
                 it.CalculaBasePisCofinsSemIcms(k.mercadoria, 0, 0, 0);
                 EXPECT_DOUBLE_EQ(q.FieldByName("BASE_CALCULO_PIS").AsFloat(), k.pis) << k.excecao << " " << k.mercadoria;
                 EXPECT_DOUBLE_EQ(q.FieldByName("BASE_CALCULO_COFINS").AsFloat(), k.cofins) << k.excecao << " " << k.mercadoria;
@@ -837,6 +873,18 @@ TEST(InvoicesPrimeiraGeracaoItem, DifalFieldsCarryTheirCaptionsOnTheNamedTabs) {
 // rate.
 TEST(InvoicesPrimeiraGeracaoItem, DifalTabByCfopAndTheSplitOfEachForm) {
     CenarioItemV1 v;
+    v.noBrasil();
+    for (const char* sql : kCstsImpostos) v.s().execute(sql);
+    // The three CFOPs carry their credit base and type.
+    for (const char* sql : {
+             "INSERT INTO KORVA_FIS.BASE_CREDITO_PIS_COFINS (CODIGO_CREDITO, DESCRICAO) VALUES (1, 'AQUISICAO')",
+             "INSERT INTO KORVA_FIS.BASE_CREDITO_CFOP (CODIGO_NATUREZA_OPERACAO, CODIGO_BASE_CREDITO) VALUES (1102, 1), (2102, 1),"
+             " (3102, 1)",
+             "INSERT INTO KORVA_FIS.TIPO_CREDITO_PIS_COFINS (CODIGO_CREDITO, DESCRICAO) VALUES (1, 'BASICO')",
+             "INSERT INTO KORVA_FIS.TIPO_CREDITO_CFOP (CODIGO_NATUREZA_OPERACAO, CODIGO_TIPO_CREDITO) VALUES (1102, 1), (2102, 1),"
+             " (3102, 1)",
+         })
+        v.s().execute(sql);
     v.insereItem({{"VALOR_MERCADORIA", 1000}, {"BASE_CALCULO_ICMS", 1000}, {"FORMA_CALCULO_DIFAL", "U"}});
     v.altera([&](TF_Nota_Entrada_Detalhe& f) {
         f.Estoque = 1;
@@ -844,10 +892,13 @@ TEST(InvoicesPrimeiraGeracaoItem, DifalTabByCfopAndTheSplitOfEachForm) {
         f.solicita_boletim_ocorrencia = 1;
         v.editaItem(f, [&](TF_Nota_Entrada_Detalhe_Item& it) {
             data::Query& q = f.Q_Item_Entrada;
-            const std::pair<double, bool> cfops[] = {{1102, false}, {2102, true}, {3102, true}};
+            // A freight note takes a CFOP of any state; the supplier is of another state.
+            v.r().FieldByName("EH_FRETE").SetAsFloat(1);
+            v.r().FieldByName("UF_EMPRESA").SetAsString("MT");
+            v.r().FieldByName("UF_CLIENTE_FORNECEDOR").SetAsString("SP");
+            const std::pair<const char*, bool> cfops[] = {{"1102", false}, {"2102", true}, {"3102", true}};
             for (const auto& [cfop, aba] : cfops) {
-                q.FieldByName("CODIGO_NATUREZA_OPERACAO").SetAsFloat(cfop);
-                it.HabilitaAbaDifal();
+                EXPECT_TRUE(escreve(it, "DBEdit18", cfop)) << cfop;
                 EXPECT_EQ(it.tbDifal->TabVisible, aba) << cfop;
             }
             auto taxas = [&](double destino, double inter, double partilha, double pobreza, double reducao) {
@@ -860,7 +911,7 @@ TEST(InvoicesPrimeiraGeracaoItem, DifalTabByCfopAndTheSplitOfEachForm) {
             auto valor = [&](const char* c) { return q.FieldByName(c).AsFloat(); };
             // Single base, 18 % against 12 % with a 10 % reduction: base 1000 kept, 162 - 120 = 42 split 60/40.
             taxas(18, 12, 60, 2, 10);
-            it.btnCalculoDifal->Click();
+            clica(it, "btnCalculoDifal");
             EXPECT_DOUBLE_EQ(valor("DIFAL_BASE_ICMS_DESTINO"), 1000);
             EXPECT_DOUBLE_EQ(valor("DIFAL_VALOR_ICMS_DESTINO"), 25.2);
             EXPECT_DOUBLE_EQ(valor("DIFAL_VALOR_ICMS_INICIO"), 16.8);
@@ -868,7 +919,7 @@ TEST(InvoicesPrimeiraGeracaoItem, DifalTabByCfopAndTheSplitOfEachForm) {
             // The other form, 95 % plus a fund of 10 %: the gross-up takes 95 % alone; a share of 0 is 100.
             q.FieldByName("FORMA_CALCULO_DIFAL").SetAsString("D");
             taxas(95, 12, 0, 10, 0);
-            it.btnCalculoDifal->Click();
+            clica(it, "btnCalculoDifal");
             EXPECT_DOUBLE_EQ(valor("DIFAL_PERCENTUAL_PARTILHA"), 100);
             EXPECT_DOUBLE_EQ(valor("DIFAL_BASE_ICMS_DESTINO"), 17600);
             EXPECT_DOUBLE_EQ(valor("DIFAL_VALOR_COMBATE_POBREZA"), 100);
@@ -880,7 +931,7 @@ TEST(InvoicesPrimeiraGeracaoItem, DifalTabByCfopAndTheSplitOfEachForm) {
             const std::pair<double, double> acima[] = {{120, -3960}, {100, 792}};
             for (const auto& [destino, base] : acima) {
                 taxas(destino, 12, 100, 0, 10);
-                it.btnCalculoDifal->Click();
+                clica(it, "btnCalculoDifal");
                 EXPECT_DOUBLE_EQ(valor("DIFAL_BASE_ICMS_DESTINO"), base) << destino;
                 EXPECT_DOUBLE_EQ(valor("DIFAL_VALOR_ICMS_DESTINO"), data::RedondaValores(destino / 100 * base, 2) - 120)
                     << destino;
@@ -889,7 +940,7 @@ TEST(InvoicesPrimeiraGeracaoItem, DifalTabByCfopAndTheSplitOfEachForm) {
             taxas(0, 12, 100, 2, 0);
             v.c.agente.expectMessage(ui::mtWarning, "A Alíquota UF Término não foi informada.\rPor Favor Verifique!",
                                      {ui::mrOk}, ui::mrOk);
-            it.btnCalculoDifal->Click();
+            clica(it, "btnCalculoDifal");
             for (const char* c : {"DIFAL_BASE_ICMS_DESTINO", "DIFAL_VALOR_ICMS_INICIO", "DIFAL_VALOR_ICMS_DESTINO",
                                   "DIFAL_VALOR_COMBATE_POBREZA"})
                 EXPECT_DOUBLE_EQ(valor(c), 0) << c;
@@ -898,14 +949,14 @@ TEST(InvoicesPrimeiraGeracaoItem, DifalTabByCfopAndTheSplitOfEachForm) {
             q.FieldByName("ALIQUOTA_ESTADO_ORIGEM").SetAsFloat(12);
             q.FieldByName("ID_CLASSIFICACAO_FISCAL").SetAsFloat(1);
             q.FieldByName("CODIGO_SITUACAO_TRIBUTARIA").SetAsString("000");
-            it.DBEdit37->DoEnter();
-            q.FieldByName("ALIQUOTA_ICMS_INTERNO").SetAsFloat(18);
-            it.DBEdit37->DoExit();
+            // A purchase from another state opens the internal rate (the code's exit works the situation out).
+            EXPECT_TRUE(escreve(it, "DBEdit18", "2102"));
+            EXPECT_TRUE(escreve(it, "DBEdit20", "000"));
+            EXPECT_TRUE(escreve(it, "DBEdit37", "18"));
             EXPECT_DOUBLE_EQ(valor("DIFERENCIAL_ALIQUOTA"), 6);
             EXPECT_DOUBLE_EQ(valor("VALOR_DIFERENCIAL_ALIQUOTA"), 60);
             q.FieldByName("VALOR_DIFERENCIAL_ALIQUOTA").SetAsFloat(1);
-            it.DBEdit37->DoEnter();
-            it.DBEdit37->DoExit();
+            EXPECT_TRUE(passa(it, "DBEdit37"));
             EXPECT_DOUBLE_EQ(valor("VALOR_DIFERENCIAL_ALIQUOTA"), 1);
         });
     });
@@ -927,6 +978,8 @@ TEST(InvoicesPrimeiraGeracaoItem, IvaTabMarksManualTaxationAndNeedsARubric) {
         v.lista->Q_ConfigKorva.Open();
         v.editaItem(f, [&](TF_Nota_Entrada_Detalhe_Item& it) {
             data::Query& q = f.Q_Item_Entrada;
+            // The exits run by hand: abroad, leaving the material edit of the row the show changed tells that the
+            // material has no IVA parameters and puts the focus back on it, so no clerk gets to these edits here.
             q.FieldByName("TRIBUTACAO_ALTERADA_MANUAL").SetAsFloat(0);
             it.DBEditBaseIVA->DoEnter();
             it.DBEditBaseIVA->DoExit();
@@ -976,12 +1029,14 @@ TEST(InvoicesPrimeiraGeracaoItem, MaterialLookUpBySupplierAndTheSuppliersCode) {
     CenarioItemV1 v;
     for (const char* sql : {
              "UPDATE KORVA.CONFIG_KORVA SET UTILIZA_MATERIAL_FORNECEDOR = 1",
-             "INSERT INTO KORVA_MAT.FORNECEDOR (CODIGO_FORNECEDOR, RAZAO_SOCIAL) VALUES (8701, 'SALINAS LTDA'), (8702, 'OUTRO')",
-             "UPDATE KORVA_MAT.NOTA_ENTRADA SET CODIGO_FORNECEDOR = 8701 WHERE SEQUENCIAL_NOTA_ENTRADA = 1",
+             "INSERT INTO KORVA_MAT.FORNECEDOR (CODIGO_FORNECEDOR, RAZAO_SOCIAL) VALUES (8702, 'OUTRO')",
              "INSERT INTO KORVA_MAT.MATERIAL (CODIGO_MATERIAL, NOME, CODIGO_UNIDADE_MEDIDA, SITUACAO) VALUES"
              " (8704, 'ARAME', 'UN', 'B')",
+             // The note's own supplier codes 8701; another supplier 8702.
+             "INSERT INTO KORVA_MAT.MATERIAL_FORNECEDOR (CODIGO_MATERIAL, CODIGO_FORNECEDOR, CODIGO_MATERIAL_FORNECEDOR)"
+             " SELECT 8701, CODIGO_FORNECEDOR, 'SG-1' FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1",
              "INSERT INTO KORVA_MAT.MATERIAL_FORNECEDOR (CODIGO_MATERIAL, CODIGO_FORNECEDOR, CODIGO_MATERIAL_FORNECEDOR) VALUES"
-             " (8701, 8701, 'SG-1'), (8702, 8702, 'CD-9')",
+             " (8702, 8702, 'CD-9')",
          })
         v.s().execute(sql);
     shell::forms::F_PesquisaGlobal2 = ui::createForm<shell::forms::TF_PesquisaGlobal2>(nullptr);
@@ -1001,9 +1056,9 @@ TEST(InvoicesPrimeiraGeracaoItem, MaterialLookUpBySupplierAndTheSuppliersCode) {
                 ASSERT_GE(codigo, 0);
                 for (int r = 1; r <= g->RowCount(); ++r) cores[g->CellText(r, codigo)] = g->CellStyle(r, 1).Font.color;
                 ASSERT_TRUE(p->Query.Locate("Código", data::Variant(8701.0)));
-                p->B_OK->Click();
+                ui::user::press(*p, "B_OK");
             });
-            it.b_fornecedor->Click();
+            clica(it, "b_fornecedor");
             EXPECT_TRUE(cores.count("8701"));
             EXPECT_TRUE(cores.count("8704"));
             EXPECT_FALSE(cores.count("8702"));
@@ -1011,19 +1066,18 @@ TEST(InvoicesPrimeiraGeracaoItem, MaterialLookUpBySupplierAndTheSuppliersCode) {
             EXPECT_DOUBLE_EQ(q.FieldByName("CODIGO_MATERIAL").AsFloat(), 8701);
             EXPECT_EQ(q.FieldByName("NOME_MATERIAL").AsString(), "SAL GROSSO");
             // The supplier's code.
-            q.FieldByName("CODIGO_MATERIAL").Clear();
-            it.Edit1->SetText("SG-1");
-            dispara([&] { it.Edit1->DoExit(); });
+            EXPECT_TRUE(escreve(it, "DBEdit1", ""));
+            EXPECT_TRUE(escreve(it, "Edit1", "SG-1"));
             EXPECT_DOUBLE_EQ(q.FieldByName("CODIGO_MATERIAL").AsFloat(), 8701);
             EXPECT_EQ(q.FieldByName("CODIGO_MATERIAL_FORNECEDOR").AsString(), "SG-1");
-            it.Edit1->SetText("CD-9");
             v.c.agente.expectMessage(ui::mtError, "Código Material Fornecedor não Cadastrado !", {ui::mrOk}, ui::mrOk);
-            dispara([&] { it.Edit1->DoExit(); });
+            escreve(it, "Edit1", "CD-9");
             v.c.agente.expectMessage(ui::mtConfirmation, "Dados alterados. Deseja gravar o registro?",
                                      {ui::mrYes, ui::mrNo, ui::mrCancel}, ui::mrNo);
-            it.Close();
+            ui::user::press(it, "B_Sair");
         });
-        f.ItemForm()->NovoRegistro(f.Q_Item_Entrada);
+        ui::user::tab(f, "TabSheetItens");
+        ui::user::press(f, "b_add_item");
     });
     shell::forms::F_PesquisaGlobal2->Free();
     shell::forms::F_PesquisaGlobal2 = nullptr;
@@ -1121,6 +1175,7 @@ TEST(InvoicesPrimeiraGeracaoItem, StockRoomDifferentFromThePhysicalReceptionIsRe
                                          " - CENTRAL está Divergente do Almoxarifado 8702 - LATERAL Informado nos Itens da "
                                          "Nota: 8701 Série: 1 Emitida Dia: 05/03/2026 Por Favor, Verifique o Almoxarifado!",
                                      {ui::mrOk}, ui::mrOk);
+            // The check the distribution's "Adiciona" runs after saving the item.
             EXPECT_THROW(it.ValidaNotaAlmoxarifado(), ui::EAbort);
             q.FieldByName("CODIGO_ALMOXARIFADO").SetAsFloat(8702);
             EXPECT_TRUE(it.ValidaNotaAlmoxarifado());
@@ -1153,31 +1208,27 @@ TEST(InvoicesPrimeiraGeracaoItem, ExitsTakeBackTheirReleasesAndStockCreditsDrive
             };
             ASSERT_TRUE(it.chkLiberadaBaseICMS->Checked());
             // The ICMS rate takes back the ICMS value's release only; retyping the same rate keeps the base's.
-            it.DBEdit4->DoEnter();
-            it.DBEdit4->DoExit();
+            EXPECT_TRUE(passa(it, "DBEdit4"));
             EXPECT_TRUE(it.chkLiberadaBaseICMS->Checked());
             // The IPI value of the goods takes back base ICMS, ICMS and IPI.
-            it.DBEdit15->DoEnter();
-            q.FieldByName("VALOR_IPI").SetAsFloat(5);
-            it.DBEdit15->DoExit();
+            EXPECT_TRUE(escreve(it, "DBEdit15", "5"));
             EXPECT_EQ(marcadas(), 0);
             EXPECT_DOUBLE_EQ(q.FieldByName("VALOR_TOTAL").AsFloat(), 105);
             // The quantity in boxes of 12: the stock quantity follows, and the releases go.
             q.FieldByName("TRIBUTACAO_ALTERADA_MANUAL").SetAsFloat(1);
             ASSERT_TRUE(it.chkLiberadaBaseICMS->Checked());
-            it.DBEdit13->DoEnter();
-            q.FieldByName("QUANTIDADE_CONVERSAO").SetAsFloat(2);
-            it.DBEdit13->DoExit();
+            EXPECT_TRUE(escreve(it, "DBEdit13", "2"));
             EXPECT_DOUBLE_EQ(q.FieldByName("QUANTIDADE_UND").AsFloat(), 24);
             EXPECT_DOUBLE_EQ(q.FieldByName("VALOR_MERCADORIA").AsFloat(), 20);
             EXPECT_EQ(marcadas(), 0);
             // "Não Considerar Desconto nos Impostos" also starts every tax over.
             q.FieldByName("TRIBUTACAO_ALTERADA_MANUAL").SetAsFloat(1);
-            it.cbNaoConsideraDesconto->Click();
+            clica(it, "cbNaoConsideraDesconto");
             EXPECT_EQ(marcadas(), 0);
             // The ICMS credit box: its column and a lower average cost (20 less 18 % of 20, over 24).
             const double antes = q.FieldByName("VALOR_UNITARIO").AsFloat();
-            it.cbIcms->SetChecked(true);
+            ASSERT_FALSE(it.cbIcms->Checked());
+            clica(it, "cbIcms");
             EXPECT_DOUBLE_EQ(q.FieldByName("CREDITA_ICMS").AsFloat(), 1);
             EXPECT_LT(q.FieldByName("VALOR_UNITARIO").AsFloat(), antes);
             // The tax tabs put the focus on their code.
@@ -1205,6 +1256,8 @@ TEST(InvoicesPrimeiraGeracaoItem, ShowTypedStockQuantityAndServiceDetails) {
             EXPECT_TRUE(it.vCalculaQtdeEstoque);
             EXPECT_TRUE(it.DBMemo1->Enabled());
         });
+        // A material (no service: leaving a changed service item asks for its cost distribution).
+        v.s().execute("UPDATE KORVA_MAT.MATERIAL SET TIPO_MATERIAL = 'M' WHERE CODIGO_MATERIAL = 8701");
         f.vInformarQtdeAuxMovEstoque = 1;
         v.editaItem(f, [&](TF_Nota_Entrada_Detalhe_Item& it) {
             EXPECT_FALSE(it.DBTxtQdtEstoque->ReadOnly);
@@ -1213,9 +1266,7 @@ TEST(InvoicesPrimeiraGeracaoItem, ShowTypedStockQuantityAndServiceDetails) {
             EXPECT_TRUE(f.Q_Item_Entrada.FieldByName("QUANTIDADE_CAIXA").IsNull());
             // The typed stock quantity is not derived from the purchase quantity.
             f.Q_Item_Entrada.FieldByName("QUANTIDADE_UND").SetAsFloat(7);
-            it.DBEdit13->DoEnter();
-            f.Q_Item_Entrada.FieldByName("QUANTIDADE_CONVERSAO").SetAsFloat(3);
-            it.DBEdit13->DoExit();
+            EXPECT_TRUE(escreve(it, "DBEdit13", "3"));
             EXPECT_DOUBLE_EQ(f.Q_Item_Entrada.FieldByName("QUANTIDADE_UND").AsFloat(), 7);
         });
         f.vInformarQtdeAuxMovEstoque = 0;
@@ -1243,24 +1294,23 @@ TEST(InvoicesPrimeiraGeracaoItem, MaterialExitCopiesFiscalDataAndTheCostDiscount
         v.c.agente.expectForm("TF_Nota_Entrada_Detalhe_Item", [&](ui::Form& form) {
             auto& it = dynamic_cast<TF_Nota_Entrada_Detalhe_Item&>(form);
             data::Query& q = f.Q_Item_Entrada;
-            q.FieldByName("CODIGO_MATERIAL").SetAsFloat(8701);
-            dispara([&] { it.DBEdit1->DoExit(); });
+            EXPECT_TRUE(escreve(it, "DBEdit1", "8701"));
             EXPECT_EQ(q.FieldByName("CODIGO_NCM").AsString(), "2501.00.19");
             EXPECT_EQ(q.FieldByName("NCM").AsString(), "25010019");
             EXPECT_DOUBLE_EQ(q.FieldByName("ID_CLASSIFICACAO_FISCAL").AsFloat(), 8701);
             EXPECT_DOUBLE_EQ(q.FieldByName("DESTACA_IPI_BASE_CALCULO_ICMS").AsFloat(), 1);
             EXPECT_DOUBLE_EQ(q.FieldByName("percentual_desconto").AsFloat(), 3.5);
             EXPECT_EQ(q.FieldByName("UNIDADE_ENTRADA").AsString(), "KG");
-            q.FieldByName("CODIGO_MATERIAL").SetAsFloat(8702);
             v.c.agente.expectMessage(ui::mtInformation, "Código informado pertence a um material Bloqueado, verifique!",
                                      {ui::mrOk}, ui::mrOk);
-            dispara([&] { it.DBEdit1->DoExit(); });
+            escreve(it, "DBEdit1", "8702");
             EXPECT_DOUBLE_EQ(q.FieldByName("percentual_desconto").AsFloat(), 0);
             v.c.agente.expectMessage(ui::mtConfirmation, "Dados alterados. Deseja gravar o registro?",
                                      {ui::mrYes, ui::mrNo, ui::mrCancel}, ui::mrNo);
-            it.Close();
+            ui::user::press(it, "B_Sair");
         });
-        f.ItemForm()->NovoRegistro(f.Q_Item_Entrada);
+        ui::user::tab(f, "TabSheetItens");
+        ui::user::press(f, "b_add_item");
     });
     v.limpo();
 }
@@ -1272,8 +1322,8 @@ TEST(InvoicesPrimeiraGeracaoItem, HiddenInstanceGivesTheShownAverageCost) {
     v.altera([&](TF_Nota_Entrada_Detalhe& f) {
         f.Estoque = 1;
         double mostrada = 0;
-        v.editaItem(f, [&](TF_Nota_Entrada_Detalhe_Item& it) {
-            it.Valor_Unitario();
+        v.editaItem(f, [&](TF_Nota_Entrada_Detalhe_Item&) {
+            EXPECT_TRUE(passa(*invoices::F_Nota_Entrada_Detalhe_Item, "DBEdit9"));
             mostrada = f.Q_Item_Entrada.FieldByName("VALOR_UNITARIO").AsFloat();
         });
         EXPECT_DOUBLE_EQ(mostrada, 12.5);
@@ -1295,6 +1345,7 @@ TEST(InvoicesPrimeiraGeracaoItem, HiddenInstanceGivesTheShownAverageCost) {
 // The CFOP look-up offers the entry CFOPs of the kind the states ask for; a freight note every one.
 TEST(InvoicesPrimeiraGeracaoItem, CfopLookUpByTheStatesOfCompanyAndSupplier) {
     CenarioItemV1 v;
+    v.noBrasil();
     v.s().execute("INSERT INTO KORVA_MAT.NATUREZA_OPERACAO (CODIGO_NATUREZA_OPERACAO, NOME, TIPO_NATUREZA, OPERACAO) VALUES"
                   " (8791, 'ZZ DENTRO', 'DE', 'E'), (8792, 'ZZ FORA', 'FE', 'E'), (8793, 'ZZ EXTERIOR', 'EI', 'E'),"
                   " (8794, 'ZZ SAIDA', 'DE', 'S')");
@@ -1312,9 +1363,9 @@ TEST(InvoicesPrimeiraGeracaoItem, CfopLookUpByTheStatesOfCompanyAndSupplier) {
                     data::Query& q = shell::forms::F_PesquisaGlobal2->Query;
                     for (q.First(); !q.Eof(); q.Next())
                         if (q.Fields(0).AsString().rfind("ZZ ", 0) == 0) nomes.push_back(q.Fields(0).AsString());
-                    shell::forms::F_PesquisaGlobal2->B_Cancela->Click();
+                    ui::user::press(*shell::forms::F_PesquisaGlobal2, "B_Cancela");
                 });
-                it.b_cfop->Click();
+                clica(it, "b_cfop");
                 return nomes;
             };
             EXPECT_EQ(lista("MT", "MT", 0), std::vector<std::string>{"ZZ DENTRO"});
@@ -1338,7 +1389,7 @@ TEST(InvoicesPrimeiraGeracaoItem, SaveRereadsTheHeadersCostTotalOfTheInvoice) {
             f,
             [&](TF_Nota_Entrada_Detalhe_Item& it) {
                 f.Q_Total_Custo.Close();
-                dispara([&] { it.B_Grava->Click(); });
+                ui::user::press(it, "B_Grava");
                 EXPECT_TRUE(f.Q_Total_Custo.Active());
                 EXPECT_DOUBLE_EQ(f.Q_Total_Custo.ParamByName("SEQUENCIAL_NOTA_ENTRADA").AsFloat(), kNota);
             },
@@ -1374,6 +1425,8 @@ TEST(InvoicesPrimeiraGeracaoItem, AnUnknownCstEndsItsExitOnItsTabWithoutRefusing
             data::Query& q = f.Q_Item_Entrada;
             for (const Caso& k : casos) {
                 SCOPED_TRACE(k.campo);
+                // The exit run by hand: typed into, the code edit keeps the focus after its check, so a clerk cannot
+                // show that the exit itself is not refused.
                 it.PageControl4->SetActivePage(it.TS_ISS);
                 if (k.descricao) q.FieldByName(k.descricao).SetAsString("ANTERIOR");
                 q.FieldByName(k.campo).SetAsString("987");
@@ -1484,9 +1537,9 @@ TEST(InvoicesPrimeiraGeracaoItem, LeavingAnUnchangedItemAndHeaderAsksNothingAndA
         v.c.agente.expectForm("TF_Nota_Entrada_Detalhe", [&](ui::Form&) {
             TF_Nota_Entrada_Detalhe& f = *invoices::F_Nota_Entrada_Detalhe;
             ASSERT_EQ(v.r().State(), data::DataSetState::Edit);
-            f.Q_Item_Entrada.Close();
-            f.Q_Item_Entrada.Open();
-            ASSERT_TRUE(f.Q_Item_Entrada.Locate("SEQUENCIAL_ITEM_ENTRADA", data::Variant(kItem)));
+            ui::user::tab(f, "TabSheetItens");
+            ui::user::pick(f, "DBGrid3", 1);
+            ASSERT_DOUBLE_EQ(f.Q_Item_Entrada.FieldByName("SEQUENCIAL_ITEM_ENTRADA").AsFloat(), kItem);
             v.c.agente.expectForm("TF_Nota_Entrada_Detalhe_Item", [&](ui::Form& form) {
                 ASSERT_EQ(f.Q_Item_Entrada.State(), data::DataSetState::Edit);
                 if (muda) {
@@ -1494,19 +1547,19 @@ TEST(InvoicesPrimeiraGeracaoItem, LeavingAnUnchangedItemAndHeaderAsksNothingAndA
                     v.c.agente.expectMessage(ui::mtConfirmation, "Dados alterados. Deseja gravar o registro?",
                                              {ui::mrYes, ui::mrNo, ui::mrCancel}, ui::mrNo);
                 }
-                form.Close();
+                ui::user::press(form, "B_Sair");
                 EXPECT_NE(form.ModalResult(), ui::mrNone);
             });
-            f.ItemForm()->AlteraRegistro(f.Q_Item_Entrada);
+            ui::user::press(f, "b_modifica_item");
             if (muda) {
                 v.r().FieldByName("OBSERVACOES").SetAsString("CONFERIR");
                 v.c.agente.expectMessage(ui::mtConfirmation, "Dados alterados. Deseja gravar o registro?",
                                          {ui::mrYes, ui::mrNo, ui::mrCancel}, ui::mrNo);
             }
-            f.Close();
+            ui::user::press(f, "B_Sair");
             EXPECT_NE(f.ModalResult(), ui::mrNone);
         });
-        ui::application().Dispatch(v.lista->B_Altera, [&] { v.lista->B_Altera->Click(); });
+        ui::user::press(*v.lista, "B_Altera");
         EXPECT_TRUE(v.c.agente.done()) << testing::PrintToString(v.c.agente.failures())
                                        << testing::PrintToString(v.c.agente.pending());
     }

@@ -425,9 +425,12 @@ void TF_Nota_Entrada_Detalhe_Item::FormShow(ui::Component* Sender) {
                               "PERCENTUAL_DESCONTO_ITEM", "VALOR_DESCONTO_ITEM"})
             i.FieldByName(c).SetAsFloat(0);
     // 14.
+    // A new item has no distribution yet (the grid may still hold the item shown before): its material is
+    // always typed.
+    const bool novoItem = i.State() == data::DataSetState::Insert;
     const bool gradeVazia = !Q_Objeto_Custo_Empenho.Active() || Q_Objeto_Custo_Empenho.IsEmpty();
-    habilita(DBEdit1, gradeVazia);
-    b_fornecedor->SetEnabled(!i.FieldByName("CODIGO_MATERIAL").ReadOnly);
+    habilita(DBEdit1, gradeVazia || novoItem);
+    b_fornecedor->SetEnabled(novoItem || !i.FieldByName("CODIGO_MATERIAL").ReadOnly);
     // 15.
     if (i.State() == data::DataSetState::Insert && Showing()) {
         HabilitaObservacaoIcms(false);
