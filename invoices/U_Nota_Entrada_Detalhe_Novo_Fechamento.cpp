@@ -131,13 +131,25 @@ void TF_Nota_Entrada_Detalhe_Novo::ConfereNota() {
         ~Adia() { f.adiaDivergencias = false; }
     } adia{*this};
     // 12. (the status the invoice had is kept by the save)
-    GravacaoFechamento{r, EnviaWebHooks, [this] { Grava(); }}.Executa([&] {
-        // 11.
-        const bool comLotes = PreparaLotesDevolucao(s, chave, PerfilFechamentoNovo());
-        if (comLotes) FinalizaLotesDevolucao(s, PerfilFechamentoNovo());
-        if (!fechar) {
-            // 13e. (it stages the titles in an IN-list, which the transaction takes back on a refusal)
-            if (verificaAprovacaoTitulos()) ui::Abort();
+    // The approval check stages the titles in an IN-list, which the transaction takes back on a
+    // refusal; the clerk is told once the transaction has ended.
+    bool titulosAprovados = false;
+    try {
+        GravacaoFechamento{r, EnviaWebHooks, [this] { Grava(); }}.Executa([&] {
+            // 11.
+            const bool comLotes = PreparaLotesDevolucao(s, chave, PerfilFechamentoNovo());
+            if (comLotes) FinalizaLotesDevolucao(s, PerfilFechamentoNovo());
+            if (fechar) {
+                // 14.
+                Verifica_Divergencia();
+                Tipo_Operacao = "I";
+                return;
+            }
+            // 13e.
+            if (verificaAprovacaoTitulos()) {
+                titulosAprovados = true;
+                ui::Abort();
+            }
             // 13b-d, f.
             EscritasReabertura(s, chave, comLotes,
                                {{"NOTA_ENTRADA", data::ToDbValue(F("NOTA_ENTRADA").Value())},
@@ -146,12 +158,11 @@ void TF_Nota_Entrada_Detalhe_Novo::ConfereNota() {
             ReabreNota(r);
             Tipo_Operacao = "D";
             EnviaWebHooks = "S";
-        } else {
-            // 14.
-            Verifica_Divergencia();
-            Tipo_Operacao = "I";
-        }
-    });
+        });
+    } catch (const ui::EAbort&) {
+        if (titulosAprovados) AvisaTitulosAprovados();
+        throw;
+    }
     shell::LimpaClausulaIn(80);
     if (divergenciasAdiadas) MostraDivergenciasDaNota();
     // 16.
@@ -243,7 +254,8 @@ bool TF_Nota_Entrada_Detalhe_Novo::verificaApuracaoFechada(double SequencialNota
     return VerificaApuracaoFechada(Registro().Session(), PerfilFechamentoNovo(), {{"SEQUENCIAL_NOTA", SequencialNota}});
 }
 
-// The company's flags are read from its financial parameters.
+// The company's flags are read from its financial parameters. The refusal's box is the caller's, as
+// the check runs inside the reopening's transaction.
 bool TF_Nota_Entrada_Detalhe_Novo::verificaAprovacaoTitulos() {
     data::Query& r = Registro();
     const auto parametros = [&r]() -> std::pair<int, int> {
@@ -254,7 +266,7 @@ bool TF_Nota_Entrada_Detalhe_Novo::verificaAprovacaoTitulos() {
         if (p.empty()) return {0, 0};
         return {int(p.rows[0][0].asInt()), int(p.rows[0][1].asInt())};
     };
-    return VerificaAprovacaoTitulos(r, ChaveFechamento(), parametros, PerfilFechamentoNovo());
+    return RecusaAprovacaoTitulos(r, ChaveFechamento(), parametros, PerfilFechamentoNovo());
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::LigaEventosFechamento() {

@@ -48,6 +48,19 @@ void esperaDialogo(CenarioCabecalho& k, int& linhas) {
 
 void fecha(TF_Nota_Entrada_Detalhe_Novo& f) { ui::user::press(f, "b_conferir_nota"); }
 
+// The clerk of the reopening, who notes at each message box whether the database holds a transaction
+// open and what the IN-list of the titles holds.
+struct ClerkDaReabertura : ui::ScriptedAgent {
+    db::Session& s;
+    std::vector<std::string> vistos;
+    explicit ClerkDaReabertura(db::Session& sessao) : s(sessao) {}
+    int message(const ui::MessageRequest& r) override {
+        vistos.push_back(std::string(s.inTransaction() ? "em transação" : "fora") + ", chave 10: " +
+                         s.scalar("SELECT COUNT(*) FROM KORVA.CLAUSULA_IN WHERE CHAVE = 10").asString());
+        return ScriptedAgent::message(r);
+    }
+};
+
 TEST(InvoicesCabecalhoFechamento, TheValidationsCountsGiveTheStatus) {
     struct Caso {
         const char* nome;
@@ -287,7 +300,8 @@ TEST(InvoicesCabecalhoFechamento, ApprovedTitlesRefuseTheReopeningByTheFinancial
                       " ID_TIPO_ALCADA) VALUES (9100, 'DP', 'DUPLICATA', :N, 5)",
                       {{"N", c.necessita}});
         k.s().execute("INSERT INTO KORVA_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, CODIGO_EMPRESA, SEQUENCIAL_NOTA_ENTRADA, VALOR,"
-                      " SEQUENCIAL_ESPECIE_TITULO, ORIGEM, SITUACAO_APROVACAO) VALUES (9100, 1, 17, 10, 9100, 'N', :S)",
+                      " SEQUENCIAL_ESPECIE_TITULO, ORIGEM, SITUACAO_APROVACAO, OBSERVACAO) VALUES (9100, 1, 17, 10, 9100, 'N', :S,"
+                      " 'Parcela Itens: 1 - X')",
                       {{"S", c.situacaoTitulo}});
         if (c.alcada) {
             k.s().execute("INSERT INTO KORVA_GER.TIPO_ALCADA (ID_TIPO_ALCADA, DESCRICAO) VALUES (5, 'PAGAMENTOS')");
@@ -296,10 +310,14 @@ TEST(InvoicesCabecalhoFechamento, ApprovedTitlesRefuseTheReopeningByTheFinancial
             k.s().execute("INSERT INTO KORVA_GER.ALCADA_HIERARQUIA (ID_ALCADA_HIERARQUIA, ID_ALCADA, CODIGO_FUNCIONARIO, TIPO)"
                           " VALUES (1, 6, 9100, 'V')");
         }
+        std::vector<std::string> vistos;
         k.altera(17, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
             ASSERT_EQ(f.b_conferir_nota->Caption(), "&Reabrir Nota");
-            if (c.recusada) k.c.agente.expectMessage(ui::mtError, recusa, {mrOk}, mrOk);
+            ClerkDaReabertura clerk(k.s());
+            if (c.recusada) clerk.expectMessage(ui::mtError, recusa, {mrOk}, mrOk);
             fecha(f);
+            EXPECT_TRUE(clerk.done()) << testing::PrintToString(clerk.failures()) << testing::PrintToString(clerk.pending());
+            vistos = clerk.vistos;
             if (!c.recusada) {
                 EXPECT_EQ(f.Tipo_Operacao, "D");
                 EXPECT_EQ(f.Registro().FieldByName("DESCRICAO_SITUACAO").AsString(), "Aberta");
@@ -312,6 +330,11 @@ TEST(InvoicesCabecalhoFechamento, ApprovedTitlesRefuseTheReopeningByTheFinancial
             for (int i = 1; i < 4; ++i) EXPECT_TRUE(linha.rows[0][i].isNull()) << i;
         } else {
             EXPECT_EQ(linha.rows[0][1].asString(), "ANA");
+            // The box waits outside the reopening's transaction, which took back what it had staged
+            // and written.
+            EXPECT_EQ(vistos, std::vector<std::string>{"fora, chave 10: 0"});
+            EXPECT_EQ(k.s().scalar("SELECT OBSERVACAO FROM KORVA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = 9100").asString(),
+                      "Parcela Itens: 1 - X");
         }
         EXPECT_TRUE(k.c.agente.done());
         EXPECT_TRUE(k.c.erros.empty()) << k.c.erros.front();
