@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <stdexcept>
+#include <utility>
 
 #include "invoices/ApoioTela.h"
 #include "invoices/FechamentoNota.h"
@@ -160,9 +161,14 @@ void TF_Nota_Entrada_Detalhe_Novo::ConfereNota() {
             EnviaWebHooks = "S";
         });
     } catch (const ui::EAbort&) {
+        MostraAvisosDoCusto();
         if (titulosAprovados) AvisaTitulosAprovados();
         throw;
+    } catch (...) {
+        MostraAvisosDoCusto();
+        throw;
     }
+    MostraAvisosDoCusto();
     shell::LimpaClausulaIn(80);
     if (divergenciasAdiadas) MostraDivergenciasDaNota();
     // 16.
@@ -234,16 +240,29 @@ std::pair<bool, bool> TF_Nota_Entrada_Detalhe_Novo::ContaDivergencias() {
     };
     const auto O = conta("O");
     const auto A = conta("A");
-    // 4. A cost refresh that fails leaves the imported invoice with a warning.
+    // 4. A cost refresh that fails leaves the imported invoice with a warning. The validation runs
+    // inside the action's transaction: what an item says while it is refreshed is told after it.
     bool advertencia = A > 0;
     if (r.FieldByName("IMPORTADA").AsInteger() == 1) {
+        ui::MessageHold espera;
         try {
             atualizaDadosCustoMedioUnitario();
         } catch (...) {
             advertencia = true;
         }
+        for (ui::MessageRequest& m : espera.Take()) avisosDoCusto.push_back(std::move(m));
     }
     return {O > 0, advertencia};
+}
+
+// A box the same as the one before it is told once: the save validates the invoice twice.
+void TF_Nota_Entrada_Detalhe_Novo::MostraAvisosDoCusto() {
+    const std::vector<ui::MessageRequest> avisos = std::exchange(avisosDoCusto, {});
+    for (size_t i = 0; i < avisos.size(); ++i) {
+        bool repetido = false;
+        for (size_t j = 0; j < i && !repetido; ++j) repetido = avisos[j].kind == avisos[i].kind && avisos[j].text == avisos[i].text;
+        if (!repetido) ui::Show(avisos[i]);
+    }
 }
 
 bool TF_Nota_Entrada_Detalhe_Novo::verificaInventarioFechado(const std::string& Acao) {
