@@ -3,6 +3,7 @@
 // after it. The same closing runs unattended for the XML import, where its boxes become exceptions.
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 
@@ -241,16 +242,20 @@ std::pair<bool, bool> TF_Nota_Entrada_Detalhe_Novo::ContaDivergencias() {
     const auto O = conta("O");
     const auto A = conta("A");
     // 4. A cost refresh that fails leaves the imported invoice with a warning. The validation runs
-    // inside the action's transaction: what an item says while it is refreshed is told after it.
+    // inside the action's transaction: what an item says while it is refreshed is told after it. The
+    // XML import's closing runs inside the import's own save, which this screen does not end, so its
+    // boxes go as they come.
     bool advertencia = A > 0;
     if (r.FieldByName("IMPORTADA").AsInteger() == 1) {
-        ui::MessageHold espera;
+        std::optional<ui::MessageHold> espera;
+        if (!ModoImportacaoXML()) espera.emplace();
         try {
             atualizaDadosCustoMedioUnitario();
         } catch (...) {
             advertencia = true;
         }
-        for (ui::MessageRequest& m : espera.Take()) avisosDoCusto.push_back(std::move(m));
+        if (espera)
+            for (ui::MessageRequest& m : espera->Take()) avisosDoCusto.push_back(std::move(m));
     }
     return {O > 0, advertencia};
 }
