@@ -654,8 +654,8 @@ bool VerificaApuracaoFechada(db::Session& s, const PerfilFechamentoNota& perfil,
     return RecusaApuracaoFechada(c.rows[0][0].asInt() > 0, c.rows[0][1].asInt() > 0);
 }
 
-bool VerificaAprovacaoTitulos(data::Query& nota, double chave, const std::function<std::pair<int, int>()>& parametros,
-                              const PerfilFechamentoNota& perfil) {
+bool RecusaAprovacaoTitulos(data::Query& nota, double chave, const std::function<std::pair<int, int>()>& parametros,
+                            const PerfilFechamentoNota& perfil) {
     const std::string origem = nota.FieldByName("ORIGEM").AsString();
     if (apoio::configuracaoInteira("APROVACAO_PAGAMENTO") != 1 || !(origem == "M" || origem == "D" || origem == "R"))
         return false;
@@ -685,7 +685,12 @@ bool VerificaAprovacaoTitulos(data::Query& nota, double chave, const std::functi
         recusa = perfil.alcadaConta ? alcada.rows[0][0].asInt() == 0 : alcada.empty();
     }
     shell::LimpaClausulaIn(10);
-    if (!recusa) return false;
+    return recusa;
+}
+
+bool VerificaAprovacaoTitulos(data::Query& nota, double chave, const std::function<std::pair<int, int>()>& parametros,
+                              const PerfilFechamentoNota& perfil) {
+    if (!RecusaAprovacaoTitulos(nota, chave, parametros, perfil)) return false;
     AvisaTitulosAprovados();
     return true;
 }

@@ -183,6 +183,10 @@ bool VerificaApuracaoFechada(db::Session& s, const PerfilFechamentoNota& perfil,
 // flags.
 bool VerificaAprovacaoTitulos(data::Query& nota, double chave, const std::function<std::pair<int, int>()>& parametros,
                               const PerfilFechamentoNota& perfil);
+// The same decision without the box, for a caller that stages the titles inside its transaction and
+// tells the clerk once that transaction has ended.
+bool RecusaAprovacaoTitulos(data::Query& nota, double chave, const std::function<std::pair<int, int>()>& parametros,
+                            const PerfilFechamentoNota& perfil);
 
 // The reopened invoice's status, with its divergence write-off cleared.
 void ReabreNota(data::Query& nota);

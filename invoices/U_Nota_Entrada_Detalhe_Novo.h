@@ -25,6 +25,7 @@
 #include "platform/ui/Menus.h"
 #include "platform/ui/PageControl.h"
 #include "platform/ui/StdControls.h"
+#include "platform/ui/UserAgent.h"
 #include "platform/ui/Timer.h"
 #include "platform/ui/Wiring.h"
 #include "shell/forms/C_DetailGrid2.h"
@@ -445,6 +446,10 @@ public:
     void RecusaSemSolicitante();
     // While a save transaction is open the divergences found are shown after it ends.
     bool adiaDivergencias = false, divergenciasAdiadas = false;
+    // What the items said while the validation refreshed their costs inside a transaction: told
+    // once the transaction has ended (MostraAvisosDoCusto).
+    std::vector<ui::MessageRequest> avisosDoCusto;
+    void MostraAvisosDoCusto();
     bool verificaInventarioFechado(const std::string& Acao);
     bool verificaApuracaoFechada(double SequencialNota);
     // True, after its box, when the payables' financial approval forbids reopening.

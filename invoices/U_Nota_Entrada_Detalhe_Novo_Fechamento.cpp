@@ -3,7 +3,9 @@
 // after it. The same closing runs unattended for the XML import, where its boxes become exceptions.
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <stdexcept>
+#include <utility>
 
 #include "invoices/ApoioTela.h"
 #include "invoices/FechamentoNota.h"
@@ -131,13 +133,25 @@ void TF_Nota_Entrada_Detalhe_Novo::ConfereNota() {
         ~Adia() { f.adiaDivergencias = false; }
     } adia{*this};
     // 12. (the status the invoice had is kept by the save)
-    GravacaoFechamento{r, EnviaWebHooks, [this] { Grava(); }}.Executa([&] {
-        // 11.
-        const bool comLotes = PreparaLotesDevolucao(s, chave, PerfilFechamentoNovo());
-        if (comLotes) FinalizaLotesDevolucao(s, PerfilFechamentoNovo());
-        if (!fechar) {
-            // 13e. (it stages the titles in an IN-list, which the transaction takes back on a refusal)
-            if (verificaAprovacaoTitulos()) ui::Abort();
+    // The approval check stages the titles in an IN-list, which the transaction takes back on a
+    // refusal; the clerk is told once the transaction has ended.
+    bool titulosAprovados = false;
+    try {
+        GravacaoFechamento{r, EnviaWebHooks, [this] { Grava(); }}.Executa([&] {
+            // 11.
+            const bool comLotes = PreparaLotesDevolucao(s, chave, PerfilFechamentoNovo());
+            if (comLotes) FinalizaLotesDevolucao(s, PerfilFechamentoNovo());
+            if (fechar) {
+                // 14.
+                Verifica_Divergencia();
+                Tipo_Operacao = "I";
+                return;
+            }
+            // 13e.
+            if (verificaAprovacaoTitulos()) {
+                titulosAprovados = true;
+                ui::Abort();
+            }
             // 13b-d, f.
             EscritasReabertura(s, chave, comLotes,
                                {{"NOTA_ENTRADA", data::ToDbValue(F("NOTA_ENTRADA").Value())},
@@ -146,12 +160,16 @@ void TF_Nota_Entrada_Detalhe_Novo::ConfereNota() {
             ReabreNota(r);
             Tipo_Operacao = "D";
             EnviaWebHooks = "S";
-        } else {
-            // 14.
-            Verifica_Divergencia();
-            Tipo_Operacao = "I";
-        }
-    });
+        });
+    } catch (const ui::EAbort&) {
+        MostraAvisosDoCusto();
+        if (titulosAprovados) AvisaTitulosAprovados();
+        throw;
+    } catch (...) {
+        MostraAvisosDoCusto();
+        throw;
+    }
+    MostraAvisosDoCusto();
     shell::LimpaClausulaIn(80);
     if (divergenciasAdiadas) MostraDivergenciasDaNota();
     // 16.
@@ -223,16 +241,33 @@ std::pair<bool, bool> TF_Nota_Entrada_Detalhe_Novo::ContaDivergencias() {
     };
     const auto O = conta("O");
     const auto A = conta("A");
-    // 4. A cost refresh that fails leaves the imported invoice with a warning.
+    // 4. A cost refresh that fails leaves the imported invoice with a warning. The validation runs
+    // inside the action's transaction: what an item says while it is refreshed is told after it. The
+    // XML import's closing runs inside the import's own save, which this screen does not end, so its
+    // boxes go as they come.
     bool advertencia = A > 0;
     if (r.FieldByName("IMPORTADA").AsInteger() == 1) {
+        std::optional<ui::MessageHold> espera;
+        if (!ModoImportacaoXML()) espera.emplace();
         try {
             atualizaDadosCustoMedioUnitario();
         } catch (...) {
             advertencia = true;
         }
+        if (espera)
+            for (ui::MessageRequest& m : espera->Take()) avisosDoCusto.push_back(std::move(m));
     }
     return {O > 0, advertencia};
+}
+
+// A box the same as the one before it is told once: the save validates the invoice twice.
+void TF_Nota_Entrada_Detalhe_Novo::MostraAvisosDoCusto() {
+    const std::vector<ui::MessageRequest> avisos = std::exchange(avisosDoCusto, {});
+    for (size_t i = 0; i < avisos.size(); ++i) {
+        bool repetido = false;
+        for (size_t j = 0; j < i && !repetido; ++j) repetido = avisos[j].kind == avisos[i].kind && avisos[j].text == avisos[i].text;
+        if (!repetido) ui::Show(avisos[i]);
+    }
 }
 
 bool TF_Nota_Entrada_Detalhe_Novo::verificaInventarioFechado(const std::string& Acao) {
@@ -243,7 +278,8 @@ bool TF_Nota_Entrada_Detalhe_Novo::verificaApuracaoFechada(double SequencialNota
     return VerificaApuracaoFechada(Registro().Session(), PerfilFechamentoNovo(), {{"SEQUENCIAL_NOTA", SequencialNota}});
 }
 
-// The company's flags are read from its financial parameters.
+// The company's flags are read from its financial parameters. The refusal's box is the caller's, as
+// the check runs inside the reopening's transaction.
 bool TF_Nota_Entrada_Detalhe_Novo::verificaAprovacaoTitulos() {
     data::Query& r = Registro();
     const auto parametros = [&r]() -> std::pair<int, int> {
@@ -254,7 +290,7 @@ bool TF_Nota_Entrada_Detalhe_Novo::verificaAprovacaoTitulos() {
         if (p.empty()) return {0, 0};
         return {int(p.rows[0][0].asInt()), int(p.rows[0][1].asInt())};
     };
-    return VerificaAprovacaoTitulos(r, ChaveFechamento(), parametros, PerfilFechamentoNovo());
+    return RecusaAprovacaoTitulos(r, ChaveFechamento(), parametros, PerfilFechamentoNovo());
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::LigaEventosFechamento() {

@@ -107,6 +107,7 @@ bool TF_Nota_Entrada_Detalhe_Novo::GravaValidandoDigitado() {
             std::tie(obrigatoria, advertencia) = ContaDivergencias();
         } catch (...) {
             desfaz();
+            MostraAvisosDoCusto();
             throw;
         }
         desfaz();
@@ -124,6 +125,7 @@ bool TF_Nota_Entrada_Detalhe_Novo::GravaValidandoDigitado() {
     const bool fechada = F("SITUACAO").AsString() == "F";
     if (!fechada && SemSolicitante()) {
         restaura();
+        MostraAvisosDoCusto();
         if (mostra) MostraDivergenciasDaNota();
         RecusaSemSolicitante();
     }
@@ -138,9 +140,11 @@ bool TF_Nota_Entrada_Detalhe_Novo::GravaValidandoDigitado() {
     } catch (...) {
         OnCommit = gancho;
         restaura();
+        MostraAvisosDoCusto();
         throw;
     }
     OnCommit = gancho;
+    MostraAvisosDoCusto();
     if (fechada) {
         Close();
         return true;

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <stdexcept>
+#include <utility>
 
 #include "platform/ui/Application.h"
 
@@ -42,20 +43,37 @@ int ask(MessageRequest r) {
     return answer;
 }
 
+MessageHold* holdAtivo = nullptr;
+
+// A notice (its only button OK) waits in the current hold, if any.
+int askOrHold(MessageRequest r) {
+    if (holdAtivo && (r.buttons.empty() || (r.buttons.size() == 1 && r.buttons[0] == mrOk))) {
+        holdAtivo->Keep(std::move(r));
+        return mrOk;
+    }
+    return ask(std::move(r));
+}
+
 }  // namespace
+
+MessageHold::MessageHold() : previous_(holdAtivo) { holdAtivo = this; }
+MessageHold::~MessageHold() { holdAtivo = previous_; }
+std::vector<MessageRequest> MessageHold::Take() { return std::exchange(held_, {}); }
+
+void Show(const MessageRequest& r) { ask(r); }
 
 int MessageDlgCaption(const std::string& caption, const std::string& text, DialogKind kind,
                       const std::vector<MsgDlgBtn>& buttons) {
     MessageRequest r{kind, caption, text, {}};
     for (MsgDlgBtn b : buttons) r.buttons.push_back(resultOf(b));
-    return ask(std::move(r));
+    return askOrHold(std::move(r));
 }
 
 int MessageDlgCaption(const std::string& caption, const std::string& text, DialogKind kind,
                       const std::vector<MsgDlgBtn>& buttons, MsgDlgBtn defaultButton) {
     MessageRequest r{kind, caption, text, {}, resultOf(defaultButton)};
     for (MsgDlgBtn b : buttons) r.buttons.push_back(resultOf(b));
-    return ask(std::move(r));
+    return askOrHold(std::move(r));
 }
 
 int MessageDlg(const std::string& text, DialogKind kind, const std::vector<MsgDlgBtn>& buttons) {

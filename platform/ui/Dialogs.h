@@ -24,6 +24,26 @@ int MessageDlgCaption(const std::string& caption, const std::string& text, Dialo
                       const std::vector<MsgDlgBtn>& buttons, MsgDlgBtn defaultButton);
 void ShowMessage(const std::string& text);
 
+// While a hold lives, a box whose only button is OK is kept instead of shown, answered OK at once;
+// Take hands the kept boxes over, in order, for the caller to show (Show) once it may wait on the
+// person, e.g. after the write transaction the boxes were raised in has ended. Boxes that ask
+// something are shown at once. Holds nest: the innermost keeps the boxes.
+class MessageHold {
+public:
+    MessageHold();
+    ~MessageHold();
+    MessageHold(const MessageHold&) = delete;
+    MessageHold& operator=(const MessageHold&) = delete;
+    std::vector<MessageRequest> Take();
+    void Keep(MessageRequest r) { held_.push_back(std::move(r)); }
+
+private:
+    std::vector<MessageRequest> held_;
+    MessageHold* previous_;
+};
+// Shows a box kept by a hold.
+void Show(const MessageRequest& r);
+
 // The window system's message box with MB_ flags; returns IDOK (1) ... IDYES (6), IDNO (7).
 constexpr unsigned MB_OK = 0, MB_OKCANCEL = 1, MB_ABORTRETRYIGNORE = 2, MB_YESNOCANCEL = 3, MB_YESNO = 4,
                    MB_RETRYCANCEL = 5, MB_ICONERROR = 0x10, MB_ICONSTOP = 0x10, MB_ICONQUESTION = 0x20,

@@ -7,6 +7,11 @@
 #include <string>
 
 #include "CenarioCabecalho.h"
+#include "invoices/CabecalhoNotaEntradaDetalhe.h"
+#include "invoices/ItemEntradaFormulario.h"
+#include "invoices/RegistroArea.h"
+#include "invoices/SubformulariosCabecalho.h"
+#include "invoices/first_generation/ItemPrimeiraGeracao.h"
 #include "invoices/ReclassificacaoWebhook.h"
 #include "invoices/U_Consulta_Divergencia.h"
 #include "platform/ui/Actions.h"
@@ -47,6 +52,33 @@ void esperaDialogo(CenarioCabecalho& k, int& linhas) {
 }
 
 void fecha(TF_Nota_Entrada_Detalhe_Novo& f) { ui::user::press(f, "b_conferir_nota"); }
+
+// The clerk of the reopening, who notes at each message box whether the database holds a transaction
+// open and what the IN-list of the titles holds.
+struct ClerkDaReabertura : ui::ScriptedAgent {
+    db::Session& s;
+    std::vector<std::string> vistos;
+    explicit ClerkDaReabertura(db::Session& sessao) : s(sessao) {}
+    int message(const ui::MessageRequest& r) override {
+        vistos.push_back(std::string(s.inTransaction() ? "em transação" : "fora") + ", chave 10: " +
+                         s.scalar("SELECT COUNT(*) FROM KORVA.CLAUSULA_IN WHERE CHAVE = 10").asString());
+        return ScriptedAgent::message(r);
+    }
+};
+
+// The module's own registration, which gives the header its real item form; taken back after the
+// test.
+struct AreaDoFechamento {
+    AreaDoFechamento() { invoices::RegistraArea(); }
+    ~AreaDoFechamento() {
+        for (const char* d : {"TF_Nota_Entrada_Frete_Novo", "TF_Nota_Entrada_Detalhe_Tributacao_Novo",
+                              "TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo"})
+            invoices::InstalaFabricaSubformulario(d, {});
+        invoices::InstalaFabricaFormularioItem({});
+        invoices::InstalaFabricaCabecalhoDetalhe({});
+        invoices::InstalaFabricaItemPrimeiraGeracao({});
+    }
+};
 
 TEST(InvoicesCabecalhoFechamento, TheValidationsCountsGiveTheStatus) {
     struct Caso {
@@ -287,7 +319,8 @@ TEST(InvoicesCabecalhoFechamento, ApprovedTitlesRefuseTheReopeningByTheFinancial
                       " ID_TIPO_ALCADA) VALUES (9100, 'DP', 'DUPLICATA', :N, 5)",
                       {{"N", c.necessita}});
         k.s().execute("INSERT INTO KORVA_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, CODIGO_EMPRESA, SEQUENCIAL_NOTA_ENTRADA, VALOR,"
-                      " SEQUENCIAL_ESPECIE_TITULO, ORIGEM, SITUACAO_APROVACAO) VALUES (9100, 1, 17, 10, 9100, 'N', :S)",
+                      " SEQUENCIAL_ESPECIE_TITULO, ORIGEM, SITUACAO_APROVACAO, OBSERVACAO) VALUES (9100, 1, 17, 10, 9100, 'N', :S,"
+                      " 'Parcela Itens: 1 - X')",
                       {{"S", c.situacaoTitulo}});
         if (c.alcada) {
             k.s().execute("INSERT INTO KORVA_GER.TIPO_ALCADA (ID_TIPO_ALCADA, DESCRICAO) VALUES (5, 'PAGAMENTOS')");
@@ -296,10 +329,14 @@ TEST(InvoicesCabecalhoFechamento, ApprovedTitlesRefuseTheReopeningByTheFinancial
             k.s().execute("INSERT INTO KORVA_GER.ALCADA_HIERARQUIA (ID_ALCADA_HIERARQUIA, ID_ALCADA, CODIGO_FUNCIONARIO, TIPO)"
                           " VALUES (1, 6, 9100, 'V')");
         }
+        std::vector<std::string> vistos;
         k.altera(17, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
             ASSERT_EQ(f.b_conferir_nota->Caption(), "&Reabrir Nota");
-            if (c.recusada) k.c.agente.expectMessage(ui::mtError, recusa, {mrOk}, mrOk);
+            ClerkDaReabertura clerk(k.s());
+            if (c.recusada) clerk.expectMessage(ui::mtError, recusa, {mrOk}, mrOk);
             fecha(f);
+            EXPECT_TRUE(clerk.done()) << testing::PrintToString(clerk.failures()) << testing::PrintToString(clerk.pending());
+            vistos = clerk.vistos;
             if (!c.recusada) {
                 EXPECT_EQ(f.Tipo_Operacao, "D");
                 EXPECT_EQ(f.Registro().FieldByName("DESCRICAO_SITUACAO").AsString(), "Aberta");
@@ -312,9 +349,67 @@ TEST(InvoicesCabecalhoFechamento, ApprovedTitlesRefuseTheReopeningByTheFinancial
             for (int i = 1; i < 4; ++i) EXPECT_TRUE(linha.rows[0][i].isNull()) << i;
         } else {
             EXPECT_EQ(linha.rows[0][1].asString(), "ANA");
+            // The box waits outside the reopening's transaction, which took back what it had staged
+            // and written.
+            EXPECT_EQ(vistos, std::vector<std::string>{"fora, chave 10: 0"});
+            EXPECT_EQ(k.s().scalar("SELECT OBSERVACAO FROM KORVA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = 9100").asString(),
+                      "Parcela Itens: 1 - X");
         }
         EXPECT_TRUE(k.c.agente.done());
         EXPECT_TRUE(k.c.erros.empty()) << k.c.erros.front();
+    }
+}
+
+// An imported invoice has its items' unit costs refreshed by the closing's validation, and an item
+// the refresh cannot post (its credit base is not one of its CFOP's) leaves the invoice with a
+// warning. The item's refusal is told while no transaction holds the database, by "Fechar Nota" and
+// by "Grava" alike.
+TEST(InvoicesCabecalhoFechamento, AnImportedItemsRefusalDuringTheCostRefreshIsToldOutsideTheTransaction) {
+    const char* const recusa = "Base de Crédito não permitido para o CFOP 2353! ";
+    for (const char* botao : {"B_Grava", "b_conferir_nota"}) {
+        SCOPED_TRACE(botao);
+        AreaDoFechamento area;
+        CenarioCabecalho k;
+        // Imported CT-e 1034, typed by its supplier, with its towns as its import stores them, and its
+        // freight item without a credit base.
+        k.s().execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET ORIGEM = 'M', ORIGEM_FRETE = (SELECT MIN(ID_CIDADE) FROM KORVA_FIN.CIDADE),"
+                      " DESTINO_FRETE = (SELECT MAX(ID_CIDADE) FROM KORVA_FIN.CIDADE) WHERE SEQUENCIAL_NOTA_ENTRADA = 2");
+        ASSERT_EQ(k.s().scalar("SELECT IMPORTADA FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 2").asInt(), 1);
+        // Brazil as the invoice screens know it, whose items' CFOP checks run.
+        k.s().execute("UPDATE KORVA_FIS.PAIS SET CODIGO_PAIS = 55 WHERE ID_PAIS = 1");
+        k.s().execute("INSERT INTO KORVA_MAT.NATUREZA_OPERACAO (CODIGO_NATUREZA_OPERACAO, NOME, TIPO_NATUREZA, OPERACAO)"
+                      " SELECT 2353, 'AQUISICAO DE SERVICO DE TRANSPORTE', 'FE', 'E' FROM DUAL WHERE NOT EXISTS"
+                      " (SELECT 1 FROM KORVA_MAT.NATUREZA_OPERACAO WHERE CODIGO_NATUREZA_OPERACAO = 2353)");
+        item(k, 2, 2470.12);
+        k.s().execute("UPDATE KORVA_MAT.ITEM_ENTRADA SET CODIGO_ALMOXARIFADO = (SELECT MIN(CODIGO_ALMOXARIFADO) FROM"
+                      " KORVA_MAT.ALMOXARIFADO), CODIGO_NATUREZA_OPERACAO = 2353, CODIGO_SITUACAO_TRIBUTARIA = '090',"
+                      " QUANTIDADE_UND = 1, QUANTIDADE_CONVERSAO = 1 WHERE SEQUENCIAL_NOTA_ENTRADA = 2");
+        std::vector<std::string> vistos;
+        int dialogos = 0;
+        k.altera(2, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+            ClerkDaReabertura clerk(k.s());
+            clerk.expectMessage(ui::mtError, recusa, {mrOk}, mrOk);
+            clerk.expectForm("TF_Consulta_Divergencia_Detalhe_Novo", [&](ui::Form& d) {
+                ++dialogos;
+                vistos.push_back(k.s().inTransaction() ? "em transação: a lista" : "fora: a lista");
+                d.Close();
+            });
+            // "Grava" on a divergent invoice closes it too: the refresh runs again there.
+            if (std::string(botao) == "B_Grava") {
+                clerk.expectMessage(ui::mtError, recusa, {mrOk}, mrOk);
+                clerk.expectForm("TF_Consulta_Divergencia_Detalhe_Novo", [&](ui::Form& d) {
+                    ++dialogos;
+                    d.Close();
+                });
+            }
+            ui::user::press(f, botao);
+            EXPECT_TRUE(clerk.done()) << testing::PrintToString(clerk.failures()) << testing::PrintToString(clerk.pending());
+            for (const std::string& v : clerk.vistos) vistos.push_back(v);
+        });
+        for (const std::string& v : vistos) EXPECT_EQ(v.rfind("fora", 0), 0u) << v;
+        EXPECT_GE(dialogos, 1);
+        EXPECT_EQ(k.situacao(2), "V");
+        EXPECT_TRUE(k.c.erros.empty()) << testing::PrintToString(k.c.erros);
     }
 }
 
