@@ -113,16 +113,65 @@ TEST(XmlImportDistribuicao, AnAccountOrCostObjectTheCompanyLacksIsRefusedInEachS
             }
         };
         refusa("CodigoContaContabil", "4030", k.conta);
-        EXPECT_EQ(d.FieldByName("CodigoContaContabil").AsFloat(), 4030) << "the typed code stays";
+        EXPECT_EQ(d.FieldByName("CodigoContaContabil").AsFloat(), 4020) << "the share keeps the account it had";
         EXPECT_EQ(d.FieldByName("ContaContabil").AsString(), "CONTA DA MATRIZ") << "the description does not follow";
         poe("CodigoObjetoCusto", "77");
         EXPECT_EQ(d.FieldByName("ObjetoCusto").AsString(), "MANUTENCAO");
         refusa("CodigoObjetoCusto", "78", k.objeto);
         refusa("CodigoObjetoCusto", "7 OR 1=1", k.objeto);
+        EXPECT_EQ(d.FieldByName("CodigoObjetoCusto").AsString(), "77") << "the share keeps the cost object it had";
         EXPECT_EQ(d.FieldByName("ObjetoCusto").AsString(), "MANUTENCAO");
         poe("CodigoObjetoCusto", "");  // cleared: no look-up, the old description stays
         EXPECT_EQ(d.FieldByName("ObjetoCusto").AsString(), "MANUTENCAO");
         d.Cancel();
+    }
+}
+
+// The clerk types a code the company lacks into a share's cell: the share keeps the code it had (a
+// refused account is not saved with the invoice), the cell shows it again, and the next cell is typed
+// at once instead of the refused text being tried again first.
+TEST(XmlImportDistribuicao, ARefusedCodeTypedInTheGridLeavesTheShareAsItWasAndTheNextCellIsTypedAtOnce) {
+    for (Perfil p : {Perfil::V2N, Perfil::V2, Perfil::V3, Perfil::V3N}) {
+        SCOPED_TRACE(DadosPerfil(p).sigla);
+        CenarioPedidos c;
+        c.conta(4010, "MATERIAL DE USO");
+        c.objetoCusto(77, "MANUTENCAO");
+        auto f = c.tela(p);
+        CenarioPedidos::linha(*f, "10", 1, 100);
+        f->BIncluirDistribuicao->Click();
+        ui::DBGrid& partes = *f->cxGridDBDistribuicaoFinanceira;
+        data::MemTable& d = *f->RxMDistribuicaoCusto;
+        const int conta = coluna(partes, "CodigoContaContabil"), objeto = coluna(partes, "CodigoObjetoCusto");
+        const int valor = coluna(partes, "Valor");
+        ASSERT_TRUE(partes.EditCell(1, valor, "100"));
+        ASSERT_TRUE(partes.EditCell(1, conta, "4010"));
+        ASSERT_TRUE(partes.EditCell(1, objeto, "77"));
+        const std::string traco = p == Perfil::V2N ? " - " : "";
+        auto recusa = [&](int coluna, const char* codigo, const std::string& texto) {
+            const bool levanta = p == Perfil::V3N;
+            if (!levanta) c.agente.expectMessage(ui::mtInformation, texto, {ui::mrOk}, ui::mrOk, "Distribuição de Custo");
+            try {
+                partes.EditCell(1, coluna, codigo);
+                ADD_FAILURE() << "no refusal";
+            } catch (const ui::EAbort&) {
+                EXPECT_FALSE(levanta) << "a silent abort";
+            } catch (const std::exception& e) {
+                EXPECT_TRUE(levanta);
+                EXPECT_EQ(e.what(), texto);
+            }
+            EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
+            EXPECT_FALSE(partes.IsEditing()) << "the refused text does not stay in the cell";
+        };
+        recusa(conta, "9999", traco + "Conta Contábil não existe!");
+        EXPECT_EQ(partes.CellText(1, conta), "4010");
+        EXPECT_EQ(d.FieldByName("ContaContabil").AsString(), "MATERIAL DE USO");
+        ASSERT_TRUE(partes.EditCell(1, valor, "120"));  // no second box
+        recusa(objeto, "78", traco + "Objeto de Custo não existe!");
+        EXPECT_EQ(partes.CellText(1, objeto), "77");
+        ASSERT_TRUE(partes.EditCell(1, valor, "130"));
+        EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
+        d.CheckBrowseMode();
+        EXPECT_EQ(CenarioPedidos::partes(*f), (std::vector<Parte>{{"10", 4010, "77", 130}}));
     }
 }
 

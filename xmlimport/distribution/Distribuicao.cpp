@@ -264,6 +264,15 @@ void acrescenta(TF_Mapeamento& tela, const NovaParticao& item, const data::Varia
 
 bool definido(const data::Variant& v) { return !v.IsNull() && v.AsFloat() > 0; }
 
+// The distribution grid's editor on the refused field is let go, so the cell shows what the share kept.
+void largaTextoRecusado(TF_Mapeamento& tela, const data::Field& campo) {
+    ui::DBGrid* g = tela.cxGridDBDistribuicaoFinanceira;
+    if (!g || !g->IsEditing()) return;
+    const int coluna = g->Editor().Column;
+    if (coluna >= 0 && coluna < int(g->Columns.size()) && g->Columns[std::size_t(coluna)].FieldName == campo.FieldName())
+        g->HideEditor(false);
+}
+
 }  // namespace
 
 // ---- look-ups ------------------------------------------------------------------------------------
@@ -454,8 +463,21 @@ void LigaDistribuicao(TF_Mapeamento& tela) {
     if (!tela.RxMDistribuicaoCusto || !tela.GBDistribuicao) return;
     TF_Mapeamento* p = &tela;
     data::MemTable& t = *tela.RxMDistribuicaoCusto;
-    t.FieldByName("CodigoContaContabil").OnChange = [p](data::Field&) { RxMDistribuicaoCustoCodigoContaContabilChange(*p); };
-    t.FieldByName("CodigoObjetoCusto").OnChange = [p](data::Field&) { RxMDistribuicaoCustoCodigoObjetoCustoChange(*p); };
+    // A code the share cannot take is checked before it is stored, so that the share keeps the code it
+    // had (a refused account would otherwise be saved with the invoice); the cell's editor goes with the
+    // refusal, or every later cell of the grid would first retry the refused text.
+    auto checado = [p](void (*checa)(TF_Mapeamento&)) {
+        return [p, checa](data::Field& campo) {
+            try {
+                checa(*p);
+            } catch (...) {
+                largaTextoRecusado(*p, campo);
+                throw;
+            }
+        };
+    };
+    t.FieldByName("CodigoContaContabil").OnValidate = checado(RxMDistribuicaoCustoCodigoContaContabilChange);
+    t.FieldByName("CodigoObjetoCusto").OnValidate = checado(RxMDistribuicaoCustoCodigoObjetoCustoChange);
     t.BeforePost = [p](data::DataSet&) { RxMDistribuicaoCustoBeforePost(*p); };
     auto formato = [](data::DataSet& d) { d.FieldByName("Valor").DisplayFormat = ",0.00"; };
     formato(t);
