@@ -96,7 +96,7 @@ TEST(InvoicesPrimeiraGeracaoItemConsole, ARefusedItemDiscountLeavesTheNoteDiscou
             ui::user::press(f, "B_Grava");
         });
         ui::user::press(cabecalho, "b_add_item");
-            descontoGravado = mostra(cabecalho, "DBEdit8");
+        descontoGravado = mostra(cabecalho, "DBEdit8");
         ui::user::press(cabecalho, "B_Sair");
     });
     EXPECT_TRUE(k.c.agente.done()) << (k.c.agente.pending().empty() ? "" : k.c.agente.pending().front());
