@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "CenarioNotaEntrada.h"
 #include "Digitacao.h"
@@ -15,6 +16,7 @@
 #include "platform/ui/Actions.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/StdControls.h"
 
 using namespace invoices_teste;
 using teste_digitacao::digita;
@@ -111,6 +113,31 @@ TEST(InvoicesPrimeiraGeracaoItemConsole, ARefusedItemDiscountLeavesTheNoteDiscou
     EXPECT_EQ(item.rows[0][0].asDouble(), 1500);
     EXPECT_EQ(item.rows[0][1].asDouble(), 0);
     EXPECT_GT(item.rows[0][2].asDouble(), 0);
+}
+
+// The item form is built while the header's item query stands on its first item: a unit description
+// stored on that item is a value shown beside the quantities, not the caption of the freight edit after it.
+TEST(InvoicesPrimeiraGeracaoItemConsole, TheFreightEditIsNamedFreightWhateverUnitTheFirstItemShows) {
+    CenarioConsole k;
+    k.s().execute("UPDATE KORVA_MAT.ITEM_ENTRADA SET DESC_UNIDADE_ENTRADA = 'UNIDADE' WHERE SEQUENCIAL_NOTA_ENTRADA = :1",
+                  {{"1", db::Value::real(k.nota())}});
+    std::vector<std::string> rotulos;
+    k.noCabecalho([&](ui::Form& cabecalho) {
+        k.c.agente.expectForm("TF_Nota_Entrada_Detalhe_Item", [&](ui::Form& f) {
+            const ui::Component* frete = ui::user::find(f, "DBEdit46");
+            std::vector<ui::Component*> todos;
+            ui::user::screenComponents(f, todos);
+            for (ui::Component* c : todos)
+                if (auto* l = dynamic_cast<ui::Label*>(c); l && l->FocusControl == frete && l->Visible())
+                    rotulos.push_back(l->Caption());
+            ui::user::press(f, "B_Sair");
+        });
+        ui::user::pick(cabecalho, "DBGrid3", 1);
+        ui::user::press(cabecalho, "b_modifica_item");
+        ui::user::press(cabecalho, "B_Sair");
+    });
+    EXPECT_TRUE(k.c.agente.done()) << (k.c.agente.pending().empty() ? "" : k.c.agente.pending().front());
+    EXPECT_EQ(rotulos, std::vector<std::string>{"Frete"});
 }
 
 }  // namespace
