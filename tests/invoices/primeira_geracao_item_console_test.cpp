@@ -140,4 +140,27 @@ TEST(InvoicesPrimeiraGeracaoItemConsole, TheFreightEditIsNamedFreightWhateverUni
     EXPECT_EQ(rotulos, std::vector<std::string>{"Frete"});
 }
 
+// The remittance note is asked for only where the invoice's category points returns at remittance notes.
+TEST(InvoicesPrimeiraGeracaoItemConsole, TheRemittanceNoteShowsOnlyWhereTheCategoryPointsReturnsAtRemittances) {
+    for (int aponta : {0, 1}) {
+        SCOPED_TRACE(aponta);
+        CenarioConsole k;
+        k.s().execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET REALIZAR_APONTAMENTO_RET_REM = :1"
+                      " WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1",
+                      {{"1", db::Value::real(aponta)}});
+        bool notaRemessa = false;
+        k.noCabecalho([&](ui::Form& cabecalho) {
+            k.c.agente.expectForm("TF_Nota_Entrada_Detalhe_Item", [&](ui::Form& f) {
+                notaRemessa = ui::user::reachable(dynamic_cast<ui::Control*>(ui::user::find(f, "edtNotaRemessa")));
+                ui::user::press(f, "B_Sair");
+            });
+            ui::user::pick(cabecalho, "DBGrid3", 1);
+            ui::user::press(cabecalho, "b_modifica_item");
+            ui::user::press(cabecalho, "B_Sair");
+        });
+        EXPECT_TRUE(k.c.agente.done()) << (k.c.agente.pending().empty() ? "" : k.c.agente.pending().front());
+        EXPECT_EQ(notaRemessa, aponta == 1);
+    }
+}
+
 }  // namespace
