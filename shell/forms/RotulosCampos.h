@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "platform/ui/Control.h"
+#include "platform/ui/DBText.h"
 #include "platform/ui/StdControls.h"
 
 namespace shell::forms {
@@ -35,7 +36,9 @@ inline void ligaNoPainel(ui::Control* raiz, ui::Control* painel) {
     ui::Label* pendente = nullptr;
     for (ui::Control* c : painel->Controls()) {
         if (auto* l = dynamic_cast<ui::Label*>(c)) {
-            pendente = l->FocusControl || l->Caption().empty() ? nullptr : l;
+            // A data-bound text shows its row's value, which names no field: what it shows when the
+            // screen is built depends on the row the data set stands on.
+            pendente = l->FocusControl || l->Caption().empty() || dynamic_cast<ui::DBText*>(l) ? nullptr : l;
             continue;
         }
         if (pendente && c->Editable() && !temRotulo(raiz, c)) {

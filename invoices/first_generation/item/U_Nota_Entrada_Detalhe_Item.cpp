@@ -283,6 +283,16 @@ void TF_Nota_Entrada_Detalhe_Item::DBEdit20KeyPress(char& key) {
 
 void TF_Nota_Entrada_Detalhe_Item::FormCreate(ui::Component* Sender) { DetailGridBase::FormCreate(Sender); }
 
+// The remittance-note panel only where the category points returns at remittance notes; the supplier-code
+// and direct-application panels follow the last panel shown.
+void TF_Nota_Entrada_Detalhe_Item::PosicionaPaineis() {
+    pnlNotaSaida->SetVisible(cabecalho_.vRealizaApontamentoRetornoNotaRemessa == 1);
+    if (pnlNotaSaida->Visible()) pnlNotaSaida->Left = pnlCodigoProduto->Left + pnlCodigoProduto->Width;
+    ui::Control* ultimo = pnlNotaSaida->Visible() ? pnlNotaSaida : pnlCodigoProduto;
+    pnlFabricante->Left = ultimo->Left + ultimo->Width;
+    pnlAplicacaoDireta->Left = pnlFabricante->Left + pnlFabricante->Width;
+}
+
 // --- helpers ---------------------------------------------------------------------------------------
 
 data::Query& TF_Nota_Entrada_Detalhe_Item::item() { return cabecalho_.Q_Item_Entrada; }
@@ -470,6 +480,7 @@ void TF_Nota_Entrada_Detalhe_Item::FormShow(ui::Component* Sender) {
                             categoria("utiliza_quantidade_caixa") == 1, *Label23,
                             *DBEdit19, *Panel1, *TabSheet2, *DBMemo1});
     // 24.
+    PosicionaPaineis();
     VerificaAplicacaoDireta();
     // 25.
     GroupBox1->SetVisible(num(n.FieldByName("codigo_pais")) == 55 || estrangeira);

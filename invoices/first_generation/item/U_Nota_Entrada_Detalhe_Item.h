@@ -132,6 +132,7 @@ public:
 
     // Direct application.
     void VerificaAplicacaoDireta();
+    void PosicionaPaineis();
     bool ExisteOrdemCompraAprovada(double material, double nota);
     void cbTipoAplicacaoClick(ui::Component* Sender);
     void TabSheet2Show();

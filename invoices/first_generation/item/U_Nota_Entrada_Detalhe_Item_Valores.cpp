@@ -64,7 +64,12 @@ double TF_Nota_Entrada_Detalhe_Item::RedondaValores(double Vr, int Casas) { retu
 
 void TF_Nota_Entrada_Detalhe_Item::Valor_Total_Item() {
     motor::LinhaDataSet linha(item());
-    if (motor::ValorTotalItem(linha)) foca(DBEdit17);
+    if (motor::ValorTotalItem(linha)) {
+        // The discount exit handed the refused discount to the note before this check: the note takes it
+        // back with the item's, else it keeps a discount no item carries and the unit cost goes below zero.
+        configurarCampoDesconto(num(item().FieldByName("SEQUENCIAL_ITEM_ENTRADA")), 0, "S");
+        foca(DBEdit17);
+    }
 }
 
 void TF_Nota_Entrada_Detalhe_Item::Valor_Total() {
