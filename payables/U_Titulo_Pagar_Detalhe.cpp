@@ -479,6 +479,9 @@ void TF_Titulo_Pagar_Detalhe::B_NovoClick(ui::Component* sender) {
 
 void TF_Titulo_Pagar_Detalhe::B_GravaClick(ui::Component* sender) {
     data::Query& t = browse_.Q_TituloPagar;
+    // The button takes no focus: what is being typed in the focused field is what these checks judge,
+    // as it is what the save writes.
+    if (auto* e = dynamic_cast<ui::DBEdit*>(ActiveControl())) e->UpdateRecord();
     if (t.FieldByName("NUMERO_TITULO").AsString().empty()) {
         ui::MessageDlg("Numero do Titulo Precisa Ser Preenchido !", ui::mtError, {ui::mbOK});
         ui::Abort();

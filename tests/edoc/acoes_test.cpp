@@ -38,6 +38,7 @@ struct AcoesNFe : CenarioNFe {
 
     void SetUp() override {
         prepara();
+        mostra();
         edoc::cancel::RegistraCancelamento();
         pasta = fs::path(sys::processTempFolder()) / ("exporta-" + std::to_string(::getpid()));
         fs::remove_all(pasta);
@@ -168,13 +169,13 @@ TEST_F(AcoesNFe, VoidingOpensTheFormOfTheVisibleTab) {
     int cte = 0;
     edoc::cancel::passosCancelamento().inutilizacaoEDoc = [&](edoc::manager::TF_eDoc&, double t) { tipos.push_back(t); };
     edoc::cancel::passosCancelamento().inutilizacaoCTe = [&](edoc::manager::TF_eDoc&) { ++cte; };
-    f->btnInutiliza->Click();
+    ui::user::press(*f, "btnInutiliza");
     f->TabSheetNFSe->TabVisible = true;
     f->PageControl1->SetActivePage(f->TabSheetNFSe);
-    f->btnInutiliza->Click();
+    ui::user::press(*f, "btnInutiliza");
     f->TabSheetCTe->TabVisible = true;
     f->PageControl1->SetActivePage(f->TabSheetCTe);
-    f->btnInutiliza->Click();
+    ui::user::press(*f, "btnInutiliza");
     EXPECT_EQ(tipos, (std::vector<double>{0, 1}));
     EXPECT_EQ(cte, 1);
 
@@ -182,7 +183,7 @@ TEST_F(AcoesNFe, VoidingOpensTheFormOfTheVisibleTab) {
     f->PageControl1->SetActivePage(f->TabSheetMDFe);
     ASSERT_TRUE(f->abaMDFeAtiva());
     espera(ui::mtWarning, "Falta Desenvolver!");
-    f->btnInutiliza->Click();
+    ui::user::press(*f, "btnInutiliza");
     EXPECT_EQ(tipos.size(), 2u);
     EXPECT_EQ(cte, 1);
     confere();
@@ -197,14 +198,14 @@ TEST_F(AcoesNFe, WithoutVoidingHooksTheSmallFormsShowWithTheirKind) {
         EXPECT_EQ(d.Owner(), f.get());
         tela.SetModalResult(ui::mrCancel);
     });
-    f->btnInutiliza->Click();
+    ui::user::press(*f, "btnInutiliza");
     f->TabSheetCTe->TabVisible = true;
     f->PageControl1->SetActivePage(f->TabSheetCTe);
     c.agente.expectForm("TF_Inutilizacao_CTe", [&](ui::Form& tela) {
         EXPECT_EQ(tela.Caption(), "Inutilização CTe");
         tela.SetModalResult(ui::mrCancel);
     });
-    f->btnInutiliza->Click();
+    ui::user::press(*f, "btnInutiliza");
     confere();
 }
 
@@ -219,7 +220,7 @@ TEST_F(AcoesNFe, TheSlipQuestionIsAskedEvenAfterNoToTheNoteEmail) {
     };
     espera(ui::mtConfirmation, "Deseja reenviar o email da nota Fiscal eletrônica?", ui::mrNo);
     espera(ui::mtConfirmation, "Deseja reenviar o email dos boletos das nota Fiscal eletrônica?", ui::mrYes);
-    f->btnReenvia->Click();
+    ui::user::press(*f, "btnReenvia");
     EXPECT_EQ(boletos, 1);
     EXPECT_TRUE(pedidos("POST", "/ManagerAPIWeb/nfe/email").empty());
     EXPECT_TRUE(f->btnReenvia->Enabled());

@@ -5,6 +5,7 @@
 #include "platform/ui/Abort.h"
 #include "tests/edoc/cancelamento_Cenario.h"
 #include "tests/edoc/nfe_Cenario.h"
+#include "platform/ui/Actions.h"
 
 using namespace edoctest;
 
@@ -85,10 +86,11 @@ struct CancelamentoNFe : CenarioNFe {
 };
 
 TEST_F(CancelamentoNFe, TheButtonAndTheNoteStateRefuseAndNoChangesNothing) {
+    mostra();
     f->FSemControle = true;
     espera(ui::mtWarning,
            "Atenção! \"Não poder ser efetuado o Cancelamento do Documento Fiscal\"! Processo sem Controle.");
-    EXPECT_THROW(f->btnCancela->Click(), ui::EAbort);
+    ui::user::press(*f, "btnCancela");
     f->FSemControle = false;
 
     // A note in processing: only the warning.

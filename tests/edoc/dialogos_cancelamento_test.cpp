@@ -205,7 +205,7 @@ TEST_F(Cancelamento, AFinishedTransferIsTickedAndGivingUpTheSaleMovesTheBoxesBac
         destino(d, "2");
         transferenciaFecha();
         espera(ui::mtInformation, "Transferência Concluída");
-        d.btnTranferenciaExpedicao->Click();
+        ui::user::press(d, "btnTranferenciaExpedicao");
         EXPECT_TRUE(d.ckbRealizaTransferencia->Checked());
         EXPECT_EQ(caixasDo(Lado::Local, 2), "C1 C2");
         EXPECT_EQ(caixasDo(Lado::Local, 1), "");
@@ -226,7 +226,7 @@ TEST_F(Cancelamento, ClosingAfterATransferUndoesItAndConfirmsNothing) {
         destino(d, "2");
         transferenciaFecha();
         espera(ui::mtInformation, "Transferência Concluída");
-        d.btnTranferenciaExpedicao->Click();
+        ui::user::press(d, "btnTranferenciaExpedicao");
         d.Close();  // the window's close box
     });
     confere();
@@ -253,7 +253,7 @@ TEST_F(Cancelamento, AFailingUndoKeepsNewInvoicingAndRefusesTheClose) {
                 ui::user::key(f, "Tab");
             }
             for (int r = 1; r <= t.Q_Origem.RecordCount(); ++r) t.grdOrigem->SelectRow(r);
-            t.btnOrigemDestino->Click();
+            ui::user::press(t, "btnOrigemDestino");
             ui::user::press(f, "B_Sair");
         });
         c.agente.expectMessage(ui::mtConfirmation,
@@ -261,7 +261,7 @@ TEST_F(Cancelamento, AFailingUndoKeepsNewInvoicingAndRefusesTheClose) {
                                "pedido origem/destino ?",
                                {ui::mrYes, ui::mrNo}, ui::mrYes);
         espera(ui::mtInformation, "Transferência Concluída");
-        d.btnTranferenciaExpedicao->Click();
+        ui::user::press(d, "btnTranferenciaExpedicao");
         EXPECT_EQ(caixasDo(Lado::Local, 2), "C1 C2");
 
         espera(ui::mtError, recusaDesfazer);

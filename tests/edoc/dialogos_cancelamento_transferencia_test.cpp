@@ -77,7 +77,7 @@ TEST_F(Transferencia, MovingABoxWritesItsControlRowAndMovingItBackDeletesIt) {
 
     seleciona(f->Q_Origem, *f->grdOrigem, {"C2"});
     sim(kPerguntaSelecionadas);
-    f->btnOrigemDestino->Click();
+    ui::user::press(*f, "btnOrigemDestino");
     confere();
     EXPECT_EQ(caixasDo(Lado::Local, 1), "C1");
     EXPECT_EQ(caixasDo(Lado::Local, 2), "C2");
@@ -88,7 +88,7 @@ TEST_F(Transferencia, MovingABoxWritesItsControlRowAndMovingItBackDeletesIt) {
 
     seleciona(f->Q_Destino, *f->grdDestino, {"C2"});
     sim(kPerguntaSelecionadas);
-    f->btnDestinoOrigem->Click();
+    ui::user::press(*f, "btnDestinoOrigem");
     confere();
     EXPECT_EQ(caixasDo(Lado::Local, 1), "C1 C2");
     EXPECT_EQ(controles(), "");  // the row of the move is gone and none was written
@@ -106,7 +106,7 @@ TEST_F(Transferencia, EveryMovedBoxGetsItsRowAndAProductWithoutTargetItemIsRepor
 
     seleciona(f->Q_Origem, *f->grdOrigem, {"C1", "C3"});
     sim(kPerguntaSelecionadas);
-    f->btnOrigemDestino->Click();
+    ui::user::press(*f, "btnOrigemDestino");
     confere();
     EXPECT_EQ(controles(), "C1:1>2 C3:1>2");  // one row per box, not only for the last one
 
@@ -116,7 +116,7 @@ TEST_F(Transferencia, EveryMovedBoxGetsItsRowAndAProductWithoutTargetItemIsRepor
                            "Os seguintes produtos não estão cadastrados no pedido destino e não puderam ser "
                            "transferidos.\r00000109 - Fraldinha",
                            {ui::mrOk}, ui::mrOk);
-    f->btnOrigemDestino->Click();
+    ui::user::press(*f, "btnOrigemDestino");
     confere();
     EXPECT_EQ(caixasDo(Lado::Local, 1), "C4 C5");
     EXPECT_EQ(caixasDo(Lado::Local, 2), "C1 C2 C3");
@@ -148,7 +148,7 @@ TEST_F(Transferencia, TargetItemsReachGrandchildrenAndConsistencyRowsGoByCategor
                            "Os seguintes produtos não estão cadastrados no pedido destino e não puderam ser "
                            "transferidos.\r00000230 - Bife Ancho",
                            {ui::mrOk}, ui::mrOk);
-    f->btnOrigemDestinoTodos->Click();
+    ui::user::press(*f, "btnOrigemDestinoTodos");
     confere();
     EXPECT_EQ(caixasDo(Lado::Local, 2), "NETO");
     EXPECT_EQ(caixasDo(Lado::Local, 1), "BISNETO");
@@ -171,7 +171,7 @@ TEST_F(Transferencia, BoxesMoveToTheMasterAndWithinItWithTheirReplicationCalls) 
     EXPECT_EQ(f->LinkDestino(), "REMOTO");
     EXPECT_EQ(f->lblPedidoDestino->Caption(), "Cliente Destino");
     sim(kPerguntaTodas);
-    f->btnOrigemDestinoTodos->Click();
+    ui::user::press(*f, "btnOrigemDestinoTodos");
     confere();
     EXPECT_EQ(caixasDo(Lado::Local, 1), "");
     EXPECT_EQ(caixasDo(Lado::Master, 7), "C1");
@@ -197,7 +197,7 @@ TEST_F(Transferencia, BoxesMoveToTheMasterAndWithinItWithTheirReplicationCalls) 
     abre(7, 8);
     EXPECT_EQ(f->LinkOrigem(), "REMOTO");
     sim(kPerguntaTodas);
-    f->btnOrigemDestinoTodos->Click();
+    ui::user::press(*f, "btnOrigemDestinoTodos");
     confere();
     EXPECT_EQ(caixasDo(Lado::Master, 8), "C1");
     EXPECT_EQ(chamadas(), "enable@MASTER consist@MASTER(901) disable@MASTER item@MASTER(81)");
@@ -217,12 +217,9 @@ TEST_F(Transferencia, AFailingMoveRollsTheWholePressBackOnBothSides) {
               SQLITE_OK);
     abre(1, 7);
     sim(kPerguntaTodas);
-    try {
-        f->btnOrigemDestinoTodos->Click();
-        ADD_FAILURE() << "the press raised nothing";
-    } catch (const db::Error& e) {
-        EXPECT_NE(std::string(e.what()).find("caixa bloqueada"), std::string::npos) << e.what();
-    }
+    // The database's refusal reaches the clerk as the application's error box.
+    c.agente.expectMessage(ui::mtError, "ORA-00604: error occurred at recursive SQL level 1: caixa bloqueada", {ui::mrOk}, ui::mrOk);
+    ui::user::press(*f, "btnOrigemDestinoTodos");
     confere();
     EXPECT_FALSE(s().inTransaction());
     EXPECT_EQ(caixasDo(Lado::Local, 1), "C1 FALHA");
@@ -245,7 +242,7 @@ TEST_F(Transferencia, RefusalsStopWithTheirMessage) {
     auto recusa = [&](const std::string& texto, auto&& acao, const std::string& pergunta = "") {
         if (!pergunta.empty()) sim(pergunta);
         erro(texto);
-        EXPECT_THROW(acao(), ui::EAbort) << texto;
+        acao();
         confere();
     };
     // Each edit's refusal on a fresh screen: what the user types, leaving each edit; the last one is
@@ -276,11 +273,11 @@ TEST_F(Transferencia, RefusalsStopWithTheirMessage) {
     abre(1, 2, 101, 0);
     recusa("Selecione o item de destino!", [&] {
         seleciona(f->Q_Origem, *f->grdOrigem, {"C1"});
-        f->btnOrigemDestino->Click();
+        ui::user::press(*f, "btnOrigemDestino");
     }, kPerguntaSelecionadas);
     digita(*f, "Edt_ItemOrigem", 0);
     s().execute("UPDATE KORVA_VEN.PEDIDO SET SITUACAO = 'F' WHERE SEQUENCIAL_PEDIDO = 1");
-    recusa("Não é permitido exportar caixas de Pedidos já Faturados!", [&] { f->btnOrigemDestinoTodos->Click(); },
+    recusa("Não é permitido exportar caixas de Pedidos já Faturados!", [&] { ui::user::press(*f, "btnOrigemDestinoTodos"); },
            kPerguntaTodas);
     EXPECT_EQ(caixasDo(Lado::Local, 1), "C1");
 }
@@ -334,7 +331,7 @@ TEST_F(Transferencia, AManualTransferLeavingBoxesOnTheDestinationRefusesTheUndo)
         digita(form, "Edt_ItemDestino", 101);
         seleciona(t.Q_Origem, *t.grdOrigem, {"C1"});
         sim(kPerguntaSelecionadas);
-        t.btnOrigemDestino->Click();
+        ui::user::press(t, "btnOrigemDestino");
         ui::user::press(form, "B_Sair");
     });
     f->SetarPedidoOrigemDestino(1, 2);

@@ -18,6 +18,7 @@
 #include "shell/U_KORVA_Consultas.h"
 #include "tests/edoc/CenarioEdoc.h"
 #include "tests/edoc/dialogos_porta.h"
+#include "platform/ui/Actions.h"
 
 using namespace edoctest;
 using edoc::dialogs::TF_eDocImpressaoDocumentos;
@@ -97,12 +98,12 @@ TEST_F(ModeloCte, KindsPresentAreTickedAndTheAuthorisationIsChecked) {
 
     c.agente.expectMessage(ui::mtWarning, "O CT-e 123 Não esta com situação Autorizada! Por favor Verifique.",
                            {ui::mrOk}, ui::mrOk);
-    EXPECT_THROW(f->B_Imprime->Click(), ui::EAbort);
+    ui::user::press(*f, "B_Imprime");
     EXPECT_TRUE(print::PrintJobLog::Instance().Jobs().empty());
 
     f->chkContrato->SetChecked(false);
     c.agente.expectMessage(ui::mtWarning, "É Necessário Informar um Tipo de Documento!", {ui::mrOk}, ui::mrOk);
-    EXPECT_THROW(f->B_Imprime->Click(), ui::EAbort);
+    ui::user::press(*f, "B_Imprime");
     confere();
 }
 
@@ -113,7 +114,7 @@ TEST_F(ModeloCte, TwoContractsGiveTwoFilledDocumentsEachCteStagedAlone) {
     abre();
     EXPECT_TRUE(f->chkCartaFrete->Checked());  // CT-e 202 has a freight letter
     c.agente.expectMessage(ui::mtInformation, "Processo Concluído!", {ui::mrOk}, ui::mrOk, ".:: Aviso ::.");
-    f->B_Visualiza->Click();
+    ui::user::press(*f, "B_Visualiza");
     confere();
     ASSERT_EQ(f->DocWord.size(), 2u);
     std::vector<std::string> nomes, textos;
@@ -136,9 +137,9 @@ TEST_F(ModeloCte, FreightLetterAndFuellingOnlyStartNoOfficeProgram) {
     abre();
     f->chkContrato->SetChecked(false);
     c.agente.expectMessage(ui::mtInformation, "Processo Concluído!", {ui::mrOk}, ui::mrOk, ".:: Aviso ::.");
-    f->B_Imprime->Click();
+    ui::user::press(*f, "B_Imprime");
     c.agente.expectMessage(ui::mtInformation, "Processo Concluído!", {ui::mrOk}, ui::mrOk, ".:: Aviso ::.");
-    f->B_Visualiza->Click();
+    ui::user::press(*f, "B_Visualiza");
     confere();
     EXPECT_EQ(f->MSWord, nullptr);
     EXPECT_EQ(porta.chamadas, (std::vector<std::string>{"carta true", "abastecimento true", "carta false",

@@ -176,7 +176,7 @@ TEST_F(Modelo, CodeOutsideTheUsersGroupsIsRefusedAndTheParametersFollowTheCode) 
 
     escolhe("");
     c.agente.expectMessage(ui::mtWarning, "Informe um modelo antes !!!", {ui::mrOk}, ui::mrOk, kAdv);
-    f->B_Visualiza->Click();
+    ui::user::press(*f, "B_Visualiza");
     confere();
 }
 
@@ -278,7 +278,6 @@ TEST_F(Modelo, LookupsBindWhatTheUserTyped) {
     parametro(40, {.nome = "LISTA2", .label = "Lista 2", .tipo = "Lista de Valores", .ordem = 4, .pesquisa = 1,
                    .comando = 3});
     escolhe("40");
-    auto* nome = controle<ui::Edit>("NOME");
     // The description of a typed value; an injection finds nothing.
     sai("NOME", "Silva");
     EXPECT_EQ(controle<ui::Label>("lblPsqNOME")->Caption(), "Nome Silva");
@@ -288,13 +287,13 @@ TEST_F(Modelo, LookupsBindWhatTheUserTyped) {
     EXPECT_EQ(controle<ui::Label>("lblPsqNOME")->Caption(), "");
 
     // A list look-up with a quote in the text parameter still finds its row; its choice is appended.
-    nome->SetText("O'Brien");
+    ui::user::type(*f, "NOME", "O'Brien");
     c.agente.expectForm("TF_PesquisaGlobal5", [](ui::Form& d) {
         auto& p = static_cast<shell::forms::TF_PesquisaGlobal5&>(d);
         EXPECT_EQ(p.Query.RecordCount(), 1);
         ui::user::press(d, "B_OK");
     });
-    controle("psqLISTA")->Click();
+    ui::user::press(*f, "psqLISTA");
     EXPECT_EQ(controle<ui::Memo>("LISTA")->Lines(), std::vector<std::string>{"O'Brien"});
 
     // F3 in the list clicks its button; a "Numérico" text that is no number is refused.
@@ -330,11 +329,11 @@ TEST_F(Modelo, ReportModelRendersThroughItsPipelinesPreviewedAndPrinted) {
         ASSERT_GE(v.PageCount(), 1);
         ui::user::press(p, "B_Sair");
     });
-    f->B_Visualiza->Click();
+    ui::user::press(*f, "B_Visualiza");
     confere();
     EXPECT_EQ(f->FindComponent("RBpp_ITENS"), nullptr);  // discarded after the run
 
-    f->B_Imprime->Click();
+    ui::user::press(*f, "B_Imprime");
     const auto jobs = print::PrintJobLog::Instance().Jobs();
     ASSERT_EQ(jobs.size(), 1u);
     ASSERT_EQ(jobs[0].pageTexts.size(), 1u);
@@ -353,7 +352,7 @@ TEST_F(Modelo, OfficeModelFilledOnceARecordInWordWhenBothProgramsArePresent) {
     EXPECT_EQ(f->DetectaSoftware(), "WORD");
     escolhe("60");
     c.agente.expectMessage(ui::mtInformation, "Processo Concluído!", {ui::mrOk}, ui::mrOk, ".:: Aviso ::.");
-    f->B_Visualiza->Click();
+    ui::user::press(*f, "B_Visualiza");
     confere();
     ASSERT_EQ(f->DocWord.size(), 3u);
     // The written file stays in the run's own folder, whatever the stored name says.
@@ -380,13 +379,13 @@ TEST_F(Modelo, OfficeWithoutProgramsOrCommandsOrAReadableModel) {
                                "Não existe nenhum Software necessário para visualizar o documento!\r\n"
                                "Verifique a instalação do Microsoft Office ou OpenOffice",
                                {ui::mrOk}, ui::mrOk, kAdv);
-        f->B_Visualiza->Click();
+        ui::user::press(*f, "B_Visualiza");
         confere();
     }
     Programas soOpenOffice(false, true);
     EXPECT_EQ(f->DetectaSoftware(), "OPENOFFICE");
     c.agente.expectMessage(ui::mtInformation, "Processo Concluído!", {ui::mrOk}, ui::mrOk);
-    f->B_Visualiza->Click();
+    ui::user::press(*f, "B_Visualiza");
     confere();
     ASSERT_EQ(f->DocOpenOffice.size(), 1u);
     EXPECT_EQ(sys::automationText(f->DocOpenOffice[0]->get("Text.String")), "Fica <<NOME>>.");
@@ -395,14 +394,14 @@ TEST_F(Modelo, OfficeWithoutProgramsOrCommandsOrAReadableModel) {
     // A format the program cannot open: the model box, and no final message.
     escolhe("71");
     esperaModeloOpenOffice();
-    f->B_Visualiza->Click();
+    ui::user::press(*f, "B_Visualiza");
     confere();
 
     // No model row: the run stops after its message.
     f->edtDocumento->SetText("99");
     c.agente.expectMessage(ui::mtError, "Problemas ao buscar o modelo. Verifique o cadastro de modelos!", {ui::mrOk},
                            ui::mrOk, kAdv);
-    f->B_Imprime->Click();
+    ui::user::press(*f, "B_Imprime");
     confere();
 }
 
@@ -414,14 +413,14 @@ TEST_F(Modelo, WordPrintsThroughTheDialogPerDocumentWithCopiesFailuresAndTheQueu
     escolhe("80");
 
     dialogo(std::nullopt);  // cancelled: nothing printed, no final message
-    f->B_Imprime->Click();
+    ui::user::press(*f, "B_Imprime");
     EXPECT_TRUE(print::PrintJobLog::Instance().Jobs().empty());
     EXPECT_EQ(f->MSWord, nullptr);  // closed at the end of the print
     confere();
 
     dialogo(std::make_pair(std::string("Laser Sala 2"), 3));
     c.agente.expectMessage(ui::mtInformation, "Processo Concluído!", {ui::mrOk}, ui::mrOk);
-    f->B_Imprime->Click();
+    ui::user::press(*f, "B_Imprime");
     confere();
     auto jobs = print::PrintJobLog::Instance().Jobs();
     ASSERT_EQ(jobs.size(), 2u);
@@ -439,7 +438,7 @@ TEST_F(Modelo, WordPrintsThroughTheDialogPerDocumentWithCopiesFailuresAndTheQueu
                                "Não foi possível imprimir o documento " + std::to_string(i) +
                                    ": A impressora \"Desligada\" não está disponível.",
                                {ui::mrOk}, ui::mrOk, kAdv);
-    f->B_Imprime->Click();
+    ui::user::press(*f, "B_Imprime");
     confere();
     EXPECT_TRUE(print::PrintJobLog::Instance().Jobs().empty());
     dialogo(std::make_pair(std::string("Laser Sala 2"), 3));
@@ -453,7 +452,7 @@ TEST_F(Modelo, WordPrintsThroughTheDialogPerDocumentWithCopiesFailuresAndTheQueu
     c.agente.expectMessage(ui::mtWarning, fila, {ui::mrOk}, ui::mrOk, kAdv);
     c.agente.expectMessage(ui::mtWarning, fila, {ui::mrOk}, ui::mrOk, kAdv);
     const auto inicio = relogio.millis();
-    f->B_Imprime->Click();
+    ui::user::press(*f, "B_Imprime");
     confere();
     EXPECT_GE(relogio.millis() - inicio, 2 * edoc::dialogs::kEsperaFilaImpressaoMs);
     EXPECT_EQ(print::PrintJobLog::Instance().Jobs().size(), 2u);
@@ -593,7 +592,7 @@ TEST_F(Modelo, DocxAndOdtModelsAreFilledInTheirMainTextAndSavedAsPackages) {
         Programas word(true, false);
         escolhe("61");
         c.agente.expectMessage(ui::mtInformation, "Processo Concluído!", {ui::mrOk}, ui::mrOk);
-        f->B_Visualiza->Click();
+        ui::user::press(*f, "B_Visualiza");
         confere();
         ASSERT_EQ(f->DocWord.size(), 2u);
         const std::string caminho = sys::automationText(f->DocWord[1]->get("FullName"));
@@ -620,7 +619,7 @@ TEST_F(Modelo, DocxAndOdtModelsAreFilledInTheirMainTextAndSavedAsPackages) {
     escolhe("62");
     dialogo(std::make_pair(std::string("Jato"), 1));
     c.agente.expectMessage(ui::mtInformation, "Processo Concluído!", {ui::mrOk}, ui::mrOk);
-    f->B_Imprime->Click();
+    ui::user::press(*f, "B_Imprime");
     confere();
     const auto jobs = print::PrintJobLog::Instance().Jobs();
     ASSERT_EQ(jobs.size(), 2u);
@@ -629,6 +628,6 @@ TEST_F(Modelo, DocxAndOdtModelsAreFilledInTheirMainTextAndSavedAsPackages) {
 
     escolhe("63");
     esperaModeloOpenOffice();
-    f->B_Visualiza->Click();
+    ui::user::press(*f, "B_Visualiza");
     confere();
 }

@@ -11,6 +11,7 @@
 #include "invoices/ServicosVizinhos.h"
 #include "shell/RegistroLayouts.h"
 #include "shell/forms/C_PesquisaGlobalBase.h"
+#include "platform/ui/Actions.h"
 
 using namespace impressao_lista;
 using edoc::invoiceprint::TF_Nota_Entrada_Impressao;
@@ -65,7 +66,7 @@ protected:
         c.agente.expectForm("TF_Nota_Entrada_Impressao", [turn, ok](ui::Form& f) {
             auto& d = dynamic_cast<TF_Nota_Entrada_Impressao&>(f);
             turn(d);
-            (ok ? d.B_OK : d.B_Cancela)->Click();
+            ui::user::press(f, ok ? "B_OK" : "B_Cancela");
         });
     }
     data::Field& campo(const char* nome) { return lista->Q_Nota_Entrada.FieldByName(nome); }
@@ -164,7 +165,7 @@ TEST_F(Acao, MethodAMarksTheInvoiceGeneralOrIndividualAndListsTheProperties) {
             EXPECT_TRUE(d.pnCliente->Visible());
             EXPECT_EQ(d.Lb_Propriedade->Caption(), "-");
             EXPECT_EQ(lista->situacao_impressao, caso.situacao);
-            d.b_propriedade->Click();
+            ui::user::press(d, "b_propriedade");
             EXPECT_EQ(d.Edit_Propriedade->Text(), "31");
             EXPECT_EQ(d.Lb_Propriedade->Caption(), "ESTRADA DO CLIENTE");
         });
@@ -173,7 +174,7 @@ TEST_F(Acao, MethodAMarksTheInvoiceGeneralOrIndividualAndListsTheProperties) {
             if (!p.Query.Active()) p.Pesquisar();
             listadas = p.Query.RecordCount();
             ASSERT_TRUE(p.Query.Locate("Código", data::Variant(31)));
-            p.B_OK->Click();
+            ui::user::press(p, "B_OK");
         });
         c.agente.expectMessage(ui::mtError, "Não foi possível executar a impressão da nota!", {ui::mrOk}, ui::mrOk);
         invoices::ExecutaImpressaoLista(lista, invoices::ComandoImpressaoLista::ImprimeNota);

@@ -11,6 +11,7 @@
 #include "platform/print/ReportRenderer.h"
 #include "platform/sys/CodePage1252.h"
 #include "shell/U_KORVA_ClausulaIn.h"
+#include "platform/ui/Actions.h"
 
 using namespace impressao_lista;
 using edoc::invoiceprint::TF_NFe;
@@ -92,14 +93,14 @@ TEST(ImpressaoListaNFe, InvoicesLeftUnwrittenAreListedWithTheirTip) {
         EXPECT_EQ(m.StringGrid1->Columns[2].Width, 326);
         EXPECT_EQ(m.Height, 233);
         EXPECT_FALSE(m.Panel_Dica->Visible());
-        m.BitBtn_Dica->Click();
+        ui::user::press(m, "BitBtn_Dica");
         EXPECT_EQ(m.BitBtn_Dica->Caption(), "Dica <<");
         EXPECT_EQ(m.Height, 370);
         EXPECT_TRUE(m.Panel_Dica->Visible());
-        m.BitBtn_Dica->Click();
+        ui::user::press(m, "BitBtn_Dica");
         EXPECT_EQ(m.BitBtn_Dica->Caption(), "Dica >>");
         EXPECT_EQ(m.Height, 233);
-        m.BitBtn_OK->Click();
+        ui::user::press(m, "BitBtn_OK");
     });
     Execucao e(c);
     // 999 is no invoice: in neither list.

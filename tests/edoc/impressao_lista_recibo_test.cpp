@@ -214,7 +214,7 @@ TEST_F(Recibo, TheSingleInvoiceReportPrintsThroughThePrintDialog) {
         auto& o = dynamic_cast<edoc::invoiceprint::TF_Rel_Nota_Entrada_Unica&>(f);
         o.EmpresaDestinoID->SetFocus();
         o.EmpresaDestinoID->TypeText("1");
-        o.B_Imprime->Click();
+        ui::user::press(o, "B_Imprime");
         o.Close();
     });
     invoices::ExecutaImpressaoLista(lista, invoices::ComandoImpressaoLista::RelatorioNota);
@@ -236,7 +236,7 @@ TEST_F(Recibo, TheSingleInvoiceReportPrintsThroughThePrintDialog) {
         auto& o = dynamic_cast<edoc::invoiceprint::TF_Rel_Nota_Entrada_Unica&>(f);
         o.EmpresaDestinoID->SetFocus();
         o.EmpresaDestinoID->TypeText("1");
-        o.B_Imprime->Click();
+        ui::user::press(o, "B_Imprime");
         o.Close();
     });
     invoices::ExecutaImpressaoLista(lista, invoices::ComandoImpressaoLista::RelatorioNota);

@@ -9,6 +9,7 @@
 #include "platform/print/PageDevice.h"
 #include "platform/print/ReportRenderer.h"
 #include "shell/forms/U_Preview.h"
+#include "platform/ui/Actions.h"
 
 using namespace impressao_lista;
 using edoc::invoiceprint::TF_Rel_Nota_Entrada_Unica;
@@ -36,7 +37,7 @@ protected:
             EXPECT_EQ(o.EmpresaOrigemRazaoSocial->Text(), "FRIGORIFICO MODELO LTDA");
             o.EmpresaDestinoID->SetFocus();
             o.EmpresaDestinoID->TypeText(destino);
-            o.B_Visualiza->Click();
+            ui::user::press(o, "B_Visualiza");
             if (depois) depois(o);
             o.Close();
         });
@@ -65,7 +66,7 @@ TEST_F(Relatorio, TheReportListsTheStockedMaterialsWithTheirAverageCost) {
         o.EmpresaDestinoID->TypeText("1");
         o.SetActiveControl(nullptr);
         EXPECT_EQ(o.EmpresaDestinoRazaoSocial->Text(), "FRIGORIFICO MODELO LTDA");
-        o.B_Visualiza->Click();
+        ui::user::press(o, "B_Visualiza");
         o.Close();
     });
     c.agente.expectForm("TF_Preview", [&](ui::Form& f) {

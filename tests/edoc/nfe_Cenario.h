@@ -85,6 +85,8 @@ struct CenarioNFe : ::testing::Test {
         f->PageControl1->SetActivePage(f->TabSheetNFe);
         f->cliente().setarParametrosEDoc(1);
     }
+    // The manager on the screen, where the clerk presses its buttons.
+    void mostra() { f->Show(); }
 
     void nota(int id, const std::string& situacao, char forma = '1', bool comChave = true, int formaNota = 1) {
         const std::string chave = chaveNFe(id, forma);

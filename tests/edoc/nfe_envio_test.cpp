@@ -3,6 +3,7 @@
 #include "platform/ui/Abort.h"
 #include "tests/edoc/ServidorDeUmaResposta.h"
 #include "tests/edoc/nfe_Cenario.h"
+#include "platform/ui/Actions.h"
 
 using namespace edoctest;
 
@@ -276,17 +277,18 @@ TEST_F(EnvioNFe, AnEpecNoteMetWhileResolvingIsDiscardedAndSentAgainIgnoringTheMo
 }
 
 TEST_F(EnvioNFe, TheButtonsWarnWithoutControlAndAreEnabledAgainAfterARun) {
+    mostra();
     f->FSemControle = true;
     espera(ui::mtWarning, "Atenção! \"Não poder ser efetuado o Envio do Documento Fiscal\"! Processo sem Controle.");
-    EXPECT_THROW(f->btnEnvia->Click(), ui::EAbort);
+    ui::user::press(*f, "btnEnvia");
     espera(ui::mtWarning, "Atenção! \"Não poder ser efetuado o Evento de Resolver\"! Processo sem Controle.");
-    EXPECT_THROW(f->btnResolve->Click(), ui::EAbort);
+    ui::user::press(*f, "btnResolve");
     f->FSemControle = false;
     nota(11, "D");
     f->Q_NFe.ParamByName("ID_NOTA_FISCAL").SetValue(data::Variant(11LL));
     f->Q_NFe.Open();
     numeracao = "1";
-    f->btnEnvia->Click();
+    ui::user::press(*f, "btnEnvia");
     EXPECT_TRUE(f->btnEnvia->Enabled());
     EXPECT_TRUE(f->btnResolve->Enabled());
     EXPECT_EQ(situacao(11), "D");

@@ -167,6 +167,7 @@ TEST_F(Selecao, ObservationAndPrintChecks) {
 struct Romaneio : Selecao {
     void SetUp() override {
         Selecao::SetUp();
+        f->Show();  // on the screen, where the clerk presses its buttons
         c.s().execute("CREATE TABLE ROMANEIO_NOTAS (ID_NOTA_FISCAL NUMBER, SEQUENCIAL_ROMANEIO NUMBER,"
                       " NUMERO_DOCUMENTO NUMBER, REENTREGA VARCHAR2(3), SITUACAO VARCHAR2(1), SEL NUMBER,"
                       " CODIGO_EMPRESA NUMBER)");
@@ -201,7 +202,7 @@ TEST_F(Romaneio, SelectAllExpandsTheGroupsAndMarksOnlyTheShownRowsInViewOrder) {
     g.Columns[2].GroupIndex = 0;
     g.CollapseGroup(1);
     g.Filter.Add(3, ui::FilterOperator::NotEqual, data::Variant(3.0));
-    f->b_SelecionarTodos->Click();
+    ui::user::press(*f, "b_SelecionarTodos");
     EXPECT_TRUE(g.GroupExpanded({"1"}));
     EXPECT_EQ(marcadas(), (std::vector<int>{1, 2, 4}));
 
@@ -211,7 +212,7 @@ TEST_F(Romaneio, SelectAllExpandsTheGroupsAndMarksOnlyTheShownRowsInViewOrder) {
     EXPECT_EQ(chave.at(0, "NUMERO").asInt(), 2);  // shipment 1 first, as the view shows it
     EXPECT_EQ(chave.at(2, "NUMERO").asInt(), 1);
     EXPECT_EQ(f->V_QtdeReentradaSelecionado, 1);
-    f->b_DesmarcarTodos->Click();
+    ui::user::press(*f, "b_DesmarcarTodos");
     EXPECT_TRUE(marcadas().empty());
 }
 
@@ -222,7 +223,7 @@ TEST_F(Romaneio, SelectAllOver51RowsOffersTheFirst50) {
         SCOPED_TRACE(resposta);
         c.agente.expectMessage(ui::mtConfirmation, "Deseja selecionar apenas as 50 primeiras NFe´s ?",
                                {ui::mrYes, ui::mrNo}, resposta, "Atenção");
-        f->b_SelecionarTodos->Click();
+        ui::user::press(*f, "b_SelecionarTodos");
         confere();
         const std::vector<int> m = marcadas();
         ASSERT_EQ(m.size(), resposta == ui::mrYes ? 50u : 51u);
@@ -234,7 +235,7 @@ TEST_F(Romaneio, InvertTurnsANullMarkIntoOne) {
     linha(1, 1, std::nullopt);
     linha(2, 1, 1);
     f->Q_Romaneio.Open();
-    f->b_InverterSelecao->Click();
+    ui::user::press(*f, "b_InverterSelecao");
     EXPECT_EQ(marcadas(), (std::vector<int>{1}));
 }
 
@@ -259,9 +260,10 @@ TEST_F(Romaneio, ScrollingWithinOneShipmentDoesNotRequeryTheTrip) {
 }
 
 TEST_F(Selecao, EpecButtonAndTripObservationsRefuse) {
+    f->Show();
     modo("FS-DA");
     espera("A forma de emissão deve estar no Modo Normal para realizar as transmissões. Por Favor Verifique");
-    EXPECT_THROW(f->btnContingencia->Click(), ui::EAbort);
+    ui::user::press(*f, "btnContingencia");
     confere();
 
     c.s().execute("CREATE TABLE VIAGEM_CTE (ID_CTE NUMBER, NUMERO_DOCUMENTO NUMBER, SITUACAO VARCHAR2(1), SEL NUMBER)");

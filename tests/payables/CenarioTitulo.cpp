@@ -146,7 +146,7 @@ void Cenario::naTela(const std::function<void(payables::TF_Titulo_Pagar_Detalhe&
         if (q().State() != data::DataSetState::Browse) q().Cancel();
         f.Close();
     });
-    browse->B_Altera->Click();
+    ui::user::press(*browse, "B_Altera");
 }
 
 void Cenario::novoNaTela(const std::function<void(payables::TF_Titulo_Pagar_Detalhe&)>& turno) {

@@ -215,14 +215,14 @@ TEST(PayablesAbasModalidade, OpeningTheRowsStoresThePortfolioOnlyForATitleBeingE
         EXPECT_FALSE(d.SpeedButton1->Enabled() && d.edtFavorecido->Enabled());
         f.Close();
     });
-    c.browse->B_Altera->Click();
+    ui::user::press(*c.browse, "B_Altera");
     EXPECT_TRUE(c.agente.done());
     EXPECT_EQ(foto(), antes);
     // Being edited: the portfolio is what the rows leave.
     c.fx().rights("KORVA", false, false, false);
     c.abre(k);
     c.agente.expectForm("TF_Titulo_Pagar_Detalhe", [&](ui::Form& f) { f.Close(); });
-    c.browse->B_Altera->Click();
+    ui::user::press(*c.browse, "B_Altera");
     EXPECT_DOUBLE_EQ(c.s().scalar("SELECT VALOR_CARTEIRA FROM KORVA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = :k", {{"k", k}}).asDouble(),
                      700);
 }
@@ -268,7 +268,7 @@ TEST(PayablesAbasDetalhe, TheDisplaysShowTheirValuesAndTheFooterSumsTheGrid) {
         EXPECT_EQ(d.cxGridNotaEntrada->FooterText(0), "1.320,50");
         f.Close();
     });
-    c.browse->B_Altera->Click();
+    ui::user::press(*c.browse, "B_Altera");
     EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
 }
 
@@ -278,7 +278,10 @@ TEST(PayablesAbasDetalhe, TheDisplaysShowTheirValuesAndTheFooterSumsTheGrid) {
 TEST(PayablesAbasDetalhe, TheListsPopUpMenusAndDoubleClicksRunTheirButtons) {
     DialogosArea dialogos;
     Cenario c;
-    const double k = c.titulo();
+    // An invoice's title, so that its "Nota Entrada" tab shows, with the invoice listed there.
+    c.fx().row("KORVA_MAT.NOTA_ENTRADA", {{"SEQUENCIAL_NOTA_ENTRADA", 777}, {"CODIGO_EMPRESA", 1}, {"CODIGO_FORNECEDOR", 100},
+                                          {"NOTA_ENTRADA", 3777}, {"VALOR_TOTAL", 300.0}});
+    const double k = c.titulo({{"ORIGEM", "M"}, {"SEQUENCIAL_NOTA_ENTRADA", 777}});
     linhaModalidade(c, 901, k, 300, {{"CODIGO_BANCO_MODALIDADE", 1}});
     c.fx().row("KORVA_FIN.TITULO_PAGAR_ANEXOS", {{"ID_TITULO_PAGAR_ANEXOS", 9}, {"SEQUENCIAL_TITULO_PAGAR", k}, {"DESCRICAO", "boleto"},
                                                  {"NOME_ARQUIVO", "boleto.pdf"}});
@@ -300,31 +303,32 @@ TEST(PayablesAbasDetalhe, TheListsPopUpMenusAndDoubleClicksRunTheirButtons) {
     ASSERT_EQ(d.cxGridNotaEntrada->PopupMenu, d.PopupMenu5);
     EXPECT_EQ(entradas(d.PopupMenu5), (std::vector<std::string>{"&Vencimentos|Alt+V"}));
 
-    modalidades(c, k);
-    d.SpeedButton3->SetEnabled(false);
-    d.Exclui3->Click();  // a disabled button: nothing
-    d.SpeedButton3->SetEnabled(true);
-    c.agente.expectMessage(ui::mtConfirmation, "Deseja excluir registro?", {ui::mrYes, ui::mrNo}, ui::mrNo);
-    d.Exclui3->Click();
-    EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
+    c.naTela([&](TF_Titulo_Pagar_Detalhe& d) {
+        ui::user::tab(d, "TabSheet4");
+        d.SpeedButton3->SetEnabled(false);
+        ui::user::popup(d, "DBGrid3");
+        ui::user::press(d, "Exclui3");  // its button disabled: nothing
+        d.SpeedButton3->SetEnabled(true);
+        c.agente.expectMessage(ui::mtConfirmation, "Deseja excluir registro?", {ui::mrYes, ui::mrNo}, ui::mrNo);
+        ui::user::press(d, "Exclui3");
+        EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
 
-    d.Q_NotaEntrada.Close();
-    d.Q_NotaEntrada.BeforeOpen = nullptr;
-    d.Q_NotaEntrada.SQL().SetText("SELECT 777 SEQUENCIAL_NOTA_ENTRADA FROM DUAL");
-    d.Q_NotaEntrada.Open();
-    d.SpeedButton6->SetEnabled(false);
-    d.Vencimentos1->Click();
-    d.SpeedButton6->SetEnabled(true);
-    c.agente.expectForm("TF_Titulo_Pagar_Vencimentos_Notas_Entrada", [](ui::Form& f) { f.Close(); });
-    d.Vencimentos1->Click();
-    EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
+        ui::user::tab(d, "TabSheet6");
+        ASSERT_EQ(d.Q_NotaEntrada.RecordCount(), 1);
+        d.SpeedButton6->SetEnabled(false);
+        ui::user::popup(d, "cxGridNotaEntrada");
+        ui::user::press(d, "Vencimentos1");
+        d.SpeedButton6->SetEnabled(true);
+        c.agente.expectForm("TF_Titulo_Pagar_Vencimentos_Notas_Entrada", [](ui::Form& f) { f.Close(); });
+        ui::user::press(d, "Vencimentos1");
+        EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
 
-    d.ReabreAnexos();
-    c.agente.expectForm("TF_Titulo_Pagar_Detalhe_Anexos", [](ui::Form& f) {
-        EXPECT_EQ(dynamic_cast<payables::TF_Titulo_Pagar_Detalhe_Anexos&>(f).edtDescricao->Text(), "boleto");
-        f.Close();
+        c.agente.expectForm("TF_Titulo_Pagar_Detalhe_Anexos", [](ui::Form& f) {
+            EXPECT_EQ(dynamic_cast<payables::TF_Titulo_Pagar_Detalhe_Anexos&>(f).edtDescricao->Text(), "boleto");
+            f.Close();
+        });
+        ui::user::doubleClick(d, "cxGridNotaEntrada", 1);
     });
-    d.cxGridNotaEntrada->DblClick();
     EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
 }
 
@@ -361,11 +365,8 @@ void adiciona(Cenario& c, int entrada, const std::string& complemento = "", cons
     c.agente.expectForm("TF_Titulo_Pagar_Detalhe_Ocorrencia", [&](ui::Form& f) {
         ui::user::type(f, "DBEdit1", std::to_string(entrada));
         if (!erro.empty()) c.agente.expectMessage(ui::mtError, erro, {mrOk}, mrOk);
-        try {
-            // Leaving the entry for the observation.
-            f.SetActiveControl(dynamic_cast<payables::TF_Titulo_Pagar_Detalhe_Ocorrencia&>(f).DBMemo1);
-        } catch (const ui::EAbort&) {
-        }
+        // Leaving the entry for the observation.
+        ui::user::press(f, "DBMemo1");
         if (!erro.empty()) {
             c.agente.expectMessage(ui::mtConfirmation, "Dados alterados. Deseja gravar o registro?", {ui::mrYes, ui::mrNo, ui::mrCancel},
                                    ui::mrNo);
@@ -375,7 +376,8 @@ void adiciona(Cenario& c, int entrada, const std::string& complemento = "", cons
         if (!complemento.empty()) ui::user::type(f, "AdrockMaskEdit1", complemento);
         ui::user::press(f, "B_Grava");
     });
-    c.detalhe().b_add_ocorrencia->Click();
+    ui::user::tab(c.detalhe(), "TabSheet5");
+    ui::user::press(c.detalhe(), "b_add_ocorrencia");
     EXPECT_TRUE(c.agente.done());
 }
 
@@ -407,13 +409,13 @@ TEST(PayablesAbasOcorrencias, EntriesStoreTheirComplementAndTitleChangingOnesCha
     c.agente.expectForm("TF_Titulo_Pagar_Detalhe_Ocorrencia", [&](ui::Form& f) {
         auto& o = dynamic_cast<payables::TF_Titulo_Pagar_Detalhe_Ocorrencia&>(f);
         ui::user::type(f, "DBEdit1", "3");
-        f.SetActiveControl(o.DBMemo1);
+        ui::user::press(f, "DBMemo1");
         EXPECT_EQ(o.AdrockMaskEdit1->Text(), "NOVO-123");
         EXPECT_TRUE(o.AdrockMaskEdit1->Enabled());
         c.agente.expectMessage(ui::mtConfirmation, "Dados alterados. Deseja gravar o registro?", {ui::mrYes, ui::mrNo, ui::mrCancel}, ui::mrNo);
         f.Close();
     });
-    c.detalhe().b_add_ocorrencia->Click();
+    ui::user::press(c.detalhe(), "b_add_ocorrencia");
     // An entry restricted to another user is refused in the dialog.
     adiciona(c, 5, "", payables::TextoSemPermissaoOcorrencia("RESTRITA"));
     EXPECT_EQ(c.s().scalar("SELECT COUNT(*) FROM KORVA_FIN.HISTORICO_OCORRENCIA").asInt(), 3);
@@ -443,10 +445,8 @@ TEST(PayablesAbasOcorrencias, TitleChangingOccurrencesGoLastInFirstOut) {
         ASSERT_TRUE(h.Locate("ID_HISTORICO_OCORRENCIA", data::Variant(id)));
         if (mensagem.empty()) c.agente.expectMessage(ui::mtConfirmation, "Deseja excluir registro?", {ui::mrYes, ui::mrNo}, mrYes);
         else c.agente.expectMessage(tipo, mensagem, {mrOk}, mrOk);
-        try {
-            d.b_del_ocorrencia->Click();
-        } catch (const ui::EAbort&) {
-        }
+        ui::user::tab(d, "TabSheet5");
+        ui::user::press(d, "b_del_ocorrencia");
         EXPECT_TRUE(c.agente.done()) << id;
         d.ReabreOcorrencias();
     };
@@ -460,10 +460,8 @@ TEST(PayablesAbasOcorrencias, TitleChangingOccurrencesGoLastInFirstOut) {
     ASSERT_TRUE(h.Locate("ID_HISTORICO_OCORRENCIA", data::Variant(1)));
     c.agente.expectMessage(ui::mtConfirmation, "Deseja excluir registro?", {ui::mrYes, ui::mrNo}, mrYes);
     c.agente.expectMessage(ui::mtError, ordem, {mrOk}, mrOk);
-    try {
-        d.b_del_ocorrencia->Click();
-    } catch (const ui::EAbort&) {
-    }
+    ui::user::tab(d, "TabSheet5");
+    ui::user::press(d, "b_del_ocorrencia");
     EXPECT_TRUE(c.agente.done());
     d.ReabreOcorrencias();
     exclui(2, "", ui::mtInformation);
@@ -530,19 +528,22 @@ TEST(PayablesAbasAnexos, TheFileIsStoredWithItsRowAndOpensFromThePrivateFolder) 
     c.q().Edit();
     auto& d = c.detalhe();
     d.ReabreAnexos();
-    d.PageControl1->SelectTab(d.tabAnexos);
+    ui::user::tab(d, "tabAnexos");
     EXPECT_FALSE(d.B_ModificaAnexos->Enabled());
     // No file: refused, nothing stored.
     c.agente.expectForm("TF_Titulo_Pagar_Detalhe_Anexos", [&](ui::Form& f) {
         auto& a = dynamic_cast<payables::TF_Titulo_Pagar_Detalhe_Anexos&>(f);
-        a.edtDescricao->TypeText("Contrato");
+        ui::user::type(f, "edtDescricao", "Contrato");
         c.agente.expectMessage(ui::mtError, "OPERAÇÃO NÃO PERMITIDA! É Obrigatório anexar um arquivo. Por favor verifique.", {mrOk}, mrOk);
-        EXPECT_THROW(a.B_Grava->Click(), ui::EAbort);
+        ui::user::press(f, "B_Grava");
+        EXPECT_TRUE(c.agente.done());
+        EXPECT_TRUE(a.Visible());
+        EXPECT_EQ(c.s().scalar("SELECT COUNT(*) FROM KORVA_FIN.TITULO_PAGAR_ANEXOS").asInt(), 0);
         c.agente.expectFile(ui::FileDialogKind::Open, origem.string());
-        a.B_Anexo->Click();
-        a.B_Grava->Click();
+        ui::user::press(f, "B_Anexo");
+        ui::user::press(f, "B_Grava");
     });
-    d.B_AdicionaAnexos->Click();
+    ui::user::press(d, "B_AdicionaAnexos");
     EXPECT_TRUE(c.agente.done());
     const auto linha = c.s().query("SELECT ID_TITULO_PAGAR_ANEXOS, NOME_ARQUIVO, ARQUIVO FROM KORVA_FIN.TITULO_PAGAR_ANEXOS").rows;
     ASSERT_EQ(linha.size(), 1u);
@@ -551,11 +552,10 @@ TEST(PayablesAbasAnexos, TheFileIsStoredWithItsRowAndOpensFromThePrivateFolder) 
     EXPECT_TRUE(d.B_ModificaAnexos->Enabled());
     // Changing the description alone keeps the bytes.
     c.agente.expectForm("TF_Titulo_Pagar_Detalhe_Anexos", [&](ui::Form& f) {
-        auto& a = dynamic_cast<payables::TF_Titulo_Pagar_Detalhe_Anexos&>(f);
-        a.edtDescricao->TypeText("Contrato assinado");
-        a.B_Grava->Click();
+        ui::user::type(f, "edtDescricao", "Contrato assinado");
+        ui::user::press(f, "B_Grava");
     });
-    d.B_ModificaAnexos->Click();
+    ui::user::press(d, "B_ModificaAnexos");
     EXPECT_EQ(c.s().scalar("SELECT DESCRICAO FROM KORVA_FIN.TITULO_PAGAR_ANEXOS").asString(), "Contrato assinado");
     EXPECT_EQ(c.s().scalar("SELECT LENGTH(ARQUIVO) FROM KORVA_FIN.TITULO_PAGAR_ANEXOS").asInt(), 12);
     // Two titles' files of the same stored name, with folders in it, open as two copies.
@@ -580,27 +580,32 @@ TEST(PayablesAbasAnexos, TheFileIsStoredWithItsRowAndOpensFromThePrivateFolder) 
 
 TEST(PayablesAbasAnexos, AnInvoiceWithoutAttachmentsShowsTheWarning) {
     Cenario c;
-    const double k = c.titulo();
+    // An invoice's title, the invoice on its "Nota Entrada" tab.
+    c.fx().row("KORVA_MAT.NOTA_ENTRADA", {{"SEQUENCIAL_NOTA_ENTRADA", 777}, {"CODIGO_EMPRESA", 1}, {"CODIGO_FORNECEDOR", 100},
+                                          {"NOTA_ENTRADA", 3777}, {"VALOR_TOTAL", 300.0}});
+    const double k = c.titulo({{"ORIGEM", "M"}, {"SEQUENCIAL_NOTA_ENTRADA", 777}});
     c.abre(k);
-    auto& d = c.detalhe();
-    d.Q_NotaEntrada.Close();
-    d.Q_NotaEntrada.BeforeOpen = nullptr;
-    d.Q_NotaEntrada.SQL().SetText("SELECT 777 SEQUENCIAL_NOTA_ENTRADA FROM DUAL");
-    d.Q_NotaEntrada.Open();
-    c.agente.expectMessage(ui::mtWarning, "ATENÇÃO! A Nota Fiscal selecionada não possue anexos.", {mrOk}, mrOk);
-    d.B_AnexosNotaEntrada->Click();
+    c.naTela([&](TF_Titulo_Pagar_Detalhe& d) {
+        ui::user::tab(d, "TabSheet6");
+        c.agente.expectMessage(ui::mtWarning, "ATENÇÃO! A Nota Fiscal selecionada não possue anexos.", {mrOk}, mrOk);
+        ui::user::press(d, "B_AnexosNotaEntrada");
+    });
     EXPECT_TRUE(c.agente.done());
     // With instalments listed for the invoice, their titles' attachments are listed "Título - <number>".
     c.fx().row("KORVA_MAT.VENCIMENTOS_NOTA", {{"SEQUENCIAL_NOTA_ENTRADA", 777}, {"SEQUENCIAL_TITULO_PAGAR", k}});
     c.fx().row("KORVA_FIN.TITULO_PAGAR_ANEXOS", {{"ID_TITULO_PAGAR_ANEXOS", 9}, {"SEQUENCIAL_TITULO_PAGAR", k}, {"DESCRICAO", "boleto"},
                                                  {"NOME_ARQUIVO", "boleto.pdf"}});
-    c.agente.expectForm("TF_Titulo_Pagar_Detalhe_Anexos_Nota_Entrada", [&](ui::Form& f) {
-        auto& a = dynamic_cast<payables::TF_Titulo_Pagar_Detalhe_Anexos_Nota_Entrada&>(f);
-        EXPECT_EQ(a.Q_NotaEntradaAnexos.RecordCount(), 1);
-        EXPECT_EQ(a.Q_NotaEntradaAnexos.FieldByName("ORIGEM").AsString(), "Título - " + c.coluna(k, "NUMERO_TITULO"));
-        f.Close();
+    c.abre(k);
+    c.naTela([&](TF_Titulo_Pagar_Detalhe& d) {
+        ui::user::tab(d, "TabSheet6");
+        c.agente.expectForm("TF_Titulo_Pagar_Detalhe_Anexos_Nota_Entrada", [&](ui::Form& f) {
+            auto& a = dynamic_cast<payables::TF_Titulo_Pagar_Detalhe_Anexos_Nota_Entrada&>(f);
+            EXPECT_EQ(a.Q_NotaEntradaAnexos.RecordCount(), 1);
+            EXPECT_EQ(a.Q_NotaEntradaAnexos.FieldByName("ORIGEM").AsString(), "Título - " + c.coluna(k, "NUMERO_TITULO"));
+            f.Close();
+        });
+        ui::user::press(d, "B_AnexosNotaEntrada");
     });
-    d.B_AnexosNotaEntrada->Click();
     EXPECT_TRUE(c.agente.done());
 }
 
@@ -722,7 +727,9 @@ TEST(PayablesAbasHistorico, ThePrintedHistory) {
     d.Q_Baixa.ParamByName("HOJE").SetValue(data::Variant(data::DateTime{hoje()}));
     d.Q_Baixa.Open();
     c.agente.expectMessage(ui::mtInformation, "Não há Dados para Imprimir! ", {mrOk}, mrOk);
-    EXPECT_THROW(d.b_imprimir->Click(), ui::EAbort);
+    ui::user::tab(d, "TabSheet3");
+    ui::user::press(d, "b_imprimir");
+    EXPECT_TRUE(c.agente.done());
     historico(c, k);
     d.Q_Baixa.Close();
     d.Q_Baixa.Open();
@@ -737,7 +744,7 @@ TEST(PayablesAbasHistorico, ThePrintedHistory) {
         EXPECT_FALSE(p.ppViewer1->Report->Find("lblLiquidado2")->visible);
         f.Close();
     });
-    d.b_imprimir->Click();
+    ui::user::press(d, "b_imprimir");
     EXPECT_TRUE(c.agente.done());
     for (const char* t : {"Histórico Pagamento", "KORVA - Sistemas Corporativos (RB)", "(CH) 111", "(DEV-NF: 4455)", "Em Aberto"})
         EXPECT_NE(texto.find(t), std::string::npos) << t;
@@ -788,10 +795,11 @@ TEST(PayablesAbasOcorrencias, TheDialogsOfTheTitlesButtonsCaptionEveryField) {
     c.q().Edit();
     d.ReabreOcorrencias();
     d.ReabreAnexos();
-    for (auto [botao, tela] : {std::pair<ui::Control*, const char*>{d.b_add_ocorrencia, "TF_Titulo_Pagar_Detalhe_Ocorrencia"},
-                               {d.b_adiciona, "TF_Titulo_Pagar_Detalhe_Custo"},
-                               {d.B_AdicionaAnexos, "TF_Titulo_Pagar_Detalhe_Anexos"},
-                               {d.b_parcela, "TF_GerarParcelasContasPagar"}}) {
+    struct Botao { const char* aba; const char* nome; const char* tela; };
+    for (auto [aba, botao, tela] : {Botao{"TabSheet5", "b_add_ocorrencia", "TF_Titulo_Pagar_Detalhe_Ocorrencia"},
+                                    Botao{"TabSheet2", "b_adiciona", "TF_Titulo_Pagar_Detalhe_Custo"},
+                                    Botao{"tabAnexos", "B_AdicionaAnexos", "TF_Titulo_Pagar_Detalhe_Anexos"},
+                                    Botao{"", "b_parcela", "TF_GerarParcelasContasPagar"}}) {
         bool aberta = false;
         c.agente.expectForm(tela, [&](ui::Form& f) {
             aberta = true;
@@ -806,7 +814,8 @@ TEST(PayablesAbasOcorrencias, TheDialogsOfTheTitlesButtonsCaptionEveryField) {
                                        {ui::mrYes, ui::mrNo, ui::mrCancel}, ui::mrNo);
             f.Close();
         });
-        botao->Click();
+        if (*aba) ui::user::tab(d, aba);
+        ui::user::press(d, botao);
         EXPECT_TRUE(aberta) << tela;
         EXPECT_TRUE(c.agente.done()) << tela;
         if (c.q().State() == data::DataSetState::Browse) c.q().Edit();

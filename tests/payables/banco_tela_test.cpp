@@ -53,7 +53,7 @@ struct Registro {
     void altera341(const std::function<void(TF_Banco_Detalhe&)>& turn) {
         ASSERT_TRUE(banco->Q_Banco.Locate("CODIGO_BANCO", data::Variant(341.0)));
         c.agente.expectForm("TF_Banco_Detalhe", [&](ui::Form&) { turn(detalhe()); });
-        banco->B_Altera->Click();
+        ui::user::press(*banco, "B_Altera");
     }
 };
 
@@ -88,7 +88,7 @@ TEST(PayablesBancoTela, ANewBankTakesAnExistingCodesNameAndIsStoredWithItsDefaul
         entra(f, "DBEdit2", "BANCO NOVO");
         ui::user::press(f, "B_Grava");
     });
-    r.banco->B_Novo->Click();
+    ui::user::press(*r.banco, "B_Novo");
     EXPECT_TRUE(r.c.agente.done()) << ::testing::PrintToString(r.c.agente.pending());
     EXPECT_EQ(r.coluna("SELECT NOME || '|' || LEIAUTE_PAGFOR || '|' || NUMERO_INICIAL_REMESSA_PAGFOR || '|' ||"
                        " ANO_QUANTIDADE_CASAS || '|' || DESCRICAO_VENCIMENTO || '|' || LINHA_VALOR || '|' ||"
@@ -116,7 +116,7 @@ TEST(PayablesBancoTela, TabbingRoundANewBankKeepsItsTypedName) {
         entra(f, "DBEdit2", "BANCO NOVO");
         ui::user::press(f, "B_Grava");
     });
-    r.banco->B_Novo->Click();
+    ui::user::press(*r.banco, "B_Novo");
     EXPECT_TRUE(r.c.agente.done()) << ::testing::PrintToString(r.c.agente.pending());
     EXPECT_EQ(r.coluna("SELECT NOME FROM KORVA_FIN.BANCO WHERE CODIGO_BANCO = 901"), "BANCO NOVO");
 }
@@ -149,7 +149,8 @@ TEST(PayablesBancoTela, ChequePositionsReachTheRowBeforeTheDialogCloses) {
             entra(f, "edtColuna", "55");  // the line goes in when "&Sair" takes the focus off it
             ui::user::press(f, "B_Sair");
         });
-        d.btnAno->Click();
+        ui::user::tab(d, "TabCheque");
+        ui::user::press(d, "btnAno");
         EXPECT_EQ(r.banco->Q_Banco.FieldByName("LINHA_ANO").AsFloat(), 7);
         EXPECT_EQ(r.banco->Q_Banco.FieldByName("COLUNA_ANO").AsFloat(), 55);
         ui::user::press(d, "B_Grava");
@@ -214,13 +215,17 @@ TEST(PayablesBancoTela, TheListsPopUpMenusRunTheirButtons) {
                   (std::vector<std::string>{"Adiciona|Ins", "Modifica|Alt+Enter", "Exclui|Ctrl+Del", "-|", "Cópia|"}));
         ASSERT_EQ(d.GridExtrato->PopupMenu, d.PopupMenuExtrato);
         EXPECT_EQ(entradas(d.PopupMenuExtrato), (std::vector<std::string>{"Adiciona|Ins", "Modifica|Alt+Enter", "Exclui|Ctrl+Del"}));
+        ui::user::tab(d, "TabTipos");
+        ui::user::popup(d, "GridTipos");
         r.c.agente.expectForm("TF_Copia_Config_Boleto", [](ui::Form& f) { ui::user::press(f, "B_Cancela"); });
-        d.PopupMenuTipos->Items().Items()[4]->Click();
+        ui::user::press(d, "CopiaTipo1");
         r.c.agente.expectForm("TF_TipoCodBar", [](ui::Form& t) { t.Close(); });
-        d.PopupMenuTipos->Items().Items()[1]->Click();
+        ui::user::popup(d, "GridTipos");
+        ui::user::press(d, "ModificaTipo1");
         // A disabled button: its entry does nothing.
         d.B_CopiaTipo->SetEnabled(false);
-        d.PopupMenuTipos->Items().Items()[4]->Click();
+        ui::user::popup(d, "GridTipos");
+        ui::user::press(d, "CopiaTipo1");
         d.Close();
     });
     EXPECT_TRUE(r.c.agente.done()) << ::testing::PrintToString(r.c.agente.pending());
@@ -239,15 +244,16 @@ TEST(PayablesBancoTela, AProductIsLinkedAndUnlinkedAtOnceAndTheLookUpOffersOnlyT
             EXPECT_EQ(p.Query.RecordCount(), 1);
             ui::user::press(f, "B_OK");
         });
-        d.B_AdicionaProduto->Click();
+        ui::user::tab(d, "TabProdutos");
+        ui::user::press(d, "B_AdicionaProduto");
         EXPECT_EQ(d.Q_ProdutoFinanceiro.RecordCount(), 2);
         EXPECT_EQ(r.coluna("SELECT COUNT(*) FROM KORVA_FIN.BANCO_PRODUTO_FINANCEIRO WHERE CODIGO_BANCO = 341"), "2");
         // Declining keeps the link; confirming deletes it at once.
         r.c.agente.expectMessage(ui::mtConfirmation, "Deseja excluir o registro ?", {ui::mrYes, ui::mrNo}, ui::mrNo);
-        d.B_ExcluiProduto->Click();
+        ui::user::press(d, "B_ExcluiProduto");
         ASSERT_TRUE(d.Q_ProdutoFinanceiro.Locate("ID_PRODUTO_FINANCEIRO", data::Variant(2.0)));
         r.c.agente.expectMessage(ui::mtConfirmation, "Deseja excluir o registro ?", {ui::mrYes, ui::mrNo}, ui::mrYes);
-        d.B_ExcluiProduto->Click();
+        ui::user::press(d, "B_ExcluiProduto");
         EXPECT_EQ(r.coluna("SELECT COUNT(*) || '|' || MAX(ID_PRODUTO_FINANCEIRO)"
                            " FROM KORVA_FIN.BANCO_PRODUTO_FINANCEIRO WHERE CODIGO_BANCO = 341"),
                   "1|1");
@@ -262,7 +268,7 @@ TEST(PayablesBancoTela, ATypeAndItsFirstFieldAreStoredThroughTheirForms) {
         r.c.agente.expectForm("TF_TipoCodBar", [&](ui::Form& t) {
             auto& tipo = static_cast<payables::TF_TipoCodBar&>(t);
             entra(t, "edtDescricao", "BOLETO ITAU");
-            tipo.chkPadrao->Click();
+            ui::user::press(t, "chkPadrao");
             // The first field saves the new type first.
             r.c.agente.expectForm("TF_Config_Boleto", [&](ui::Form& c) {
                 entra(c, "edtCampo", "CODIGO_BANCO");
@@ -272,11 +278,12 @@ TEST(PayablesBancoTela, ATypeAndItsFirstFieldAreStoredThroughTheirForms) {
                 entra(c, "edtTamanho", "3");
                 ui::user::press(c, "B_Grava");
             });
-            tipo.B_AdicionaCampo->Click();
+            ui::user::press(t, "B_AdicionaCampo");
             EXPECT_EQ(tipo.Q_Config_Boleto.RecordCount(), 1);
             ui::user::press(t, "B_Grava");
         });
-        d.B_AdicionaTipo->Click();
+        ui::user::tab(d, "TabTipos");
+        ui::user::press(d, "B_AdicionaTipo");
         ui::user::press(d, "B_Grava");
     });
     EXPECT_TRUE(r.c.agente.done()) << ::testing::PrintToString(r.c.agente.pending());
@@ -314,7 +321,8 @@ TEST(PayablesBancoTela, TheCopyDialogKeepsItselfOpenForAnUnknownBank) {
             EXPECT_EQ(copia.L_BancoDestino->Caption(), "BRADESCO");
             ui::user::press(f, "B_OK");
         });
-        d.B_CopiaTipo->Click();
+        ui::user::tab(d, "TabTipos");
+        ui::user::press(d, "B_CopiaTipo");
         EXPECT_EQ(d.Q_TipoCodBar.FieldByName("ID_TIPO_CODBAR").AsFloat(), 7);
         d.Close();
     });

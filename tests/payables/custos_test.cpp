@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "CenarioTitulo.h"
+#include "platform/ui/Actions.h"
 #include "payables/RegistroArea.h"
 #include "payables/U_Titulo_Pagar_Detalhe_Custo.h"
 #include "platform/ui/Abort.h"
@@ -197,7 +198,8 @@ TEST(PayablesCustos, DeletingTheLastRowWarnsWhatIsLeft) {
     abreComUmCusto(c);
     c.agente.expectMessage(ui::mtConfirmation, "Deseja excluir registro?", {mrYes, mrNo}, mrYes);
     c.agente.expectMessage(ui::mtWarning, "Atenção! Faltam 1000 a serem distribuídos na apuração dos custos!!!", {mrOk}, mrOk);
-    c.detalhe().b_exclui->Click();
+    ui::user::tab(c.detalhe(), "TabSheet2");
+    ui::user::press(c.detalhe(), "b_exclui");
     EXPECT_TRUE(c.agente.done());
     EXPECT_EQ(c.s().scalar("SELECT COUNT(*) FROM KORVA_FIN.CUSTO_TITULO_PAGAR").asInt(), 0);
 }

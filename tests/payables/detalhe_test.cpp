@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 
 #include "CenarioTitulo.h"
+#include "platform/ui/Actions.h"
 #include "payables/TituloPagarNota.h"
 #include "platform/ui/Abort.h"
 
@@ -60,7 +61,7 @@ TEST(PayablesDetalhe, AWithheldTaxTitleKeepsItsDates) {
         auto& d = comoDetalhe(f);
         EXPECT_FALSE(d.Browse().Q_TituloPagar.FieldByName("DATA_VENCIMENTO").IsNull());
         EXPECT_EQ(d.ActiveControl(), d.DBDateEdit2);
-        d.B_Grava->Click();
+        ui::user::press(f, "B_Grava");
     });
     const payables::ResultadoTituloNota r = payables::AdicionaTituloNota(false, [](data::DataSet& t) {
         t.FieldByName("DATA_VENCIMENTO_ORIGINAL").SetValue(data::Variant(data::DateTime{hoje() + 30}));
@@ -86,8 +87,8 @@ TEST(PayablesDetalhe, SaveRefusesAnEmptyNumber) {
     const double k = c.titulo();
     c.agente.expectForm(kDetalhe, [&](ui::Form& f) {
         auto& d = comoDetalhe(f);
-        d.Browse().Q_TituloPagar.FieldByName("NUMERO_TITULO").Clear();
-        EXPECT_THROW(d.B_Grava->Click(), ui::EAbort);
+        ui::user::type(f, "DBEdit1", "");
+        ui::user::press(f, "B_Grava");
         EXPECT_EQ(d.Browse().Q_TituloPagar.State(), data::DataSetState::Edit);
         f.Close();
     });

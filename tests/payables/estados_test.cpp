@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "CenarioTitulo.h"
+#include "platform/ui/Actions.h"
 #include "payables/TituloPagarNota.h"
 
 using namespace payables_teste;
@@ -174,7 +175,7 @@ TEST(PayablesEstados, ClosingGivesEveryControlBack) {
     // A payroll title, then a contract title of a closed invoice, then a loose title: each opening
     // starts from the same base.
     c.agente.expectForm("TF_Titulo_Pagar_Detalhe", [](ui::Form& f) { f.Close(); });
-    c.browse->B_Altera->Click();
+    ui::user::press(*c.browse, "B_Altera");
     c.browse->AbreNaChave(contrato);
     d.v_nota_entrada_fechado = true;
     c.agente.expectForm("TF_Titulo_Pagar_Detalhe", [&](ui::Form& f) {
@@ -182,7 +183,7 @@ TEST(PayablesEstados, ClosingGivesEveryControlBack) {
         EXPECT_FALSE(d.B_Novo->Visible());
         f.Close();
     });
-    c.browse->B_Altera->Click();
+    ui::user::press(*c.browse, "B_Altera");
     d.v_nota_entrada_fechado = false;
     c.browse->AbreNaChave(avulso);
     bool aberto = false;
@@ -198,7 +199,7 @@ TEST(PayablesEstados, ClosingGivesEveryControlBack) {
         aberto = true;
         f.Close();
     });
-    c.browse->B_Altera->Click();
+    ui::user::press(*c.browse, "B_Altera");
     EXPECT_TRUE(aberto);
     EXPECT_TRUE(c.agente.done()) << (c.agente.failures().empty() ? "" : c.agente.failures()[0]);
 }

@@ -49,13 +49,10 @@ TEST(PayablesFluxos, WithoutTheirUnitsTheDialogsRefuseInPortuguese) {
     const double k = c.titulo();
     c.abre(k);
     c.q().Edit();
-    try {
-        c.detalhe().SpeedButton3->Click();
-        ADD_FAILURE() << "sem erro";
-    } catch (const std::exception& e) {
-        EXPECT_STREQ(e.what(),
-                     "A tela Modalidade de Pagamento (TF_Titulo_Pagar_Detalhe_Modalidade) não faz parte desta versão do módulo.");
-    }
+    ui::user::tab(c.detalhe(), "TabSheet4");
+    ui::user::press(c.detalhe(), "SpeedButton3");
+    EXPECT_EQ(c.erros, (std::vector<std::string>{
+                           "A tela Modalidade de Pagamento (TF_Titulo_Pagar_Detalhe_Modalidade) não faz parte desta versão do módulo."}));
     EXPECT_EQ(payables::TextoDialogoIndisponivel(DialogoTitulo::GerarParcelas),
               "A tela Gerar Parcelas Contas Pagar (TF_GerarParcelasContasPagar) não faz parte desta versão do módulo.");
 }
@@ -70,15 +67,16 @@ TEST(PayablesFluxos, AddingAModalityStoresANewTitleFirst) {
     c.novo();
     auto& d = c.detalhe();
     EXPECT_EQ(d.Dialogo(DialogoTitulo::Custo), nullptr);
-    d.SpeedButton1->Click();
+    ui::user::tab(d, "TabSheet4");
+    ui::user::press(d, "SpeedButton1");
     EXPECT_EQ(chamadas, (std::vector<std::string>{"novo Q_Titulo_Modalidade"}));
     EXPECT_EQ(c.s().scalar("SELECT COUNT(*) FROM KORVA_FIN.TITULO_PAGAR").asInt(), 1);
     EXPECT_EQ(c.q().State(), data::DataSetState::Edit);
     EXPECT_EQ(d.Q_Titulo_Modalidade.RecordCount(), 1);
     EXPECT_DOUBLE_EQ(d.Q_Total_Modalidade.FieldByName("VALOR_TOTAL").AsFloat(), 300);
-    d.SpeedButton2->Click();
+    ui::user::press(d, "SpeedButton2");
     d.SpeedButton3->SetEnabled(false);
-    d.SpeedButton3->Click();
+    EXPECT_THROW(ui::user::press(d, "SpeedButton3"), ui::AgentFailure);  // out of reach
     EXPECT_EQ(chamadas, (std::vector<std::string>{"novo Q_Titulo_Modalidade", "altera Q_Titulo_Modalidade"}));
 }
 
@@ -93,7 +91,7 @@ TEST(PayablesFluxos, ClosingAfterInstalmentsSearchesTheOpenTitlesNotYetOverdueOf
         comoDetalhe(f).gerou_parcela = 1;
         f.Close();
     });
-    c.browse->B_Altera->Click();
+    ui::user::press(*c.browse, "B_Altera");
     EXPECT_TRUE(c.agente.done());
     std::vector<double> vistos;
     for (c.q().First(); !c.q().Eof(); c.q().Next()) vistos.push_back(c.q().FieldByName("SEQUENCIAL_TITULO_PAGAR").AsFloat());
@@ -199,7 +197,7 @@ TEST(PayablesFluxos, TheShowRunsItsHooksInOrderAndTheApportionmentPanelFollowsTh
         EXPECT_EQ(d.plano_contas_unificado, 1);
         f.Close();
     });
-    c.browse->B_Altera->Click();
+    ui::user::press(*c.browse, "B_Altera");
     std::vector<int> esperado;
     for (int i = 1; i <= 20; ++i) esperado.push_back(i);
     EXPECT_EQ(passos, esperado);
@@ -212,8 +210,8 @@ TEST(PayablesFluxos, NewStoresTheTitleAndStartsAnother) {
     c.agente.expectForm("TF_Titulo_Pagar_Detalhe", [&](ui::Form& f) {
         auto& d = comoDetalhe(f);
         data::Query& q = d.Browse().Q_TituloPagar;
-        q.FieldByName("NUMERO_TITULO").SetAsString("ALTERADO");
-        d.B_Novo->Click();
+        ui::user::type(f, "DBEdit1", "ALTERADO");
+        ui::user::press(f, "B_Novo");
         EXPECT_EQ(q.State(), data::DataSetState::Insert);
         EXPECT_EQ(q.FieldByName("ORIGEM").AsString(), "D");
         EXPECT_TRUE(d.b_parcela->Enabled());

@@ -651,7 +651,8 @@ TEST(PayablesModalidadeCodBar, OpeningAStoredSlipKeepsItsPieces) {
                                {ui::mrYes, ui::mrNo, ui::mrCancel}, ui::mrNo);
         f.Close();
     });
-    c.detalhe().SpeedButton2->Click();
+    ui::user::tab(c.detalhe(), "TabSheet4");
+    ui::user::press(c.detalhe(), "SpeedButton2");
     EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
 }
 
@@ -732,18 +733,25 @@ TEST(PayablesModalidadeCodBar, EverySupplierBankLookUpWritesTheCodeAndRunsItsEdi
 
 // The seven buttons beside the settlement codes open the bank register, and close it again.
 TEST(PayablesModalidadeCodBar, TheRegisterButtonsOpenTheBankRegister) {
-    CenarioModalidade c;
-    for (const char* b : {"cadBanco", "SpeedButton14", "SpeedButton15", "SpeedButton17", "SpeedButton19", "SpeedButton21",
-                          "SpeedButton25"}) {
+    struct Caso { const char* botao; int banco; const char* codigo; };
+    for (auto [b, banco, codigo] : {Caso{"cadBanco", 1, "31"}, Caso{"SpeedButton14", 33, "31"}, Caso{"SpeedButton15", 356, "31"},
+                                    Caso{"SpeedButton17", 409, "31"}, Caso{"SpeedButton19", 745, "081"},
+                                    Caso{"SpeedButton21", 341, "31"}, Caso{"SpeedButton25", 237, "31"}}) {
+        // Each on its bank's slip tab, shown for a slip payment at that bank.
+        CenarioModalidade c;
+        c.nova(banco, codigo);
+        c.mostra();
         EXPECT_EQ(c.f().Controle(b)->Hint, "Cadastrar Bancos") << b;
         bool aberto = false;
         c.agente.expectForm("TF_Banco", [&aberto](ui::Form& f) {
             aberto = payables::F_Banco == &f;
             f.Close();
         });
-        c.f().Controle(b)->Click();
+        ui::user::press(c.f(), b);
         EXPECT_TRUE(aberto) << b;
         EXPECT_EQ(payables::F_Banco, nullptr) << b << ": released";
+        EXPECT_TRUE(c.agente.done()) << b << testing::PrintToString(c.agente.failures());
+        c.m().Cancel();
+        c.f().Close();
     }
-    EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
 }

@@ -166,7 +166,7 @@ TEST(PayablesModalidadeFormas, WriteBackToTheSupplier) {
         c.m().FieldByName("CHAVE_PIX").SetAsString("pix@boigordo.com.br");
         c.m().FieldByName("CONTA_CORRENTE_FORNECEDOR").SetAsString("111");
         c.agente.expectMessage(ui::mtInformation, pergunta, {ui::mrYes, ui::mrNo}, ui::mrYes);
-        c.f().B_AtualizaCadForn->Click();
+        ui::user::press(c.f(), "B_AtualizaCadForn");
         EXPECT_EQ(c.fornecedor("CHAVE_PIX"), "PIX@BOIGORDO.COM.BR");
         EXPECT_EQ(c.fornecedor("TIPO_CHAVE"), "02");
         EXPECT_EQ(c.fornecedor("CONTA_CORRENTE_FORNECEDOR"), "98765");
@@ -182,7 +182,7 @@ TEST(PayablesModalidadeFormas, WriteBackToTheSupplier) {
         c.m().FieldByName("DIGITO_CONTA_FORNECEDOR").Clear();
         c.agente.expectMessage(ui::mtInformation, pergunta, {ui::mrYes, ui::mrNo}, ui::mrYes)
             .expectMessage(ui::mtInformation, "Dados atualizados!", {ui::mrOk}, ui::mrOk);
-        c.f().B_AtualizaCadForn->Click();
+        ui::user::press(c.f(), "B_AtualizaCadForn");
         EXPECT_EQ(c.fornecedor("CODIGO_BANCO"), "1");
         EXPECT_EQ(c.fornecedor("CODIGO_AGENCIA"), "4321");
         EXPECT_EQ(c.fornecedor("CONTA_CORRENTE_FORNECEDOR"), "5555");
@@ -196,7 +196,7 @@ TEST(PayablesModalidadeFormas, WriteBackToTheSupplier) {
         c.mostra();
         c.agente.expectMessage(ui::mtInformation, pergunta, {ui::mrYes, ui::mrNo}, ui::mrYes)
             .expectMessage(ui::mtInformation, "Dados atualizados!", {ui::mrOk}, ui::mrOk);
-        c.f().B_AtualizaCadForn->Click();
+        ui::user::press(c.f(), "B_AtualizaCadForn");
         EXPECT_EQ(c.fornecedor("CONTA_CORRENTE_FORNECEDOR"), "98765");
         EXPECT_EQ(c.fornecedor("CODIGO_BANCO"), "341");
     }
@@ -213,8 +213,8 @@ TEST(PayablesModalidadeFormas, WriteBackToTheSupplier) {
         c.agente.expectMessage(ui::mtInformation, pergunta, {ui::mrYes, ui::mrNo}, ui::mrNo)
             .expectMessage(ui::mtInformation, pergunta, {ui::mrYes, ui::mrNo}, ui::mrYes)
             .expectMessage(ui::mtWarning, "Não foi possível atualizar os dados no cad. do forncedor!", {ui::mrOk}, ui::mrOk);
-        c.f().B_AtualizaCadForn->Click();
-        EXPECT_THROW(c.f().B_AtualizaCadForn->Click(), data::EAbort);
+        ui::user::press(c.f(), "B_AtualizaCadForn");
+        ui::user::press(c.f(), "B_AtualizaCadForn");  // the refusal aborts silently
         EXPECT_EQ(c.fornecedor("CONTA_CORRENTE_FORNECEDOR"), "98765");
         EXPECT_TRUE(c.agente.done());
     }
@@ -390,9 +390,10 @@ TEST(PayablesModalidadeFormas, TheBancoDoBrasilAndRealFgtsBoxesWriteNoValueWhenU
         CenarioModalidade c;
         c.edita({{"CODIGO_BANCO_MODALIDADE", banco}, {"MODALIDADE_PAGAMENTO", "11"}, {"PAGAMENTO_FGTS", 0}});
         c.f().MostraTabBanco();
-        c.f().Controle(caixa)->Click();
+        c.mostra();
+        ui::user::press(c.f(), caixa);
         EXPECT_EQ(c.campo("PAGAMENTO_FGTS"), "1");
-        c.f().Controle(caixa)->Click();
+        ui::user::press(c.f(), caixa);
         EXPECT_EQ(c.campo("PAGAMENTO_FGTS"), "");
     }
 }
@@ -446,10 +447,10 @@ TEST(PayablesModalidadeFormas, TheGpsLookUpWritesTheCodeOrItsDocumentType) {
         ui::user::press(f, "B_OK");
     };
     c.agente.expectForm("TF_PesquisaGlobal", escolhe1007).expectForm("TF_PesquisaGlobal", escolhe1007);
-    c.f().Controle("psqCodPagGPSUnb")->Click();
+    ui::user::press(c.f(), "psqCodPagGPSUnb");
     EXPECT_EQ(linhas, 76);
     EXPECT_EQ(c.campo("CODIGO_RECEITA_TRIBUTO"), "1007");
-    c.f().Controle("psqTipoDocUnb")->Click();
+    ui::user::press(c.f(), "psqTipoDocUnb");
     EXPECT_EQ(c.campo("TIPO_DOCUMENTO"), "7");
     EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
 }
@@ -491,7 +492,7 @@ TEST(PayablesModalidadeFormas, TheGpsLookUpListsEveryCodeWithItsPublishedDescrip
             lista[int(p.Query.FieldByName("Código").AsFloat())] = p.Query.FieldByName("Descrição").AsString();
         ui::user::press(f, "B_Cancela");
     });
-    c.f().Controle("psqCodPagGPSUnb")->Click();
+    ui::user::press(c.f(), "psqCodPagGPSUnb");
     EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
     EXPECT_EQ(lista.size(), 76u);
     for (const auto& [codigo, descricao] : lista) {

@@ -93,7 +93,7 @@ TEST(PayablesModalidade, BanrisulPixChecksStopTheSaveOutsideReturnMode) {
             EXPECT_EQ(linhas(c), 0);
             // In return mode the same row is posted without these checks.
             c.browse->utiliza_devolucao = 1;
-            c.f().B_Grava->Click();
+            ui::user::press(c.f(), "B_Grava");
         } else {
             c.f().Grava();
         }

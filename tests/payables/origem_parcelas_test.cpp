@@ -32,12 +32,14 @@ void gera(Cenario& c, int n, int regra, double base, bool sucesso = true) {
     ASSERT_NE(g, nullptr);
     g->Hide();
     g->Show();  // as the button opens it
-    g->Edit1->SetText(std::to_string(n));
-    g->AdrockRadioGroup1->SetItemIndex(regra);
-    g->cxDateEdit1->SetDate(base);
+    ui::user::type(*g, "Edit1", std::to_string(n));
+    // The base date shows under "Data Fixa" alone; the other rules keep the date typed there.
+    ui::user::type(*g, "AdrockRadioGroup1", "Data Fixa");
+    ui::user::type(*g, "cxDateEdit1", dia(base));
+    if (regra != 0) ui::user::type(*g, "AdrockRadioGroup1", g->AdrockRadioGroup1->Items.at(regra));
     c.agente.expectMessage(ui::mtInformation, "Confirma a criação das parcelas?", {mrYes, mrNo}, mrYes);
     if (sucesso) c.agente.expectMessage(ui::mtInformation, "Parcelas geradas com sucesso !", {mrOk}, mrOk);
-    g->B_OK->Click();
+    ui::user::press(*g, "B_OK");
 }
 
 // The instalments made (keys below the scenario's own titles): number, due date, value.
@@ -247,17 +249,19 @@ TEST(PayablesParcelas, ARefusedRunCreatesNothing) {
     TF_GerarParcelasContasPagar* g = payables::GeradorParcelasDe(c.detalhe());
     g->Hide();
     g->Show();  // as the button opens it
-    g->Edit1->SetText("3");
+    ui::user::type(*g, "Edit1", "3");
     c.agente.expectMessage(ui::mtInformation, "Confirma a criação das parcelas?", {mrYes, mrNo}, mrYes);
     c.agente.expectMessage(ui::mtWarning,
                            "Operação não permitida! Já existe um título a pagar com este mesmo número, fornecedor, espécie e empresa!",
                            {mrOk}, mrOk);
-    EXPECT_THROW(g->B_OK->Click(), ui::EAbort);
+    ui::user::press(*g, "B_OK");
+    EXPECT_TRUE(g->Visible());
     EXPECT_EQ(g->v_new_sequencial, 0);
     EXPECT_EQ(c.s().scalar("SELECT COUNT(*) FROM KORVA_FIN.TITULO_PAGAR").asInt(), 2) << "not even 1234-2";
-    g->Edit1->SetText("0");
+    ui::user::type(*g, "Edit1", "0");
     c.agente.expectMessage(ui::mtError, "Digite a quantidade de parcelas !", {mrOk}, mrOk);
-    EXPECT_THROW(g->B_OK->Click(), ui::EAbort);
+    ui::user::press(*g, "B_OK");
+    EXPECT_TRUE(g->Visible());
     EXPECT_TRUE(c.agente.done());
 }
 
@@ -272,13 +276,13 @@ TEST(PayablesParcelas, TheButtonReopensTheBrowseOnTheLastInstalment) {
         EXPECT_EQ(g.Edit1->Text(), "1");
         EXPECT_EQ(g.Label7->Caption(), "100,00");
         EXPECT_EQ(g.AdrockRadioGroup1->ItemIndex(), 2);
-        g.Edit1->SetText("2");
+        ui::user::type(f, "Edit1", "2");
         c.agente.expectMessage(ui::mtInformation, "Confirma a criação das parcelas?", {mrYes, mrNo}, mrYes);
         c.agente.expectMessage(ui::mtInformation, "Parcelas geradas com sucesso !", {mrOk}, mrOk);
-        g.B_OK->Click();
+        ui::user::press(f, "B_OK");
         f.Close();
     });
-    d.b_parcela->Click();
+    ui::user::press(d, "b_parcela");
     EXPECT_TRUE(c.agente.done());
     EXPECT_EQ(c.q().FieldByName("NUMERO_TITULO").AsString(), "5-3");
     EXPECT_EQ(c.q().State(), data::DataSetState::Edit);

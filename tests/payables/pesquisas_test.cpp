@@ -104,7 +104,7 @@ TEST(PayablesPesquisas, ACancelledLookUpChangesNothing) {
     Dialogos dialogos;
     c.novo();
     c.agente.expectForm("TF_PesquisaGlobal5", [](ui::Form& f) { ui::user::press(f, "B_Cancela"); });
-    c.detalhe().b_Empresa->Click();
+    ui::user::press(c.detalhe(), "b_Empresa");
     EXPECT_TRUE(c.agente.done());
     EXPECT_EQ(c.q().FieldByName("CODIGO_EMPRESA").AsFloat(), 1);
 }

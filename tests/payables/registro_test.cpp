@@ -5,6 +5,7 @@
 #include <string>
 
 #include "CenarioTitulo.h"
+#include "platform/ui/Actions.h"
 #include "platform/ui/Abort.h"
 
 using namespace payables_teste;
@@ -24,7 +25,7 @@ std::vector<double> lista(Cenario& c) {
     c.browse->CheckBox1->SetChecked(true);
     c.browse->CheckBox2->SetChecked(true);
     c.browse->CheckBox3->SetChecked(true);
-    c.browse->B_Pesquisa->Click();
+    ui::user::press(*c.browse, "B_Pesquisa");
     return chaves(c.q());
 }
 
