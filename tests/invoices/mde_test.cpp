@@ -89,12 +89,12 @@ TEST(InvoicesMde, HistoryFromTheListSynchronisesByReloadingOnly) {
         c.s().execute("INSERT INTO KORVA_NFE.HISTORICO_MANIFESTO (ID_HISTORICO_MANIFESTO, CHAVE_ACESSO, EVENTO, DATA_EVENTO,"
                       " USUARIO) VALUES (KORVA_NFE.SQ_HISTORICO_MANIFESTO.NEXTVAL, :K, '3', SYSDATE, 'OUTRO')",
                       {{"K", chave}});
-        h.B_Grava->Click();
+        ui::user::press(h, "B_Grava");
         EXPECT_EQ(h.ModalResult(), ui::mrNone);  // still open
         EXPECT_EQ(h.chave, chave);
         EXPECT_EQ(valores(hg, "DESCR_EVENTO").front(), "Desconhecimento");
         EXPECT_EQ(hg.RowCount(), 3);
-        h.B_Sair->Click();
+        ui::user::press(h, "B_Sair");
     });
     g.ClickCellButton(r, mde);
     EXPECT_TRUE(viu);
@@ -188,9 +188,9 @@ void envia(Cenario& c, invoices::TF_Nota_Entrada_Novo* f, int item, const std::s
         auto& d = static_cast<invoices::TF_Notas_Destinadas_Mde&>(form);
         if (item >= 0) d.ComboBox1->Select(item);
         d.Memo2->SetText(justificativa);
-        d.SpeedButton2->Click();
+        ui::user::press(d, "SpeedButton2");
     });
-    f->b_mde->Click();
+    ui::user::press(*f, "b_mde");
 }
 
 }  // namespace
@@ -220,9 +220,9 @@ TEST(InvoicesMde, NfeNeverOffersDesacordoAndCteOffersOnlyDesacordo) {
         EXPECT_EQ(d.edFuso->Text(), "-03:00");
         ASSERT_TRUE(d.cxDataEvento->Date().has_value());
         EXPECT_EQ(std::floor(*d.cxDataEvento->Date()), 46100);  // the local clock's day
-        d.SpeedButton1->Click();
+        ui::user::press(d, "SpeedButton1");
     });
-    f->b_mde->Click();
+    ui::user::press(*f, "b_mde");
     EXPECT_EQ(eventos(c), antes);  // cancelled: nothing sent
     EXPECT_EQ(invoices::F_Notas_Destinadas_Mde, nullptr);
 
@@ -232,9 +232,9 @@ TEST(InvoicesMde, NfeNeverOffersDesacordoAndCteOffersOnlyDesacordo) {
         EXPECT_EQ(d.ComboBox1->Text(), "Desacordo");
         EXPECT_FALSE(d.ComboBox1->Enabled());
         d.Memo2->SetText("Serviço não contratado");
-        d.SpeedButton2->Click();
+        ui::user::press(d, "SpeedButton2");
     });
-    f->b_mde->Click();
+    ui::user::press(*f, "b_mde");
     const Evento e = ultimoEvento(c, cte);
     EXPECT_EQ(e.evento, "1");
     EXPECT_EQ(e.justificativa, "Serviço não contratado");  // a CT-e always sends the memo
@@ -316,7 +316,7 @@ TEST(InvoicesMde, SelectionRefusalsGoToTheLogWithoutTheDialog) {
     const long long antes = eventos(c);
 
     marca(f, {});
-    f->b_mde->Click();
+    ui::user::press(*f, "b_mde");
     EXPECT_EQ(log(f).back(), std::make_pair(std::string("Nenhuma nota foi selecionada para Manifestar!"), ui::clRed));
 
     std::vector<std::string> nfe;
@@ -324,7 +324,7 @@ TEST(InvoicesMde, SelectionRefusalsGoToTheLogWithoutTheDialog) {
         if (q.FieldByName("ESPECIE").AsString() == "NFE") nfe.push_back(q.FieldByName("CHAVE").AsString());
     ASSERT_EQ(nfe.size(), 51u);
     marca(f, nfe);
-    f->b_mde->Click();
+    ui::user::press(*f, "b_mde");
     EXPECT_EQ(log(f), (std::vector<std::pair<std::string, ui::Color>>{
                           {"Selecione no mímino 1 chave e no máximo 50 chaves.", ui::clRed}}));
     EXPECT_EQ(invoices::F_Notas_Destinadas_Mde, nullptr);
