@@ -18,6 +18,10 @@ using ui::mrOk;
 
 namespace {
 bool contem(const std::vector<std::string>& v, const std::string& x) { return std::find(v.begin(), v.end(), x) != v.end(); }
+// Ticks or unticks a filter box as a person does: a click where it is not as wanted.
+void caixaLista(ui::Form& f, ui::CheckBox* b, bool marcada) {
+    if (b->Checked() != marcada) ui::user::press(f, b->Name());
+}
 }  // namespace
 
 TEST(InvoicesLista, SwitchedOffShowsTheErrorAndCloses) {
@@ -56,8 +60,8 @@ TEST(InvoicesLista, ShowMarksTheConnectionAndReadsCaptionsAndPeriod) {
 TEST(InvoicesLista, StatusFilterWriteOffExcludedOriginsAndManifest) {
     Cenario c;
     auto* f = c.abre();
-    for (auto* b : {f->CkbAbertas, f->CkbAdvertencia, f->CkbDivergentes, f->ChkAgAnalise, f->ChkAnalisado}) b->SetChecked(false);
-    f->CkbFechadas->SetChecked(true);
+    for (auto* b : {f->CkbAbertas, f->CkbAdvertencia, f->CkbDivergentes, f->ChkAgAnalise, f->ChkAnalisado}) caixaLista(*f, b, false);
+    caixaLista(*f, f->CkbFechadas, true);
     ui::user::press(*f, "btnLocaliza");
     const auto seqs = valores(*f->grd_NotasEntrada, "SEQUENCIAL_NOTA_ENTRADA");
     EXPECT_TRUE(contem(seqs, "7"));  // code D with its divergences written off
@@ -65,7 +69,7 @@ TEST(InvoicesLista, StatusFilterWriteOffExcludedOriginsAndManifest) {
     EXPECT_EQ(f->Q_Nota_Entrada.FieldByName("DESCRICAO_SITUACAO").AsString(), "FECHADA");
     for (auto* b : {f->CkbAbertas, f->CkbAdvertencia, f->CkbDivergentes, f->CkbCanceladas, f->CkbDenegadas, f->ChkAgAnalise,
                     f->ChkAnalisado})
-        b->SetChecked(true);
+        caixaLista(*f, b, true);
     f->DataInicialEd->SetDate(c.s().now() - 400);
     ui::user::press(*f, "btnLocaliza");
     const auto todas = valores(*f->grd_NotasEntrada, "SEQUENCIAL_NOTA_ENTRADA");
@@ -158,10 +162,10 @@ TEST(InvoicesLista, Searches) {
     f->Word_Search->SetText("O'BRIEN");
     // Inbox and Multi CTe refuse "<Todas>".
     for (auto* aba : {f->tsImportacaoXML, f->tsMultiCte}) {
+        ui::user::tab(*f, aba->Name());
         const auto& itens = f->Combo_Empresa->Items;
         f->Combo_Empresa->SetItemIndex(int(std::find(itens.begin(), itens.end(), "<Todas>") - itens.begin()));
         ASSERT_EQ(f->Combo_Empresa->Text(), "<Todas>");
-        f->pgPrincipal->SetActivePage(aba);
         c.agente.expectMessage(ui::mtInformation, "Empresa não foi selecionada.", {mrOk}, mrOk);
         ui::user::press(*f, "btnLocaliza");
         EXPECT_EQ(f->Combo_Empresa->Text(), "(01) ZARVENTO ALIMENTOS S/A");
@@ -252,12 +256,12 @@ TEST(InvoicesLista, NovoRefusesAllCompanies) {
     f->Combo_Empresa->SetItemIndex(int(std::find(itens.begin(), itens.end(), "<Todas>") - itens.begin()));
     ASSERT_EQ(f->Combo_Empresa->Text(), "<Todas>");
     c.agente.expectMessage(ui::mtInformation, "Empresa não foi selecionada.", {mrOk}, mrOk);
-    f->B_Novo->Click();
+    ui::user::press(*f, "B_Novo");
     EXPECT_TRUE(c.agente.done());
     EXPECT_NE(f->Q_Nota_Entrada.State(), data::DataSetState::Insert);
     EXPECT_EQ(f->Combo_Empresa->Text(), "(01) ZARVENTO ALIMENTOS S/A");
     // With the company back, Novo hands a new record to the header.
-    f->B_Novo->Click();
+    ui::user::press(*f, "B_Novo");
     EXPECT_EQ(f->Q_Nota_Entrada.State(), data::DataSetState::Insert);
     EXPECT_EQ(f->Q_Nota_Entrada.FieldByName("SITUACAO").AsString(), "A");
     f->Q_Nota_Entrada.Cancel();
@@ -279,7 +283,7 @@ TEST(InvoicesLista, RowColoursAndEDoc) {
     EXPECT_EQ(g.CellStyle(focada, 0).Background, ui::clNavy);
     c.agente.expectMessage(ui::mtInformation, "Nenhum Documento Selecionado ou Documento Não Possui Uma NFe Correspondente!",
                            {mrOk}, mrOk);
-    f->BtneDoc->Click();
+    ui::user::press(*f, "BtneDoc");
     EXPECT_TRUE(c.agente.done());
     // The pop-up offers the same, with the search and F9; the base's print and permissions items are hidden.
     EXPECT_FALSE(f->Imprime1->Visible);
@@ -287,7 +291,8 @@ TEST(InvoicesLista, RowColoursAndEDoc) {
     EXPECT_EQ(f->PopupMenu1->FindShortCut(ui::TextToShortCut("F9")), f->ExecutaConsulta1);
     c.agente.expectMessage(ui::mtInformation, "Nenhum Documento Selecionado ou Documento Não Possui Uma NFe Correspondente!",
                            {mrOk}, mrOk);
-    f->eDoc1->Click();
+    ui::user::popup(*f, "grd_NotasEntrada");
+    ui::user::press(*f, "eDoc1");
     EXPECT_TRUE(c.agente.done());
 }
 
@@ -304,13 +309,13 @@ TEST(InvoicesLista, SupplierLookUpFillsTheSearch) {
         EXPECT_EQ(static_cast<shell::forms::TF_PesquisaGlobal5Report&>(d).Query.RecordCount(), 1);
         ui::user::press(d, "B_OK");
     });
-    f->btnPesquisaEmitente->Click();
+    ui::user::press(*f, "btnPesquisaEmitente");
     EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
     EXPECT_EQ(f->Word_Search->Text(), "102");
     EXPECT_EQ(f->lbEmitente->Caption(), "EMBALAGENS O'BRIEN LTDA");
     // Cancel leaves the search as it was.
     c.agente.expectForm("TF_PesquisaGlobal5Report", [](ui::Form& d) { ui::user::press(d, "B_Cancela"); });
-    f->btnPesquisaEmitente->Click();
+    ui::user::press(*f, "btnPesquisaEmitente");
     EXPECT_EQ(f->Word_Search->Text(), "102");
     shell::forms::F_PesquisaGlobal5Report = nullptr;
     pesquisa->Free();
