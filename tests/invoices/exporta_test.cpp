@@ -99,12 +99,13 @@ TEST(InvoicesExporta, BothGridsGoToASpreadsheet) {
 TEST(InvoicesExporta, EmptyGridsAskNothing) {
     Cenario c;
     auto* f = c.abre();
-    for (auto* b : {f->CkbAbertas, f->CkbAdvertencia, f->CkbDivergentes, f->ChkAgAnalise, f->ChkAnalisado}) b->SetChecked(false);
+    for (auto* b : {f->CkbAbertas, f->CkbAdvertencia, f->CkbDivergentes, f->ChkAgAnalise, f->ChkAnalisado})
+        if (b->Checked()) ui::user::press(*f, b->Name());
     ui::user::press(*f, "btnLocaliza");
     ASSERT_EQ(f->Q_Nota_Entrada.RecordCount(), 0);
     ui::user::press(*f, "btn_ExportaExcelNotaEntrada");
     f->pgPrincipal->SelectTab(f->tsImportacaoXML);
-    f->cbExibiDocumentosImportacaoXmllgnorada->SetChecked(true);
+    ui::user::press(*f, "cbExibiDocumentosImportacaoXmllgnorada");
     ASSERT_EQ(f->Q_ImportaXML.RecordCount(), 0);
     ui::user::press(*f, "btnExportaExcel");
     EXPECT_TRUE(c.agente.shown().empty());

@@ -69,16 +69,16 @@ TEST(InvoicesInbox, OneSpeciesIgnoreAndUndo) {
     const double id = f->Q_ImportaXML.FieldByName("ID_MDECONSULTARETORNO").AsFloat();
     c.agente.expectMessage(ui::mtConfirmation, "Deseja realmente marcar esse documento como \"Importação de XML ignorada\"?",
                            {mrYes, ui::mrNo}, mrYes);
-    f->btnIgnorarImportacao->Click();
+    ui::user::press(*f, "btnIgnorarImportacao");
     EXPECT_EQ(c.s().scalar("SELECT COUNT(*) FROM KORVA_FIS.MDE_CONSULTARETORNO WHERE IGNORAR_IMPORTACAO = 1").asInt(), 1);
     EXPECT_EQ(g.RowCount(), 5);
-    f->cbExibiDocumentosImportacaoXmllgnorada->SetChecked(true);
+    ui::user::press(*f, "cbExibiDocumentosImportacaoXmllgnorada");
     EXPECT_EQ(g.RowCount(), 1);
     EXPECT_FALSE(f->btnIgnorarImportacao->Visible());
     EXPECT_TRUE(f->btnDesfazerIgnorarImportacao->Visible());
     c.agente.expectMessage(ui::mtConfirmation, "Deseja realmente desmarcar esse documento como \"Importação de XML ignorada\"?",
                            {mrYes, ui::mrNo}, mrYes);
-    f->btnDesfazerIgnorarImportacao->Click();
+    ui::user::press(*f, "btnDesfazerIgnorarImportacao");
     EXPECT_EQ(c.s().scalar("SELECT NVL(IGNORAR_IMPORTACAO, 0) FROM KORVA_FIS.MDE_CONSULTARETORNO WHERE ID_MDECONSULTARETORNO = :I",
                            {{"I", id}}).asInt(),
               0);
