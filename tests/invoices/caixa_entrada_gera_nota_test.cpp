@@ -46,9 +46,7 @@ void marca(invoices::TF_Nota_Entrada_Novo* f, const std::vector<std::string>& ch
 }
 
 // The button as the user presses it: a silent abort ends the handler without a word.
-void gera(invoices::TF_Nota_Entrada_Novo* f) {
-    ui::application().Dispatch(f->b_importa_nota, [f] { f->b_importa_nota->Click(); });
-}
+void gera(invoices::TF_Nota_Entrada_Novo* f) { ui::user::press(*f, "b_importa_nota"); }
 
 std::vector<std::pair<std::string, ui::Color>> log(invoices::TF_Nota_Entrada_Novo* f) {
     std::vector<std::pair<std::string, ui::Color>> v;

@@ -5,6 +5,7 @@
 #include "invoices/U_HistoricoManifesto.h"
 #include "invoices/U_Notas_Destinadas_Mde.h"
 #include "platform/sys/Clock.h"
+#include "platform/ui/Actions.h"
 
 using namespace invoices_teste;
 
@@ -48,7 +49,7 @@ TEST(CaixaEntradaManifesto, AJustificationTypedInTheHistoryIsStoredWhenTheCellIs
                       .asString(),
                   "Mercadoria devolvida\r\nna portaria");
         EXPECT_EQ(h.Q_Historico.State(), data::DataSetState::Browse);
-        h.B_Sair->Click();
+        ui::user::press(h, "B_Sair");
     });
     g.ClickCellButton(r, mde);
     EXPECT_TRUE(viu);

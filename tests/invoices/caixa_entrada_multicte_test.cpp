@@ -38,7 +38,7 @@ struct Multi {
     }
     double idAtual() { return q().FieldByName("ID_ITEM_MULTICTE").AsFloat(); }
     std::string chaveAtual() { return q().FieldByName("CTE_CHAVE_ACESSO").AsString(); }
-    void importa() { ui::application().Dispatch(f->btnImportarMultiCTE, [this] { f->btnImportarMultiCTE->Click(); }); }
+    void importa() { ui::user::press(*f, "btnImportarMultiCTE"); }
     std::string erro(double id, const std::string& tabela = "ITEM_MULTICTE", const std::string& chave = "ID_ITEM_MULTICTE") {
         const db::Value v = c.s().scalar("SELECT CTE_LOG_ERROS FROM KORVA_VEN." + tabela + " WHERE " + chave + " = :I", {{"I", id}});
         return v.isNull() ? std::string("<null>") : v.asString();
@@ -264,7 +264,7 @@ TEST(CaixaEntradaMultiCte, PositioningOpensExactlyTheRowsInvoiceAndRestoresTheSe
     f->Word_Search->SetText("ABC");
     m.linha(id);
     ASSERT_EQ(m.q().FieldByName("SITUACAO_NOTA_ENTRADA").AsString(), "A");
-    f->btnPosicinarInconcistencia->Click();
+    ui::user::press(*f, "btnPosicinarInconcistencia");
     EXPECT_EQ(f->pgPrincipal->ActivePage(), f->tsNotasEntrada);
     ASSERT_NE(m.c.cabecalho, nullptr);
     ASSERT_EQ(m.c.cabecalho->registro, &f->Q_Nota_Entrada);
@@ -298,7 +298,7 @@ TEST(CaixaEntradaMultiCte, PositioningOpensExactlyTheRowsInvoiceAndRestoresTheSe
     ui::user::press(*f, "btnLocaliza");
     m.linha(id);
     ASSERT_EQ(m.q().FieldByName("SITUACAO_NOTA_ENTRADA").AsString(), "A");
-    f->btnPosicinarInconcistencia->Click();
+    ui::user::press(*f, "btnPosicinarInconcistencia");
     EXPECT_EQ(f->pgPrincipal->ActivePage(), f->tsNotasEntrada);
     EXPECT_EQ(m.c.cabecalho->registro, nullptr);
     for (auto& e : m.c.erros) ADD_FAILURE() << e;
