@@ -19,7 +19,7 @@ namespace {
 
 invoices::TF_Nota_Entrada_Novo* abreInbox(Cenario& c) {
     auto* f = c.abre();
-    f->pgPrincipal->SelectTab(f->tsImportacaoXML);
+    ui::user::tab(*f, "tsImportacaoXML");
     return f;
 }
 

@@ -23,14 +23,14 @@ TEST(CaixaEntradaManifesto, DataEventoShowsTheLocalDateAndTimeOfCreation) {
 TEST(CaixaEntradaManifesto, AJustificationTypedInTheHistoryIsStoredWhenTheCellIsLeft) {
     Cenario c;
     auto* f = c.abre();
-    f->pgPrincipal->SelectTab(f->tsImportacaoXML);
+    ui::user::tab(*f, "tsImportacaoXML");
     auto& g = *f->grd_ImportacaoXml;
     const int mde = coluna(g, "MDEDESCRICAO");
     int r = 0;
     for (int i = 1; i <= g.RowCount() && !r; ++i)
         if (g.CellHasButton(i, mde)) r = i;
     ASSERT_GT(r, 0);
-    g.SetFocusedRow(r);
+    ui::user::pick(*f, "grd_ImportacaoXml", r);
     const std::string chave = f->Q_ImportaXML.FieldByName("CHAVE").AsString();
     bool viu = false;
     c.agente.expectForm("TF_HistoricoManifesto", [&](ui::Form& form) {
@@ -51,7 +51,7 @@ TEST(CaixaEntradaManifesto, AJustificationTypedInTheHistoryIsStoredWhenTheCellIs
         EXPECT_EQ(h.Q_Historico.State(), data::DataSetState::Browse);
         ui::user::press(h, "B_Sair");
     });
-    g.ClickCellButton(r, mde);
+    ui::user::cellButton(*f, "grd_ImportacaoXml", r, "MDEDESCRICAO");
     EXPECT_TRUE(viu);
     EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
     for (auto& e : c.erros) ADD_FAILURE() << e;

@@ -28,7 +28,7 @@ struct Multi {
         c.s().execute("UPDATE KORVA.CONFIG_KORVA SET INICIO_IMPOSTO_ENTRADA_AUTO = :D",
                       {{"D", db::Value::dateTime(std::floor(c.s().scalar("SELECT MIN(CTE_DATA_EMISSAO) FROM KORVA_VEN.ITEM_MULTICTE").asDouble()))}});
         f = c.abre();
-        f->pgPrincipal->SelectTab(f->tsMultiCte);
+        ui::user::tab(*f, "tsMultiCte");
         emissao = f->Q_MultiCTE.FieldByName("CTE_DATA_EMISSAO").AsFloat();
     }
     data::Query& q() { return f->Q_MultiCTE; }
@@ -234,7 +234,7 @@ TEST(CaixaEntradaMultiCte, ErroButtonShowsTheWholeTextReadOnlyOnEveryRow) {
         somenteLeitura = memo->ReadOnly;
         form.Close();
     });
-    g.ClickCellButton(linha, col);
+    ui::user::cellButton(*m.f, "grd_MultiCTE", linha, "CTE_LOG_ERROS");
     EXPECT_EQ(visto, longo);
     EXPECT_TRUE(somenteLeitura);
     // A row without text has the button too, and shows an empty memo.
@@ -243,7 +243,7 @@ TEST(CaixaEntradaMultiCte, ErroButtonShowsTheWholeTextReadOnlyOnEveryRow) {
         visto = dynamic_cast<ui::Memo*>(form.FindComponent("mmErro"))->Text();
         form.Close();
     });
-    g.ClickCellButton(outra, col);
+    ui::user::cellButton(*m.f, "grd_MultiCTE", outra, "CTE_LOG_ERROS");
     EXPECT_EQ(visto, "");
     EXPECT_TRUE(m.c.agente.done());
 }
@@ -277,7 +277,7 @@ TEST(CaixaEntradaMultiCte, PositioningOpensExactlyTheRowsInvoiceAndRestoresTheSe
 
     // A row without invoice: the inbox tab; the double click does the same.
     m.c.cabecalho->registro = nullptr;
-    f->pgPrincipal->SelectTab(f->tsMultiCte);
+    ui::user::tab(*f, "tsMultiCte");
     f->Word_Search->SetText("");
     ui::user::press(*f, "btnLocaliza");
     f->Word_Search->SetText("ABC");
@@ -293,7 +293,7 @@ TEST(CaixaEntradaMultiCte, PositioningOpensExactlyTheRowsInvoiceAndRestoresTheSe
 
     // An invoice the list does not hold (another company's) opens nothing.
     m.c.s().execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET CODIGO_EMPRESA = 4 WHERE SEQUENCIAL_NOTA_ENTRADA = 1");
-    f->pgPrincipal->SelectTab(f->tsMultiCte);
+    ui::user::tab(*f, "tsMultiCte");
     f->Word_Search->SetText("");
     ui::user::press(*f, "btnLocaliza");
     m.linha(id);

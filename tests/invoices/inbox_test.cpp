@@ -13,7 +13,7 @@ using ui::mrYes;
 namespace {
 invoices::TF_Nota_Entrada_Novo* abreInbox(Cenario& c) {
     auto* f = c.abre();
-    f->pgPrincipal->SelectTab(f->tsImportacaoXML);
+    ui::user::tab(*f, "tsImportacaoXML");
     return f;
 }
 int linha(invoices::TF_Nota_Entrada_Novo* f, const std::string& especie, int n = 0) {
@@ -37,7 +37,7 @@ TEST(InvoicesInbox, GridReadsTheStoredXml) {
     EXPECT_EQ(g.CellText(cte, coluna(g, "VALORTOTAL")), "5.882,40");
     for (const std::string& v : valores(g, "VALORTOTAL")) EXPECT_NE(v.find(','), std::string::npos) << v;
     // A document the authority did not authorise is drawn struck out in black; the others are not.
-    g.SetFocusedRow(1);
+    ui::user::pick(*f, "grd_ImportacaoXml", 1);
     g.Paint();
     const auto situacoes = valores(g, "SITUACAO");
     int canceladas = 0;
@@ -65,7 +65,7 @@ TEST(InvoicesInbox, OneSpeciesIgnoreAndUndo) {
     EXPECT_EQ(f->redtResultado->Lines().back().text, "Não é permitido selecionar NF-e e CTe simultaneamente!");
     EXPECT_EQ(f->redtResultado->Lines().back().color, ui::clRed);
     // Ignore the current row only.
-    g.SetFocusedRow(1);
+    ui::user::pick(*f, "grd_ImportacaoXml", 1);
     const double id = f->Q_ImportaXML.FieldByName("ID_MDECONSULTARETORNO").AsFloat();
     c.agente.expectMessage(ui::mtConfirmation, "Deseja realmente marcar esse documento como \"Importação de XML ignorada\"?",
                            {mrYes, ui::mrNo}, mrYes);

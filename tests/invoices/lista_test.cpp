@@ -389,7 +389,7 @@ TEST(InvoicesLista, MultiCteDocumentSearchAndABlankKeySearch) {
 
     const auto doc = c.s().query("SELECT CTE_NUMERO, ID_ITEM_MULTICTE FROM KORVA_VEN.ITEM_MULTICTE ORDER BY ID_ITEM_MULTICTE");
     ASSERT_GE(doc.rows.size(), 2u);
-    f->pgPrincipal->SelectTab(f->tsMultiCte);
+    ui::user::tab(*f, "tsMultiCte");
     f->cxDataInicialMultiCTE->SetDate(c.s().now() - 30);
     f->ComboCampo->Select(0);
     ASSERT_EQ(f->ComboOperador->Text(), "=");

@@ -17,7 +17,7 @@ namespace {
 
 invoices::TF_Nota_Entrada_Novo* abreInbox(Cenario& c) {
     auto* f = c.abre();
-    f->pgPrincipal->SelectTab(f->tsImportacaoXML);
+    ui::user::tab(*f, "tsImportacaoXML");
     return f;
 }
 
@@ -48,7 +48,9 @@ TEST(InvoicesMde, ListRowsCarryTheHistoryButtonByImportOrConfirmation) {
     }
     EXPECT_GT(com, 0);
     EXPECT_GT(sem, 0);
-    EXPECT_THROW(g.ClickCellButton(linhaCom(g, "MDE", ""), mde), ui::Error);
+    const int semEvento = linhaCom(g, "MDE", "");
+    ASSERT_GT(semEvento, 0);
+    EXPECT_THROW(ui::user::cellButton(*f, "grd_NotasEntrada", semEvento, "ULTIMO_EVENTO"), ui::AgentFailure);
 }
 
 TEST(InvoicesMde, HistoryFromTheListSynchronisesByReloadingOnly) {
@@ -57,8 +59,7 @@ TEST(InvoicesMde, HistoryFromTheListSynchronisesByReloadingOnly) {
     auto& g = *f->grd_NotasEntrada;
     const int r = linhaCom(g, "MDE", "Sim/Confirmado");
     ASSERT_GT(r, 0);
-    const int mde = coluna(g, "ULTIMO_EVENTO");
-    g.SetFocusedRow(r);
+    ui::user::pick(*f, "grd_NotasEntrada", r);
     const std::string chave = f->Q_Nota_Entrada.FieldByName("CHAVE_ACESSO_NFE").AsString();
     const std::string especie = f->Q_Nota_Entrada.FieldByName("ESPECIE").AsString();
     c.s().execute("INSERT INTO KORVA_NFE.HISTORICO_MANIFESTO (ID_HISTORICO_MANIFESTO, CHAVE_ACESSO, EVENTO, DATA_EVENTO,"
@@ -84,7 +85,7 @@ TEST(InvoicesMde, HistoryFromTheListSynchronisesByReloadingOnly) {
         // Newest first, each event by its text; the memo follows the focused event.
         EXPECT_EQ(valores(hg, "DESCR_EVENTO"), (std::vector<std::string>{"Confirmação da Operação", "Ciência da Operação"}));
         EXPECT_EQ(h.mmRetorno->Text(), "");
-        hg.SetFocusedRow(2);
+        ui::user::pick(h, "grd_Historico", 2);
         EXPECT_EQ(h.mmRetorno->Text(), "AUTORIZADA,135");
         c.s().execute("INSERT INTO KORVA_NFE.HISTORICO_MANIFESTO (ID_HISTORICO_MANIFESTO, CHAVE_ACESSO, EVENTO, DATA_EVENTO,"
                       " USUARIO) VALUES (KORVA_NFE.SQ_HISTORICO_MANIFESTO.NEXTVAL, :K, '3', SYSDATE, 'OUTRO')",
@@ -96,7 +97,7 @@ TEST(InvoicesMde, HistoryFromTheListSynchronisesByReloadingOnly) {
         EXPECT_EQ(hg.RowCount(), 3);
         ui::user::press(h, "B_Sair");
     });
-    g.ClickCellButton(r, mde);
+    ui::user::cellButton(*f, "grd_NotasEntrada", r, "ULTIMO_EVENTO");
     EXPECT_TRUE(viu);
     EXPECT_TRUE(c.agente.done());
     EXPECT_EQ(eventos(c), antes + 1);  // only the row the test wrote: synchronising sent nothing
@@ -115,7 +116,7 @@ TEST(InvoicesMde, HistoryFromTheInboxHidesSynchronise) {
     for (int r = 1; r <= g.RowCount(); ++r) EXPECT_EQ(g.CellHasButton(r, mde), v[std::size_t(r - 1)] != "Não") << r;
     const int nao = linhaCom(g, "MDE", "Não");
     ASSERT_GT(nao, 0);
-    EXPECT_THROW(g.ClickCellButton(nao, mde), ui::Error);
+    EXPECT_THROW(ui::user::cellButton(*f, "grd_ImportacaoXml", nao, "MDEDESCRICAO"), ui::AgentFailure);
     const int sim = linhaCom(g, "MDE", "Sim");
     ASSERT_GT(sim, 0);
     const std::string chave = g.CellText(sim, coluna(g, "CHAVE"));
@@ -128,7 +129,7 @@ TEST(InvoicesMde, HistoryFromTheInboxHidesSynchronise) {
         EXPECT_EQ(valores(*h.grd_Historico, "DESCR_EVENTO"), std::vector<std::string>{"Ciência da Operação"});
         h.Close();
     });
-    g.ClickCellButton(sim, mde);
+    ui::user::cellButton(*f, "grd_ImportacaoXml", sim, "MDEDESCRICAO");
     EXPECT_TRUE(c.agente.done());
     for (auto& e : c.erros) ADD_FAILURE() << e;
 }
