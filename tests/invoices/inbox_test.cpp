@@ -130,14 +130,11 @@ TEST(InvoicesInbox, RefusedConnectionIsLoggedAsAnError) {
     auto* f = abreInbox(c);
     c.s().execute("UPDATE KORVA_NFE.PARAMETROS SET XML_HOST = '127.0.0.1', XML_PORTA = :P", {{"P", porta}});
     ui::user::press(*f, "b_SelecionarTodos");
-    auto& q = f->Q_ImportaXML;
-    for (q.First(); !q.Eof(); q.Next())
-        if (q.FieldByName("ESPECIE").AsString() == "CTE" || q.FieldByName("XML").AsString() == "Sim") {
-            q.Edit();
-            q.FieldByName("check").SetAsInteger(0);
-            q.Post();
-        }
-    f->b_downloadClick(nullptr);
+    // Untick the CT-e and the rows whose XML is already here.
+    const auto especies = valores(*f->grd_ImportacaoXml, "ESPECIE"), xml = valores(*f->grd_ImportacaoXml, "XML");
+    for (std::size_t i = 0; i < especies.size(); ++i)
+        if (especies[i] == "CTE" || xml[i] == "Sim") ui::user::check(*f, "grd_ImportacaoXml", int(i) + 1, "check");
+    f->b_downloadClick(nullptr);  // disabled on the screen: the import runs it without a sender
     const auto& l = f->redtResultado->Lines();
     ASSERT_FALSE(l.empty());
     EXPECT_EQ(l.back().text, "XML não disponível ou com mais 6 meses de emissão.");
@@ -150,6 +147,6 @@ TEST(InvoicesInbox, MissingParametersStopTheDownload) {
     auto* f = abreInbox(c);
     c.s().execute("UPDATE KORVA_NFE.PARAMETROS SET XML_HOST = NULL");
     ui::user::press(*f, "b_SelecionarTodos");
-    EXPECT_THROW(f->b_downloadClick(nullptr), std::runtime_error);
+    EXPECT_THROW(f->b_downloadClick(nullptr), std::runtime_error);  // as the import runs it: no button to press
     EXPECT_EQ(f->redtResultado->Lines()[0].text, "Atenção! Host não configurado!");
 }

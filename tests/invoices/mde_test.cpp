@@ -136,16 +136,17 @@ TEST(InvoicesMde, HistoryFromTheInboxHidesSynchronise) {
 
 namespace {
 
-// Marks the inbox rows whose keys are given (and unmarks the others), as ticking their check boxes does.
+// Marks the inbox rows whose keys are given (and unmarks the others): "Desmarcar Todos", then a tick
+// in each row's check box.
 void marca(invoices::TF_Nota_Entrada_Novo* f, const std::vector<std::string>& chaves) {
-    auto& q = f->Q_ImportaXML;
-    for (q.First(); !q.Eof(); q.Next()) {
-        const bool sim = std::find(chaves.begin(), chaves.end(), q.FieldByName("CHAVE").AsString()) != chaves.end();
-        q.Edit();
-        q.FieldByName("check").SetAsInteger(sim ? 1 : 0);
-        q.Post();
+    ui::user::press(*f, "b_DesmarcarTodos");
+    for (const auto& chave : chaves) {
+        const auto linhas = valores(*f->grd_ImportacaoXml, "CHAVE");
+        const auto i = std::find(linhas.begin(), linhas.end(), chave);
+        ASSERT_NE(i, linhas.end()) << chave;
+        ui::user::check(*f, "grd_ImportacaoXml", int(i - linhas.begin()) + 1, "check");
     }
-    q.First();
+    f->Q_ImportaXML.First();
 }
 
 // The key of the first inbox row of that species and manifest state.
