@@ -255,13 +255,13 @@ TEST(CaixaEntradaMultiCte, PositioningOpensExactlyTheRowsInvoiceAndRestoresTheSe
     const std::string chave = m.chaveAtual();
     // The row's document is demo invoice 1 (open); demo invoice 2 stands for one of another company.
     m.c.s().execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET CHAVE_ACESSO_NFE = :K WHERE SEQUENCIAL_NOTA_ENTRADA = 1", {{"K", chave}});
-    f->ComboCampo->SetItemIndex(4);
-    f->ComboOperador->SetItemIndex(6);
-    f->Word_Search->SetText("ABC");
+    ui::user::type(*f, "ComboCampo", f->ComboCampo->Items[4]);
+    ui::user::type(*f, "ComboOperador", f->ComboOperador->Items[6]);
+    ui::user::type(*f, "Word_Search", "ABC");
     ui::user::press(*f, "btnLocaliza");
-    f->Word_Search->SetText("");
+    ui::user::type(*f, "Word_Search", "");
     ui::user::press(*f, "btnLocaliza");
-    f->Word_Search->SetText("ABC");
+    ui::user::type(*f, "Word_Search", "ABC");
     m.linha(id);
     ASSERT_EQ(m.q().FieldByName("SITUACAO_NOTA_ENTRADA").AsString(), "A");
     ui::user::press(*f, "btnPosicinarInconcistencia");
@@ -278,9 +278,9 @@ TEST(CaixaEntradaMultiCte, PositioningOpensExactlyTheRowsInvoiceAndRestoresTheSe
     // A row without invoice: the inbox tab; the double click does the same.
     m.c.cabecalho->registro = nullptr;
     ui::user::tab(*f, "tsMultiCte");
-    f->Word_Search->SetText("");
+    ui::user::type(*f, "Word_Search", "");
     ui::user::press(*f, "btnLocaliza");
-    f->Word_Search->SetText("ABC");
+    ui::user::type(*f, "Word_Search", "ABC");
     auto& q = m.q();
     q.First();
     while (!q.Eof() && !q.FieldByName("SEQUENCIAL_NOTA_ENTRADA").IsNull()) q.Next();
@@ -294,7 +294,7 @@ TEST(CaixaEntradaMultiCte, PositioningOpensExactlyTheRowsInvoiceAndRestoresTheSe
     // An invoice the list does not hold (another company's) opens nothing.
     m.c.s().execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET CODIGO_EMPRESA = 4 WHERE SEQUENCIAL_NOTA_ENTRADA = 1");
     ui::user::tab(*f, "tsMultiCte");
-    f->Word_Search->SetText("");
+    ui::user::type(*f, "Word_Search", "");
     ui::user::press(*f, "btnLocaliza");
     m.linha(id);
     ASSERT_EQ(m.q().FieldByName("SITUACAO_NOTA_ENTRADA").AsString(), "A");

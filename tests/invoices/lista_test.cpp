@@ -92,22 +92,22 @@ TEST(InvoicesLista, StatusFilterWriteOffExcludedOriginsAndManifest) {
 TEST(InvoicesLista, ANameSearchedAfterACodeFindsItsSuppliers) {
     Cenario c;
     auto* f = c.abre();
-    f->ComboCampo->Select(2);
-    f->Word_Search->SetText("102");
+    ui::user::type(*f, "ComboCampo", f->ComboCampo->Items[std::size_t(2)]);
+    ui::user::type(*f, "Word_Search", "102");
     ui::user::press(*f, "btnLocaliza");
     const auto codigos = valores(*f->grd_NotasEntrada, "CODIGO_CLIENTE_FORNECEDOR");
     ASSERT_FALSE(codigos.empty());
     for (const auto& x : codigos) EXPECT_EQ(x, "102");
-    f->ComboCampo->Select(4);
+    ui::user::type(*f, "ComboCampo", f->ComboCampo->Items[std::size_t(4)]);
     ASSERT_EQ(f->ComboOperador->Text(), "Contendo");
-    f->Word_Search->SetText("BOA");
+    ui::user::type(*f, "Word_Search", "BOA");
     ui::user::press(*f, "btnLocaliza");
     const auto nomes = valores(*f->grd_NotasEntrada, "NOME_CLIENTE_FORNECEDOR");
     ASSERT_FALSE(nomes.empty());
     for (const auto& n : nomes) EXPECT_NE(n.find("BOA"), std::string::npos) << n;
     // And back to a code.
-    f->ComboCampo->Select(2);
-    f->Word_Search->SetText("102");
+    ui::user::type(*f, "ComboCampo", f->ComboCampo->Items[std::size_t(2)]);
+    ui::user::type(*f, "Word_Search", "102");
     ui::user::press(*f, "btnLocaliza");
     EXPECT_EQ(valores(*f->grd_NotasEntrada, "CODIGO_CLIENTE_FORNECEDOR"), codigos);
     EXPECT_TRUE(c.agente.done());
@@ -120,8 +120,8 @@ TEST(InvoicesLista, Searches) {
     ASSERT_FALSE(mostradas.empty());
     // Not a number for "Documento" or "Código Emitente": the box, and the list keeps what it showed.
     for (int campo : {0, 2}) {
-        f->ComboCampo->Select(campo);
-        f->Word_Search->SetText("12A");
+        ui::user::type(*f, "ComboCampo", f->ComboCampo->Items[std::size_t(campo)]);
+        ui::user::type(*f, "Word_Search", "12A");
         c.agente.expectMessage(ui::mtInformation,
                                "Conteúdo digitado é inválido para pesquisar o campo \"" + f->ComboCampo->Text() + "\".", {mrOk},
                                mrOk, "Informação");
@@ -134,40 +134,38 @@ TEST(InvoicesLista, Searches) {
     const std::string chave = c.s().scalar("SELECT CHAVE_ACESSO_NFE FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 14").asString();
     c.s().execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET DATA_ENTRADA = DATA_ENTRADA - 500 WHERE SEQUENCIAL_NOTA_ENTRADA = 14");
     std::string pontuada = chave.substr(0, 2) + "-" + chave.substr(2, 4) + "-" + chave.substr(6, 2) + "." + chave.substr(8);
-    f->ComboCampo->Select(1);
-    f->Word_Search->SetText(pontuada);
+    ui::user::type(*f, "ComboCampo", f->ComboCampo->Items[std::size_t(1)]);
+    ui::user::type(*f, "Word_Search", pontuada);
     EXPECT_FALSE(f->CkbAbertas->Enabled());
     EXPECT_TRUE(f->ChkAgAnalise->Enabled());
     ui::user::press(*f, "btnLocaliza");
     EXPECT_EQ(valores(*f->grd_NotasEntrada, "SEQUENCIAL_NOTA_ENTRADA"), std::vector<std::string>{"14"});
     // "Contendo" with a quote in the text: bound, and it finds the supplier.
-    f->ComboCampo->Select(4);
+    ui::user::type(*f, "ComboCampo", f->ComboCampo->Items[std::size_t(4)]);
     EXPECT_EQ(f->ComboOperador->Text(), "Contendo");
-    f->Word_Search->SetText("O'BRIEN");
+    ui::user::type(*f, "Word_Search", "O'BRIEN");
     ui::user::press(*f, "btnLocaliza");
     const auto nomes = valores(*f->grd_NotasEntrada, "NOME_CLIENTE_FORNECEDOR");
     ASSERT_FALSE(nomes.empty());
     for (const auto& n : nomes) EXPECT_EQ(n, "EMBALAGENS O'BRIEN LTDA");
     // A text far longer than any column: a message saying so, no query and no database error.
-    f->Word_Search->SetText(std::string(200000, 'A'));
+    ui::user::type(*f, "Word_Search", std::string(200000, 'A'));
     c.agente.expectMessage(ui::mtInformation, "O texto de pesquisa tem 200000 caracteres; o máximo é 4000.", {mrOk}, mrOk,
                            "Informação");
     const auto antes = valores(*f->grd_NotasEntrada, "SEQUENCIAL_NOTA_ENTRADA");
     ui::user::press(*f, "btnLocaliza");
     EXPECT_EQ(valores(*f->grd_NotasEntrada, "SEQUENCIAL_NOTA_ENTRADA"), antes);
-    f->Word_Search->SetText(std::string(4000, 'A'));
+    ui::user::type(*f, "Word_Search", std::string(4000, 'A'));
     ui::user::press(*f, "btnLocaliza");
     ASSERT_TRUE(f->Q_Nota_Entrada.Active());
     EXPECT_TRUE(valores(*f->grd_NotasEntrada, "NOME_CLIENTE_FORNECEDOR").empty());
-    f->Word_Search->SetText("O'BRIEN");
-    // Inbox and Multi CTe refuse "<Todas>".
+    ui::user::type(*f, "Word_Search", "O'BRIEN");
+    // Inbox and Multi CTe refuse "<Todas>": choosing it searches at once.
     for (auto* aba : {f->tsImportacaoXML, f->tsMultiCte}) {
         ui::user::tab(*f, aba->Name());
-        const auto& itens = f->Combo_Empresa->Items;
-        f->Combo_Empresa->SetItemIndex(int(std::find(itens.begin(), itens.end(), "<Todas>") - itens.begin()));
-        ASSERT_EQ(f->Combo_Empresa->Text(), "<Todas>");
         c.agente.expectMessage(ui::mtInformation, "Empresa não foi selecionada.", {mrOk}, mrOk);
-        ui::user::press(*f, "btnLocaliza");
+        ui::user::type(*f, "Combo_Empresa", "<Todas>");
+        EXPECT_TRUE(c.agente.done()) << aba->Name();
         EXPECT_EQ(f->Combo_Empresa->Text(), "(01) ZARVENTO ALIMENTOS S/A");
     }
     // Back on the company, the Multi CTe totals read as money.
@@ -182,8 +180,8 @@ TEST(InvoicesLista, Searches) {
 TEST(InvoicesLista, TheKeySearchReadsByIndexNotByScan) {
     Cenario c;
     auto* f = c.abre();
-    f->ComboCampo->Select(1);
-    f->Word_Search->SetText(c.s().scalar("SELECT CHAVE_ACESSO_NFE FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 14").asString());
+    ui::user::type(*f, "ComboCampo", f->ComboCampo->Items[std::size_t(1)]);
+    ui::user::type(*f, "Word_Search", c.s().scalar("SELECT CHAVE_ACESSO_NFE FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 14").asString());
     ui::user::press(*f, "btnLocaliza");
     ASSERT_EQ(f->Q_Nota_Entrada.RecordCount(), 1);
     const auto r = db::sql::rewrite(f->Q_Nota_Entrada.SQL().Text());
@@ -230,8 +228,8 @@ TEST(InvoicesLista, EachSearchRunsItsOwnTextWhateverRanBefore) {
     };
     for (const Passo& p : passos) {
         SCOPED_TRACE(p.rotulo);
-        f->ComboCampo->Select(p.campo);
-        f->Word_Search->SetText(p.texto);
+        ui::user::type(*f, "ComboCampo", f->ComboCampo->Items[std::size_t(p.campo)]);
+        ui::user::type(*f, "Word_Search", p.texto);
         if (p.outroTexto) {
             f->Q_Nota_Entrada.Close();
             f->Q_Nota_Entrada.SQL().SetText("SELECT * FROM KORVA_MAT.NOTA_ENTRADA N WHERE 1 = 0");
@@ -252,8 +250,7 @@ TEST(InvoicesLista, EachSearchRunsItsOwnTextWhateverRanBefore) {
 TEST(InvoicesLista, NovoRefusesAllCompanies) {
     Cenario c;
     auto* f = c.abre();
-    const auto& itens = f->Combo_Empresa->Items;
-    f->Combo_Empresa->SetItemIndex(int(std::find(itens.begin(), itens.end(), "<Todas>") - itens.begin()));
+    ui::user::type(*f, "Combo_Empresa", "<Todas>");
     ASSERT_EQ(f->Combo_Empresa->Text(), "<Todas>");
     c.agente.expectMessage(ui::mtInformation, "Empresa não foi selecionada.", {mrOk}, mrOk);
     ui::user::press(*f, "B_Novo");
@@ -301,7 +298,7 @@ TEST(InvoicesLista, SupplierLookUpFillsTheSearch) {
     auto* f = c.abre();
     auto* pesquisa = ui::createForm<shell::forms::TF_PesquisaGlobal5Report>(nullptr);
     shell::forms::F_PesquisaGlobal5Report = pesquisa;
-    f->ComboCampo->Select(2);
+    ui::user::type(*f, "ComboCampo", f->ComboCampo->Items[std::size_t(2)]);
     ASSERT_TRUE(f->btnPesquisaEmitente->Visible());
     c.agente.expectForm("TF_PesquisaGlobal5Report", [](ui::Form& d) {
         ui::user::type(d, "Word_Search", "o'brien");
@@ -378,8 +375,8 @@ TEST(InvoicesLista, MultiCteDocumentSearchAndABlankKeySearch) {
     const auto semPesquisa = valores(*f->grd_NotasEntrada, "SEQUENCIAL_NOTA_ENTRADA");
     ASSERT_FALSE(semPesquisa.empty());
     EXPECT_FALSE(contem(semPesquisa, "1")) << "out of the period";
-    f->ComboCampo->Select(1);
-    f->Word_Search->SetText("   ");
+    ui::user::type(*f, "ComboCampo", f->ComboCampo->Items[std::size_t(1)]);
+    ui::user::type(*f, "Word_Search", "   ");
     EXPECT_TRUE(f->CkbAbertas->Enabled());
     EXPECT_TRUE(f->DataInicialEd->Enabled());
     ui::user::press(*f, "btnLocaliza");
@@ -391,9 +388,9 @@ TEST(InvoicesLista, MultiCteDocumentSearchAndABlankKeySearch) {
     ASSERT_GE(doc.rows.size(), 2u);
     ui::user::tab(*f, "tsMultiCte");
     f->cxDataInicialMultiCTE->SetDate(c.s().now() - 30);
-    f->ComboCampo->Select(0);
+    ui::user::type(*f, "ComboCampo", f->ComboCampo->Items[std::size_t(0)]);
     ASSERT_EQ(f->ComboOperador->Text(), "=");
-    f->Word_Search->SetText(doc.rows[1][0].asString());
+    ui::user::type(*f, "Word_Search", doc.rows[1][0].asString());
     ui::user::press(*f, "btnLocaliza");
     EXPECT_TRUE(c.erros.empty()) << c.erros.front();
     ASSERT_TRUE(f->Q_MultiCTE.Active());

@@ -188,8 +188,8 @@ bool registrou(invoices::TF_Nota_Entrada_Novo* f, const std::string& texto, ui::
 void envia(Cenario& c, invoices::TF_Nota_Entrada_Novo* f, int item, const std::string& justificativa) {
     c.agente.expectForm("TF_Notas_Destinadas_Mde", [=](ui::Form& form) {
         auto& d = static_cast<invoices::TF_Notas_Destinadas_Mde&>(form);
-        if (item >= 0) d.ComboBox1->Select(item);
-        d.Memo2->SetText(justificativa);
+        if (item >= 0) ui::user::type(d, "ComboBox1", d.ComboBox1->Items[std::size_t(item)]);
+        ui::user::type(d, "Memo2", justificativa);
         ui::user::press(d, "SpeedButton2");
     });
     ui::user::press(*f, "b_mde");
@@ -233,7 +233,7 @@ TEST(InvoicesMde, NfeNeverOffersDesacordoAndCteOffersOnlyDesacordo) {
         auto& d = static_cast<invoices::TF_Notas_Destinadas_Mde&>(form);
         EXPECT_EQ(d.ComboBox1->Text(), "Desacordo");
         EXPECT_FALSE(d.ComboBox1->Enabled());
-        d.Memo2->SetText("Serviço não contratado");
+        ui::user::type(d, "Memo2", "Serviço não contratado");
         ui::user::press(d, "SpeedButton2");
     });
     ui::user::press(*f, "b_mde");
