@@ -38,10 +38,9 @@ TEST(CaixaEntradaManifesto, AJustificationTypedInTheHistoryIsStoredWhenTheCellIs
         auto& hg = *h.grd_Historico;
         viu = true;
         ASSERT_GE(hg.RowCount(), 1);
-        const int just = coluna(hg, "JUSTIFICATIVA");
         EXPECT_FALSE(hg.CellEditable(1, coluna(hg, "DESCR_EVENTO")));
         EXPECT_FALSE(hg.CellEditable(1, coluna(hg, "USUARIO")));
-        ASSERT_TRUE(hg.TypeCell(1, just, "Mercadoria devolvida\r\nna portaria"));
+        ui::user::cell(h, "grd_Historico", 1, "JUSTIFICATIVA", "Mercadoria devolvida\r\nna portaria");
         // Stored at once, without "&Sincronizar".
         EXPECT_EQ(c.s().scalar("SELECT JUSTIFICATIVA FROM KORVA_NFE.HISTORICO_MANIFESTO WHERE CHAVE_ACESSO = :K"
                                " ORDER BY ID_HISTORICO_MANIFESTO DESC",

@@ -347,7 +347,7 @@ TEST(InvoicesExportaXml, OpenedFromTheListWithItsCompanyColoursAndFormats) {
         d.Combo_Empresa->Select(1);
         EXPECT_EQ(d.Combo_Empresa->Text(), "<Todas>");
         EXPECT_EQ(d.lbCaminho->Caption(), "");
-        d.DataInicialEd->SetDate(hoje - 1);
+        ui::user::type(d, "DataInicialEd", data::FormatDateTime("dd/mm/yyyy", data::DateTime{std::floor(hoje - 1)}));
         EXPECT_EQ(d.Combo_Empresa->Text(), "( 01) ZARVENTO ALIMENTOS S/A");
         ui::user::press(d, "B_Sair");
     });

@@ -9,6 +9,7 @@
 #include "database/routines/PkgNotaEntrada.h"
 #include "CenarioCabecalho.h"
 #include "platform/db/Rewrite.h"
+#include "platform/data/FormatSettings.h"
 #include "platform/ui/Actions.h"
 #include "platform/ui/Menus.h"
 #include "shell/forms/C_PesquisaGlobal5Report.h"
@@ -70,7 +71,7 @@ TEST(InvoicesLista, StatusFilterWriteOffExcludedOriginsAndManifest) {
     for (auto* b : {f->CkbAbertas, f->CkbAdvertencia, f->CkbDivergentes, f->CkbCanceladas, f->CkbDenegadas, f->ChkAgAnalise,
                     f->ChkAnalisado})
         caixaLista(*f, b, true);
-    f->DataInicialEd->SetDate(c.s().now() - 400);
+    ui::user::type(*f, "DataInicialEd", data::FormatDateTime("dd/mm/yyyy", data::DateTime{std::floor(c.s().now() - 400)}));
     ui::user::press(*f, "btnLocaliza");
     const auto todas = valores(*f->grd_NotasEntrada, "SEQUENCIAL_NOTA_ENTRADA");
     EXPECT_FALSE(contem(todas, "29"));  // ORIGEM 'X'
@@ -387,7 +388,7 @@ TEST(InvoicesLista, MultiCteDocumentSearchAndABlankKeySearch) {
     const auto doc = c.s().query("SELECT CTE_NUMERO, ID_ITEM_MULTICTE FROM KORVA_VEN.ITEM_MULTICTE ORDER BY ID_ITEM_MULTICTE");
     ASSERT_GE(doc.rows.size(), 2u);
     ui::user::tab(*f, "tsMultiCte");
-    f->cxDataInicialMultiCTE->SetDate(c.s().now() - 30);
+    ui::user::type(*f, "cxDataInicialMultiCTE", data::FormatDateTime("dd/mm/yyyy", data::DateTime{std::floor(c.s().now() - 30)}));
     ui::user::type(*f, "ComboCampo", f->ComboCampo->Items[std::size_t(0)]);
     ASSERT_EQ(f->ComboOperador->Text(), "=");
     ui::user::type(*f, "Word_Search", doc.rows[1][0].asString());

@@ -11,6 +11,7 @@
 #include "database/demo/DemoData.h"
 #include "invoices/ServicosVizinhos.h"
 #include "invoices/U_Nota_Entrada.h"
+#include "platform/data/FormatSettings.h"
 #include "platform/ui/Actions.h"
 #include "platform/ui/Menus.h"
 
@@ -140,8 +141,8 @@ TEST(InvoicesListaV1, SearchByStatusPeriodAndCompany) {
     // The entry period: 1 to 5 days back holds invoices 1 to 5; one moved out of the default range
     // comes back when "Entrada" is unticked, which clears and locks the dates.
     const double hoje = std::floor(v.c.s().now());
-    f.DataInicialEd->SetDate(hoje - 5);
-    f.DataFinalEd->SetDate(hoje - 1);
+    ui::user::type(f, "DataInicialEd", data::FormatDateTime("dd/mm/yyyy", data::DateTime{std::floor(hoje - 5)}));
+    ui::user::type(f, "DataFinalEd", data::FormatDateTime("dd/mm/yyyy", data::DateTime{std::floor(hoje - 1)}));
     ui::user::press(f, "b_executa");
     EXPECT_EQ(notas(f), (std::vector<std::string>{"1", "2", "3", "4", "5"}));
     v.c.s().execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET DATA_ENTRADA = DATA_ENTRADA - 100 WHERE SEQUENCIAL_NOTA_ENTRADA = 3");
@@ -174,7 +175,7 @@ TEST(InvoicesListaV1, SearchByStatusPeriodAndCompany) {
     const auto& itens = f.Combo_Empresa->Items;
     const int todas = int(std::find(itens.begin(), itens.end(), "<Todas>") - itens.begin());
     ASSERT_LT(todas, int(itens.size()));
-    f.Combo_Empresa->Select(todas);
+    ui::user::type(f, "Combo_Empresa", "<Todas>");
     std::vector<std::string> esperadas;
     for (const auto& n : kTodas)
         if (n != "1" && n != "3") esperadas.push_back(n);
@@ -248,15 +249,14 @@ TEST(InvoicesListaV1, HeaderPlaceholderEDocAndXmlImport) {
 
     // XML import: "<Todas>" is refused; a company goes to the acquisition dialog.
     const auto& itens = f.Combo_Empresa->Items;
-    const int todas = int(std::find(itens.begin(), itens.end(), "<Todas>") - itens.begin());
     const int atual = f.Combo_Empresa->ItemIndex();
-    f.Combo_Empresa->Select(todas);
+    ui::user::type(f, "Combo_Empresa", "<Todas>");
     v.c.agente.expectMessage(ui::mtInformation, "Empresa não foi selecionada.", {mrOk}, mrOk);
     ui::user::popup(f, "DBGrid1");
     ui::user::press(f, "ImportaXML1");
     EXPECT_TRUE(v.c.agente.done()) << testing::PrintToString(v.c.agente.failures());
     EXPECT_EQ(v.c.agente.shown().back().caption, "Informação");
-    f.Combo_Empresa->Select(atual);
+    ui::user::type(f, "Combo_Empresa", itens[std::size_t(atual)]);
     v.c.erros.clear();
     ui::user::press(f, "btnImportaXML");
     EXPECT_EQ(v.c.erros, std::vector<std::string>{invoices::kImportacaoXmlIndisponivel});
