@@ -19,7 +19,7 @@ namespace {
 
 invoices::TF_Nota_Entrada_Novo* abreInbox(Cenario& c) {
     auto* f = c.abre();
-    f->pgPrincipal->SelectTab(f->tsImportacaoXML);
+    ui::user::tab(*f, "tsImportacaoXML");
     return f;
 }
 
@@ -35,20 +35,18 @@ std::string chaveDa(invoices::TF_Nota_Entrada_Novo* f, const std::string& especi
 }
 
 void marca(invoices::TF_Nota_Entrada_Novo* f, const std::vector<std::string>& chaves) {
-    auto& q = f->Q_ImportaXML;
-    for (q.First(); !q.Eof(); q.Next()) {
-        const bool sim = std::find(chaves.begin(), chaves.end(), q.FieldByName("CHAVE").AsString()) != chaves.end();
-        q.Edit();
-        q.FieldByName("check").SetAsInteger(sim ? 1 : 0);
-        q.Post();
+    ui::user::press(*f, "b_DesmarcarTodos");
+    for (const auto& chave : chaves) {
+        const auto linhas = valores(*f->grd_ImportacaoXml, "CHAVE");
+        const auto i = std::find(linhas.begin(), linhas.end(), chave);
+        ASSERT_NE(i, linhas.end()) << chave;
+        ui::user::check(*f, "grd_ImportacaoXml", int(i - linhas.begin()) + 1, "check");
     }
-    q.First();
+    f->Q_ImportaXML.First();
 }
 
 // The button as the user presses it: a silent abort ends the handler without a word.
-void gera(invoices::TF_Nota_Entrada_Novo* f) {
-    ui::application().Dispatch(f->b_importa_nota, [f] { f->b_importa_nota->Click(); });
-}
+void gera(invoices::TF_Nota_Entrada_Novo* f) { ui::user::press(*f, "b_importa_nota"); }
 
 std::vector<std::pair<std::string, ui::Color>> log(invoices::TF_Nota_Entrada_Novo* f) {
     std::vector<std::pair<std::string, ui::Color>> v;

@@ -5,6 +5,7 @@
 #include "invoices/U_HistoricoManifesto.h"
 #include "invoices/U_Notas_Destinadas_Mde.h"
 #include "platform/sys/Clock.h"
+#include "platform/ui/Actions.h"
 
 using namespace invoices_teste;
 
@@ -22,14 +23,14 @@ TEST(CaixaEntradaManifesto, DataEventoShowsTheLocalDateAndTimeOfCreation) {
 TEST(CaixaEntradaManifesto, AJustificationTypedInTheHistoryIsStoredWhenTheCellIsLeft) {
     Cenario c;
     auto* f = c.abre();
-    f->pgPrincipal->SelectTab(f->tsImportacaoXML);
+    ui::user::tab(*f, "tsImportacaoXML");
     auto& g = *f->grd_ImportacaoXml;
     const int mde = coluna(g, "MDEDESCRICAO");
     int r = 0;
     for (int i = 1; i <= g.RowCount() && !r; ++i)
         if (g.CellHasButton(i, mde)) r = i;
     ASSERT_GT(r, 0);
-    g.SetFocusedRow(r);
+    ui::user::pick(*f, "grd_ImportacaoXml", r);
     const std::string chave = f->Q_ImportaXML.FieldByName("CHAVE").AsString();
     bool viu = false;
     c.agente.expectForm("TF_HistoricoManifesto", [&](ui::Form& form) {
@@ -37,10 +38,9 @@ TEST(CaixaEntradaManifesto, AJustificationTypedInTheHistoryIsStoredWhenTheCellIs
         auto& hg = *h.grd_Historico;
         viu = true;
         ASSERT_GE(hg.RowCount(), 1);
-        const int just = coluna(hg, "JUSTIFICATIVA");
         EXPECT_FALSE(hg.CellEditable(1, coluna(hg, "DESCR_EVENTO")));
         EXPECT_FALSE(hg.CellEditable(1, coluna(hg, "USUARIO")));
-        ASSERT_TRUE(hg.TypeCell(1, just, "Mercadoria devolvida\r\nna portaria"));
+        ui::user::cell(h, "grd_Historico", 1, "JUSTIFICATIVA", "Mercadoria devolvida\r\nna portaria");
         // Stored at once, without "&Sincronizar".
         EXPECT_EQ(c.s().scalar("SELECT JUSTIFICATIVA FROM KORVA_NFE.HISTORICO_MANIFESTO WHERE CHAVE_ACESSO = :K"
                                " ORDER BY ID_HISTORICO_MANIFESTO DESC",
@@ -48,9 +48,9 @@ TEST(CaixaEntradaManifesto, AJustificationTypedInTheHistoryIsStoredWhenTheCellIs
                       .asString(),
                   "Mercadoria devolvida\r\nna portaria");
         EXPECT_EQ(h.Q_Historico.State(), data::DataSetState::Browse);
-        h.B_Sair->Click();
+        ui::user::press(h, "B_Sair");
     });
-    g.ClickCellButton(r, mde);
+    ui::user::cellButton(*f, "grd_ImportacaoXml", r, "MDEDESCRICAO");
     EXPECT_TRUE(viu);
     EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
     for (auto& e : c.erros) ADD_FAILURE() << e;

@@ -28,7 +28,7 @@ struct Multi {
         c.s().execute("UPDATE KORVA.CONFIG_KORVA SET INICIO_IMPOSTO_ENTRADA_AUTO = :D",
                       {{"D", db::Value::dateTime(std::floor(c.s().scalar("SELECT MIN(CTE_DATA_EMISSAO) FROM KORVA_VEN.ITEM_MULTICTE").asDouble()))}});
         f = c.abre();
-        f->pgPrincipal->SelectTab(f->tsMultiCte);
+        ui::user::tab(*f, "tsMultiCte");
         emissao = f->Q_MultiCTE.FieldByName("CTE_DATA_EMISSAO").AsFloat();
     }
     data::Query& q() { return f->Q_MultiCTE; }
@@ -38,7 +38,7 @@ struct Multi {
     }
     double idAtual() { return q().FieldByName("ID_ITEM_MULTICTE").AsFloat(); }
     std::string chaveAtual() { return q().FieldByName("CTE_CHAVE_ACESSO").AsString(); }
-    void importa() { ui::application().Dispatch(f->btnImportarMultiCTE, [this] { f->btnImportarMultiCTE->Click(); }); }
+    void importa() { ui::user::press(*f, "btnImportarMultiCTE"); }
     std::string erro(double id, const std::string& tabela = "ITEM_MULTICTE", const std::string& chave = "ID_ITEM_MULTICTE") {
         const db::Value v = c.s().scalar("SELECT CTE_LOG_ERROS FROM KORVA_VEN." + tabela + " WHERE " + chave + " = :I", {{"I", id}});
         return v.isNull() ? std::string("<null>") : v.asString();
@@ -234,7 +234,7 @@ TEST(CaixaEntradaMultiCte, ErroButtonShowsTheWholeTextReadOnlyOnEveryRow) {
         somenteLeitura = memo->ReadOnly;
         form.Close();
     });
-    g.ClickCellButton(linha, col);
+    ui::user::cellButton(*m.f, "grd_MultiCTE", linha, "CTE_LOG_ERROS");
     EXPECT_EQ(visto, longo);
     EXPECT_TRUE(somenteLeitura);
     // A row without text has the button too, and shows an empty memo.
@@ -243,7 +243,7 @@ TEST(CaixaEntradaMultiCte, ErroButtonShowsTheWholeTextReadOnlyOnEveryRow) {
         visto = dynamic_cast<ui::Memo*>(form.FindComponent("mmErro"))->Text();
         form.Close();
     });
-    g.ClickCellButton(outra, col);
+    ui::user::cellButton(*m.f, "grd_MultiCTE", outra, "CTE_LOG_ERROS");
     EXPECT_EQ(visto, "");
     EXPECT_TRUE(m.c.agente.done());
 }
@@ -255,16 +255,16 @@ TEST(CaixaEntradaMultiCte, PositioningOpensExactlyTheRowsInvoiceAndRestoresTheSe
     const std::string chave = m.chaveAtual();
     // The row's document is demo invoice 1 (open); demo invoice 2 stands for one of another company.
     m.c.s().execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET CHAVE_ACESSO_NFE = :K WHERE SEQUENCIAL_NOTA_ENTRADA = 1", {{"K", chave}});
-    f->ComboCampo->SetItemIndex(4);
-    f->ComboOperador->SetItemIndex(6);
-    f->Word_Search->SetText("ABC");
+    ui::user::type(*f, "ComboCampo", f->ComboCampo->Items[4]);
+    ui::user::type(*f, "ComboOperador", f->ComboOperador->Items[6]);
+    ui::user::type(*f, "Word_Search", "ABC");
     ui::user::press(*f, "btnLocaliza");
-    f->Word_Search->SetText("");
+    ui::user::type(*f, "Word_Search", "");
     ui::user::press(*f, "btnLocaliza");
-    f->Word_Search->SetText("ABC");
+    ui::user::type(*f, "Word_Search", "ABC");
     m.linha(id);
     ASSERT_EQ(m.q().FieldByName("SITUACAO_NOTA_ENTRADA").AsString(), "A");
-    f->btnPosicinarInconcistencia->Click();
+    ui::user::press(*f, "btnPosicinarInconcistencia");
     EXPECT_EQ(f->pgPrincipal->ActivePage(), f->tsNotasEntrada);
     ASSERT_NE(m.c.cabecalho, nullptr);
     ASSERT_EQ(m.c.cabecalho->registro, &f->Q_Nota_Entrada);
@@ -277,10 +277,10 @@ TEST(CaixaEntradaMultiCte, PositioningOpensExactlyTheRowsInvoiceAndRestoresTheSe
 
     // A row without invoice: the inbox tab; the double click does the same.
     m.c.cabecalho->registro = nullptr;
-    f->pgPrincipal->SelectTab(f->tsMultiCte);
-    f->Word_Search->SetText("");
+    ui::user::tab(*f, "tsMultiCte");
+    ui::user::type(*f, "Word_Search", "");
     ui::user::press(*f, "btnLocaliza");
-    f->Word_Search->SetText("ABC");
+    ui::user::type(*f, "Word_Search", "ABC");
     auto& q = m.q();
     q.First();
     while (!q.Eof() && !q.FieldByName("SEQUENCIAL_NOTA_ENTRADA").IsNull()) q.Next();
@@ -293,12 +293,12 @@ TEST(CaixaEntradaMultiCte, PositioningOpensExactlyTheRowsInvoiceAndRestoresTheSe
 
     // An invoice the list does not hold (another company's) opens nothing.
     m.c.s().execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET CODIGO_EMPRESA = 4 WHERE SEQUENCIAL_NOTA_ENTRADA = 1");
-    f->pgPrincipal->SelectTab(f->tsMultiCte);
-    f->Word_Search->SetText("");
+    ui::user::tab(*f, "tsMultiCte");
+    ui::user::type(*f, "Word_Search", "");
     ui::user::press(*f, "btnLocaliza");
     m.linha(id);
     ASSERT_EQ(m.q().FieldByName("SITUACAO_NOTA_ENTRADA").AsString(), "A");
-    f->btnPosicinarInconcistencia->Click();
+    ui::user::press(*f, "btnPosicinarInconcistencia");
     EXPECT_EQ(f->pgPrincipal->ActivePage(), f->tsNotasEntrada);
     EXPECT_EQ(m.c.cabecalho->registro, nullptr);
     for (auto& e : m.c.erros) ADD_FAILURE() << e;

@@ -80,7 +80,7 @@ TEST(InvoicesExporta, BothGridsGoToASpreadsheet) {
         {f->tsImportacaoXML, "btnExportaExcel", &f->Q_ImportaXML, "Nome Emitente", "TRANSPORTES RAPIDO SUL S/A"},
     };
     for (const auto& caso : casos) {
-        f->pgPrincipal->SelectTab(caso.aba);
+        ui::user::tab(*f, caso.aba->Name());
         ASSERT_GT(caso.dados->RecordCount(), 0) << caso.botao;
         const fs::path arquivo = pasta.caminho / (std::string(caso.botao) + ".xlsx");
         c.agente.expectFile(ui::FileDialogKind::Save, (pasta.caminho / caso.botao).string(), 1)
@@ -99,12 +99,13 @@ TEST(InvoicesExporta, BothGridsGoToASpreadsheet) {
 TEST(InvoicesExporta, EmptyGridsAskNothing) {
     Cenario c;
     auto* f = c.abre();
-    for (auto* b : {f->CkbAbertas, f->CkbAdvertencia, f->CkbDivergentes, f->ChkAgAnalise, f->ChkAnalisado}) b->SetChecked(false);
+    for (auto* b : {f->CkbAbertas, f->CkbAdvertencia, f->CkbDivergentes, f->ChkAgAnalise, f->ChkAnalisado})
+        if (b->Checked()) ui::user::press(*f, b->Name());
     ui::user::press(*f, "btnLocaliza");
     ASSERT_EQ(f->Q_Nota_Entrada.RecordCount(), 0);
     ui::user::press(*f, "btn_ExportaExcelNotaEntrada");
-    f->pgPrincipal->SelectTab(f->tsImportacaoXML);
-    f->cbExibiDocumentosImportacaoXmllgnorada->SetChecked(true);
+    ui::user::tab(*f, "tsImportacaoXML");
+    ui::user::press(*f, "cbExibiDocumentosImportacaoXmllgnorada");
     ASSERT_EQ(f->Q_ImportaXML.RecordCount(), 0);
     ui::user::press(*f, "btnExportaExcel");
     EXPECT_TRUE(c.agente.shown().empty());
@@ -199,8 +200,8 @@ TEST(InvoicesExportaXml, MonthFoldersOneFilePerInvoiceAndOnlyDifferingFilesWritt
     ASSERT_EQ(d.Q_Nota_Entrada.RecordCount(), 3);
     EXPECT_EQ(d.lbCaminho->Caption(), e.base.string());
     // Only the ticked invoice is written; every tick is cleared afterwards.
-    d.view_NotasEntrada->ToggleCheck(2, 0);
-    d.view_NotasEntrada->SetFocusedRow(3);
+    ui::user::check(d, "view_NotasEntrada", 2, "CHECK");
+    ui::user::pick(d, "view_NotasEntrada", 3);
     e.exporta();
     EXPECT_EQ(arvore(e.pasta.caminho), std::vector<std::string>{fs::relative(e.arquivo(3, "2024-01"), e.pasta.caminho).string()});
     EXPECT_EQ(e.marcas(), (std::vector<int>{0, 0, 0}));
@@ -284,7 +285,7 @@ TEST(InvoicesExportaXml, NamesFromDocumentsNeverLeaveTheBaseFolder) {
         }
         auto& d = e.abre();
         ui::user::press(d, "b_SelecionarTodos");
-        d.view_NotasEntrada->SetFocusedRow(2);
+        ui::user::pick(d, "view_NotasEntrada", 2);
         e.c.agente.expectMessage(ui::mtConfirmation, kPergunta, {mrYes, mrNo}, mrYes);
         ui::user::press(d, "B_Grava");
         EXPECT_TRUE(e.c.agente.done()) << caso.erro;
@@ -301,7 +302,7 @@ TEST(InvoicesExportaXml, AFormattedTaxNumberMakesTwoFolderLevels) {
     Exportacao e;
     e.c.s().execute("UPDATE KORVA_FIS.EMPRESA SET CGC = '11.222.333/0001-81' WHERE CODIGO_EMPRESA = 1");
     auto& d = e.abre();
-    d.view_NotasEntrada->ToggleCheck(1, 0);
+    ui::user::check(d, "view_NotasEntrada", 1, "CHECK");
     e.exporta();
     EXPECT_TRUE(fs::exists(e.base / "11.222.333" / "0001-81" / "2024-01" / ("NF" + e.chaves[1] + ".xml")));
     EXPECT_TRUE(e.c.erros.empty());
@@ -332,25 +333,25 @@ TEST(InvoicesExportaXml, OpenedFromTheListWithItsCompanyColoursAndFormats) {
         EXPECT_EQ(d.Q_Nota_Entrada.FieldByName("CHAVE_ACESSO_NFE").EditMask,
                   "99-9999-99.999.999/9999-99-99-999-999999999-999999999-9;0;_");
         // Row colours follow the legend: D as "Divergentes", A as "Abertas"; the focused row is white on navy.
-        g.SetFocusedRow(2);
+        ui::user::pick(d, "view_NotasEntrada", 2);
         g.Paint();
         const auto situacoes = valores(g, "SITUACAO");
         ASSERT_EQ(situacoes, (std::vector<std::string>{"A", "D"}));
         EXPECT_EQ(g.CellStyle(1, 3).Font.color, d.lbAbertas->Font_.color);
         EXPECT_EQ(g.CellStyle(2, 3).Font.color, ui::clWhite);
         EXPECT_EQ(g.CellStyle(2, 3).Background, ui::clNavy);
-        g.SetFocusedRow(1);
+        ui::user::pick(d, "view_NotasEntrada", 1);
         g.Paint();
         EXPECT_EQ(g.CellStyle(2, 3).Font.color, d.lbDivergentes->Font_.color);
         // Another company of the combo, then back through a date change.
         d.Combo_Empresa->Select(1);
         EXPECT_EQ(d.Combo_Empresa->Text(), "<Todas>");
         EXPECT_EQ(d.lbCaminho->Caption(), "");
-        d.DataInicialEd->SetDate(hoje - 1);
+        ui::user::type(d, "DataInicialEd", data::FormatDateTime("dd/mm/yyyy", data::DateTime{std::floor(hoje - 1)}));
         EXPECT_EQ(d.Combo_Empresa->Text(), "( 01) ZARVENTO ALIMENTOS S/A");
         ui::user::press(d, "B_Sair");
     });
-    f->pgPrincipal->SelectTab(f->tsImportacaoXML);
+    ui::user::tab(*f, "tsImportacaoXML");
     ui::user::press(*f, "cxButton2");
     EXPECT_TRUE(viu);
     EXPECT_TRUE(e.c.agente.done());

@@ -13,7 +13,7 @@ using ui::mrYes;
 namespace {
 invoices::TF_Nota_Entrada_Novo* abreInbox(Cenario& c) {
     auto* f = c.abre();
-    f->pgPrincipal->SelectTab(f->tsImportacaoXML);
+    ui::user::tab(*f, "tsImportacaoXML");
     return f;
 }
 int linha(invoices::TF_Nota_Entrada_Novo* f, const std::string& especie, int n = 0) {
@@ -37,7 +37,7 @@ TEST(InvoicesInbox, GridReadsTheStoredXml) {
     EXPECT_EQ(g.CellText(cte, coluna(g, "VALORTOTAL")), "5.882,40");
     for (const std::string& v : valores(g, "VALORTOTAL")) EXPECT_NE(v.find(','), std::string::npos) << v;
     // A document the authority did not authorise is drawn struck out in black; the others are not.
-    g.SetFocusedRow(1);
+    ui::user::pick(*f, "grd_ImportacaoXml", 1);
     g.Paint();
     const auto situacoes = valores(g, "SITUACAO");
     int canceladas = 0;
@@ -65,20 +65,20 @@ TEST(InvoicesInbox, OneSpeciesIgnoreAndUndo) {
     EXPECT_EQ(f->redtResultado->Lines().back().text, "Não é permitido selecionar NF-e e CTe simultaneamente!");
     EXPECT_EQ(f->redtResultado->Lines().back().color, ui::clRed);
     // Ignore the current row only.
-    g.SetFocusedRow(1);
+    ui::user::pick(*f, "grd_ImportacaoXml", 1);
     const double id = f->Q_ImportaXML.FieldByName("ID_MDECONSULTARETORNO").AsFloat();
     c.agente.expectMessage(ui::mtConfirmation, "Deseja realmente marcar esse documento como \"Importação de XML ignorada\"?",
                            {mrYes, ui::mrNo}, mrYes);
-    f->btnIgnorarImportacao->Click();
+    ui::user::press(*f, "btnIgnorarImportacao");
     EXPECT_EQ(c.s().scalar("SELECT COUNT(*) FROM KORVA_FIS.MDE_CONSULTARETORNO WHERE IGNORAR_IMPORTACAO = 1").asInt(), 1);
     EXPECT_EQ(g.RowCount(), 5);
-    f->cbExibiDocumentosImportacaoXmllgnorada->SetChecked(true);
+    ui::user::press(*f, "cbExibiDocumentosImportacaoXmllgnorada");
     EXPECT_EQ(g.RowCount(), 1);
     EXPECT_FALSE(f->btnIgnorarImportacao->Visible());
     EXPECT_TRUE(f->btnDesfazerIgnorarImportacao->Visible());
     c.agente.expectMessage(ui::mtConfirmation, "Deseja realmente desmarcar esse documento como \"Importação de XML ignorada\"?",
                            {mrYes, ui::mrNo}, mrYes);
-    f->btnDesfazerIgnorarImportacao->Click();
+    ui::user::press(*f, "btnDesfazerIgnorarImportacao");
     EXPECT_EQ(c.s().scalar("SELECT NVL(IGNORAR_IMPORTACAO, 0) FROM KORVA_FIS.MDE_CONSULTARETORNO WHERE ID_MDECONSULTARETORNO = :I",
                            {{"I", id}}).asInt(),
               0);
@@ -130,14 +130,11 @@ TEST(InvoicesInbox, RefusedConnectionIsLoggedAsAnError) {
     auto* f = abreInbox(c);
     c.s().execute("UPDATE KORVA_NFE.PARAMETROS SET XML_HOST = '127.0.0.1', XML_PORTA = :P", {{"P", porta}});
     ui::user::press(*f, "b_SelecionarTodos");
-    auto& q = f->Q_ImportaXML;
-    for (q.First(); !q.Eof(); q.Next())
-        if (q.FieldByName("ESPECIE").AsString() == "CTE" || q.FieldByName("XML").AsString() == "Sim") {
-            q.Edit();
-            q.FieldByName("check").SetAsInteger(0);
-            q.Post();
-        }
-    f->b_downloadClick(nullptr);
+    // Untick the CT-e and the rows whose XML is already here.
+    const auto especies = valores(*f->grd_ImportacaoXml, "ESPECIE"), xml = valores(*f->grd_ImportacaoXml, "XML");
+    for (std::size_t i = 0; i < especies.size(); ++i)
+        if (especies[i] == "CTE" || xml[i] == "Sim") ui::user::check(*f, "grd_ImportacaoXml", int(i) + 1, "check");
+    f->b_downloadClick(nullptr);  // disabled on the screen: the import runs it without a sender
     const auto& l = f->redtResultado->Lines();
     ASSERT_FALSE(l.empty());
     EXPECT_EQ(l.back().text, "XML não disponível ou com mais 6 meses de emissão.");
@@ -150,6 +147,6 @@ TEST(InvoicesInbox, MissingParametersStopTheDownload) {
     auto* f = abreInbox(c);
     c.s().execute("UPDATE KORVA_NFE.PARAMETROS SET XML_HOST = NULL");
     ui::user::press(*f, "b_SelecionarTodos");
-    EXPECT_THROW(f->b_downloadClick(nullptr), std::runtime_error);
+    EXPECT_THROW(f->b_downloadClick(nullptr), std::runtime_error);  // as the import runs it: no button to press
     EXPECT_EQ(f->redtResultado->Lines()[0].text, "Atenção! Host não configurado!");
 }

@@ -9,6 +9,7 @@
 #include "database/routines/PkgNotaEntrada.h"
 #include "CenarioCabecalho.h"
 #include "platform/db/Rewrite.h"
+#include "platform/data/FormatSettings.h"
 #include "platform/ui/Actions.h"
 #include "platform/ui/Menus.h"
 #include "shell/forms/C_PesquisaGlobal5Report.h"
@@ -18,6 +19,10 @@ using ui::mrOk;
 
 namespace {
 bool contem(const std::vector<std::string>& v, const std::string& x) { return std::find(v.begin(), v.end(), x) != v.end(); }
+// Ticks or unticks a filter box as a person does: a click where it is not as wanted.
+void caixaLista(ui::Form& f, ui::CheckBox* b, bool marcada) {
+    if (b->Checked() != marcada) ui::user::press(f, b->Name());
+}
 }  // namespace
 
 TEST(InvoicesLista, SwitchedOffShowsTheErrorAndCloses) {
@@ -56,8 +61,8 @@ TEST(InvoicesLista, ShowMarksTheConnectionAndReadsCaptionsAndPeriod) {
 TEST(InvoicesLista, StatusFilterWriteOffExcludedOriginsAndManifest) {
     Cenario c;
     auto* f = c.abre();
-    for (auto* b : {f->CkbAbertas, f->CkbAdvertencia, f->CkbDivergentes, f->ChkAgAnalise, f->ChkAnalisado}) b->SetChecked(false);
-    f->CkbFechadas->SetChecked(true);
+    for (auto* b : {f->CkbAbertas, f->CkbAdvertencia, f->CkbDivergentes, f->ChkAgAnalise, f->ChkAnalisado}) caixaLista(*f, b, false);
+    caixaLista(*f, f->CkbFechadas, true);
     ui::user::press(*f, "btnLocaliza");
     const auto seqs = valores(*f->grd_NotasEntrada, "SEQUENCIAL_NOTA_ENTRADA");
     EXPECT_TRUE(contem(seqs, "7"));  // code D with its divergences written off
@@ -65,8 +70,8 @@ TEST(InvoicesLista, StatusFilterWriteOffExcludedOriginsAndManifest) {
     EXPECT_EQ(f->Q_Nota_Entrada.FieldByName("DESCRICAO_SITUACAO").AsString(), "FECHADA");
     for (auto* b : {f->CkbAbertas, f->CkbAdvertencia, f->CkbDivergentes, f->CkbCanceladas, f->CkbDenegadas, f->ChkAgAnalise,
                     f->ChkAnalisado})
-        b->SetChecked(true);
-    f->DataInicialEd->SetDate(c.s().now() - 400);
+        caixaLista(*f, b, true);
+    ui::user::type(*f, "DataInicialEd", data::FormatDateTime("dd/mm/yyyy", data::DateTime{std::floor(c.s().now() - 400)}));
     ui::user::press(*f, "btnLocaliza");
     const auto todas = valores(*f->grd_NotasEntrada, "SEQUENCIAL_NOTA_ENTRADA");
     EXPECT_FALSE(contem(todas, "29"));  // ORIGEM 'X'
@@ -88,22 +93,22 @@ TEST(InvoicesLista, StatusFilterWriteOffExcludedOriginsAndManifest) {
 TEST(InvoicesLista, ANameSearchedAfterACodeFindsItsSuppliers) {
     Cenario c;
     auto* f = c.abre();
-    f->ComboCampo->Select(2);
-    f->Word_Search->SetText("102");
+    ui::user::type(*f, "ComboCampo", f->ComboCampo->Items[std::size_t(2)]);
+    ui::user::type(*f, "Word_Search", "102");
     ui::user::press(*f, "btnLocaliza");
     const auto codigos = valores(*f->grd_NotasEntrada, "CODIGO_CLIENTE_FORNECEDOR");
     ASSERT_FALSE(codigos.empty());
     for (const auto& x : codigos) EXPECT_EQ(x, "102");
-    f->ComboCampo->Select(4);
+    ui::user::type(*f, "ComboCampo", f->ComboCampo->Items[std::size_t(4)]);
     ASSERT_EQ(f->ComboOperador->Text(), "Contendo");
-    f->Word_Search->SetText("BOA");
+    ui::user::type(*f, "Word_Search", "BOA");
     ui::user::press(*f, "btnLocaliza");
     const auto nomes = valores(*f->grd_NotasEntrada, "NOME_CLIENTE_FORNECEDOR");
     ASSERT_FALSE(nomes.empty());
     for (const auto& n : nomes) EXPECT_NE(n.find("BOA"), std::string::npos) << n;
     // And back to a code.
-    f->ComboCampo->Select(2);
-    f->Word_Search->SetText("102");
+    ui::user::type(*f, "ComboCampo", f->ComboCampo->Items[std::size_t(2)]);
+    ui::user::type(*f, "Word_Search", "102");
     ui::user::press(*f, "btnLocaliza");
     EXPECT_EQ(valores(*f->grd_NotasEntrada, "CODIGO_CLIENTE_FORNECEDOR"), codigos);
     EXPECT_TRUE(c.agente.done());
@@ -116,8 +121,8 @@ TEST(InvoicesLista, Searches) {
     ASSERT_FALSE(mostradas.empty());
     // Not a number for "Documento" or "Código Emitente": the box, and the list keeps what it showed.
     for (int campo : {0, 2}) {
-        f->ComboCampo->Select(campo);
-        f->Word_Search->SetText("12A");
+        ui::user::type(*f, "ComboCampo", f->ComboCampo->Items[std::size_t(campo)]);
+        ui::user::type(*f, "Word_Search", "12A");
         c.agente.expectMessage(ui::mtInformation,
                                "Conteúdo digitado é inválido para pesquisar o campo \"" + f->ComboCampo->Text() + "\".", {mrOk},
                                mrOk, "Informação");
@@ -130,40 +135,38 @@ TEST(InvoicesLista, Searches) {
     const std::string chave = c.s().scalar("SELECT CHAVE_ACESSO_NFE FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 14").asString();
     c.s().execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET DATA_ENTRADA = DATA_ENTRADA - 500 WHERE SEQUENCIAL_NOTA_ENTRADA = 14");
     std::string pontuada = chave.substr(0, 2) + "-" + chave.substr(2, 4) + "-" + chave.substr(6, 2) + "." + chave.substr(8);
-    f->ComboCampo->Select(1);
-    f->Word_Search->SetText(pontuada);
+    ui::user::type(*f, "ComboCampo", f->ComboCampo->Items[std::size_t(1)]);
+    ui::user::type(*f, "Word_Search", pontuada);
     EXPECT_FALSE(f->CkbAbertas->Enabled());
     EXPECT_TRUE(f->ChkAgAnalise->Enabled());
     ui::user::press(*f, "btnLocaliza");
     EXPECT_EQ(valores(*f->grd_NotasEntrada, "SEQUENCIAL_NOTA_ENTRADA"), std::vector<std::string>{"14"});
     // "Contendo" with a quote in the text: bound, and it finds the supplier.
-    f->ComboCampo->Select(4);
+    ui::user::type(*f, "ComboCampo", f->ComboCampo->Items[std::size_t(4)]);
     EXPECT_EQ(f->ComboOperador->Text(), "Contendo");
-    f->Word_Search->SetText("O'BRIEN");
+    ui::user::type(*f, "Word_Search", "O'BRIEN");
     ui::user::press(*f, "btnLocaliza");
     const auto nomes = valores(*f->grd_NotasEntrada, "NOME_CLIENTE_FORNECEDOR");
     ASSERT_FALSE(nomes.empty());
     for (const auto& n : nomes) EXPECT_EQ(n, "EMBALAGENS O'BRIEN LTDA");
     // A text far longer than any column: a message saying so, no query and no database error.
-    f->Word_Search->SetText(std::string(200000, 'A'));
+    ui::user::type(*f, "Word_Search", std::string(200000, 'A'));
     c.agente.expectMessage(ui::mtInformation, "O texto de pesquisa tem 200000 caracteres; o máximo é 4000.", {mrOk}, mrOk,
                            "Informação");
     const auto antes = valores(*f->grd_NotasEntrada, "SEQUENCIAL_NOTA_ENTRADA");
     ui::user::press(*f, "btnLocaliza");
     EXPECT_EQ(valores(*f->grd_NotasEntrada, "SEQUENCIAL_NOTA_ENTRADA"), antes);
-    f->Word_Search->SetText(std::string(4000, 'A'));
+    ui::user::type(*f, "Word_Search", std::string(4000, 'A'));
     ui::user::press(*f, "btnLocaliza");
     ASSERT_TRUE(f->Q_Nota_Entrada.Active());
     EXPECT_TRUE(valores(*f->grd_NotasEntrada, "NOME_CLIENTE_FORNECEDOR").empty());
-    f->Word_Search->SetText("O'BRIEN");
-    // Inbox and Multi CTe refuse "<Todas>".
+    ui::user::type(*f, "Word_Search", "O'BRIEN");
+    // Inbox and Multi CTe refuse "<Todas>": choosing it searches at once.
     for (auto* aba : {f->tsImportacaoXML, f->tsMultiCte}) {
-        const auto& itens = f->Combo_Empresa->Items;
-        f->Combo_Empresa->SetItemIndex(int(std::find(itens.begin(), itens.end(), "<Todas>") - itens.begin()));
-        ASSERT_EQ(f->Combo_Empresa->Text(), "<Todas>");
-        f->pgPrincipal->SetActivePage(aba);
+        ui::user::tab(*f, aba->Name());
         c.agente.expectMessage(ui::mtInformation, "Empresa não foi selecionada.", {mrOk}, mrOk);
-        ui::user::press(*f, "btnLocaliza");
+        ui::user::type(*f, "Combo_Empresa", "<Todas>");
+        EXPECT_TRUE(c.agente.done()) << aba->Name();
         EXPECT_EQ(f->Combo_Empresa->Text(), "(01) ZARVENTO ALIMENTOS S/A");
     }
     // Back on the company, the Multi CTe totals read as money.
@@ -178,8 +181,8 @@ TEST(InvoicesLista, Searches) {
 TEST(InvoicesLista, TheKeySearchReadsByIndexNotByScan) {
     Cenario c;
     auto* f = c.abre();
-    f->ComboCampo->Select(1);
-    f->Word_Search->SetText(c.s().scalar("SELECT CHAVE_ACESSO_NFE FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 14").asString());
+    ui::user::type(*f, "ComboCampo", f->ComboCampo->Items[std::size_t(1)]);
+    ui::user::type(*f, "Word_Search", c.s().scalar("SELECT CHAVE_ACESSO_NFE FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 14").asString());
     ui::user::press(*f, "btnLocaliza");
     ASSERT_EQ(f->Q_Nota_Entrada.RecordCount(), 1);
     const auto r = db::sql::rewrite(f->Q_Nota_Entrada.SQL().Text());
@@ -226,8 +229,8 @@ TEST(InvoicesLista, EachSearchRunsItsOwnTextWhateverRanBefore) {
     };
     for (const Passo& p : passos) {
         SCOPED_TRACE(p.rotulo);
-        f->ComboCampo->Select(p.campo);
-        f->Word_Search->SetText(p.texto);
+        ui::user::type(*f, "ComboCampo", f->ComboCampo->Items[std::size_t(p.campo)]);
+        ui::user::type(*f, "Word_Search", p.texto);
         if (p.outroTexto) {
             f->Q_Nota_Entrada.Close();
             f->Q_Nota_Entrada.SQL().SetText("SELECT * FROM KORVA_MAT.NOTA_ENTRADA N WHERE 1 = 0");
@@ -248,16 +251,15 @@ TEST(InvoicesLista, EachSearchRunsItsOwnTextWhateverRanBefore) {
 TEST(InvoicesLista, NovoRefusesAllCompanies) {
     Cenario c;
     auto* f = c.abre();
-    const auto& itens = f->Combo_Empresa->Items;
-    f->Combo_Empresa->SetItemIndex(int(std::find(itens.begin(), itens.end(), "<Todas>") - itens.begin()));
+    ui::user::type(*f, "Combo_Empresa", "<Todas>");
     ASSERT_EQ(f->Combo_Empresa->Text(), "<Todas>");
     c.agente.expectMessage(ui::mtInformation, "Empresa não foi selecionada.", {mrOk}, mrOk);
-    f->B_Novo->Click();
+    ui::user::press(*f, "B_Novo");
     EXPECT_TRUE(c.agente.done());
     EXPECT_NE(f->Q_Nota_Entrada.State(), data::DataSetState::Insert);
     EXPECT_EQ(f->Combo_Empresa->Text(), "(01) ZARVENTO ALIMENTOS S/A");
     // With the company back, Novo hands a new record to the header.
-    f->B_Novo->Click();
+    ui::user::press(*f, "B_Novo");
     EXPECT_EQ(f->Q_Nota_Entrada.State(), data::DataSetState::Insert);
     EXPECT_EQ(f->Q_Nota_Entrada.FieldByName("SITUACAO").AsString(), "A");
     f->Q_Nota_Entrada.Cancel();
@@ -279,7 +281,7 @@ TEST(InvoicesLista, RowColoursAndEDoc) {
     EXPECT_EQ(g.CellStyle(focada, 0).Background, ui::clNavy);
     c.agente.expectMessage(ui::mtInformation, "Nenhum Documento Selecionado ou Documento Não Possui Uma NFe Correspondente!",
                            {mrOk}, mrOk);
-    f->BtneDoc->Click();
+    ui::user::press(*f, "BtneDoc");
     EXPECT_TRUE(c.agente.done());
     // The pop-up offers the same, with the search and F9; the base's print and permissions items are hidden.
     EXPECT_FALSE(f->Imprime1->Visible);
@@ -287,7 +289,8 @@ TEST(InvoicesLista, RowColoursAndEDoc) {
     EXPECT_EQ(f->PopupMenu1->FindShortCut(ui::TextToShortCut("F9")), f->ExecutaConsulta1);
     c.agente.expectMessage(ui::mtInformation, "Nenhum Documento Selecionado ou Documento Não Possui Uma NFe Correspondente!",
                            {mrOk}, mrOk);
-    f->eDoc1->Click();
+    ui::user::popup(*f, "grd_NotasEntrada");
+    ui::user::press(*f, "eDoc1");
     EXPECT_TRUE(c.agente.done());
 }
 
@@ -296,7 +299,7 @@ TEST(InvoicesLista, SupplierLookUpFillsTheSearch) {
     auto* f = c.abre();
     auto* pesquisa = ui::createForm<shell::forms::TF_PesquisaGlobal5Report>(nullptr);
     shell::forms::F_PesquisaGlobal5Report = pesquisa;
-    f->ComboCampo->Select(2);
+    ui::user::type(*f, "ComboCampo", f->ComboCampo->Items[std::size_t(2)]);
     ASSERT_TRUE(f->btnPesquisaEmitente->Visible());
     c.agente.expectForm("TF_PesquisaGlobal5Report", [](ui::Form& d) {
         ui::user::type(d, "Word_Search", "o'brien");
@@ -304,13 +307,13 @@ TEST(InvoicesLista, SupplierLookUpFillsTheSearch) {
         EXPECT_EQ(static_cast<shell::forms::TF_PesquisaGlobal5Report&>(d).Query.RecordCount(), 1);
         ui::user::press(d, "B_OK");
     });
-    f->btnPesquisaEmitente->Click();
+    ui::user::press(*f, "btnPesquisaEmitente");
     EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
     EXPECT_EQ(f->Word_Search->Text(), "102");
     EXPECT_EQ(f->lbEmitente->Caption(), "EMBALAGENS O'BRIEN LTDA");
     // Cancel leaves the search as it was.
     c.agente.expectForm("TF_PesquisaGlobal5Report", [](ui::Form& d) { ui::user::press(d, "B_Cancela"); });
-    f->btnPesquisaEmitente->Click();
+    ui::user::press(*f, "btnPesquisaEmitente");
     EXPECT_EQ(f->Word_Search->Text(), "102");
     shell::forms::F_PesquisaGlobal5Report = nullptr;
     pesquisa->Free();
@@ -373,8 +376,8 @@ TEST(InvoicesLista, MultiCteDocumentSearchAndABlankKeySearch) {
     const auto semPesquisa = valores(*f->grd_NotasEntrada, "SEQUENCIAL_NOTA_ENTRADA");
     ASSERT_FALSE(semPesquisa.empty());
     EXPECT_FALSE(contem(semPesquisa, "1")) << "out of the period";
-    f->ComboCampo->Select(1);
-    f->Word_Search->SetText("   ");
+    ui::user::type(*f, "ComboCampo", f->ComboCampo->Items[std::size_t(1)]);
+    ui::user::type(*f, "Word_Search", "   ");
     EXPECT_TRUE(f->CkbAbertas->Enabled());
     EXPECT_TRUE(f->DataInicialEd->Enabled());
     ui::user::press(*f, "btnLocaliza");
@@ -384,11 +387,11 @@ TEST(InvoicesLista, MultiCteDocumentSearchAndABlankKeySearch) {
 
     const auto doc = c.s().query("SELECT CTE_NUMERO, ID_ITEM_MULTICTE FROM KORVA_VEN.ITEM_MULTICTE ORDER BY ID_ITEM_MULTICTE");
     ASSERT_GE(doc.rows.size(), 2u);
-    f->pgPrincipal->SelectTab(f->tsMultiCte);
-    f->cxDataInicialMultiCTE->SetDate(c.s().now() - 30);
-    f->ComboCampo->Select(0);
+    ui::user::tab(*f, "tsMultiCte");
+    ui::user::type(*f, "cxDataInicialMultiCTE", data::FormatDateTime("dd/mm/yyyy", data::DateTime{std::floor(c.s().now() - 30)}));
+    ui::user::type(*f, "ComboCampo", f->ComboCampo->Items[std::size_t(0)]);
     ASSERT_EQ(f->ComboOperador->Text(), "=");
-    f->Word_Search->SetText(doc.rows[1][0].asString());
+    ui::user::type(*f, "Word_Search", doc.rows[1][0].asString());
     ui::user::press(*f, "btnLocaliza");
     EXPECT_TRUE(c.erros.empty()) << c.erros.front();
     ASSERT_TRUE(f->Q_MultiCTE.Active());

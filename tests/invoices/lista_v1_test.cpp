@@ -11,6 +11,7 @@
 #include "database/demo/DemoData.h"
 #include "invoices/ServicosVizinhos.h"
 #include "invoices/U_Nota_Entrada.h"
+#include "platform/data/FormatSettings.h"
 #include "platform/ui/Actions.h"
 #include "platform/ui/Menus.h"
 
@@ -23,6 +24,11 @@ namespace {
 // statuses of these screens, 26 is a customer return and 29 has an origin the list never shows.
 const std::vector<std::string> kTodas = {"1",  "2",  "3",  "4",  "5",  "6",  "7",  "8",  "9",  "14", "15", "16", "17",
                                          "18", "19", "20", "21", "22", "23", "24", "25", "27", "28", "30"};
+
+// Ticks or unticks a box as a person does: a click where it is not as wanted.
+void caixaListaV1(ui::Form& f, ui::CheckBox* b, bool marcada) {
+    if (b->Checked() != marcada) ui::user::press(f, b->Name());
+}
 
 std::vector<std::string> ordenados(std::vector<std::string> v) {
     std::sort(v.begin(), v.end(), [](const std::string& a, const std::string& b) { return std::stoi(a) < std::stoi(b); });
@@ -126,26 +132,28 @@ TEST(InvoicesListaV1, SearchByStatusPeriodAndCompany) {
                           {f.CkbDenegadas, {"16"}},
                           {f.CkbFechadas, {"7", "17", "18", "19", "20", "21", "22", "25", "27", "30"}}};
     for (const Caso& caso : casos) {
-        for (auto* b : caixas) b->SetChecked(b == caso.marcada);
+        for (auto* b : caixas) caixaListaV1(f, b, b == caso.marcada);
         ui::user::press(f, "b_executa");
         EXPECT_EQ(notas(f), caso.esperadas) << caso.marcada->Name();
     }
-    for (auto* b : caixas) b->SetChecked(true);
+    for (auto* b : caixas) caixaListaV1(f, b, true);
 
     // The entry period: 1 to 5 days back holds invoices 1 to 5; one moved out of the default range
     // comes back when "Entrada" is unticked, which clears and locks the dates.
     const double hoje = std::floor(v.c.s().now());
-    f.DataInicialEd->SetDate(hoje - 5);
-    f.DataFinalEd->SetDate(hoje - 1);
+    ui::user::type(f, "DataInicialEd", data::FormatDateTime("dd/mm/yyyy", data::DateTime{std::floor(hoje - 5)}));
+    ui::user::type(f, "DataFinalEd", data::FormatDateTime("dd/mm/yyyy", data::DateTime{std::floor(hoje - 1)}));
     ui::user::press(f, "b_executa");
     EXPECT_EQ(notas(f), (std::vector<std::string>{"1", "2", "3", "4", "5"}));
     v.c.s().execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET DATA_ENTRADA = DATA_ENTRADA - 100 WHERE SEQUENCIAL_NOTA_ENTRADA = 3");
-    f.CheckBox6->SetChecked(false);
+    ui::user::press(f, "CheckBox6");  // "Entrada" unticked
     EXPECT_FALSE(f.DataInicialEd->Date().has_value());
     EXPECT_FALSE(f.DataFinalEd->Enabled());
-    f.PopupMenu1->FindShortCut(ui::TextToShortCut("F9"))->Click();
+    ASSERT_EQ(f.PopupMenu1->FindShortCut(ui::TextToShortCut("F9")), f.ExecutaConsulta1);
+    ui::user::pick(f, "DBGrid1", 1);
+    ui::user::key(f, "F9");
     EXPECT_EQ(notas(f), kTodas);
-    f.CheckBox6->SetChecked(true);
+    ui::user::press(f, "CheckBox6");
     EXPECT_EQ(*f.DataInicialEd->Date(), hoje - 60);
     EXPECT_TRUE(f.DataFinalEd->Enabled());
     ui::user::press(f, "b_executa");
@@ -167,7 +175,7 @@ TEST(InvoicesListaV1, SearchByStatusPeriodAndCompany) {
     const auto& itens = f.Combo_Empresa->Items;
     const int todas = int(std::find(itens.begin(), itens.end(), "<Todas>") - itens.begin());
     ASSERT_LT(todas, int(itens.size()));
-    f.Combo_Empresa->Select(todas);
+    ui::user::type(f, "Combo_Empresa", "<Todas>");
     std::vector<std::string> esperadas;
     for (const auto& n : kTodas)
         if (n != "1" && n != "3") esperadas.push_back(n);
@@ -221,10 +229,12 @@ TEST(InvoicesListaV1, HeaderPlaceholderEDocAndXmlImport) {
     for (auto* item : {static_cast<ui::Component*>(f.BtneDoc), static_cast<ui::Component*>(f.eDoc1)}) {
         v.c.agente.expectMessage(ui::mtInformation, "Nenhum Documento Selecionado ou Documento Não Possui Uma NFe Correspondente!",
                                  {mrOk}, mrOk);
-        if (item == f.BtneDoc)
-            f.BtneDoc->Click();
-        else
-            f.eDoc1->Click();
+        if (item == f.BtneDoc) {
+            ui::user::press(f, "BtneDoc");
+        } else {
+            ui::user::popup(f, "DBGrid1");
+            ui::user::press(f, "eDoc1");
+        }
         EXPECT_TRUE(v.c.agente.done()) << testing::PrintToString(v.c.agente.failures());
     }
     v.c.s().execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET ID_NOTA_FISCAL = 4321 WHERE SEQUENCIAL_NOTA_ENTRADA = 2");
@@ -232,21 +242,21 @@ TEST(InvoicesListaV1, HeaderPlaceholderEDocAndXmlImport) {
     ASSERT_TRUE(f.Q_Nota_Entrada.Locate("SEQUENCIAL_NOTA_ENTRADA", data::Variant(2)));
     int aberto = 0;
     invoices::InstalaGerenciarNFe([&](ui::Component*, int id) { aberto = id; });
-    f.BtneDoc->Click();
+    ui::user::press(f, "BtneDoc");
     invoices::InstalaGerenciarNFe({});
     EXPECT_EQ(aberto, 4321);
     EXPECT_TRUE(f.Q_Nota_Entrada.Active());
 
     // XML import: "<Todas>" is refused; a company goes to the acquisition dialog.
     const auto& itens = f.Combo_Empresa->Items;
-    const int todas = int(std::find(itens.begin(), itens.end(), "<Todas>") - itens.begin());
     const int atual = f.Combo_Empresa->ItemIndex();
-    f.Combo_Empresa->Select(todas);
+    ui::user::type(f, "Combo_Empresa", "<Todas>");
     v.c.agente.expectMessage(ui::mtInformation, "Empresa não foi selecionada.", {mrOk}, mrOk);
-    f.ImportaXML1->Click();
+    ui::user::popup(f, "DBGrid1");
+    ui::user::press(f, "ImportaXML1");
     EXPECT_TRUE(v.c.agente.done()) << testing::PrintToString(v.c.agente.failures());
     EXPECT_EQ(v.c.agente.shown().back().caption, "Informação");
-    f.Combo_Empresa->Select(atual);
+    ui::user::type(f, "Combo_Empresa", itens[std::size_t(atual)]);
     v.c.erros.clear();
     ui::user::press(f, "btnImportaXML");
     EXPECT_EQ(v.c.erros, std::vector<std::string>{invoices::kImportacaoXmlIndisponivel});
@@ -332,7 +342,8 @@ TEST(InvoicesListaV1, FormatsMasksAndTheXmlImportOfACompany) {
     auto& g = v.abre();
     invoices::InstalaFabricaImportacaoXml({});
     v.c.s().execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET SITUACAO = 'C' WHERE SEQUENCIAL_NOTA_ENTRADA = 1");
-    g.ImportaXML1->Click();
+    ui::user::popup(g, "DBGrid1");
+    ui::user::press(g, "ImportaXML1");
     EXPECT_EQ(sender, g.btnImportaXML);
     EXPECT_EQ(empresa.AsInteger(), database::kDemoCompany);
     ASSERT_TRUE(g.Q_Nota_Entrada.Locate("SEQUENCIAL_NOTA_ENTRADA", data::Variant(1)));

@@ -17,7 +17,7 @@ namespace {
 
 invoices::TF_Nota_Entrada_Novo* abreInbox(Cenario& c) {
     auto* f = c.abre();
-    f->pgPrincipal->SelectTab(f->tsImportacaoXML);
+    ui::user::tab(*f, "tsImportacaoXML");
     return f;
 }
 
@@ -48,7 +48,9 @@ TEST(InvoicesMde, ListRowsCarryTheHistoryButtonByImportOrConfirmation) {
     }
     EXPECT_GT(com, 0);
     EXPECT_GT(sem, 0);
-    EXPECT_THROW(g.ClickCellButton(linhaCom(g, "MDE", ""), mde), ui::Error);
+    const int semEvento = linhaCom(g, "MDE", "");
+    ASSERT_GT(semEvento, 0);
+    EXPECT_THROW(ui::user::cellButton(*f, "grd_NotasEntrada", semEvento, "ULTIMO_EVENTO"), ui::AgentFailure);
 }
 
 TEST(InvoicesMde, HistoryFromTheListSynchronisesByReloadingOnly) {
@@ -57,8 +59,7 @@ TEST(InvoicesMde, HistoryFromTheListSynchronisesByReloadingOnly) {
     auto& g = *f->grd_NotasEntrada;
     const int r = linhaCom(g, "MDE", "Sim/Confirmado");
     ASSERT_GT(r, 0);
-    const int mde = coluna(g, "ULTIMO_EVENTO");
-    g.SetFocusedRow(r);
+    ui::user::pick(*f, "grd_NotasEntrada", r);
     const std::string chave = f->Q_Nota_Entrada.FieldByName("CHAVE_ACESSO_NFE").AsString();
     const std::string especie = f->Q_Nota_Entrada.FieldByName("ESPECIE").AsString();
     c.s().execute("INSERT INTO KORVA_NFE.HISTORICO_MANIFESTO (ID_HISTORICO_MANIFESTO, CHAVE_ACESSO, EVENTO, DATA_EVENTO,"
@@ -84,19 +85,19 @@ TEST(InvoicesMde, HistoryFromTheListSynchronisesByReloadingOnly) {
         // Newest first, each event by its text; the memo follows the focused event.
         EXPECT_EQ(valores(hg, "DESCR_EVENTO"), (std::vector<std::string>{"Confirmação da Operação", "Ciência da Operação"}));
         EXPECT_EQ(h.mmRetorno->Text(), "");
-        hg.SetFocusedRow(2);
+        ui::user::pick(h, "grd_Historico", 2);
         EXPECT_EQ(h.mmRetorno->Text(), "AUTORIZADA,135");
         c.s().execute("INSERT INTO KORVA_NFE.HISTORICO_MANIFESTO (ID_HISTORICO_MANIFESTO, CHAVE_ACESSO, EVENTO, DATA_EVENTO,"
                       " USUARIO) VALUES (KORVA_NFE.SQ_HISTORICO_MANIFESTO.NEXTVAL, :K, '3', SYSDATE, 'OUTRO')",
                       {{"K", chave}});
-        h.B_Grava->Click();
+        ui::user::press(h, "B_Grava");
         EXPECT_EQ(h.ModalResult(), ui::mrNone);  // still open
         EXPECT_EQ(h.chave, chave);
         EXPECT_EQ(valores(hg, "DESCR_EVENTO").front(), "Desconhecimento");
         EXPECT_EQ(hg.RowCount(), 3);
-        h.B_Sair->Click();
+        ui::user::press(h, "B_Sair");
     });
-    g.ClickCellButton(r, mde);
+    ui::user::cellButton(*f, "grd_NotasEntrada", r, "ULTIMO_EVENTO");
     EXPECT_TRUE(viu);
     EXPECT_TRUE(c.agente.done());
     EXPECT_EQ(eventos(c), antes + 1);  // only the row the test wrote: synchronising sent nothing
@@ -115,7 +116,7 @@ TEST(InvoicesMde, HistoryFromTheInboxHidesSynchronise) {
     for (int r = 1; r <= g.RowCount(); ++r) EXPECT_EQ(g.CellHasButton(r, mde), v[std::size_t(r - 1)] != "Não") << r;
     const int nao = linhaCom(g, "MDE", "Não");
     ASSERT_GT(nao, 0);
-    EXPECT_THROW(g.ClickCellButton(nao, mde), ui::Error);
+    EXPECT_THROW(ui::user::cellButton(*f, "grd_ImportacaoXml", nao, "MDEDESCRICAO"), ui::AgentFailure);
     const int sim = linhaCom(g, "MDE", "Sim");
     ASSERT_GT(sim, 0);
     const std::string chave = g.CellText(sim, coluna(g, "CHAVE"));
@@ -128,23 +129,24 @@ TEST(InvoicesMde, HistoryFromTheInboxHidesSynchronise) {
         EXPECT_EQ(valores(*h.grd_Historico, "DESCR_EVENTO"), std::vector<std::string>{"Ciência da Operação"});
         h.Close();
     });
-    g.ClickCellButton(sim, mde);
+    ui::user::cellButton(*f, "grd_ImportacaoXml", sim, "MDEDESCRICAO");
     EXPECT_TRUE(c.agente.done());
     for (auto& e : c.erros) ADD_FAILURE() << e;
 }
 
 namespace {
 
-// Marks the inbox rows whose keys are given (and unmarks the others), as ticking their check boxes does.
+// Marks the inbox rows whose keys are given (and unmarks the others): "Desmarcar Todos", then a tick
+// in each row's check box.
 void marca(invoices::TF_Nota_Entrada_Novo* f, const std::vector<std::string>& chaves) {
-    auto& q = f->Q_ImportaXML;
-    for (q.First(); !q.Eof(); q.Next()) {
-        const bool sim = std::find(chaves.begin(), chaves.end(), q.FieldByName("CHAVE").AsString()) != chaves.end();
-        q.Edit();
-        q.FieldByName("check").SetAsInteger(sim ? 1 : 0);
-        q.Post();
+    ui::user::press(*f, "b_DesmarcarTodos");
+    for (const auto& chave : chaves) {
+        const auto linhas = valores(*f->grd_ImportacaoXml, "CHAVE");
+        const auto i = std::find(linhas.begin(), linhas.end(), chave);
+        ASSERT_NE(i, linhas.end()) << chave;
+        ui::user::check(*f, "grd_ImportacaoXml", int(i - linhas.begin()) + 1, "check");
     }
-    q.First();
+    f->Q_ImportaXML.First();
 }
 
 // The key of the first inbox row of that species and manifest state.
@@ -186,11 +188,11 @@ bool registrou(invoices::TF_Nota_Entrada_Novo* f, const std::string& texto, ui::
 void envia(Cenario& c, invoices::TF_Nota_Entrada_Novo* f, int item, const std::string& justificativa) {
     c.agente.expectForm("TF_Notas_Destinadas_Mde", [=](ui::Form& form) {
         auto& d = static_cast<invoices::TF_Notas_Destinadas_Mde&>(form);
-        if (item >= 0) d.ComboBox1->Select(item);
-        d.Memo2->SetText(justificativa);
-        d.SpeedButton2->Click();
+        if (item >= 0) ui::user::type(d, "ComboBox1", d.ComboBox1->Items[std::size_t(item)]);
+        ui::user::type(d, "Memo2", justificativa);
+        ui::user::press(d, "SpeedButton2");
     });
-    f->b_mde->Click();
+    ui::user::press(*f, "b_mde");
 }
 
 }  // namespace
@@ -220,9 +222,9 @@ TEST(InvoicesMde, NfeNeverOffersDesacordoAndCteOffersOnlyDesacordo) {
         EXPECT_EQ(d.edFuso->Text(), "-03:00");
         ASSERT_TRUE(d.cxDataEvento->Date().has_value());
         EXPECT_EQ(std::floor(*d.cxDataEvento->Date()), 46100);  // the local clock's day
-        d.SpeedButton1->Click();
+        ui::user::press(d, "SpeedButton1");
     });
-    f->b_mde->Click();
+    ui::user::press(*f, "b_mde");
     EXPECT_EQ(eventos(c), antes);  // cancelled: nothing sent
     EXPECT_EQ(invoices::F_Notas_Destinadas_Mde, nullptr);
 
@@ -231,10 +233,10 @@ TEST(InvoicesMde, NfeNeverOffersDesacordoAndCteOffersOnlyDesacordo) {
         auto& d = static_cast<invoices::TF_Notas_Destinadas_Mde&>(form);
         EXPECT_EQ(d.ComboBox1->Text(), "Desacordo");
         EXPECT_FALSE(d.ComboBox1->Enabled());
-        d.Memo2->SetText("Serviço não contratado");
-        d.SpeedButton2->Click();
+        ui::user::type(d, "Memo2", "Serviço não contratado");
+        ui::user::press(d, "SpeedButton2");
     });
-    f->b_mde->Click();
+    ui::user::press(*f, "b_mde");
     const Evento e = ultimoEvento(c, cte);
     EXPECT_EQ(e.evento, "1");
     EXPECT_EQ(e.justificativa, "Serviço não contratado");  // a CT-e always sends the memo
@@ -316,7 +318,7 @@ TEST(InvoicesMde, SelectionRefusalsGoToTheLogWithoutTheDialog) {
     const long long antes = eventos(c);
 
     marca(f, {});
-    f->b_mde->Click();
+    ui::user::press(*f, "b_mde");
     EXPECT_EQ(log(f).back(), std::make_pair(std::string("Nenhuma nota foi selecionada para Manifestar!"), ui::clRed));
 
     std::vector<std::string> nfe;
@@ -324,7 +326,7 @@ TEST(InvoicesMde, SelectionRefusalsGoToTheLogWithoutTheDialog) {
         if (q.FieldByName("ESPECIE").AsString() == "NFE") nfe.push_back(q.FieldByName("CHAVE").AsString());
     ASSERT_EQ(nfe.size(), 51u);
     marca(f, nfe);
-    f->b_mde->Click();
+    ui::user::press(*f, "b_mde");
     EXPECT_EQ(log(f), (std::vector<std::pair<std::string, ui::Color>>{
                           {"Selecione no mímino 1 chave e no máximo 50 chaves.", ui::clRed}}));
     EXPECT_EQ(invoices::F_Notas_Destinadas_Mde, nullptr);

@@ -14,7 +14,7 @@ TEST(InvoicesRegistro, NewInvoiceDefaults) {
     Cenario c;
     auto* f = c.abre();
     const double seq = c.s().scalar("SELECT LAST_NUMBER FROM SEQUENCES WHERE SEQUENCE_NAME = 'KORVA_MAT.SQ_NOTA_ENTRADA'").asDouble();
-    f->B_Novo->Click();
+    ui::user::press(*f, "B_Novo");
     auto& q = f->Q_Nota_Entrada;
     ASSERT_EQ(q.State(), data::DataSetState::Insert);
     EXPECT_EQ(q.FieldByName("TIPO_FRETE").AsString(), "C");
@@ -38,7 +38,7 @@ TEST(InvoicesRegistro, RuralProducerSeries) {
         c.cabecalho->produtorRural = 1;
         auto& q = f->Q_Nota_Entrada;
         ASSERT_TRUE(q.Locate("SEQUENCIAL_NOTA_ENTRADA", data::Variant(1)));
-        f->B_Altera->Click();
+        ui::user::press(*f, "B_Altera");
         q.FieldByName("SERIE").SetAsString(k.serie);
         if (k.recusa)
             c.agente.expectMessage(ui::mtError,
@@ -65,7 +65,7 @@ TEST(InvoicesRegistro, SpeciesCaseAsksTheDuplicateQuestion) {
         const auto n = q.FieldByName("NOTA_ENTRADA").Value();
         const auto forn = q.FieldByName("CODIGO_FORNECEDOR").Value();
         const auto orig = q.FieldByName("ORIGEM").Value();
-        f->B_Novo->Click();
+        ui::user::press(*f, "B_Novo");
         q.FieldByName("CODIGO_FORNECEDOR").SetValue(forn);
         q.FieldByName("NOTA_ENTRADA").SetValue(n);
         q.FieldByName("SERIE").SetAsString("1");
@@ -101,8 +101,9 @@ TEST(InvoicesRegistro, DeleteGuardKeepsTheNote) {
                            "NÃO FOI POSSÍVEL EXCLUIR A NOTA PORQUE POSSUI ORDEM DE COMPRA. EXCLUA A ORDEM DE COMPRA ANTES DE "
                            "EXCLUIR A NOTA",
                            {mrOk}, mrOk);
-    EXPECT_THROW(f->B_Exclui->Click(), ui::EAbort);
+    ui::user::press(*f, "B_Exclui");  // refused: the message, then a silent abort
     EXPECT_EQ(c.s().scalar("SELECT COUNT(*) FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1").asInt(), 1);
+    EXPECT_TRUE(c.erros.empty()) << c.erros.front();
     EXPECT_TRUE(c.agente.done());
 }
 
@@ -147,7 +148,7 @@ Gravacao gravaNota1(Cenario& c, invoices::TF_Nota_Entrada_Novo* f, const data::V
     auto& q = f->Q_Nota_Entrada;
     if (q.State() != data::DataSetState::Browse) q.Cancel();
     EXPECT_TRUE(q.Locate("SEQUENCIAL_NOTA_ENTRADA", data::Variant(1)));
-    f->B_Altera->Click();
+    ui::user::press(*f, "B_Altera");
     q.FieldByName("CODIGO_EMPENHO").SetValue(empenho);
     q.FieldByName("CODIGO_OBJETO_CUSTO").SetValue(objeto);
     if (*esperada) c.agente.expectMessage(ui::mtError, esperada, {mrOk}, mrOk);
@@ -232,7 +233,7 @@ TEST(InvoicesRegistro, StampNumberOfAParaguayanCompany) {
         if (q.State() != data::DataSetState::Browse) q.Cancel();
         ASSERT_TRUE(q.Locate("SEQUENCIAL_NOTA_ENTRADA", data::Variant(1)));
         f->codigo_pais_empresa = k.pais;
-        f->B_Altera->Click();
+        ui::user::press(*f, "B_Altera");
         q.FieldByName("NUMERO_TIMBRADO").SetAsString(k.numero);
         if (k.recusa) {
             c.agente.expectMessage(ui::mtError, "Número Timbrado inválido ou não cadastrado! Por favor, verifique!", {mrOk}, mrOk);
@@ -296,7 +297,7 @@ TEST(InvoicesRegistro, RuralPropertyKeyIssuerIsThePropertyTheFarmerOrTheEntity) 
         c.cabecalho->chaveHabilitada = true;
         auto& q = f->Q_Nota_Entrada;
         ASSERT_TRUE(q.Locate("SEQUENCIAL_NOTA_ENTRADA", data::Variant(1))) << k.nome;
-        f->B_Altera->Click();
+        ui::user::press(*f, "B_Altera");
         q.FieldByName("OBSERVACOES").SetAsString("conferida");
         if (k.recusa) {
             c.agente.expectMessage(ui::mtWarning, kCnpjInvalido, {mrOk}, mrOk);
@@ -319,7 +320,7 @@ TEST(InvoicesRegistro, HiddenHeaderStopsOnAMissingKeyAndWarnsOnADisagreeingOne) 
     c.cabecalho->chaveHabilitada = true;
     auto& q = f->Q_Nota_Entrada;
     ASSERT_TRUE(q.Locate("SEQUENCIAL_NOTA_ENTRADA", data::Variant(1)));
-    f->B_Altera->Click();
+    ui::user::press(*f, "B_Altera");
     const std::string chave = q.FieldByName("CHAVE_ACESSO_NFE").AsString();
     q.FieldByName("CHAVE_ACESSO_NFE").SetAsString("  ");
     c.agente.expectMessage(ui::mtWarning, "Para o Modelo de Documento Digitado é Obrigatório Informar a Chave de Acesso!",
