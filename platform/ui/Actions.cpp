@@ -19,6 +19,13 @@ bool reachable(const Control* c) {
     return true;
 }
 
+bool enabled(const Control* c) {
+    const Form* f = c->ParentForm();
+    for (; c && c != f; c = c->Parent())
+        if (!c->Enabled()) return false;
+    return true;
+}
+
 namespace {
 // The pop-up menu a right click on the control opens: its own, or the nearest one of the controls it
 // lies in, or the form's.

@@ -26,6 +26,9 @@ namespace user {
 Component* find(Form& form, const std::string& what);
 // Visible and enabled up to its form (tab sheets only while active): what a user can reach.
 bool reachable(const Control* c);
+// Enabled with every control it lies in, up to its form: a disabled panel locks all it holds, as a
+// screen shows and refuses them, whether or not they are on the page in front.
+bool enabled(const Control* c);
 // A menu item a person can click: visible and enabled with its parent items, in the form's main menu,
 // or in the pop-up menu of the focused control (or of a control it lies in, or of the form) - a pop-up
 // menu is opened on its control, which takes the focus first (popup).

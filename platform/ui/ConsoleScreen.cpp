@@ -27,7 +27,7 @@ std::string controlLine(const Control& c, std::size_t depth, const CaptionIndex&
     if (!c.Editable() && !caption.empty()) line += " \"" + caption + "\"";
     if (c.Editable()) line += ": \"" + value + "\"";
     else if (!value.empty()) line += ": " + value;
-    if (!c.Enabled()) line += " (desabilitado)";
+    if (!user::enabled(&c)) line += " (desabilitado)";
     if (c.Focused()) line += " *";
     return line;
 }

@@ -2,6 +2,7 @@
 #include <exception>
 #include <map>
 
+#include "platform/ui/Actions.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/web/Html.h"
 #include "platform/web/PageRender.h"
@@ -102,6 +103,8 @@ std::string gridHtml(ui::DBGrid& grid, const std::string& boxAttributes) {
             }
     if (open) {
         const int focused = grid.FocusedRow();
+        // A grid in a locked panel is locked with it: its cells show their text and take no typing.
+        const bool gridEnabled = ui::user::enabled(&grid);
         const std::vector<ui::ViewRow> rows = grid.ViewRows();
         for (std::size_t i = 0; i < rows.size(); ++i) {
             const ui::ViewRow& v = rows[i];
@@ -157,7 +160,7 @@ std::string gridHtml(ui::DBGrid& grid, const std::string& boxAttributes) {
                 }
                 first = false;
                 const auto offered = choices.find(c);
-                if (!col.CheckBox && grid.CellEditable(v.Row, c) && offered != choices.end() && ui::cellChoicesOnly(col)) {
+                if (!col.CheckBox && gridEnabled && grid.CellEditable(v.Row, c) && offered != choices.end() && ui::cellChoicesOnly(col)) {
                     // A drop-down list: its entries to choose from, the one chosen going into the cell as
                     // the console's cell command types its caption.
                     const std::vector<std::string>& items = offered->second;
@@ -168,7 +171,7 @@ std::string gridHtml(ui::DBGrid& grid, const std::string& boxAttributes) {
                     for (const std::string& item : items)
                         out += "<option" + attr("value", item) + (item == text ? " selected" : "") + ">" + escaped(item) + "</option>";
                     out += "</select>";
-                } else if (!col.CheckBox && grid.CellEditable(v.Row, c)) {
+                } else if (!col.CheckBox && gridEnabled && grid.CellEditable(v.Row, c)) {
                     // Edited in place: the typed text goes into the cell as the console's cell command.
                     out += "<input type=\"text\" class=\"celula\"" + attr("data-acao", "cell") + cellAttributes(grid, n, col) +
                            (offered != choices.end() ? attr("list", listId(grid, col)) : std::string()) + attr("value", text) +
@@ -177,7 +180,7 @@ std::string gridHtml(ui::DBGrid& grid, const std::string& boxAttributes) {
                     out += "<button type=\"button\" class=\"ligacao\"" + attr("data-acao", "click") +
                            cellAttributes(grid, n, col) + ">" + escaped(text) + "</button>";
                 } else if (col.CheckBox) {
-                    const bool locked = grid.ReadOnly || col.ReadOnly || !grid.Enabled();
+                    const bool locked = grid.ReadOnly || col.ReadOnly || !gridEnabled;
                     out += "<input type=\"checkbox\"" + attr("data-acao", "check") + cellAttributes(grid, n, col) +
                            attr("aria-label", col.Caption.empty() ? col.FieldName : col.Caption) +
                            (text == col.ValueChecked ? " checked" : "") + (locked ? " disabled" : "") + ">";

@@ -94,7 +94,8 @@ std::string action(const std::string& verb, const ui::Control& c) {
     return attr("data-acao", verb) + attr("data-alvo", c.Name());
 }
 
-std::string disabled(const ui::Control& c) { return c.Enabled() ? "" : " disabled"; }
+// A control in a disabled panel is disabled with it, as the host's forms lock it.
+std::string disabled(const ui::Control& c) { return ui::user::enabled(&c) ? "" : " disabled"; }
 
 // A control the screen lays over a field of the same parent (a placeholder word): the field shows its
 // text, it has no box of its own.
@@ -286,7 +287,7 @@ std::string radioGroupHtml(ui::RadioGroup& rg, const ui::Font& inherited) {
     // A group a person picks from takes a click on a choice as the console's typing of its caption.
     const bool pickable = rg.Editable() && !rg.ReadOnly;
     for (std::size_t i = 0; i < rg.Items.size(); ++i) {
-        const bool off = !pickable || !rg.Enabled() || !rg.ItemEnabled(int(i));
+        const bool off = !pickable || !ui::user::enabled(&rg) || !rg.ItemEnabled(int(i));
         out += "<label class=\"opcao\"><input type=\"radio\"" +
                (pickable ? attr("data-acao", "choose") + attr("data-alvo", rg.Name()) + attr("data-opcao", rg.Items[i]) : "") +
                (off ? " disabled" : "") + std::string(int(i) == rg.ItemIndex() ? " checked" : "") + "><span>" +

@@ -14,8 +14,10 @@ namespace {
 namespace fs = std::filesystem;
 
 // The job a host would run: open the test form modally; its OK button greets whoever was typed.
-void openTestForm() {
+void openTestForm(bool panelLocked = false) {
     auto* f = ui::createForm<uitest::TestForm>(&ui::application());
+    // As a screen locks a whole group of fields: the panel, not each edit in it.
+    if (panelLocked) f->panel->SetEnabled(false);
     f->ok->OnClick = [f](ui::Component*) {
         ui::MessageDlg("Olá, " + f->nome->Text() + "!", ui::mtInformation, {ui::mbOK});
     };
@@ -26,13 +28,13 @@ void openTestForm() {
     f->ShowModal();
 }
 
-int runScript(const std::string& script, std::string& printed) {
+int runScript(const std::string& script, std::string& printed, bool panelLocked = false) {
     fs::path file = fs::temp_directory_path() /
                     ("zv-console-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + ".txt");
     std::ofstream(file) << script;
     std::ifstream in(file);
     std::ostringstream out;
-    int rc = ui::runConsole(in, out, openTestForm);
+    int rc = ui::runConsole(in, out, [panelLocked] { openTestForm(panelLocked); });
     printed = out.str();
     fs::remove(file);
     return rc;
@@ -70,6 +72,15 @@ TEST(UiConsole, ScriptStepsThatDoNotFitTheScreenEndTheRunWithAClearError) {
         EXPECT_EQ(runScript(c.script, out), 2) << c.script;
         EXPECT_NE(out.find(c.error), std::string::npos) << c.script << "\n" << out;
     }
+}
+
+TEST(UiConsole, AFieldInADisabledPanelIsMarkedDisabledAndRefusesTyping) {
+    std::string out;
+    EXPECT_EQ(runScript("type E_Cidade Pelotas\n", out, true), 2) << out;
+    EXPECT_NE(out.find("campo E_Cidade: \"\" (desabilitado)"), std::string::npos) << out;
+    EXPECT_NE(out.find("roteiro: linha 1: o controle 'E_Cidade' está desabilitado ou invisível"), std::string::npos) << out;
+    // What lies outside the panel is not locked with it.
+    EXPECT_NE(out.find("  botão B_OK \"OK\"\n"), std::string::npos) << out;
 }
 
 TEST(UiConsole, ABareAnswerPressesTheDefaultButtonOfABoxThatHasOne) {

@@ -94,6 +94,22 @@ TEST_F(BrowserRender, HiddenControlsAreNotShownAndDisabledReadOnlyAndFocusedOnes
     form->Hide();
 }
 
+TEST_F(BrowserRender, WhatADisabledPanelHoldsIsDisabledWithIt) {
+    auto* panel = ui::make<ui::Panel>(form, "pnlTransporte", form);
+    ui::make<ui::Edit>(form, "edtCidadeOrigem", panel);
+    ui::make<ui::Button>(form, "btnCidadeOrigem", panel)->SetCaption("...");
+    auto* choice = ui::make<ui::RadioGroup>(form, "rgFrete", panel);
+    choice->Items = {"Emitente", "Destinatário"};
+    ui::make<ui::Edit>(form, "edtObservacao", form);
+    panel->SetEnabled(false);
+
+    const HtmlDoc d(html());
+    EXPECT_TRUE(HtmlDoc::has(d.one("//input[@data-nome='edtCidadeOrigem']"), "disabled"));
+    EXPECT_TRUE(HtmlDoc::has(d.one("//button[@data-nome='btnCidadeOrigem']"), "disabled"));
+    EXPECT_TRUE(HtmlDoc::has(d.one("//fieldset[@data-nome='rgFrete']/label[2]/input"), "disabled"));
+    EXPECT_FALSE(HtmlDoc::has(d.one("//input[@data-nome='edtObservacao']"), "disabled"));
+}
+
 TEST_F(BrowserRender, AFieldCarriesTheCaptionTheConsoleNamesItBy) {
     auto* quantidade = ui::make<ui::Edit>(form, "DBEdit13", form);
     auto* label = ui::make<ui::Label>(form, "Label13", form);
@@ -435,6 +451,20 @@ TEST_F(BrowserGrid, CellsEditedInPlaceAreFieldsAndHyperlinksAreLinks) {
     EXPECT_EQ(HtmlDoc::attribute(cells[0], "data-coluna"), "SITUACAO");
     EXPECT_EQ(d.count("//td[@data-campo='VALOR']/input"), 0u);
     EXPECT_EQ(d.text("//tbody/tr[3]/td[@data-campo='FORNECEDOR']/button[@data-acao='click']"), "Boa Vista S/A");
+}
+
+TEST_F(BrowserGrid, AGridInADisabledPanelTakesNoTypingNorTicks) {
+    grid->ReadOnly = false;
+    grid->Columns[0].ReadOnly = false;
+    auto* panel = ui::make<ui::Panel>(form, "pnlItens", form);
+    grid->SetParent(panel);
+    panel->SetEnabled(false);
+    const HtmlDoc d(html());
+    EXPECT_EQ(d.count("//td/input[@data-acao='cell']"), 0u);
+    EXPECT_EQ(d.text("//tbody/tr[1]/td[@data-campo='SITUACAO']"), "A");
+    const auto checks = d.all("//tbody/tr/td/input[@type='checkbox']");
+    ASSERT_EQ(checks.size(), 3u);
+    for (const auto& c : checks) EXPECT_TRUE(HtmlDoc::has(c, "disabled"));
 }
 
 TEST(BrowserDialog, AMessageBoxOffersItsButtonsAndItsTextAsText) {
