@@ -92,7 +92,8 @@ void TF_Nota_Entrada_Detalhe::SpeedButton8Click(ui::Component*) {
     data::Query& r = Registro();
     db::Session& s = r.Session();
     auto F = [&r](const char* n) -> data::Field& { return r.FieldByName(n); };
-    // 1. The customer's code and CNPJ are bound; a report another open invoice holds is not offered.
+    // 1. The customer's code and CNPJ are bound; a report an open invoice holds, this one included,
+    // is not offered (linked again it would count twice in the products value).
     data::Variant escolhido;
     if (auto* p = shell::forms::F_PesquisaGlobal5) {
         const std::string sql =
@@ -103,9 +104,9 @@ void TF_Nota_Entrada_Detalhe::SpeedButton8Click(ui::Component*) {
             " WHERE o.nota_entrada = 0 AND o.operacao <> 'R' AND o.codigo_empresa = :CODIGO_EMPRESA\n"
             "   AND (c.CODIGO_CLIENTE = :CODIGO_CLIENTE OR c.cgc_matriz = :CGC_CLIENTE)\n"
             "   AND NOT EXISTS (SELECT 1 FROM KORVA_MAT.NOTA_ENTRADA n WHERE n.sequencial_nota_entrada = o.sequencial_nota_entrada"
-            " AND n.sequencial_nota_entrada <> NVL(:SEQUENCIAL_NOTA_ENTRADA, -1) AND NVL(n.situacao, ' ') NOT IN ('C', 'R'))";
+            " AND NVL(n.situacao, ' ') NOT IN ('C', 'R'))";
         std::map<std::string, data::Variant> parametros;
-        for (const char* c : {"CODIGO_EMPRESA", "CODIGO_CLIENTE", "CGC_CLIENTE", "SEQUENCIAL_NOTA_ENTRADA"})
+        for (const char* c : {"CODIGO_EMPRESA", "CODIGO_CLIENTE", "CGC_CLIENTE"})
             parametros[c] = variante(valorDe(F(c).Value()));
         escolhido = distribuicao::Pesquisa(*p, [&] { return p->Open(sql, 1, 1, 1, shell::forms::pgWordSearch); }, parametros);
     }

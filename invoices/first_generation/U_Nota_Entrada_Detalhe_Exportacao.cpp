@@ -49,6 +49,8 @@ void TF_Nota_Entrada_Detalhe::LigaEventosExportacao() {
     numero.OnButtonClick = [this](ui::DBGrid&, const ui::GridColumn&) { cxGrid1DBTableView1NUMERO_INVOICEPropertiesButtonClick(cxGrid1); };
     for (std::size_t i : {std::size_t(2), std::size_t(3)}) cxGrid1->Columns[i].Options.Editing = false;
     cxGrid1->ReadOnly = false;
+    // The lines' sum under the value column, which the close compares with the invoice's total.
+    cxGrid1->Footer = {{"VALOR", ui::SummaryKind::Sum, "0.00"}};
     cxGrid1->SetDataSource(&DS_NotaEntradaInvoice);
     cxGrid1->OnKeyDown = [this](ui::Component* s, int& k, unsigned) {
         if (k == ui::VK_F1 + 2 && Q_NotaEntradaInvoice.Active() && !Q_NotaEntradaInvoice.IsEmpty())

@@ -100,7 +100,8 @@ bool Control::CanFocus() const {
 
 bool Control::Focused() const {
     Form* f = ParentForm();
-    // A control running its own exit has given the focus up already.
+    // A control running its own exit, or those of the containers it leaves, has given the focus up
+    // already.
     return f && f->ActiveControl() == this && !f->Leaving(this);
 }
 

@@ -212,6 +212,14 @@ void Form::SetActiveControl(Control* c) {
                 if (x == container) return true;
             return false;
         };
+        // While the exits of the containers left run, the control left no longer counts as focused:
+        // a field they change shows its display text there, not the text it is typed in.
+        struct SaindoContainers {
+            Form& f;
+            Control* antes;
+            ~SaindoContainers() { f.leavingContainers_ = antes; }
+        } saindoContainers{*this, leavingContainers_};
+        leavingContainers_ = old;
         for (Control* p = old->Parent(); p && p != this; p = p->Parent())
             if (!holds(p, c)) p->DoExit();
     }

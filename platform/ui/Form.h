@@ -34,8 +34,8 @@ public:
     void SetModalResult(int r) { modalResult_ = r; }
 
     Control* ActiveControl() const { return active_; }
-    // Whether the focus is leaving `c`: its exit is running.
-    bool Leaving(const Control* c) const { return c && c == leaving_; }
+    // Whether the focus is leaving `c`: its exit is running, or those of the containers it leaves.
+    bool Leaving(const Control* c) const { return c && (c == leaving_ || c == leavingContainers_); }
     // Moves the focus: the old control's exit handling runs first and, when it raises, the focus stays
     // there and the error goes on. nullptr takes the focus off every control. On a hidden form the
     // control is only remembered.
@@ -86,6 +86,8 @@ private:
     // The control whose exit is running; while the Tab key leaves it, a focus move its exit asks for
     // is kept and taken instead of the next control.
     Control* leaving_ = nullptr;
+    // The control whose containers' exits are running as the focus leaves them.
+    Control* leavingContainers_ = nullptr;
     bool tabbing_ = false;
     bool redirectable_ = false;
     bool redirected_ = false;

@@ -764,6 +764,28 @@ TEST(InvoicesPrimeiraGeracaoCabecalho, LeavingAValueFieldKeepsTheTotalShownAndSt
     }
 }
 
+// The total is the last edit of the values panel: leaving it by Tab leaves the panel too, whose exit
+// recomputes the total; the edit left shows the total in its format, whether the typed value stood or
+// the panel's exit put the computed one back.
+TEST(InvoicesPrimeiraGeracaoCabecalho, TheTotalLeftByTabShowsItsFormat) {
+    for (const char* digitado : {"1000", "1200"}) {
+        SCOPED_TRACE(digitado);
+        CenarioCabecalhoV1 v;
+        v.c.s().execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET SITUACAO = 'A', TOTAL_PRODUTOS = 1000, DESCONTOS = 0, FRETE = 0,"
+                        " DESPESAS_ACESSORIAS = 0, VALOR_IPI = 0, SUBSTITUICAO_ICMS = 0, VALOR_SERVICO = 0, VALOR_TOTAL = 1000"
+                        " WHERE SEQUENCIAL_NOTA_ENTRADA = 1");
+        v.divergenciasBaixadas(1);
+        v.altera(1, [&](TF_Nota_Entrada_Detalhe& f) {
+            ui::user::type(f, "DBEdit10", digitado);
+            ui::user::key(f, "Tab");
+            EXPECT_FALSE(f.DBEditTotal->Focused());
+            EXPECT_DOUBLE_EQ(v.r().FieldByName("VALOR_TOTAL").AsFloat(), 1000);
+            EXPECT_EQ(f.DBEditTotal->Text(), "1.000,00");
+        });
+        EXPECT_TRUE(v.c.erros.empty()) << v.c.erros.front();
+    }
+}
+
 // A discount typed on invoice 7701 and left: the items' new shares and ICMS and the regenerated
 // summary are saved together with the invoice, so closing afterwards and answering No leaves them
 // agreeing; a refused or failed save of the invoice leaves none of the recalculation behind.

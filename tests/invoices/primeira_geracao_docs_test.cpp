@@ -534,6 +534,17 @@ TEST(InvoicesPrimeiraGeracaoDocs, ReportsAddAndSubtractTheirValueAndOneAnOpenInv
             EXPECT_DOUBLE_EQ(r.FieldByName("TOTAL_PRODUTOS").AsFloat(), 58.0);
             EXPECT_DOUBLE_EQ(r.FieldByName("VALOR_TOTAL").AsFloat(), 58.0);
             EXPECT_EQ(f.Q_BO.RecordCount(), 2);
+            // The reports this invoice holds are not offered again, so none counts twice.
+            std::vector<double> depois;
+            t.c.agente.expectForm("TF_PesquisaGlobal5", [&depois](ui::Form& d) {
+                auto& p = static_cast<shell::forms::TF_PesquisaGlobal5&>(d);
+                for (p.Query.First(); !p.Query.Eof(); p.Query.Next()) depois.push_back(p.Query.FieldByName("Número").AsFloat());
+                ui::user::press(d, "B_Cancela");
+            });
+            f.SpeedButton8->Click();
+            EXPECT_EQ(std::count(depois.begin(), depois.end(), 9101.0), 0);
+            EXPECT_EQ(std::count(depois.begin(), depois.end(), 9102.0), 0);
+            EXPECT_DOUBLE_EQ(r.FieldByName("TOTAL_PRODUTOS").AsFloat(), 58.0);
             // Removing one subtracts it and frees the report.
             ASSERT_TRUE(f.Q_BO.Locate("ID_BOLETIM_OCORRENCIA_DEV", data::Variant(9101.0)));
             f.SpeedButton9->SetEnabled(true);

@@ -605,6 +605,8 @@ TEST(InvoicesPrimeiraGeracaoIdentidade, ExportInvoicesAreStoredAtPostAndTheirSum
         ui::user::cellClick(f, "cxGrid1", 1, "Valor Despesa");
         EXPECT_EQ(guardadas(), 2);
         EXPECT_EQ(f.valor_total_invoice.AsFloat(), 100);
+        ASSERT_EQ(f.cxGrid1->Footer.size(), 1u);
+        EXPECT_EQ(f.cxGrid1->FooterText(0), "100,00");
         ui::user::cell(f, "cxGrid1", 2, "Valor Despesa", "40,01");
         v.c.agente.expectMessage(ui::mtError, "A soma das despesas por Invoice não pode ultrapassar o Valor Total da Nota! ",
                                  {mrOk}, mrOk);
