@@ -196,6 +196,23 @@ TEST(ItensCst, Cst090OnATransferCategoryOpensRateAndBaseWithoutTheCheck) {
     EXPECT_FALSE(f.vHabilitaCheck);
 }
 
+// Tab out of the ICMS CST: a code whose exit closes the rate and the reduction sends the clerk past them,
+// to the next edit still open.
+TEST(ItensCst, TabFromACstThatClosesTheRateGoesPastIt) {
+    CenarioItem c;
+    codigos(c);
+    c.abreItem(c.itemGravado(itemTributado()));
+    auto& f = c.tela();
+    ASSERT_TRUE(f.DBEdit4->CanFocus());
+    ui::user::type(f, "DBEdit20", "040");
+    ui::user::key(f, "Tab");
+    EXPECT_FALSE(f.DBEdit4->Enabled());
+    EXPECT_FALSE(f.DBEdit16->Enabled());
+    ASSERT_NE(f.ActiveControl(), nullptr);
+    EXPECT_EQ(f.ActiveControl(), f.DBEdit43);
+    EXPECT_TRUE(c.erros.empty()) << testing::PrintToString(c.erros);
+}
+
 TEST(ItensSituacao, TheSummaryTable) {
     using F = invoices::TF_Nota_Entrada_Detalhe_Item_Novo;
     struct Caso {
