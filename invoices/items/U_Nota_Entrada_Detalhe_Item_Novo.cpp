@@ -453,6 +453,12 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::B_NovoClick(ui::Component* sender) {
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::B_GravaClick(ui::Component* sender) {
+    // The row is saved already (its close was refused after an earlier "Grava"): nothing is left to
+    // recompute or save, the press goes on to the close.
+    if (!emEdicao() && !item().UpdatesPending()) {
+        Close();
+        return;
+    }
     Slot("Valor_Total");
     Valor_Unitario();
     ConfereAntesDeGravarItem(item(), nota(), cabecalho_.Consulta("Q_Total_Custo"), chkPossuiContribuicao->Checked());

@@ -150,7 +150,7 @@ void Form::PostClose() {
 }
 
 void Form::SetActiveControl(Control* c) {
-    const bool tabulando = tabbing_;
+    const bool tabulando = tabbing_, avante = tabForward_, soTabStops = tabStopsOnly_;
     tabbing_ = false;
     if (redirectable_) {
         // The exit of the control the Tab key leaves sends the focus elsewhere: the Tab goes there.
@@ -207,6 +207,12 @@ void Form::SetActiveControl(Control* c) {
             c = redirect_;
             if (!c || c == old || !c->CanFocus()) return;
         }
+        // The exit disabled or hid the control being gone to: a Tab goes on to the next control that can
+        // take the focus now, any other move leaves the focus where it was.
+        if (c && !c->CanFocus()) {
+            c = tabulando ? nextFocusable(old, avante, soTabStops) : nullptr;
+            if (!c) return;
+        }
         auto holds = [](const Control* container, const Control* x) {
             for (; x; x = x->Parent())
                 if (x == container) return true;
@@ -240,9 +246,8 @@ std::vector<Control*> Form::TabOrderList() const {
     return out;
 }
 
-void Form::SelectNext(Control* current, bool forward, bool checkTabStop) {
+Control* Form::nextFocusable(Control* current, bool forward, bool checkTabStop) const {
     auto list = TabOrderList();
-    if (list.empty()) return;
     const int n = int(list.size());
     int start = -1;
     for (int i = 0; i < n; ++i)
@@ -252,12 +257,18 @@ void Form::SelectNext(Control* current, bool forward, bool checkTabStop) {
         int i = ((start + (forward ? step : -step)) % n + n) % n;
         Control* c = list[i];
         if (c == current) break;
-        if (c->CanFocus() && (c->TabStop || !checkTabStop)) {
-            tabbing_ = true;
-            SetActiveControl(c);
-            return;
-        }
+        if (c->CanFocus() && (c->TabStop || !checkTabStop)) return c;
     }
+    return nullptr;
+}
+
+void Form::SelectNext(Control* current, bool forward, bool checkTabStop) {
+    Control* c = nextFocusable(current, forward, checkTabStop);
+    if (!c) return;
+    tabbing_ = true;
+    tabForward_ = forward;
+    tabStopsOnly_ = checkTabStop;
+    SetActiveControl(c);
 }
 
 void Form::forgetControl(Control* c) {

@@ -79,6 +79,8 @@ protected:
 
 private:
     bool closeModal();
+    // The next (or previous) control after `current` in tab order that can take the focus now.
+    Control* nextFocusable(Control* current, bool forward, bool checkTabStop) const;
     bool shortCut(int key, unsigned shift);
     bool dialogKey(int key, unsigned shift);
     std::string className_;
@@ -89,6 +91,8 @@ private:
     // The control whose containers' exits are running as the focus leaves them.
     Control* leavingContainers_ = nullptr;
     bool tabbing_ = false;
+    bool tabForward_ = true;
+    bool tabStopsOnly_ = true;
     bool redirectable_ = false;
     bool redirected_ = false;
     // An exit, run while not tabbing, sent the focus back to the control it leaves.

@@ -72,13 +72,21 @@ TEST(ItensCfop, StateChecksAndTheCountryThatHasNone) {
         codigos(c);
         c.fixture.config({{"CODIGO_PAIS_EMPRESA", k.pais}});
         c.nota({{"EH_FRETE", k.frete}});
-        // Abroad the material the clerk leaves for the CFOP carries its IVA.
-        if (k.pais != 1058)
-            c.s().execute("UPDATE KORVA_MAT.MATERIAL SET IVA_CODIGO_CFOP = 1102, IVA_RUBRO = '000', IVA_INCISO = 1,"
-                          " IVA_CAIXA = 1, IVA_ALIQUOTA = 10 WHERE CODIGO_MATERIAL = 100");
+        // Abroad the CFOP is the material's IVA one: leaving the material sets it and closes the CFOP edit.
+        const bool exterior = k.pais != 1058;
+        if (exterior)
+            c.s().execute("UPDATE KORVA_MAT.MATERIAL SET IVA_CODIGO_CFOP = :C, IVA_RUBRO = '000', IVA_INCISO = 1,"
+                          " IVA_CAIXA = 1, IVA_ALIQUOTA = 10 WHERE CODIGO_MATERIAL = 100",
+                          {{"C", k.cfop}});
         c.abreItem(c.itemGravado(itemTributado({{"DESCRICAO_NATUREZA_OPERACAO", "ANTERIOR"}})));
         auto& f = c.tela();
-        ui::user::type(f, "DBEdit18", std::to_string(int(k.cfop)));
+        if (exterior) {
+            EXPECT_TRUE(sai(f)) << k.nome;
+            EXPECT_FALSE(f.DBEdit18->Enabled()) << k.nome;
+            EXPECT_EQ(c.campo("CODIGO_NATUREZA_OPERACAO").AsFloat(), k.cfop) << k.nome;
+        } else {
+            ui::user::type(f, "DBEdit18", std::to_string(int(k.cfop)));
+        }
         if (k.mensagem) {
             c.agente.expectMessage(ui::mtError, k.mensagem, {mrOk}, mrOk);
             EXPECT_FALSE(sai(f)) << k.nome;
@@ -194,6 +202,23 @@ TEST(ItensCst, Cst090OnATransferCategoryOpensRateAndBaseWithoutTheCheck) {
     EXPECT_EQ(f.PageControl2->ActivePage(), f.TS_ICMS);
     EXPECT_EQ(f.ActiveControl(), f.DBEdit20);
     EXPECT_FALSE(f.vHabilitaCheck);
+}
+
+// Tab out of the ICMS CST: a code whose exit closes the rate and the reduction sends the clerk past them,
+// to the next edit still open.
+TEST(ItensCst, TabFromACstThatClosesTheRateGoesPastIt) {
+    CenarioItem c;
+    codigos(c);
+    c.abreItem(c.itemGravado(itemTributado()));
+    auto& f = c.tela();
+    ASSERT_TRUE(f.DBEdit4->CanFocus());
+    ui::user::type(f, "DBEdit20", "040");
+    ui::user::key(f, "Tab");
+    EXPECT_FALSE(f.DBEdit4->Enabled());
+    EXPECT_FALSE(f.DBEdit16->Enabled());
+    ASSERT_NE(f.ActiveControl(), nullptr);
+    EXPECT_EQ(f.ActiveControl(), f.DBEdit43);
+    EXPECT_TRUE(c.erros.empty()) << testing::PrintToString(c.erros);
 }
 
 TEST(ItensSituacao, TheSummaryTable) {

@@ -151,7 +151,7 @@ TEST(ItensCiclo, TheAreaInstallsTheItemForm) {
 }
 
 // "Grava" saves and then closes, and the closing asks for the asset locations' sum: No keeps the saved
-// item's form open, Yes closes it.
+// item's form open (and "Grava" pressed again only closes), Yes closes it.
 TEST(ItensCiclo, GravaOnAnAssetItemSavesThenAsksForTheLocationsSumBeforeClosing) {
     CenarioItem c;
     c.fixture.config({{"INICIO_IMPOSTO_ENTRADA_AUTO", db::Value()}});
@@ -170,6 +170,12 @@ TEST(ItensCiclo, GravaOnAnAssetItemSavesThenAsksForTheLocationsSumBeforeClosing)
     EXPECT_TRUE(f.Visible());
     EXPECT_EQ(c.s().scalar("SELECT DETALHES FROM KORVA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_ITEM_ENTRADA = :I", {{"I", chave}}).asString(),
               "DEPOIS");
+    // A second "Grava" finds the row saved: it saves nothing and goes on to the close, which asks again.
+    c.agente.expectMessage(ui::mtConfirmation, soma, {ui::mrYes, mrNo}, mrNo);
+    aperta(f, "B_Grava");
+    EXPECT_TRUE(c.agente.done());
+    EXPECT_TRUE(f.Visible());
+    EXPECT_TRUE(c.erros.empty()) << testing::PrintToString(c.erros);
     // Leaving asks again, and nothing is left to save.
     c.agente.expectMessage(ui::mtConfirmation, soma, {ui::mrYes, mrNo}, ui::mrYes);
     aperta(f, "B_Sair");

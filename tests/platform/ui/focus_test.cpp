@@ -190,3 +190,38 @@ TEST_F(UiFocus, ATabClickRunsTheFocusedEditsExitAndARefusalKeepsThePage) {
 }
 
 }  // namespace
+
+namespace {
+
+// The exit of the control Tab leaves may close the control next in tab order: the focus goes on to the
+// next control that can take it once the exit has run, backwards as forwards. Any other move to a control
+// the exit closed leaves the focus where it was.
+TEST_F(UiFocus, TabPassesOverTheControlTheExitJustClosed) {
+    struct Case {
+        const char* name;
+        ui::Control* from;
+        const char* key;
+        std::function<void()> close;
+        ui::Control* lands;
+    } cases[] = {
+        {"disabled", f->nome, "Tab", [this] { f->cidade->SetEnabled(false); }, f->pages},
+        {"hidden", f->nome, "Tab", [this] { f->cidade->SetVisible(false); }, f->pages},
+        {"backwards", f->pages, "Shift+Tab", [this] { f->cidade->SetEnabled(false); }, f->nome},
+    };
+    for (auto& c : cases) {
+        f->cidade->SetEnabled(true);
+        f->cidade->SetVisible(true);
+        c.from->SetFocus();
+        c.from->OnExit = [&c](ui::Component*) { c.close(); };
+        ui::user::key(*f, c.key);
+        EXPECT_EQ(f->ActiveControl(), c.lands) << c.name;
+        c.from->OnExit = nullptr;
+    }
+    f->cidade->SetEnabled(true);
+    f->nome->SetFocus();
+    f->nome->OnExit = [this](ui::Component*) { f->cidade->SetEnabled(false); };
+    f->cidade->SetFocus();
+    EXPECT_EQ(f->ActiveControl(), f->nome);
+}
+
+}  // namespace
