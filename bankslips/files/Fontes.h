@@ -2,6 +2,8 @@
 // The value sources and destinations the layout tables are written with.
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "bankslips/files/Cobranca.h"
@@ -9,10 +11,16 @@
 
 namespace bankslips::arquivos {
 
-// A value of the line's title (headers: the first title).
+// A value of the line's title (headers: the first title); a text the title holds, handed by
+// reference, is read where it is.
 template <class F>
 Fonte DoTitulo(F f) {
-    return [f](const Contexto& c) -> Valor { return f(*c.Titulo); };
+    return [f](const Contexto& c) -> Valor {
+        if constexpr (std::is_same_v<decltype(f(*c.Titulo)), const std::string&>)
+            return Valor(std::in_place_type<std::string_view>, f(*c.Titulo));
+        else
+            return f(*c.Titulo);
+    };
 }
 // A value of the file.
 template <class F>
@@ -20,7 +28,7 @@ Fonte DaCobranca(F f) {
     return [f](const Contexto& c) -> Valor { return f(c.Cobranca); };
 }
 inline Fonte Constante(std::string texto) {
-    return [texto](const Contexto&) -> Valor { return texto; };
+    return [texto](const Contexto&) -> Valor { return std::string_view(texto); };
 }
 inline Fonte NumeroLinha() {
     return [](const Contexto& c) -> Valor { return std::to_string(c.Linha); };

@@ -115,18 +115,33 @@ int caracteresDe(std::string_view texto) {
     return ascii(texto) ? static_cast<int>(texto.size()) : caracteres(texto);
 }
 
-// The characters written, for the check of the field's length.
-int ajusta(std::string& linha, const std::string& texto, int tamanho, bool esquerda, char preenchimento) {
+// The characters written, for the check of the field's length. A viewed text is copied only for
+// the general routine.
+int ajusta(std::string& linha, std::string_view texto, const std::string* inteiro, int tamanho, bool esquerda,
+           char preenchimento) {
     if (ajustaSimples(linha, texto, tamanho, esquerda, preenchimento)) return tamanho;
-    const std::string campo = FormatarCampo(texto, tamanho, esquerda, preenchimento);
+    const std::string campo =
+        inteiro ? FormatarCampo(*inteiro, tamanho, esquerda, preenchimento)
+                : FormatarCampo(std::string(texto), tamanho, esquerda, preenchimento);
     linha += campo;
     return caracteresDe(campo);
+}
+
+[[noreturn]] void outroTipo(const Campo& c) {
+    throw std::logic_error("campo " + std::to_string(c.Posicao) + ": valor de outro tipo");
 }
 
 template <class T>
 const T& comoTipo(const Valor& v, const Campo& c) {
     if (const T* p = std::get_if<T>(&v)) return *p;
-    throw std::logic_error("campo " + std::to_string(c.Posicao) + ": valor de outro tipo");
+    outroTipo(c);
+}
+
+int ajustaTexto(std::string& linha, const Valor& v, const Campo& c, bool esquerda, char preenchimento) {
+    if (const auto* visto = std::get_if<std::string_view>(&v))
+        return ajusta(linha, *visto, nullptr, c.Tamanho, esquerda, preenchimento);
+    const std::string& s = comoTipo<std::string>(v, c);
+    return ajusta(linha, s, &s, c.Tamanho, esquerda, preenchimento);
 }
 
 // Writes the field's text at the end of the line and gives its characters, counted from what it
@@ -139,10 +154,10 @@ int acrescenta(std::string& linha, const Campo& c, const Contexto& ctx) {
     if (!c.De) throw std::logic_error("campo " + std::to_string(c.Posicao) + " sem origem");
     const Valor v = c.De(ctx);
     switch (c.Formato) {
-    case Tipo::N: return ajusta(linha, comoTipo<std::string>(v, c), c.Tamanho, false, '0');
-    case Tipo::A: return ajusta(linha, comoTipo<std::string>(v, c), c.Tamanho, true, ' ');
-    case Tipo::ADireita: return ajusta(linha, comoTipo<std::string>(v, c), c.Tamanho, false, ' ');
-    case Tipo::NEsquerda: return ajusta(linha, comoTipo<std::string>(v, c), c.Tamanho, true, '0');
+    case Tipo::N: return ajustaTexto(linha, v, c, false, '0');
+    case Tipo::A: return ajustaTexto(linha, v, c, true, ' ');
+    case Tipo::ADireita: return ajustaTexto(linha, v, c, false, ' ');
+    case Tipo::NEsquerda: return ajustaTexto(linha, v, c, true, '0');
     case Tipo::DDMMAAOuZeros: case Tipo::DDMMAAAAOuZeros: {
         const TDateTime d = comoTipo<TDateTime>(v, c);
         if (d != 0) return acrescentaData(linha, d, c.Formato);
@@ -152,7 +167,10 @@ int acrescenta(std::string& linha, const Campo& c, const Contexto& ctx) {
     case Tipo::DDMMAA: case Tipo::DDMMAAAA: case Tipo::HHMMSS:
         return acrescentaData(linha, comoTipo<TDateTime>(v, c), c.Formato);
     case Tipo::Centavos:
-        return ajusta(linha, std::to_string(comoTipo<Currency>(v, c).Centavos()), c.Tamanho, false, '0');
+    {
+        const std::string centavos = std::to_string(comoTipo<Currency>(v, c).Centavos());
+        return ajusta(linha, centavos, &centavos, c.Tamanho, false, '0');
+    }
     case Tipo::Fixo: break;
     }
     return 0;

@@ -5,6 +5,7 @@
 // not bytes: a line is UTF-8 inside the module and Windows-1252 only on disk.
 #include <functional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -39,7 +40,9 @@ struct Contexto {
     int Indice = 0;  // the title's place in the list, from 0
 };
 
-using Valor = std::variant<std::string, TDateTime, Currency>;
+// A writer's text comes as its own string or as a view of a text that outlives the field's write
+// (the title's, the table's): most fields are the title's texts, which are then not copied.
+using Valor = std::variant<std::string, TDateTime, Currency, std::string_view>;
 using Fonte = std::function<Valor(const Contexto&)>;
 // The reader's side: the field's text, trimmed when the field says so, already turned into a
 // date (date kinds) or money (Centavos).

@@ -547,6 +547,20 @@ class Shape {
   std::size_t i_ = 0;
 };
 
+// Whether a trigger's body writes rows by statements of its own (an INSERT, UPDATE or REPLACE), not
+// through a routine, whose writes the session checks as any: rows written so while the session trusts
+// the values of its statement on the trigger's table could go unchecked.
+bool writesRows(const char* trigger) {
+  const std::vector<Token> tokens = sql::tokenize(trigger ? trigger : "");
+  bool body = false;
+  for (const Token& t : tokens) {
+    if (t.blank()) continue;
+    if (!body) body = t.isWord("BEGIN");
+    else if (t.isWord("INSERT") || t.isWord("UPDATE") || t.isWord("REPLACE")) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 const TableShape& tableShape(Session::Impl& s, const std::string& table, const std::string& schema) {
@@ -586,7 +600,7 @@ const TableShape& tableShape(Session::Impl& s, const std::string& table, const s
     const bool asks = text && std::strstr(text, "zv_types_trusted(");
     if (name == table + "#TYPES_INSERT") shape->insertTriggered = true, shape->insertTyped = asks;
     else if (name == table + "#TYPES_UPDATE") shape->updateTriggered = true, shape->updateTyped = asks;
-    else shape->otherTriggers = true;
+    else if (writesRows(text)) shape->otherTriggers = true;
   }
   finish(sql);
   sql = schema.empty() ? "SELECT name, type, dflt_value FROM pragma_table_info(?1)"

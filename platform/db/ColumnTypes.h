@@ -50,7 +50,7 @@ struct TableShape {
   bool marked = false;                              // its text carries kTypesMark
   bool insertTriggered = false, updateTriggered = false;  // it has type triggers of its own
   bool insertTyped = false, updateTyped = false;    // ... which ask whether the session checked
-  bool otherTriggers = false;
+  bool otherTriggers = false;  // another trigger of the table writes rows by statements of its own
   std::string rules;  // the rules zv_type_row reads; empty when no column has a type to keep
   struct Column {
     std::string name;

@@ -71,9 +71,15 @@ TEST_F(BankslipsRegistro, TextKindsFitAsTheBankRoutine) {
         for (const char* texto : textos)
             for (int tam : {1, 5, 12}) {
                 const std::string v = texto;
-                EXPECT_EQ(Escreve({De(1, tam, t.tipo, [v](const Contexto&) { return Valor(v); })}, ctx, tam),
-                          FormatarCampo(v, tam, t.esquerda, t.preenchimento))
-                    << "'" << texto << "' " << tam << " " << int(t.tipo);
+                // A text of the source's own and one it hands by reference.
+                for (const bool visto : {false, true}) {
+                    const Fonte fonte = [v, visto](const Contexto&) {
+                        return visto ? Valor(std::in_place_type<std::string_view>, v) : Valor(v);
+                    };
+                    EXPECT_EQ(Escreve({De(1, tam, t.tipo, fonte)}, ctx, tam),
+                              FormatarCampo(v, tam, t.esquerda, t.preenchimento))
+                        << "'" << texto << "' " << tam << " " << int(t.tipo) << " " << visto;
+                }
             }
 }
 

@@ -12,6 +12,7 @@
 #include "database/TestDatabase.h"
 #include "platform/data/Query.h"
 #include "platform/data/UpdateSQL.h"
+#include "platform/db/ColumnTypes.h"
 #include "platform/db/Error.h"
 
 namespace {
@@ -268,6 +269,15 @@ TEST_F(DatabaseColumnTypes, WritesOfTheSchemasOwnTriggers) {
   EXPECT_EQ(s().scalar("SELECT NUMERO_TITULO FROM KORVA_FIN.TITULO_PAGAR").asString(), "NF 1");
   s().execute(insert, {{"ID", 2}, {"C", std::string(20, '9')}});
   EXPECT_EQ(s().scalar("SELECT NUMERO_TITULO FROM KORVA_FIN.TITULO_PAGAR").asString(), std::string(20, '9'));
+}
+
+// A table whose other triggers write only through routines (the item's assets follow the item through
+// the schema's routines, whose writes are checked as any) has the session convert the values of its own
+// statements; one whose trigger writes rows itself (an occurrence's history rewrites its title) leaves
+// the whole row to the table's trigger.
+TEST_F(DatabaseColumnTypes, OnlyATriggerThatWritesRowsItselfTakesTheTablesWritesFromTheSession) {
+  EXPECT_FALSE(db::tableShape(s().impl(), "KORVA_MAT.ITEM_ENTRADA").otherTriggers);
+  EXPECT_TRUE(db::tableShape(s().impl(), "KORVA_FIN.HISTORICO_OCORRENCIA").otherTriggers);
 }
 
 // A write at a linked file puts the linked file's row in form, and leaves the session's own file alone.

@@ -39,13 +39,20 @@ const std::vector<xmlNode*>& NodeCollection::items() const {
     const bool plainOwner = !owner->ns || !owner->ns->prefix;
     const ClassInfo* itemClass = classInfo().itemClass;
     int plainItems = -1;  // unknown yet; then 1 when such a child is an item, 0 when not
+    // An item is read from its children: they are fetched while the walk goes on, rather than one
+    // after another as the items are read (a parsed tree's items lie far apart, each child beside
+    // its item).
+    auto listed = [&](xmlNode* item) {
+      items_.push_back(item);
+      __builtin_prefetch(item->children);
+    };
     for (xmlNode* c = owner->children; c; c = c->next) {
       if (!isElement(c)) continue;
       if (interned && c->name == interned && c->ns == owner->ns && plainOwner && !c->_private) {
         if (plainItems < 0) plainItems = !itemClass || &owner_->classForChild(c) == itemClass ? 1 : 0;
-        if (plainItems) items_.push_back(c);
+        if (plainItems) listed(c);
       } else if (isItem(c, interned)) {
-        items_.push_back(c);
+        listed(c);
       }
     }
     cached_ = true;
