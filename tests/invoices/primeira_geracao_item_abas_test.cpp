@@ -466,6 +466,8 @@ TEST(PrimeiraGeracaoItemAbas, RemittanceNoteOfTheSupplierAndMaterialOnly) {
              " (88002, 8801), (88003, 8802), (88004, 8801), (88005, 8801)",
          })
         v.s().execute(sql);
+    // The remittance note shows only where the category points returns at remittances.
+    v.categoria("REALIZAR_APONTAMENTO_RET_REM");
     v.insereItem();
     v.altera([&](TF_Nota_Entrada_Detalhe& f) {
         v.editaItem(f, [&](TF_Nota_Entrada_Detalhe_Item& it) {
