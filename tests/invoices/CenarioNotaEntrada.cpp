@@ -1,8 +1,13 @@
 #include "CenarioNotaEntrada.h"
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
 #include "database/TestDemoImage.h"
 #include "database/demo/DemoData.h"
 #include "platform/ui/Abort.h"
+#include "platform/ui/Actions.h"
 #include "platform/ui/Application.h"
 
 namespace invoices_teste {
@@ -93,6 +98,17 @@ std::vector<std::string> valores(const ui::DBGrid& g, const std::string& campo) 
     const int c = coluna(g, campo);
     for (int r = 1; r <= g.RowCount(); ++r) v.push_back(g.CellText(r, c));
     return v;
+}
+
+void marca(invoices::TF_Nota_Entrada_Novo* f, const std::vector<std::string>& chaves) {
+    ui::user::press(*f, "b_DesmarcarTodos");
+    for (const auto& chave : chaves) {
+        const auto linhas = valores(*f->grd_ImportacaoXml, "CHAVE");
+        const auto i = std::find(linhas.begin(), linhas.end(), chave);
+        ASSERT_NE(i, linhas.end()) << chave;
+        ui::user::check(*f, "grd_ImportacaoXml", int(i - linhas.begin()) + 1, "check");
+    }
+    f->Q_ImportaXML.First();
 }
 
 }  // namespace invoices_teste

@@ -79,5 +79,8 @@ private:
 int coluna(const ui::DBGrid& g, const std::string& campo);
 // The values of one field over the grid's rows.
 std::vector<std::string> valores(const ui::DBGrid& g, const std::string& campo);
+// Marks the inbox rows whose keys are given and unmarks the others, as a clerk does: "Desmarcar Todos",
+// then a tick in each row's check box.
+void marca(invoices::TF_Nota_Entrada_Novo* f, const std::vector<std::string>& chaves);
 
 }  // namespace invoices_teste

@@ -1,10 +1,13 @@
 #pragma once
 // What a clerk does on a form of many tab pages: to reach a field he first clicks the tabs it lies on,
 // outermost first, then types into it, clicks it or just passes through it.
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 
 #include "Digitacao.h"
+#include "platform/data/Query.h"
 #include "platform/ui/Actions.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Form.h"
@@ -22,6 +25,19 @@ inline void vaiPara(ui::Form& tela, const std::string& controle) {
         if (auto* t = dynamic_cast<ui::TabSheet*>(p)) abas.push_back(t);
     for (auto a = abas.rbegin(); a != abas.rend(); ++a)
         if ((*a)->PageControl_() && (*a)->PageControl_()->ActivePage() != *a) ui::user::tab(tela, (*a)->Name());
+}
+
+// The clerk opens the header's items tab and picks the stored item's row in its grid.
+inline void escolheItem(ui::Form& cabecalho, data::Query& itens, double sequencial) {
+    ui::user::tab(cabecalho, "TabSheetItens");
+    int linha = 0;
+    for (itens.First(); !itens.Eof(); itens.Next()) {
+        ++linha;
+        if (itens.FieldByName("SEQUENCIAL_ITEM_ENTRADA").AsFloat() == sequencial) break;
+    }
+    ASSERT_FALSE(itens.Eof());
+    ui::user::pick(cabecalho, "DBGrid3", linha);
+    ASSERT_DOUBLE_EQ(itens.FieldByName("SEQUENCIAL_ITEM_ENTRADA").AsFloat(), sequencial);
 }
 
 // Goes to the control's tab, types the text and leaves it; false when its exit refused and kept the

@@ -34,17 +34,6 @@ std::string chaveDa(invoices::TF_Nota_Entrada_Novo* f, const std::string& especi
     return "";
 }
 
-void marca(invoices::TF_Nota_Entrada_Novo* f, const std::vector<std::string>& chaves) {
-    ui::user::press(*f, "b_DesmarcarTodos");
-    for (const auto& chave : chaves) {
-        const auto linhas = valores(*f->grd_ImportacaoXml, "CHAVE");
-        const auto i = std::find(linhas.begin(), linhas.end(), chave);
-        ASSERT_NE(i, linhas.end()) << chave;
-        ui::user::check(*f, "grd_ImportacaoXml", int(i - linhas.begin()) + 1, "check");
-    }
-    f->Q_ImportaXML.First();
-}
-
 // The button as the user presses it: a silent abort ends the handler without a word.
 void gera(invoices::TF_Nota_Entrada_Novo* f) { ui::user::press(*f, "b_importa_nota"); }
 

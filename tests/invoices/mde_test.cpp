@@ -136,18 +136,6 @@ TEST(InvoicesMde, HistoryFromTheInboxHidesSynchronise) {
 
 namespace {
 
-// Marks the inbox rows whose keys are given (and unmarks the others): "Desmarcar Todos", then a tick
-// in each row's check box.
-void marca(invoices::TF_Nota_Entrada_Novo* f, const std::vector<std::string>& chaves) {
-    ui::user::press(*f, "b_DesmarcarTodos");
-    for (const auto& chave : chaves) {
-        const auto linhas = valores(*f->grd_ImportacaoXml, "CHAVE");
-        const auto i = std::find(linhas.begin(), linhas.end(), chave);
-        ASSERT_NE(i, linhas.end()) << chave;
-        ui::user::check(*f, "grd_ImportacaoXml", int(i - linhas.begin()) + 1, "check");
-    }
-    f->Q_ImportaXML.First();
-}
 
 // The key of the first inbox row of that species and manifest state.
 std::string chaveDa(invoices::TF_Nota_Entrada_Novo* f, const std::string& especie, const std::string& mde) {

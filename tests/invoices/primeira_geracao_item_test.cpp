@@ -137,15 +137,7 @@ struct CenarioItemV1 {
         f.Q_Item_Entrada.Close();
         f.Q_Item_Entrada.Open();
         // The clerk picks the item's row in the items grid and presses "Modifica".
-        ui::user::tab(f, "TabSheetItens");
-        int linha = 0;
-        for (f.Q_Item_Entrada.First(); !f.Q_Item_Entrada.Eof(); f.Q_Item_Entrada.Next()) {
-            ++linha;
-            if (f.Q_Item_Entrada.FieldByName("SEQUENCIAL_ITEM_ENTRADA").AsFloat() == kItem) break;
-        }
-        ASSERT_FALSE(f.Q_Item_Entrada.Eof());
-        ui::user::pick(f, "DBGrid3", linha);
-        ASSERT_DOUBLE_EQ(f.Q_Item_Entrada.FieldByName("SEQUENCIAL_ITEM_ENTRADA").AsFloat(), kItem);
+        ASSERT_NO_FATAL_FAILURE(teste_digitacao::escolheItem(f, f.Q_Item_Entrada, kItem));
         c.agente.expectForm("TF_Nota_Entrada_Detalhe_Item", [&](ui::Form& form) {
             auto& it = dynamic_cast<TF_Nota_Entrada_Detalhe_Item&>(form);
             // Only a changed item asks before it is left.

@@ -3,6 +3,8 @@
 // CIAP instalments the clerk generates.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "../CenarioCabecalho.h"
 #include "database/demo/DemoData.h"
 #include "invoices/items/U_Nota_Entrada_Detalhe_Item_Novo.h"
@@ -17,6 +19,30 @@ namespace {
 const char* const kLocalizacao =
     "A soma das quantidades informada na aba Patrimônio->Localização->Objeto Custo deverá ser igual a quantidade Compra do "
     "Item da Nota! Deseja continuar?";
+
+// The clerk types an asset item of material 2001 (units at 100, CFOP 2556, ICMS 000 at 12 %, IPI 00 at 5 %
+// with the IPI value given, PIS/COFINS 50) and goes to the asset tab's general page.
+void digitaItemDoBem(ui::Form& d, const std::string& quantidade, const std::string& valorIpi) {
+    ui::user::type(d, "DBEdit1", "2001");
+    ui::user::key(d, "Tab");
+    ui::user::type(d, "DBEdit13", quantidade);
+    ui::user::type(d, "DBEdit3", "100");
+    ui::user::type(d, "DBEdit18", "2556");
+    ui::user::key(d, "Tab");
+    ui::user::type(d, "DBEdit20", "000");
+    ui::user::key(d, "Tab");
+    ui::user::type(d, "DBEdit4", "12");
+    ui::user::key(d, "Tab");
+    ui::user::tab(d, "TS_IPI");
+    ui::user::type(d, "DBEdit38", "00");
+    ui::user::type(d, "DBEdit5", "5");
+    ui::user::type(d, "DBEdit15", valorIpi);
+    ui::user::tab(d, "TS_PISCOFINS");
+    ui::user::type(d, "DBEdit51", "50");
+    ui::user::key(d, "Tab");
+    ui::user::tab(d, "TS_Patrimonio");
+    ui::user::tab(d, "TS_BemGeral");
+}
 }  // namespace
 
 TEST(InvoicesItemPatrimonio, AnAssetItemTypedOnTheFormHasItsAssetsUnitsAndInstalmentsStored) {
@@ -30,25 +56,7 @@ TEST(InvoicesItemPatrimonio, AnAssetItemTypedOnTheFormHasItsAssetsUnitsAndInstal
     k.novo([&](TF_Nota_Entrada_Detalhe_Novo& f) {
         cabecalhoNovo(f, "300");
         k.c.agente.expectForm("TF_Nota_Entrada_Detalhe_Item_Novo", [&](ui::Form& d) {
-            ui::user::type(d, "DBEdit1", "2001");
-            ui::user::key(d, "Tab");
-            ui::user::type(d, "DBEdit13", "3");
-            ui::user::type(d, "DBEdit3", "100");
-            ui::user::type(d, "DBEdit18", "2556");
-            ui::user::key(d, "Tab");
-            ui::user::type(d, "DBEdit20", "000");
-            ui::user::key(d, "Tab");
-            ui::user::type(d, "DBEdit4", "12");
-            ui::user::key(d, "Tab");
-            ui::user::tab(d, "TS_IPI");
-            ui::user::type(d, "DBEdit38", "00");
-            ui::user::type(d, "DBEdit5", "5");
-            ui::user::type(d, "DBEdit15", "15");
-            ui::user::tab(d, "TS_PISCOFINS");
-            ui::user::type(d, "DBEdit51", "50");
-            ui::user::key(d, "Tab");
-            ui::user::tab(d, "TS_Patrimonio");
-            ui::user::tab(d, "TS_BemGeral");
+            digitaItemDoBem(d, "3", "15");
             // The next code after the company's last asset.
             entra(d, "DBEdit34");
             EXPECT_EQ(d.Find<ui::Control>("DBEdit34").Text(), "41");
@@ -123,25 +131,7 @@ TEST(InvoicesItemPatrimonio, TheNextAssetCodeCountsAsANumberPastNine) {
     auto item = [&](const char* quantidade, const char* descricao) {
         std::string proposto;
         k.c.agente.expectForm("TF_Nota_Entrada_Detalhe_Item_Novo", [&, quantidade, descricao](ui::Form& d) {
-            ui::user::type(d, "DBEdit1", "2001");
-            ui::user::key(d, "Tab");
-            ui::user::type(d, "DBEdit13", quantidade);
-            ui::user::type(d, "DBEdit3", "100");
-            ui::user::type(d, "DBEdit18", "2556");
-            ui::user::key(d, "Tab");
-            ui::user::type(d, "DBEdit20", "000");
-            ui::user::key(d, "Tab");
-            ui::user::type(d, "DBEdit4", "12");
-            ui::user::key(d, "Tab");
-            ui::user::tab(d, "TS_IPI");
-            ui::user::type(d, "DBEdit38", "00");
-            ui::user::type(d, "DBEdit5", "5");
-            ui::user::type(d, "DBEdit15", "10");
-            ui::user::tab(d, "TS_PISCOFINS");
-            ui::user::type(d, "DBEdit51", "50");
-            ui::user::key(d, "Tab");
-            ui::user::tab(d, "TS_Patrimonio");
-            ui::user::tab(d, "TS_BemGeral");
+            digitaItemDoBem(d, quantidade, "10");
             entra(d, "DBEdit34");
             proposto = d.Find<ui::Control>("DBEdit34").Text();
             sai(d);
