@@ -5,7 +5,12 @@
 
 #include "CenarioNotaEntrada.h"
 #include "Digitacao.h"
+#include "invoices/CabecalhoNotaEntradaDetalhe.h"
+#include "invoices/ItemEntradaFormulario.h"
+#include "invoices/RegistroArea.h"
+#include "invoices/SubformulariosCabecalho.h"
 #include "invoices/U_Nota_Entrada_Detalhe_Novo.h"
+#include "invoices/first_generation/ItemPrimeiraGeracao.h"
 #include "shell/forms/C_PesquisaGlobal5.h"
 
 namespace invoices_teste {
@@ -59,5 +64,19 @@ struct Pesquisa5 {
 
 // A company in Paraguay on the demo road: material 2001 carries IVA parameters, 2002 none.
 db::Session& empresaNoParaguai(CenarioCabecalho& k);
+
+// The module's own registration, which gives the header its real item form and dialogs; taken back after
+// the test, for the next one.
+struct AreaDoModulo {
+    AreaDoModulo() { invoices::RegistraArea(); }
+    ~AreaDoModulo() {
+        for (const char* d : {"TF_Nota_Entrada_Frete_Novo", "TF_Nota_Entrada_Detalhe_Tributacao_Novo",
+                              "TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo"})
+            invoices::InstalaFabricaSubformulario(d, {});
+        invoices::InstalaFabricaFormularioItem({});
+        invoices::InstalaFabricaCabecalhoDetalhe({});
+        invoices::InstalaFabricaItemPrimeiraGeracao({});
+    }
+};
 
 }  // namespace invoices_teste

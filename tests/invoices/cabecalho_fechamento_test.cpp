@@ -66,20 +66,6 @@ struct ClerkDaReabertura : ui::ScriptedAgent {
     }
 };
 
-// The module's own registration, which gives the header its real item form; taken back after the
-// test.
-struct AreaDoFechamento {
-    AreaDoFechamento() { invoices::RegistraArea(); }
-    ~AreaDoFechamento() {
-        for (const char* d : {"TF_Nota_Entrada_Frete_Novo", "TF_Nota_Entrada_Detalhe_Tributacao_Novo",
-                              "TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo"})
-            invoices::InstalaFabricaSubformulario(d, {});
-        invoices::InstalaFabricaFormularioItem({});
-        invoices::InstalaFabricaCabecalhoDetalhe({});
-        invoices::InstalaFabricaItemPrimeiraGeracao({});
-    }
-};
-
 TEST(InvoicesCabecalhoFechamento, TheValidationsCountsGiveTheStatus) {
     struct Caso {
         const char* nome;
@@ -368,7 +354,7 @@ TEST(InvoicesCabecalhoFechamento, AnImportedItemsRefusalDuringTheCostRefreshIsTo
     const char* const recusa = "Base de Crédito não permitido para o CFOP 2353! ";
     for (const char* botao : {"B_Grava", "b_conferir_nota"}) {
         SCOPED_TRACE(botao);
-        AreaDoFechamento area;
+        AreaDoModulo area;
         CenarioCabecalho k;
         // Imported CT-e 1034, typed by its supplier, with its towns as its import stores them, and its
         // freight item without a credit base.

@@ -15,21 +15,8 @@ using invoices::TF_Nota_Entrada_Detalhe_Novo;
 
 namespace {
 
-// The module's own registration gives the header its dialogs; they are taken back for the next test.
-struct Area {
-    Area() { invoices::RegistraArea(); }
-    ~Area() {
-        for (const char* d : {"TF_Nota_Entrada_Frete_Novo", "TF_Nota_Entrada_Detalhe_Tributacao_Novo",
-                              "TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo"})
-            invoices::InstalaFabricaSubformulario(d, {});
-        invoices::InstalaFabricaFormularioItem({});
-        invoices::InstalaFabricaCabecalhoDetalhe({});
-        invoices::InstalaFabricaItemPrimeiraGeracao({});
-    }
-};
-
 // The demo category keeps the invoice's other taxes.
-struct CenarioArea : Area, CenarioCabecalho {
+struct CenarioArea : AreaDoModulo, CenarioCabecalho {
     CenarioArea() { s().execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET CONTA_DEBITO = 1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1"); }
 };
 

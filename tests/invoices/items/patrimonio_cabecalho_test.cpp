@@ -20,6 +20,13 @@ const char* const kLocalizacao =
     "A soma das quantidades informada na aba Patrimônio->Localização->Objeto Custo deverá ser igual a quantidade Compra do "
     "Item da Nota! Deseja continuar?";
 
+// The demo's roads, with category 4 controlling its assets by acquisition.
+void categoriaDeBens(CenarioCabecalho& k) {
+    database::loadDemoRoad(k.s());
+    k.s().execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET CONTROLE_PATRIMONIAL = 1, OPERACAO_CONTROLE_PATRIMONIAL = 'A'"
+                  " WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 4");
+}
+
 // The clerk types an asset item of material 2001 (units at 100, CFOP 2556, ICMS 000 at 12 %, IPI 00 at 5 %
 // with the IPI value given, PIS/COFINS 50) and goes to the asset tab's general page.
 void digitaItemDoBem(ui::Form& d, const std::string& quantidade, const std::string& valorIpi) {
@@ -49,9 +56,7 @@ TEST(InvoicesItemPatrimonio, AnAssetItemTypedOnTheFormHasItsAssetsUnitsAndInstal
     invoices::InstalaFabricaFormularioItem(invoices::CriaFormularioItemNovo);
     CenarioCabecalho k;
     auto& s = k.s();
-    database::loadDemoRoad(s);
-    s.execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET CONTROLE_PATRIMONIAL = 1, OPERACAO_CONTROLE_PATRIMONIAL = 'A'"
-              " WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 4");
+    categoriaDeBens(k);
     s.execute("INSERT INTO KORVA_FIS.BEM (ID_BEM, CODIGO_BEM, CODIGO_EMPRESA) VALUES (50, '40', 1)");
     k.novo([&](TF_Nota_Entrada_Detalhe_Novo& f) {
         cabecalhoNovo(f, "300");
@@ -122,9 +127,7 @@ TEST(InvoicesItemPatrimonio, TheNextAssetCodeCountsAsANumberPastNine) {
     invoices::InstalaFabricaFormularioItem(invoices::CriaFormularioItemNovo);
     CenarioCabecalho k;
     auto& s = k.s();
-    database::loadDemoRoad(s);
-    s.execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET CONTROLE_PATRIMONIAL = 1, OPERACAO_CONTROLE_PATRIMONIAL = 'A'"
-              " WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 4");
+    categoriaDeBens(k);
     for (int n = 1; n <= 9; ++n)
         s.execute("INSERT INTO KORVA_FIS.BEM (ID_BEM, CODIGO_BEM, CODIGO_EMPRESA) VALUES (:B, :C, 1)", {{"B", 60 + n}, {"C", n}});
     // An asset item of `quantidade` units; the code the form proposes on entering the initial code.
