@@ -165,16 +165,26 @@ TEST_F(AcoesNFe, TheNFSeExportFetchesTheReturnedAddressThroughTheCheckedDownload
 }
 
 TEST_F(AcoesNFe, VoidingOpensTheFormOfTheVisibleTab) {
+    // The module installs no voiding step of another version: the button opens this folder's forms.
+    AreaEdoc area;
     std::vector<double> tipos;
     int cte = 0;
-    edoc::cancel::passosCancelamento().inutilizacaoEDoc = [&](edoc::manager::TF_eDoc&, double t) { tipos.push_back(t); };
-    edoc::cancel::passosCancelamento().inutilizacaoCTe = [&](edoc::manager::TF_eDoc&) { ++cte; };
+    const auto eDoc = [&](ui::Form& tela) {
+        tipos.push_back(dynamic_cast<edoc::cancel::TF_Inutilizacao_eDoc&>(tela).tipoInutilizacao());
+        tela.SetModalResult(ui::mrCancel);
+    };
+    c.agente.expectForm("TF_Inutilizacao_eDoc", eDoc);
     ui::user::press(*f, "btnInutiliza");
     f->TabSheetNFSe->TabVisible = true;
     f->PageControl1->SetActivePage(f->TabSheetNFSe);
+    c.agente.expectForm("TF_Inutilizacao_eDoc", eDoc);
     ui::user::press(*f, "btnInutiliza");
     f->TabSheetCTe->TabVisible = true;
     f->PageControl1->SetActivePage(f->TabSheetCTe);
+    c.agente.expectForm("TF_Inutilizacao_CTe", [&](ui::Form& tela) {
+        ++cte;
+        tela.SetModalResult(ui::mrCancel);
+    });
     ui::user::press(*f, "btnInutiliza");
     EXPECT_EQ(tipos, (std::vector<double>{0, 1}));
     EXPECT_EQ(cte, 1);
@@ -214,14 +224,11 @@ TEST_F(AcoesNFe, TheSlipQuestionIsAskedEvenAfterNoToTheNoteEmail) {
     f->cliente().setarParametrosEDoc(1);
     nota(11, "A");
     abreNFe(11);
-    int boletos = 0;
-    edoc::cancel::passosCancelamento().reenviarEmailBoletos = [&](edoc::manager::TF_eDoc&, data::Query& q) {
-        boletos += q.RecordCount();
-    };
+    // The slips' own resend (the area's step) is BoletosAposEnvio.TheResendButtonResendsTheSlipsOfTheSelectedNote.
+    AreaEdoc area;
     espera(ui::mtConfirmation, "Deseja reenviar o email da nota Fiscal eletrônica?", ui::mrNo);
     espera(ui::mtConfirmation, "Deseja reenviar o email dos boletos das nota Fiscal eletrônica?", ui::mrYes);
     ui::user::press(*f, "btnReenvia");
-    EXPECT_EQ(boletos, 1);
     EXPECT_TRUE(pedidos("POST", "/ManagerAPIWeb/nfe/email").empty());
     EXPECT_TRUE(f->btnReenvia->Enabled());
     confere();

@@ -5,6 +5,7 @@
 
 #include "edoc/cancel/PassosCancelamento.h"
 #include "platform/ui/Abort.h"
+#include "tests/edoc/AreaEdoc.h"
 #include "tests/edoc/cancelamento_Cenario.h"
 #include "tests/edoc/cte_Cenario.h"
 
@@ -168,15 +169,30 @@ TEST_F(CancelamentoCTe, TheCTeEmailGoesToThePartyOfTheTakerRole) {
     c.s().execute("UPDATE KORVA_FIS.CTE SET TOMADOR_PAPEL = 4 WHERE ID_CTE = 15");
     c.s().execute("UPDATE KORVA_FIS.CTE SET TOMADOR_PAPEL = 5 WHERE ID_CTE = 16");
     c.s().execute("UPDATE KORVA_FIS.CTE SET TOMADOR_PAPEL = NULL WHERE ID_CTE = 17");
-    std::map<std::string, std::string> enviados;
-    edoc::cancel::passosCancelamento().enviarEmailCTe = [&](edoc::manager::TF_eDoc&, const std::string& k,
-                                                            const std::string& nome, const std::string&,
-                                                            double entidade) {
-        enviados[k] = nome + "/" + std::to_string(int(entidade));
-    };
+    c.s().execute("INSERT INTO KORVA_VEN.ENTIDADE_EMAIL (ID_ENTIDADE_EMAIL, ID_ENTIDADE, EMAIL, TIPO_MAIL)"
+                  " VALUES (1, 801, 'remetente@cliente.com.br', 'FA')");
+    c.s().execute("INSERT INTO KORVA_VEN.ENTIDADE_EMAIL (ID_ENTIDADE_EMAIL, ID_ENTIDADE, EMAIL, TIPO_MAIL)"
+                  " VALUES (2, 805, 'tomador@cliente.com.br', 'FA')");
+    manager.reply("POST", "/ManagerAPIWeb/cte/email", "OK,Enviado");
+    // The e-mail step the area installs, with the document server as its only peer.
+    AreaEdoc area;
     f->gerenciaReenvioEmailsCte(seleciona({15, 16, 17}));
-    EXPECT_EQ(enviados, (std::map<std::string, std::string>{
-                            {chave(15), "Tomador Ltda/805"}, {chave(16), "/0"}, {chave(17), "Remetente SA/801"}}));
+    std::map<std::string, std::string> enviados;
+    for (const RequisicaoDoc& q : manager.requests())
+        if (q.method == "POST" && q.path == "/ManagerAPIWeb/cte/email") {
+            const std::string corpo = decodificaPercentual(q.body);
+            const auto campo = [&](const std::string& nome) {
+                const auto i = corpo.find(nome + "=");
+                return i == std::string::npos ? std::string() : corpo.substr(i + nome.size() + 1,
+                                                                             corpo.find("\r\n", i) - i - nome.size() - 1);
+            };
+            enviados[campo("ChaveNota")] = campo("EmailDestinatario");
+        }
+    EXPECT_EQ(enviados, (std::map<std::string, std::string>{{chave(15), "tomador@cliente.com.br"},
+                                                            {chave(17), "remetente@cliente.com.br"}}));
+    EXPECT_TRUE(logTem("OK,Enviado! CTe: 15 ! Destinatário :Tomador Ltda", ui::clGreen));
+    EXPECT_TRUE(logTem("Não existe email cadastrado para destinatário: , cte :16", ui::clRed));
+    EXPECT_TRUE(logTem("OK,Enviado! CTe: 17 ! Destinatário :Remetente SA", ui::clGreen));
 }
 
 // Undoing the invoicing of trip CT-e.

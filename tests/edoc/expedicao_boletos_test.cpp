@@ -2,6 +2,7 @@
 // homologated), the slip-registration run for "PM" with its staging keys, criteria, bank numbers and
 // the 150 ms pause on the installed clock.
 #include "platform/sys/Clock.h"
+#include "platform/ui/Actions.h"
 #include "shell/U_KORVA_ClausulaIn.h"
 #include "tests/edoc/expedicao_Cenario.h"
 
@@ -270,3 +271,21 @@ TEST_F(BoletosAposEnvio, AnAccountWithoutRemittanceTypeIsOwnSlips) {
 }
 
 }  // namespace
+
+TEST_F(BoletosAposEnvio, TheResendButtonResendsTheSlipsOfTheSelectedNote) {
+    s().execute("INSERT INTO KORVA_FIN.PARAMETROS (CODIGO_EMPRESA, ENVIAR_EMAIL_BOLETO) VALUES (1, 1)");
+    f->cliente().setarParametrosEDoc(1);
+    notaComTitulo(11, 3, 9, 1000);
+    homologa(9, 3);
+    abreNFe(11);
+    mostra();
+    espera(ui::mtConfirmation, "Deseja reenviar o email da nota Fiscal eletrônica?", ui::mrNo);
+    espera(ui::mtConfirmation, "Deseja reenviar o email dos boletos das nota Fiscal eletrônica?", ui::mrYes);
+    ui::user::press(*f, "btnReenvia");
+    EXPECT_EQ(tela.chamadas, 1);
+    EXPECT_EQ(tela.operacao, sh::TOperacaoBoleto::opReenviar);
+    EXPECT_EQ(tela.chave9, std::vector<double>{111});
+    EXPECT_TRUE(logTem("Geração dos Boletos Concluída...", ui::clGreen));
+    EXPECT_TRUE(f->btnReenvia->Enabled());
+    confere();
+}

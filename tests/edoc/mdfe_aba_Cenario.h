@@ -119,6 +119,11 @@ struct AbaMDFe : ::testing::Test {
                       {{"I", id}, {"K", chave(id)}});
         shell::InsereClausulaIn(16, data::Variant(double(id)));
     }
+    // The form shown as the host shows it, the document server answering the opening's mode request.
+    void mostra() {
+        manager.reply("GET", "/ManagerAPIWeb/nfe/modo", "NORMAL");
+        f->Show();
+    }
     data::Query& seleciona(const std::vector<int>& ids) {
         shell::LimpaClausulaIn(1);
         for (int id : ids) shell::InsereClausulaIn(1, data::Variant(double(id)));

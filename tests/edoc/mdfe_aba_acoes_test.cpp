@@ -26,6 +26,15 @@ struct AcoesMDFe : AbaMDFe {
                       " ID_ENTIDADE_DESTINATARIO) VALUES (:I, :M, :C, :N, :D)",
                       {{"I", id}, {"M", mdfe}, {"C", cte}, {"N", nota}, {"D", destinatario}});
     }
+    // "Reenvia Email" pressed on the listed manifests (the grid marks them all), the question answered yes.
+    void reenvia() {
+        f->Q_MDFe.Close();
+        f->Q_MDFe.Open();
+        c.agente.expectMessage(ui::mtConfirmation, "Deseja reenviar o email da MDFe?", ui::DialogButtons{ui::mrYes, ui::mrNo},
+                               ui::mrYes);
+        ui::user::press(*f, "btnReenvia");
+        confere();
+    }
     std::vector<std::string> logs() const {
         std::vector<std::string> r;
         for (const auto& l : f->RichProgresso->Lines()) r.push_back(l.text);
@@ -95,7 +104,8 @@ TEST_F(AcoesMDFe, TheEmailGoesOnceToEachBillingAddressOfTheManifestsParties) {
     email(4, 903, "cte@cliente.com.br");            // the same address once
     email(5, 904, "emitente@empresa.com.br");
     manager.reply("POST", "/ManagerAPIWeb/mdfe/email", "OK");
-    edoc::cancel::passosCancelamento().gerenciaReenvioEmailsMDFe(*f, seleciona({60}));
+    mostra();
+    reenvia();
 
     const auto envios = posts("/ManagerAPIWeb/mdfe/email");
     ASSERT_EQ(envios.size(), 3u);
@@ -114,9 +124,9 @@ TEST_F(AcoesMDFe, TheEmailGoesOnceToEachBillingAddressOfTheManifestsParties) {
 
     // Parties without a billing address: nothing is sent and nothing logged after the parameters line.
     mdfe(61, "C");
+    c.s().execute("DELETE FROM KORVA.CLAUSULA_IN WHERE CHAVE = 16 AND NUMERO = 60");
     manager.clearRequests();
-    f->RichProgresso->Clear();
-    edoc::cancel::passosCancelamento().gerenciaReenvioEmailsMDFe(*f, seleciona({61}));
+    reenvia();
     EXPECT_TRUE(posts("/ManagerAPIWeb/mdfe/email").empty());
     EXPECT_EQ(logs(), (std::vector<std::string>{"Configurando envio de email...", "Carregando parâmetros..."}));
 

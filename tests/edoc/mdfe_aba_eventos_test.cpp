@@ -93,17 +93,20 @@ struct EventosMDFe : AbaMDFe {
     ui::Freed<shell::forms::TF_PesquisaGlobal5> pesquisa;
 };
 
-TEST_F(EventosMDFe, TheCancellationCheckReadsTheWholeSelectionFromItsFirstRow) {
+TEST_F(EventosMDFe, TheCancelButtonChecksTheWholeSelection) {
     autorizado(9, "D");
     autorizado(10);
-    data::Query& q = seleciona({9, 10});
-    q.Last();
+    abreGrade();
+    mostra();
     espera("Não é permitido o cancelamento da(s) MDFe(s) 9 pois somente é permitido o cancelamento de MDFe "
            "Autorizadas! ");
-    EXPECT_THROW(edoc::cancel::passosCancelamento().verificaSelecaoCancelamentoMDFe(*f, q), ui::EAbort);
-    espera("Atenção! Selecione uma MDFe para prosseguir! ");
-    EXPECT_THROW(edoc::cancel::passosCancelamento().verificaSelecaoCancelamentoMDFe(*f, seleciona({})), ui::EAbort);
+    ui::user::press(*f, "btnCancela");
     confere();
+    ui::user::press(*f, "Desmarcar Todos");
+    espera("Atenção! Selecione uma MDFe para prosseguir! ");
+    ui::user::press(*f, "btnCancela");
+    confere();
+    EXPECT_TRUE(posts("/ManagerAPIWeb/mdfe/cancela").empty());
 }
 
 TEST_F(EventosMDFe, TheCancelFacadeCancelsEachAuthorisedManifestAndRefusesAClosedOneAlone) {
