@@ -4,6 +4,8 @@
 #include <tuple>
 
 #include "edoc/cancel/PassosCancelamento.h"
+#include "edoc/manager/TabKind.h"
+#include "edoc/mdfe/PassosMDFe.h"
 #include "platform/ui/Abort.h"
 #include "tests/edoc/AreaEdoc.h"
 #include "tests/edoc/cancelamento_Cenario.h"
@@ -193,6 +195,29 @@ TEST_F(CancelamentoCTe, TheCTeEmailGoesToThePartyOfTheTakerRole) {
     EXPECT_TRUE(logTem("OK,Enviado! CTe: 15 ! Destinatário :Tomador Ltda", ui::clGreen));
     EXPECT_TRUE(logTem("Não existe email cadastrado para destinatário: , cte :16", ui::clRed));
     EXPECT_TRUE(logTem("OK,Enviado! CTe: 17 ! Destinatário :Remetente SA", ui::clGreen));
+}
+
+TEST_F(CancelamentoCTe, ACTeCarriedByAClosedManifestIsNotCancelled) {
+    // The MDF-e area's registration brings the check, as the host's composition does.
+    edoc::mdfe::RegistraMDFe();
+    autorizados({15});
+    for (const auto& [id, situacao] : std::vector<std::pair<int, std::string>>{{1, "C"}, {2, "E"}}) {
+        c.s().execute("INSERT INTO KORVA_FIS.MDFE (ID_MDFE, CODIGO_EMPRESA, NUMERO_MDFE, SITUACAO_MDFE)"
+                      " VALUES (:I, 1, :I, :S)",
+                      {{"I", id}, {"S", situacao}});
+        c.s().execute("INSERT INTO KORVA_FIS.MDFE_DOCUMENTO (ID_MDFE_DOCUMENTO, ID_MDFE, ID_CTE) VALUES (:I, :I, 15)",
+                      {{"I", id}});
+    }
+    edoc::cancel::dadosCancelamento().cancelamento_nota = true;
+    c.agente.expectMessage(ui::mtWarning,
+                           "Atenção! O CTe não poderá ser cancelado pois está ligado a um MDFe que está com a situação "
+                           "\"ENCERRADA\"!",
+                           {ui::mrOk}, ui::mrOk);
+    f->cancelarCTeManager(15);
+    EXPECT_EQ(valor(15, "SITUACAO"), "A");
+    EXPECT_TRUE(cancelas().empty());
+    EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
+    edoc::manager::InstalaTabKind(edoc::manager::TipoAba::MDFe, nullptr);
 }
 
 // Undoing the invoicing of trip CT-e.

@@ -2,6 +2,8 @@
 // transaction per note (the package's work kept only when the server cancels), the stored cancelled
 // state, the error dialogs, and the database cancellation's arguments.
 #include "edoc/cancel/PassosCancelamento.h"
+#include "edoc/manager/TabKind.h"
+#include "edoc/mdfe/PassosMDFe.h"
 #include "platform/ui/Abort.h"
 #include "tests/edoc/cancelamento_Cenario.h"
 #include "tests/edoc/nfe_Cenario.h"
@@ -334,3 +336,43 @@ TEST_F(CancelamentoNFe, TheDatabaseCancellationWorksOutItsArgumentsPerNote) {
 }
 
 }  // namespace
+
+TEST_F(CancelamentoNFe, ANoteCarriedByAManifestNeitherInTypingNorCancelledIsNotCancelled) {
+    // The MDF-e area's registration brings the check, as the host's composition does.
+    edoc::mdfe::RegistraMDFe();
+    const auto manifesto = [this](int id, const std::string& situacao, int nota) {
+        c.s().execute("INSERT INTO KORVA_FIS.MDFE (ID_MDFE, CODIGO_EMPRESA, NUMERO_MDFE, SITUACAO_MDFE)"
+                      " VALUES (:I, 1, :I, :S)",
+                      {{"I", id}, {"S", situacao}});
+        c.s().execute("INSERT INTO KORVA_FIS.MDFE_DOCUMENTO (ID_MDFE_DOCUMENTO, ID_MDFE, ID_NOTA_FISCAL)"
+                      " VALUES (:I, :I, :N)",
+                      {{"I", id}, {"N", nota}});
+    };
+    mostra();
+    // Cancelled and typed manifests do not hold the note back.
+    nota(11, "A");
+    manifesto(1, "C", 11);
+    manifesto(2, "D", 11);
+    abreNFe(11);
+    manager.reply("POST", "/ManagerAPIWeb/nfe/cancela", "135240000077|101|Cancelamento de NF-e homologado");
+    cancelada(11);
+    espera(ui::mtConfirmation, "Deseja realmente Cancelar esta(s) NFe(s)?", ui::mrYes);
+    ui::user::press(*f, "btnCancela");
+    confere();
+    EXPECT_EQ(situacao(11), "C");
+    EXPECT_EQ(pedidos("POST", "/ManagerAPIWeb/nfe/cancela").size(), 1u);
+
+    // An authorised one after a cancelled one does.
+    nota(12, "A");
+    manifesto(3, "C", 12);
+    manifesto(4, "A", 12);
+    abreNFe(12);
+    espera(ui::mtConfirmation, "Deseja realmente Cancelar esta(s) NFe(s)?", ui::mrYes);
+    espera(ui::mtWarning, "Atenção! A Nota Fiscal não poderá ser cancelada pois está ligada a um MDFe que está com a "
+                          "situação \"AUTORIZADA\"!");
+    ui::user::press(*f, "btnCancela");
+    confere();
+    EXPECT_EQ(situacao(12), "A");
+    EXPECT_EQ(pedidos("POST", "/ManagerAPIWeb/nfe/cancela").size(), 1u);
+    edoc::manager::InstalaTabKind(edoc::manager::TipoAba::MDFe, nullptr);
+}

@@ -1,6 +1,6 @@
 // The MDF-e tab's other actions: the grid with its descriptions and formats, the observations check,
-// the e-mail to each billing address of the manifest's parties, the manifests of a shipment or trip,
-// the contingency reading of a batch reply and whether a carried document is blocked.
+// the e-mail to each billing address of the manifest's parties, the manifests of a shipment or trip
+// and the contingency reading of a batch reply.
 #include <tuple>
 
 #include "edoc/dialogs/U_eDocObservacao.h"
@@ -238,23 +238,8 @@ TEST_F(AcoesMDFe, TheManifestsOfATripShowTheTabAndATripIsLookedUpOnce) {
     EXPECT_EQ(f->v_sequencial_viagem_selecionada, 78);
 }
 
-TEST_F(AcoesMDFe, ADocumentIsBlockedByAnyCarryingManifestNeitherInTypingNorCancelled) {
-    mdfe(1, "C");
-    mdfe(2, "D");
-    mdfe(3, "A");
-    mdfe(4, "E");
-    documento(1, 1, db::Value(), 900);
-    documento(2, 2, db::Value(), 900);
-    documento(3, 1, 700, db::Value());
-    EXPECT_FALSE(edoc::cancel::passosCancelamento().mdfeBloqueiaNFe(900).has_value());
-    EXPECT_FALSE(edoc::cancel::passosCancelamento().mdfeBloqueiaCTe(700).has_value());
-    documento(4, 3, db::Value(), 900);
-    documento(5, 4, 700, db::Value());
-    // The cancellation of the note and of the CT-e names the blocking manifest's state.
-    EXPECT_EQ(edoc::cancel::passosCancelamento().mdfeBloqueiaNFe(900).value_or(""), "AUTORIZADA");
-    EXPECT_EQ(edoc::cancel::passosCancelamento().mdfeBloqueiaCTe(700).value_or(""), "ENCERRADA");
-    EXPECT_FALSE(edoc::cancel::passosCancelamento().mdfeBloqueiaNFe(901).has_value());
-}
+// Whether a carried document is blocked: CancelamentoNFe.ANoteCarriedByAManifestNeitherInTypingNorCancelledIsNotCancelled
+// and CancelamentoCTe.ACTeCarriedByAClosedManifestIsNotCancelled, through the cancellation.
 
 TEST_F(AcoesMDFe, AManifestRegisteredInContingencyStaysInProcessingWithItsShortGreenLine) {
     mdfe(5);
