@@ -380,14 +380,24 @@ struct Cancelamento : Base {
 }  // namespace
 
 TEST_F(Cancelamento, AConfirmedPrintedNoteIsCancelledInTheDatabaseAndCommitted) {
+    // The area's own cancellation dialog, confirmed with a justification.
     AreaEdoc area;
-    edoc::cancel::passosCancelamento().dialogoCancelamento = [this](TF_eDoc& dono) {
-        return std::make_shared<Dialogo>(dono, resposta, opcao);
+    const auto confirma = [this] {
+        c.agente.expectForm("TF_eDocCancelamento", [](ui::Form& d) {
+            ui::user::type(d, "MemoJustificativaCancelamento", "Nota impressa com erro de digitação");
+            ui::user::press(d, "B_Sair");
+        });
+    };
+    const auto reimprime = [this](int id) {
+        return c.s()
+            .scalar("SELECT REIMPRIME_NOTA FROM KORVA_NFE.CHAMADA_CANCELAR_NFE WHERE ID_NOTA_FISCAL = :I", {{"I", id}})
+            .asInt();
     };
     nota(5, "A");
     gerencia(5, [&](TF_eDoc& m) {
         c.agente.expectMessage(ui::mtConfirmation, "Deseja realmente Cancelar esta(s) Nota(s)?", {ui::mrYes, ui::mrNo},
                                ui::mrYes);
+        confirma();
         ui::user::press(m, "BtnCancelaIntegral");
         EXPECT_TRUE(m.GroupCancelamento->Visible());
         EXPECT_EQ(m.GroupCancelamento->Height, 50);
@@ -395,12 +405,10 @@ TEST_F(Cancelamento, AConfirmedPrintedNoteIsCancelledInTheDatabaseAndCommitted) 
         EXPECT_TRUE(m.BtnCancelaIntegral->Enabled());
     });
     confere();
-    EXPECT_EQ(opcao, 0);
-    EXPECT_EQ(resposta.mostrados, 1);
-    EXPECT_EQ(resposta.liberados, 1);
     EXPECT_EQ(chamadas(), 1);
     EXPECT_EQ(c.s().scalar("SELECT JUSTIFICATIVA FROM KORVA_NFE.CHAMADA_CANCELAR_NFE").asString(),
               "Nota impressa com erro de digitação");
+    EXPECT_EQ(reimprime(5), 0);
     EXPECT_FALSE(c.s().inTransaction());
     EXPECT_EQ(situacao(5), "C");
 
@@ -412,13 +420,15 @@ TEST_F(Cancelamento, AConfirmedPrintedNoteIsCancelledInTheDatabaseAndCommitted) 
     c.agente.expectMessage(ui::mtConfirmation, "Deseja realmente Cancelar esta(s) Nota(s)?", {ui::mrYes, ui::mrNo},
                            ui::mrNo);
     f->BtnCancelaFormulario->Click();
+    confere();
+    EXPECT_EQ(chamadas(), 1);
     c.agente.expectMessage(ui::mtConfirmation, "Deseja realmente Cancelar esta(s) Nota(s)?", {ui::mrYes, ui::mrNo},
                            ui::mrYes);
+    confirma();
     f->BtnCancelaFormulario->Click();
     confere();
-    EXPECT_EQ(opcao, 1);
-    EXPECT_EQ(resposta.criados, 2);
     EXPECT_EQ(chamadas(), 2);
+    EXPECT_EQ(reimprime(6), 1);
 }
 
 TEST_F(Cancelamento, OnlyAPrintedNoteIsCancelledAndNothingWithoutConfirmation) {
