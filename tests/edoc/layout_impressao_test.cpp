@@ -22,7 +22,6 @@
 #include "invoices/ServicosVizinhos.h"
 #include "tests/edoc/AreaEdoc.h"
 #include "tests/edoc/CenarioEdoc.h"
-#include "tests/edoc/cancelamento_Cenario.h"
 
 using namespace edoctest;
 using edoc::manager::TF_eDoc;
@@ -356,23 +355,9 @@ TEST_F(ImpressaoLayout, TheButtonPrintsTheNFeTabsNoteOnTheUsersPreferredPrinter)
 namespace {
 
 struct Cancelamento : Base {
-    RespostaCancelamento resposta;
-    int opcao = -1;
-
-    // The test dialog, also keeping the print option it was given.
-    struct Dialogo : DialogoCancelamentoFalso {
-        Dialogo(TF_eDoc& f, RespostaCancelamento& r, int& opcao) : DialogoCancelamentoFalso(f, r), opcao_(opcao) {}
-        void opcaoImpressao(int imprime) override { opcao_ = imprime; }
-        int& opcao_;
-    };
-
     void SetUp() override {
         Base::SetUp();
         edoc::layoutprint::RegistraImpressaoLayout();
-        edoc::cancel::passosCancelamento().dialogoCancelamento = [this](TF_eDoc& dono) {
-            return std::make_shared<Dialogo>(dono, resposta, opcao);
-        };
-        resposta.justificativa = "Nota impressa com erro de digitação";
     }
     long long chamadas() { return c.s().scalar("SELECT COUNT(*) FROM KORVA_NFE.CHAMADA_CANCELAR_NFE").asInt(); }
 };
