@@ -109,7 +109,7 @@ TEST_F(EventosMDFe, TheCancelButtonChecksTheWholeSelection) {
     EXPECT_TRUE(posts("/ManagerAPIWeb/mdfe/cancela").empty());
 }
 
-TEST_F(EventosMDFe, TheCancelFacadeCancelsEachAuthorisedManifestAndRefusesAClosedOneAlone) {
+TEST_F(EventosMDFe, TheCancelButtonCancelsEachAuthorisedManifestAndRefusesAClosedOneAlone) {
     autorizado(20);
     autorizado(21, "E");
     autorizado(22);
@@ -117,11 +117,12 @@ TEST_F(EventosMDFe, TheCancelFacadeCancelsEachAuthorisedManifestAndRefusesAClose
     manager.script("POST", "/ManagerAPIWeb/mdfe/cancela",
                    {"555|135|Evento registrado e vinculado a MDF-e", "556|135|Evento registrado e vinculado a MDF-e"});
     abreGrade();
+    mostra();
     c.agente.expectMessage(ui::mtConfirmation, "Deseja realmente Cancelar esta(s) MDFe(s)?", {ui::mrYes, ui::mrNo},
                            ui::mrYes);
     // The closed manifest passes the selection check and is refused on its own.
     espera("Atenção! Somente é permitido cancelar uma MDFe na situação \"Autorizada\"!");
-    f->cancelarFacade();
+    ui::user::press(*f, "btnCancela");
     confere();
     EXPECT_EQ(dialogo.limpos, 1);
     EXPECT_EQ(dialogo.liberados, 1);
@@ -209,9 +210,10 @@ TEST_F(EventosMDFe, ClosingSendsTheIssuersPlaceAndAppliesTheConsultedClosedState
     porChave[chave(41)] = {linha(41, "ENCERRADA", "", "",
                                  {{"dtencerramento", "05/03/2024 08:00:00"}, {"nprotenc", "935000000002"}})};
     abreGrade();
+    mostra();
     c.agente.expectMessage(ui::mtConfirmation, "Deseja realmente Encerrar esta(s) MDFe(s)?", {ui::mrYes, ui::mrNo},
                            ui::mrYes);
-    f->btnEncerra->Click();
+    ui::user::press(*f, "btnEncerra");
     confere();
 
     const auto encerra = posts("/ManagerAPIWeb/mdfe/encerra");
@@ -238,6 +240,7 @@ TEST_F(EventosMDFe, AFailedClosingShowsItsBoxRollsBackAndLogsTheMessage) {
     autorizado(42);
     manager.reply("POST", "/ManagerAPIWeb/mdfe/encerra", FakeDocServer::excecao("EspdManMDFeException", "Rejeitado"));
     abreGrade();
+    mostra();
     {
         // The error box opens with the closing already rolled back.
         VigiaTransacao vigia(c.s());
@@ -247,7 +250,7 @@ TEST_F(EventosMDFe, AFailedClosingShowsItsBoxRollsBackAndLogsTheMessage) {
                             "Ocorreu um erro durante o Encerramento da MDFe.\rVerifique a mensagem destacada em "
                             "vermelho no campo \"Progresso\" !",
                             {ui::mrOk}, ui::mrOk);
-        f->encerrarFacade();
+        ui::user::press(*f, "btnEncerra");
         EXPECT_TRUE(vigia.done()) << testing::PrintToString(vigia.failures());
         EXPECT_EQ(vigia.emTransacao, (std::vector<bool>{false, false}));
     }
@@ -263,7 +266,7 @@ TEST_F(EventosMDFe, AFailedClosingShowsItsBoxRollsBackAndLogsTheMessage) {
     manager.clearRequests();
     c.agente.expectMessage(ui::mtConfirmation, "Deseja realmente Encerrar esta(s) MDFe(s)?", {ui::mrYes, ui::mrNo},
                            ui::mrNo);
-    f->encerrarFacade();
+    ui::user::press(*f, "btnEncerra");
     confere();
     EXPECT_TRUE(posts("/ManagerAPIWeb/mdfe/encerra").empty());
 }
