@@ -185,8 +185,9 @@ TEST_F(CancelamentoCTe, TheCTeEmailGoesToThePartyOfTheTakerRole) {
             const std::string corpo = decodificaPercentual(q.body);
             const auto campo = [&](const std::string& nome) {
                 const auto i = corpo.find(nome + "=");
-                return i == std::string::npos ? std::string() : corpo.substr(i + nome.size() + 1,
-                                                                             corpo.find("\r\n", i) - i - nome.size() - 1);
+                if (i == std::string::npos) return std::string();
+                const auto inicio = i + nome.size() + 1;
+                return corpo.substr(inicio, corpo.find("\r\n", inicio) - inicio);
             };
             enviados[campo("ChaveNota")] = campo("EmailDestinatario");
         }

@@ -30,8 +30,8 @@ struct AcoesMDFe : AbaMDFe {
     void reenvia() {
         f->Q_MDFe.Close();
         f->Q_MDFe.Open();
-        c.agente.expectMessage(ui::mtConfirmation, "Deseja reenviar o email da MDFe?", ui::DialogButtons{ui::mrYes, ui::mrNo},
-                               ui::mrYes);
+        c.agente.expectMessage(ui::mtConfirmation, "Deseja reenviar o email da MDFe?",
+                               ui::DialogButtons{ui::mrYes, ui::mrNo}, ui::mrYes);
         ui::user::press(*f, "btnReenvia");
         confere();
     }
@@ -238,8 +238,8 @@ TEST_F(AcoesMDFe, TheManifestsOfATripShowTheTabAndATripIsLookedUpOnce) {
     EXPECT_EQ(f->v_sequencial_viagem_selecionada, 78);
 }
 
-// Whether a carried document is blocked: CancelamentoNFe.ANoteCarriedByAManifestNeitherInTypingNorCancelledIsNotCancelled
-// and CancelamentoCTe.ACTeCarriedByAClosedManifestIsNotCancelled, through the cancellation.
+// Whether a carried document is blocked is tried through its cancellation (CancelamentoNFe and
+// CancelamentoCTe, "...CarriedBy...Manifest...").
 
 TEST_F(AcoesMDFe, AManifestRegisteredInContingencyStaysInProcessingWithItsShortGreenLine) {
     mdfe(5);
