@@ -108,8 +108,6 @@ void ConcluiV3N(TF_Mapeamento& tela) {
                 throw std::runtime_error("A lista de notas não mostra a nota importada (" + std::to_string(std::int64_t(nota)) +
                                          "). O fechamento não foi realizado.");
             cab.b_conferir_notaClick(nullptr);
-        } catch (const ui::AgentFailure&) {
-            throw;
         } catch (const ui::EAbort&) {
             // The closing showed its own reason in its box; no "Operation aborted" follows it. In the
             // batch nobody saw that box: its text is the reason.
