@@ -320,6 +320,10 @@ ConsoleAgent::Words ConsoleAgent::next(const std::string& waiting, const std::st
     throw InputEnded("o roteiro terminou com " + waiting + " à espera de resposta");
 }
 
+void ConsoleAgent::stillFailing() const {
+    if (failed_) throw LineFailure(*failed_);
+}
+
 template <class Answer>
 auto ConsoleAgent::ask(const std::string& waiting, const std::string& prompt, const std::string& commands,
                        Answer answer) {
@@ -332,7 +336,10 @@ auto ConsoleAgent::ask(const std::string& waiting, const std::string& prompt, co
         try {
             return answer(w);
         } catch (const Misfit& m) {
-            if (!terminal_.interactive) throw LineFailure("linha " + std::to_string(line_) + ": " + m.what());
+            if (!terminal_.interactive) {
+                failed_ = "linha " + std::to_string(line_) + ": " + m.what();
+                throw LineFailure(*failed_);
+            }
             const std::size_t width = terminal_.width > 0 ? std::size_t(terminal_.width) : 0;
             out_ << console::wrappedText("? " + std::string(m.what()) + "\n", width) << console::wrappedText(m.offers, width)
                  << std::flush;
@@ -341,6 +348,7 @@ auto ConsoleAgent::ask(const std::string& waiting, const std::string& prompt, co
 }
 
 int ConsoleAgent::message(const MessageRequest& r) {
+    stillFailing();
     const std::size_t width = terminal_.width > 0 ? std::size_t(terminal_.width) : 0;
     // A carriage return of its own would print the next line over the first at a terminal.
     out_ << console::wrappedText("--- [" + kindName(r.kind) + "] " + r.caption + " ---\n" + plainLines(r.text) + "\n", width);
@@ -363,6 +371,7 @@ int ConsoleAgent::message(const MessageRequest& r) {
 }
 
 std::optional<std::string> ConsoleAgent::input(const InputRequest& r) {
+    stillFailing();
     out_ << console::wrappedText("--- " + r.caption + " ---\n" + plainLines(r.prompt) + " [" + (r.password ? "" : r.value) + "]\n",
                                  terminal_.width > 0 ? std::size_t(terminal_.width) : 0);
     const std::string usage = "  answer <texto>\n  cancel\n";
@@ -376,6 +385,7 @@ std::optional<std::string> ConsoleAgent::input(const InputRequest& r) {
 }
 
 std::optional<FileAnswer> ConsoleAgent::file(const FileRequest& r) {
+    stillFailing();
     const char* kind = r.kind == FileDialogKind::Open ? "abrir" : r.kind == FileDialogKind::Save ? "salvar" : "pasta";
     out_ << "--- " << kind << ": " << r.title << " ---\n";
     if (!r.filter.empty()) out_ << "filtro: " << r.filter << "\n";
@@ -391,6 +401,7 @@ std::optional<FileAnswer> ConsoleAgent::file(const FileRequest& r) {
 }
 
 std::optional<std::string> ConsoleAgent::printer(const PrinterRequest& r) {
+    stillFailing();
     out_ << "--- impressora ---\n";
     for (auto& p : r.printers) out_ << (p == r.current ? "* " : "  ") << p << "\n";
     const std::string usage = "  answer <impressora>: " + joined(r.printers) + "\n  cancel\n";
@@ -423,6 +434,7 @@ void ConsoleAgent::formShown(Form& form) {
 }
 
 bool ConsoleAgent::modalTurn(Form& form) {
+    stillFailing();
     struct Turn {
         Form*& at;
         Form* before;
@@ -652,6 +664,7 @@ int runConsole(std::istream& in, std::ostream& out, const std::function<void()>&
     ConsoleAgent agent(in, out);
     try {
         job();
+        agent.stillFailing();
         return 0;
     } catch (const UserLeft& e) {
         out << e.what() << "\n";
@@ -660,6 +673,10 @@ int runConsole(std::istream& in, std::ostream& out, const std::function<void()>&
         out << "roteiro: " << e.what() << "\n";
         return 2;
     } catch (const std::exception& e) {
+        if (agent.failure()) {
+            out << "roteiro: " << *agent.failure() << "\n";
+            return 2;
+        }
         out << "erro: " << e.what() << "\n";
         return 1;
     }

@@ -43,6 +43,7 @@
 // screen offers and reads the next line. The end of the input while a screen waits ends the run too.
 #include <functional>
 #include <istream>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -89,6 +90,12 @@ public:
     };
     static const std::vector<Command>& formCommands();
 
+    // The script line that did not fit, once one did not: the screens' own error handling may catch
+    // its failure and show it in a box of theirs, but the run is over all the same.
+    const std::optional<std::string>& failure() const { return failed_; }
+    // Raises that line's failure again, so that whatever caught it the run still ends on it.
+    void stillFailing() const;
+
 private:
     // Asks until a line fits: `answer` returns the reply or raises Misfit; a person is told why and
     // asked again, a script ends with the line's number.
@@ -132,6 +139,7 @@ private:
     Form* turn_ = nullptr;           // the form whose turn it is
     bool askedToLeave_ = false;      // Ctrl-C was pressed on unsaved changes and asked about
     bool handlesInterrupt_ = false;  // this agent took SIGINT over (a terminal)
+    std::optional<std::string> failed_;  // a script line that did not fit: every later turn ends on it
 };
 
 // Runs a job under a console agent: 0 when it ran, 1 when it raised an error (printed as "erro: ..."),

@@ -412,6 +412,33 @@ TEST(EstradasDemo, BothDemoCteAreImportedWithTheirTitleTheCstCellsTypedByColumn)
     }
 }
 
+// A script line refused on the header the CT-e import opens ends the run there, with that line's
+// failure: the import does not take it for one of its own nor show it in its error window. The
+// invoice the import committed before the header opened stays whole and is stored once.
+TEST(EstradasDemo, ALineRefusedOnTheHeaderAnImportOpenedEndsTheScriptWithItsLine) {
+    shell::teste::PastaTemporaria pasta;
+    const std::string banco = bancoDemo(pasta.caminho, "recusa");
+    auto s = database::openOrCreate(banco);
+    const std::string hoje = s->scalar("SELECT TO_CHAR(SYSDATE, 'DD/MM/YYYY') FROM DUAL").asString();
+    std::string texto = "tab tsImportacaoXML\n" + importaCte(2, hoje);
+    // The header's origin city is locked on a closed invoice; the lines after it must not run.
+    texto.replace(texto.find("press B_Sair\n"), std::string::npos, "type edtCidadeOrigem X\npress SpeedButton1\n");
+    HostRun r = roteiro(pasta.caminho, banco, "recusa", texto);
+    EXPECT_EQ(r.exitCode, 2) << r.output;
+    EXPECT_TRUE(has(r.output, "roteiro: linha 15: o controle 'edtCidadeOrigem' está desabilitado ou invisível")) << r.output;
+    EXPECT_FALSE(has(r.output, "Erro ao importar nota")) << r.output;
+    EXPECT_FALSE(has(r.output, "> press SpeedButton1")) << r.output;
+    const auto n = s->query(
+        "SELECT N.SITUACAO, (SELECT COUNT(*) FROM KORVA_MAT.ITEM_ENTRADA I WHERE I.SEQUENCIAL_NOTA_ENTRADA = "
+        "N.SEQUENCIAL_NOTA_ENTRADA), (SELECT SUM(T.VALOR) FROM KORVA_FIN.TITULO_PAGAR T"
+        " WHERE T.SEQUENCIAL_NOTA_ENTRADA = N.SEQUENCIAL_NOTA_ENTRADA)"
+        " FROM KORVA_MAT.NOTA_ENTRADA N WHERE N.NOTA_ENTRADA = 50005");
+    ASSERT_EQ(n.rows.size(), 1u) << "stored once";
+    EXPECT_EQ(n.rows[0][0].asString(), "F") << "closed, as the import left it";
+    EXPECT_EQ(n.rows[0][1].asInt(), 1);
+    EXPECT_NEAR(n.rows[0][2].asDouble(), 4902.0, 0.005) << "its payable title";
+}
+
 // The clerk looks an invoice up in the list, clears the field and goes to the inbox: NF-e 50003 is
 // closed as on a fresh session, its header opens on it, and a CT-e imported after it in the same
 // session closes too.

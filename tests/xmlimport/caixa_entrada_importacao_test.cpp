@@ -250,6 +250,41 @@ TEST(XmlImportCaixaEntrada, AnInboxNfeBecomesAnInvoiceThroughTheMappingScreenEqu
               8102);
 }
 
+// The user agent fails on the header the import opens (a script step on a locked field): the import
+// lets that failure go on as it is, neither wrapped as its own error nor shown in its error window,
+// and the invoice committed before the header opened is stored once, closed.
+TEST(XmlImportCaixaEntrada, AnAgentFailureOnTheHeaderTheImportOpensIsNotTakenForTheImportsOwnError) {
+    Caixa k;
+    const std::string chave = k.chave(50003);
+    k.c.agente.expectForm("TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo", [&](ui::Form& form) {
+        auto& t = dynamic_cast<TF_Mapeamento&>(form);
+        Caixa::categoria(t, k.hoje, 1);
+        data::MemTable& d = *t.RxMemoryData;
+        ASSERT_TRUE(d.Locate("ProdutoDe", data::Variant(std::string("EMB-3040"))));
+        Caixa::faz(t, [&] {
+            d.Edit();
+            d.FieldByName("ProdutoPara").SetAsString("8102");
+            d.Post();
+        });
+        ui::user::press(t, "B_Grava");
+    });
+    k.c.agente.expectMessage(ui::mtInformation, "Documento 50003 - Dados Importados com sucesso.", {ui::mrOk}, ui::mrOk,
+                             "Informação");
+    k.c.agente.expectForm("TF_Nota_Entrada_Detalhe_Novo", [](ui::Form& form) { ui::user::type(form, "edtCidadeOrigem", "X"); });
+    std::string falha;
+    try {
+        k.gera(chave);
+    } catch (const ui::AgentFailure& e) {
+        falha = e.what();
+    }
+    EXPECT_EQ(falha, "o controle 'edtCidadeOrigem' está desabilitado ou invisível");
+    EXPECT_EQ(k.c.erros, std::vector<std::string>{});
+    for (const auto& m : k.c.agente.shown()) EXPECT_EQ(m.text.find("Erro ao importar nota"), std::string::npos) << m.text;
+    ASSERT_EQ(k.notas(chave), 1);
+    EXPECT_EQ(k.c.s().scalar("SELECT SITUACAO FROM KORVA_MAT.NOTA_ENTRADA WHERE CHAVE_ACESSO_NFE = :K", {{"K", chave}}).asString(),
+              "F");
+}
+
 TEST(XmlImportCaixaEntrada, AnNfeWithoutItemsBuildsNoRowStoresNothingAndSaysWhy) {
     Caixa k;
     const std::string chave = k.chave(50003);

@@ -395,6 +395,12 @@ void B_GravaClick(TF_Mapeamento& tela) {
         // their way, the first generation as it is.
         concluindo = true;
         for (; i < lista.size(); ++i) executa(tela, lista[i]);
+    } catch (const ui::AgentFailure&) {
+        // The user agent could not go on (a script line that does not fit a screen the save opened):
+        // the run ends there, and a save it stopped is not stored half done nor told as the import's
+        // own failure.
+        if (s.inTransaction()) s.rollback();
+        throw;
     } catch (const std::exception& e) {
         if (s.inTransaction()) s.rollback();
         if (adiadas) {

@@ -74,6 +74,45 @@ TEST(UiConsole, ScriptStepsThatDoNotFitTheScreenEndTheRunWithAClearError) {
     }
 }
 
+// A screen opened from a handler whose own error handling catches what goes wrong and shows it, or
+// goes on without a word: a script line refused there still ends the run on that line, whatever
+// the screens do with its failure.
+TEST(UiConsole, ARefusedLineEndsTheRunThoughTheScreenThatOpenedItsFormCatchesItsFailure) {
+    struct Case {
+        const char* name;
+        bool tells;  // the opener shows the failure in a box of its own, else it closes silently
+    } cases[] = {{"box", true}, {"silent", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::istringstream in("press OK\ntype E_Cidade Pelotas\nanswer OK\nclose\n");
+        std::ostringstream out;
+        const int rc = ui::runConsole(in, out, [&c] {
+            auto* f = ui::createForm<uitest::TestForm>(&ui::application());
+            f->ok->OnClick = [f, &c](ui::Component*) {
+                auto* inner = ui::createForm<uitest::TestForm>(f);
+                inner->panel->SetEnabled(false);
+                try {
+                    inner->ShowModal();
+                } catch (const std::exception& e) {
+                    if (c.tells) ui::MessageDlg("Erro ao gravar - " + std::string(e.what()), ui::mtError, {ui::mbOK});
+                    else f->Close();
+                }
+            };
+            struct FreeOnExit {
+                ui::Form* form;
+                ~FreeOnExit() { form->Free(); }
+            } guard{f};
+            f->ShowModal();
+        });
+        const std::string printed = out.str();
+        EXPECT_EQ(rc, 2) << printed;
+        EXPECT_NE(printed.find("roteiro: linha 2: o controle 'E_Cidade' está desabilitado ou invisível"), std::string::npos)
+            << printed;
+        EXPECT_EQ(printed.find("Erro ao gravar"), std::string::npos) << printed;
+        EXPECT_EQ(printed.find("> answer OK"), std::string::npos) << "no line runs after the refused one\n" << printed;
+    }
+}
+
 TEST(UiConsole, AFieldInADisabledPanelIsMarkedDisabledAndRefusesTyping) {
     std::string out;
     EXPECT_EQ(runScript("type E_Cidade Pelotas\n", out, true), 2) << out;
