@@ -161,12 +161,9 @@ void TF_Nota_Entrada_Detalhe_Novo::ConfereNota() {
             Tipo_Operacao = "D";
             EnviaWebHooks = "S";
         });
-    } catch (const ui::EAbort&) {
-        MostraAvisosDoCusto();
-        if (titulosAprovados) AvisaTitulosAprovados();
-        throw;
     } catch (...) {
         MostraAvisosDoCusto();
+        if (titulosAprovados) AvisaTitulosAprovados();
         throw;
     }
     MostraAvisosDoCusto();

@@ -264,15 +264,6 @@ void acrescenta(TF_Mapeamento& tela, const NovaParticao& item, const data::Varia
 
 bool definido(const data::Variant& v) { return !v.IsNull() && v.AsFloat() > 0; }
 
-// The distribution grid's editor on the refused field is let go, so the cell shows what the share kept.
-void largaTextoRecusado(TF_Mapeamento& tela, const data::Field& campo) {
-    ui::DBGrid* g = tela.cxGridDBDistribuicaoFinanceira;
-    if (!g || !g->IsEditing()) return;
-    const int coluna = g->Editor().Column;
-    if (coluna >= 0 && coluna < int(g->Columns.size()) && g->Columns[std::size_t(coluna)].FieldName == campo.FieldName())
-        g->HideEditor(false);
-}
-
 }  // namespace
 
 // ---- look-ups ------------------------------------------------------------------------------------
@@ -471,7 +462,7 @@ void LigaDistribuicao(TF_Mapeamento& tela) {
             try {
                 checa(*p);
             } catch (...) {
-                largaTextoRecusado(*p, campo);
+                TF_Mapeamento::largaTextoRecusado(p->cxGridDBDistribuicaoFinanceira, campo);
                 throw;
             }
         };

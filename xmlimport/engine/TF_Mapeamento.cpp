@@ -112,7 +112,7 @@ void TF_Mapeamento::criaTabelas() {
                         try {
                             Dispara(nome, lembrado, &campo, &campo.GetDataSet());
                         } catch (...) {
-                            if (itens) largaTextoRecusado(campo);
+                            if (itens) largaTextoRecusado(cxGrid1, campo);
                             throw;
                         }
                     };
@@ -122,7 +122,7 @@ void TF_Mapeamento::criaTabelas() {
                         try {
                             Dispara(nome, lembrado, &campo, &campo.GetDataSet());
                         } catch (...) {
-                            if (itens) largaTextoRecusado(campo);
+                            if (itens) largaTextoRecusado(cxGrid1, campo);
                             throw;
                         }
                     };
@@ -380,12 +380,12 @@ void TF_Mapeamento::criaGrade() {
 
 // A value the item table refused does not stay in the grid's cell: the cell's editor is let go, so
 // the cell shows what the field kept (the value it had before).
-void TF_Mapeamento::largaTextoRecusado(const data::Field& campo) {
-    if (!cxGrid1 || !cxGrid1->IsEditing()) return;
-    const int coluna = cxGrid1->Editor().Column;
-    if (coluna >= 0 && coluna < int(cxGrid1->Columns.size()) &&
-        cxGrid1->Columns[std::size_t(coluna)].FieldName == campo.FieldName())
-        cxGrid1->HideEditor(false);
+void TF_Mapeamento::largaTextoRecusado(ui::DBGrid* grade, const data::Field& campo) {
+    if (!grade || !grade->IsEditing()) return;
+    const int coluna = grade->Editor().Column;
+    if (coluna >= 0 && coluna < int(grade->Columns.size()) &&
+        grade->Columns[std::size_t(coluna)].FieldName == campo.FieldName())
+        grade->HideEditor(false);
 }
 
 // The entry date's and the category edit's events, bound to their handlers' names.

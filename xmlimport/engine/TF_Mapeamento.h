@@ -254,11 +254,14 @@ public:
     // The stock room the merge of the save's items assigned last (for distribution rows without one).
     double ultimoAlmoxarifado = 0;
 
+    // A grid's editor on a field whose value was refused is let go, so the cell shows what the row
+    // kept and the grid's next cell is typed without the refused text being tried again.
+    static void largaTextoRecusado(ui::DBGrid* grade, const data::Field& campo);
+
 private:
     void semGancho(const std::string& nome);
     std::set<std::string> semGanchoRelatado_;
     void ligaEventosCategoria();
-    void largaTextoRecusado(const data::Field& campo);
     void criaTabelas();
     void criaConsultas();
     void criaTela();
