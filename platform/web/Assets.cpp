@@ -230,15 +230,52 @@ const std::string& pageScript() {
   }
 
   let redesenhando = false;
+  // A press of the mouse and its release make a click only on one and the same element: a view that
+  // replaced the page in between (the answer to the field the press has just left) would take the
+  // button from under the press and the click would never come. Such a view waits for the release;
+  // its version counts at once, as it does when the click comes quicker than the answer.
+  let pressionado = false;
+  let adiada = null;
 
   function aplicar(v, daAcao) {
     if (Array.isArray(v.arquivos)) mostrarArquivos(v.arquivos);
     if (v.fim) {
+      adiada = null;
       fim();
       return;
     }
     if (typeof v.versao === 'number' && v.versao > versao) {
       versao = v.versao;
+      if (pressionado) adiada = v;
+      else redesenhar(v);
+    }
+    // An action the module did not take (aimed at a screen that had changed, at a control gone out of
+    // reach) leaves the screen as it is: the agent's reason is a technical note for the browser's
+    // console, never a text of the screen.
+    if (daAcao && v.erro) {
+      console.warn('ação não feita: ' + v.erro);
+      document.body.dataset.recusa = v.erro;
+    } else if (daAcao) {
+      delete document.body.dataset.recusa;
+    }
+  }
+
+  function soltar() {
+    pressionado = false;
+    // After the click the release makes, which the browser hands out in the same turn.
+    setTimeout(() => {
+      const v = adiada;
+      adiada = null;
+      if (v && !pressionado && !terminou) redesenhar(v);
+      else if (v) adiada = v;
+    }, 0);
+  }
+  document.addEventListener('mousedown', (ev) => { if (ev.button === 0) pressionado = true; }, true);
+  document.addEventListener('mouseup', (ev) => { if (ev.button === 0) soltar(); }, true);
+  window.addEventListener('blur', () => { if (pressionado) soltar(); });
+
+  function redesenhar(v) {
+    {
       const pendente = digitando();
       redesenhando = true;
       try {
@@ -251,16 +288,7 @@ const std::string& pageScript() {
       focar();
       if (pendente) devolver(pendente);
       abrirMenu();
-      document.body.dataset.versao = String(versao);
-    }
-    // An action the module did not take (aimed at a screen that had changed, at a control gone out of
-    // reach) leaves the screen as it is: the agent's reason is a technical note for the browser's
-    // console, never a text of the screen.
-    if (daAcao && v.erro) {
-      console.warn('ação não feita: ' + v.erro);
-      document.body.dataset.recusa = v.erro;
-    } else if (daAcao) {
-      delete document.body.dataset.recusa;
+      document.body.dataset.versao = String(v.versao);
     }
   }
 

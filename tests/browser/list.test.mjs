@@ -93,7 +93,17 @@ await h.finish(async () => {
     assert.deepEqual(await page.$eval('input[data-nome="Word_Search"]',
       (e) => [e.value, e.selectionStart, e.selectionEnd, document.activeElement === e]), ['bo', 2, 2, true]);
     await page.keyboard.type('a');
-    await act(() => page.click('[data-nome="btnLocaliza"]'));
+    // The button held down while the field's text goes to the module and its answer comes back (a
+    // slow hand, or a busy machine): the answer's view must not take the button from under the
+    // press, or the release makes no click and the search never runs.
+    const button = await (await page.$('[data-nome="btnLocaliza"]')).boundingBox();
+    await page.mouse.move(button.x + button.width / 2, button.y + button.height / 2);
+    const answered = page.waitForResponse((r) => r.url().includes('/acao') && r.request().method() === 'POST');
+    await page.mouse.down();
+    const typed = JSON.parse((await answered).request().postData());
+    assert.deepEqual([typed.comando, typed.alvo, typed.texto], ['type', 'Word_Search', 'boa']);
+    await page.evaluate(() => new Promise((resolve) => setTimeout(resolve, 0)));
+    await act(() => page.mouse.up());
     const names = await column('grd_NotasEntrada', 'NOME_CLIENTE_FORNECEDOR');
     assert.deepEqual(names, ['FRIGORIFICO BOA CARNE LTDA', 'FRIGORIFICO BOA CARNE LTDA', 'FAZENDA BOA VISTA LTDA']);
     assert.equal(await page.$eval('input[data-nome="Word_Search"]', (e) => e.value), 'BOA');
