@@ -1,8 +1,8 @@
-// "Documentos" and "Certificados" of the selected notes: the remittance type's route, the duplicate
-// layouts of the configuration, the split of duplicates and slips, the authorisation check after the
-// duplicates, the settled titles, every selected note's vouchers, the pending receipts (and their
-// error), the CT-e tab's document models, the certificate form per note and the DANFE conference
-// report's per-note data.
+// "Documentos" and "Certificados" on the manager opened as its callers open it: the remittance type's
+// route, the duplicate layouts of the configuration, the split of duplicates and slips, the
+// authorisation check after the duplicates, the settled titles, every selected note's vouchers, the
+// pending receipts (and their error), the CT-e tab's document models and freight letters, the
+// certificate form of an authorised note and the DANFE conference preview's per-note data.
 #include <functional>
 #include <memory>
 #include <string>
@@ -10,9 +10,8 @@
 #include <vector>
 
 #include "database/Fixture.h"
+#include "edoc/dialogs/U_eDocImpressaoDocumentos.h"
 #include "edoc/documents/Documentos.h"
-#include "platform/print/PreviewDevice.h"
-#include "platform/print/ReportRenderer.h"
 #include "platform/sys/Clock.h"
 #include "platform/ui/Abort.h"
 #include "prints/U_Rel_Nota_Avulsa_Certificado_Inspecao.h"
@@ -22,6 +21,7 @@
 #include "tests/edoc/expedicao_Cenario.h"
 
 using namespace edoctest;
+using edoc::manager::TF_eDoc;
 namespace sh = edoc::shipment;
 
 namespace {
@@ -91,7 +91,14 @@ struct Documentos : CenarioExpedicao {
         s().execute("INSERT INTO KORVA_FIN.HOMOLOGACAO_BOLETO (ID_HOMOLOGACAO_BOLETO, ID_ESPECIE_COBRANCA,"
                     " SEQUENCIAL_CONTA_CORRENTE, HOMOLOGADO) VALUES (1, 3, 9, 1), (2, 4, 9, 1)");
         romaneio(10);
-        shell::InsereClausulaIn(14, data::Variant(10.0));
+        // The server as the opening asks it: the mode, its configuration and the certificate's validity.
+        manager.handle("GET", "/ManagerAPIWeb/nfe/modo", [this](const RequisicaoDoc& r) {
+            zvtest::Reply rep;
+            rep.body = r.query.find("GETVENCIMENTOCERTIFICADO") != std::string::npos ? "01/01/2099 00:00:00"
+                       : r.query.find("GetConfig") != std::string::npos                ? "NumeroAutomatico=" + numeracao
+                                                                                      : "NORMAL";
+            return rep;
+        });
         dados.config({{"IMPRIME_DUPLICATA", "PADRAO"}});
     }
     void TearDown() override {
@@ -113,18 +120,20 @@ struct Documentos : CenarioExpedicao {
                     " SEQUENCIAL_NOTA_SAIDA) VALUES (:T, :S)",
                     {{"T", id + 1000}, {"S", id + 100}});
     }
-    // The load's tab with every note marked.
-    void marcaTodas() {
-        f->PageControl1->SetActivePage(f->TabSheetRomaneio);
-        data::Query& q = f->Q_Romaneio;
-        q.Close();
-        q.Open();
-        for (q.First(); !q.Eof(); q.Next()) {
-            q.Edit();
-            q.FieldByName("SEL").SetAsInteger(1);
-            q.Post();
-        }
-        q.First();
+    // The manager opened on load 10 as a shipment screen opens it (the loads listed under key 14):
+    // the clerk's turn, then the window's close box.
+    void gerencia(const std::function<void(TF_eDoc&)>& turno) {
+        shell::InsereClausulaIn(14, data::Variant(10.0));
+        c.agente.expectForm("TF_eDoc", [turno](ui::Form& tela) {
+            turno(static_cast<TF_eDoc&>(tela));
+            tela.Close();
+        });
+        f->gerenciarRomaneio();
+    }
+    // The clerk marks every note of the load and asks for its papers.
+    static void documentos(TF_eDoc& m) {
+        ui::user::press(m, "b_SelecionarTodos");
+        ui::user::press(m, "btnDocumentos");
     }
     // A preview of the report named `nome`; `veja` runs while it shows.
     void previa(const std::string& nome, std::function<void(shell::forms::TF_Preview&)> veja = {}) {
@@ -146,8 +155,7 @@ struct Documentos : CenarioExpedicao {
 TEST_F(Documentos, RegisteredSlipAccountsOnlyRunTheRegistrationPrint) {
     notaDoRomaneio(11, 3);
     s().execute("UPDATE KORVA_FIN.CONTA_CORRENTE SET TIPO_REMESSA = 'PM' WHERE SEQUENCIAL_CONTA_CORRENTE = 9");
-    marcaTodas();
-    f->btnDocumentos->Click();
+    gerencia(documentos);
     confere();
     EXPECT_EQ(registro, (std::vector<std::string>{"Inclui", "Consulta", "Imprime Print"}));
     EXPECT_EQ(tela.criadas, 0);
@@ -156,8 +164,11 @@ TEST_F(Documentos, RegisteredSlipAccountsOnlyRunTheRegistrationPrint) {
 TEST_F(Documentos, DuplicatesAndSlipsGoToKeys8And9ThenTheKeysAreEmptied) {
     notaDoRomaneio(11, 4);
     notaDoRomaneio(12, 3);
-    marcaTodas();
-    f->btnDocumentos->Click();
+    bool habilitado = false;
+    gerencia([&](TF_eDoc& m) {
+        documentos(m);
+        habilitado = ui::user::reachable(m.btnDocumentos);
+    });
     confere();
     EXPECT_EQ(tela.criadas, 1);
     EXPECT_EQ(tela.empresa, 1);
@@ -166,7 +177,7 @@ TEST_F(Documentos, DuplicatesAndSlipsGoToKeys8And9ThenTheKeysAreEmptied) {
     EXPECT_EQ(tela.geracoes, (std::vector<std::string>{"2 envia 112"}));
     EXPECT_NE(f->sql_impressao_duplicata.find("/*PRG#4492*/"), std::string::npos);
     chavesVazias();
-    EXPECT_TRUE(f->btnDocumentos->Enabled());
+    EXPECT_TRUE(habilitado);
 }
 
 TEST_F(Documentos, TheConfiguredDuplicateLayoutDecides) {
@@ -196,15 +207,16 @@ TEST_F(Documentos, TheConfiguredDuplicateLayoutDecides) {
         dados.config({{"IMPRIME_DUPLICATA", caso.layout.empty() ? db::Value() : db::Value(caso.layout)}});
         if (caso.registrada)
             shell::RegistraRotinaFormulario("EX_IMPRESSAO_DUPLICATA_SORVANDA", [&](ui::Form*& form) {
-                auto* m = dynamic_cast<edoc::manager::TF_eDoc*>(form);
+                auto* m = dynamic_cast<TF_eDoc*>(form);
                 ASSERT_EQ(m, f.get());
                 rotina.push_back(std::to_string(chave(8).size()) + " " +
                                  (m->sql_impressao_duplicata.empty() ? "sem consulta" : "com consulta"));
             });
-        if (!caso.caixa.empty())
-            aviso(caso.caixa, caso.caixa.rfind("Layout", 0) == 0 ? ui::mtWarning : ui::mtError);
-        marcaTodas();
-        f->btnDocumentos->Click();
+        gerencia([&](TF_eDoc& m) {
+            if (!caso.caixa.empty())
+                aviso(caso.caixa, caso.caixa.rfind("Layout", 0) == 0 ? ui::mtWarning : ui::mtError);
+            documentos(m);
+        });
         confere();
         EXPECT_EQ(tela.duplicatas.size(), caso.duplicatas);
         EXPECT_EQ(tela.geracoes.size(), caso.geracoes);
@@ -219,24 +231,28 @@ TEST_F(Documentos, TheConfiguredDuplicateLayoutDecides) {
 TEST_F(Documentos, TheAuthorisationCheckComesAfterTheDuplicates) {
     notaDoRomaneio(11, 4, "D");
     notaDoRomaneio(12, 3, "D");
-    marcaTodas();
-    aviso("Não é permitido a impressão dos Documentos da(s) nota(s) 11,12 pois somente é permitido a impressão de "
-          "Documentos de notas fiscais Autorizadas ou Emitidas em Contingência! ");
-    EXPECT_THROW(f->btnDocumentos->Click(), ui::EAbort);
+    bool habilitado = false;
+    gerencia([&](TF_eDoc& m) {
+        aviso("Não é permitido a impressão dos Documentos da(s) nota(s) 11,12 pois somente é permitido a impressão de "
+              "Documentos de notas fiscais Autorizadas ou Emitidas em Contingência! ");
+        documentos(m);
+        habilitado = ui::user::reachable(m.btnDocumentos);
+    });
     confere();
     EXPECT_EQ(tela.duplicatas.size(), 1u);
     EXPECT_TRUE(tela.geracoes.empty());
     chavesVazias();
-    EXPECT_TRUE(f->btnDocumentos->Enabled());
+    EXPECT_TRUE(habilitado);
 }
 
 TEST_F(Documentos, SettledTitlesWarnInsteadOfSlips) {
     notaDoRomaneio(12, 3);
     s().execute("UPDATE KORVA_FIN.TITULO_RECEBER SET DATA_BAIXA = SYSDATE");
-    marcaTodas();
-    aviso("Os Títulos a Receber estão baixados! Para reimprimir os boletos precisa ser feito direto no programa de "
-          "Títulos a Receber.");
-    f->btnDocumentos->Click();
+    gerencia([&](TF_eDoc& m) {
+        aviso("Os Títulos a Receber estão baixados! Para reimprimir os boletos precisa ser feito direto no programa de "
+              "Títulos a Receber.");
+        documentos(m);
+    });
     confere();
     EXPECT_TRUE(tela.geracoes.empty());
     chavesVazias();
@@ -253,16 +269,17 @@ TEST_F(Documentos, EverySelectedNotesUnusedVouchersArePreviewed) {
                                                        {"SEQUENCIAL_NOTA_ENTRADA", entrada}, {"OPCAO_DEVOLUCAO", "C"},
                                                        {"VOUCHER_UTILIZADO", usado}});
     }
-    marcaTodas();
     std::vector<std::string> vouchers;
-    previa("ppVoucher", [&](shell::forms::TF_Preview& p) {
-        data::Query& q = f->QVoucher;
-        for (q.First(); !q.Eof(); q.Next())
-            vouchers.push_back(q.FieldByName("VOUCHER").AsString() + "/" + q.FieldByName("NUMERO_NOTA_SAIDA").AsString());
-        EXPECT_EQ(p.ppViewer1->Report->Find("ppLabelVoucher")->text, "VOUCHER");
-        EXPECT_TRUE(p.ppViewer1->Report->Find("ppImage7")->visible);
+    gerencia([&](TF_eDoc& m) {
+        previa("ppVoucher", [&](shell::forms::TF_Preview& p) {
+            data::Query& q = m.QVoucher;
+            for (q.First(); !q.Eof(); q.Next())
+                vouchers.push_back(q.FieldByName("VOUCHER").AsString() + "/" + q.FieldByName("NUMERO_NOTA_SAIDA").AsString());
+            EXPECT_EQ(p.ppViewer1->Report->Find("ppLabelVoucher")->text, "VOUCHER");
+            EXPECT_TRUE(p.ppViewer1->Report->Find("ppImage7")->visible);
+        });
+        documentos(m);
     });
-    f->btnDocumentos->Click();
     confere();
     EXPECT_EQ(vouchers, (std::vector<std::string>{"801/111", "802/112"}));
     EXPECT_EQ(f->tagImagemVoucher, 1);
@@ -280,86 +297,114 @@ TEST_F(Documentos, PendingReceiptsOfTheLoadsCustomersAreListed) {
                     " SYSDATE - :D, 99.9)",
                     {{"S", seq}, {"T", situacao}, {"D", dias}});
     s().execute("INSERT INTO KORVA_MAT.NOTA_SAIDA_CANHOTO (SEQUENCIAL_NOTA_SAIDA, NUMERO_CANHOTO) VALUES (501, 'C1')");
-    marcaTodas();
     std::vector<std::string> notas;
-    previa("ppRelatorio", [&](shell::forms::TF_Preview&) {
-        for (f->Q_Relatorio.First(); !f->Q_Relatorio.Eof(); f->Q_Relatorio.Next())
-            notas.push_back(f->Q_Relatorio.FieldByName("NOTA_SAIDA").AsString() + " " +
-                            f->Q_Relatorio.FieldByName("CLIENTE").AsString());
+    gerencia([&](TF_eDoc& m) {
+        previa("ppRelatorio", [&](shell::forms::TF_Preview&) {
+            for (m.Q_Relatorio.First(); !m.Q_Relatorio.Eof(); m.Q_Relatorio.Next())
+                notas.push_back(m.Q_Relatorio.FieldByName("NOTA_SAIDA").AsString() + " " +
+                                m.Q_Relatorio.FieldByName("CLIENTE").AsString());
+        });
+        documentos(m);
     });
-    f->btnDocumentos->Click();
     confere();
     EXPECT_EQ(notas, std::vector<std::string>{"500 MERCADO BOM PRECO"});
 
-    // A list that cannot be read is a red line; the other papers were printed and nothing is raised.
+    // A list that cannot be read is a red line; the other papers were printed and no box shows.
     s().execute("DROP TABLE KORVA_MAT.NOTA_SAIDA_CANHOTO");
-    marcaTodas();
-    EXPECT_NO_THROW(f->btnDocumentos->Click());
+    std::vector<std::pair<std::string, ui::Color>> vistas;
+    gerencia([&](TF_eDoc& m) {
+        documentos(m);
+        vistas = linhas();
+    });
     confere();
     bool vermelha = false;
-    for (const auto& l : f->RichProgresso->Lines())
-        if (l.text.rfind("Não foi possível imprimir a Relação de Canhotos: ", 0) == 0 && l.color == ui::clRed) vermelha = true;
-    EXPECT_TRUE(vermelha);
+    for (const auto& [texto, cor] : vistas)
+        if (texto.rfind("Não foi possível imprimir a Relação de Canhotos: ", 0) == 0 && cor == ui::clRed) vermelha = true;
+    EXPECT_TRUE(vermelha) << testing::PrintToString(vistas);
     chavesVazias();
 }
 
 TEST_F(Documentos, TheCteTabPrintsDocumentModelsThenTheFreightLettersEntryNotes) {
-    s().execute("CREATE TABLE GRADE_CTE (ID_CTE NUMBER, ID_NOTA_FISCAL NUMBER, NUMERO_DOCUMENTO NUMBER,"
-                " SITUACAO VARCHAR2(1), SEL NUMBER)");
+    // Two closed CT-e handed over under key 15, subcontracted to an outside carrier; 21 has its letter.
+    s().execute("INSERT INTO KORVA_VEN.ENTIDADE (ID_ENTIDADE, CODIGO_ENTIDADE, NOME, CPF_CNPJ)"
+                " VALUES (30, 30, 'FRIGORIFICO', '12.345.678/0001-90'), (80, 800, 'TRANSPORTES SILVA', '98.765.432/0001-10')");
+    s().execute("INSERT INTO KORVA_VEN.TRANSPORTADORA (SEQUENCIAL_TRANSPORTADORA, ID_ENTIDADE, CGC)"
+                " VALUES (8, 80, '98765432000110')");
     for (int id : {21, 22}) {
-        s().execute("INSERT INTO KORVA_FIS.CTE (ID_CTE, CODIGO_EMPRESA, NUMERO_DOCUMENTO, SITUACAO, FORMA_EMISSAO, TIPO_CTE)"
-                    " VALUES (:I, 1, :I, 'A', 1, 0)",
+        s().execute("INSERT INTO KORVA_FIS.CTE (ID_CTE, CODIGO_EMPRESA, NUMERO_DOCUMENTO, SITUACAO, FORMA_EMISSAO, TIPO_CTE,"
+                    " FECHADO, EMITENTE_ID_ENTIDADE, SUBCONTRATADO_ID_ENTIDADE) VALUES (:I, 1, :I, 'A', 1, 0, 1, 30, 800)",
                     {{"I", id}});
-        s().execute("INSERT INTO GRADE_CTE (ID_CTE, ID_NOTA_FISCAL, NUMERO_DOCUMENTO, SITUACAO, SEL) VALUES (:I, :I, :I, 'A', 1)",
-                    {{"I", id}});
+        shell::InsereClausulaIn(15, data::Variant(double(id)));
     }
-    s().execute("INSERT INTO KORVA_FIS.CTE_CARTA_FRETE (SEQUENCIAL_CARTA_FRETE, ID_CTE) VALUES (501, 21)");
-    f->Q_Cte.SQL().SetText("SELECT * FROM GRADE_CTE ORDER BY NUMERO_DOCUMENTO");
-    f->Q_Cte.Open();
-    f->PageControl1->SetActivePage(f->TabSheetCTe);
-    std::vector<double> staged;
-    c.agente.expectForm("TF_eDocImpressaoDocumentos", [&](ui::Form& d) {
-        staged = chave(16);
-        // The freight-letter print of the form leaves its first prints open.
-        shell::InsereClausulaIn(6, data::Variant(501.0));
-        f->Q_CartaFrete.Close();
-        f->Q_CartaFrete.Open();
-        EXPECT_TRUE(s().query("SELECT ID_CTE FROM KORVA_FIS.CTE_NOTA_ENTRADA_CARTA_FRETE").rows.empty());
-        d.Close();
+    s().execute("INSERT INTO KORVA_FIS.CTE_CARTA_FRETE (SEQUENCIAL_CARTA_FRETE, ID_CTE, TOTAL_SUBCONTRATACAO,"
+                " SUBCONTRATADO_ADIANTAMENTO) VALUES (501, 21, 1000, 300)");
+    manager.handle("GET", "/ManagerAPIWeb/cte/modo", [](const RequisicaoDoc& r) {
+        zvtest::Reply rep;
+        rep.body = r.query.find("GETVENCIMENTOCERTIFICADO") != std::string::npos ? "01/01/2099 00:00:00" : "NORMAL";
+        return rep;
     });
-    f->btnDocumentos->Click();
+    std::vector<double> staged;
+    bool cartaMarcada = false, notasAntes = true;
+    c.agente.expectForm("TF_eDoc", [&](ui::Form& tela) {
+        c.agente.expectForm("TF_eDocImpressaoDocumentos", [&](ui::Form& d) {
+            staged = chave(16);
+            auto& docs = static_cast<edoc::dialogs::TF_eDocImpressaoDocumentos&>(d);
+            cartaMarcada = ui::user::reachable(docs.chkCartaFrete) && docs.chkCartaFrete->Checked();
+            // The freight letter's preview, then the form's closing word.
+            previa("ppCartaFrete");
+            aviso("Processo Concluído!", ui::mtInformation);
+            ui::user::press(d, "B_Visualiza");
+            notasAntes = !s().query("SELECT ID_CTE FROM KORVA_FIS.CTE_NOTA_ENTRADA_CARTA_FRETE").rows.empty();
+            d.Close();
+        });
+        ui::user::press(tela, "b_SelecionarTodos");
+        ui::user::press(tela, "btnDocumentos");
+        tela.Close();
+    });
+    f->gerenciarCTe();
     confere();
     EXPECT_EQ(staged, (std::vector<double>{21, 22}));
+    EXPECT_TRUE(cartaMarcada);
+    EXPECT_FALSE(notasAntes);  // the entry notes come after the form
     const auto notas = s().query("SELECT ID_CTE FROM KORVA_FIS.CTE_NOTA_ENTRADA_CARTA_FRETE").rows;
     ASSERT_EQ(notas.size(), 1u);
     EXPECT_EQ(notas[0][0].asInt(), 21);
     EXPECT_EQ(tela.criadas, 0);
 }
 
-TEST_F(Documentos, EachAuthorisedNoteOpensTheCertificateForm) {
-    for (int id : {11, 12, 13}) notaDoRomaneio(id, 4);
-    marcaTodas();
+// The button shows on the NF-e tab only, for an authorised note of the module's own sale: a person
+// reaches it with that one note on the screen.
+TEST_F(Documentos, AnAuthorisedSaleNoteOpensTheCertificateForm) {
+    nota(11, "A");
+    nota(12, "D");
+    s().execute("UPDATE KORVA_NFE.NOTA_FISCAL SET ORIGEM = 'A'");
     std::vector<int> vistas;
-    for (int i = 0; i < 3; ++i)
+    c.agente.expectForm("TF_eDoc", [&](ui::Form& tela) {
+        auto& m = static_cast<TF_eDoc&>(tela);
         c.agente.expectForm("TF_Rel_Nota_Avulsa_Certificado_Inspecao", [&](ui::Form& d) {
-            vistas.push_back(int(f->Q_NFeSelecionada.FieldByName("ID_NOTA_FISCAL").AsInteger()));
+            vistas.push_back(int(m.Q_NFeSelecionada.FieldByName("ID_NOTA_FISCAL").AsInteger()));
             d.Close();
         });
-    f->BtnCertificados->Click();
+        ui::user::press(tela, "BtnCertificados");
+        tela.Close();
+    });
+    f->gerenciarNFe(11);
     confere();
-    EXPECT_EQ(vistas, (std::vector<int>{11, 12, 13}));
+    EXPECT_EQ(vistas, (std::vector<int>{11}));
 
-    s().execute("UPDATE KORVA_NFE.NOTA_FISCAL SET SITUACAO = 'D' WHERE ID_NOTA_FISCAL = 12");
-    marcaTodas();
-    aviso("Não é permitido a impressão dos Documentos da(s) nota(s) 12 pois somente é permitido a impressão de "
-          "Documentos de notas fiscais Autorizadas ou Emitidas em Contingência! ");
-    EXPECT_THROW(f->BtnCertificados->Click(), ui::EAbort);
+    bool alcancavel = true;
+    c.agente.expectForm("TF_eDoc", [&](ui::Form& tela) {
+        alcancavel = ui::user::reachable(static_cast<TF_eDoc&>(tela).BtnCertificados);
+        tela.Close();
+    });
+    f->gerenciarNFe(12);
     confere();
+    EXPECT_FALSE(alcancavel);
 }
 
-TEST_F(Documentos, TheDanfeConferenceReadsEachNotesInstalmentsAndItems) {
-    nota(11, "D");
-    nota(12, "D");
+TEST_F(Documentos, TheDanfeConferencePreviewShowsEachNotesItemsAndInstalments) {
+    notaDoRomaneio(11, 4, "D");
+    notaDoRomaneio(12, 4, "D");
     for (auto [nota, item, descricao] : std::vector<std::tuple<int, int, std::string>>{
              {11, 1, "PICANHA"}, {12, 1, "ALCATRA"}, {12, 2, "FRALDINHA"}})
         dados.row("KORVA_NFE.VW_ITEM_NFE2", {{"ID_ITEM_NOTA", nota * 10 + item}, {"ID_NOTA_FISCAL", nota},
@@ -369,23 +414,29 @@ TEST_F(Documentos, TheDanfeConferenceReadsEachNotesInstalmentsAndItems) {
                                        {"DATA_VENCIMENTO", db::Value::dateTime(46010)}, {"VALOR_DUPLICATA", 100}});
     dados.row("KORVA_NFE.VW_FATURA2", {{"ID_FATURA", 2}, {"ID_NOTA_FISCAL", 12}, {"NUMERO_DUPLICATA", 2},
                                        {"DATA_VENCIMENTO", db::Value::dateTime(46011)}, {"VALOR_DUPLICATA", 0}});
-    for (int id : {11, 12}) shell::InsereClausulaIn(5, data::Variant(double(id)));
-    f->Q_DanfeConferencia.Open();
-    f->Q_DanfeConferencia.Last();
-    f->ppDetailBand2BeforePrint(*f->Relatorio->FindBand("ppDetailBand2"));
-    f->ppGroupHeaderBand2BeforePrint(*f->Relatorio->FindBand("ppGroupHeaderBand2"));
-    std::vector<std::string> itens;
-    for (auto& q = f->Q_DanfeConferenciaItem; !q.Eof(); q.Next()) itens.push_back(q.FieldByName("DESCRICAO").AsString());
-    EXPECT_EQ(itens, (std::vector<std::string>{"ALCATRA", "FRALDINHA"}));
-    ASSERT_EQ(f->Q_DanfeConferenciaFatura.RecordCount(), 1);
-    EXPECT_EQ(f->Q_DanfeConferenciaFatura.FieldByName("NDUP").AsInteger(), 1);
-    EXPECT_EQ(f->Q_DanfeConferenciaFatura.FieldByName("DVENC").AsString(), "2025-12-19");
-
-    // The whole report: the logo once, the items of each note under it.
-    print::PreviewDevice dispositivo;
-    print::RenderReport(*f->Relatorio, dispositivo);
+    // Notes in typing are not at the server: the preview is the conference report of both.
+    std::string texto;
+    int paginas = 0;
+    gerencia([&](TF_eDoc& m) {
+        previa("Relatorio", [&](shell::forms::TF_Preview& p) {
+            paginas = p.ppViewer1->PageCount();
+            for (int i = 1; i <= paginas; ++i) texto += p.ppViewer1->Device.PageAt(i).text;
+        });
+        ui::user::press(m, "btnPreview");
+    });
+    confere();
+    EXPECT_GE(paginas, 1);
+    // Each note's own items under it, in note order; only the instalment with a value.
+    const auto picanha = texto.find("PICANHA"), alcatra = texto.find("ALCATRA"), fraldinha = texto.find("FRALDINHA");
+    ASSERT_NE(picanha, std::string::npos) << texto;
+    ASSERT_NE(alcatra, std::string::npos) << texto;
+    ASSERT_NE(fraldinha, std::string::npos) << texto;
+    EXPECT_LT(picanha, alcatra);
+    EXPECT_LT(alcatra, fraldinha);
+    EXPECT_EQ(texto.find("PICANHA", picanha + 1), std::string::npos) << texto;
+    EXPECT_NE(texto.find("2025-12-19"), std::string::npos) << texto;
+    EXPECT_EQ(texto.find("2025-12-20"), std::string::npos) << texto;
     EXPECT_EQ(f->tagImagemDanfe, 1);
-    EXPECT_GE(dispositivo.PageCount(), 1);
 }
 
 }  // namespace
