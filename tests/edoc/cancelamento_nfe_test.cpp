@@ -179,24 +179,41 @@ TEST_F(CancelamentoNFe, TheFacadeCancelsTheNoteAtTheServerAndInTheDatabaseOnce) 
 }
 
 TEST_F(CancelamentoNFe, OnTheShipmentPageTheCancellationBoxStaysHidden) {
+    // Note 11 invoiced by an order of shipment 55.
     nota(11, "A");
-    f->TabSheetRomaneio->TabVisible = true;
-    f->PageControl1->SetActivePage(f->TabSheetRomaneio);
-    f->Q_Romaneio.Close();
-    f->Q_Romaneio.SQL().SetText(
-        "SELECT 1 SEL, N.ID_NOTA_FISCAL, NULL SEQUENCIAL_ROMANEIO, N.NUMERO_DOCUMENTO, 'Não' REENTREGA, N.SITUACAO,"
-        " N.CODIGO_EMPRESA FROM KORVA_NFE.NOTA_FISCAL N WHERE N.ID_NOTA_FISCAL = 11");
-    f->Q_Romaneio.Open();
-    f->GroupCancelamento->SetVisible(false);
+    c.s().execute("INSERT INTO KORVA_VEN.PEDIDO (SEQUENCIAL_PEDIDO, NUMERO_PEDIDO, CODIGO_EMPRESA, SEQUENCIAL_ROMANEIO)"
+                  " VALUES (711, 711, 1, 55)");
+    c.s().execute("INSERT INTO KORVA_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, ID_NOTA_FISCAL, SEQUENCIAL_PEDIDO)"
+                  " VALUES (711, 11, 711)");
+    // The certificate is good for another 400 days.
+    const std::string validade =
+        c.s().scalar("SELECT TO_CHAR(SYSDATE + 400, 'DD/MM/YYYY HH24:MI:SS') FROM DUAL").asString();
+    manager.handle("GET", "/ManagerAPIWeb/nfe/modo", [validade](const RequisicaoDoc& r) {
+        zvtest::Reply rep;
+        rep.body = r.query.find("GETVENCIMENTOCERTIFICADO") != std::string::npos ? validade : "NORMAL";
+        return rep;
+    });
     manager.reply("POST", "/ManagerAPIWeb/nfe/cancela", "135240000077|101|Cancelamento de NF-e homologado");
     cancelada(11);
-    espera(ui::mtConfirmation, "Deseja realmente Cancelar esta(s) NFe(s)?", ui::mrYes);
-    preencheCancelamento(c.agente, "Carga devolvida pelo cliente");
-    f->cancelarFacade();
+    // The manager opened on the shipment as the shipment screen opens it; the clerk marks the note and
+    // presses "Cancela".
+    shell::InsereClausulaIn(14, data::Variant(55.0));
+    // The box sits on the NF-e tab, which this opening hides; it starts hidden, as that tab leaves it for
+    // a note not cancelled, so that the run is seen not to show it.
+    f->GroupCancelamento->SetVisible(false);
+    c.agente.expectForm("TF_eDoc", [this](ui::Form& tela) {
+        ASSERT_EQ(f->Q_Romaneio.RecordCount(), 1);
+        ui::user::cell(tela, "DBTVRomaneio", 1, "Sel", "1");
+        espera(ui::mtConfirmation, "Deseja realmente Cancelar esta(s) NFe(s)?", ui::mrYes);
+        preencheCancelamento(c.agente, "Carga devolvida pelo cliente");
+        ui::user::press(tela, "btnCancela");
+        EXPECT_FALSE(f->GroupCancelamento->Visible());
+        EXPECT_TRUE(dialogoLiberado(*f));
+        tela.Close();
+    });
+    f->gerenciarRomaneio();
     confere();
     EXPECT_EQ(situacao(11), "C");
-    EXPECT_FALSE(f->GroupCancelamento->Visible());
-    EXPECT_TRUE(dialogoLiberado(*f));
 }
 
 TEST_F(CancelamentoNFe, ARefusalRollsBackTheDatabaseWorkAndLeavesTheNoteInProcessing) {
