@@ -3,7 +3,6 @@
 // clerk, and a watch on the write transaction while each box is open.
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,13 +32,11 @@ private:
 
 // The area's cancellation dialog (TF_eDocCancelamento) as the clerk fills it when it opens: the
 // justification typed, then its "&OK" (B_Sair, which confirms) or its "&Sair" (SpeedButton3, which
-// leaves). `antes` looks at the dialog as it opens, before the clerk types.
-inline void preencheCancelamento(ui::ScriptedAgent& agente, const std::string& justificativa, bool confirma = true,
-                                 std::function<void(ui::Form&)> antes = {}) {
-    agente.expectForm("TF_eDocCancelamento", [justificativa, confirma, antes](ui::Form& d) {
+// leaves).
+inline void preencheCancelamento(ui::ScriptedAgent& agente, const std::string& justificativa, bool confirma = true) {
+    agente.expectForm("TF_eDocCancelamento", [justificativa, confirma](ui::Form& d) {
         // The run hands the clerk an empty justification.
         EXPECT_EQ(d.Find<ui::Memo>("MemoJustificativaCancelamento").Text(), "");
-        if (antes) antes(d);
         ui::user::type(d, "MemoJustificativaCancelamento", justificativa);
         ui::user::press(d, confirma ? "B_Sair" : "SpeedButton3");
     });
