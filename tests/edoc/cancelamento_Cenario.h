@@ -1,14 +1,17 @@
 #pragma once
-// The cancellation dialog as a test answers it (confirmed or left, with its data, counting how often
-// it was cleared, shown and released), for the NF-e and CT-e cancellation scenarios.
-#include <memory>
+// The cancellation scenarios of NF-e, CT-e and MDF-e: the area's own cancellation dialog filled by the
+// clerk, and a watch on the write transaction while each box is open.
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 
-#include "edoc/cancel/PassosCancelamento.h"
 #include "edoc/manager/U_eDoc.h"
 #include "platform/db/Session.h"
+#include "platform/ui/Actions.h"
+#include "platform/ui/Form.h"
 #include "platform/ui/ScriptedAgent.h"
+#include "platform/ui/StdControls.h"
 #include "platform/ui/Types.h"
 
 namespace edoctest {
@@ -27,35 +30,29 @@ private:
     db::Session& s_;
 };
 
-struct RespostaCancelamento {
-    bool confirma = true;
-    std::string justificativa, motivo;
-    int reimprime = 0, recepcao = 0, pedido = 0;
-    bool varios = false;
-    int criados = 0, limpos = 0, mostrados = 0, liberados = 0;
-};
+// The area's cancellation dialog (TF_eDocCancelamento) as the clerk fills it when it opens: the
+// justification typed, then its "&OK" (B_Sair, which confirms) or its "&Sair" (SpeedButton3, which
+// leaves).
+inline void preencheCancelamento(ui::ScriptedAgent& agente, const std::string& justificativa, bool confirma = true) {
+    agente.expectForm("TF_eDocCancelamento", [justificativa, confirma](ui::Form& d) {
+        // The run hands the clerk an empty justification.
+        EXPECT_EQ(d.Find<ui::Memo>("MemoJustificativaCancelamento").Text(), "");
+        ui::user::type(d, "MemoJustificativaCancelamento", justificativa);
+        ui::user::press(d, confirma ? "B_Sair" : "SpeedButton3");
+    });
+}
 
-class DialogoCancelamentoFalso : public edoc::cancel::DialogoCancelamento {
-public:
-    DialogoCancelamentoFalso(edoc::manager::TF_eDoc& f, RespostaCancelamento& r) : f_(f), r_(r) { ++r_.criados; }
-    ~DialogoCancelamentoFalso() override { ++r_.liberados; }
-    void limparJustificativa() override { ++r_.limpos; }
-    int ShowModal() override {
-        ++r_.mostrados;
-        f_.dadosCancelamento(r_.justificativa, r_.motivo, r_.reimprime, r_.recepcao, r_.pedido, r_.confirma);
-        return r_.confirma ? ui::mrOk : ui::mrCancel;
-    }
-    bool vVariosDocumentosComLeitor() const override { return r_.varios; }
+// How many cancellation dialogs the clerk was shown.
+inline int dialogosMostrados(const ui::ScriptedAgent& agente) {
+    int n = 0;
+    for (const ui::ShownDialog& d : agente.shown())
+        if (d.what == "tela" && d.text == "TF_eDocCancelamento") ++n;
+    return n;
+}
 
-private:
-    edoc::manager::TF_eDoc& f_;
-    RespostaCancelamento& r_;
-};
-
-inline void instalaDialogoFalso(RespostaCancelamento& r) {
-    edoc::cancel::passosCancelamento().dialogoCancelamento = [&r](edoc::manager::TF_eDoc& f) {
-        return std::make_shared<DialogoCancelamentoFalso>(f, r);
-    };
+// The run released its dialog: the manager holds none, neither as the run's nor among its components.
+inline bool dialogoLiberado(edoc::manager::TF_eDoc& f) {
+    return !f.F_eDocCancelamento && !f.FindComponent("F_eDocCancelamento");
 }
 
 }  // namespace edoctest

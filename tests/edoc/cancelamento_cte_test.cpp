@@ -16,13 +16,12 @@ using namespace edoctest;
 namespace {
 
 struct CancelamentoCTe : CenarioCTe {
-    RespostaCancelamento dialogo;
+    // The area as the host composes it: its own cancellation dialog among what it installs.
+    AreaEdoc area;
     std::vector<double> averbacoes;
 
     void SetUp() override {
         prepara();
-        edoc::cancel::RegistraCancelamento();
-        instalaDialogoFalso(dialogo);
         edoc::cancel::dadosCancelamento() = {};
         edoc::cte::instalaEnvioAverbacao([this](int, edoc::TXMLAverbacao& r, double id) {
             averbacoes.push_back(id);
@@ -137,6 +136,7 @@ TEST_F(CancelamentoCTe, AFailingFacadeRunStillRegistersTheInsuranceThenLogsTheEr
         VigiaTransacao vigia(c.s());
         vigia.expectMessage(ui::mtConfirmation, "Deseja realmente Cancelar esta(s) CTe(s)?", {ui::mrYes, ui::mrNo},
                             ui::mrYes);
+        preencheCancelamento(vigia, "Erro na emissão do conhecimento");
         vigia.expectMessage(ui::mtError,
                             "Ocorreu um erro durante o cancelamento da CTe.\rVerifique a mensagem destacada em "
                             "vermelho no campo \"Progresso\" !",
@@ -154,7 +154,7 @@ TEST_F(CancelamentoCTe, AFailingFacadeRunStillRegistersTheInsuranceThenLogsTheEr
     EXPECT_EQ(l.back().color, ui::clRed);
     EXPECT_EQ(valor(15, "SITUACAO"), "P");
     EXPECT_EQ(cancelamentosBanco(15), 0);
-    EXPECT_EQ(dialogo.liberados, 1);
+    EXPECT_TRUE(dialogoLiberado(*f));
     ASSERT_TRUE(f->Q_Cte.Locate("ID_CTE", data::Variant(15.0)));
     EXPECT_EQ(f->Q_Cte.FieldByName("SEL").AsInteger(), 1);
     EXPECT_TRUE(f->btnCancela->Enabled());

@@ -5,6 +5,7 @@
 #include "edoc/manager/TabKind.h"
 #include "edoc/mdfe/PassosMDFe.h"
 #include "platform/ui/Abort.h"
+#include "tests/edoc/AreaEdoc.h"
 #include "tests/edoc/cancelamento_Cenario.h"
 #include "tests/edoc/nfe_Cenario.h"
 #include "platform/ui/Actions.h"
@@ -18,14 +19,27 @@ const std::string kAvisoAutorizada =
 const std::string kErroProgresso =
     "Ocorreu um erro durante o cancelamento da NFe.\rVerifique a mensagem destacada em vermelho no campo \"Progresso\" !";
 
+// What the database step asks of the run's dialog: whether the scanner read several documents. The
+// dialog works it out from the shipment's reader items as it opens; here it stands for that answer
+// alone, so that each case of the step's arguments needs no scanned shipment.
+class DialogoVariosDocumentos : public edoc::cancel::DialogoCancelamento {
+public:
+    explicit DialogoVariosDocumentos(bool varios) : varios_(varios) {}
+    void limparJustificativa() override {}
+    int ShowModal() override { return ui::mrOk; }
+    bool vVariosDocumentosComLeitor() const override { return varios_; }
+
+private:
+    bool varios_;
+};
+
 struct CancelamentoNFe : CenarioNFe {
-    RespostaCancelamento dialogo;
+    // The area as the host composes it: its own cancellation dialog among what it installs.
+    AreaEdoc area;
     std::map<std::string, std::string> xmlCancelamento;  // key -> reply of the cancellation-XML consult
 
     void SetUp() override {
         prepara();
-        edoc::cancel::RegistraCancelamento();
-        instalaDialogoFalso(dialogo);
         edoc::cancel::dadosCancelamento() = {};
         manager.handle("GET", "/ManagerAPIWeb/nfe/consulta", [this](const RequisicaoDoc& r) {
             zvtest::Reply rep;
@@ -107,8 +121,8 @@ TEST_F(CancelamentoNFe, TheButtonAndTheNoteStateRefuseAndNoChangesNothing) {
     nota(12, "A");
     abreNFe(12);
     espera(ui::mtConfirmation, "Deseja realmente Cancelar esta(s) NFe(s)?", ui::mrNo);
-    f->cancelarFacade();
-    EXPECT_EQ(dialogo.criados, 0);
+    ui::user::press(*f, "btnCancela");
+    EXPECT_EQ(dialogosMostrados(c.agente), 0);
     EXPECT_EQ(situacao(12), "A");
     EXPECT_TRUE(pedidos("POST", "/ManagerAPIWeb/nfe/cancela").empty());
     confere();
@@ -117,14 +131,13 @@ TEST_F(CancelamentoNFe, TheButtonAndTheNoteStateRefuseAndNoChangesNothing) {
 TEST_F(CancelamentoNFe, TheFacadeCancelsTheNoteAtTheServerAndInTheDatabaseOnce) {
     nota(11, "A");
     vendaSupplierPay(11);
+    mostra();
     abreNFe(11);
-    dialogo.justificativa = "troca & ajuste=1";
-    dialogo.motivo = "Cliente desistiu";
-    dialogo.reimprime = 1;
     manager.reply("POST", "/ManagerAPIWeb/nfe/cancela", "135240000077|101|Cancelamento de NF-e homologado");
     cancelada(11);
     espera(ui::mtConfirmation, "Deseja realmente Cancelar esta(s) NFe(s)?", ui::mrYes);
-    f->cancelarFacade();
+    preencheCancelamento(c.agente, "troca & ajuste=1");
+    ui::user::press(*f, "btnCancela");
     confere();
 
     const auto envios = pedidos("POST", "/ManagerAPIWeb/nfe/cancela");
@@ -146,9 +159,10 @@ TEST_F(CancelamentoNFe, TheFacadeCancelsTheNoteAtTheServerAndInTheDatabaseOnce) 
     // The package ran once, inside the transaction, after SET_USUARIO.
     const db::ResultSet chamada = chamadaCancelar(11);
     ASSERT_EQ(chamada.rows.size(), 1u);
-    EXPECT_EQ(chamada.at(0, "REIMPRIME_NOTA").asInt(), 1);
+    // A company on NF-e reprints nothing; a note off the shipment tab is cancelled as a sale given up.
+    EXPECT_EQ(chamada.at(0, "REIMPRIME_NOTA").asInt(), 0);
     EXPECT_EQ(chamada.at(0, "JUSTIFICATIVA").asString(), "troca & ajuste=1");
-    EXPECT_EQ(chamada.at(0, "MOTIVO_CANCELAMENTO").asString(), "Cliente desistiu");
+    EXPECT_EQ(chamada.at(0, "MOTIVO_CANCELAMENTO").asString(), "D");
     EXPECT_TRUE(chamada.at(0, "ID_RECEPCAO_FISICA").isNull());
     EXPECT_TRUE(chamada.at(0, "SEQUENCIA_PEDIDO_DESTINO").isNull());
     EXPECT_EQ(chamada.at(0, "USUARIO").asString(), c.s().scalar("SELECT USER FROM DUAL").asString());
@@ -159,30 +173,47 @@ TEST_F(CancelamentoNFe, TheFacadeCancelsTheNoteAtTheServerAndInTheDatabaseOnce) 
     EXPECT_TRUE(logTem("Cancelamento de NF-e homologado", ui::clGreen));
     EXPECT_TRUE(logTem("Configurando Cancelamento...", ui::clBlack));
     EXPECT_TRUE(f->GroupCancelamento->Visible());
-    EXPECT_EQ(dialogo.limpos, 1);
-    EXPECT_EQ(dialogo.liberados, 1);
-    EXPECT_FALSE(f->F_eDocCancelamento);
+    EXPECT_EQ(dialogosMostrados(c.agente), 1);
+    EXPECT_TRUE(dialogoLiberado(*f));
     EXPECT_TRUE(f->btnCancela->Enabled());
 }
 
 TEST_F(CancelamentoNFe, OnTheShipmentPageTheCancellationBoxStaysHidden) {
+    // Note 11 invoiced by an order of shipment 55.
     nota(11, "A");
-    f->TabSheetRomaneio->TabVisible = true;
-    f->PageControl1->SetActivePage(f->TabSheetRomaneio);
-    f->Q_Romaneio.Close();
-    f->Q_Romaneio.SQL().SetText(
-        "SELECT 1 SEL, N.ID_NOTA_FISCAL, NULL SEQUENCIAL_ROMANEIO, N.NUMERO_DOCUMENTO, 'Não' REENTREGA, N.SITUACAO,"
-        " N.CODIGO_EMPRESA FROM KORVA_NFE.NOTA_FISCAL N WHERE N.ID_NOTA_FISCAL = 11");
-    f->Q_Romaneio.Open();
-    f->GroupCancelamento->SetVisible(false);
+    c.s().execute("INSERT INTO KORVA_VEN.PEDIDO (SEQUENCIAL_PEDIDO, NUMERO_PEDIDO, CODIGO_EMPRESA, SEQUENCIAL_ROMANEIO)"
+                  " VALUES (711, 711, 1, 55)");
+    c.s().execute("INSERT INTO KORVA_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, ID_NOTA_FISCAL, SEQUENCIAL_PEDIDO)"
+                  " VALUES (711, 11, 711)");
+    // The certificate is good for another 400 days.
+    const std::string validade =
+        c.s().scalar("SELECT TO_CHAR(SYSDATE + 400, 'DD/MM/YYYY HH24:MI:SS') FROM DUAL").asString();
+    manager.handle("GET", "/ManagerAPIWeb/nfe/modo", [validade](const RequisicaoDoc& r) {
+        zvtest::Reply rep;
+        rep.body = r.query.find("GETVENCIMENTOCERTIFICADO") != std::string::npos ? validade : "NORMAL";
+        return rep;
+    });
     manager.reply("POST", "/ManagerAPIWeb/nfe/cancela", "135240000077|101|Cancelamento de NF-e homologado");
     cancelada(11);
-    espera(ui::mtConfirmation, "Deseja realmente Cancelar esta(s) NFe(s)?", ui::mrYes);
-    f->cancelarFacade();
+    // The manager opened on the shipment as the shipment screen opens it; the clerk marks the note and
+    // presses "Cancela".
+    shell::InsereClausulaIn(14, data::Variant(55.0));
+    // The box sits on the NF-e tab, which this opening hides; it starts hidden, as that tab leaves it for
+    // a note not cancelled, so that the run is seen not to show it.
+    f->GroupCancelamento->SetVisible(false);
+    c.agente.expectForm("TF_eDoc", [this](ui::Form& tela) {
+        ASSERT_EQ(f->Q_Romaneio.RecordCount(), 1);
+        ui::user::cell(tela, "DBTVRomaneio", 1, "Sel", "1");
+        espera(ui::mtConfirmation, "Deseja realmente Cancelar esta(s) NFe(s)?", ui::mrYes);
+        preencheCancelamento(c.agente, "Carga devolvida pelo cliente");
+        ui::user::press(tela, "btnCancela");
+        EXPECT_FALSE(f->GroupCancelamento->Visible());
+        EXPECT_TRUE(dialogoLiberado(*f));
+        tela.Close();
+    });
+    f->gerenciarRomaneio();
     confere();
     EXPECT_EQ(situacao(11), "C");
-    EXPECT_FALSE(f->GroupCancelamento->Visible());
-    EXPECT_EQ(dialogo.liberados, 1);
 }
 
 TEST_F(CancelamentoNFe, ARefusalRollsBackTheDatabaseWorkAndLeavesTheNoteInProcessing) {
@@ -315,8 +346,7 @@ TEST_F(CancelamentoNFe, TheDatabaseCancellationWorksOutItsArgumentsPerNote) {
         nota(id, "A");
         d.id_recepcao_produto = caso.guardado;
         d.sequencial_pedido_destino = caso.guardado;
-        dialogo.varios = caso.varios;
-        f->F_eDocCancelamento = std::make_shared<DialogoCancelamentoFalso>(*f, dialogo);
+        f->F_eDocCancelamento = std::make_shared<DialogoVariosDocumentos>(caso.varios);
         f->Q_NFeSelecionada.Close();
         f->Q_NFeSelecionada.SQL().SetText("SELECT " + std::to_string(id) + " ID_NOTA_FISCAL, " +
                                           std::to_string(caso.daNota) + " ID_RECEPCAO_PRODUTO, " +
@@ -338,8 +368,7 @@ TEST_F(CancelamentoNFe, TheDatabaseCancellationWorksOutItsArgumentsPerNote) {
 }  // namespace
 
 TEST_F(CancelamentoNFe, ANoteCarriedByAManifestNeitherInTypingNorCancelledIsNotCancelled) {
-    // The MDF-e area's registration brings the check, as the host's composition does.
-    edoc::mdfe::RegistraMDFe();
+    // The MDF-e area's registration (among the area's) brings the check.
     const auto manifesto = [this](int id, const std::string& situacao, int nota) {
         c.s().execute("INSERT INTO KORVA_FIS.MDFE (ID_MDFE, CODIGO_EMPRESA, NUMERO_MDFE, SITUACAO_MDFE)"
                       " VALUES (:I, 1, :I, :S)",
@@ -357,6 +386,7 @@ TEST_F(CancelamentoNFe, ANoteCarriedByAManifestNeitherInTypingNorCancelledIsNotC
     manager.reply("POST", "/ManagerAPIWeb/nfe/cancela", "135240000077|101|Cancelamento de NF-e homologado");
     cancelada(11);
     espera(ui::mtConfirmation, "Deseja realmente Cancelar esta(s) NFe(s)?", ui::mrYes);
+    preencheCancelamento(c.agente, "Erro na digitação da nota");
     ui::user::press(*f, "btnCancela");
     confere();
     EXPECT_EQ(situacao(11), "C");
@@ -368,11 +398,11 @@ TEST_F(CancelamentoNFe, ANoteCarriedByAManifestNeitherInTypingNorCancelledIsNotC
     manifesto(4, "A", 12);
     abreNFe(12);
     espera(ui::mtConfirmation, "Deseja realmente Cancelar esta(s) NFe(s)?", ui::mrYes);
+    preencheCancelamento(c.agente, "Erro na digitação da nota");
     espera(ui::mtWarning, "Atenção! A Nota Fiscal não poderá ser cancelada pois está ligada a um MDFe que está com a "
                           "situação \"AUTORIZADA\"!");
     ui::user::press(*f, "btnCancela");
     confere();
     EXPECT_EQ(situacao(12), "A");
     EXPECT_EQ(pedidos("POST", "/ManagerAPIWeb/nfe/cancela").size(), 1u);
-    edoc::manager::InstalaTabKind(edoc::manager::TipoAba::MDFe, nullptr);
 }

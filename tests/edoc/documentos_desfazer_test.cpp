@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,9 +13,11 @@
 #include "edoc/manager/U_eDoc.h"
 #include "edoc/shipment/Expedicao.h"
 #include "platform/ui/Abort.h"
+#include "platform/ui/Actions.h"
 #include "platform/ui/Form.h"
 #include "shell/U_KORVA_ClausulaIn.h"
 #include "tests/edoc/CenarioEdoc.h"
+#include "tests/edoc/FakeDocServer.h"
 
 using namespace edoctest;
 using edoc::manager::TF_eDoc;
@@ -23,13 +26,27 @@ namespace {
 
 struct Desfazer : ::testing::Test {
     CenarioEdoc c;
+    // The document server the shown manager asks for its mode and status.
+    FakeDocServer servidor;
     database::Fixture dados{c.s()};
     ui::Freed<TF_eDoc> f;
     std::vector<std::string> webhooks;  // what reached the reclassification webhook, in order
     std::vector<bool> webhookEmTransacao;  // whether a write was open while each webhook waited on its peer
 
     void SetUp() override {
-        c.empresa(1, ParametrosEmpresa{});
+        // A company on NF-e: the manager shows its send panel.
+        c.empresa(1, servidor);
+        dados.row("KORVA_VEN.PARAMETROS", {{"CODIGO_EMPRESA", 1}, {"UTILIZA_NFE", 1}});
+        // The certificate is good for another 400 days.
+        const std::string validade =
+            c.s().scalar("SELECT TO_CHAR(SYSDATE + 400, 'DD/MM/YYYY HH24:MI:SS') FROM DUAL").asString();
+        servidor.handle("GET", "/ManagerAPIWeb/nfe/modo", [validade](const RequisicaoDoc& r) {
+            zvtest::Reply rep;
+            rep.body = r.query.find("GETVENCIMENTOCERTIFICADO") != std::string::npos ? validade : "NORMAL";
+            return rep;
+        });
+        servidor.reply("GET", "/ManagerAPIWeb/nfe/status",
+                       FakeDocServer::status("Homologação", "Normal", "xxxx Ativo", "xxxx Em operação"));
         // The reclassification webhook is set up and every load carries batches, so each note posts.
         dados.row("KORVA_MAT.INTEGRACAO_API", {{"ID_INTEGRACAO_API", 1}, {"NOME", "ZarventoWebhooks"}, {"URL", "http://x"}});
         dados.row("KORVA_MAT.INTEGRACAO_RECURSO",
@@ -85,21 +102,31 @@ struct Desfazer : ::testing::Test {
         dados.row("KORVA_MAT.ITEM_ENTRADA", {{"SEQUENCIAL_ITEM_ENTRADA", entrada * 10}, {"SEQUENCIAL_NOTA_ENTRADA", entrada},
                                              {"CODIGO_MATERIAL", 7}, {"QUANTIDADE", quantidade}});
     }
-    // The shipments' tab with the rows of these notes marked.
-    void marca(const std::vector<int>& romaneios, const std::vector<int>& ids) {
+    // The manager opened on these shipments as the shipment screen opens it. The clerk marks the rows
+    // of these notes (by the document number each row shows) and presses "Desfazer Faturamento"; the
+    // boxes `roteiro` expects answer it, `depois` looks at the screen before the window is closed.
+    void desfaz(const std::vector<int>& romaneios, const std::vector<int>& ids, const std::function<void()>& roteiro,
+                const std::function<void()>& depois = {}) {
         shell::LimpaClausulaIn(14);
         for (int r : romaneios) shell::InsereClausulaIn(14, data::Variant(double(r)));
-        f->PageControl1->SetActivePage(f->TabSheetRomaneio);
-        data::Query& q = f->Q_Romaneio;
-        q.Close();
-        q.Open();
-        for (q.First(); !q.Eof(); q.Next()) {
-            const int id = int(q.FieldByName("ID_NOTA_FISCAL").AsInteger());
-            q.Edit();
-            q.FieldByName("SEL").SetAsInteger(std::find(ids.begin(), ids.end(), id) != ids.end() ? 1 : 0);
-            q.Post();
-        }
-        q.First();
+        c.agente.expectForm("TF_eDoc", [this, ids, depois](ui::Form& tela) {
+            ui::DBGrid& grade = *f->DBTVRomaneio;
+            int documento = -1;
+            for (size_t i = 0; i < grade.Columns.size(); ++i)
+                if (grade.Columns[i].Caption == "Documento") documento = int(i);
+            ASSERT_GE(documento, 0);
+            const std::vector<ui::ViewRow> linhas = grade.ViewRows();
+            for (size_t i = 0; i < linhas.size(); ++i) {
+                const int numero = std::stoi(grade.CellText(linhas[i].Row, documento));
+                const bool marcada = std::find(ids.begin(), ids.end(), numero) != ids.end();
+                ui::user::cell(tela, "DBTVRomaneio", int(i) + 1, "Sel", marcada ? "1" : "0");
+            }
+            ui::user::press(tela, "btnDesfazer");
+            if (depois) depois();
+            tela.Close();
+        });
+        roteiro();
+        f->gerenciarRomaneio();
     }
     std::vector<long long> desfeitos() {
         std::vector<long long> r;
@@ -137,13 +164,10 @@ struct Desfazer : ::testing::Test {
 
 TEST_F(Desfazer, NoToTheQuestionChangesNothing) {
     nota(1, 100, 10, 1001);
-    marca({10}, {1});
-    perguntaInicial(ui::mrNo);
-    EXPECT_NO_THROW(f->btnDesfazer->Click());
+    desfaz({10}, {1}, [this] { perguntaInicial(ui::mrNo); }, [this] { EXPECT_TRUE(f->btnEnvia->Enabled()); });
     confere();
     EXPECT_TRUE(desfeitos().empty());
     EXPECT_TRUE(webhooks.empty());
-    EXPECT_TRUE(f->btnEnvia->Enabled());
 }
 
 TEST_F(Desfazer, EachNoteIsItsOwnTransactionAndAFailureStopsTheRun) {
@@ -152,14 +176,19 @@ TEST_F(Desfazer, EachNoteIsItsOwnTransactionAndAFailureStopsTheRun) {
     nota(3, 102, 10, 1021);
     dados.row("KORVA_VEN.FALHA_PKG_NOTA_SAIDA",
               {{"ROTINA", "desfazer_faturamento"}, {"SEQUENCIAL_PEDIDO", 101}, {"MENSAGEM", "Estoque fechado"}});
-    marca({10}, {1, 2, 3});
-    perguntaInicial(ui::mrYes);
-    try {
-        f->btnDesfazer->Click();
-        ADD_FAILURE() << "the package's error did not reach the user";
-    } catch (const std::exception& e) {
-        EXPECT_NE(std::string(e.what()).find("Estoque fechado"), std::string::npos) << e.what();
-    }
+    desfaz(
+        {10}, {1, 2, 3},
+        [this] {
+            perguntaInicial(ui::mrYes);
+            // The package's error reaches the clerk.
+            c.agente.expectMessage(ui::mtError, "ORA-20001: Estoque fechado", {ui::mrOk}, ui::mrOk);
+        },
+        [this] {
+            // The grid was read again with the selection marked, and the buttons are back.
+            EXPECT_EQ(marcadas(), (std::vector<std::string>{"1=1", "2=1", "3=1"}));
+            EXPECT_TRUE(f->btnEnvia->Enabled());
+            EXPECT_TRUE(f->btnDocumentos->Enabled());
+        });
     confere();
     // The first note stays undone, the second was rolled back (its webhook had gone out before the
     // package ran and is not withdrawn), the third was not touched.
@@ -168,10 +197,6 @@ TEST_F(Desfazer, EachNoteIsItsOwnTransactionAndAFailureStopsTheRun) {
     // No note's transaction is open while its webhook waits on the peer.
     EXPECT_EQ(webhookEmTransacao, (std::vector<bool>{false, false}));
     EXPECT_FALSE(c.s().inTransaction());
-    // The grid was read again with the selection marked, and the buttons are back.
-    EXPECT_EQ(marcadas(), (std::vector<std::string>{"1=1", "2=1", "3=1"}));
-    EXPECT_TRUE(f->btnEnvia->Enabled());
-    EXPECT_TRUE(f->btnDocumentos->Enabled());
 }
 
 TEST_F(Desfazer, SuccessReleasesTheRetainedIcmsStOfNotesButNotOfRedeliveries) {
@@ -185,10 +210,13 @@ TEST_F(Desfazer, SuccessReleasesTheRetainedIcmsStOfNotesButNotOfRedeliveries) {
     controle(2, 3001, 500, 10);
     controle(3, 3002, 500, 20);
     controle(4, 2001, 600, 5);  // the redelivery's own row
-    marca({10}, {1, 2, 4});
-    perguntaInicial(ui::mrYes);
-    concluido();
-    f->btnDesfazer->Click();
+    desfaz(
+        {10}, {1, 2, 4},
+        [this] {
+            perguntaInicial(ui::mrYes);
+            concluido();
+        },
+        [this] { EXPECT_EQ(marcadas(), (std::vector<std::string>{"1=1", "2=1", "4=1"})); });
     confere();
     EXPECT_EQ(desfeitos(), (std::vector<long long>{100, 101, 200}));
     EXPECT_EQ(webhooks.size(), 3u);
@@ -198,7 +226,6 @@ TEST_F(Desfazer, SuccessReleasesTheRetainedIcmsStOfNotesButNotOfRedeliveries) {
     EXPECT_EQ(controles(2001), 1);
     EXPECT_TRUE(disponiveis(4).isNull());
     EXPECT_FALSE(c.s().inTransaction());
-    EXPECT_EQ(marcadas(), (std::vector<std::string>{"1=1", "2=1", "4=1"}));
 }
 
 TEST_F(Desfazer, ARedeliveryLeftOutIsAskedAbout) {
@@ -208,20 +235,20 @@ TEST_F(Desfazer, ARedeliveryLeftOutIsAskedAbout) {
     reentrega(10, 200, 1);
     reentrega(10, 201, 2);
 
-    marca({10}, {1, 4});
-    perguntaInicial(ui::mrYes);
-    pergunta("Atenção! Este Romaneio possui pedidos de Reentrega que não foram selecionados. Deseja continuar?",
-             ui::mrNo);
-    f->btnDesfazer->Click();
+    desfaz({10}, {1, 4}, [this] {
+        perguntaInicial(ui::mrYes);
+        pergunta("Atenção! Este Romaneio possui pedidos de Reentrega que não foram selecionados. Deseja continuar?",
+                 ui::mrNo);
+    });
     confere();
     EXPECT_TRUE(desfeitos().empty());
     EXPECT_TRUE(webhooks.empty());
 
     // Both redeliveries selected: no second question.
-    marca({10}, {4, 5});
-    perguntaInicial(ui::mrYes);
-    concluido();
-    f->btnDesfazer->Click();
+    desfaz({10}, {4, 5}, [this] {
+        perguntaInicial(ui::mrYes);
+        concluido();
+    });
     confere();
     EXPECT_EQ(desfeitos(), (std::vector<long long>{200, 201}));
 }

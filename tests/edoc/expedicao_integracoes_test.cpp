@@ -2,8 +2,10 @@
 // trip monitoring (send, cancel, both paths after one send), traceability, the reclassification
 // webhook and the commitment term, every outside client a fake.
 #include <algorithm>
+#include <functional>
 
 #include "platform/ui/Abort.h"
+#include "platform/ui/Actions.h"
 #include "shell/U_KORVA_ClausulaIn.h"
 #include "tests/edoc/expedicao_Cenario.h"
 
@@ -148,25 +150,37 @@ TEST_F(Integracoes, TheBillingDateRuleChecksOnlyNormalEmissionRowsWhenSwitchedOn
     carga(5, {11, 12});
     s().execute("UPDATE KORVA_NFE.NOTA_FISCAL SET DATA_SAIDA_ENTRADA = TO_DATE('05/03/2024', 'DD/MM/YYYY'),"
                 " FORMA_EMISSAO = 4 WHERE ID_NOTA_FISCAL = 12");
-    shell::InsereClausulaIn(14, data::Variant(5.0));
-    f->PageControl1->SetActivePage(f->TabSheetRomaneio);
-    f->Q_Romaneio.Close();
-    f->Q_Romaneio.Open();
-    f->vDataFaturamento = "05/03/2024";
-    f->vCodigoEmpresa = 1;
-    EXPECT_NO_THROW(sh::validarDataFaturamentoNotas(*f));  // the control is off
-    f->vParametroDataFaturamento = 1;
+    // The certificate is good for another 400 days.
+    const std::string validade = s().scalar("SELECT TO_CHAR(SYSDATE + 400, 'DD/MM/YYYY HH24:MI:SS') FROM DUAL").asString();
+    manager.handle("GET", "/ManagerAPIWeb/nfe/modo", [validade](const RequisicaoDoc& r) {
+        zvtest::Reply rep;
+        rep.body = r.query.find("GETVENCIMENTOCERTIFICADO") != std::string::npos ? validade : "NORMAL";
+        return rep;
+    });
+    // The shipment screen opens the manager on load 5 with its billing date, its company and the rule's
+    // switch; the clerk presses "Envia" and closes the window. `roteiro` expects the boxes that follow.
+    const auto envia = [this](int regra, const std::function<void()>& roteiro) {
+        shell::InsereClausulaIn(14, data::Variant(5.0));
+        f->vDataFaturamento = "05/03/2024";
+        f->vCodigoEmpresa = 1;
+        f->vParametroDataFaturamento = regra;
+        c.agente.expectForm("TF_eDoc", [](ui::Form& tela) {
+            ui::user::press(tela, "btnEnvia");
+            tela.Close();
+        });
+        roteiro();
+        f->gerenciarRomaneio();
+        confere();
+    };
+    // The rule passes the send on to its own check of the selection (no note in typing is marked): the
+    // control is off, then no row is of normal emission.
+    const auto passa = [this] { espera(ui::mtWarning, "Atenção! Selecione uma nota para prosseguir! "); };
+    envia(0, passa);
     s().execute("UPDATE KORVA_NFE.NOTA_FISCAL SET FORMA_EMISSAO = 4 WHERE ID_NOTA_FISCAL = 11");
-    f->Q_Romaneio.Close();
-    f->Q_Romaneio.Open();
-    EXPECT_NO_THROW(sh::validarDataFaturamentoNotas(*f));  // no row of normal emission
+    envia(1, passa);
     s().execute("UPDATE KORVA_NFE.NOTA_FISCAL SET FORMA_EMISSAO = 1 WHERE ID_NOTA_FISCAL = 11");
-    f->Q_Romaneio.Close();
-    f->Q_Romaneio.Open();
-    espera(ui::mtError, "Operação não permitida! A Data de Faturamento escolhida não foi aberta! ");
-    EXPECT_THROW(f->btnEnvia->Click(), ui::EAbort);
+    envia(1, [this] { espera(ui::mtError, "Operação não permitida! A Data de Faturamento escolhida não foi aberta! "); });
     EXPECT_TRUE(pedidos("POST", "/ManagerAPIWeb/nfe/envia").empty());
-    confere();
 }
 
 TEST_F(Integracoes, MonitoringSendsEligibleLoadsOnceAndGoesOnAfterAFailure) {

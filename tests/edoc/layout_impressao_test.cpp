@@ -121,15 +121,6 @@ struct Base : ::testing::Test {
             ui::user::press(fm, "SpeedButton2");
         });
     }
-    // The NF-e tab on one note, which the manager shows.
-    void naAbaNFe(int id) {
-        c.s().execute("INSERT INTO KORVA_NFE.VW_NFE2 (ID_NOTA_FISCAL, EMITENTE_CNPJ, VISUALIZAR) VALUES (:I, 'X', 1)",
-                      {{"I", id}});
-        f->PageControl1->SetActivePage(f->TabSheetNFe);
-        f->Q_NFe.Close();
-        f->Q_NFe.ParamByName("ID_NOTA_FISCAL").SetValue(data::Variant(static_cast<long long>(id)));
-        f->Q_NFe.Open();
-    }
     // The manager opened on a note as an invoice list's "e&Doc" opens it: the clerk's turn, then the
     // window's close box.
     void gerencia(int id, const std::function<void(TF_eDoc&)>& turno) {
@@ -397,23 +388,39 @@ TEST_F(Cancelamento, AConfirmedPrintedNoteIsCancelledInTheDatabaseAndCommitted) 
     EXPECT_FALSE(c.s().inTransaction());
     EXPECT_EQ(situacao(5), "C");
 
-    // "Formulário" hands the dialog the form option; No to the question does nothing. (The button is on
-    // only on the shipment tab, which the manager opened on a note hides: it is clicked here on a
-    // manager set up on the note's tab.)
+    // "Formulário" hands the dialog the form option; No to the question does nothing. Only a shipment's
+    // note has a form of its own: the button is on the shipment tab, off as the manager opens for a
+    // company without NF-e and on after a run of the print panel (here "Integral" left at the dialog).
     nota(6, "A");
-    naAbaNFe(6);
-    c.agente.expectMessage(ui::mtConfirmation, "Deseja realmente Cancelar esta(s) Nota(s)?", {ui::mrYes, ui::mrNo},
-                           ui::mrNo);
-    f->BtnCancelaFormulario->Click();
-    confere();
-    EXPECT_EQ(chamadas(), 1);
-    c.agente.expectMessage(ui::mtConfirmation, "Deseja realmente Cancelar esta(s) Nota(s)?", {ui::mrYes, ui::mrNo},
-                           ui::mrYes);
-    confirma();
-    f->BtnCancelaFormulario->Click();
+    const auto pergunta = [this](int resposta) {
+        c.agente.expectMessage(ui::mtConfirmation, "Deseja realmente Cancelar esta(s) Nota(s)?", {ui::mrYes, ui::mrNo},
+                               resposta);
+    };
+    shell::InsereClausulaIn(14, data::Variant(55.0));
+    c.agente.expectForm("TF_eDoc", [&](ui::Form& tela) {
+        auto& m = static_cast<TF_eDoc&>(tela);
+        EXPECT_FALSE(m.BtnCancelaFormulario->Enabled());
+        // The clerk marks note 6, the shipment's second row (note 5 is the first).
+        ASSERT_EQ(m.Q_Romaneio.RecordCount(), 2);
+        ui::user::cell(tela, "DBTVRomaneio", 2, "Sel", "1");
+        pergunta(ui::mrYes);
+        c.agente.expectForm("TF_eDocCancelamento", [](ui::Form& d) { ui::user::press(d, "SpeedButton3"); });
+        ui::user::press(tela, "BtnCancelaIntegral");
+        EXPECT_EQ(chamadas(), 1);
+        EXPECT_TRUE(m.BtnCancelaFormulario->Enabled());
+        pergunta(ui::mrNo);
+        ui::user::press(tela, "BtnCancelaFormulario");
+        EXPECT_EQ(chamadas(), 1);
+        pergunta(ui::mrYes);
+        confirma();
+        ui::user::press(tela, "BtnCancelaFormulario");
+        tela.Close();
+    });
+    f->gerenciarRomaneio();
     confere();
     EXPECT_EQ(chamadas(), 2);
     EXPECT_EQ(reimprime(6), 1);
+    EXPECT_EQ(situacao(6), "C");
 }
 
 TEST_F(Cancelamento, OnlyAPrintedNoteIsCancelledAndNothingWithoutConfirmation) {

@@ -17,12 +17,10 @@ using namespace edoctest;
 namespace {
 
 struct EventosMDFe : AbaMDFe {
-    RespostaCancelamento dialogo;
     std::vector<std::string> replicacao;
 
     void SetUp() override {
         AbaMDFe::SetUp();
-        instalaDialogoFalso(dialogo);
         edoc::cancel::dadosCancelamento() = {};
     }
     void TearDown() override {
@@ -113,19 +111,19 @@ TEST_F(EventosMDFe, TheCancelButtonCancelsEachAuthorisedManifestAndRefusesAClose
     autorizado(20);
     autorizado(21, "E");
     autorizado(22);
-    dialogo.justificativa = "Erro na carga & retorno do frete";
     manager.script("POST", "/ManagerAPIWeb/mdfe/cancela",
                    {"555|135|Evento registrado e vinculado a MDF-e", "556|135|Evento registrado e vinculado a MDF-e"});
     abreGrade();
     mostra();
     c.agente.expectMessage(ui::mtConfirmation, "Deseja realmente Cancelar esta(s) MDFe(s)?", {ui::mrYes, ui::mrNo},
                            ui::mrYes);
+    preencheCancelamento(c.agente, "Erro na carga & retorno do frete");
     // The closed manifest passes the selection check and is refused on its own.
     espera("Atenção! Somente é permitido cancelar uma MDFe na situação \"Autorizada\"!");
     ui::user::press(*f, "btnCancela");
     confere();
-    EXPECT_EQ(dialogo.limpos, 1);
-    EXPECT_EQ(dialogo.liberados, 1);
+    EXPECT_EQ(dialogosMostrados(c.agente), 1);
+    EXPECT_TRUE(dialogoLiberado(*f));
 
     const auto cancelas = posts("/ManagerAPIWeb/mdfe/cancela");
     ASSERT_EQ(cancelas.size(), 2u);

@@ -4,7 +4,7 @@
 #include "Caminhos.h"
 #include "Conferencias.h"
 #include "edoc/cancel/PassosCancelamento.h"
-#include "tests/edoc/cancelamento_Cenario.h"
+#include "tests/edoc/AreaEdoc.h"
 #include "tests/edoc/nfe_Cenario.h"
 
 using namespace zvtest::faults;
@@ -16,15 +16,12 @@ namespace {
 
 // Note 11 authorised; the server cancels it with protocol 135240000077 and answers its consults so.
 struct Cancelamento : edoctest::CenarioNFe {
-    edoctest::RespostaCancelamento dialogo;
+    // The area as the host composes it, with its own cancellation dialog.
+    edoctest::AreaEdoc area;
     void TestBody() override {}
     void SetUp() override {
         prepara();
-        edoc::cancel::RegistraCancelamento();
-        edoctest::instalaDialogoFalso(dialogo);
         edoc::cancel::dadosCancelamento() = {};
-        dialogo.justificativa = "Erro na emissao da nota";
-        dialogo.motivo = "Cliente desistiu";
         const std::string chave = edoctest::chaveNFe(11);
         manager.handle("GET", "/ManagerAPIWeb/nfe/consulta", [this, chave](const edoctest::RequisicaoDoc& r) {
             zvtest::Reply rep;
@@ -39,6 +36,7 @@ struct Cancelamento : edoctest::CenarioNFe {
                                       {"dtCancelamento", "06/03/2024 09:10:11"},
                                       {"numero", "11"}});
         nota(11, "A");
+        mostra();
     }
     void TearDown() override {
         CenarioNFe::TearDown();
@@ -49,7 +47,7 @@ struct Cancelamento : edoctest::CenarioNFe {
         f->Q_NFe.Close();
         f->Q_NFe.ParamByName("ID_NOTA_FISCAL").SetValue(data::Variant(11.0));
         f->Q_NFe.Open();
-        f->cancelarFacade();
+        ui::user::press(*f, "btnCancela");
     }
 };
 
@@ -59,7 +57,13 @@ WalkReport cancelaNFe(const Variant& v) {
     return walk(v.fault, v.where, [&](const std::function<void(Attempt&)>& body) {
         Cancelamento e;
         e.SetUp();
-        RespondeSim sim;
+        // Yes to every question; the cancellation dialog filled and confirmed.
+        Usuario sim;
+        sim.tela = [](ui::Form& d) {
+            if (d.ClassName() != "TF_eDocCancelamento") throw std::runtime_error("tela inesperada: " + d.ClassName());
+            ui::user::type(d, "MemoJustificativaCancelamento", "Erro na emissao da nota");
+            ui::user::press(d, "B_Sair");
+        };
         auto linha = [&] {
             faults::Pause quiet;
             return e.c.s().query("SELECT SITUACAO, NUMERO_PROTOCOLO_CANCELAMENTO, DATA_CANCELAMENTO, XML_CANCELAMENTO,"
