@@ -254,6 +254,7 @@ TEST(PrimeiraGeracaoItemBens, LocationRowsAreWrittenAtOnceTheirSumIsHeldToThePur
                                  "A soma das quantidades informada na aba Patrimônio->Localização->Objeto Custo deverá ser "
                                  "igual a quantidade Compra do Item da Nota! Deseja continuar?",
                                  {ui::mrYes, ui::mrNo}, ui::mrNo);
+        // Run as the close runs it: a modal form's Sair closes it only once this turn has returned.
         ui::CloseAction fecha = ui::caHide;
         it.FormClose(&it, fecha);
         EXPECT_EQ(fecha, ui::caNone);
@@ -287,14 +288,15 @@ TEST(PrimeiraGeracaoItemBens, SeriesTabWritesAFreshItemKeepsItsUnitsFixedAndTheC
             it.MainTable()->FieldByName("DETALHES").SetAsString("ANTES DAS SERIES");
             v.s().execute("BEGIN KORVA_MAT.PKG_ITEM_ENTRADA.GERA_ITEM_ENTRADA_BEM(8801, 2); END;");
             v.s().execute("DELETE FROM KORVA_MAT.ITEM_ENTRADA_BEM");
-            it.pcPatrimonio->SelectTab(it.tsSeriePlaca);
+            ui::user::tab(it, "TabSheet1");
+            ui::user::tab(it, "tsSeriePlaca");
             EXPECT_EQ(v.s().scalar("SELECT DETALHES FROM KORVA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_ITEM_ENTRADA = 8801").asString(),
                       "ANTES DAS SERIES");
             EXPECT_EQ(q.RecordCount(), 0);
             v.s().execute("BEGIN KORVA_MAT.PKG_ITEM_ENTRADA.GERA_ITEM_ENTRADA_BEM(8801, 2); END;");
             // Away and back (the item's category does not depreciate: "Depreciação" is not offered).
-            it.pcPatrimonio->SelectTab(it.TabSheet5);
-            it.pcPatrimonio->SelectTab(it.tsSeriePlaca);
+            ui::user::tab(it, "TabSheet5");
+            ui::user::tab(it, "tsSeriePlaca");
             ASSERT_EQ(q.RecordCount(), 2);
             EXPECT_FALSE(it.dbgSeriePlaca->ReadOnly);
             EXPECT_TRUE(it.dbgSeriePlaca->Columns[0].ReadOnly);
@@ -307,7 +309,7 @@ TEST(PrimeiraGeracaoItemBens, SeriesTabWritesAFreshItemKeepsItsUnitsFixedAndTheC
             q.FieldByName("NUMERO_SERIE").SetAsString("SN-77");
             q.Post();
             EXPECT_EQ(v.numero("SELECT COUNT(*) FROM KORVA_MAT.ITEM_ENTRADA_BEM WHERE NUMERO_SERIE = 'SN-77'"), 1);
-            it.pcPatrimonio->SelectTab(it.tsCiap);
+            ui::user::tab(it, "tsCiap");
             EXPECT_EQ(it.cxgCiap->Columns[3].ReadOnly, std::string(modo) != "T");
         });
         v.limpo();
@@ -331,7 +333,7 @@ TEST(PrimeiraGeracaoItemBens, ASingleUnitAcquiredMayBeAddedToAnAssetNotWrittenOf
         v.escolhe("TRATOR", &oferecidos);
         ui::user::tab(it, "TabSheet1");
         ui::user::tab(it, "TabSheet7");
-        it.DBEdit35->SetFocus();
+        ASSERT_TRUE(teste_digitacao::entra(it, "DBEdit35"));
         ui::user::key(it, "F3");
         EXPECT_EQ(std::count(oferecidos.begin(), oferecidos.end(), "TRATOR BAIXADO"), 0);
         EXPECT_EQ(q.FieldByName("CODIGO_AGREGADO").AsString(), "7100");
@@ -375,7 +377,7 @@ TEST(PrimeiraGeracaoItemBens, AssetLookUpsBindTheirValuesAndAModelIsOfferedOnlyF
         clica(it, "SpeedButton4");
         EXPECT_TRUE(modelos.empty());
         v.escolhe("71");
-        it.DBEdit25->SetFocus();
+        ASSERT_TRUE(teste_digitacao::entra(it, "DBEdit25"));
         ui::user::key(it, "F3");
         EXPECT_DOUBLE_EQ(q.FieldByName("ID_MARCA_BEM").AsFloat(), 8871);
         EXPECT_EQ(q.FieldByName("DESC_MARCA_BEM").AsString(), "ROMI");
@@ -485,17 +487,18 @@ TEST(PrimeiraGeracaoItemBens, AnAdditionNeedsANumberAndAnActiveManufacturerAndTh
             EXPECT_TRUE(a.FieldByName("CODIGO_FABRICANTE").IsNull());
             EXPECT_TRUE(a.FieldByName("RAZAO_SOCIAL_FABRICANTE").IsNull());
             v.c.agente.expectMessage(ui::mtWarning, "O campo número adição deve ser informado!", {mrOk}, mrOk);
-            EXPECT_THROW(dialogo->Grava(), ui::EAbort);
+            ui::user::press(d, "B_Grava");
+            EXPECT_EQ(d.ModalResult(), ui::mrNone);
             a.FieldByName("NUMERO_ADICAO").SetAsFloat(1);
             v.c.agente.expectMessage(ui::mtWarning, "Código do Fabricante inválido ou não informado!", {mrOk}, mrOk);
-            EXPECT_THROW(dialogo->Grava(), ui::EAbort);
+            ui::user::press(d, "B_Grava");
+            EXPECT_EQ(d.ModalResult(), ui::mrNone);
             // The supplier look-up fills the active one.
             v.escolhe("88911");
             ui::user::press(d, "B_CodFabricante");
             EXPECT_EQ(a.FieldByName("RAZAO_SOCIAL_FABRICANTE").AsString(), "FABRICA SA");
             a.FieldByName("DESCONTO").SetAsFloat(7.5);
-            dialogo->Grava();
-            dialogo->Close();
+            ui::user::press(d, "B_Grava");
         });
         clica(it, "SpeedButton12");
         const auto r = v.s().query("SELECT NUMERO_ADICAO, CODIGO_FABRICANTE, DESCONTO FROM KORVA_MAT.ITEM_ENTRADA_ADICAO"
