@@ -388,8 +388,8 @@ TEST(PrimeiraGeracaoItemCusto, AccountVariantsTheSingleCostObjectAndTheAssetRefu
                 EXPECT_EQ(d.ActiveControl(), d.DBEdit2);
                 if (k.plano == 1 && !k.aplicacaoDireta) {
                     // The unified chart's account with one linked cost object forces it and locks the edit.
-                    l.FieldByName("CODIGO_EMPENHO").SetAsFloat(500);
-                    d.verifica_conta_contabil(db::Value(500.0));
+                    ui::user::type(d, "DBEdit2", "500");
+                    ui::user::key(d, "Tab");
                     EXPECT_DOUBLE_EQ(l.FieldByName("CODIGO_OBJETO_CUSTO").AsFloat(), 7);
                     EXPECT_EQ(l.FieldByName("DESCRICAO_OBJETO_CUSTO").AsString(), "OBJETO 7");
                     EXPECT_TRUE(d.DBEdit1->ReadOnly);
