@@ -785,6 +785,8 @@ void boletimVinculado(db::Session& s) {
              "INSERT INTO KORVA_VEN.BOLETIM_OCORRENCIA_DEV_ITEM (ID_BOLETIM_OCORRENCIA_DEV, CODIGO_PRODUTO, CODIGO_UNIDADE_MEDIDA,"
              " QUANTIDADE, PESO, VALOR_UNITARIO) VALUES (9100, 1, 'KG', 2, 10, 2.5), (9100, 2, 'UN', 3, 0, 1.333)",
              "CREATE TABLE KORVA_FIN.ESPECIE_COBRANCA_GUARDADA AS SELECT * FROM KORVA_FIN.ESPECIE_COBRANCA",
+             // The new financial return is in force: the header shows its financial rule.
+             "UPDATE KORVA.CONFIG_KORVA SET INICIO_NOVA_DEV_FINANCEIRA = TO_DATE('2000-01-01', 'YYYY-MM-DD')",
          })
         s.execute(sql);
 }
@@ -792,7 +794,7 @@ void boletimVinculado(db::Session& s) {
 struct TelaBoletim {
     data::Query& registro;
     data::Query& boletins;
-    ui::Control* regra;  // the financial-rule group, shown so that the card-sale test runs
+    ui::Control* regra;  // the financial-rule group, whose showing makes the card-sale test run
     std::function<void()> exclui;
 };
 
@@ -800,7 +802,7 @@ struct TelaBoletim {
 // bulletin is linked again and the invoice keeps its value on screen, to be saved whole.
 void desvinculoFalho(Cenario& c, const TelaBoletim& t) {
     db::Session& s = c.s();
-    t.regra->SetVisible(true);
+    ASSERT_TRUE(t.regra->Visible());
     s.execute("DROP TABLE KORVA_FIN.ESPECIE_COBRANCA");
     c.agente.expectMessage(ui::mtConfirmation, "Deseja excluir o registro selecionado?", {mrYes, mrNo}, mrYes);
     c.agente.expectMessage(ui::mtError, "Problemas ao excluir o B.O.! ORA-00942: table or view does not exist", {mrOk}, mrOk);
