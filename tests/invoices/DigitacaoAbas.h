@@ -64,4 +64,16 @@ inline bool passa(ui::Form& tela, const std::string& controle) {
     return sai(tela);
 }
 
+// Goes to the control's tab and into the control without typing, as a click into it does: its enter
+// runs and the focus stays there; false when the focus did not land in it.
+inline bool entra(ui::Form& tela, const std::string& controle) {
+    vaiPara(tela, controle);
+    auto* c = dynamic_cast<ui::Control*>(ui::user::find(tela, controle));
+    if (!c || !ui::user::reachable(c)) throw ui::AgentFailure("o controle '" + controle + "' está desabilitado ou invisível");
+    ui::application().Dispatch(c, [c] {
+        if (!c->Focused()) c->SetFocus();
+    });
+    return c->Focused();
+}
+
 }  // namespace teste_digitacao

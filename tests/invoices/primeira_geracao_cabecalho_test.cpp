@@ -16,6 +16,7 @@
 
 #include "CenarioCabecalho.h"
 #include "CenarioNotaEntrada.h"
+#include "DigitacaoAbas.h"
 #include "database/demo/DemoData.h"
 #include "invoices/ReclassificacaoWebhook.h"
 #include "invoices/first_generation/ItemPrimeiraGeracao.h"
@@ -59,9 +60,9 @@ struct CenarioCabecalhoV1 {
         lista->Show();
         for (ui::CheckBox* b : {lista->CkbAbertas, lista->CkbAdvertencia, lista->CkbDivergentes, lista->CkbCanceladas,
                                 lista->CkbDenegadas, lista->CkbFechadas})
-            b->SetChecked(true);
+            if (!b->Checked()) ui::user::press(*lista, b->Name());
         lista->DataInicialEd->SetDate(c.s().now() - 400);
-        lista->b_executa->Click();
+        ui::user::press(*lista, "b_executa");
         return *lista;
     }
     TF_Nota_Entrada_Detalhe& cab() { return *invoices::F_Nota_Entrada_Detalhe; }
@@ -78,13 +79,13 @@ struct CenarioCabecalhoV1 {
     }
     void altera(double sequencial, const Turno& turno) {
         if (!lista) abre();
-        lista->b_executa->Click();
+        ui::user::press(*lista, "b_executa");
         ASSERT_TRUE(lista->Q_Nota_Entrada.Locate("SEQUENCIAL_NOTA_ENTRADA", data::Variant(sequencial))) << sequencial;
         c.agente.expectForm("TF_Nota_Entrada_Detalhe", [&](ui::Form&) {
             turno(cab());
             fecha(cab());
         });
-        ui::application().Dispatch(lista->B_Altera, [this] { lista->B_Altera->Click(); });
+        ui::user::press(*lista, "B_Altera");
     }
     void novo(const Turno& turno) {
         if (!lista) abre();
@@ -92,7 +93,7 @@ struct CenarioCabecalhoV1 {
             turno(cab());
             fecha(cab());
         });
-        ui::application().Dispatch(lista->B_Novo, [this] { lista->B_Novo->Click(); });
+        ui::user::press(*lista, "B_Novo");
     }
     data::Query& r() { return lista->Q_Nota_Entrada; }
     // The save closes an open invoice first: the closing lists what it found on an invoice without
@@ -250,7 +251,7 @@ TEST(InvoicesPrimeiraGeracaoCabecalho, OneItemOrPayableLocksTheInvoicesIdentity)
     // have), the items button says the screen is not part of the module.
     invoices::InstalaFabricaItemPrimeiraGeracao({});
     v.altera(1, [&](TF_Nota_Entrada_Detalhe& f) {
-        f.PageControl1->SetActivePage(f.TabSheetItens);
+        ui::user::tab(f, "TabSheetItens");
         ui::user::press(f, "b_add_item");
     });
     ASSERT_EQ(v.c.erros.size(), 1u);
@@ -278,7 +279,7 @@ TEST(InvoicesPrimeiraGeracaoCabecalho, NewInvoiceSavesThroughTheChecksAndCanBeDe
     // The list shows it after its reopen, and Exclui deletes it.
     ASSERT_TRUE(v.r().Locate("SEQUENCIAL_NOTA_ENTRADA", data::Variant(seq)));
     v.c.agente.expectMessage(ui::mtConfirmation, "Deseja excluir registro?", {mrYes, mrNo}, mrYes);
-    ui::application().Dispatch(v.lista->B_Exclui, [&] { v.lista->B_Exclui->Click(); });
+    ui::user::press(*v.lista, "B_Exclui");
     EXPECT_TRUE(v.c.agente.done()) << testing::PrintToString(v.c.agente.failures());
     EXPECT_EQ(v.c.s().scalar("SELECT COUNT(*) FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :S", {{"S", seq}}).asInt(), 0);
 }
@@ -318,13 +319,13 @@ TEST(InvoicesPrimeiraGeracaoCabecalho, AfterASaveTheNextNovoCanChangeTheCompanyA
         }
         // The company look-up opens.
         v.c.agente.expectForm("TF_PesquisaGlobal", [](ui::Form& d) { ui::user::press(d, "B_Cancela"); });
-        f.b_empresa->Click();
+        ui::user::press(f, "b_empresa");
     });
     v.altera(1, [&](TF_Nota_Entrada_Detalhe& f) {
         EXPECT_FALSE(f.DBEdit5->Enabled());
         EXPECT_EQ(f.DBEdit5->Color_, ui::clMenu);
         // Neither the edit nor its look-up change a stored invoice's company.
-        f.b_empresa->Click();
+        ui::user::press(f, "b_empresa");
         EXPECT_EQ(v.r().FieldByName("CODIGO_EMPRESA").AsFloat(), database::kDemoCompany);
     });
     shell::forms::F_PesquisaGlobal = nullptr;
@@ -575,15 +576,18 @@ TEST(InvoicesPrimeiraGeracaoCabecalho, AFreightCityChosenInItsLookUpIsWrittenAnd
             ASSERT_TRUE(static_cast<shell::forms::TF_PesquisaGlobal5&>(d).Query.Locate("Código", data::Variant(4106902.0)));
             ui::user::press(d, "B_OK");
         });
-        f.Find<ui::SpeedButton>("btnCidadeDestino").Click();
+        teste_digitacao::clica(f, "btnCidadeDestino");
         c.agente.expectForm("TF_PesquisaGlobal5", [](ui::Form& d) { ui::user::press(d, "B_Cancela"); });
-        f.Find<ui::SpeedButton>("btnCidadeOrigem").Click();
+        teste_digitacao::clica(f, "btnCidadeOrigem");
         return Lido{r.FieldByName("ORIGEM_FRETE").Value(), r.FieldByName("DESTINO_FRETE").Value(),
                     r.FieldByName("CID_ORIG_DESC").AsString(), r.FieldByName("CID_DEST_DESC").AsString()};
     };
     auto prepara = [](db::Session& s) {
         s.execute("INSERT INTO KORVA_FIN.CIDADE (ID_CIDADE, DESCRICAO, UF) VALUES (4106902, 'CURITIBA', 'PR')");
+        // A freight CT-e: its transport page holds the cities.
         s.execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET ORIGEM_FRETE = NULL, DESTINO_FRETE = NULL");
+        s.execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET ID_MODELO_DOCUMENTO_EFD = (SELECT ID_MODELO_DOCUMENTO_EFD"
+                  " FROM KORVA_FIS.MODELO_DOCUMENTO_EFD WHERE CODIGO = '57') WHERE SEQUENCIAL_NOTA_ENTRADA = 1");
     };
     auto confere = [](const Lido& l, Cenario& c) {
         EXPECT_TRUE(l.origem.IsNull());

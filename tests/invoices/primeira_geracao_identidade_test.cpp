@@ -11,6 +11,7 @@
 
 #include "CenarioCabecalho.h"
 #include "CenarioNotaEntrada.h"
+#include "DigitacaoAbas.h"
 #include "invoices/ReclassificacaoWebhook.h"
 #include "invoices/U_Nota_Entrada.h"
 #include "invoices/first_generation/U_Nota_Entrada_Detalhe.h"
@@ -51,9 +52,9 @@ struct CenarioV1 {
         lista->Show();
         for (ui::CheckBox* b : {lista->CkbAbertas, lista->CkbAdvertencia, lista->CkbDivergentes, lista->CkbCanceladas,
                                 lista->CkbDenegadas, lista->CkbFechadas})
-            b->SetChecked(true);
+            if (!b->Checked()) ui::user::press(*lista, b->Name());
         lista->DataInicialEd->SetDate(c.s().now() - 400);
-        lista->b_executa->Click();
+        ui::user::press(*lista, "b_executa");
     }
     TF_Nota_Entrada_Detalhe& cab() { return *invoices::F_Nota_Entrada_Detalhe; }
     data::Query& r() { return lista->Q_Nota_Entrada; }
@@ -75,18 +76,18 @@ struct CenarioV1 {
             turno(cab());
             fecha(cab());
         });
-        ui::application().Dispatch(lista->B_Novo, [this] { lista->B_Novo->Click(); });
+        ui::user::press(*lista, "B_Novo");
     }
     void altera(double sequencial, const Turno& turno) {
         if (!lista) abre();
-        lista->b_executa->Click();
+        ui::user::press(*lista, "b_executa");
         ASSERT_TRUE(lista->Q_Nota_Entrada.Locate("SEQUENCIAL_NOTA_ENTRADA", data::Variant(sequencial))) << sequencial;
         c.agente.expectForm("TF_Nota_Entrada_Detalhe", [&](ui::Form&) {
             if (r().State() == data::DataSetState::Browse) r().Edit();
             turno(cab());
             fecha(cab());
         });
-        ui::application().Dispatch(lista->B_Altera, [this] { lista->B_Altera->Click(); });
+        ui::user::press(*lista, "B_Altera");
     }
     void limpo() {
         EXPECT_TRUE(c.erros.empty()) << testing::PrintToString(c.erros);
@@ -127,7 +128,7 @@ constexpr const char* kFornecedorInativo =
 namespace {
 
 // The clerk types into an edit and leaves it with Tab.
-void digitaESai(TF_Nota_Entrada_Detalhe& f, const char* edit, const std::string& texto) {
+void digitaESai(ui::Form& f, const char* edit, const std::string& texto) {
     ui::user::type(f, edit, texto);
     ui::user::key(f, "Tab");
 }
@@ -191,6 +192,11 @@ TEST(InvoicesPrimeiraGeracaoIdentidade, StampedPaperOriginInvoiceAndRequester) {
                   " VALUES (1, 101, '123', TO_DATE('2027-06-01', 'YYYY-MM-DD')), (2, 101, '123', TO_DATE('2026-01-31', 'YYYY-MM-DD'))");
     // The stamped paper is asked of an installation abroad.
     v.s().execute("UPDATE KORVA.CONFIG_KORVA SET CODIGO_PAIS_EMPRESA = 5860");
+    // Consumables are complements of an origin invoice here, and invoices go through the approval
+    // workflow, which asks for the requester.
+    v.s().execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET NOTA_COMPLEMENTO = 1, OBRIGATORIO_ORDEM_COMPRA = 0"
+                  " WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 4");
+    v.s().execute("INSERT INTO KORVA_GER.GRUPO_WORKFLOW (ID_GRUPO_WORKFLOW, ID_TABELA_BASE, DESCRICAO, ATIVO) VALUES (1, 1, 'NOTAS', 1)");
     v.novo([&](TF_Nota_Entrada_Detalhe& f) {
         // Stamped paper: another party needs the number registered; the earliest validity is taken.
         v.campo("CODIGO_FORNECEDOR").SetAsFloat(101);
@@ -206,8 +212,11 @@ TEST(InvoicesPrimeiraGeracaoIdentidade, StampedPaperOriginInvoiceAndRequester) {
         digitaESai(f, "DBETimbrado", "");
         EXPECT_TRUE(v.campo("DATA_VALIDADE").IsNull());
 
-        // The origin-invoice look-up lists the party's invoices, the party's code bound.
-        v.campo("CODIGO_FORNECEDOR").SetAsFloat(101);
+        // The origin-invoice look-up lists the party's invoices, the party's code bound: a category of
+        // complements shows the origin invoice.
+        digitaESai(f, "DBEdit28", "4");
+        ASSERT_TRUE(f.dbNFOrigem->Visible());
+        digitaESai(f, "DBEdit1", "101");
         v.c.agente.expectForm("TF_PesquisaGlobal5", [&](ui::Form& d) {
             auto& p = static_cast<shell::forms::TF_PesquisaGlobal5&>(d);
             const std::string sql = p.Query.SQL().Text();
@@ -216,31 +225,29 @@ TEST(InvoicesPrimeiraGeracaoIdentidade, StampedPaperOriginInvoiceAndRequester) {
             for (p.Query.First(); !p.Query.Eof(); p.Query.Next()) EXPECT_EQ(p.Query.FieldByName("Fornecedor").AsFloat(), 101);
             ui::user::press(d, "B_Cancela");
         });
-        f.b_NF_Origem->Click();
+        ui::user::press(f, "b_NF_Origem");
         // A new supplier while an origin invoice is set: warned, the origin goes.
-        f.dbNFOrigem->SetVisible(true);
-        f.DBEdit1->DoExit();
         v.campo("NOTA_COMPLEMENTO").SetAsFloat(123);
         v.campo("SERIE_COMPLEMENTO").SetAsString("1");
         ASSERT_EQ(f.DBEdit1->Text(), "101");
         v.c.agente.expectForm("TF_PesquisaGlobal5", escolhe(102));
         v.c.agente.expectMessage(ui::mtWarning, "A Nota Fiscal de origem informada não pertence a esse fornecedor!", {mrYes},
                                  mrYes);
-        f.b_fornecedor->Click();
+        ui::user::press(f, "b_fornecedor");
         EXPECT_EQ(v.campo("CODIGO_FORNECEDOR").AsFloat(), 102);
         EXPECT_EQ(v.campo("RAZAO_SOCIAL_FORNECEDOR").AsString(), "EMBALAGENS O'BRIEN LTDA");
         EXPECT_TRUE(v.campo("NOTA_COMPLEMENTO").IsNull());
         EXPECT_TRUE(v.campo("SERIE_COMPLEMENTO").IsNull());
 
-        // Requester: an inactive one is refused with code and name kept.
-        v.campo("CODIGO_FUNCIONARIO").SetAsFloat(8);
-        f.DBEdit11->DoExit();
+        // Requester, shown by the approval workflow: an inactive one is refused with code and name kept.
+        ASSERT_TRUE(f.panel_Solicitante->Visible());
+        digitaESai(f, "DBEdit11", "8");
         EXPECT_EQ(v.campo("NOME").AsString(), "MARIA ATIVA");
-        v.campo("CODIGO_FUNCIONARIO").SetAsFloat(7);
         v.c.agente.expectMessage(ui::mtError,
                                  "Atenção! Esse Solicitante encontra-se inativado no Sistema. Verificar o Cadastro de Entidades! ",
                                  {mrOk}, mrOk);
-        EXPECT_THROW(f.DBEdit11->DoExit(), ui::EAbort);
+        EXPECT_FALSE(teste_digitacao::digita(f, "DBEdit11", "7"));
+        EXPECT_EQ(f.ActiveControl(), f.DBEdit11);
         EXPECT_EQ(v.campo("CODIGO_FUNCIONARIO").AsFloat(), 7);
         EXPECT_EQ(v.campo("NOME").AsString(), "JOAO INATIVO");
     });
@@ -366,25 +373,29 @@ TEST(InvoicesPrimeiraGeracaoIdentidade, ProductsValueWithReportsAndTypedSeries) 
     v.s().execute("INSERT INTO KORVA_MAT.CATEGORIA_NOTA_ENTRADA (SEQUENCIAL_CATEGORIA_ENTRADA, DESCRICAO, ATIVA, DEVOLUCAO,"
                   " IMPRIME_NOTA_DEVOLUCAO, NOTA_COMPLEMENTO, UTILIZA_PERMISSAO_USUARIO, ID_MODELO_DOCUMENTO_EFD,"
                   " SOLICITAR_BOLETIM_OCORRENCIA) VALUES (24, 'SO BOLETIM', 1, 0, 0, 0, 0, 55, 1)");
-    v.s().execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET SEQUENCIAL_CATEGORIA_ENTRADA = 24 WHERE SEQUENCIAL_NOTA_ENTRADA = 1");
+    v.s().execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET SEQUENCIAL_CATEGORIA_ENTRADA = 24, TOTAL_PRODUTOS = 120,"
+                  " ID_MODELO_DOCUMENTO_EFD = (SELECT ID_MODELO_DOCUMENTO_EFD FROM KORVA_FIS.MODELO_DOCUMENTO_EFD"
+                  " WHERE CODIGO = '55') WHERE SEQUENCIAL_NOTA_ENTRADA = 1");
     v.altera(1, [&](TF_Nota_Entrada_Detalhe& f) {
         ASSERT_EQ(f.FsolicitarBoletimOcorrencia, 1);
-        v.campo("TOTAL_PRODUTOS").SetAsFloat(120);
-        f.DBEdit7->DoEnter();
+        // Without a bulletin the products value is typed again from zero.
+        ASSERT_TRUE(teste_digitacao::entra(f, "DBEdit7"));
         EXPECT_EQ(v.campo("TOTAL_PRODUTOS").AsFloat(), 0);
         EXPECT_EQ(f.old_total_produtos, 120);
+        digitaESai(f, "DBEdit7", "150");
+        EXPECT_EQ(v.campo("TOTAL_PRODUTOS").AsFloat(), 150);
+        // A linked bulletin refuses the edit and keeps the value.
         v.s().execute("INSERT INTO KORVA_VEN.BOLETIM_OCORRENCIA_DEV (ID_BOLETIM_OCORRENCIA_DEV, SEQUENCIAL_NOTA_ENTRADA)"
                       " VALUES (7, 1)");
         v.c.agente.expectMessage(ui::mtWarning,
                                  "Não é possível alterar o \"Valor Produtos\", pois existe Boletim de Ocorrencia vinculado na "
                                  "Nota de Entrada ",
                                  {mrOk}, mrOk);
-        EXPECT_THROW(f.DBEdit7->DoEnter(), ui::EAbort);
+        teste_digitacao::sai(f);
+        teste_digitacao::entra(f, "DBEdit7");
+        EXPECT_EQ(v.campo("TOTAL_PRODUTOS").AsFloat(), 150);
         // The typed series takes the model's format.
-        v.campo("CODIGO_MODELO_DOCUMENTO").SetAsString("55");
-        f.AplicaEspecieSerie(false);
-        v.campo("SERIE").SetAsString("1");
-        f.DBEdit3->DoExit();
+        digitaESai(f, "DBEdit3", "1");
         EXPECT_EQ(v.campo("SERIE").AsString(), "001");
     });
     v.limpo();
@@ -745,8 +756,7 @@ TEST(InvoicesPrimeiraGeracaoIdentidade, CategoryStateVolumesCarrierAndReportButt
         categoriasDeTransporteEBoletim(k.s());
         k.novo([&](invoices::TF_Nota_Entrada_Detalhe_Novo& f) {
             verificaCategoria(k.s(), {[&](double c) {
-                                          f.Registro().FieldByName("SEQUENCIAL_CATEGORIA_ENTRADA").SetAsFloat(c);
-                                          f.DBEdit28->DoExit();
+                                          digitaESai(f, "DBEdit28", data::FormatFloat("0", c));
                                       },
                                       [&] { return f.cbUFDestino->Items; }, &f.Registro(), f.cbUFDestino, f.pnlVolumes,
                                       f.edtTransportadora, f.b_boletim, f.b_exclui_boletim, f.panel_Solicitante});
@@ -775,6 +785,8 @@ void boletimVinculado(db::Session& s) {
              "INSERT INTO KORVA_VEN.BOLETIM_OCORRENCIA_DEV_ITEM (ID_BOLETIM_OCORRENCIA_DEV, CODIGO_PRODUTO, CODIGO_UNIDADE_MEDIDA,"
              " QUANTIDADE, PESO, VALOR_UNITARIO) VALUES (9100, 1, 'KG', 2, 10, 2.5), (9100, 2, 'UN', 3, 0, 1.333)",
              "CREATE TABLE KORVA_FIN.ESPECIE_COBRANCA_GUARDADA AS SELECT * FROM KORVA_FIN.ESPECIE_COBRANCA",
+             // The new financial return is in force: the header shows its financial rule.
+             "UPDATE KORVA.CONFIG_KORVA SET INICIO_NOVA_DEV_FINANCEIRA = TO_DATE('2000-01-01', 'YYYY-MM-DD')",
          })
         s.execute(sql);
 }
@@ -782,7 +794,7 @@ void boletimVinculado(db::Session& s) {
 struct TelaBoletim {
     data::Query& registro;
     data::Query& boletins;
-    ui::Control* regra;  // the financial-rule group, shown so that the card-sale test runs
+    ui::Control* regra;  // the financial-rule group, whose showing makes the card-sale test run
     std::function<void()> exclui;
 };
 
@@ -790,7 +802,7 @@ struct TelaBoletim {
 // bulletin is linked again and the invoice keeps its value on screen, to be saved whole.
 void desvinculoFalho(Cenario& c, const TelaBoletim& t) {
     db::Session& s = c.s();
-    t.regra->SetVisible(true);
+    ASSERT_TRUE(t.regra->Visible());
     s.execute("DROP TABLE KORVA_FIN.ESPECIE_COBRANCA");
     c.agente.expectMessage(ui::mtConfirmation, "Deseja excluir o registro selecionado?", {mrYes, mrNo}, mrYes);
     c.agente.expectMessage(ui::mtError, "Problemas ao excluir o B.O.! ORA-00942: table or view does not exist", {mrOk}, mrOk);
@@ -814,8 +826,7 @@ TEST(InvoicesPrimeiraGeracaoIdentidade, AFailedBulletinUnlinkingKeepsTheBulletin
         CenarioV1 v;
         boletimVinculado(v.s());
         v.altera(23, [&](TF_Nota_Entrada_Detalhe& f) {
-            f.SpeedButton9->SetEnabled(true);
-            desvinculoFalho(v.c, {v.r(), f.Q_BO, f.GRB_RegraFinanceira, [&] { f.SpeedButton9->Click(); }});
+            desvinculoFalho(v.c, {v.r(), f.Q_BO, f.GRB_RegraFinanceira, [&] { ui::user::press(f, "SpeedButton9"); }});
         });
         v.limpo();
     }
@@ -825,7 +836,7 @@ TEST(InvoicesPrimeiraGeracaoIdentidade, AFailedBulletinUnlinkingKeepsTheBulletin
         boletimVinculado(k.s());
         k.altera(23, [&](invoices::TF_Nota_Entrada_Detalhe_Novo& f) {
             ASSERT_TRUE(f.b_exclui_boletim->Enabled());
-            desvinculoFalho(k.c, {f.Registro(), f.Q_BO, f.rgRegraFinanceira, [&] { f.b_exclui_boletim->Click(); }});
+            desvinculoFalho(k.c, {f.Registro(), f.Q_BO, f.rgRegraFinanceira, [&] { ui::user::press(f, "b_exclui_boletim"); }});
         });
         EXPECT_TRUE(k.c.agente.done()) << testing::PrintToString(k.c.agente.failures()) << testing::PrintToString(k.c.agente.pending());
         EXPECT_TRUE(k.c.erros.empty()) << testing::PrintToString(k.c.erros);

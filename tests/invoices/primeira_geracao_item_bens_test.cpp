@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "CenarioNotaEntrada.h"
+#include "DigitacaoAbas.h"
 #include "FechamentoItemBens.h"
 #include "invoices/RegistroArea.h"
 #include "invoices/ReclassificacaoWebhook.h"
@@ -60,6 +61,8 @@ struct CenarioBens {
                  " (8851, 'OBRA NORTE', 1), (8852, 'OBRA SUL', 1), (8853, 'OBRA ENCERRADA', 0)",
              })
             s().execute(sql);
+        // The category enters the stock rooms.
+        s().execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET ESTOQUE = 1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1");
         if (operacao)
             s().execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET CONTROLE_PATRIMONIAL = 1,"
                         " OPERACAO_CONTROLE_PATRIMONIAL = :O WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1",
@@ -105,19 +108,20 @@ struct CenarioBens {
         lista->Show();
         for (ui::CheckBox* b : {lista->CkbAbertas, lista->CkbAdvertencia, lista->CkbDivergentes, lista->CkbCanceladas,
                                 lista->CkbDenegadas, lista->CkbFechadas})
-            b->SetChecked(true);
+            if (!b->Checked()) ui::user::press(*lista, b->Name());
         lista->DataInicialEd->SetDate(s().now() - 400);
-        lista->b_executa->Click();
+        ui::user::press(*lista, "b_executa");
         ASSERT_TRUE(lista->Q_Nota_Entrada.Locate("SEQUENCIAL_NOTA_ENTRADA", data::Variant(1.0)));
         c.agente.expectForm("TF_Nota_Entrada_Detalhe", [&](ui::Form&) {
             TF_Nota_Entrada_Detalhe& f = *invoices::F_Nota_Entrada_Detalhe;
             data::Query& r = lista->Q_Nota_Entrada;
             if (r.State() == data::DataSetState::Browse) r.Edit();
-            f.Estoque = 1;
+            ASSERT_EQ(f.Estoque, 1);
             f.Q_Item_Entrada.Close();
             f.Q_Item_Entrada.Open();
             for (const TurnoItem& turno : turnos) {
-            ASSERT_TRUE(f.Q_Item_Entrada.Locate("SEQUENCIAL_ITEM_ENTRADA", data::Variant(kItem)));
+            // The clerk picks the item's row in the items grid and presses "Modifica".
+            ASSERT_NO_FATAL_FAILURE(teste_digitacao::escolheItem(f, f.Q_Item_Entrada, kItem));
             c.agente.expectForm("TF_Nota_Entrada_Detalhe_Item", [&](ui::Form& form) {
                 auto& it = dynamic_cast<TF_Nota_Entrada_Detalhe_Item&>(form);
                 turno(it);
@@ -127,15 +131,15 @@ struct CenarioBens {
                 if (st == data::DataSetState::Edit || st == data::DataSetState::Insert || f.Q_Item_Entrada.UpdatesPending())
                     c.agente.expectMessage(ui::mtConfirmation, "Dados alterados. Deseja gravar o registro?",
                                            {ui::mrYes, ui::mrNo, ui::mrCancel}, ui::mrNo);
-                it.Close();
+                ui::user::press(it, "B_Sair");
             });
-            f.ItemForm()->AlteraRegistro(f.Q_Item_Entrada);
+            ui::user::press(f, "b_modifica_item");
             }
             if (r.State() != data::DataSetState::Browse) r.Cancel();
             if (r.UpdatesPending()) r.CancelUpdates();
             f.Close();
         });
-        ui::application().Dispatch(lista->B_Altera, [this] { lista->B_Altera->Click(); });
+        ui::user::press(*lista, "B_Altera");
     }
     // The next look-up lists its rows' first column into `linhas` and answers the row whose first column
     // is `escolha` (cancels when none is).
@@ -149,12 +153,12 @@ struct CenarioBens {
                 achou = achou || q.Fields(0).AsString() == escolha;
             }
             if (!achou) {
-                p->B_Cancela->Click();
+                ui::user::press(*p, "B_Cancela");
                 return;
             }
             for (q.First(); q.Fields(0).AsString() != escolha; q.Next()) {
             }
-            p->B_OK->Click();
+            ui::user::press(*p, "B_OK");
         });
     }
     void limpo() {
@@ -162,9 +166,6 @@ struct CenarioBens {
         EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures()) << testing::PrintToString(c.agente.pending());
     }
 };
-
-// Runs an action as the framework does: a refusal ends it silently.
-void dispara(TF_Nota_Entrada_Detalhe_Item& it, const std::function<void()>& acao) { ui::application().Dispatch(&it, acao); }
 
 // Every call of the named stored routines, in order, with its arguments; the routines themselves still
 // run. The registry gets the originals back at the end.
@@ -200,6 +201,9 @@ struct EscutaRotinas {
 
 }  // namespace
 
+using teste_digitacao::clica;
+using teste_digitacao::escreve;
+
 TEST(PrimeiraGeracaoItemBens, LocationRowsAreWrittenAtOnceTheirSumIsHeldToThePurchaseQuantityAndEachAssetTakesItsRowsCostObject) {
     CenarioBens v;
     v.insereItem();
@@ -215,7 +219,7 @@ TEST(PrimeiraGeracaoItemBens, LocationRowsAreWrittenAtOnceTheirSumIsHeldToThePur
         for (const char* aba : {"TabSheet1", "TabSheet5", "TabSheet9"}) ui::user::tab(it, aba);
         // "Adiciona" saves the item first, then appends a row of the item.
         it.MainTable()->FieldByName("DETALHES").SetAsString("GRAVADO ANTES");
-        dispara(it, [&] { it.b_AdicionaHistorico->Click(); });
+        clica(it, "b_AdicionaHistorico");
         EXPECT_EQ(v.s().scalar("SELECT DETALHES FROM KORVA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_ITEM_ENTRADA = 8801").asString(),
                   "GRAVADO ANTES");
         ASSERT_EQ(l.State(), data::DataSetState::Insert);
@@ -232,7 +236,7 @@ TEST(PrimeiraGeracaoItemBens, LocationRowsAreWrittenAtOnceTheirSumIsHeldToThePur
         l.Post();
         EXPECT_EQ(linhas(), 1);
         // A typed code: an inactive cost object has no description; an active one has.
-        dispara(it, [&] { it.b_AdicionaHistorico->Click(); });
+        clica(it, "b_AdicionaHistorico");
         ui::user::editCell(it, "cxGrid1", l.RecNo(), "Objeto Custo", "8853");
         EXPECT_EQ(l.FieldByName("DESCRICAO").AsString(), "");
         ui::user::editCell(it, "cxGrid1", l.RecNo(), "Objeto Custo", "8852");
@@ -250,15 +254,16 @@ TEST(PrimeiraGeracaoItemBens, LocationRowsAreWrittenAtOnceTheirSumIsHeldToThePur
                                  "A soma das quantidades informada na aba Patrimônio->Localização->Objeto Custo deverá ser "
                                  "igual a quantidade Compra do Item da Nota! Deseja continuar?",
                                  {ui::mrYes, ui::mrNo}, ui::mrNo);
+        // Run as the close runs it: a modal form's Sair closes it only once this turn has returned.
         ui::CloseAction fecha = ui::caHide;
         it.FormClose(&it, fecha);
         EXPECT_EQ(fecha, ui::caNone);
         // The second row goes after the user's Yes, and at once.
         l.Last();
         v.c.agente.expectMessage(ui::mtConfirmation, "Deseja excluir registro?", {ui::mrYes, ui::mrNo}, ui::mrYes);
-        dispara(it, [&] { it.b_ExcluiHistorico->Click(); });
+        clica(it, "b_ExcluiHistorico");
         EXPECT_EQ(linhas(), 1);
-        dispara(it, [&] { it.b_AdicionaHistorico->Click(); });
+        clica(it, "b_AdicionaHistorico");
         ui::user::editCell(it, "cxGrid1", l.RecNo(), "Objeto Custo", "8852");
         l.FieldByName("QUANTIDADE").SetAsFloat(1);
         l.Post();
@@ -283,14 +288,15 @@ TEST(PrimeiraGeracaoItemBens, SeriesTabWritesAFreshItemKeepsItsUnitsFixedAndTheC
             it.MainTable()->FieldByName("DETALHES").SetAsString("ANTES DAS SERIES");
             v.s().execute("BEGIN KORVA_MAT.PKG_ITEM_ENTRADA.GERA_ITEM_ENTRADA_BEM(8801, 2); END;");
             v.s().execute("DELETE FROM KORVA_MAT.ITEM_ENTRADA_BEM");
-            it.pcPatrimonio->SelectTab(it.tsSeriePlaca);
+            ui::user::tab(it, "TabSheet1");
+            ui::user::tab(it, "tsSeriePlaca");
             EXPECT_EQ(v.s().scalar("SELECT DETALHES FROM KORVA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_ITEM_ENTRADA = 8801").asString(),
                       "ANTES DAS SERIES");
             EXPECT_EQ(q.RecordCount(), 0);
             v.s().execute("BEGIN KORVA_MAT.PKG_ITEM_ENTRADA.GERA_ITEM_ENTRADA_BEM(8801, 2); END;");
             // Away and back (the item's category does not depreciate: "Depreciação" is not offered).
-            it.pcPatrimonio->SelectTab(it.TabSheet5);
-            it.pcPatrimonio->SelectTab(it.tsSeriePlaca);
+            ui::user::tab(it, "TabSheet5");
+            ui::user::tab(it, "tsSeriePlaca");
             ASSERT_EQ(q.RecordCount(), 2);
             EXPECT_FALSE(it.dbgSeriePlaca->ReadOnly);
             EXPECT_TRUE(it.dbgSeriePlaca->Columns[0].ReadOnly);
@@ -303,7 +309,7 @@ TEST(PrimeiraGeracaoItemBens, SeriesTabWritesAFreshItemKeepsItsUnitsFixedAndTheC
             q.FieldByName("NUMERO_SERIE").SetAsString("SN-77");
             q.Post();
             EXPECT_EQ(v.numero("SELECT COUNT(*) FROM KORVA_MAT.ITEM_ENTRADA_BEM WHERE NUMERO_SERIE = 'SN-77'"), 1);
-            it.pcPatrimonio->SelectTab(it.tsCiap);
+            ui::user::tab(it, "tsCiap");
             EXPECT_EQ(it.cxgCiap->Columns[3].ReadOnly, std::string(modo) != "T");
         });
         v.limpo();
@@ -327,7 +333,7 @@ TEST(PrimeiraGeracaoItemBens, ASingleUnitAcquiredMayBeAddedToAnAssetNotWrittenOf
         v.escolhe("TRATOR", &oferecidos);
         ui::user::tab(it, "TabSheet1");
         ui::user::tab(it, "TabSheet7");
-        it.DBEdit35->SetFocus();
+        ASSERT_TRUE(teste_digitacao::entra(it, "DBEdit35"));
         ui::user::key(it, "F3");
         EXPECT_EQ(std::count(oferecidos.begin(), oferecidos.end(), "TRATOR BAIXADO"), 0);
         EXPECT_EQ(q.FieldByName("CODIGO_AGREGADO").AsString(), "7100");
@@ -353,44 +359,46 @@ TEST(PrimeiraGeracaoItemBens, AssetLookUpsBindTheirValuesAndAModelIsOfferedOnlyF
              "INSERT INTO KORVA_FIS.BEM (ID_BEM, CODIGO_BEM, DESCRICAO, ID_CATEGORIA, ID_MARCA_BEM, ID_MODELO_BEM) VALUES"
              " (8831, '7200', 'TORNO ANTIGO', 8861, 8871, 8881)",
              "INSERT INTO KORVA_MAT.ESTADO (UF, NOME) VALUES ('EX', 'EXTERIOR')",
+             // An import: the item's clearance state is on its import page.
+             "UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET IMPORTACAO = 1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1",
          })
         v.s().execute(sql);
     v.insereItem({{"DESCRICAO_BEM", db::Value()}});
     v.editaItem([&](TF_Nota_Entrada_Detalhe_Item& it) {
         data::Query& q = *it.MainTable();
         v.escolhe("8861");
-        it.SpeedButton3->Click();
+        clica(it, "SpeedButton3");
         EXPECT_DOUBLE_EQ(q.FieldByName("ID_CATEGORIA_BEM").AsFloat(), 8861);
         EXPECT_EQ(q.FieldByName("DESC_CATEGORIA").AsString(), "MAQUINAS");
         EXPECT_DOUBLE_EQ(q.FieldByName("VIDA_UTIL_BEM").AsFloat(), 25);
         // Without a brand no model is offered, and the look-up raises nothing.
         std::vector<std::string> modelos;
         v.escolhe("", &modelos);
-        it.SpeedButton4->Click();
+        clica(it, "SpeedButton4");
         EXPECT_TRUE(modelos.empty());
         v.escolhe("71");
-        it.DBEdit25->SetFocus();
+        ASSERT_TRUE(teste_digitacao::entra(it, "DBEdit25"));
         ui::user::key(it, "F3");
         EXPECT_DOUBLE_EQ(q.FieldByName("ID_MARCA_BEM").AsFloat(), 8871);
         EXPECT_EQ(q.FieldByName("DESC_MARCA_BEM").AsString(), "ROMI");
         v.escolhe("81", &modelos);
-        it.SpeedButton4->Click();
+        clica(it, "SpeedButton4");
         EXPECT_EQ(modelos, (std::vector<std::string>{"81"}));
         EXPECT_DOUBLE_EQ(q.FieldByName("ID_MODELO_BEM").AsFloat(), 8881);
         // The responsible person is the employee's name, quote and all.
         v.escolhe("8891");
-        it.SpeedButton6->Click();
+        clica(it, "SpeedButton6");
         EXPECT_EQ(q.FieldByName("RESPONSAVEL_BEM").AsString(), "JOAO O'NEIL");
         // The clearance states leave out "EX".
         std::vector<std::string> ufs;
         v.escolhe("SP", &ufs);
-        it.B_UF_Desembaracao->Click();
+        clica(it, "B_UF_Desembaracao");
         EXPECT_EQ(std::count(ufs.begin(), ufs.end(), "EX"), 0);
         EXPECT_EQ(q.FieldByName("UF_DESEMBARACO").AsString(), "SP");
         EXPECT_FALSE(q.FieldByName("UF_DESEMBARACO_DESCRICAO").AsString().empty());
         // On a return from repair the existing asset is chosen and copied.
         v.escolhe("TORNO ANTIGO");
-        it.SpeedButton8->Click();
+        clica(it, "SpeedButton8");
         EXPECT_EQ(q.FieldByName("CODIGO_BEM").AsString(), "7200");
         EXPECT_DOUBLE_EQ(q.FieldByName("ID_BEM").AsFloat(), 8831);
         EXPECT_EQ(q.FieldByName("DESCRICAO_BEM").AsString(), "TORNO ANTIGO");
@@ -412,10 +420,11 @@ TEST(PrimeiraGeracaoItemBens, TheAssetsAndInstalmentsComeFromThePackageAndAnInst
     v.editaItem([&](TF_Nota_Entrada_Detalhe_Item& it) {
         data::Query& q = *it.MainTable();
         // "Gerar Parcelas" of mode A: 48 instalments of the credit.
-        it.cbGerarCIAP->Click();
-        it.cbGerarCIAP->DoExit();
-        it.edtValorParcela->SetText("");
-        dispara(it, [&] { it.bGerarParcelas->Click(); });
+        clica(it, "cbGerarCIAP");
+        EXPECT_FALSE(it.edtValorParcela->Visible());
+        // The credit typed after the box: leaving it writes the box's tick, which the partial save's checks read.
+        ASSERT_TRUE(escreve(it, "DBValorCredito", "4,8"));
+        clica(it, "bGerarParcelas");
         ASSERT_EQ(escuta.nomes(), (std::vector<std::string>{"GERAR_PARCELA_ITEM_ENTRADA"}));
         EXPECT_DOUBLE_EQ(escuta.chamadas[0].argumentos[1].asDouble(), 48);
         EXPECT_DOUBLE_EQ(escuta.chamadas[0].argumentos[2].asDouble(), 4.8);
@@ -478,19 +487,20 @@ TEST(PrimeiraGeracaoItemBens, AnAdditionNeedsANumberAndAnActiveManufacturerAndTh
             EXPECT_TRUE(a.FieldByName("CODIGO_FABRICANTE").IsNull());
             EXPECT_TRUE(a.FieldByName("RAZAO_SOCIAL_FABRICANTE").IsNull());
             v.c.agente.expectMessage(ui::mtWarning, "O campo número adição deve ser informado!", {mrOk}, mrOk);
-            EXPECT_THROW(dialogo->Grava(), ui::EAbort);
+            ui::user::press(d, "B_Grava");
+            EXPECT_EQ(d.ModalResult(), ui::mrNone);
             a.FieldByName("NUMERO_ADICAO").SetAsFloat(1);
             v.c.agente.expectMessage(ui::mtWarning, "Código do Fabricante inválido ou não informado!", {mrOk}, mrOk);
-            EXPECT_THROW(dialogo->Grava(), ui::EAbort);
+            ui::user::press(d, "B_Grava");
+            EXPECT_EQ(d.ModalResult(), ui::mrNone);
             // The supplier look-up fills the active one.
             v.escolhe("88911");
-            dialogo->B_CodFabricante->Click();
+            ui::user::press(d, "B_CodFabricante");
             EXPECT_EQ(a.FieldByName("RAZAO_SOCIAL_FABRICANTE").AsString(), "FABRICA SA");
             a.FieldByName("DESCONTO").SetAsFloat(7.5);
-            dialogo->Grava();
-            dialogo->Close();
+            ui::user::press(d, "B_Grava");
         });
-        it.SpeedButton12->Click();
+        clica(it, "SpeedButton12");
         const auto r = v.s().query("SELECT NUMERO_ADICAO, CODIGO_FABRICANTE, DESCONTO FROM KORVA_MAT.ITEM_ENTRADA_ADICAO"
                                    " WHERE SEQUENCIAL_ITEM_ENTRADA = 8801");
         ASSERT_EQ(r.rows.size(), 1u);
@@ -502,7 +512,7 @@ TEST(PrimeiraGeracaoItemBens, AnAdditionNeedsANumberAndAnActiveManufacturerAndTh
         // Deleting asks and writes at once.
         v.c.agente.expectMessage(ui::mtConfirmation, dialogo->siLang_F_DetailGrid5().Get("IDS_0"), {ui::mrYes, ui::mrNo},
                                  ui::mrYes);
-        it.SpeedButton14->Click();
+        clica(it, "SpeedButton14");
         EXPECT_EQ(v.numero("SELECT COUNT(*) FROM KORVA_MAT.ITEM_ENTRADA_ADICAO WHERE SEQUENCIAL_ITEM_ENTRADA = 8801"), 0);
     });
     v.limpo();
@@ -518,11 +528,11 @@ TEST(PrimeiraGeracaoItemBens, GerarCiapOpensTheInstalmentGridWithItsValueColumnE
             // The opposite of what the click must leave, so that each is seen set by it.
             it.cxgCiap->SetEnabled(false);
             it.cxgCiap->Columns[3].ReadOnly = editavel;
-            it.cbGerarCIAP->Click();
+            clica(it, "cbGerarCIAP");
             EXPECT_TRUE(it.cxgCiap->Enabled());
             EXPECT_EQ(it.cxgCiap->Columns[3].Caption, "Valor");
             EXPECT_EQ(it.cxgCiap->Columns[3].ReadOnly, !editavel);
-            it.cbGerarCIAP->Click();
+            clica(it, "cbGerarCIAP");
             EXPECT_FALSE(it.cxgCiap->Enabled());
         });
         v.limpo();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "CenarioNotaEntrada.h"
+#include "DigitacaoAbas.h"
 #include "invoices/ReclassificacaoWebhook.h"
 #include "invoices/U_Nota_Entrada.h"
 #include "invoices/first_generation/ItemPrimeiraGeracao.h"
@@ -39,13 +40,6 @@ constexpr double kItem = 8801;
 
 using NoItem = std::function<void(TF_Nota_Entrada_Detalhe_Item&)>;
 
-void dispara(const std::function<void()>& acao) {
-    try {
-        acao();
-    } catch (const ui::EAbort&) {
-    }
-}
-
 // Invoice 1 of the demo data with one item (material and stock room 8801, goods 100) of a category
 // that spreads its items over cost objects; accounts 500 (with ledger account 50 of the invoice's
 // company) and 600, cost objects 7 and 8.
@@ -64,7 +58,7 @@ struct CenarioCusto {
                  "UPDATE KORVA_MAT.NOTA_ENTRADA SET SITUACAO = 'A', IMPORTADA = 0, SEQUENCIAL_CATEGORIA_ENTRADA = 1,"
                  " TOTAL_PRODUTOS = 1000, DESCONTOS = 0, FRETE = 0, DESPESAS_ACESSORIAS = 0, VALOR_IPI = 0,"
                  " SUBSTITUICAO_ICMS = 0, VALOR_SERVICO = 0, VALOR_TOTAL = 1000 WHERE SEQUENCIAL_NOTA_ENTRADA = 1",
-                 "UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET OBJETO_CUSTO_ITEM_NOTA_ENTRADA = 1,"
+                 "UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET OBJETO_CUSTO_ITEM_NOTA_ENTRADA = 1, ESTOQUE = 1,"
                  " INFORMAR_EQUIPAMENTO_ITEM = 0, EXIGE_OS_MNT_APLICACAO_DIRETA = 0 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1",
                  "INSERT INTO KORVA_MAT.MATERIAL (CODIGO_MATERIAL, NOME, CODIGO_UNIDADE_MEDIDA, SITUACAO, CODIGO_FAMILIA,"
                  " CODIGO_GRUPO) VALUES (8801, 'DIESEL', 'UN', 'A', 3, 4)",
@@ -124,19 +118,20 @@ struct CenarioCusto {
             lista->Show();
             for (ui::CheckBox* b : {lista->CkbAbertas, lista->CkbAdvertencia, lista->CkbDivergentes, lista->CkbCanceladas,
                                     lista->CkbDenegadas, lista->CkbFechadas})
-                b->SetChecked(true);
+                if (!b->Checked()) ui::user::press(*lista, b->Name());
             lista->DataInicialEd->SetDate(s().now() - 400);
         }
-        lista->b_executa->Click();
+        ui::user::press(*lista, "b_executa");
         data::Query& r = lista->Q_Nota_Entrada;
         ASSERT_TRUE(r.Locate("SEQUENCIAL_NOTA_ENTRADA", data::Variant(1.0)));
         c.agente.expectForm("TF_Nota_Entrada_Detalhe", [&](ui::Form&) {
             TF_Nota_Entrada_Detalhe& f = *invoices::F_Nota_Entrada_Detalhe;
             if (r.State() == data::DataSetState::Browse) r.Edit();
-            f.Estoque = 1;
+            ASSERT_EQ(f.Estoque, 1);
             f.Q_Item_Entrada.Close();
             f.Q_Item_Entrada.Open();
-            ASSERT_TRUE(f.Q_Item_Entrada.Locate("SEQUENCIAL_ITEM_ENTRADA", data::Variant(kItem)));
+            // The clerk picks the item's row in the items grid and presses "Modifica".
+            ASSERT_NO_FATAL_FAILURE(teste_digitacao::escolheItem(f, f.Q_Item_Entrada, kItem));
             c.agente.expectForm("TF_Nota_Entrada_Detalhe_Item", [&](ui::Form& form) {
                 auto& it = dynamic_cast<TF_Nota_Entrada_Detalhe_Item&>(form);
                 turno(it);
@@ -144,15 +139,15 @@ struct CenarioCusto {
                 // Leaves without the save question (and so without the close's distribution check).
                 if (f.Q_Item_Entrada.State() != data::DataSetState::Browse) f.Q_Item_Entrada.Cancel();
                 if (f.Q_Item_Entrada.UpdatesPending()) f.Q_Item_Entrada.CancelUpdates();
-                it.Close();
+                ui::user::press(it, "B_Sair");
             });
-            f.ItemForm()->AlteraRegistro(f.Q_Item_Entrada);
+            ui::user::press(f, "b_modifica_item");
             if (!f.Visible() || f.ModalResult() != ui::mrNone) return;
             if (r.State() != data::DataSetState::Browse) r.Cancel();
             if (r.UpdatesPending()) r.CancelUpdates();
             f.Close();
         });
-        ui::application().Dispatch(lista->B_Altera, [this] { lista->B_Altera->Click(); });
+        ui::user::press(*lista, "B_Altera");
     }
     // Runs `turno` on the line dialog that `abre` opens; the turn saves or leaves it.
     void noDialogo(const std::function<void()>& abre, const std::function<void(Dialogo&)>& turno) {
@@ -173,6 +168,8 @@ void desiste(Dialogo& d) {
 }
 
 }  // namespace
+
+using teste_digitacao::clica;
 
 TEST(PrimeiraGeracaoItemCusto, ABalanceToTheCentPassesOneCentMoreIsRefusedAndAnEditedLineLeavesItsOldValueOut) {
     CenarioCusto v;
@@ -216,7 +213,7 @@ TEST(PrimeiraGeracaoItemCusto, AddingNeedsABalanceOnceLinesExistAndTheHeaderDisc
         v.noItem([&](TF_Nota_Entrada_Detalhe_Item& it) {
             it.ItemCorrente().FieldByName("DETALHES").SetAsString("GUARDADO ANTES");
             v.mensagem(ui::mtWarning, "Não há mais Saldo a ser Distribuído!!!");
-            EXPECT_THROW(it.b_add_obj_custo_empenho->Click(), ui::EAbort);
+            clica(it, "b_add_obj_custo_empenho");
         });
         v.limpo();
         EXPECT_EQ(v.s().scalar("SELECT DETALHES FROM KORVA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_ITEM_ENTRADA = 8801").asString(),
@@ -228,11 +225,17 @@ TEST(PrimeiraGeracaoItemCusto, AddingNeedsABalanceOnceLinesExistAndTheHeaderDisc
         v.item({{"VALOR_MERCADORIA", 0}, {"VALOR_TOTAL", 0}});
         v.noItem([&](TF_Nota_Entrada_Detalhe_Item& it) {
             EXPECT_TRUE(it.DBEdit1->Enabled());
-            v.noDialogo([&] { it.Adiciona1->Click(); }, [&](Dialogo& d) {
+            v.noDialogo(
+                [&] {
+                    teste_digitacao::vaiPara(it, "cxGridDistribuicaoDBTableView1");
+                    ui::user::popup(it, "cxGridDistribuicaoDBTableView1");
+                    ui::user::press(it, "Adiciona1");
+                },
+                [&](Dialogo& d) {
                 EXPECT_EQ(d.Caption(), "Detalhes da Distribuição Financeira");
                 EXPECT_DOUBLE_EQ(it.Q_Objeto_Custo_Empenho.FieldByName("VALOR").AsFloat(), 0);
                 EXPECT_DOUBLE_EQ(it.Q_Objeto_Custo_Empenho.FieldByName("CODIGO_MATERIAL").AsFloat(), 8801);
-                d.B_Grava->Click();
+                ui::user::press(d, "B_Grava");
             });
             EXPECT_FALSE(it.DBEdit1->Enabled());  // the material is fixed while lines exist
         });
@@ -285,7 +288,7 @@ TEST(PrimeiraGeracaoItemCusto, TheDialogFollowsTheCategoryAndRefusesWrittenOffAs
     v.noItem([&](TF_Nota_Entrada_Detalhe_Item& it) {
         // The grid shows the fuel and service-order columns for this material and category.
         EXPECT_TRUE(it.cxGridDistribuicaoDBTableView1->Columns[6].Visible);
-        v.noDialogo([&] { it.b_add_obj_custo_empenho->Click(); }, [&](Dialogo& d) {
+        v.noDialogo([&] { clica(it, "b_add_obj_custo_empenho"); }, [&](Dialogo& d) {
             data::Query& l = it.Q_Objeto_Custo_Empenho;
             EXPECT_TRUE(d.DBEdit4->Visible());
             EXPECT_TRUE(d.gpbFrotas->Visible());
@@ -331,11 +334,11 @@ TEST(PrimeiraGeracaoItemCusto, TheDialogFollowsTheCategoryAndRefusesWrittenOffAs
                 l.FieldByName("KM_ATUAL").SetAsFloat(k.km);
                 l.FieldByName("NUM_OS_MANUTENCAO_INDUSTRIAL").SetAsFloat(k.ordem);
                 v.mensagem(k.tipo, k.mensagem);
-                dispara([&] { d.B_Grava->Click(); });
+                ui::user::press(d, "B_Grava");
                 EXPECT_EQ(l.State(), data::DataSetState::Insert) << k.mensagem;
             }
             l.FieldByName("NUM_OS_MANUTENCAO_INDUSTRIAL").SetAsFloat(70);
-            d.B_Grava->Click();
+            ui::user::press(d, "B_Grava");
         });
     });
     v.limpo();
@@ -369,12 +372,14 @@ TEST(PrimeiraGeracaoItemCusto, AccountVariantsTheSingleCostObjectAndTheAssetRefu
     for (const Caso& k : casos) {
         CenarioCusto v;
         v.s().execute("UPDATE KORVA.CONFIG_KORVA SET PLANO_CONTAS_UNIFICADO = :P", {{"P", k.plano}});
-        v.s().execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET INFORMAR_EQUIPAMENTO_ITEM = 1");
+        // Assets per line, and a fleet service order for direct applications.
+        v.s().execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET INFORMAR_EQUIPAMENTO_ITEM = 1,"
+                      " EXIGE_OS_MNT_APLICACAO_DIRETA = 1, TIPO_OS_APLICACAO_DIRETA = 'F'");
         v.linhaTabela("KORVA_FIS.CONTA_CONTABIL_OBJETO_CUSTO", {{"CODIGO_CONTA_CONTABIL", 50}, {"CODIGO_OBJETO_CUSTO", 7}});
         v.item({{"APLICACAO_DIRETA", k.aplicacaoDireta ? 1 : 0}});
         v.noItem([&](TF_Nota_Entrada_Detalhe_Item& it) {
             EXPECT_EQ(it.cbTipoAplicacao->Checked(), k.aplicacaoDireta);
-            v.noDialogo([&] { it.b_add_obj_custo_empenho->Click(); }, [&](Dialogo& d) {
+            v.noDialogo([&] { clica(it, "b_add_obj_custo_empenho"); }, [&](Dialogo& d) {
                 data::Query& l = it.Q_Objeto_Custo_Empenho;
                 EXPECT_EQ(d.plano_contas_unificado, k.plano);
                 v.mensagem(ui::mtWarning, k.mensagem);
@@ -383,8 +388,8 @@ TEST(PrimeiraGeracaoItemCusto, AccountVariantsTheSingleCostObjectAndTheAssetRefu
                 EXPECT_EQ(d.ActiveControl(), d.DBEdit2);
                 if (k.plano == 1 && !k.aplicacaoDireta) {
                     // The unified chart's account with one linked cost object forces it and locks the edit.
-                    l.FieldByName("CODIGO_EMPENHO").SetAsFloat(500);
-                    d.verifica_conta_contabil(db::Value(500.0));
+                    ui::user::type(d, "DBEdit2", "500");
+                    ui::user::key(d, "Tab");
                     EXPECT_DOUBLE_EQ(l.FieldByName("CODIGO_OBJETO_CUSTO").AsFloat(), 7);
                     EXPECT_EQ(l.FieldByName("DESCRICAO_OBJETO_CUSTO").AsString(), "OBJETO 7");
                     EXPECT_TRUE(d.DBEdit1->ReadOnly);
@@ -399,7 +404,7 @@ TEST(PrimeiraGeracaoItemCusto, AccountVariantsTheSingleCostObjectAndTheAssetRefu
                 EXPECT_EQ(d.ActiveControl(), d.DBEdit4);
                 l.FieldByName("CODIGO_BEM").Clear();
                 v.mensagem(ui::mtWarning, "É Necessário Infromar o Bem!");
-                d.b_OrdemServicoFrotas->Click();
+                clica(d, "b_OrdemServicoFrotas");
                 desiste(d);
             });
         });
@@ -438,7 +443,7 @@ struct CenarioDespesas : CenarioCusto {
             turno(l);
             if (l.Visible()) l.Close();
         });
-        it.btnDespesa->Click();
+        clica(it, "btnDespesa");
     }
     static std::vector<double> listadas(invoices::TF_Nota_Entrada_Detalhe_Item_Despesa& l) {
         std::vector<double> ids;
@@ -466,21 +471,24 @@ TEST(PrimeiraGeracaoItemCusto, TripExpensesAreSearchedBoundImportedAsLinkedLines
             EXPECT_EQ(CenarioDespesas::listadas(l), (std::vector<double>{70, 74, 75}));
             EXPECT_EQ(l.ComboCampo->Text(), "Cód. Veiculo");
             // Letters in a numeric column, and a quote that stays a value.
-            l.edPesquisa->SetText("abc");
+            ui::user::type(l, "edPesquisa", "abc");
             v.mensagem(ui::mtError, "Valor Inválido!");
-            EXPECT_THROW(l.btnLocalizar->Click(), ui::EAbort);
+            ui::user::press(l, "btnLocalizar");
             EXPECT_EQ(l.Q_ViagemDespesa.RecordCount(), 3);
-            l.ComboCampo->SetItemIndex(5);  // "Descrição Conta"
-            l.edPesquisa->SetText("comb' OR '1'='1");
-            l.btnLocalizar->Click();
+            // The search runs again when the field is left with a text: emptied first.
+            ui::user::type(l, "edPesquisa", "");
+            ui::user::type(l, "ComboCampo", "Descrição Conta");
+            ASSERT_EQ(l.ComboCampo->ItemIndex(), 5);
+            ui::user::type(l, "edPesquisa", "comb' OR '1'='1");
+            ui::user::press(l, "btnLocalizar");
             EXPECT_EQ(l.Q_ViagemDespesa.RecordCount(), 0);
-            l.edPesquisa->SetText("");
-            l.btnLocalizar->Click();
+            ui::user::type(l, "edPesquisa", "");
+            ui::user::press(l, "btnLocalizar");
             EXPECT_EQ(l.Q_ViagemDespesa.RecordCount(), 3);
             CenarioDespesas::marca(l, 70, 20);
             CenarioDespesas::marca(l, 74);
             EXPECT_EQ(l.lblTotal->Caption(), data::FormatFloat(",00000000.00", 30.5));
-            l.btnGravar->Click();
+            ui::user::press(l, "btnGravar");
         });
         // The lines came back into the tab; the expenses left the list.
         EXPECT_EQ(it.Q_Objeto_Custo_Empenho.RecordCount(), 2);
@@ -492,7 +500,8 @@ TEST(PrimeiraGeracaoItemCusto, TripExpensesAreSearchedBoundImportedAsLinkedLines
             v.conta("SELECT ID_OBJETO_CUSTO_ITEM_ENTRADA FROM KORVA_FIS.CTE_VIAGEM_DESPESA WHERE ID_CTE_VIAGEM_DESPESA = 70");
         ASSERT_TRUE(it.Q_Objeto_Custo_Empenho.Locate("ID_OBJETO_CUSTO_ITEM_ENTRADA", data::Variant(linha70)));
         v.c.agente.expectMessage(ui::mtConfirmation, "Deseja excluir registro?", {mrYes, mrNo}, mrYes);
-        it.Exclui1->Click();
+        ui::user::popup(it, "cxGridDistribuicaoDBTableView1");
+        ui::user::press(it, "Exclui1");
         v.naLista(it, [&](invoices::TF_Nota_Entrada_Detalhe_Item_Despesa& l) {
             EXPECT_EQ(CenarioDespesas::listadas(l), (std::vector<double>{70, 75}));
         });
@@ -520,8 +529,10 @@ TEST(PrimeiraGeracaoItemCusto, AnImportFailingOnTheSecondOfThreeExpensesLeavesNo
             const double proxima = v.conta("SELECT KORVA_MAT.SQ_OBJETO_CUSTO_ITEM_ENTRADA.NEXTVAL FROM DUAL");
             v.linhaTabela("KORVA_MAT.OBJETO_CUSTO_ITEM_ENTRADA",
                           {{"ID_OBJETO_CUSTO_ITEM_ENTRADA", proxima + 2}, {"SEQUENCIAL_NOTA_ENTRADA", 99}});
-            l.btnMarcarTodosImportar->Click();
-            EXPECT_THROW(l.btnGravar->Click(), db::Error);
+            ui::user::press(l, "btnMarcarTodosImportar");
+            ui::user::press(l, "btnGravar");
+            ASSERT_EQ(v.c.erros.size(), 1u);
+            v.c.erros.clear();
             EXPECT_FALSE(v.s().inTransaction());
         });
         EXPECT_EQ(it.Q_Objeto_Custo_Empenho.RecordCount(), 0);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "CenarioNotaEntrada.h"
+#include "Digitacao.h"
 #include "invoices/ReclassificacaoWebhook.h"
 #include "invoices/U_Nota_Entrada.h"
 #include "invoices/first_generation/ItemPrimeiraGeracao.h"
@@ -63,8 +64,8 @@ public:
         ui::make<ui::Edit>(form, "Edit1", form);
         auto* paginas = ui::make<ui::PageControl>(form, "PageControl1", form);
         geral = ui::make<ui::TabSheet>(form, "TS_Geral", paginas);
+        // The first page is the one in front.
         ui::make<ui::TabSheet>(form, "TS_Importacao", paginas);
-        paginas->SetActivePage(geral);
         form->Show();
     }
     ~ItemV1Falso() override { delete form; }
@@ -191,14 +192,14 @@ struct CenarioItensV1 {
         lista->Show();
         for (ui::CheckBox* b : {lista->CkbAbertas, lista->CkbAdvertencia, lista->CkbDivergentes, lista->CkbCanceladas,
                                 lista->CkbDenegadas, lista->CkbFechadas})
-            b->SetChecked(true);
+            if (!b->Checked()) ui::user::press(*lista, b->Name());
         lista->DataInicialEd->SetDate(c.s().now() - 400);
-        lista->b_executa->Click();
+        ui::user::press(*lista, "b_executa");
     }
     data::Query& r() { return lista->Q_Nota_Entrada; }
     void altera(const Turno& turno) {
         if (!lista) abre();
-        lista->b_executa->Click();
+        ui::user::press(*lista, "b_executa");
         ASSERT_TRUE(lista->Q_Nota_Entrada.Locate("SEQUENCIAL_NOTA_ENTRADA", data::Variant(kNota)));
         c.agente.expectForm("TF_Nota_Entrada_Detalhe", [&](ui::Form&) {
             TF_Nota_Entrada_Detalhe& f = *invoices::F_Nota_Entrada_Detalhe;
@@ -209,7 +210,7 @@ struct CenarioItensV1 {
             if (r().UpdatesPending()) r().CancelUpdates();
             f.Close();
         });
-        ui::application().Dispatch(lista->B_Altera, [this] { lista->B_Altera->Click(); });
+        ui::user::press(*lista, "B_Altera");
     }
     void insereItem(double sequencial, const std::map<std::string, db::Value>& colunas = {}) {
         std::map<std::string, db::Value> v{{"SEQUENCIAL_ITEM_ENTRADA", sequencial}, {"SEQUENCIAL_NOTA_ENTRADA", kNota},
@@ -411,31 +412,35 @@ TEST(InvoicesPrimeiraGeracaoItens, ImportedInvoiceDeletesAllItemsOrNone) {
         ASSERT_EQ(f.Q_Item_Entrada.RecordCount(), 3);
         // One or two selected: the warning, nothing deleted.
         for (int n : {1, 2}) {
-            f.DBGrid3->ClearSelection();
-            for (int l = 1; l <= n; ++l) f.DBGrid3->SelectRow(l);
+            ui::user::select(f, "DBGrid3", 1, ui::ssNone);
+            if (n == 2) ui::user::select(f, "DBGrid3", 2, ui::ssCtrl);
+            ASSERT_EQ(f.DBGrid3->SelectedRows().size(), std::size_t(n));
             v.c.agente.expectMessage(ui::mtWarning, kSelecioneTodos, {mrOk}, mrOk);
-            f.b_exclui_item->Click();
+            ui::user::press(f, "b_exclui_item");
         }
         EXPECT_EQ(v.conta("SELECT COUNT(*) FROM KORVA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1"), 3);
         EXPECT_EQ(gera.n, 0);
         // All three, with a failure on the second row deleted: every item and addition stays.
         v.falhaEm("falha_item_902", "BEFORE DELETE ON \"KORVA_MAT.ITEM_ENTRADA\" WHEN OLD.SEQUENCIAL_ITEM_ENTRADA = 902");
-        f.B_SelecionarTodos->Click();
+        ui::user::press(f, "B_SelecionarTodos");
         v.c.agente.expectMessage(ui::mtConfirmation, "Deseja excluir todos os registros selecionados?", {mrYes, mrNo}, mrYes);
-        EXPECT_ANY_THROW(f.b_exclui_item->Click());
+        ui::user::press(f, "b_exclui_item");
+        ASSERT_EQ(v.c.erros.size(), 1u);
+        EXPECT_NE(v.c.erros[0].find("falha simulada"), std::string::npos) << v.c.erros[0];
+        v.c.erros.clear();
         EXPECT_EQ(v.conta("SELECT COUNT(*) FROM KORVA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1"), 3);
         EXPECT_EQ(v.conta("SELECT COUNT(*) FROM KORVA_MAT.ITEM_ENTRADA_ADICAO WHERE SEQUENCIAL_ITEM_ENTRADA IN (901, 902, 903)"), 3);
         v.s().execute("DROP TRIGGER falha_item_902");
         // All three go; the summary is regenerated (its manual row kept) and the XML must be imported again.
         f.Q_Item_Entrada.Close();
         f.Q_Item_Entrada.Open();
-        f.B_SelecionarTodos->Click();
+        ui::user::press(f, "B_SelecionarTodos");
         v.c.agente.expectMessage(ui::mtConfirmation, "Deseja excluir todos os registros selecionados?", {mrYes, mrNo}, mrYes);
         v.c.agente.expectMessage(ui::mtInformation,
                                  "Atenção!\r\nO XML desta Nota Fiscal deverá ser importado novamente para continuar a escrituração "
                                  "do mesmo",
                                  {mrOk}, mrOk);
-        f.b_exclui_item->Click();
+        ui::user::press(f, "b_exclui_item");
         EXPECT_EQ(v.conta("SELECT COUNT(*) FROM KORVA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1"), 0);
         EXPECT_EQ(v.conta("SELECT COUNT(*) FROM KORVA_MAT.ITEM_ENTRADA_ADICAO WHERE SEQUENCIAL_ITEM_ENTRADA IN (901, 902, 903)"), 0);
         EXPECT_EQ(gera.n, 1);
@@ -459,10 +464,11 @@ TEST(InvoicesPrimeiraGeracaoItens, LastItemDeletedRemovesDifalPayablesOnlyWhenTh
         v.altera([&](TF_Nota_Entrada_Detalhe& f) {
             ui::user::tab(f, "TabSheetItens");
             v.c.agente.expectMessage(ui::mtConfirmation, "Deseja excluir registro?", {mrYes, mrNo}, mrYes);
-            f.b_exclui_item->Click();
+            ui::user::press(f, "b_exclui_item");
             EXPECT_EQ(v.conta("SELECT COUNT(*) FROM KORVA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1"), 0);
             EXPECT_EQ(v.conta("SELECT COUNT(*) FROM KORVA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = 99811"), gera ? 0 : 1)
                 << gera;
+            ASSERT_FALSE(v.item->chamadas.empty());
             EXPECT_EQ(v.item->chamadas.back(), "excluirCiapItem 910");
         });
         v.limpo();
@@ -524,14 +530,22 @@ TEST(InvoicesPrimeiraGeracaoItens, TaxPageGeneratesTheSummaryOnceAndProcessarKee
 
 TEST(InvoicesPrimeiraGeracaoItens, SummaryButtonsAndTheOperationCode) {
     CenarioItensV1 v;
+    // A category that books the fiscal ledger: the clerk has the tax page with its ICMS/IPI group.
+    v.s().execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET LIVRO_FISCAL = 1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1");
+    // An invoice without items nor summary: the page shows the summary empty.
+    v.s().execute("DELETE FROM KORVA_MAT.TRIBUTACAO_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1");
     v.altera([&](TF_Nota_Entrada_Detalhe& f) {
-        // Adding without an operation code.
-        f.Edit1->SetText("");
+        ui::user::tab(f, "TabSheetImpostos");
+        ASSERT_TRUE(f.Q_Grid_Tributacao.Active());
+        ASSERT_TRUE(f.Q_Grid_Tributacao.IsEmpty());
+        // Adding without an operation code: the summary's buttons are hidden, its grid's menu reaches them.
+        ui::user::type(f, "Edit1", "");
+        ui::user::popup(f, "DBGrid4");
         v.c.agente.expectMessage(ui::mtError, "Informe a Natureza de Operação!", {mrOk}, mrOk);
-        f.b_adiciona_tributacao->Click();
-        // Deleting on an empty summary (the button enabled, as the page leaves it while the items tab is hidden).
-        v.s().execute("DELETE FROM KORVA_MAT.TRIBUTACAO_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1");
-        f.ReabreTributacao();
+        ui::user::press(f, "MenuItem1");
+        // Deleting on an empty summary: the menu enables its delete on one only while the items tab is
+        // hidden, which no category of this generation hides, so the hidden button is enabled and clicked.
+        EXPECT_FALSE(f.MenuItem3->Enabled);
         f.b_exclui_tributacao->SetEnabled(true);
         v.c.agente.expectMessage(ui::mtWarning, "Não existe Tributação gerada para ser removida!", {mrOk}, mrOk,
                                  ".:: Advertência ::.");
@@ -539,18 +553,15 @@ TEST(InvoicesPrimeiraGeracaoItens, SummaryButtonsAndTheOperationCode) {
         // The operation code: unknown; not of the state for a same-state party; a freight invoice skips the checks.
         const std::string ufEmpresa = v.r().FieldByName("UF_EMPRESA").AsString();
         v.r().FieldByName("UF_CLIENTE_FORNECEDOR").SetAsString(ufEmpresa);
-        f.Edit1->SetText("9999");
         v.c.agente.expectMessage(ui::mtError, "CFOP inexistente !", {mrOk}, mrOk);
-        EXPECT_THROW(f.Edit1->DoExit(), ui::EAbort);
-        f.Edit1->SetText("2102");
+        EXPECT_FALSE(teste_digitacao::digita(f, "Edit1", "9999"));
         v.c.agente.expectMessage(ui::mtError, "Não pode utilizar esta CFOP, pois não é de Dentro do Estado!", {mrOk}, mrOk);
-        EXPECT_THROW(f.Edit1->DoExit(), ui::EAbort);
+        EXPECT_FALSE(teste_digitacao::digita(f, "Edit1", "2102"));
         v.r().FieldByName("EH_FRETE").SetAsFloat(1);
-        f.Edit1->DoExit();
+        EXPECT_TRUE(teste_digitacao::digita(f, "Edit1", "2102"));
         EXPECT_EQ(f.Label32->Caption(), "COMPRA PARA COMERCIALIZACAO");
         v.r().FieldByName("EH_FRETE").SetAsFloat(0);
-        f.Edit1->SetText("1102");
-        f.Edit1->DoExit();
+        EXPECT_TRUE(teste_digitacao::digita(f, "Edit1", "1102"));
         EXPECT_TRUE(f.b_gera_tributacao->Enabled());
     });
     v.limpo();
