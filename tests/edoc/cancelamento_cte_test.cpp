@@ -53,9 +53,15 @@ struct CancelamentoCTe : CenarioCTe {
         return r;
     }
     bool logTem(const std::string& texto, ui::Color cor) const {
-        for (const auto& l : f->RichProgresso->Lines())
+        for (const auto& l : linhas())
             if (l.text == texto && l.color == cor) return true;
         return false;
+    }
+    // The clerk's ticks on the CT-e `numeros` and the confirmation the cancel button asks first.
+    void cancela(edoc::manager::TF_eDoc& m, const std::vector<int>& numeros, ui::ScriptedAgent& agente) {
+        marca(m, numeros);
+        agente.expectMessage(ui::mtConfirmation, "Deseja realmente Cancelar esta(s) CTe(s)?", {ui::mrYes, ui::mrNo},
+                             ui::mrYes);
     }
 };
 
@@ -67,33 +73,37 @@ TEST_F(CancelamentoCTe, ASettledReceivableTitleRefusesTheCancellation) {
                   " VALUES (901, 100, 0)");
     c.s().execute("INSERT INTO KORVA_FIS.CTE_TITULO_RECEBER (ID_CTE, SEQUENCIAL_TITULO_RECEBER) VALUES (15, 900)");
     c.s().execute("INSERT INTO KORVA_FIS.CTE_TITULO_RECEBER (ID_CTE, SEQUENCIAL_TITULO_RECEBER) VALUES (16, 901)");
-    EXPECT_TRUE(f->cteComTituloRecebido(15));
-    EXPECT_FALSE(f->cteComTituloRecebido(16));
-
-    edoc::cancel::dadosCancelamento().cancelamento_nota = true;
-    c.agente.expectMessage(ui::mtWarning,
-                           "Atenção! O CTe não poderá ser cancelado pois possui título a receber baixado! "
-                           "Para cancelar o CTe é necessário estornar a baixa do título.",
-                           {ui::mrOk}, ui::mrOk);
-    f->cancelarCTeManager(15);
+    // The server refuses 16, which is asked all the same: its title has nothing received.
+    manager.reply("POST", "/ManagerAPIWeb/cte/cancela", "0|100|Rejeição: CT-e já encerrado");
+    gerencia({15, 16}, [&](edoc::manager::TF_eDoc& m) {
+        cancela(m, {15, 16}, c.agente);
+        c.agente.expectMessage(ui::mtWarning,
+                               "Atenção! O CTe não poderá ser cancelado pois possui título a receber baixado! "
+                               "Para cancelar o CTe é necessário estornar a baixa do título.",
+                               {ui::mrOk}, ui::mrOk);
+        ui::user::press(m, "btnCancela");
+    });
     EXPECT_EQ(valor(15, "SITUACAO"), "A");
-    EXPECT_TRUE(cancelas().empty());
+    ASSERT_EQ(cancelas().size(), 1u);
+    EXPECT_EQ(cancelas()[0].formulario("ChaveNota"), chave(16));
     EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
 }
 
 TEST_F(CancelamentoCTe, TheReplyCodeDecidesBetweenCommitAndRollback) {
     autorizados({15, 16});
-    auto& d = edoc::cancel::dadosCancelamento();
-    d.cancelamento_nota = true;
-    d.justificativa = "Frete lançado em duplicidade";
+    dialogo.justificativa = "Frete lançado em duplicidade";
     manager.script("POST", "/ManagerAPIWeb/cte/cancela",
                    {"555|135|Evento registrado e vinculado a CT-e", "0|100|Rejeição: CT-e já encerrado"});
     porChave[chave(15)] = linhaChave({{"chave", chave(15)}, {"situacao", "CANCELADA"},
                                       {"dtCancelamento", "07/03/2024 08:00:00"}});
     xmlCancelamento[chave(15)] = "XXXXXXXXX<procEventoCTe><evento/></procEventoCTe>";
 
-    f->cancelarCTeManager(15);
-    ASSERT_EQ(cancelas().size(), 1u);
+    // Both in one run: 15 is answered first.
+    gerencia({15, 16}, [&](edoc::manager::TF_eDoc& m) {
+        cancela(m, {15, 16}, c.agente);
+        ui::user::press(m, "btnCancela");
+    });
+    ASSERT_EQ(cancelas().size(), 2u);
     EXPECT_EQ(cancelas()[0].formulario("ChaveNota"), chave(15));
     EXPECT_EQ(cancelas()[0].formulario("Justificativa"), "Frete lançado em duplicidade");
     EXPECT_EQ(valor(15, "SITUACAO"), "C");
@@ -101,9 +111,7 @@ TEST_F(CancelamentoCTe, TheReplyCodeDecidesBetweenCommitAndRollback) {
     EXPECT_EQ(valor(15, "JUSTIFICATIVA_CANCELAMENTO"), "Frete lançado em duplicidade");
     EXPECT_EQ(valor(15, "XML_CANCELAMENTO"), "<procEventoCTe><evento/></procEventoCTe>");
     EXPECT_EQ(cancelamentosBanco(15), 1);
-    EXPECT_FALSE(c.s().inTransaction());
-
-    f->cancelarCTeManager(16);
+    EXPECT_EQ(cancelas()[1].formulario("ChaveNota"), chave(16));
     EXPECT_EQ(valor(16, "SITUACAO"), "P");
     EXPECT_EQ(cancelamentosBanco(16), 0);
     EXPECT_TRUE(logTem("Rejeição: CT-e já encerrado", ui::clRed));
@@ -116,8 +124,11 @@ TEST_F(CancelamentoCTe, ACTeIssuedOutsideTheSystemIsCancelledInTheDatabaseOnly) 
     c.s().execute("INSERT INTO KORVA_FIS.CATEGORIA_CTE (ID_CATEGORIA_CTE, DOCUMENTO_EMITIDO_FORA_SISTEMA, DESCRICAO)"
                   " VALUES (7, 1, 'Manual')");
     c.s().execute("UPDATE KORVA_FIS.CTE SET ID_CATEGORIA_CTE = 7 WHERE ID_CTE = 17");
-    edoc::cancel::dadosCancelamento().cancelamento_nota = true;
-    f->cancelarCTeManager(17);
+    gerencia({17}, [&](edoc::manager::TF_eDoc& m) {
+        cancela(m, {17}, c.agente);
+        ui::user::press(m, "btnCancela");
+    });
+    EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
     EXPECT_TRUE(cancelas().empty());
     EXPECT_FALSE(c.s().inTransaction());
     EXPECT_EQ(cancelamentosBanco(17), 1);
@@ -125,28 +136,26 @@ TEST_F(CancelamentoCTe, ACTeIssuedOutsideTheSystemIsCancelledInTheDatabaseOnly) 
 
 TEST_F(CancelamentoCTe, AFailingFacadeRunStillRegistersTheInsuranceThenLogsTheError) {
     autorizados({15});
-    shell::InsereClausulaIn(15, data::Variant(15.0));
-    f->Q_Cte.Open();
-    ASSERT_TRUE(f->Q_Cte.Locate("ID_CTE", data::Variant(15.0)));
-    f->Q_Cte.Edit();
-    f->Q_Cte.FieldByName("SEL").SetAsInteger(1);
-    f->Q_Cte.Post();
     manager.reply("POST", "/ManagerAPIWeb/cte/cancela", FakeDocServer::excecao("EspdManCTeException", "Sem conexão"));
     {
         // The error box opens with the cancellation already rolled back.
         VigiaTransacao vigia(c.s());
-        vigia.expectMessage(ui::mtConfirmation, "Deseja realmente Cancelar esta(s) CTe(s)?", {ui::mrYes, ui::mrNo},
-                            ui::mrYes);
-        vigia.expectMessage(ui::mtError,
-                            "Ocorreu um erro durante o cancelamento da CTe.\rVerifique a mensagem destacada em "
-                            "vermelho no campo \"Progresso\" !",
-                            {ui::mrOk}, ui::mrOk);
-        f->cancelarFacade();
+        gerencia(
+            {15},
+            [&](edoc::manager::TF_eDoc& m) {
+                cancela(m, {15}, vigia);
+                vigia.expectMessage(ui::mtError,
+                                    "Ocorreu um erro durante o cancelamento da CTe.\rVerifique a mensagem destacada em "
+                                    "vermelho no campo \"Progresso\" !",
+                                    {ui::mrOk}, ui::mrOk);
+                ui::user::press(m, "btnCancela");
+            },
+            &vigia);
         EXPECT_TRUE(vigia.done()) << testing::PrintToString(vigia.failures());
         EXPECT_EQ(vigia.emTransacao, (std::vector<bool>{false, false}));
     }
     EXPECT_EQ(averbacoes, (std::vector<double>{15}));
-    const auto& l = f->RichProgresso->Lines();
+    const auto& l = linhas();
     ASSERT_GE(l.size(), 2u);
     EXPECT_EQ(l[l.size() - 2].text, "");
     EXPECT_EQ(l[l.size() - 2].color, ui::clRed);
@@ -178,7 +187,13 @@ TEST_F(CancelamentoCTe, TheCTeEmailGoesToThePartyOfTheTakerRole) {
     manager.reply("POST", "/ManagerAPIWeb/cte/email", "OK,Enviado");
     // The e-mail step the area installs, with the document server as its only peer.
     AreaEdoc area;
-    f->gerenciaReenvioEmailsCte(seleciona({15, 16, 17}));
+    gerencia({15, 16, 17}, [&](edoc::manager::TF_eDoc& m) {
+        marca(m, {15, 16, 17});
+        c.agente.expectMessage(ui::mtConfirmation, "Deseja reenviar o email da CTe?", {ui::mrYes, ui::mrNo},
+                               ui::mrYes);
+        ui::user::press(m, "btnReenvia");
+    });
+    EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
     std::map<std::string, std::string> enviados;
     for (const RequisicaoDoc& q : manager.requests())
         if (q.method == "POST" && q.path == "/ManagerAPIWeb/cte/email") {
@@ -209,12 +224,14 @@ TEST_F(CancelamentoCTe, ACTeCarriedByAClosedManifestIsNotCancelled) {
         c.s().execute("INSERT INTO KORVA_FIS.MDFE_DOCUMENTO (ID_MDFE_DOCUMENTO, ID_MDFE, ID_CTE) VALUES (:I, :I, 15)",
                       {{"I", id}});
     }
-    edoc::cancel::dadosCancelamento().cancelamento_nota = true;
-    c.agente.expectMessage(ui::mtWarning,
-                           "Atenção! O CTe não poderá ser cancelado pois está ligado a um MDFe que está com a situação "
-                           "\"ENCERRADA\"!",
-                           {ui::mrOk}, ui::mrOk);
-    f->cancelarCTeManager(15);
+    gerencia({15}, [&](edoc::manager::TF_eDoc& m) {
+        cancela(m, {15}, c.agente);
+        c.agente.expectMessage(ui::mtWarning,
+                               "Atenção! O CTe não poderá ser cancelado pois está ligado a um MDFe que está com a "
+                               "situação \"ENCERRADA\"!",
+                               {ui::mrOk}, ui::mrOk);
+        ui::user::press(m, "btnCancela");
+    });
     EXPECT_EQ(valor(15, "SITUACAO"), "A");
     EXPECT_TRUE(cancelas().empty());
     EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
