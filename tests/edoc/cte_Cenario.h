@@ -37,6 +37,7 @@ struct CenarioCTe : ::testing::Test {
     std::map<std::string, std::string> xmlCancelamento;   // cancellation-XML consult: key -> reply
     std::map<std::string, std::string> xmlPorChave;       // /cte/xml: key -> reply
     std::string numeracao = "0";
+    int statusModo = 200;  // of the bare mode request, the server check run as the form shows
     std::optional<std::vector<ui::LogLine>> progresso;  // the log as the clerk left the shown form
     std::string statusServico = FakeDocServer::status("Homologação", "Normal", "xxxx Ativo", "xxxx Em operação");
 
@@ -63,6 +64,7 @@ struct CenarioCTe : ::testing::Test {
         edoc::cte::RegistraCTe();
         manager.handle("GET", "/ManagerAPIWeb/cte/modo", [this](const RequisicaoDoc& r) {
             zvtest::Reply rep;
+            if (r.query.empty()) rep.status = statusModo;  // the manager's check as the form shows
             if (r.query.find("GETVENCIMENTOCERTIFICADO") != std::string::npos)
                 rep.body = "01/01/2099 00:00:00";
             else

@@ -178,30 +178,36 @@ TEST_F(AverbacaoCTe, PendingCancellationsAreRetriedWithinTheInsurersDaysAndTheSe
 }
 
 TEST_F(AverbacaoCTe, TheButtonWarnsWithoutControlAndSwallowsTheStepsErrors) {
-    f->FSemControle = true;
-    espera(ui::mtWarning,
-           "Atenção! \"Não poder ser efetuada a Averbação do Documento Fiscal\"! Processo sem Controle.");
-    EXPECT_THROW(f->btnAverbarSeguro->Click(), ui::EAbort);
+    ctes({15}, "A");
+    seguro(1, 15, 3);
+    respostas[15] = averbado("15", "P1");
+    // The server does not answer the check as the form shows: the process is without control.
+    statusModo = 500;
+    gerencia({15}, [&](edoc::manager::TF_eDoc& m) {
+        marca(m, {15});
+        espera(ui::mtWarning,
+               "Atenção! \"Não poder ser efetuada a Averbação do Documento Fiscal\"! Processo sem Controle.");
+        ui::user::press(m, "btnAverbarSeguro");
+    });
     confere();
     EXPECT_TRUE(chamadas.empty());
 
-    f->FSemControle = false;
-    ctes({15}, "A");
-    seguro(1, 15, 3);
-    shell::InsereClausulaIn(15, data::Variant(15.0));
-    f->Q_Cte.Open();
-    f->Q_Cte.Edit();
-    f->Q_Cte.FieldByName("SEL").SetAsInteger(1);
-    f->Q_Cte.Post();
-    // The storing fails (the insurance table is gone): logged in red, the button raises nothing.
-    c.s().execute("DROP TABLE KORVA_FIS.CTE_SEGURO");
-    respostas[15] = averbado("15", "P1");
-    ASSERT_TRUE(f->btnAverbarSeguro->OnClick && f->btnAverbarSeguroManual->OnClick);
-    f->btnAtualizaStatus->SetEnabled(false);  // the status was asked a moment ago (its reply clears the log)
-    f->btnAverbarSeguro->Click();
-    EXPECT_TRUE(logTem("Iniciando processo de Averbação Seguro CTe...", ui::clBlack));
+    // Opened again with the server answering.
+    statusModo = 200;
+    f.reset(ui::createForm<edoc::manager::TF_eDoc>(nullptr));
+    gerencia({15}, [&](edoc::manager::TF_eDoc& m) {
+        marca(m, {15});
+        // The status asked a moment ago is not asked again (its reply clears the log).
+        ui::user::press(m, "btnAtualizaStatus");
+        // The storing fails (the insurance table is gone): logged in red, the button raises nothing.
+        c.s().execute("DROP TABLE KORVA_FIS.CTE_SEGURO");
+        ui::user::press(m, "btnAverbarSeguro");
+    });
+    confere();
+    EXPECT_TRUE(logTem("Iniciando processo de Averbação Seguro CTe...", ui::clBlack)) << logTexto();
     EXPECT_TRUE(logVermelho()) << logTexto();
     ASSERT_EQ(chamadas.size(), 1u);
+    EXPECT_TRUE(f->btnAverbarSeguroManual->OnClick);
 }
 
 TEST_F(AverbacaoCTe, WithoutAnInsurerClientNothingIsRegistered) {
