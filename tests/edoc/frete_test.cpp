@@ -3,6 +3,7 @@
 // fuelling orders, printed and previewed from the manager.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <tuple>
@@ -64,24 +65,46 @@ struct Frete : ::testing::Test {
     }
     void confere() { EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.pending()); }
 
-    // CT-e in the loose CT-e grid, every one ticked: id, number, state, emission mode.
+    // Closed CT-e of company 1: id, number, state, emission mode.
     void ctes(const std::vector<std::tuple<int, int, std::string, int>>& lista) {
-        c.s().execute("CREATE TABLE IF NOT EXISTS GRADE_CTE (SEL NUMBER, ID_CTE NUMBER, NUMERO_DOCUMENTO NUMBER,"
-                      " SITUACAO VARCHAR2(2), CODIGO_EMPRESA NUMBER)");
-        for (const auto& [id, numero, situacao, forma] : lista) {
+        for (const auto& [id, numero, situacao, forma] : lista)
             c.s().execute("INSERT INTO KORVA_FIS.CTE (ID_CTE, CODIGO_EMPRESA, NUMERO_DOCUMENTO, SITUACAO, FORMA_EMISSAO,"
-                          " EMITENTE_ID_ENTIDADE, SUBCONTRATADO_ID_ENTIDADE, ID_CTE_VIAGEM_PEDIDO)"
-                          " VALUES (:I, 1, :N, :S, :F, 700, 800, :I)",
+                          " EMITENTE_ID_ENTIDADE, SUBCONTRATADO_ID_ENTIDADE, ID_CTE_VIAGEM_PEDIDO, FECHADO)"
+                          " VALUES (:I, 1, :N, :S, :F, 700, 800, :I, 1)",
                           {{"I", id}, {"N", numero}, {"S", situacao}, {"F", forma}});
-            c.s().execute("INSERT INTO GRADE_CTE VALUES (1, :I, :N, :S, 1)", {{"I", id}, {"N", numero}, {"S", situacao}});
-        }
-        f->Q_Cte.Close();
-        f->Q_Cte.SQL().SetText("SELECT SEL, ID_CTE, NUMERO_DOCUMENTO, SITUACAO, CODIGO_EMPRESA FROM GRADE_CTE"
-                               " ORDER BY NUMERO_DOCUMENTO");
-        for (ui::TabSheet* t : f->PageControl1->Pages()) t->TabVisible = t == f->TabSheetCTe;
-        f->PageControl1->SetActivePage(f->TabSheetCTe);
-        f->Q_Cte.Open();
     }
+    // The manager opened on the CT-e `ids` (key 15) as the CT-e list opens it, the server answering the
+    // opening: the clerk ticks every row (or none), takes the turn, then the window's close box.
+    void gerencia(const std::vector<int>& ids, const std::function<void(edoc::manager::TF_eDoc&)>& turno,
+                  bool marcaTodos = true) {
+        manager.handle("GET", "/ManagerAPIWeb/cte/modo", [](const RequisicaoDoc& r) {
+            zvtest::Reply rep;
+            rep.body = r.query.find("GETVENCIMENTOCERTIFICADO") != std::string::npos ? "01/01/2099 00:00:00"
+                       : r.query.empty()                                          ? "NORMAL"
+                                                                                  : "";
+            return rep;
+        });
+        manager.reply("GET", "/ManagerAPIWeb/cte/status",
+                      FakeDocServer::status("Homologação", "Normal", "xxxx Ativo", "xxxx Em operação"));
+        shell::LimpaClausulaIn(15);
+        for (int id : ids) shell::InsereClausulaIn(15, data::Variant(double(id)));
+        bool aberto = false;
+        c.agente.expectForm("TF_eDoc", [&](ui::Form& tela) {
+            aberto = true;
+            auto& m = static_cast<edoc::manager::TF_eDoc&>(tela);
+            std::vector<int> linhas;
+            int linha = 1;
+            for (m.Q_Cte.First(); !m.Q_Cte.Eof(); m.Q_Cte.Next(), ++linha)
+                if ((m.Q_Cte.FieldByName("SEL").AsInteger() == 1) != marcaTodos) linhas.push_back(linha);
+            for (int l : linhas) ui::user::check(m, "cxGridDBTCTeAvulso", l, "Sel");
+            turno(m);
+            tela.Close();
+        });
+        f->gerenciarCTe();
+        EXPECT_TRUE(aberto) << "the manager did not open";
+    }
+    // The freight letters as the documents dialog prints them.
+    static void imprimeCartas(edoc::manager::TF_eDoc& m) { edoc::dialogs::portaDe(m)->imprimeCartaFrete(true); }
     void carta(int sequencial, int idCte, const std::string& ciot = "") {
         c.s().execute("INSERT INTO KORVA_FIS.CTE_CARTA_FRETE (SEQUENCIAL_CARTA_FRETE, ID_CTE, TOTAL_SUBCONTRATACAO,"
                       " SUBCONTRATADO_ADIANTAMENTO, REGISTRO_CIOT) VALUES (:S, :C, 1000, 300, :R)",
@@ -122,9 +145,11 @@ TEST_F(Frete, FirstPrintSkipsTypedNormalCTeLogsEachLetterAndComputesTheBalance) 
     carta(503, 16);
     c.s().execute("INSERT INTO KORVA_FIS.CTE_VIAGEM_PEDIDO (ID_CTE_VIAGEM_PEDIDO, VALOR_SEGURO, VALOR_PEDAGIO,"
                   " VALOR_INSS, VALOR_SISTSENAT, VALOR_IRRF) VALUES (14, 5, 40, 11, 2.5, 15)");
-    c.agente.expectMessage(ui::mtWarning, "O CT-e 15 Não esta com situação Autorizada! Por favor Verifique.",
-                           ui::DialogButtons{ui::mrOk}, ui::mrOk);
-    f->imprimeCartaFrete(true);
+    gerencia({14, 15, 16}, [&](edoc::manager::TF_eDoc& m) {
+        c.agente.expectMessage(ui::mtWarning, "O CT-e 15 Não esta com situação Autorizada! Por favor Verifique.",
+                               ui::DialogButtons{ui::mrOk}, ui::mrOk);
+        imprimeCartas(m);
+    });
     confere();
     EXPECT_EQ(emissoes(501), 1);
     EXPECT_EQ(emissoes(502), 0);
@@ -145,16 +170,22 @@ TEST_F(Frete, FirstPrintSkipsTypedNormalCTeLogsEachLetterAndComputesTheBalance) 
 }
 
 TEST_F(Frete, NothingSelectedAndTheOwnFleetPrintNothing) {
-    ctes({});
-    c.agente.expectMessage(ui::mtWarning, "Nenhum Documento Selecionado para ser Impresso!", ui::DialogButtons{ui::mrOk}, ui::mrOk);
-    f->imprimeCartaFrete(true);
-    confere();
-    // A letter of a carrier with the company's own CNPJ is no freight letter.
     ctes({{20, 20, "A", 1}});
     carta(520, 20);
+    gerencia(
+        {20},
+        [&](edoc::manager::TF_eDoc& m) {
+            c.agente.expectMessage(ui::mtWarning, "Nenhum Documento Selecionado para ser Impresso!",
+                                   ui::DialogButtons{ui::mrOk}, ui::mrOk);
+            imprimeCartas(m);
+        },
+        false);
+    confere();
+    // A letter of a carrier with the company's own CNPJ is no freight letter.
     c.s().execute("INSERT INTO KORVA_VEN.TRANSPORTADORA (SEQUENCIAL_TRANSPORTADORA, ID_ENTIDADE, CGC)"
                   " VALUES (1, 800, '12345678000190')");
-    f->imprimeCartaFrete(true);
+    gerencia({20}, imprimeCartas);
+    confere();
     EXPECT_TRUE(paginasImpressas().empty());
     EXPECT_EQ(emissoes(520), 0);
 }
@@ -163,7 +194,7 @@ TEST_F(Frete, ReprintWithoutRightsPrintsSemValorAndLogsNothing) {
     ctes({{12, 12, "A", 1}});
     carta(512, 12);
     jaImpressa(512);
-    f->imprimeCartaFrete(true);
+    gerencia({12}, imprimeCartas);
     confere();
     EXPECT_EQ(emissoes(512), 1);
     const auto paginas = paginasImpressas();
@@ -205,8 +236,10 @@ struct Reimpressao : Frete {
 };
 
 TEST_F(Reimpressao, YesWithTheBoxClearedLogsEveryLetterWithUserAndServerTime) {
-    responde(ui::mrYes, false);
-    f->imprimeCartaFrete(true);
+    gerencia({12, 13}, [&](edoc::manager::TF_eDoc& m) {
+        responde(ui::mrYes, false);
+        imprimeCartas(m);
+    });
     confere();
     const db::ResultSet r = c.s().query(
         "SELECT ID_CTE_CARTA_FRETE, USUARIO, DATA FROM KORVA_FIS.CTE_CARTA_FRETE_EMISSAO WHERE USUARIO <> 'OUTRO'"
@@ -230,8 +263,10 @@ TEST_F(Reimpressao, RoughCopyKeepsTheWatermarksAndNoPrintsNothing) {
     };
     for (const Caso& k : {Caso{ui::mrYes, true, 2}, Caso{ui::mrNo, true, 0}, Caso{ui::mrNo, false, 0}}) {
         print::PrintJobLog::Instance().Clear();
-        responde(k.resposta, k.rascunho);
-        f->imprimeCartaFrete(true);
+        gerencia({12, 13}, [&](edoc::manager::TF_eDoc& m) {
+            responde(k.resposta, k.rascunho);
+            imprimeCartas(m);
+        });
         confere();
         EXPECT_EQ(emissoes(512) + emissoes(513), 2) << k.resposta << k.rascunho;
         const auto paginas = paginasImpressas();
@@ -249,7 +284,8 @@ TEST_F(Frete, NoticesFollowTheCIOTAndTheCarrierMayRemoveTheHeader) {
     auto imprime = [this] {
         print::PrintJobLog::Instance().Clear();
         c.s().execute("DELETE FROM KORVA_FIS.CTE_CARTA_FRETE_EMISSAO");
-        f->imprimeCartaFrete(true);
+        gerencia({30, 31}, imprimeCartas);
+        confere();
         return paginasImpressas();
     };
     auto p = imprime();
@@ -283,11 +319,14 @@ TEST_F(Frete, NoticesFollowTheCIOTAndTheCarrierMayRemoveTheHeader) {
 TEST_F(Frete, TheDocumentsDialogReachesTheFreightPrintsThroughThePort) {
     ctes({{40, 40, "A", 1}});
     carta(540, 40);
-    auto porta = edoc::dialogs::portaDe(*f);
-    porta->imprimeCartaFrete(true);
-    EXPECT_EQ(emissoes(540), 1);
-    c.agente.expectMessage(ui::mtWarning, "Não foi Encontrado Dados para a Impressão!", ui::DialogButtons{ui::mrOk}, ui::mrOk);
-    porta->previewAbastecimentoViagem(true);
+    gerencia({40}, [&](edoc::manager::TF_eDoc& m) {
+        auto porta = edoc::dialogs::portaDe(m);
+        porta->imprimeCartaFrete(true);
+        EXPECT_EQ(emissoes(540), 1);
+        c.agente.expectMessage(ui::mtWarning, "Não foi Encontrado Dados para a Impressão!", ui::DialogButtons{ui::mrOk},
+                               ui::mrOk);
+        porta->previewAbastecimentoViagem(true);
+    });
     confere();
 }
 
@@ -488,13 +527,15 @@ TEST_F(Frete, FuellingOrdersShowTheDividingLineOnTheFirstRowOnly) {
     c.s().execute("INSERT INTO KORVA_FIS.CTE_VIAGEM_ABASTECIMENTO (ID_CTE_VIAGEM_ABASTECIMENTO, ID_CTE_VIAGEM,"
                   " CODIGO_ORDEM_ABASTECIMENTO, SEQUENCIAL_NOTA_ENTRADA) VALUES (3, 9, 303, 77)");
     std::string texto;
-    c.agente.expectForm("TF_Preview", [this, &texto](ui::Form& d) {
-        auto& p = static_cast<shell::forms::TF_Preview&>(d);
-        for (int i = 1; i <= p.ppViewer1->PageCount(); ++i) texto += p.ppViewer1->Device.PageAt(i).text;
-        EXPECT_FALSE(f->btnImprime->Enabled());
-        ui::user::press(d, "B_Sair");
+    gerencia({90}, [&](edoc::manager::TF_eDoc& m) {
+        c.agente.expectForm("TF_Preview", [this, &texto](ui::Form& d) {
+            auto& p = static_cast<shell::forms::TF_Preview&>(d);
+            for (int i = 1; i <= p.ppViewer1->PageCount(); ++i) texto += p.ppViewer1->Device.PageAt(i).text;
+            EXPECT_FALSE(f->btnImprime->Enabled());
+            ui::user::press(d, "B_Sair");
+        });
+        edoc::dialogs::portaDe(m)->previewAbastecimentoViagem(false);
     });
-    f->previewAbastecimentoViagem(false);
     confere();
     EXPECT_TRUE(f->btnImprime->Enabled());
     EXPECT_NE(texto.find("COMPLETAR O TANQUE"), std::string::npos);
