@@ -343,11 +343,8 @@ struct Comprovante : Frete {
         c.s().execute("INSERT INTO KORVA_VEN.CATEGORIA_PEDIDO (SEQUENCIAL_CATEGORIA_PEDIDO, GERA_DOC_SEM_VALIDADE_FISCAL)"
                       " VALUES (2, 1)");
     }
-    // Notes in a shipment grid, every one ticked: id, number, state; `itens` product lines each.
+    // Notes of shipment 1, each through an order of its own: id, number, state; `itens` product lines each.
     void notas(const std::vector<std::tuple<int, int, std::string, int>>& lista) {
-        c.s().execute("CREATE TABLE IF NOT EXISTS GRADE_NOTAS (ID_NOTA_FISCAL NUMBER, SEQUENCIAL_ROMANEIO NUMBER,"
-                      " NUMERO_DOCUMENTO NUMBER, REENTREGA VARCHAR2(3), SITUACAO VARCHAR2(1), SEL NUMBER,"
-                      " CODIGO_EMPRESA NUMBER)");
         for (const auto& [id, numero, situacao, itens] : lista) {
             c.s().execute("INSERT INTO KORVA_NFE.NOTA_FISCAL (ID_NOTA_FISCAL, CODIGO_EMPRESA, NUMERO_DOCUMENTO, SERIE,"
                           " ESPECIE, SITUACAO, FORMA_EMISSAO, ORIGEM, ID_ENTIDADE_DEST, CHAVE_ACESSO, VALOR_TOTAL)"
@@ -356,7 +353,8 @@ struct Comprovante : Frete {
             c.s().execute("INSERT INTO KORVA_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, ID_NOTA_FISCAL, SEQUENCIAL_PEDIDO,"
                           " SEQUENCIAL_CATEGORIA_PEDIDO, PLACA_VEICULO) VALUES (:I, :I, :I + 100, 1, 'ABC1D23')",
                           {{"I", id}});
-            c.s().execute("INSERT INTO KORVA_VEN.PEDIDO (SEQUENCIAL_PEDIDO, NUMERO_PEDIDO) VALUES (:I + 100, :I + 5000)",
+            c.s().execute("INSERT INTO KORVA_VEN.PEDIDO (SEQUENCIAL_PEDIDO, NUMERO_PEDIDO, CODIGO_EMPRESA,"
+                          " SEQUENCIAL_ROMANEIO) VALUES (:I + 100, :I + 5000, 1, 1)",
                           {{"I", id}});
             for (int i = 1; i <= itens; ++i) {
                 c.s().execute("INSERT INTO KORVA_VEN.PRODUTO (CODIGO_PRODUTO, DESCRICAO) SELECT :P, :D FROM DUAL"
@@ -367,52 +365,86 @@ struct Comprovante : Frete {
                               " VALUES (:I, :P, :P, 2, 10, 1, 'KG')",
                               {{"I", id}, {"P", i}});
             }
-            c.s().execute("INSERT INTO GRADE_NOTAS VALUES (:I, 1, :N, 'Não', :S, 1, 1)",
-                          {{"I", id}, {"N", numero}, {"S", situacao}});
         }
-        f->Q_Romaneio.Close();
-        f->Q_Romaneio.SQL().SetText(
-            "SELECT ID_NOTA_FISCAL, SEQUENCIAL_ROMANEIO, NUMERO_DOCUMENTO, REENTREGA, SITUACAO, SEL, CODIGO_EMPRESA"
-            " FROM GRADE_NOTAS ORDER BY NUMERO_DOCUMENTO");
-        for (ui::TabSheet* t : f->PageControl1->Pages()) t->TabVisible = t == f->TabSheetRomaneio;
-        f->PageControl1->SetActivePage(f->TabSheetRomaneio);
-        f->Q_Romaneio.Open();
     }
+    // The manager opened on shipment 1 as the shipment list opens it, the server answering the
+    // opening: the clerk ticks every note (or none), takes the turn, then the window's close box.
+    void gerencia(const std::function<void(edoc::manager::TF_eDoc&)>& turno, bool marcaTodos = true) {
+        manager.handle("GET", "/ManagerAPIWeb/nfe/modo", [](const RequisicaoDoc& r) {
+            zvtest::Reply rep;
+            rep.body = r.query.find("GETVENCIMENTOCERTIFICADO") != std::string::npos ? "01/01/2099 00:00:00" : "NORMAL";
+            return rep;
+        });
+        manager.reply("GET", "/ManagerAPIWeb/nfe/status",
+                      FakeDocServer::status("Homologação", "Normal", "xxxx Ativo", "xxxx Em operação"));
+        shell::LimpaClausulaIn(14);
+        shell::InsereClausulaIn(14, data::Variant(1.0));
+        bool aberto = false;
+        c.agente.expectForm("TF_eDoc", [&](ui::Form& tela) {
+            aberto = true;
+            auto& m = static_cast<edoc::manager::TF_eDoc&>(tela);
+            std::vector<int> linhas;
+            int linha = 1;
+            for (m.Q_Romaneio.First(); !m.Q_Romaneio.Eof(); m.Q_Romaneio.Next(), ++linha)
+                if ((m.Q_Romaneio.FieldByName("SEL").AsInteger() == 1) != marcaTodos) linhas.push_back(linha);
+            for (int l : linhas) ui::user::check(m, "DBTVRomaneio", l, "Sel");
+            turno(m);
+            tela.Close();
+        });
+        f->gerenciarRomaneio();
+        EXPECT_TRUE(aberto) << "the manager did not open";
+    }
+    // The options dialog the receipt button opens: its boxes as `entrega` and `canhotos`, then Imprime.
+    void opcoes(bool entrega, bool canhotos) {
+        c.agente.expectForm("TF_eDoc_Impressao_Comprovantes", [entrega, canhotos](ui::Form& d) {
+            if (!entrega) ui::user::press(d, "cbxComprovanteEntrega");
+            if (!canhotos) ui::user::press(d, "cbxRelacaoCanhotos");
+            ui::user::press(d, "B_Imprime");
+        });
+    }
+    // The receipt report of the ticked notes, `linhas` item lines a page, rendered whole.
     Paginas imprime(int linhas) {
-        f->selecionarNFe();
-        f->Q_ComprovanteQuebra.Close();
-        f->Q_ComprovanteQuebra.ParamByName("LINHAS").SetValue(data::Variant(linhas));
-        f->Q_ComprovanteQuebra.Open();
-        f->contadorDetalheComprovante = 0;
         Paginas p;
-        print::RenderReport(*f->ppComprovante, p);
+        gerencia([&](edoc::manager::TF_eDoc& m) {
+            m.selecionarNFe();
+            m.Q_ComprovanteQuebra.Close();
+            m.Q_ComprovanteQuebra.ParamByName("LINHAS").SetValue(data::Variant(linhas));
+            m.Q_ComprovanteQuebra.Open();
+            m.contadorDetalheComprovante = 0;
+            print::RenderReport(*m.ppComprovante, p);
+        });
+        confere();
         return p;
     }
 };
 
 TEST_F(Comprovante, RefusalsComeBeforeTheOptionsDialog) {
-    notas({});
-    c.agente.expectMessage(ui::mtWarning, "Nenhum Documento Selecionado para Impressão do Comprovante!", ui::DialogButtons{ui::mrOk}, 
-                           ui::mrOk);
-    f->btnComprovante->Click();
+    notas({{45, 45, "D", 3}, {46, 46, "A", 3}});
+    gerencia(
+        [&](edoc::manager::TF_eDoc& m) {
+            c.agente.expectMessage(ui::mtWarning, "Nenhum Documento Selecionado para Impressão do Comprovante!",
+                                   ui::DialogButtons{ui::mrOk}, ui::mrOk);
+            ui::user::press(m, "btnComprovante");
+        },
+        false);
     confere();
 
-    notas({{45, 45, "D", 3}, {46, 46, "A", 3}});
-    c.agente.expectMessage(ui::mtWarning,
-                           std::string("Os Documentos ") + "45" +
-                               " não serão impressos pois não se encontram Autorizados, Cancelados ou Denegados!",
-                           ui::DialogButtons{ui::mrOk}, ui::mrOk);
-    f->btnComprovante->Click();
+    gerencia([&](edoc::manager::TF_eDoc& m) {
+        c.agente.expectMessage(ui::mtWarning,
+                               std::string("Os Documentos ") + "45" +
+                                   " não serão impressos pois não se encontram Autorizados, Cancelados ou Denegados!",
+                               ui::DialogButtons{ui::mrOk}, ui::mrOk);
+        ui::user::press(m, "btnComprovante");
+    });
     confere();
     EXPECT_TRUE(paginasImpressas().empty());
 
     // A note in typing whose order category makes documents without fiscal validity gets its receipt.
     c.s().execute("UPDATE KORVA_MAT.NOTA_SAIDA SET SEQUENCIAL_CATEGORIA_PEDIDO = 2 WHERE ID_NOTA_FISCAL = 45");
-    c.agente.expectForm("TF_eDoc_Impressao_Comprovantes", [](ui::Form& d) {
-        dynamic_cast<ui::CheckBox*>(d.FindComponent("cbxRelacaoCanhotos"))->SetChecked(false);
-        ui::user::press(d, "B_Imprime");
+    gerencia([&](edoc::manager::TF_eDoc& m) {
+        opcoes(true, false);
+        ui::user::press(m, "btnComprovante");
     });
-    f->btnComprovante->Click();
     confere();
     EXPECT_EQ(paginasImpressas().size(), 2u);
     EXPECT_FALSE(temLinhaVermelha());
@@ -460,7 +492,6 @@ TEST_F(Comprovante, TheSentenceTheTraceabilityPageAndTheFooter) {
     EXPECT_EQ(p.texto(0).find("Recebi(emos) o pagamento"), std::string::npos);
 
     c.s().execute("UPDATE KORVA_VEN.PARAMETROS SET IMPRIME_RECIBO_PGTO_ENTREGA = 1");
-    f->Q_ParametrosVendas.Close();
     p = imprime(13);
     EXPECT_NE(p.texto(0).find("Recebi(emos) o pagamento"), std::string::npos);
 
@@ -478,17 +509,27 @@ TEST_F(Comprovante, TheSentenceTheTraceabilityPageAndTheFooter) {
 
 TEST_F(Comprovante, AnErrorOfTheReceiptIsLoggedRed) {
     notas({{70, 70, "A", 1}});
-    f->Q_ComprovanteQuebra.SQL().SetText("SELECT * FROM TABELA_QUE_NAO_EXISTE");
-    c.agente.expectForm("TF_eDoc_Impressao_Comprovantes", [](ui::Form& d) { ui::user::press(d, "B_Imprime"); });
-    f->btnComprovante->Click();
+    bool vermelha = false;
+    gerencia([&](edoc::manager::TF_eDoc& m) {
+        // The receipt's page query fails: the order lines it reads are gone.
+        c.s().execute("DROP TABLE KORVA_VEN.ITEM_SAIDA_PRODUTO");
+        opcoes(true, true);
+        ui::user::press(m, "btnComprovante");
+        vermelha = temLinhaVermelha();
+    });
     confere();
-    EXPECT_TRUE(temLinhaVermelha());
+    EXPECT_TRUE(vermelha);
+    EXPECT_TRUE(paginasImpressas().empty());
 }
 
 TEST_F(Comprovante, TheStubListPrintsPermittedNFeWithTheKeyAsBarCode) {
     notas({{80, 81, "A", 1}});
     c.s().execute("INSERT INTO KORVA.EMPRESA_USUARIO (USUARIO, CODIGO_EMPRESA) VALUES (:U, 1)", {{"U", c.s().user()}});
-    f->imprimeRelacaoCanhotos(false);
+    gerencia([&](edoc::manager::TF_eDoc& m) {
+        opcoes(false, true);
+        ui::user::press(m, "btnComprovante");
+    });
+    confere();
     const auto paginas = paginasImpressas();
     ASSERT_EQ(paginas.size(), 1u);
     EXPECT_NE(paginas[0].find("SÉRIE : 1"), std::string::npos);
@@ -505,7 +546,11 @@ TEST_F(Comprovante, TheStubListPrintsPermittedNFeWithTheKeyAsBarCode) {
     // A company the user may not see prints nothing.
     print::PrintJobLog::Instance().Clear();
     c.s().execute("DELETE FROM KORVA.EMPRESA_USUARIO");
-    f->imprimeRelacaoCanhotos(false);
+    gerencia([&](edoc::manager::TF_eDoc& m) {
+        opcoes(false, true);
+        ui::user::press(m, "btnComprovante");
+    });
+    confere();
     EXPECT_TRUE(paginasImpressas().empty());
 }
 
