@@ -61,6 +61,14 @@ struct AverbacaoCTe : CenarioCTe {
         r.tipoRetorno = TTipoRetorno::trErroAverbacao;
         return r;
     }
+    // The clerk ticks the CT-e `ids` on the manager opened on them and presses the insurance button.
+    void averba(const std::vector<int>& ids) {
+        gerencia(ids, [&](edoc::manager::TF_eDoc& m) {
+            marca(m, ids);
+            ui::user::press(m, "btnAverbarSeguro");
+        });
+        confere();
+    }
     long long registrosMDFe(const std::string& numero) {
         return c.s()
             .scalar("SELECT COUNT(*) FROM KORVA_FIS.MDFE_SEGURO_AVERBACAO WHERE NUMERO_AVERBACAO = :N", {{"N", numero}})
@@ -79,7 +87,7 @@ TEST_F(AverbacaoCTe, AnAcceptedRegistrationIsStoredAndCopiedToTheTripOrderAndThe
     c.s().execute("INSERT INTO KORVA_FIS.MDFE_SEGURO (ID_MDFE_SEGURO, ID_MDFE) VALUES (90, 80), (91, 80)");
     respostas[15] = averbado("15", "P1");
 
-    f->averbarSeguroCTe(seleciona({15}));
+    averba({15});
     ASSERT_EQ(chamadas.size(), 1u);
     EXPECT_EQ(chamadas[0].operacao, 0);
     EXPECT_EQ(seguroDe(15, "SITUACAO_AVERBACAO"), "A");
@@ -97,12 +105,12 @@ TEST_F(AverbacaoCTe, AnAcceptedRegistrationIsStoredAndCopiedToTheTripOrderAndThe
     EXPECT_TRUE(logTem("Averbação Seguro. CTe 15 Averbado com Sucesso! Protocolo Averbação: P1", ui::clGreen));
 
     // A second run finds the number on the MDF-e already.
-    f->averbarSeguroCTe(seleciona({15}));
+    averba({15});
     EXPECT_EQ(registrosMDFe("P1"), 1);
 
     // A blank date is the server's date and time.
     respostas[15] = averbado("15", "P2", "", "");
-    f->averbarSeguroCTe(seleciona({15}));
+    averba({15});
     EXPECT_EQ(seguroDe(15, "TO_CHAR(DATA_AVERBACAO, 'DD/MM/YYYY')"),
               c.s().scalar("SELECT TO_CHAR(SYSDATE, 'DD/MM/YYYY') FROM DUAL").asString());
 }
@@ -115,14 +123,14 @@ TEST_F(AverbacaoCTe, RefusalsSetPendingExceptCode001AndNothingIsStoredWithoutThe
     respostas[15] = erro("15", "002", "Apólice vencida");
     respostas[16] = erro("16", "001", "Documento já averbado");
     respostas[17].tipoRetorno = TTipoRetorno::trNaoPossuiSeguradora;
-    f->averbarSeguroCTe(seleciona({15, 16, 17}));
+    averba({15, 16, 17});
     EXPECT_EQ(seguroDe(15, "SITUACAO_AVERBACAO"), "P");
     EXPECT_EQ(seguroDe(15, "NUMERO_AVERBACAO"), "");
     EXPECT_TRUE(logTem("Averbação Seguro. CTe 15. Erro: 002 | Apólice vencida", ui::clRed));
     EXPECT_EQ(seguroDe(16, "SITUACAO_AVERBACAO"), "A");
     EXPECT_TRUE(logTem("Averbação Seguro. CTe 16. Erro: 001 | Documento já averbado", ui::clRed));
     EXPECT_EQ(seguroDe(17, "SITUACAO_AVERBACAO"), "A");
-    for (const auto& l : f->RichProgresso->Lines()) EXPECT_EQ(l.text.find("CTe 17"), std::string::npos);
+    for (const auto& l : linhas()) EXPECT_EQ(l.text.find("CTe 17"), std::string::npos);
 }
 
 TEST_F(AverbacaoCTe, ACancelledCTeCancelsItsRegistrationAndTheMDFeRowGoes) {
@@ -134,7 +142,7 @@ TEST_F(AverbacaoCTe, ACancelledCTeCancelsItsRegistrationAndTheMDFeRowGoes) {
     c.s().execute("INSERT INTO KORVA_FIS.MDFE_SEGURO_AVERBACAO (ID_MDFE_SEGURO_AVERBACAO, ID_MDFE_SEGURO,"
                   " NUMERO_AVERBACAO) VALUES (1, 90, 'P1')");
     respostas[15] = averbado("15", "P1");
-    f->averbarSeguroCTe(seleciona({15}));
+    averba({15});
     ASSERT_EQ(chamadas.size(), 1u);
     EXPECT_EQ(chamadas[0].operacao, 1);
     EXPECT_EQ(seguroDe(15, "SITUACAO_AVERBACAO"), "C");
@@ -155,11 +163,9 @@ TEST_F(AverbacaoCTe, PendingCancellationsAreRetriedWithinTheInsurersDaysAndTheSe
     seguro(2, 20, 3, "P", "<averbado/>");  // retried
     seguro(3, 21, 3, "P", "<averbado/>");  // issued too long ago
     seguro(4, 22, 4, "P", "<averbado/>");  // an insurer without pending sends
-    shell::InsereClausulaIn(15, data::Variant(15.0));
-    f->Q_Cte.Open();
     respostas[15] = averbado("15", "P1");
     respostas[20] = averbado("20", "P20");
-    f->averbarSeguroCTe(seleciona({15}));
+    averba({15});
     ASSERT_EQ(chamadas.size(), 2u);
     EXPECT_EQ(chamadas[1].id, 20);
     EXPECT_EQ(chamadas[1].operacao, 1);
@@ -214,7 +220,7 @@ TEST_F(AverbacaoCTe, WithoutAnInsurerClientNothingIsRegistered) {
     edoc::cte::instalaEnvioAverbacao(nullptr);
     ctes({15}, "A");
     seguro(1, 15, 3);
-    f->averbarSeguroCTe(seleciona({15}));
+    averba({15});
     EXPECT_EQ(seguroDe(15, "SITUACAO_AVERBACAO"), "");
     EXPECT_FALSE(logVermelho());
 }

@@ -441,13 +441,15 @@ TEST_F(Comprovante, RefusalsComeBeforeTheOptionsDialog) {
 
     // A note in typing whose order category makes documents without fiscal validity gets its receipt.
     c.s().execute("UPDATE KORVA_MAT.NOTA_SAIDA SET SEQUENCIAL_CATEGORIA_PEDIDO = 2 WHERE ID_NOTA_FISCAL = 45");
+    bool vermelha = true;
     gerencia([&](edoc::manager::TF_eDoc& m) {
         opcoes(true, false);
         ui::user::press(m, "btnComprovante");
+        vermelha = temLinhaVermelha();
     });
     confere();
     EXPECT_EQ(paginasImpressas().size(), 2u);
-    EXPECT_FALSE(temLinhaVermelha());
+    EXPECT_FALSE(vermelha);
 }
 
 TEST_F(Comprovante, PagesOfLinhasLinesWithTheTotalsOnTheLastPage) {
