@@ -238,22 +238,40 @@ TEST_F(CancelamentoCTe, ACTeCarriedByAClosedManifestIsNotCancelled) {
     edoc::manager::InstalaTabKind(edoc::manager::TipoAba::MDFe, nullptr);
 }
 
-// Undoing the invoicing of trip CT-e.
+// Undoing the invoicing of trip CT-e: trip 40 of issuer 30 carries CT-e 15 and 16 through its order 50.
 struct DesfazerFaturamento : CancelamentoCTe {
     void SetUp() override {
         CancelamentoCTe::SetUp();
         ctes({15, 16}, "D");
-        c.s().execute("INSERT INTO KORVA_FIS.CTE_VIAGEM (ID_CTE_VIAGEM, ID_EMITENTE) VALUES (40, NULL)");
+        c.s().execute("INSERT INTO KORVA_VEN.ENTIDADE (ID_ENTIDADE, NOME, CPF_CNPJ) VALUES (30, 'E30',"
+                      " '12.345.678/0001-90')");
+        c.s().execute("INSERT INTO KORVA_FIS.CTE_VIAGEM (ID_CTE_VIAGEM, CODIGO_EMPRESA, ID_EMITENTE) VALUES (40, 1, 30)");
+        c.s().execute("INSERT INTO KORVA_FIS.CTE_VIAGEM_PEDIDO (ID_CTE_VIAGEM_PEDIDO, ID_CTE_VIAGEM) VALUES (50, 40)");
+        c.s().execute("UPDATE KORVA_FIS.CTE SET ID_CTE_VIAGEM_PEDIDO = 50, EMITENTE_ID_ENTIDADE = 30"
+                      " WHERE ID_CTE IN (15, 16)");
+        c.s().execute("INSERT INTO KORVA_RH.FUNCIONARIO (CODIGO_FUNCIONARIO, USERNAME, CTE_PERMITIR_FATURAR)"
+                      " VALUES (1, USER, 1)");
     }
-    // The trip grid's query stands in with the rows the user marked.
-    void viagem(const std::vector<int>& ids) {
-        std::string sql;
-        for (int id : ids)
-            sql += std::string(sql.empty() ? "" : " UNION ALL ") + "SELECT 1 SEL, 40 ID_CTE_VIAGEM, " +
-                   std::to_string(id) + " ID_CTE FROM DUAL";
-        f->Q_Viagem.Close();
-        f->Q_Viagem.SQL().SetText(sql);
-        f->Q_Viagem.Open();
+    // The manager opened on trip 40 as the trip list opens it: the clerk's turn, then the close box.
+    void naViagem(const std::function<void(edoc::manager::TF_eDoc&)>& turno) {
+        shell::LimpaClausulaIn(14);
+        shell::InsereClausulaIn(14, data::Variant(40.0));
+        manager.reply("GET", "/ManagerAPIWeb/nfe/modo", "NORMAL");
+        bool aberto = false;
+        c.agente.expectForm("TF_eDoc", [&](ui::Form& tela) {
+            aberto = true;
+            turno(static_cast<edoc::manager::TF_eDoc&>(tela));
+            tela.Close();
+        });
+        f->gerenciarViagem();
+        EXPECT_TRUE(aberto) << "the manager did not open";
+    }
+    // The SEL of each row of the trip grid, in its order.
+    static std::vector<int> marcas(edoc::manager::TF_eDoc& m) {
+        std::vector<int> r;
+        for (m.Q_Viagem.First(); !m.Q_Viagem.Eof(); m.Q_Viagem.Next())
+            r.push_back(int(m.Q_Viagem.FieldByName("SEL").AsInteger()));
+        return r;
     }
     std::vector<std::string> chamadas() {
         std::vector<std::string> r;
@@ -264,64 +282,74 @@ struct DesfazerFaturamento : CancelamentoCTe {
                         rs.at(i, "ID_CTE").asString() + ")");
         return r;
     }
+    const std::string pergunta = "Deseja desfazer o faturamento do(s) CTe(s) selecionado(s)?";
 };
 
-TEST_F(DesfazerFaturamento, EachMarkedCTeIsUndoneByItsOwnCallAndAFailureStopsTheRest) {
-    viagem({15, 16});
-    c.s().execute("INSERT INTO KORVA_FIS.FALHA_PKG_CTE (ROTINA, ID_CTE, MENSAGEM) VALUES ('desfaturar_cte', 16,"
-                  " 'CT-e com título baixado')");
-    f->desfaturarCTe(40, 15);
-    EXPECT_THROW(f->desfaturarCTe(40, 16), ui::Error);
-    EXPECT_EQ(chamadas(), (std::vector<std::string>{"desfaturar_cte(40,15)"}));
+TEST_F(DesfazerFaturamento, TheButtonAsksFirstMarksTheCTeAgainOnAFailureAndEndsWithTheConclusion) {
+    naViagem([&](edoc::manager::TF_eDoc& m) {
+        // Both CT-e in typing come ticked.
+        ASSERT_EQ(marcas(m), (std::vector<int>{1, 1}));
+        c.agente.expectMessage(ui::mtConfirmation, pergunta, {ui::mrYes, ui::mrNo}, ui::mrNo);
+        ui::user::press(m, "btnDesfazerFaturamentoCTe");
+        EXPECT_TRUE(chamadas().empty());
 
-    // Reached from a shipment whose notes have CT-e: through the shipment, without the trip.
-    f->Q_VerificaFat_NFe_CTe.Close();
-    f->Q_VerificaFat_NFe_CTe.SQL().SetText("SELECT 40 ID_CTE_VIAGEM FROM DUAL");
-    f->Q_VerificaFat_NFe_CTe.Open();
-    c.s().execute("DELETE FROM KORVA_FIS.FALHA_PKG_CTE");
-    f->desfaturarCTe(40, 16);
-    EXPECT_EQ(chamadas(), (std::vector<std::string>{"desfaturar_cte(40,15)", "desfaturar_cte_romaneio(0,16)"}));
-    EXPECT_FALSE(c.s().inTransaction());
+        // Each CT-e is undone by its own call and a failure stops the rest.
+        c.s().execute("INSERT INTO KORVA_FIS.FALHA_PKG_CTE (ROTINA, ID_CTE, MENSAGEM) VALUES ('desfaturar_cte', 16,"
+                      " 'CT-e com título baixado')");
+        c.agente.expectMessage(ui::mtConfirmation, pergunta, {ui::mrYes, ui::mrNo}, ui::mrYes);
+        // The database's refusal, as the screen's error box tells it.
+        c.agente.expectMessage(ui::mtError, "ORA-20001: CT-e com título baixado", {ui::mrOk}, ui::mrOk);
+        ui::user::press(m, "btnDesfazerFaturamentoCTe");
+        EXPECT_EQ(chamadas(), (std::vector<std::string>{"desfaturar_cte(40,15)"}));
+        EXPECT_FALSE(c.s().inTransaction());
+        EXPECT_EQ(marcas(m), (std::vector<int>{1, 1}));
+        EXPECT_TRUE(m.btnEnvia->Enabled());
+
+        c.s().execute("DELETE FROM KORVA_FIS.FALHA_PKG_CTE");
+        c.s().execute("DELETE FROM KORVA_FIS.CHAMADA_DESFATURAR_CTE");
+        c.agente.expectMessage(ui::mtConfirmation, pergunta, {ui::mrYes, ui::mrNo}, ui::mrYes);
+        c.agente.expectMessage(ui::mtInformation, "Processamento Concluído!", {ui::mrOk}, ui::mrOk);
+        ui::user::press(m, "btnDesfazerFaturamentoCTe");
+    });
+    EXPECT_EQ(chamadas(), (std::vector<std::string>{"desfaturar_cte(40,15)", "desfaturar_cte(40,16)"}));
+    EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
 }
 
-TEST_F(DesfazerFaturamento, TheButtonAsksFirstMarksTheCTeAgainOnAFailureAndEndsWithTheConclusion) {
-    c.s().execute("INSERT INTO KORVA_RH.FUNCIONARIO (CODIGO_FUNCIONARIO, USERNAME, CTE_PERMITIR_FATURAR)"
-                  " VALUES (1, USER, 1)");
-    for (double id : {15.0, 16.0}) shell::InsereClausulaIn(15, data::Variant(id));
-    f->Q_Cte.Open();
-    auto marca = [&] {
-        for (double id : {15.0, 16.0}) {
-            ASSERT_TRUE(f->Q_Cte.Locate("ID_CTE", data::Variant(id)));
-            f->Q_Cte.Edit();
-            f->Q_Cte.FieldByName("SEL").SetAsInteger(1);
-            f->Q_Cte.Post();
-        }
-    };
-    marca();
-    viagem({15, 16});
-    const std::string pergunta = "Deseja desfazer o faturamento do(s) CTe(s) selecionado(s)?";
-    c.agente.expectMessage(ui::mtConfirmation, pergunta, {ui::mrYes, ui::mrNo}, ui::mrNo);
-    EXPECT_THROW(f->btnDesfazerFaturamentoCTe->Click(), ui::EAbort);
-    EXPECT_TRUE(chamadas().empty());
-
-    marca();
-    c.s().execute("INSERT INTO KORVA_FIS.FALHA_PKG_CTE (ROTINA, ID_CTE, MENSAGEM) VALUES ('desfaturar_cte', 16,"
-                  " 'CT-e com título baixado')");
-    c.agente.expectMessage(ui::mtConfirmation, pergunta, {ui::mrYes, ui::mrNo}, ui::mrYes);
-    EXPECT_THROW(f->btnDesfazerFaturamentoCTe->Click(), ui::Error);
-    EXPECT_EQ(chamadas(), (std::vector<std::string>{"desfaturar_cte(40,15)"}));
-    for (double id : {15.0, 16.0}) {
-        ASSERT_TRUE(f->Q_Cte.Locate("ID_CTE", data::Variant(id)));
-        EXPECT_EQ(f->Q_Cte.FieldByName("SEL").AsInteger(), 1);
-    }
-    EXPECT_TRUE(f->btnEnvia->Enabled());
-
-    c.s().execute("DELETE FROM KORVA_FIS.FALHA_PKG_CTE");
-    c.s().execute("DELETE FROM KORVA_FIS.CHAMADA_DESFATURAR_CTE");
-    c.agente.expectMessage(ui::mtConfirmation, pergunta, {ui::mrYes, ui::mrNo}, ui::mrYes);
-    c.agente.expectMessage(ui::mtInformation, "Processamento Concluído!", {ui::mrOk}, ui::mrOk);
-    f->btnDesfazerFaturamentoCTe->Click();
-    EXPECT_EQ(chamadas(), (std::vector<std::string>{"desfaturar_cte(40,15)", "desfaturar_cte(40,16)"}));
+TEST_F(DesfazerFaturamento, ATripReachedFromAShipmentIsUndoneThroughTheShipment) {
+    // Shipment 9's note 500 went on trip 40's order.
+    c.s().execute("INSERT INTO KORVA_VEN.PEDIDO (SEQUENCIAL_PEDIDO, NUMERO_PEDIDO, CODIGO_EMPRESA, SEQUENCIAL_ROMANEIO)"
+                  " VALUES (300, 300, 1, 9)");
+    c.s().execute("INSERT INTO KORVA_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, ID_NOTA_FISCAL, SEQUENCIAL_PEDIDO)"
+                  " VALUES (300, 500, 300)");
+    c.s().execute("INSERT INTO KORVA_NFE.NOTA_FISCAL (ID_NOTA_FISCAL, CODIGO_EMPRESA, EMITENTE, SITUACAO, FORMA_EMISSAO,"
+                  " NUMERO_DOCUMENTO, SERIE, TIPO_DOCUMENTO, VALOR_TOTAL, ORIGEM) VALUES (500, 1, 0, 'A', 1, 500, 1, 1, 10,"
+                  " 'F')");
+    c.s().execute("UPDATE KORVA_FIS.CTE_VIAGEM_PEDIDO SET SEQUENCIAL_NOTA_SAIDA = 300 WHERE ID_CTE_VIAGEM_PEDIDO = 50");
+    manager.handle("GET", "/ManagerAPIWeb/nfe/modo", [](const RequisicaoDoc& r) {
+        zvtest::Reply rep;
+        rep.body = r.query.find("GETVENCIMENTOCERTIFICADO") != std::string::npos ? "01/01/2099 00:00:00" : "NORMAL";
+        return rep;
+    });
+    shell::LimpaClausulaIn(14);
+    shell::InsereClausulaIn(14, data::Variant(9.0));
+    bool aberto = false;
+    c.agente.expectForm("TF_eDoc", [&](ui::Form& tela) {
+        aberto = true;
+        auto& m = static_cast<edoc::manager::TF_eDoc&>(tela);
+        ASSERT_TRUE(m.TabSheetViagem->TabVisible);
+        ui::user::tab(m, "TabSheetViagem");
+        // Only 16 is undone: the clerk takes the tick off 15.
+        ASSERT_EQ(marcas(m), (std::vector<int>{1, 1}));
+        ui::user::check(m, "cxGridDBTViagem", 1, "Sel");
+        c.agente.expectMessage(ui::mtConfirmation, pergunta, {ui::mrYes, ui::mrNo}, ui::mrYes);
+        c.agente.expectMessage(ui::mtInformation, "Processamento Concluído!", {ui::mrOk}, ui::mrOk);
+        ui::user::press(m, "btnDesfazerFaturamentoCTe");
+        tela.Close();
+    });
+    f->gerenciarRomaneio();
+    EXPECT_TRUE(aberto);
+    EXPECT_EQ(chamadas(), (std::vector<std::string>{"desfaturar_cte_romaneio(0,16)"}));
+    EXPECT_FALSE(c.s().inTransaction());
     EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
 }
 
