@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "edoc/dialogs/PortaGerenciador.h"
+#include "edoc/dialogs/U_eDocImpressaoDocumentos.h"
 #include "edoc/manager/U_eDoc.h"
 #include "platform/db/Session.h"
 #include "platform/print/ExtensoIngles.h"
@@ -69,8 +70,8 @@ struct Frete : ::testing::Test {
     void ctes(const std::vector<std::tuple<int, int, std::string, int>>& lista) {
         for (const auto& [id, numero, situacao, forma] : lista)
             c.s().execute("INSERT INTO KORVA_FIS.CTE (ID_CTE, CODIGO_EMPRESA, NUMERO_DOCUMENTO, SITUACAO, FORMA_EMISSAO,"
-                          " EMITENTE_ID_ENTIDADE, SUBCONTRATADO_ID_ENTIDADE, ID_CTE_VIAGEM_PEDIDO, FECHADO)"
-                          " VALUES (:I, 1, :N, :S, :F, 700, 800, :I, 1)",
+                          " EMITENTE_ID_ENTIDADE, SUBCONTRATADO_ID_ENTIDADE, ID_CTE_VIAGEM_PEDIDO, FECHADO, ESPECIE)"
+                          " VALUES (:I, 1, :N, :S, :F, 700, 800, :I, 1, 'CTe')",
                           {{"I", id}, {"N", numero}, {"S", situacao}, {"F", forma}});
     }
     // The manager opened on the CT-e `ids` (key 15) as the CT-e list opens it, the server answering the
@@ -328,6 +329,30 @@ TEST_F(Frete, TheDocumentsDialogReachesTheFreightPrintsThroughThePort) {
         porta->previewAbastecimentoViagem(true);
     });
     confere();
+}
+
+TEST_F(Frete, TheDocumentsButtonPrintsTheLettersOfTheTickedCTe) {
+    ctes({{41, 41, "A", 1}, {42, 42, "A", 1}});
+    carta(541, 41);
+    carta(542, 42);
+    // The subcontracted carrier, which is none of the companies.
+    c.s().execute("INSERT INTO KORVA_VEN.ENTIDADE (ID_ENTIDADE, CODIGO_ENTIDADE, CPF_CNPJ) VALUES (800, 800,"
+                  " '11111111000111')");
+    c.s().execute("INSERT INTO KORVA_VEN.TRANSPORTADORA (SEQUENCIAL_TRANSPORTADORA, ID_ENTIDADE) VALUES (91, 800)");
+    gerencia({41, 42}, [&](edoc::manager::TF_eDoc& m) {
+        ui::user::check(m, "cxGridDBTCTeAvulso", 2, "Sel");  // 42 is left out
+        c.agente.expectForm("TF_eDocImpressaoDocumentos", [&](ui::Form& d) {
+            EXPECT_TRUE(static_cast<edoc::dialogs::TF_eDocImpressaoDocumentos&>(d).chkCartaFrete->Checked());
+            c.agente.expectMessage(ui::mtInformation, "Processo Concluído!", {ui::mrOk}, ui::mrOk, ".:: Aviso ::.");
+            ui::user::press(d, "B_Imprime");
+            d.Close();
+        });
+        ui::user::press(m, "btnDocumentos");
+    });
+    confere();
+    EXPECT_EQ(emissoes(541), 1);
+    EXPECT_EQ(emissoes(542), 0);
+    EXPECT_EQ(paginasImpressas().size(), 1u);
 }
 
 // ---------------------------------------------------------------------------------------------------
