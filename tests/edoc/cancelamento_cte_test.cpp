@@ -52,9 +52,18 @@ struct CancelamentoCTe : CenarioCTe {
         return r;
     }
     bool logTem(const std::string& texto, ui::Color cor) const {
-        for (const auto& l : f->RichProgresso->Lines())
+        for (const auto& l : linhas())
             if (l.text == texto && l.color == cor) return true;
         return false;
+    }
+    // The clerk's ticks on the CT-e `numeros`, the confirmation the cancel button asks first and the
+    // cancellation dialog that follows it, its justification typed.
+    void cancela(edoc::manager::TF_eDoc& m, const std::vector<int>& numeros, ui::ScriptedAgent& agente,
+                 const std::string& justificativa = "Cancelamento pedido pelo tomador") {
+        marca(m, numeros);
+        agente.expectMessage(ui::mtConfirmation, "Deseja realmente Cancelar esta(s) CTe(s)?", {ui::mrYes, ui::mrNo},
+                             ui::mrYes);
+        preencheCancelamento(agente, justificativa);
     }
 };
 
@@ -66,33 +75,36 @@ TEST_F(CancelamentoCTe, ASettledReceivableTitleRefusesTheCancellation) {
                   " VALUES (901, 100, 0)");
     c.s().execute("INSERT INTO KORVA_FIS.CTE_TITULO_RECEBER (ID_CTE, SEQUENCIAL_TITULO_RECEBER) VALUES (15, 900)");
     c.s().execute("INSERT INTO KORVA_FIS.CTE_TITULO_RECEBER (ID_CTE, SEQUENCIAL_TITULO_RECEBER) VALUES (16, 901)");
-    EXPECT_TRUE(f->cteComTituloRecebido(15));
-    EXPECT_FALSE(f->cteComTituloRecebido(16));
-
-    edoc::cancel::dadosCancelamento().cancelamento_nota = true;
-    c.agente.expectMessage(ui::mtWarning,
-                           "Atenção! O CTe não poderá ser cancelado pois possui título a receber baixado! "
-                           "Para cancelar o CTe é necessário estornar a baixa do título.",
-                           {ui::mrOk}, ui::mrOk);
-    f->cancelarCTeManager(15);
+    // The server refuses 16, which is asked all the same: its title has nothing received.
+    manager.reply("POST", "/ManagerAPIWeb/cte/cancela", "0|100|Rejeição: CT-e já encerrado");
+    gerencia({15, 16}, [&](edoc::manager::TF_eDoc& m) {
+        cancela(m, {15, 16}, c.agente);
+        c.agente.expectMessage(ui::mtWarning,
+                               "Atenção! O CTe não poderá ser cancelado pois possui título a receber baixado! "
+                               "Para cancelar o CTe é necessário estornar a baixa do título.",
+                               {ui::mrOk}, ui::mrOk);
+        ui::user::press(m, "btnCancela");
+    });
     EXPECT_EQ(valor(15, "SITUACAO"), "A");
-    EXPECT_TRUE(cancelas().empty());
+    ASSERT_EQ(cancelas().size(), 1u);
+    EXPECT_EQ(cancelas()[0].formulario("ChaveNota"), chave(16));
     EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
 }
 
 TEST_F(CancelamentoCTe, TheReplyCodeDecidesBetweenCommitAndRollback) {
     autorizados({15, 16});
-    auto& d = edoc::cancel::dadosCancelamento();
-    d.cancelamento_nota = true;
-    d.justificativa = "Frete lançado em duplicidade";
     manager.script("POST", "/ManagerAPIWeb/cte/cancela",
                    {"555|135|Evento registrado e vinculado a CT-e", "0|100|Rejeição: CT-e já encerrado"});
     porChave[chave(15)] = linhaChave({{"chave", chave(15)}, {"situacao", "CANCELADA"},
                                       {"dtCancelamento", "07/03/2024 08:00:00"}});
     xmlCancelamento[chave(15)] = "XXXXXXXXX<procEventoCTe><evento/></procEventoCTe>";
 
-    f->cancelarCTeManager(15);
-    ASSERT_EQ(cancelas().size(), 1u);
+    // Both in one run: 15 is answered first.
+    gerencia({15, 16}, [&](edoc::manager::TF_eDoc& m) {
+        cancela(m, {15, 16}, c.agente, "Frete lançado em duplicidade");
+        ui::user::press(m, "btnCancela");
+    });
+    ASSERT_EQ(cancelas().size(), 2u);
     EXPECT_EQ(cancelas()[0].formulario("ChaveNota"), chave(15));
     EXPECT_EQ(cancelas()[0].formulario("Justificativa"), "Frete lançado em duplicidade");
     EXPECT_EQ(valor(15, "SITUACAO"), "C");
@@ -100,9 +112,7 @@ TEST_F(CancelamentoCTe, TheReplyCodeDecidesBetweenCommitAndRollback) {
     EXPECT_EQ(valor(15, "JUSTIFICATIVA_CANCELAMENTO"), "Frete lançado em duplicidade");
     EXPECT_EQ(valor(15, "XML_CANCELAMENTO"), "<procEventoCTe><evento/></procEventoCTe>");
     EXPECT_EQ(cancelamentosBanco(15), 1);
-    EXPECT_FALSE(c.s().inTransaction());
-
-    f->cancelarCTeManager(16);
+    EXPECT_EQ(cancelas()[1].formulario("ChaveNota"), chave(16));
     EXPECT_EQ(valor(16, "SITUACAO"), "P");
     EXPECT_EQ(cancelamentosBanco(16), 0);
     EXPECT_TRUE(logTem("Rejeição: CT-e já encerrado", ui::clRed));
@@ -115,8 +125,11 @@ TEST_F(CancelamentoCTe, ACTeIssuedOutsideTheSystemIsCancelledInTheDatabaseOnly) 
     c.s().execute("INSERT INTO KORVA_FIS.CATEGORIA_CTE (ID_CATEGORIA_CTE, DOCUMENTO_EMITIDO_FORA_SISTEMA, DESCRICAO)"
                   " VALUES (7, 1, 'Manual')");
     c.s().execute("UPDATE KORVA_FIS.CTE SET ID_CATEGORIA_CTE = 7 WHERE ID_CTE = 17");
-    edoc::cancel::dadosCancelamento().cancelamento_nota = true;
-    f->cancelarCTeManager(17);
+    gerencia({17}, [&](edoc::manager::TF_eDoc& m) {
+        cancela(m, {17}, c.agente);
+        ui::user::press(m, "btnCancela");
+    });
+    EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
     EXPECT_TRUE(cancelas().empty());
     EXPECT_FALSE(c.s().inTransaction());
     EXPECT_EQ(cancelamentosBanco(17), 1);
@@ -124,29 +137,26 @@ TEST_F(CancelamentoCTe, ACTeIssuedOutsideTheSystemIsCancelledInTheDatabaseOnly) 
 
 TEST_F(CancelamentoCTe, AFailingFacadeRunStillRegistersTheInsuranceThenLogsTheError) {
     autorizados({15});
-    shell::InsereClausulaIn(15, data::Variant(15.0));
-    f->Q_Cte.Open();
-    ASSERT_TRUE(f->Q_Cte.Locate("ID_CTE", data::Variant(15.0)));
-    f->Q_Cte.Edit();
-    f->Q_Cte.FieldByName("SEL").SetAsInteger(1);
-    f->Q_Cte.Post();
     manager.reply("POST", "/ManagerAPIWeb/cte/cancela", FakeDocServer::excecao("EspdManCTeException", "Sem conexão"));
     {
         // The error box opens with the cancellation already rolled back.
         VigiaTransacao vigia(c.s());
-        vigia.expectMessage(ui::mtConfirmation, "Deseja realmente Cancelar esta(s) CTe(s)?", {ui::mrYes, ui::mrNo},
-                            ui::mrYes);
-        preencheCancelamento(vigia, "Erro na emissão do conhecimento");
-        vigia.expectMessage(ui::mtError,
-                            "Ocorreu um erro durante o cancelamento da CTe.\rVerifique a mensagem destacada em "
-                            "vermelho no campo \"Progresso\" !",
-                            {ui::mrOk}, ui::mrOk);
-        f->cancelarFacade();
+        gerencia(
+            {15},
+            [&](edoc::manager::TF_eDoc& m) {
+                cancela(m, {15}, vigia, "Erro na emissão do conhecimento");
+                vigia.expectMessage(ui::mtError,
+                                    "Ocorreu um erro durante o cancelamento da CTe.\rVerifique a mensagem destacada em "
+                                    "vermelho no campo \"Progresso\" !",
+                                    {ui::mrOk}, ui::mrOk);
+                ui::user::press(m, "btnCancela");
+            },
+            &vigia);
         EXPECT_TRUE(vigia.done()) << testing::PrintToString(vigia.failures());
         EXPECT_EQ(vigia.emTransacao, (std::vector<bool>{false, false}));
     }
     EXPECT_EQ(averbacoes, (std::vector<double>{15}));
-    const auto& l = f->RichProgresso->Lines();
+    const auto& l = linhas();
     ASSERT_GE(l.size(), 2u);
     EXPECT_EQ(l[l.size() - 2].text, "");
     EXPECT_EQ(l[l.size() - 2].color, ui::clRed);
@@ -178,7 +188,13 @@ TEST_F(CancelamentoCTe, TheCTeEmailGoesToThePartyOfTheTakerRole) {
     manager.reply("POST", "/ManagerAPIWeb/cte/email", "OK,Enviado");
     // The e-mail step the area installs, with the document server as its only peer.
     AreaEdoc area;
-    f->gerenciaReenvioEmailsCte(seleciona({15, 16, 17}));
+    gerencia({15, 16, 17}, [&](edoc::manager::TF_eDoc& m) {
+        marca(m, {15, 16, 17});
+        c.agente.expectMessage(ui::mtConfirmation, "Deseja reenviar o email da CTe?", {ui::mrYes, ui::mrNo},
+                               ui::mrYes);
+        ui::user::press(m, "btnReenvia");
+    });
+    EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
     std::map<std::string, std::string> enviados;
     for (const RequisicaoDoc& q : manager.requests())
         if (q.method == "POST" && q.path == "/ManagerAPIWeb/cte/email") {
@@ -209,34 +225,54 @@ TEST_F(CancelamentoCTe, ACTeCarriedByAClosedManifestIsNotCancelled) {
         c.s().execute("INSERT INTO KORVA_FIS.MDFE_DOCUMENTO (ID_MDFE_DOCUMENTO, ID_MDFE, ID_CTE) VALUES (:I, :I, 15)",
                       {{"I", id}});
     }
-    edoc::cancel::dadosCancelamento().cancelamento_nota = true;
-    c.agente.expectMessage(ui::mtWarning,
-                           "Atenção! O CTe não poderá ser cancelado pois está ligado a um MDFe que está com a situação "
-                           "\"ENCERRADA\"!",
-                           {ui::mrOk}, ui::mrOk);
-    f->cancelarCTeManager(15);
+    gerencia({15}, [&](edoc::manager::TF_eDoc& m) {
+        cancela(m, {15}, c.agente);
+        c.agente.expectMessage(ui::mtWarning,
+                               "Atenção! O CTe não poderá ser cancelado pois está ligado a um MDFe que está com a "
+                               "situação \"ENCERRADA\"!",
+                               {ui::mrOk}, ui::mrOk);
+        ui::user::press(m, "btnCancela");
+    });
     EXPECT_EQ(valor(15, "SITUACAO"), "A");
     EXPECT_TRUE(cancelas().empty());
     EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
     edoc::manager::InstalaTabKind(edoc::manager::TipoAba::MDFe, nullptr);
 }
 
-// Undoing the invoicing of trip CT-e.
+// Undoing the invoicing of trip CT-e: trip 40 of issuer 30 carries CT-e 15 and 16 through its order 50.
 struct DesfazerFaturamento : CancelamentoCTe {
     void SetUp() override {
         CancelamentoCTe::SetUp();
         ctes({15, 16}, "D");
-        c.s().execute("INSERT INTO KORVA_FIS.CTE_VIAGEM (ID_CTE_VIAGEM, ID_EMITENTE) VALUES (40, NULL)");
+        c.s().execute("INSERT INTO KORVA_VEN.ENTIDADE (ID_ENTIDADE, NOME, CPF_CNPJ) VALUES (30, 'E30',"
+                      " '12.345.678/0001-90')");
+        c.s().execute("INSERT INTO KORVA_FIS.CTE_VIAGEM (ID_CTE_VIAGEM, CODIGO_EMPRESA, ID_EMITENTE) VALUES (40, 1, 30)");
+        c.s().execute("INSERT INTO KORVA_FIS.CTE_VIAGEM_PEDIDO (ID_CTE_VIAGEM_PEDIDO, ID_CTE_VIAGEM) VALUES (50, 40)");
+        c.s().execute("UPDATE KORVA_FIS.CTE SET ID_CTE_VIAGEM_PEDIDO = 50, EMITENTE_ID_ENTIDADE = 30"
+                      " WHERE ID_CTE IN (15, 16)");
+        c.s().execute("INSERT INTO KORVA_RH.FUNCIONARIO (CODIGO_FUNCIONARIO, USERNAME, CTE_PERMITIR_FATURAR)"
+                      " VALUES (1, USER, 1)");
     }
-    // The trip grid's query stands in with the rows the user marked.
-    void viagem(const std::vector<int>& ids) {
-        std::string sql;
-        for (int id : ids)
-            sql += std::string(sql.empty() ? "" : " UNION ALL ") + "SELECT 1 SEL, 40 ID_CTE_VIAGEM, " +
-                   std::to_string(id) + " ID_CTE FROM DUAL";
-        f->Q_Viagem.Close();
-        f->Q_Viagem.SQL().SetText(sql);
-        f->Q_Viagem.Open();
+    // The manager opened on trip 40 as the trip list opens it: the clerk's turn, then the close box.
+    void naViagem(const std::function<void(edoc::manager::TF_eDoc&)>& turno) {
+        shell::LimpaClausulaIn(14);
+        shell::InsereClausulaIn(14, data::Variant(40.0));
+        manager.reply("GET", "/ManagerAPIWeb/nfe/modo", "NORMAL");
+        bool aberto = false;
+        c.agente.expectForm("TF_eDoc", [&](ui::Form& tela) {
+            aberto = true;
+            turno(static_cast<edoc::manager::TF_eDoc&>(tela));
+            tela.Close();
+        });
+        f->gerenciarViagem();
+        EXPECT_TRUE(aberto) << "the manager did not open";
+    }
+    // The SEL of each row of the trip grid, in its order.
+    static std::vector<int> marcas(edoc::manager::TF_eDoc& m) {
+        std::vector<int> r;
+        for (m.Q_Viagem.First(); !m.Q_Viagem.Eof(); m.Q_Viagem.Next())
+            r.push_back(int(m.Q_Viagem.FieldByName("SEL").AsInteger()));
+        return r;
     }
     std::vector<std::string> chamadas() {
         std::vector<std::string> r;
@@ -247,64 +283,74 @@ struct DesfazerFaturamento : CancelamentoCTe {
                         rs.at(i, "ID_CTE").asString() + ")");
         return r;
     }
+    const std::string pergunta = "Deseja desfazer o faturamento do(s) CTe(s) selecionado(s)?";
 };
 
-TEST_F(DesfazerFaturamento, EachMarkedCTeIsUndoneByItsOwnCallAndAFailureStopsTheRest) {
-    viagem({15, 16});
-    c.s().execute("INSERT INTO KORVA_FIS.FALHA_PKG_CTE (ROTINA, ID_CTE, MENSAGEM) VALUES ('desfaturar_cte', 16,"
-                  " 'CT-e com título baixado')");
-    f->desfaturarCTe(40, 15);
-    EXPECT_THROW(f->desfaturarCTe(40, 16), ui::Error);
-    EXPECT_EQ(chamadas(), (std::vector<std::string>{"desfaturar_cte(40,15)"}));
+TEST_F(DesfazerFaturamento, TheButtonAsksFirstMarksTheCTeAgainOnAFailureAndEndsWithTheConclusion) {
+    naViagem([&](edoc::manager::TF_eDoc& m) {
+        // Both CT-e in typing come ticked.
+        ASSERT_EQ(marcas(m), (std::vector<int>{1, 1}));
+        c.agente.expectMessage(ui::mtConfirmation, pergunta, {ui::mrYes, ui::mrNo}, ui::mrNo);
+        ui::user::press(m, "btnDesfazerFaturamentoCTe");
+        EXPECT_TRUE(chamadas().empty());
 
-    // Reached from a shipment whose notes have CT-e: through the shipment, without the trip.
-    f->Q_VerificaFat_NFe_CTe.Close();
-    f->Q_VerificaFat_NFe_CTe.SQL().SetText("SELECT 40 ID_CTE_VIAGEM FROM DUAL");
-    f->Q_VerificaFat_NFe_CTe.Open();
-    c.s().execute("DELETE FROM KORVA_FIS.FALHA_PKG_CTE");
-    f->desfaturarCTe(40, 16);
-    EXPECT_EQ(chamadas(), (std::vector<std::string>{"desfaturar_cte(40,15)", "desfaturar_cte_romaneio(0,16)"}));
-    EXPECT_FALSE(c.s().inTransaction());
+        // Each CT-e is undone by its own call and a failure stops the rest.
+        c.s().execute("INSERT INTO KORVA_FIS.FALHA_PKG_CTE (ROTINA, ID_CTE, MENSAGEM) VALUES ('desfaturar_cte', 16,"
+                      " 'CT-e com título baixado')");
+        c.agente.expectMessage(ui::mtConfirmation, pergunta, {ui::mrYes, ui::mrNo}, ui::mrYes);
+        // The database's refusal, as the screen's error box tells it.
+        c.agente.expectMessage(ui::mtError, "ORA-20001: CT-e com título baixado", {ui::mrOk}, ui::mrOk);
+        ui::user::press(m, "btnDesfazerFaturamentoCTe");
+        EXPECT_EQ(chamadas(), (std::vector<std::string>{"desfaturar_cte(40,15)"}));
+        EXPECT_FALSE(c.s().inTransaction());
+        EXPECT_EQ(marcas(m), (std::vector<int>{1, 1}));
+        EXPECT_TRUE(m.btnEnvia->Enabled());
+
+        c.s().execute("DELETE FROM KORVA_FIS.FALHA_PKG_CTE");
+        c.s().execute("DELETE FROM KORVA_FIS.CHAMADA_DESFATURAR_CTE");
+        c.agente.expectMessage(ui::mtConfirmation, pergunta, {ui::mrYes, ui::mrNo}, ui::mrYes);
+        c.agente.expectMessage(ui::mtInformation, "Processamento Concluído!", {ui::mrOk}, ui::mrOk);
+        ui::user::press(m, "btnDesfazerFaturamentoCTe");
+    });
+    EXPECT_EQ(chamadas(), (std::vector<std::string>{"desfaturar_cte(40,15)", "desfaturar_cte(40,16)"}));
+    EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
 }
 
-TEST_F(DesfazerFaturamento, TheButtonAsksFirstMarksTheCTeAgainOnAFailureAndEndsWithTheConclusion) {
-    c.s().execute("INSERT INTO KORVA_RH.FUNCIONARIO (CODIGO_FUNCIONARIO, USERNAME, CTE_PERMITIR_FATURAR)"
-                  " VALUES (1, USER, 1)");
-    for (double id : {15.0, 16.0}) shell::InsereClausulaIn(15, data::Variant(id));
-    f->Q_Cte.Open();
-    auto marca = [&] {
-        for (double id : {15.0, 16.0}) {
-            ASSERT_TRUE(f->Q_Cte.Locate("ID_CTE", data::Variant(id)));
-            f->Q_Cte.Edit();
-            f->Q_Cte.FieldByName("SEL").SetAsInteger(1);
-            f->Q_Cte.Post();
-        }
-    };
-    marca();
-    viagem({15, 16});
-    const std::string pergunta = "Deseja desfazer o faturamento do(s) CTe(s) selecionado(s)?";
-    c.agente.expectMessage(ui::mtConfirmation, pergunta, {ui::mrYes, ui::mrNo}, ui::mrNo);
-    EXPECT_THROW(f->btnDesfazerFaturamentoCTe->Click(), ui::EAbort);
-    EXPECT_TRUE(chamadas().empty());
-
-    marca();
-    c.s().execute("INSERT INTO KORVA_FIS.FALHA_PKG_CTE (ROTINA, ID_CTE, MENSAGEM) VALUES ('desfaturar_cte', 16,"
-                  " 'CT-e com título baixado')");
-    c.agente.expectMessage(ui::mtConfirmation, pergunta, {ui::mrYes, ui::mrNo}, ui::mrYes);
-    EXPECT_THROW(f->btnDesfazerFaturamentoCTe->Click(), ui::Error);
-    EXPECT_EQ(chamadas(), (std::vector<std::string>{"desfaturar_cte(40,15)"}));
-    for (double id : {15.0, 16.0}) {
-        ASSERT_TRUE(f->Q_Cte.Locate("ID_CTE", data::Variant(id)));
-        EXPECT_EQ(f->Q_Cte.FieldByName("SEL").AsInteger(), 1);
-    }
-    EXPECT_TRUE(f->btnEnvia->Enabled());
-
-    c.s().execute("DELETE FROM KORVA_FIS.FALHA_PKG_CTE");
-    c.s().execute("DELETE FROM KORVA_FIS.CHAMADA_DESFATURAR_CTE");
-    c.agente.expectMessage(ui::mtConfirmation, pergunta, {ui::mrYes, ui::mrNo}, ui::mrYes);
-    c.agente.expectMessage(ui::mtInformation, "Processamento Concluído!", {ui::mrOk}, ui::mrOk);
-    f->btnDesfazerFaturamentoCTe->Click();
-    EXPECT_EQ(chamadas(), (std::vector<std::string>{"desfaturar_cte(40,15)", "desfaturar_cte(40,16)"}));
+TEST_F(DesfazerFaturamento, ATripReachedFromAShipmentIsUndoneThroughTheShipment) {
+    // Shipment 9's note 500 went on trip 40's order.
+    c.s().execute("INSERT INTO KORVA_VEN.PEDIDO (SEQUENCIAL_PEDIDO, NUMERO_PEDIDO, CODIGO_EMPRESA, SEQUENCIAL_ROMANEIO)"
+                  " VALUES (300, 300, 1, 9)");
+    c.s().execute("INSERT INTO KORVA_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, ID_NOTA_FISCAL, SEQUENCIAL_PEDIDO)"
+                  " VALUES (300, 500, 300)");
+    c.s().execute("INSERT INTO KORVA_NFE.NOTA_FISCAL (ID_NOTA_FISCAL, CODIGO_EMPRESA, EMITENTE, SITUACAO, FORMA_EMISSAO,"
+                  " NUMERO_DOCUMENTO, SERIE, TIPO_DOCUMENTO, VALOR_TOTAL, ORIGEM) VALUES (500, 1, 0, 'A', 1, 500, 1, 1, 10,"
+                  " 'F')");
+    c.s().execute("UPDATE KORVA_FIS.CTE_VIAGEM_PEDIDO SET SEQUENCIAL_NOTA_SAIDA = 300 WHERE ID_CTE_VIAGEM_PEDIDO = 50");
+    manager.handle("GET", "/ManagerAPIWeb/nfe/modo", [](const RequisicaoDoc& r) {
+        zvtest::Reply rep;
+        rep.body = r.query.find("GETVENCIMENTOCERTIFICADO") != std::string::npos ? "01/01/2099 00:00:00" : "NORMAL";
+        return rep;
+    });
+    shell::LimpaClausulaIn(14);
+    shell::InsereClausulaIn(14, data::Variant(9.0));
+    bool aberto = false;
+    c.agente.expectForm("TF_eDoc", [&](ui::Form& tela) {
+        aberto = true;
+        auto& m = static_cast<edoc::manager::TF_eDoc&>(tela);
+        ASSERT_TRUE(m.TabSheetViagem->TabVisible);
+        ui::user::tab(m, "TabSheetViagem");
+        // Only 16 is undone: the clerk takes the tick off 15.
+        ASSERT_EQ(marcas(m), (std::vector<int>{1, 1}));
+        ui::user::check(m, "cxGridDBTViagem", 1, "Sel");
+        c.agente.expectMessage(ui::mtConfirmation, pergunta, {ui::mrYes, ui::mrNo}, ui::mrYes);
+        c.agente.expectMessage(ui::mtInformation, "Processamento Concluído!", {ui::mrOk}, ui::mrOk);
+        ui::user::press(m, "btnDesfazerFaturamentoCTe");
+        tela.Close();
+    });
+    f->gerenciarRomaneio();
+    EXPECT_TRUE(aberto);
+    EXPECT_EQ(chamadas(), (std::vector<std::string>{"desfaturar_cte_romaneio(0,16)"}));
+    EXPECT_FALSE(c.s().inTransaction());
     EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
 }
 

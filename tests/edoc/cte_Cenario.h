@@ -1,9 +1,11 @@
 #pragma once
-// The CT-e tab of a manager form that is not shown: company 1 on a scripted document server, CT-e
-// whose text can be written (the CT-e text's own fixture), the selection under key 1 and the server's
-// batch, key and cancellation-XML consults answered from tables of reply lines.
+// The CT-e tab of the manager: company 1 on a scripted document server, CT-e whose text can be written
+// (the CT-e text's own fixture), the selection under key 1 and the server's batch, key and
+// cancellation-XML consults answered from tables of reply lines. `gerencia` opens the form as the
+// CT-e list opens it, for a clerk's turn on the shown form.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -15,7 +17,9 @@
 #include "edoc/manager/Ganchos.h"
 #include "edoc/manager/U_eDoc.h"
 #include "edoc/server/Endpoints.h"
+#include "platform/ui/Actions.h"
 #include "platform/ui/Form.h"
+#include "platform/ui/ScriptedAgent.h"
 #include "shell/U_KORVA_ClausulaIn.h"
 #include "tests/edoc/CenarioEdoc.h"
 #include "tests/edoc/cte/CTeTX2.h"
@@ -33,6 +37,8 @@ struct CenarioCTe : ::testing::Test {
     std::map<std::string, std::string> xmlCancelamento;   // cancellation-XML consult: key -> reply
     std::map<std::string, std::string> xmlPorChave;       // /cte/xml: key -> reply
     std::string numeracao = "0";
+    int statusModo = 200;  // of the bare mode request, the server check run as the form shows
+    std::optional<std::vector<ui::LogLine>> progresso;  // the log as the clerk left the shown form
     std::string statusServico = FakeDocServer::status("Homologação", "Normal", "xxxx Ativo", "xxxx Em operação");
 
     void SetUp() override { prepara(); }
@@ -58,7 +64,12 @@ struct CenarioCTe : ::testing::Test {
         edoc::cte::RegistraCTe();
         manager.handle("GET", "/ManagerAPIWeb/cte/modo", [this](const RequisicaoDoc& r) {
             zvtest::Reply rep;
-            rep.body = r.query.find("GetConfig") != std::string::npos ? "NumeroAutomatico=" + numeracao : "NORMAL";
+            if (r.query.empty()) rep.status = statusModo;  // the manager's check as the form shows
+            if (r.query.find("GETVENCIMENTOCERTIFICADO") != std::string::npos)
+                rep.body = "01/01/2099 00:00:00";
+            else
+                rep.body =
+                    r.query.find("GetConfig") != std::string::npos ? "NumeroAutomatico=" + numeracao : "NORMAL";
             return rep;
         });
         manager.handle("GET", "/ManagerAPIWeb/cte/status", [this](const RequisicaoDoc&) {
@@ -92,6 +103,37 @@ struct CenarioCTe : ::testing::Test {
         f->carregarModosCTe();
     }
 
+    // The manager opened on the CT-e `ids` (key 15) as the CT-e list opens it, shown modally with the
+    // server answering the opening's requests: the clerk's turn on the shown form, then its close box.
+    // `agente` answers the boxes when the test put another one in place of the scene's.
+    void gerencia(const std::vector<int>& ids, const std::function<void(edoc::manager::TF_eDoc&)>& turno,
+                  ui::ScriptedAgent* agente = nullptr) {
+        shell::LimpaClausulaIn(15);
+        for (int id : ids) shell::InsereClausulaIn(15, data::Variant(double(id)));
+        manager.reply("GET", "/ManagerAPIWeb/nfe/modo", "NORMAL");
+        bool aberto = false;
+        (agente ? *agente : c.agente).expectForm("TF_eDoc", [this, &aberto, turno](ui::Form& tela) {
+            aberto = true;
+            auto& m = static_cast<edoc::manager::TF_eDoc&>(tela);
+            turno(m);
+            progresso = m.RichProgresso->Lines();
+            tela.Close();
+        });
+        f->gerenciarCTe();
+        EXPECT_TRUE(aberto) << "the manager did not open";
+    }
+    // A person's tick in the Sel cell of each CT-e row whose number is in `numeros`.
+    static void marca(edoc::manager::TF_eDoc& m, const std::vector<int>& numeros) {
+        data::Query& q = m.Q_Cte;
+        std::vector<int> linhas;
+        int linha = 1;
+        for (q.First(); !q.Eof(); q.Next(), ++linha)
+            for (int n : numeros)
+                if (q.FieldByName("NUMERO_DOCUMENTO").AsInteger() == n &&
+                    q.FieldByName("SEL").AsInteger() == 0)
+                    linhas.push_back(linha);
+        for (int l : linhas) ui::user::check(m, "cxGridDBTCTeAvulso", l, "Sel");
+    }
     // The access key CTeTX2::outro gives CT-e `id`.
     static std::string chave(int id) { return std::string(CTeTX2::kChave).substr(0, 43) + std::to_string(id % 10); }
     // Closed CT-e in typing whose text can be written.
@@ -127,19 +169,21 @@ struct CenarioCTe : ::testing::Test {
             if (q.method == metodo && q.path == caminho) r.push_back(q);
         return r;
     }
+    // The log: as the clerk last saw it on the shown form, else the form's.
+    const std::vector<ui::LogLine>& linhas() const { return progresso ? *progresso : f->RichProgresso->Lines(); }
     bool logTem(const std::string& texto, std::optional<ui::Color> cor = std::nullopt) const {
-        for (const auto& l : f->RichProgresso->Lines())
+        for (const auto& l : linhas())
             if (l.text == texto && (!cor || l.color == *cor)) return true;
         return false;
     }
     bool logVermelho() const {
-        for (const auto& l : f->RichProgresso->Lines())
+        for (const auto& l : linhas())
             if (l.color == ui::clRed && !l.text.empty()) return true;
         return false;
     }
     std::string logTexto() const {
         std::string t;
-        for (const auto& l : f->RichProgresso->Lines()) t += l.text + "\n";
+        for (const auto& l : linhas()) t += l.text + "\n";
         return t;
     }
     void espera(ui::DialogKind kind, const std::string& texto) {

@@ -61,6 +61,14 @@ struct AverbacaoCTe : CenarioCTe {
         r.tipoRetorno = TTipoRetorno::trErroAverbacao;
         return r;
     }
+    // The clerk ticks the CT-e `ids` on the manager opened on them and presses the insurance button.
+    void averba(const std::vector<int>& ids) {
+        gerencia(ids, [&](edoc::manager::TF_eDoc& m) {
+            marca(m, ids);
+            ui::user::press(m, "btnAverbarSeguro");
+        });
+        confere();
+    }
     long long registrosMDFe(const std::string& numero) {
         return c.s()
             .scalar("SELECT COUNT(*) FROM KORVA_FIS.MDFE_SEGURO_AVERBACAO WHERE NUMERO_AVERBACAO = :N", {{"N", numero}})
@@ -79,7 +87,7 @@ TEST_F(AverbacaoCTe, AnAcceptedRegistrationIsStoredAndCopiedToTheTripOrderAndThe
     c.s().execute("INSERT INTO KORVA_FIS.MDFE_SEGURO (ID_MDFE_SEGURO, ID_MDFE) VALUES (90, 80), (91, 80)");
     respostas[15] = averbado("15", "P1");
 
-    f->averbarSeguroCTe(seleciona({15}));
+    averba({15});
     ASSERT_EQ(chamadas.size(), 1u);
     EXPECT_EQ(chamadas[0].operacao, 0);
     EXPECT_EQ(seguroDe(15, "SITUACAO_AVERBACAO"), "A");
@@ -97,12 +105,12 @@ TEST_F(AverbacaoCTe, AnAcceptedRegistrationIsStoredAndCopiedToTheTripOrderAndThe
     EXPECT_TRUE(logTem("Averbação Seguro. CTe 15 Averbado com Sucesso! Protocolo Averbação: P1", ui::clGreen));
 
     // A second run finds the number on the MDF-e already.
-    f->averbarSeguroCTe(seleciona({15}));
+    averba({15});
     EXPECT_EQ(registrosMDFe("P1"), 1);
 
     // A blank date is the server's date and time.
     respostas[15] = averbado("15", "P2", "", "");
-    f->averbarSeguroCTe(seleciona({15}));
+    averba({15});
     EXPECT_EQ(seguroDe(15, "TO_CHAR(DATA_AVERBACAO, 'DD/MM/YYYY')"),
               c.s().scalar("SELECT TO_CHAR(SYSDATE, 'DD/MM/YYYY') FROM DUAL").asString());
 }
@@ -115,14 +123,14 @@ TEST_F(AverbacaoCTe, RefusalsSetPendingExceptCode001AndNothingIsStoredWithoutThe
     respostas[15] = erro("15", "002", "Apólice vencida");
     respostas[16] = erro("16", "001", "Documento já averbado");
     respostas[17].tipoRetorno = TTipoRetorno::trNaoPossuiSeguradora;
-    f->averbarSeguroCTe(seleciona({15, 16, 17}));
+    averba({15, 16, 17});
     EXPECT_EQ(seguroDe(15, "SITUACAO_AVERBACAO"), "P");
     EXPECT_EQ(seguroDe(15, "NUMERO_AVERBACAO"), "");
     EXPECT_TRUE(logTem("Averbação Seguro. CTe 15. Erro: 002 | Apólice vencida", ui::clRed));
     EXPECT_EQ(seguroDe(16, "SITUACAO_AVERBACAO"), "A");
     EXPECT_TRUE(logTem("Averbação Seguro. CTe 16. Erro: 001 | Documento já averbado", ui::clRed));
     EXPECT_EQ(seguroDe(17, "SITUACAO_AVERBACAO"), "A");
-    for (const auto& l : f->RichProgresso->Lines()) EXPECT_EQ(l.text.find("CTe 17"), std::string::npos);
+    for (const auto& l : linhas()) EXPECT_EQ(l.text.find("CTe 17"), std::string::npos);
 }
 
 TEST_F(AverbacaoCTe, ACancelledCTeCancelsItsRegistrationAndTheMDFeRowGoes) {
@@ -134,7 +142,7 @@ TEST_F(AverbacaoCTe, ACancelledCTeCancelsItsRegistrationAndTheMDFeRowGoes) {
     c.s().execute("INSERT INTO KORVA_FIS.MDFE_SEGURO_AVERBACAO (ID_MDFE_SEGURO_AVERBACAO, ID_MDFE_SEGURO,"
                   " NUMERO_AVERBACAO) VALUES (1, 90, 'P1')");
     respostas[15] = averbado("15", "P1");
-    f->averbarSeguroCTe(seleciona({15}));
+    averba({15});
     ASSERT_EQ(chamadas.size(), 1u);
     EXPECT_EQ(chamadas[0].operacao, 1);
     EXPECT_EQ(seguroDe(15, "SITUACAO_AVERBACAO"), "C");
@@ -155,11 +163,9 @@ TEST_F(AverbacaoCTe, PendingCancellationsAreRetriedWithinTheInsurersDaysAndTheSe
     seguro(2, 20, 3, "P", "<averbado/>");  // retried
     seguro(3, 21, 3, "P", "<averbado/>");  // issued too long ago
     seguro(4, 22, 4, "P", "<averbado/>");  // an insurer without pending sends
-    shell::InsereClausulaIn(15, data::Variant(15.0));
-    f->Q_Cte.Open();
     respostas[15] = averbado("15", "P1");
     respostas[20] = averbado("20", "P20");
-    f->averbarSeguroCTe(seleciona({15}));
+    averba({15});
     ASSERT_EQ(chamadas.size(), 2u);
     EXPECT_EQ(chamadas[1].id, 20);
     EXPECT_EQ(chamadas[1].operacao, 1);
@@ -178,37 +184,43 @@ TEST_F(AverbacaoCTe, PendingCancellationsAreRetriedWithinTheInsurersDaysAndTheSe
 }
 
 TEST_F(AverbacaoCTe, TheButtonWarnsWithoutControlAndSwallowsTheStepsErrors) {
-    f->FSemControle = true;
-    espera(ui::mtWarning,
-           "Atenção! \"Não poder ser efetuada a Averbação do Documento Fiscal\"! Processo sem Controle.");
-    EXPECT_THROW(f->btnAverbarSeguro->Click(), ui::EAbort);
+    ctes({15}, "A");
+    seguro(1, 15, 3);
+    respostas[15] = averbado("15", "P1");
+    // The server does not answer the check as the form shows: the process is without control.
+    statusModo = 500;
+    gerencia({15}, [&](edoc::manager::TF_eDoc& m) {
+        marca(m, {15});
+        espera(ui::mtWarning,
+               "Atenção! \"Não poder ser efetuada a Averbação do Documento Fiscal\"! Processo sem Controle.");
+        ui::user::press(m, "btnAverbarSeguro");
+    });
     confere();
     EXPECT_TRUE(chamadas.empty());
 
-    f->FSemControle = false;
-    ctes({15}, "A");
-    seguro(1, 15, 3);
-    shell::InsereClausulaIn(15, data::Variant(15.0));
-    f->Q_Cte.Open();
-    f->Q_Cte.Edit();
-    f->Q_Cte.FieldByName("SEL").SetAsInteger(1);
-    f->Q_Cte.Post();
-    // The storing fails (the insurance table is gone): logged in red, the button raises nothing.
-    c.s().execute("DROP TABLE KORVA_FIS.CTE_SEGURO");
-    respostas[15] = averbado("15", "P1");
-    ASSERT_TRUE(f->btnAverbarSeguro->OnClick && f->btnAverbarSeguroManual->OnClick);
-    f->btnAtualizaStatus->SetEnabled(false);  // the status was asked a moment ago (its reply clears the log)
-    f->btnAverbarSeguro->Click();
-    EXPECT_TRUE(logTem("Iniciando processo de Averbação Seguro CTe...", ui::clBlack));
+    // Opened again with the server answering.
+    statusModo = 200;
+    f.reset(ui::createForm<edoc::manager::TF_eDoc>(nullptr));
+    gerencia({15}, [&](edoc::manager::TF_eDoc& m) {
+        marca(m, {15});
+        // The status asked a moment ago is not asked again (its reply clears the log).
+        ui::user::press(m, "btnAtualizaStatus");
+        // The storing fails (the insurance table is gone): logged in red, the button raises nothing.
+        c.s().execute("DROP TABLE KORVA_FIS.CTE_SEGURO");
+        ui::user::press(m, "btnAverbarSeguro");
+    });
+    confere();
+    EXPECT_TRUE(logTem("Iniciando processo de Averbação Seguro CTe...", ui::clBlack)) << logTexto();
     EXPECT_TRUE(logVermelho()) << logTexto();
     ASSERT_EQ(chamadas.size(), 1u);
+    EXPECT_TRUE(f->btnAverbarSeguroManual->OnClick);
 }
 
 TEST_F(AverbacaoCTe, WithoutAnInsurerClientNothingIsRegistered) {
     edoc::cte::instalaEnvioAverbacao(nullptr);
     ctes({15}, "A");
     seguro(1, 15, 3);
-    f->averbarSeguroCTe(seleciona({15}));
+    averba({15});
     EXPECT_EQ(seguroDe(15, "SITUACAO_AVERBACAO"), "");
     EXPECT_FALSE(logVermelho());
 }

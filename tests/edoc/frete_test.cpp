@@ -3,6 +3,7 @@
 // fuelling orders, printed and previewed from the manager.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <tuple>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "edoc/dialogs/PortaGerenciador.h"
+#include "edoc/dialogs/U_eDocImpressaoDocumentos.h"
 #include "edoc/manager/U_eDoc.h"
 #include "platform/db/Session.h"
 #include "platform/print/ExtensoIngles.h"
@@ -64,24 +66,46 @@ struct Frete : ::testing::Test {
     }
     void confere() { EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.pending()); }
 
-    // CT-e in the loose CT-e grid, every one ticked: id, number, state, emission mode.
+    // Closed CT-e of company 1: id, number, state, emission mode.
     void ctes(const std::vector<std::tuple<int, int, std::string, int>>& lista) {
-        c.s().execute("CREATE TABLE IF NOT EXISTS GRADE_CTE (SEL NUMBER, ID_CTE NUMBER, NUMERO_DOCUMENTO NUMBER,"
-                      " SITUACAO VARCHAR2(2), CODIGO_EMPRESA NUMBER)");
-        for (const auto& [id, numero, situacao, forma] : lista) {
+        for (const auto& [id, numero, situacao, forma] : lista)
             c.s().execute("INSERT INTO KORVA_FIS.CTE (ID_CTE, CODIGO_EMPRESA, NUMERO_DOCUMENTO, SITUACAO, FORMA_EMISSAO,"
-                          " EMITENTE_ID_ENTIDADE, SUBCONTRATADO_ID_ENTIDADE, ID_CTE_VIAGEM_PEDIDO)"
-                          " VALUES (:I, 1, :N, :S, :F, 700, 800, :I)",
+                          " EMITENTE_ID_ENTIDADE, SUBCONTRATADO_ID_ENTIDADE, ID_CTE_VIAGEM_PEDIDO, FECHADO, ESPECIE)"
+                          " VALUES (:I, 1, :N, :S, :F, 700, 800, :I, 1, 'CTe')",
                           {{"I", id}, {"N", numero}, {"S", situacao}, {"F", forma}});
-            c.s().execute("INSERT INTO GRADE_CTE VALUES (1, :I, :N, :S, 1)", {{"I", id}, {"N", numero}, {"S", situacao}});
-        }
-        f->Q_Cte.Close();
-        f->Q_Cte.SQL().SetText("SELECT SEL, ID_CTE, NUMERO_DOCUMENTO, SITUACAO, CODIGO_EMPRESA FROM GRADE_CTE"
-                               " ORDER BY NUMERO_DOCUMENTO");
-        for (ui::TabSheet* t : f->PageControl1->Pages()) t->TabVisible = t == f->TabSheetCTe;
-        f->PageControl1->SetActivePage(f->TabSheetCTe);
-        f->Q_Cte.Open();
     }
+    // The manager opened on the CT-e `ids` (key 15) as the CT-e list opens it, the server answering the
+    // opening: the clerk ticks every row (or none), takes the turn, then the window's close box.
+    void gerencia(const std::vector<int>& ids, const std::function<void(edoc::manager::TF_eDoc&)>& turno,
+                  bool marcaTodos = true) {
+        manager.handle("GET", "/ManagerAPIWeb/cte/modo", [](const RequisicaoDoc& r) {
+            zvtest::Reply rep;
+            rep.body = r.query.find("GETVENCIMENTOCERTIFICADO") != std::string::npos ? "01/01/2099 00:00:00"
+                       : r.query.empty()                                          ? "NORMAL"
+                                                                                  : "";
+            return rep;
+        });
+        manager.reply("GET", "/ManagerAPIWeb/cte/status",
+                      FakeDocServer::status("Homologação", "Normal", "xxxx Ativo", "xxxx Em operação"));
+        shell::LimpaClausulaIn(15);
+        for (int id : ids) shell::InsereClausulaIn(15, data::Variant(double(id)));
+        bool aberto = false;
+        c.agente.expectForm("TF_eDoc", [&](ui::Form& tela) {
+            aberto = true;
+            auto& m = static_cast<edoc::manager::TF_eDoc&>(tela);
+            std::vector<int> linhas;
+            int linha = 1;
+            for (m.Q_Cte.First(); !m.Q_Cte.Eof(); m.Q_Cte.Next(), ++linha)
+                if ((m.Q_Cte.FieldByName("SEL").AsInteger() == 1) != marcaTodos) linhas.push_back(linha);
+            for (int l : linhas) ui::user::check(m, "cxGridDBTCTeAvulso", l, "Sel");
+            turno(m);
+            tela.Close();
+        });
+        f->gerenciarCTe();
+        EXPECT_TRUE(aberto) << "the manager did not open";
+    }
+    // The freight letters as the documents dialog prints them.
+    static void imprimeCartas(edoc::manager::TF_eDoc& m) { edoc::dialogs::portaDe(m)->imprimeCartaFrete(true); }
     void carta(int sequencial, int idCte, const std::string& ciot = "") {
         c.s().execute("INSERT INTO KORVA_FIS.CTE_CARTA_FRETE (SEQUENCIAL_CARTA_FRETE, ID_CTE, TOTAL_SUBCONTRATACAO,"
                       " SUBCONTRATADO_ADIANTAMENTO, REGISTRO_CIOT) VALUES (:S, :C, 1000, 300, :R)",
@@ -122,9 +146,11 @@ TEST_F(Frete, FirstPrintSkipsTypedNormalCTeLogsEachLetterAndComputesTheBalance) 
     carta(503, 16);
     c.s().execute("INSERT INTO KORVA_FIS.CTE_VIAGEM_PEDIDO (ID_CTE_VIAGEM_PEDIDO, VALOR_SEGURO, VALOR_PEDAGIO,"
                   " VALOR_INSS, VALOR_SISTSENAT, VALOR_IRRF) VALUES (14, 5, 40, 11, 2.5, 15)");
-    c.agente.expectMessage(ui::mtWarning, "O CT-e 15 Não esta com situação Autorizada! Por favor Verifique.",
-                           ui::DialogButtons{ui::mrOk}, ui::mrOk);
-    f->imprimeCartaFrete(true);
+    gerencia({14, 15, 16}, [&](edoc::manager::TF_eDoc& m) {
+        c.agente.expectMessage(ui::mtWarning, "O CT-e 15 Não esta com situação Autorizada! Por favor Verifique.",
+                               ui::DialogButtons{ui::mrOk}, ui::mrOk);
+        imprimeCartas(m);
+    });
     confere();
     EXPECT_EQ(emissoes(501), 1);
     EXPECT_EQ(emissoes(502), 0);
@@ -145,16 +171,22 @@ TEST_F(Frete, FirstPrintSkipsTypedNormalCTeLogsEachLetterAndComputesTheBalance) 
 }
 
 TEST_F(Frete, NothingSelectedAndTheOwnFleetPrintNothing) {
-    ctes({});
-    c.agente.expectMessage(ui::mtWarning, "Nenhum Documento Selecionado para ser Impresso!", ui::DialogButtons{ui::mrOk}, ui::mrOk);
-    f->imprimeCartaFrete(true);
-    confere();
-    // A letter of a carrier with the company's own CNPJ is no freight letter.
     ctes({{20, 20, "A", 1}});
     carta(520, 20);
+    gerencia(
+        {20},
+        [&](edoc::manager::TF_eDoc& m) {
+            c.agente.expectMessage(ui::mtWarning, "Nenhum Documento Selecionado para ser Impresso!",
+                                   ui::DialogButtons{ui::mrOk}, ui::mrOk);
+            imprimeCartas(m);
+        },
+        false);
+    confere();
+    // A letter of a carrier with the company's own CNPJ is no freight letter.
     c.s().execute("INSERT INTO KORVA_VEN.TRANSPORTADORA (SEQUENCIAL_TRANSPORTADORA, ID_ENTIDADE, CGC)"
                   " VALUES (1, 800, '12345678000190')");
-    f->imprimeCartaFrete(true);
+    gerencia({20}, imprimeCartas);
+    confere();
     EXPECT_TRUE(paginasImpressas().empty());
     EXPECT_EQ(emissoes(520), 0);
 }
@@ -163,7 +195,7 @@ TEST_F(Frete, ReprintWithoutRightsPrintsSemValorAndLogsNothing) {
     ctes({{12, 12, "A", 1}});
     carta(512, 12);
     jaImpressa(512);
-    f->imprimeCartaFrete(true);
+    gerencia({12}, imprimeCartas);
     confere();
     EXPECT_EQ(emissoes(512), 1);
     const auto paginas = paginasImpressas();
@@ -205,8 +237,10 @@ struct Reimpressao : Frete {
 };
 
 TEST_F(Reimpressao, YesWithTheBoxClearedLogsEveryLetterWithUserAndServerTime) {
-    responde(ui::mrYes, false);
-    f->imprimeCartaFrete(true);
+    gerencia({12, 13}, [&](edoc::manager::TF_eDoc& m) {
+        responde(ui::mrYes, false);
+        imprimeCartas(m);
+    });
     confere();
     const db::ResultSet r = c.s().query(
         "SELECT ID_CTE_CARTA_FRETE, USUARIO, DATA FROM KORVA_FIS.CTE_CARTA_FRETE_EMISSAO WHERE USUARIO <> 'OUTRO'"
@@ -230,8 +264,10 @@ TEST_F(Reimpressao, RoughCopyKeepsTheWatermarksAndNoPrintsNothing) {
     };
     for (const Caso& k : {Caso{ui::mrYes, true, 2}, Caso{ui::mrNo, true, 0}, Caso{ui::mrNo, false, 0}}) {
         print::PrintJobLog::Instance().Clear();
-        responde(k.resposta, k.rascunho);
-        f->imprimeCartaFrete(true);
+        gerencia({12, 13}, [&](edoc::manager::TF_eDoc& m) {
+            responde(k.resposta, k.rascunho);
+            imprimeCartas(m);
+        });
         confere();
         EXPECT_EQ(emissoes(512) + emissoes(513), 2) << k.resposta << k.rascunho;
         const auto paginas = paginasImpressas();
@@ -249,7 +285,8 @@ TEST_F(Frete, NoticesFollowTheCIOTAndTheCarrierMayRemoveTheHeader) {
     auto imprime = [this] {
         print::PrintJobLog::Instance().Clear();
         c.s().execute("DELETE FROM KORVA_FIS.CTE_CARTA_FRETE_EMISSAO");
-        f->imprimeCartaFrete(true);
+        gerencia({30, 31}, imprimeCartas);
+        confere();
         return paginasImpressas();
     };
     auto p = imprime();
@@ -283,12 +320,39 @@ TEST_F(Frete, NoticesFollowTheCIOTAndTheCarrierMayRemoveTheHeader) {
 TEST_F(Frete, TheDocumentsDialogReachesTheFreightPrintsThroughThePort) {
     ctes({{40, 40, "A", 1}});
     carta(540, 40);
-    auto porta = edoc::dialogs::portaDe(*f);
-    porta->imprimeCartaFrete(true);
-    EXPECT_EQ(emissoes(540), 1);
-    c.agente.expectMessage(ui::mtWarning, "Não foi Encontrado Dados para a Impressão!", ui::DialogButtons{ui::mrOk}, ui::mrOk);
-    porta->previewAbastecimentoViagem(true);
+    gerencia({40}, [&](edoc::manager::TF_eDoc& m) {
+        auto porta = edoc::dialogs::portaDe(m);
+        porta->imprimeCartaFrete(true);
+        EXPECT_EQ(emissoes(540), 1);
+        c.agente.expectMessage(ui::mtWarning, "Não foi Encontrado Dados para a Impressão!", ui::DialogButtons{ui::mrOk},
+                               ui::mrOk);
+        porta->previewAbastecimentoViagem(true);
+    });
     confere();
+}
+
+TEST_F(Frete, TheDocumentsButtonPrintsTheLettersOfTheTickedCTe) {
+    ctes({{41, 41, "A", 1}, {42, 42, "A", 1}});
+    carta(541, 41);
+    carta(542, 42);
+    // The subcontracted carrier, which is none of the companies.
+    c.s().execute("INSERT INTO KORVA_VEN.ENTIDADE (ID_ENTIDADE, CODIGO_ENTIDADE, CPF_CNPJ) VALUES (800, 800,"
+                  " '11111111000111')");
+    c.s().execute("INSERT INTO KORVA_VEN.TRANSPORTADORA (SEQUENCIAL_TRANSPORTADORA, ID_ENTIDADE) VALUES (91, 800)");
+    gerencia({41, 42}, [&](edoc::manager::TF_eDoc& m) {
+        ui::user::check(m, "cxGridDBTCTeAvulso", 2, "Sel");  // 42 is left out
+        c.agente.expectForm("TF_eDocImpressaoDocumentos", [&](ui::Form& d) {
+            EXPECT_TRUE(static_cast<edoc::dialogs::TF_eDocImpressaoDocumentos&>(d).chkCartaFrete->Checked());
+            c.agente.expectMessage(ui::mtInformation, "Processo Concluído!", {ui::mrOk}, ui::mrOk, ".:: Aviso ::.");
+            ui::user::press(d, "B_Imprime");
+            d.Close();
+        });
+        ui::user::press(m, "btnDocumentos");
+    });
+    confere();
+    EXPECT_EQ(emissoes(541), 1);
+    EXPECT_EQ(emissoes(542), 0);
+    EXPECT_EQ(paginasImpressas().size(), 1u);
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -304,11 +368,8 @@ struct Comprovante : Frete {
         c.s().execute("INSERT INTO KORVA_VEN.CATEGORIA_PEDIDO (SEQUENCIAL_CATEGORIA_PEDIDO, GERA_DOC_SEM_VALIDADE_FISCAL)"
                       " VALUES (2, 1)");
     }
-    // Notes in a shipment grid, every one ticked: id, number, state; `itens` product lines each.
+    // Notes of shipment 1, each through an order of its own: id, number, state; `itens` product lines each.
     void notas(const std::vector<std::tuple<int, int, std::string, int>>& lista) {
-        c.s().execute("CREATE TABLE IF NOT EXISTS GRADE_NOTAS (ID_NOTA_FISCAL NUMBER, SEQUENCIAL_ROMANEIO NUMBER,"
-                      " NUMERO_DOCUMENTO NUMBER, REENTREGA VARCHAR2(3), SITUACAO VARCHAR2(1), SEL NUMBER,"
-                      " CODIGO_EMPRESA NUMBER)");
         for (const auto& [id, numero, situacao, itens] : lista) {
             c.s().execute("INSERT INTO KORVA_NFE.NOTA_FISCAL (ID_NOTA_FISCAL, CODIGO_EMPRESA, NUMERO_DOCUMENTO, SERIE,"
                           " ESPECIE, SITUACAO, FORMA_EMISSAO, ORIGEM, ID_ENTIDADE_DEST, CHAVE_ACESSO, VALOR_TOTAL)"
@@ -317,7 +378,8 @@ struct Comprovante : Frete {
             c.s().execute("INSERT INTO KORVA_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, ID_NOTA_FISCAL, SEQUENCIAL_PEDIDO,"
                           " SEQUENCIAL_CATEGORIA_PEDIDO, PLACA_VEICULO) VALUES (:I, :I, :I + 100, 1, 'ABC1D23')",
                           {{"I", id}});
-            c.s().execute("INSERT INTO KORVA_VEN.PEDIDO (SEQUENCIAL_PEDIDO, NUMERO_PEDIDO) VALUES (:I + 100, :I + 5000)",
+            c.s().execute("INSERT INTO KORVA_VEN.PEDIDO (SEQUENCIAL_PEDIDO, NUMERO_PEDIDO, CODIGO_EMPRESA,"
+                          " SEQUENCIAL_ROMANEIO) VALUES (:I + 100, :I + 5000, 1, 1)",
                           {{"I", id}});
             for (int i = 1; i <= itens; ++i) {
                 c.s().execute("INSERT INTO KORVA_VEN.PRODUTO (CODIGO_PRODUTO, DESCRICAO) SELECT :P, :D FROM DUAL"
@@ -328,55 +390,91 @@ struct Comprovante : Frete {
                               " VALUES (:I, :P, :P, 2, 10, 1, 'KG')",
                               {{"I", id}, {"P", i}});
             }
-            c.s().execute("INSERT INTO GRADE_NOTAS VALUES (:I, 1, :N, 'Não', :S, 1, 1)",
-                          {{"I", id}, {"N", numero}, {"S", situacao}});
         }
-        f->Q_Romaneio.Close();
-        f->Q_Romaneio.SQL().SetText(
-            "SELECT ID_NOTA_FISCAL, SEQUENCIAL_ROMANEIO, NUMERO_DOCUMENTO, REENTREGA, SITUACAO, SEL, CODIGO_EMPRESA"
-            " FROM GRADE_NOTAS ORDER BY NUMERO_DOCUMENTO");
-        for (ui::TabSheet* t : f->PageControl1->Pages()) t->TabVisible = t == f->TabSheetRomaneio;
-        f->PageControl1->SetActivePage(f->TabSheetRomaneio);
-        f->Q_Romaneio.Open();
     }
+    // The manager opened on shipment 1 as the shipment list opens it, the server answering the
+    // opening: the clerk ticks every note (or none), takes the turn, then the window's close box.
+    void gerencia(const std::function<void(edoc::manager::TF_eDoc&)>& turno, bool marcaTodos = true) {
+        manager.handle("GET", "/ManagerAPIWeb/nfe/modo", [](const RequisicaoDoc& r) {
+            zvtest::Reply rep;
+            rep.body = r.query.find("GETVENCIMENTOCERTIFICADO") != std::string::npos ? "01/01/2099 00:00:00" : "NORMAL";
+            return rep;
+        });
+        manager.reply("GET", "/ManagerAPIWeb/nfe/status",
+                      FakeDocServer::status("Homologação", "Normal", "xxxx Ativo", "xxxx Em operação"));
+        shell::LimpaClausulaIn(14);
+        shell::InsereClausulaIn(14, data::Variant(1.0));
+        bool aberto = false;
+        c.agente.expectForm("TF_eDoc", [&](ui::Form& tela) {
+            aberto = true;
+            auto& m = static_cast<edoc::manager::TF_eDoc&>(tela);
+            std::vector<int> linhas;
+            int linha = 1;
+            for (m.Q_Romaneio.First(); !m.Q_Romaneio.Eof(); m.Q_Romaneio.Next(), ++linha)
+                if ((m.Q_Romaneio.FieldByName("SEL").AsInteger() == 1) != marcaTodos) linhas.push_back(linha);
+            for (int l : linhas) ui::user::check(m, "DBTVRomaneio", l, "Sel");
+            turno(m);
+            tela.Close();
+        });
+        f->gerenciarRomaneio();
+        EXPECT_TRUE(aberto) << "the manager did not open";
+    }
+    // The options dialog the receipt button opens: its boxes as `entrega` and `canhotos`, then Imprime.
+    void opcoes(bool entrega, bool canhotos) {
+        c.agente.expectForm("TF_eDoc_Impressao_Comprovantes", [entrega, canhotos](ui::Form& d) {
+            if (!entrega) ui::user::press(d, "cbxComprovanteEntrega");
+            if (!canhotos) ui::user::press(d, "cbxRelacaoCanhotos");
+            ui::user::press(d, "B_Imprime");
+        });
+    }
+    // The receipt report of the ticked notes, `linhas` item lines a page, rendered whole.
     Paginas imprime(int linhas) {
-        f->selecionarNFe();
-        f->Q_ComprovanteQuebra.Close();
-        f->Q_ComprovanteQuebra.ParamByName("LINHAS").SetValue(data::Variant(linhas));
-        f->Q_ComprovanteQuebra.Open();
-        f->contadorDetalheComprovante = 0;
         Paginas p;
-        print::RenderReport(*f->ppComprovante, p);
+        gerencia([&](edoc::manager::TF_eDoc& m) {
+            m.selecionarNFe();
+            m.Q_ComprovanteQuebra.Close();
+            m.Q_ComprovanteQuebra.ParamByName("LINHAS").SetValue(data::Variant(linhas));
+            m.Q_ComprovanteQuebra.Open();
+            m.contadorDetalheComprovante = 0;
+            print::RenderReport(*m.ppComprovante, p);
+        });
+        confere();
         return p;
     }
 };
 
 TEST_F(Comprovante, RefusalsComeBeforeTheOptionsDialog) {
-    notas({});
-    c.agente.expectMessage(ui::mtWarning, "Nenhum Documento Selecionado para Impressão do Comprovante!", ui::DialogButtons{ui::mrOk}, 
-                           ui::mrOk);
-    f->btnComprovante->Click();
+    notas({{45, 45, "D", 3}, {46, 46, "A", 3}});
+    gerencia(
+        [&](edoc::manager::TF_eDoc& m) {
+            c.agente.expectMessage(ui::mtWarning, "Nenhum Documento Selecionado para Impressão do Comprovante!",
+                                   ui::DialogButtons{ui::mrOk}, ui::mrOk);
+            ui::user::press(m, "btnComprovante");
+        },
+        false);
     confere();
 
-    notas({{45, 45, "D", 3}, {46, 46, "A", 3}});
-    c.agente.expectMessage(ui::mtWarning,
-                           std::string("Os Documentos ") + "45" +
-                               " não serão impressos pois não se encontram Autorizados, Cancelados ou Denegados!",
-                           ui::DialogButtons{ui::mrOk}, ui::mrOk);
-    f->btnComprovante->Click();
+    gerencia([&](edoc::manager::TF_eDoc& m) {
+        c.agente.expectMessage(ui::mtWarning,
+                               std::string("Os Documentos ") + "45" +
+                                   " não serão impressos pois não se encontram Autorizados, Cancelados ou Denegados!",
+                               ui::DialogButtons{ui::mrOk}, ui::mrOk);
+        ui::user::press(m, "btnComprovante");
+    });
     confere();
     EXPECT_TRUE(paginasImpressas().empty());
 
     // A note in typing whose order category makes documents without fiscal validity gets its receipt.
     c.s().execute("UPDATE KORVA_MAT.NOTA_SAIDA SET SEQUENCIAL_CATEGORIA_PEDIDO = 2 WHERE ID_NOTA_FISCAL = 45");
-    c.agente.expectForm("TF_eDoc_Impressao_Comprovantes", [](ui::Form& d) {
-        dynamic_cast<ui::CheckBox*>(d.FindComponent("cbxRelacaoCanhotos"))->SetChecked(false);
-        ui::user::press(d, "B_Imprime");
+    bool vermelha = true;
+    gerencia([&](edoc::manager::TF_eDoc& m) {
+        opcoes(true, false);
+        ui::user::press(m, "btnComprovante");
+        vermelha = temLinhaVermelha();
     });
-    f->btnComprovante->Click();
     confere();
     EXPECT_EQ(paginasImpressas().size(), 2u);
-    EXPECT_FALSE(temLinhaVermelha());
+    EXPECT_FALSE(vermelha);
 }
 
 TEST_F(Comprovante, PagesOfLinhasLinesWithTheTotalsOnTheLastPage) {
@@ -421,7 +519,6 @@ TEST_F(Comprovante, TheSentenceTheTraceabilityPageAndTheFooter) {
     EXPECT_EQ(p.texto(0).find("Recebi(emos) o pagamento"), std::string::npos);
 
     c.s().execute("UPDATE KORVA_VEN.PARAMETROS SET IMPRIME_RECIBO_PGTO_ENTREGA = 1");
-    f->Q_ParametrosVendas.Close();
     p = imprime(13);
     EXPECT_NE(p.texto(0).find("Recebi(emos) o pagamento"), std::string::npos);
 
@@ -439,17 +536,27 @@ TEST_F(Comprovante, TheSentenceTheTraceabilityPageAndTheFooter) {
 
 TEST_F(Comprovante, AnErrorOfTheReceiptIsLoggedRed) {
     notas({{70, 70, "A", 1}});
-    f->Q_ComprovanteQuebra.SQL().SetText("SELECT * FROM TABELA_QUE_NAO_EXISTE");
-    c.agente.expectForm("TF_eDoc_Impressao_Comprovantes", [](ui::Form& d) { ui::user::press(d, "B_Imprime"); });
-    f->btnComprovante->Click();
+    bool vermelha = false;
+    gerencia([&](edoc::manager::TF_eDoc& m) {
+        // The receipt's page query fails: the order lines it reads are gone.
+        c.s().execute("DROP TABLE KORVA_VEN.ITEM_SAIDA_PRODUTO");
+        opcoes(true, true);
+        ui::user::press(m, "btnComprovante");
+        vermelha = temLinhaVermelha();
+    });
     confere();
-    EXPECT_TRUE(temLinhaVermelha());
+    EXPECT_TRUE(vermelha);
+    EXPECT_TRUE(paginasImpressas().empty());
 }
 
 TEST_F(Comprovante, TheStubListPrintsPermittedNFeWithTheKeyAsBarCode) {
     notas({{80, 81, "A", 1}});
     c.s().execute("INSERT INTO KORVA.EMPRESA_USUARIO (USUARIO, CODIGO_EMPRESA) VALUES (:U, 1)", {{"U", c.s().user()}});
-    f->imprimeRelacaoCanhotos(false);
+    gerencia([&](edoc::manager::TF_eDoc& m) {
+        opcoes(false, true);
+        ui::user::press(m, "btnComprovante");
+    });
+    confere();
     const auto paginas = paginasImpressas();
     ASSERT_EQ(paginas.size(), 1u);
     EXPECT_NE(paginas[0].find("SÉRIE : 1"), std::string::npos);
@@ -466,7 +573,11 @@ TEST_F(Comprovante, TheStubListPrintsPermittedNFeWithTheKeyAsBarCode) {
     // A company the user may not see prints nothing.
     print::PrintJobLog::Instance().Clear();
     c.s().execute("DELETE FROM KORVA.EMPRESA_USUARIO");
-    f->imprimeRelacaoCanhotos(false);
+    gerencia([&](edoc::manager::TF_eDoc& m) {
+        opcoes(false, true);
+        ui::user::press(m, "btnComprovante");
+    });
+    confere();
     EXPECT_TRUE(paginasImpressas().empty());
 }
 
@@ -488,13 +599,15 @@ TEST_F(Frete, FuellingOrdersShowTheDividingLineOnTheFirstRowOnly) {
     c.s().execute("INSERT INTO KORVA_FIS.CTE_VIAGEM_ABASTECIMENTO (ID_CTE_VIAGEM_ABASTECIMENTO, ID_CTE_VIAGEM,"
                   " CODIGO_ORDEM_ABASTECIMENTO, SEQUENCIAL_NOTA_ENTRADA) VALUES (3, 9, 303, 77)");
     std::string texto;
-    c.agente.expectForm("TF_Preview", [this, &texto](ui::Form& d) {
-        auto& p = static_cast<shell::forms::TF_Preview&>(d);
-        for (int i = 1; i <= p.ppViewer1->PageCount(); ++i) texto += p.ppViewer1->Device.PageAt(i).text;
-        EXPECT_FALSE(f->btnImprime->Enabled());
-        ui::user::press(d, "B_Sair");
+    gerencia({90}, [&](edoc::manager::TF_eDoc& m) {
+        c.agente.expectForm("TF_Preview", [this, &texto](ui::Form& d) {
+            auto& p = static_cast<shell::forms::TF_Preview&>(d);
+            for (int i = 1; i <= p.ppViewer1->PageCount(); ++i) texto += p.ppViewer1->Device.PageAt(i).text;
+            EXPECT_FALSE(f->btnImprime->Enabled());
+            ui::user::press(d, "B_Sair");
+        });
+        edoc::dialogs::portaDe(m)->previewAbastecimentoViagem(false);
     });
-    f->previewAbastecimentoViagem(false);
     confere();
     EXPECT_TRUE(f->btnImprime->Enabled());
     EXPECT_NE(texto.find("COMPLETAR O TANQUE"), std::string::npos);
