@@ -89,7 +89,10 @@ void TF_eDoc::LigaEventosMDFe() {
         c.Visible = visivel;
         return c;
     };
-    cxGridMDFe->Columns = {col("Sel", "SEL"),
+    // The clerk's mark on a row: SEL holds 1 or 0.
+    ui::GridColumn sel = col("Sel", "SEL");
+    sel.CheckBox = true;
+    cxGridMDFe->Columns = {sel,
                            col("ID", "ID_MDFE", false),
                            col("Documento", "NUMERO_DOCUMENTO"),
                            col("Série", "SERIE"),

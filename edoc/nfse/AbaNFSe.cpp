@@ -51,7 +51,10 @@ namespace edoc::manager {
 
 void TF_eDoc::LigaEventosNFSeImpressao() {
     using nfse::coluna;
-    cxGridNFSe->Columns = {coluna("Sel", "SEL"),
+    // The clerk's mark on a row: SEL holds 1 or 0.
+    ui::GridColumn sel = coluna("Sel", "SEL");
+    sel.CheckBox = true;
+    cxGridNFSe->Columns = {sel,
                            coluna("Mod", "MODELO"),
                            coluna("Esp", "ESPECIE"),
                            coluna("Série", "SERIE"),

@@ -234,6 +234,33 @@ TEST_F(EventosMDFe, ClosingSendsTheIssuersPlaceAndAppliesTheConsultedClosedState
     EXPECT_TRUE(f->btnEncerra->Enabled());
 }
 
+// The clerk unticks a manifest's row: the closing goes only to the one still ticked.
+TEST_F(EventosMDFe, AManifestUntickedInTheGridIsNotClosed) {
+    autorizado(40);
+    autorizado(41);
+    manager.reply("POST", "/ManagerAPIWeb/mdfe/encerra", "OK");
+    porChave[chave(41)] = {linha(41, "ENCERRADA", "", "",
+                                 {{"dtencerramento", "10/03/2024 18:00:00"}, {"nprotenc", "935000000002"}})};
+    abreGrade();
+    mostra();
+    int linha40 = 0, n = 1;
+    for (f->Q_MDFe.First(); !f->Q_MDFe.Eof(); f->Q_MDFe.Next(), ++n)
+        if (f->Q_MDFe.FieldByName("ID_MDFE").AsInteger() == 40) linha40 = n;
+    ASSERT_GT(linha40, 0);
+    ui::user::check(*f, "cxGridMDFe", linha40, "Sel");
+    ASSERT_TRUE(f->Q_MDFe.Locate("ID_MDFE", data::Variant(40.0)));
+    EXPECT_EQ(f->Q_MDFe.FieldByName("SEL").AsInteger(), 0);
+    c.agente.expectMessage(ui::mtConfirmation, "Deseja realmente Encerrar esta(s) MDFe(s)?", {ui::mrYes, ui::mrNo},
+                           ui::mrYes);
+    ui::user::press(*f, "btnEncerra");
+    confere();
+    const auto encerra = posts("/ManagerAPIWeb/mdfe/encerra");
+    ASSERT_EQ(encerra.size(), 1u);
+    EXPECT_EQ(encerra[0].formulario("ChaveNota"), chave(41));
+    EXPECT_EQ(valor(40, "SITUACAO_MDFE"), "A");
+    EXPECT_EQ(valor(41, "SITUACAO_MDFE"), "E");
+}
+
 TEST_F(EventosMDFe, AFailedClosingShowsItsBoxRollsBackAndLogsTheMessage) {
     autorizado(42);
     manager.reply("POST", "/ManagerAPIWeb/mdfe/encerra", FakeDocServer::excecao("EspdManMDFeException", "Rejeitado"));

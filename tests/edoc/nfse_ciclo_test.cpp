@@ -300,6 +300,42 @@ TEST_F(CicloNFSe, GridSelectionStagesTheTickedRows) {
     EXPECT_EQ(f->Q_NFSeSelecionada.RecordCount(), 1);
 }
 
+// The clerk's ticks in the tab's grid decide which notes the e-mail button takes: the note in typing
+// unticked and the authorised one ticked, the resend is asked for the authorised one alone.
+TEST_F(CicloNFSe, TheRowsTheClerkTicksAreTheOnesTheEmailButtonTakes) {
+    manager.reply("GET", "/ManagerAPIWeb/nfse/modo", "10/10/2030 00:00:00");
+    manager.reply("GET", "/ManagerAPIWeb/nfe/modo", "OK");
+    nota(45);
+    nota(46, "A");
+    c.agente.expectForm("TF_eDoc", [&](ui::Form& tela) {
+        auto& m = dynamic_cast<edoc::manager::TF_eDoc&>(tela);
+        auto linhaDe = [&m](int id) {
+            int n = 1;
+            for (m.Q_NFSe.First(); !m.Q_NFSe.Eof(); m.Q_NFSe.Next(), ++n)
+                if (m.Q_NFSe.FieldByName("ID_NOTA_FISCAL").AsInteger() == id) return n;
+            return 0;
+        };
+        const int l45 = linhaDe(45), l46 = linhaDe(46);
+        ASSERT_GT(l45, 0);
+        ASSERT_GT(l46, 0);
+        auto marcada = [&m](int id) {
+            EXPECT_TRUE(m.Q_NFSe.Locate("ID_NOTA_FISCAL", data::Variant(double(id))));
+            return m.Q_NFSe.FieldByName("SEL").AsInteger() == 1;
+        };
+        if (marcada(45)) ui::user::check(m, "cxGridNFSe", l45, "Sel");
+        if (!marcada(46)) ui::user::check(m, "cxGridNFSe", l46, "Sel");
+        EXPECT_FALSE(marcada(45));
+        EXPECT_TRUE(marcada(46));
+        c.agente.expectMessage(ui::mtConfirmation, "Deseja reenviar o email da NFS-e?",
+                               ui::DialogButtons{ui::mrYes, ui::mrNo}, ui::mrNo);
+        ui::user::press(m, "btnReenvia");
+        tela.Close();
+    });
+    f->gerenciarNFSe(30);
+    confere();
+    EXPECT_TRUE(pedidos("POST", "/ManagerAPIWeb/nfse/email").empty());
+}
+
 TEST_F(CicloNFSe, EntryPointShowsOnlyTheNFSeTabAndKeepsThePrinterPreferenceOnClose) {
     manager.reply("GET", "/ManagerAPIWeb/nfse/modo", "10/10/2030 00:00:00");
     manager.reply("GET", "/ManagerAPIWeb/nfe/modo", "OK");
