@@ -1,6 +1,7 @@
 #include "platform/data/FormatSettings.h"
 
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +18,13 @@ FormatSettings& AppFormatSettings() {
 std::string FloatToStr(double value, const FormatSettings& fs) {
   if (std::isnan(value)) return "NAN";
   if (std::isinf(value)) return value > 0 ? "INF" : "-INF";
+  // Whole numbers (codes, quantities) are most of what is written: below 1E15 "%.15g" writes their
+  // digits and nothing else. A negative zero keeps its sign through the general path.
+  if (std::fabs(value) < 1e15 && value == std::trunc(value) && !(value == 0 && std::signbit(value))) {
+    char digits[24];
+    const auto r = std::to_chars(digits, digits + sizeof digits, static_cast<long long>(value));
+    return std::string(digits, r.ptr);
+  }
   char buf[64];
   std::snprintf(buf, sizeof buf, "%.15g", value);
   std::string s(buf), out;
@@ -36,6 +44,19 @@ std::optional<double> TryStrToFloat(std::string_view text, const FormatSettings&
   while (b < e && text[b] == ' ') ++b;
   while (e > b && text[e - 1] == ' ') --e;
   if (b == e) return std::nullopt;
+  // Up to 15 digits, signed or not, are an exact whole number: no text to build for strtod.
+  {
+    size_t k = b + (text[b] == '+' || text[b] == '-' ? 1 : 0);
+    if (k < e && e - k <= 15) {
+      long long whole = 0;
+      size_t d = k;
+      for (; d < e && text[d] >= '0' && text[d] <= '9'; ++d) whole = whole * 10 + (text[d] - '0');
+      if (d == e) {
+        const double v = static_cast<double>(whole);
+        return text[b] == '-' ? -v : v;
+      }
+    }
+  }
   std::string c;
   size_t i = b;
   if (text[i] == '+' || text[i] == '-') c += text[i++];

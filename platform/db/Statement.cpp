@@ -170,6 +170,9 @@ void Statement::Impl::enter(State s) {
 
 Statement::Statement(std::unique_ptr<Impl> impl) : impl_(std::move(impl)), cursor_(&impl_->cursor) {
   cursor_->typesTrusted = &impl_->session->impl().typesTrusted;
+  // Sized by the statement's parameters when it was made, and never again.
+  cursor_->binds = impl_->binds.data();
+  cursor_->bindCount = impl_->binds.size();
 }
 Statement::Statement(Statement&& other) noexcept
     : impl_(std::move(other.impl_)), cursor_(std::exchange(other.cursor_, nullptr)) {}
@@ -222,12 +225,8 @@ Statement& Statement::bind(std::string_view name, const Value& value) {
   return *this;
 }
 
-Statement& Statement::bind(int position, const Value& value) {
-  if (position < 1 || size_t(position) > impl_->binds.size())
-    throw Error::oracle(1006, "bind variable does not exist: " + std::to_string(position), {},
-                        impl_->rw->original);
-  impl_->binds[size_t(position - 1)] = value;
-  return *this;
+void Statement::noSuchPosition(int position) const {
+  throw Error::oracle(1006, "bind variable does not exist: " + std::to_string(position), {}, impl_->rw->original);
 }
 
 void Statement::clearBindings() {

@@ -1,5 +1,6 @@
 #pragma once
 // A prepared statement of a session: SQL (rewritten from Oracle's dialect) or an anonymous block.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -107,6 +108,10 @@ class Statement {
     int cells = 0;                 // cells of the current row that may be read; 0 with no row current
     bool stepping = false;         // a row is current and the next one is the engine's next step
     const std::string* const* typesTrusted = nullptr;  // the session's (Session::Impl::typesTrusted)
+    // The values bound by position, one a parameter: a loop binding each row's values writes them
+    // here without a call.
+    Value* binds = nullptr;
+    std::size_t bindCount = 0;
   };
   // The engine's codes of a step (SQLITE_ROW) and of a cell's type (SQLITE_INTEGER, ...).
   static constexpr int kRow = 100;
@@ -117,9 +122,17 @@ class Statement {
   bool rowsEnded(int rc);        // a step that yielded no row: the statement done (or its error)
   Value otherValue(sqlite3_value* cell) const;  // a blob
   double otherNumber(int column) const;                     // a text or a blob read as a number
+  [[noreturn]] void noSuchPosition(int position) const;       // ORA-01006
   std::unique_ptr<Impl> impl_;
   Cursor* cursor_ = nullptr;  // impl_'s
 };
+
+inline Statement& Statement::bind(int position, const Value& value) {
+  const Cursor& c = *cursor_;
+  if (position < 1 || std::size_t(position) > c.bindCount) [[unlikely]] noSuchPosition(position);
+  c.binds[std::size_t(position - 1)] = value;
+  return *this;
+}
 
 inline bool Statement::next() {
   const Cursor& c = *cursor_;

@@ -247,7 +247,10 @@ void gravaItem(TF_Mapeamento& tela, const PerfilItens& r, data::MemTable& a, Lid
         return automatico && f ? shell::paraValor(f->Value()) : db::Value();
     };
 
-    std::vector<std::pair<const char*, db::Value>> c = {
+    // Room for every column up front: the list below, the zeros and the retained ST's.
+    std::vector<std::pair<const char*, db::Value>> c;
+    c.reserve(96);
+    c.assign({
         {"SEQUENCIAL_ITEM_ENTRADA", sequencial},
         {"SEQUENCIAL_NOTA_ENTRADA", nota},
         {"CODIGO_ALMOXARIFADO", Num(a, "CodigoAlmoxarifado")},
@@ -307,7 +310,7 @@ void gravaItem(TF_Mapeamento& tela, const PerfilItens& r, data::MemTable& a, Lid
         {"ID_PARAMETRO_IMP_ENT_ICMS", regra("id_parametro_imp_ent_ICMS")},
         {"ID_PARAMETRO_IMP_ENT_IPI", regra("id_parametro_imp_ent_IPI")},
         {"ID_PARAMETRO_IMP_ENT_PISCOFINS", regra("id_parametro_imp_ent_PISCOFINS")},
-    };
+    });
     for (const char* z : kZeros) c.emplace_back(z, 0);
     if (r.retidoSt) {
         const double notaSaida = tela.vRealizaApontamentoRetornoNotaRemessa == 1 ? Num(a, "SequencialNotaSaida") : 0;

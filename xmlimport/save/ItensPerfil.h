@@ -44,6 +44,9 @@ const PerfilItens& Regras(const TF_Mapeamento& tela);
 // Field helpers over a memory table: a number (empty or no number 0), a text, a mark.
 double Num(data::DataSet& t, const char* campo);
 std::string Txt(data::DataSet& t, const char* campo);
+// The same of a field already looked up (nullptr: a field the table lacks).
+double NumDe(data::Field* f);
+std::string TxtDe(data::Field* f);
 bool Tem(data::DataSet& t, const char* campo);
 bool MarcadaAgrupar(data::DataSet& t);
 void Poe(data::DataSet& t, const char* campo, const data::Variant& v);

@@ -53,9 +53,10 @@ using Escritos = std::map<std::tuple<const char*, double, std::string>, std::str
 std::string chave(const db::Value& v) { return v.isNull() ? std::string() : v.asString(); }
 
 void grava(Escritos& escritos, const Par& p, double categoria, const db::Value& de, const db::Value& para) {
-    auto [it, novo] = escritos.try_emplace({p.tabela, categoria, chave(de)}, chave(para));
-    if (!novo && it->second == chave(para)) return;
-    it->second = chave(para);
+    std::string proprio = chave(para);
+    auto [it, novo] = escritos.try_emplace({p.tabela, categoria, chave(de)}, proprio);
+    if (!novo && it->second == proprio) return;
+    it->second = std::move(proprio);
     const std::string onde = std::string(" WHERE ") + p.de + " = :DE AND " + p.chaveCategoria + " = :CATEGORIA";
     const db::Params chave = {{"DE", de}, {"CATEGORIA", categoria}};
     if (existe(std::string("SELECT 1 FROM ") + p.tabela + onde, chave)) {

@@ -4,6 +4,8 @@
 #include <map>
 #include <stdexcept>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "platform/data/FormatSettings.h"
 #include "shell/Rotinas.h"
@@ -47,8 +49,9 @@ const PerfilItens& Regras(const TF_Mapeamento& tela) {
 
 // Both read the field's value once: the save's loops read dozens of fields of each row, and each
 // separate read of an appended or edited row finds that row's values again.
-double Num(data::DataSet& t, const char* campo) {
-    data::Field* f = t.FindField(campo);
+double Num(data::DataSet& t, const char* campo) { return NumDe(t.FindField(campo)); }
+
+double NumDe(data::Field* f) {
     if (!f) return 0;
     const data::Variant& valor = f->Value();
     if (valor.IsNull()) return 0;
@@ -63,8 +66,9 @@ double Num(data::DataSet& t, const char* campo) {
     return f->AsFloat();
 }
 
-std::string Txt(data::DataSet& t, const char* campo) {
-    data::Field* f = t.FindField(campo);
+std::string Txt(data::DataSet& t, const char* campo) { return TxtDe(t.FindField(campo)); }
+
+std::string TxtDe(data::Field* f) {
     if (!f) return {};
     const data::Variant& valor = f->Value();
     if (valor.IsNull()) return {};
@@ -141,17 +145,63 @@ void MesclaItens(TF_Mapeamento& tela) {
         tela.btnVisualizaRegrasImpostos->SetVisible(automatico);
     const bool copiaNotaSaida = tela.vRealizaApontamentoRetornoNotaRemessa == 1;
 
+    // The fields the loop below reads of every row and writes of every item, looked up once: the
+    // tables keep their fields while the save runs.
+    auto campo = [](data::MemTable& t, const char* nome) { return t.FindField(nome); };
+    data::Field* const gProdutoPara = campo(g, "ProdutoPara");
+    data::Field* const gNotaSaida = campo(g, "SequencialNotaSaida");
+    data::Field* const gValor = campo(g, "ProdutoValor");
+    data::Field* const gAgrupar = campo(g, "AgruparMaterial");
+    data::Field* const gQtde = campo(g, "ProdutoQtde");
+    data::Field* const gConvertida = campo(g, "QuantidadeConvertida");
+    data::Field* const gAlmoxarifado = campo(g, "CodigoAlmoxarifado");
+    data::Field* const gFrete = campo(g, "ValorFrete");
+    data::Field* const gReducao = campo(g, "ReducaoIcms");
+    data::Field* const aAlmoxarifado = campo(a, "CodigoAlmoxarifado");
+    constexpr const char* kCodigos[] = {"UnidadeMedida", "UnidadeMaterial", "UnidadeEstoque", "CfopPara", "IcmsPara",
+                                        "CofinsPara", "IpiPara"};
+    constexpr std::size_t kUnidades = 3;  // the first three of kCodigos
+    data::Field *gCodigo[std::size(kCodigos)], *aCodigo[std::size(kCodigos)];
+    for (std::size_t k = 0; k < std::size(kCodigos); ++k) {
+        gCodigo[k] = campo(g, kCodigos[k]);
+        aCodigo[k] = campo(a, kCodigos[k]);
+    }
+    data::Field *gAliquota[std::size(kAliquotas)], *aAliquota[std::size(kAliquotas)];
+    for (std::size_t k = 0; k < std::size(kAliquotas); ++k) {
+        gAliquota[k] = campo(g, kAliquotas[k]);
+        aAliquota[k] = campo(a, kAliquotas[k]);
+    }
+    data::Field *gSoma[std::size(kSomas)], *aSoma[std::size(kSomas)];
+    for (std::size_t k = 0; k < std::size(kSomas); ++k) {
+        gSoma[k] = campo(g, kSomas[k]);
+        aSoma[k] = campo(a, kSomas[k]);
+    }
+    auto poe = [](data::Field* f, const data::Variant& v) {
+        if (f) f->SetValue(v);
+    };
+    // What an item takes from its first row: the pairs of fields both tables have.
+    constexpr const char* kCopiados[] = {"id_item",          "DescricaoProdutoPara", "ProdutoDescricao", "FatorConversao",
+                                         "QuantidadeConvertida", "QuantidadeCompra", "AplicacaoDireta",  "QtdeCxPc"};
+    std::vector<std::pair<data::Field*, data::Field*>> copiados;
+    for (const char* c : kCopiados)
+        if (data::Field *de = campo(g, c), *para = campo(a, c); de && para) copiados.emplace_back(de, para);
+    data::Field* const aProdutoPara = campo(a, "ProdutoPara");
+    data::Field* const aUnitario = campo(a, "ProdutoUnitario");
+    data::Field* const aValor = campo(a, "ProdutoValor");
+    data::Field* const aQtde = campo(a, "ProdutoQtde");
+    data::Field* const aConvertida = campo(a, "QuantidadeConvertida");
+    data::Field* const aFrete = campo(a, "ValorFrete");
+    data::Field* const aReducao = campo(a, "ReducaoIcms");
+
     g.First();
     while (!g.Eof()) {
-        const double material = Num(g, "ProdutoPara");
-        const double notaSaida = r.chaveNotaSaida ? Num(g, "SequencialNotaSaida") : 0;
+        const double material = NumDe(gProdutoPara);
+        const double notaSaida = r.chaveNotaSaida ? NumDe(gNotaSaida) : 0;
         checaQuantidade(tela, r, g);
 
         a.Append();
-        Poe(a, "ProdutoPara", data::FloatToStr(material));
-        for (const char* c : {"id_item", "DescricaoProdutoPara", "ProdutoDescricao", "FatorConversao",
-                              "QuantidadeConvertida", "QuantidadeCompra", "AplicacaoDireta", "QtdeCxPc"})
-            if (Tem(a, c) && Tem(g, c)) Poe(a, c, g.FieldByName(c).Value());
+        poe(aProdutoPara, data::FloatToStr(material));
+        for (const auto& [de, para] : copiados) para->SetValue(de->Value());
         if (automatico)
             for (const char* c : {"id_parametro_imp_ent_ICMS", "id_parametro_imp_ent_IPI", "id_parametro_imp_ent_PISCOFINS"})
                 if (Tem(g, c)) Poe(a, c, g.FieldByName(c).Value());
@@ -167,52 +217,53 @@ void MesclaItens(TF_Mapeamento& tela) {
         double valor = 0, qtde = 0, convertida = 0, frete = 0, reducao = 0, aliquotaRetido = 0, reducaoRetido = 0;
         data::Variant formato;
 
-        while (!g.Eof() && Num(g, "ProdutoPara") == material &&
-               (!r.chaveNotaSaida || Num(g, "SequencialNotaSaida") == notaSaida)) {
-            valor += Num(g, "ProdutoValor");
-            if (MarcadaAgrupar(g)) {
+        while (!g.Eof() && NumDe(gProdutoPara) == material &&
+               (!r.chaveNotaSaida || NumDe(gNotaSaida) == notaSaida)) {
+            valor += NumDe(gValor);
+            if (interno::MarcaLida(TxtDe(gAgrupar))) {
                 // A marked row gives the item its quantities and, when it has them, its stock room and
                 // units; never its codes or freight.
-                qtde = Num(g, "ProdutoQtde");
-                convertida = Num(g, "QuantidadeConvertida");
-                if (Num(g, "CodigoAlmoxarifado") > 0) {
-                    Poe(a, "CodigoAlmoxarifado", Num(g, "CodigoAlmoxarifado"));
-                    tela.ultimoAlmoxarifado = Num(g, "CodigoAlmoxarifado");
+                qtde = NumDe(gQtde);
+                convertida = NumDe(gConvertida);
+                if (NumDe(gAlmoxarifado) > 0) {
+                    poe(aAlmoxarifado, NumDe(gAlmoxarifado));
+                    tela.ultimoAlmoxarifado = NumDe(gAlmoxarifado);
                 }
-                for (const char* c : {"UnidadeMedida", "UnidadeMaterial", "UnidadeEstoque"})
-                    if (!Txt(g, c).empty()) Poe(a, c, Txt(g, c));
+                for (std::size_t k = 0; k < kUnidades; ++k)
+                    if (!TxtDe(gCodigo[k]).empty()) poe(aCodigo[k], TxtDe(gCodigo[k]));
             } else {
-                qtde += Num(g, "ProdutoQtde");
-                convertida += Num(g, "QuantidadeConvertida");
+                qtde += NumDe(gQtde);
+                convertida += NumDe(gConvertida);
                 // The item's freight is that of all its unmarked rows.
-                frete += Num(g, "ValorFrete");
-                Poe(a, "CodigoAlmoxarifado", Num(g, "CodigoAlmoxarifado"));
-                tela.ultimoAlmoxarifado = Num(g, "CodigoAlmoxarifado");
-                for (const char* c : {"UnidadeMedida", "UnidadeMaterial", "UnidadeEstoque", "CfopPara", "IcmsPara",
-                                      "CofinsPara", "IpiPara"})
-                    Poe(a, c, g.FieldByName(c).Value());
+                frete += NumDe(gFrete);
+                poe(aAlmoxarifado, NumDe(gAlmoxarifado));
+                tela.ultimoAlmoxarifado = NumDe(gAlmoxarifado);
+                for (std::size_t k = 0; k < std::size(kCodigos); ++k) {
+                    if (!gCodigo[k]) g.FieldByName(kCodigos[k]);  // a missing field is the save's error, as by name
+                    poe(aCodigo[k], gCodigo[k]->Value());
+                }
             }
             if (!cte)
-                for (std::size_t k = 0; k < std::size(kAliquotas); ++k) aliquota[k] = Num(g, kAliquotas[k]);
-            reducao = Num(g, "ReducaoIcms");
+                for (std::size_t k = 0; k < std::size(kAliquotas); ++k) aliquota[k] = NumDe(gAliquota[k]);
+            reducao = NumDe(gReducao);
             if (r.retidoSt) {
                 aliquotaRetido = Num(g, "ALIQUOTA_ICMS_ST_RETIDO");
                 reducaoRetido = Num(g, "ALIQUOTA_RED_ICMS_ST_RETIDO");
                 formato = g.FieldByName("FORMATO_ICMS_ST_RETIDO").Value();
             }
-            for (std::size_t k = 0; k < std::size(kSomas); ++k) soma[k] += Num(g, kSomas[k]);
+            for (std::size_t k = 0; k < std::size(kSomas); ++k) soma[k] += NumDe(gSoma[k]);
             g.Next();
         }
 
-        Poe(a, "ProdutoUnitario", qtde > 0 ? valor / qtde : 0);
-        Poe(a, "ProdutoValor", valor);
-        Poe(a, "ProdutoQtde", qtde);
-        Poe(a, "QuantidadeConvertida", convertida);
-        Poe(a, "ValorFrete", frete);
-        Poe(a, "ReducaoIcms", reducao);
-        for (std::size_t k = 0; k < std::size(kAliquotas); ++k) Poe(a, kAliquotas[k], aliquota[k]);
+        poe(aUnitario, qtde > 0 ? valor / qtde : 0);
+        poe(aValor, valor);
+        poe(aQtde, qtde);
+        poe(aConvertida, convertida);
+        poe(aFrete, frete);
+        poe(aReducao, reducao);
+        for (std::size_t k = 0; k < std::size(kAliquotas); ++k) poe(aAliquota[k], aliquota[k]);
         for (std::size_t k = 0; k < std::size(kSomas); ++k)
-            if (Tem(g, kSomas[k])) Poe(a, kSomas[k], soma[k]);
+            if (gSoma[k]) poe(aSoma[k], soma[k]);
         if (r.retidoSt) {
             Poe(a, "ALIQUOTA_ICMS_ST_RETIDO", aliquotaRetido);
             if (r.formato == FormatoSt::Corrente) Poe(a, "ALIQUOTA_RED_ICMS_ST_RETIDO", reducaoRetido);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 #include <utility>
 
@@ -51,6 +52,26 @@ TEST(DataFormatFloat, GeneralTextAndStrictReading) {
   EXPECT_FALSE(data::TryStrToFloat("1.234,5").has_value());
   EXPECT_FALSE(data::TryStrToFloat("12x").has_value());
   EXPECT_FALSE(data::TryStrToFloat("").has_value());
+}
+
+// Whole numbers take a shorter road than other values, both ways; at its edges (a negative zero,
+// the 15 digits "%.15g" still writes whole, a sign alone) it must give what the general one gives.
+TEST(DataFormatFloat, WholeNumbersWrittenAndReadAsAnyValue) {
+  const std::pair<double, const char*> escritos[] = {
+      {0, "0"},          {-0.0, "-0"},    {7, "7"},   {-42, "-42"}, {1000, "1000"}, {999999999999999.0, "999999999999999"},
+      {1e15, "1E15"},    {-1e15, "-1E15"}, {2.5, "2,5"}, {-123456789012345.0, "-123456789012345"},
+  };
+  for (const auto& [valor, texto] : escritos) EXPECT_EQ(data::FloatToStr(valor), texto) << valor;
+
+  const std::pair<const char*, double> lidos[] = {
+      {"1000", 1000}, {" -7 ", -7}, {"+5", 5}, {"007", 7}, {"123456789012345", 123456789012345.0},
+      {"1234567890123456", 1234567890123456.0}, {"99999999999999999", 1e17},
+  };
+  for (const auto& [texto, valor] : lidos) EXPECT_EQ(data::TryStrToFloat(texto).value_or(-1), valor) << texto;
+  const auto zero = data::TryStrToFloat("-0");
+  ASSERT_TRUE(zero.has_value());
+  EXPECT_TRUE(*zero == 0 && std::signbit(*zero));
+  for (const char* texto : {"-", "+", " + ", "1 2", "12-"}) EXPECT_FALSE(data::TryStrToFloat(texto).has_value()) << texto;
 }
 
 TEST(DataFormatDate, SerialsAndTexts) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/db/Ddl.h"
@@ -85,6 +86,35 @@ TEST_F(DbSession, ARowReadAtOnceGivesEachCellAsItsValue) {
   EXPECT_EQ(rows, 2);
   st.readRow(cells.data());
   for (const db::RowCell& c : cells) EXPECT_EQ(c.type, db::ValueType::Null);
+}
+
+// Values bound by position reach their own parameters in a statement made new, one taken again
+// from those the session keeps and one moved; a position the text lacks is ORA-01006.
+TEST_F(DbSession, ValuesBoundByPositionReachTheirParametersHoweverTheStatementWasMade) {
+  const char* sql = "INSERT INTO KORVA_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, NUMERO_NOTA, SITUACAO) VALUES (:S, :N, :T)";
+  {
+    auto nova = s.prepare(sql);
+    nova.bind(1, 1).bind(2, 10).bind(3, db::Value::text("A")).execute();
+  }
+  auto guardada = s.prepare(sql);  // the statement the session kept of the one above
+  guardada.bind(1, 2).bind(2, 20).bind(3, db::Value::text("B")).execute();
+  db::Statement movida = std::move(guardada);
+  movida.bind(1, 3).bind(2, 30).bind(3, db::Value::text("C")).execute();
+  const db::ResultSet r = s.query("SELECT SEQUENCIAL_NOTA_ENTRADA, NUMERO_NOTA, SITUACAO FROM KORVA_MAT.NOTA_ENTRADA ORDER BY 1");
+  ASSERT_EQ(r.rows.size(), 3u);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(r.rows[i][0].asInt(), i + 1);
+    EXPECT_EQ(r.rows[i][1].asInt(), 10 * (i + 1));
+    EXPECT_EQ(r.rows[i][2].asString(), std::string(1, char('A' + i)));
+  }
+  for (int fora : {0, 4, -1}) {
+    try {
+      movida.bind(fora, 1);
+      ADD_FAILURE() << fora;
+    } catch (const db::Error& e) {
+      EXPECT_EQ(e.oracleCode(), 1006) << fora;
+    }
+  }
 }
 
 // A reset statement starts over from its first row, wherever it stood: on a row, past its last,
