@@ -247,10 +247,10 @@ TEST(InvoicesCabecalhoTributacaoDialogos, AClosedInvoicesOtherTaxesAreOnlyShown)
                                    static_cast<ui::Control*>(d->chkLiberadoImposto), static_cast<ui::Control*>(d->B_Grava),
                                    static_cast<ui::Control*>(d->B_Novo), static_cast<ui::Control*>(d->b_imposto)})
                 EXPECT_FALSE(c->Enabled()) << c->Name();
-            f.Q_Outra_Tributacao.Cancel();
-            form.SetModalResult(ui::mrCancel);
+            ui::user::press(form, "B_Sair");
         });
-        d->AlteraRegistro(f.Q_Outra_Tributacao);
+        ui::user::tab(f, "TabSheetImpostos");
+        ui::user::press(f, "b_modifica_tributacao");
     });
     EXPECT_TRUE(k.c.agente.done()) << testing::PrintToString(k.c.agente.failures());
 }
