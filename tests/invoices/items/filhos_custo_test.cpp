@@ -376,6 +376,7 @@ TEST(ItensCusto, TheInPlaceSaveGivesTheHandlerBackAlsoWhenItFailsAndTheDistribut
     c.abreItem(c.chave);
     int validacoes = 0;
     c.cabecalho.BeforePost = [&](data::DataSet&) { ++validacoes; };
+    // A public operation of the form for its callers outside the module: no control of its own runs it.
     c.form->AtualizarDistribuicaoFinanceira();
     EXPECT_EQ(validacoes, 0);  // the header's full validation is off during the save in place
     EXPECT_TRUE(c.cabecalho.itens.BeforePost);
