@@ -75,8 +75,8 @@ TEST(InvoicesCabecalhoGrava, DivergentInvoiceWithoutOrderNeedsItsRequester) {
     k.altera(5, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
         ASSERT_TRUE(f.panel_Solicitante->Visible());
         ASSERT_TRUE(f.GroupBox1->Visible());
+        ui::user::tab(f, "TabSheetCusto");
         f.Registro().FieldByName("OBSERVACOES").SetAsString("sem solicitante");
-        f.PageControl1->SetActivePage(f.TabSheetCusto);
         fechaDivergencias(k);
         k.c.agente.expectMessage(ui::mtError, "Informe o solicitante da ordem de compra!", {mrOk}, mrOk);
         ui::user::press(f, "B_Grava");
@@ -164,7 +164,7 @@ TEST(InvoicesCabecalhoGrava, CloseQuestionsAnsweredNoKeepTheInvoiceInEdit) {
             });
             f.Close();
         });
-        ui::application().Dispatch(k.lista->B_Altera, [&] { k.lista->B_Altera->Click(); });
+        ui::user::press(*k.lista, "B_Altera");
         EXPECT_TRUE(k.c.agente.done());
     }
 }
@@ -247,7 +247,7 @@ TEST(InvoicesCabecalhoGrava, DeleteAndMissingConditionsNeverPost) {
     });
     k.posiciona(1);
     k.c.agente.expectMessage(ui::mtConfirmation, "Deseja excluir registro?", {mrYes, mrNo}, mrYes);
-    ui::application().Dispatch(k.lista->B_Exclui, [&] { k.lista->B_Exclui->Click(); });
+    ui::user::press(*k.lista, "B_Exclui");
     EXPECT_EQ(k.s().scalar("SELECT COUNT(*) FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1").asInt(), 0);
     EXPECT_TRUE(k.posts.empty());
     EXPECT_TRUE(k.c.agente.done());

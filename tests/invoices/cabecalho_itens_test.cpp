@@ -101,7 +101,7 @@ TEST(InvoicesCabecalhoItens, ASavedItemIsStoredAtOnceAndOnlyTheAutomaticTaxLines
         ASSERT_EQ(q.RecordCount(), 1);
         k.s().execute("DELETE FROM KORVA_MAT.TRIBUTACAO_ENTRADA WHERE ORIGEM = 'A'");
         k.item().chamadas.clear();
-        f.MarcaTodosItens(1);
+        ui::user::press(f, "b_MarcarTodos");
         EXPECT_EQ(q.FieldByName("SELECIONADO").AsString(), "1");
         EXPECT_EQ(f.ContaItensSelecionados(), 1);
         EXPECT_TRUE(k.item().chamadas.empty()) << "no validator ran";
@@ -127,14 +127,12 @@ struct Exclusao {
         k.s().execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET IMPORTADA = :I WHERE SEQUENCIAL_NOTA_ENTRADA = 1", {{"I", importada}});
         for (double s : {901, 902, 903}) k.insereItem(s, 1, {{"VALOR_TOTAL", 10}});
     }
+    // Ticks the grid's selection box of the first `quantos` rows and unticks the others, as the clerk does.
     void seleciona(TF_Nota_Entrada_Detalhe_Novo& f, int quantos) {
-        data::Query& q = f.Q_Item_Entrada();
-        int n = 0;
-        for (q.First(); !q.Eof(); q.Next()) {
-            q.Edit();
-            q.FieldByName("SELECIONADO").SetAsString(n++ < quantos ? "1" : "0");
-            f.vSelecao = true;
-            q.Post();
+        const auto linhas = f.grdItens->VisibleRows();
+        for (int n = 0; n < int(linhas.size()); ++n) {
+            const bool marcada = linhas[size_t(n)].at(0) == "1";
+            if (marcada != (n < quantos)) ui::user::check(f, "grdItens", n + 1, "SELECIONADO");
         }
     }
     long long itens() { return k.conta("SELECT COUNT(*) FROM KORVA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1"); }
@@ -144,17 +142,16 @@ TEST(InvoicesCabecalhoItens, AnXmlInvoiceDeletesAllOfItsItemsOrNone) {
     Exclusao e(1);
     e.k.altera(1, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
         abreItens(f);
-        f.b_exclui_item->SetEnabled(true);
         e.seleciona(f, 2);
         e.k.c.agente.expectMessage(ui::mtWarning,
                                    "Atenção! \r\nSelecione Todos os itens para realizar a exclusão.\r\nNão é permitido excluir "
                                    "itens individuais quando a Nota Fiscal for importada por XML",
                                    {mrOk}, mrOk);
-        f.b_exclui_item->Click();
+        ui::user::press(f, "b_exclui_item");
         EXPECT_EQ(e.itens(), 3);
         e.seleciona(f, 3);
         e.k.c.agente.expectMessage(ui::mtConfirmation, "Deseja excluir todos os registros selecionados?", {mrYes, mrNo}, mrYes);
-        f.b_exclui_item->Click();
+        ui::user::press(f, "b_exclui_item");
         EXPECT_EQ(e.itens(), 0);
         EXPECT_TRUE(f.Q_Item_Entrada().IsEmpty());
         EXPECT_TRUE(f.grdItens->Enabled()) << "the grid is given back";
@@ -171,19 +168,16 @@ TEST(InvoicesCabecalhoItens, DeletionNeedsASelectionAndAFailingDependentRowKeeps
     e.k.falhaEm("falha_bem", "BEFORE DELETE ON \"KORVA_MAT.ITEM_ENTRADA_BEM\"");
     e.k.altera(1, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
         abreItens(f);
-        f.b_exclui_item->SetEnabled(true);
         e.k.c.agente.expectMessage(ui::mtInformation, "Não há ítens selecionados!", {mrOk}, mrOk);
-        f.b_exclui_item->Click();
+        ui::user::press(f, "b_exclui_item");
         EXPECT_EQ(e.itens(), 3);
         // The first goes; the second's asset row refuses, so it and its other dependent rows stay.
         e.seleciona(f, 2);
         e.k.c.agente.expectMessage(ui::mtConfirmation, "Deseja excluir todos os registros selecionados?", {mrYes, mrNo}, mrYes);
-        try {
-            f.b_exclui_item->Click();
-            ADD_FAILURE() << "deleted";
-        } catch (const std::exception& e) {
-            EXPECT_NE(std::string(e.what()).find("falha simulada"), std::string::npos) << e.what();
-        }
+        ui::user::press(f, "b_exclui_item");
+        // The failure reaches the clerk as the application's error box.
+        ASSERT_EQ(e.k.c.erros.size(), 1u);
+        EXPECT_NE(e.k.c.erros.front().find("falha simulada"), std::string::npos) << e.k.c.erros.front();
         EXPECT_EQ(e.itens(), 2);
         EXPECT_EQ(e.k.conta("SELECT COUNT(*) FROM KORVA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_ITEM_ENTRADA = 902"), 1);
         EXPECT_EQ(e.k.conta("SELECT COUNT(*) FROM KORVA_MAT.ITEM_ENTRADA_ADICAO WHERE SEQUENCIAL_ITEM_ENTRADA = 902"), 1)
@@ -205,15 +199,14 @@ TEST(InvoicesCabecalhoItens, TheLastItemDeletedTakesTheDifalTitles) {
     const auto titulos = [&] { return e.k.conta("SELECT COUNT(*) FROM KORVA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_NOTA_ENTRADA = 1"); };
     e.k.altera(1, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
         abreItens(f);
-        f.b_exclui_item->SetEnabled(true);
         e.seleciona(f, 2);
         e.k.c.agente.expectMessage(ui::mtConfirmation, "Deseja excluir todos os registros selecionados?", {mrYes, mrNo}, mrYes);
-        f.b_exclui_item->Click();
+        ui::user::press(f, "b_exclui_item");
         EXPECT_EQ(e.itens(), 1);
         EXPECT_EQ(titulos(), 2) << "items are left";
         e.seleciona(f, 1);
         e.k.c.agente.expectMessage(ui::mtConfirmation, "Deseja excluir todos os registros selecionados?", {mrYes, mrNo}, mrYes);
-        f.b_exclui_item->Click();
+        ui::user::press(f, "b_exclui_item");
         EXPECT_EQ(e.itens(), 0);
         EXPECT_EQ(titulos(), 1) << "the DIFAL title goes, the other stays";
     });
@@ -221,25 +214,34 @@ TEST(InvoicesCabecalhoItens, TheLastItemDeletedTakesTheDifalTitles) {
     EXPECT_TRUE(e.k.c.erros.empty()) << e.k.c.erros.front();
 }
 
-// The grid's menu entries press their buttons only while the buttons are enabled.
+// The grid's menu entries press their buttons only while the buttons are enabled: an imported invoice
+// closes the adding, the modifying stays.
 TEST(InvoicesCabecalhoItens, AMenuEntryRunsItsButtonOnlyWhileItIsEnabled) {
-    Exclusao e(0);
+    Exclusao e(1);
     e.k.altera(1, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
         abreItens(f);
-        int alteracoes = 0;
+        int alteracoes = 0, novos = 0;
         e.k.item().aoAlterar = [&](data::Query& q) {
             ++alteracoes;
             q.Cancel();
         };
-        f.b_modifica_item->SetEnabled(false);
-        f.Modifica3->Click();
-        ui::user::doubleClick(f, "grdItens", 1);
-        EXPECT_EQ(alteracoes, 0);
-        f.b_modifica_item->SetEnabled(true);
-        f.Modifica3->Click();
+        e.k.item().aoNovo = [&](data::Query& q) {
+            ++novos;
+            q.Cancel();
+        };
+        ASSERT_FALSE(f.b_add_item->Enabled());
+        ui::user::popup(f, "grdItens");
+        ui::user::press(f, "Adiciona3");
+        EXPECT_EQ(e.itens(), 3);
+        EXPECT_EQ(novos, 0);
+        ui::user::popup(f, "grdItens");
+        ui::user::press(f, "Modifica3");
         EXPECT_EQ(alteracoes, 1);
+        ui::user::doubleClick(f, "grdItens", 1);
+        EXPECT_EQ(alteracoes, 2);
         EXPECT_TRUE(f.Q_Item_Entrada().FieldByName("CODIGO_MATERIAL").ReadOnly) << "the material stays";
     });
+    EXPECT_TRUE(e.k.c.agente.done());
     EXPECT_TRUE(e.k.c.erros.empty()) << e.k.c.erros.front();
 }
 

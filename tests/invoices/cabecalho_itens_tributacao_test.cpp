@@ -17,6 +17,12 @@ using ui::mrYes;
 
 namespace {
 
+// A category that keeps the fiscal books shows the taxes tab.
+void livroFiscal(CenarioItens& k) {
+    k.s().execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET LIVRO_FISCAL = 1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA ="
+                  " (SELECT SEQUENCIAL_CATEGORIA_ENTRADA FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1)");
+}
+
 long long linhas(CenarioItens& k, const std::string& onde) {
     return k.conta("SELECT COUNT(*) FROM KORVA_MAT.TRIBUTACAO_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1 AND " + onde);
 }
@@ -28,8 +34,13 @@ TEST(InvoicesCabecalhoItensTributacao, ProcessarReplacesAutomaticLinesAndFreight
     k.insereTributacao(801, 1, 1, "M");
     k.insereTributacao(802, 1, 1, "A");
     k.insereTributacao(803, 1, 2, db::Value());
+    livroFiscal(k);
     k.altera(1, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
-        f.btnProcessar->Click();
+        ui::user::tab(f, "TabSheetImpostos");
+        // "Processar" waits for the nature the lines are generated under.
+        ASSERT_FALSE(f.btnProcessar->Enabled());
+        digita(f, "Edit1", "2102");  // the supplier is from another state
+        ui::user::press(f, "b_gera_tributacao");
         EXPECT_EQ(linhas(k, "SEQUENCIAL_TRIBUTACAO_ENTRADA = 801"), 1);
         EXPECT_EQ(linhas(k, "SEQUENCIAL_TRIBUTACAO_ENTRADA IN (802, 803)"), 0);
         EXPECT_EQ(linhas(k, "ORIGEM = 'A' AND CODIGO_TIPO_IMPOSTO = 1 AND CODIGO_TIPO_TRIBUTACAO = 1"), 1);
@@ -49,15 +60,18 @@ TEST(InvoicesCabecalhoItensTributacao, ProcessarReplacesAutomaticLinesAndFreight
 
 TEST(InvoicesCabecalhoItensTributacao, TypedMainLinesNeedANatureAndAreExemptOrOtherOnly) {
     CenarioItens k;
+    livroFiscal(k);
     k.altera(1, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
-        f.b_exclui_tributacao->SetEnabled(true);
+        ui::user::tab(f, "TabSheetImpostos");
         k.c.agente.expectMessage(ui::mtWarning, "Não existe Tributação gerada para ser removida!", {mrOk}, mrOk,
                                  ".:: Advertência ::.");
-        f.b_exclui_tributacao->Click();
-        f.b_adiciona_tributacao->SetEnabled(true);
-        f.Edit1->SetText("");
+        // The add/delete panel is hidden on the tab: the grid's menu runs its buttons.
+        ui::user::popup(f, "grdTributacao");
+        ui::user::press(f, "MenuItem3");
+        ui::user::type(f, "Edit1", "");
         k.c.agente.expectMessage(ui::mtError, "Informe a Natureza de Operação!", {mrOk}, mrOk);
-        f.b_adiciona_tributacao->Click();
+        ui::user::popup(f, "grdTributacao");
+        ui::user::press(f, "MenuItem1");
         EXPECT_TRUE(k.c.agente.done());
         // The line typed in place: type 1 is refused, "Isentas" is stored with its observation.
         k.s().execute("INSERT INTO KORVA_MAT.OBSERVACAO_IMPOSTO (SEQUENCIAL_NATUREZA_OPERACAO, CODIGO_TIPO_IMPOSTO,"
@@ -211,6 +225,7 @@ TEST(InvoicesCabecalhoItensTributacao, AnImportItemCarriesItsDeclaration) {
         q.Post();  // customs expenses and IOF of 0 pass
         for (const Caso& c : casos) {
             SCOPED_TRACE(c.campo);
+            // The item form is the test's stand-in, never shown: its page is set back directly.
             item.c<ui::PageControl>("PageControl1").SetActivePage(&item.c<ui::TabSheet>("TS_Geral"));
             q.Edit();
             if (c.zero)

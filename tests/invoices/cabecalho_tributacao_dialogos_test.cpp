@@ -5,6 +5,7 @@
 
 #include "CenarioItensCabecalho.h"
 #include "invoices/DialogosTributacao.h"
+#include "invoices/RegistroArea.h"
 #include "invoices/SubformulariosCabecalho.h"
 #include "invoices/U_Nota_Entrada_Detalhe_Tributacao_Novo.h"
 #include "platform/db/Session.h"
@@ -19,31 +20,34 @@ using ui::mrOk;
 
 namespace {
 
+// The record forms come from the area's own registration, as the host composes it; the test's stand-in
+// item form installed after it stays.
 struct Dialogos {
-    Dialogos() {
-        invoices::InstalaFabricaSubformulario("TF_Nota_Entrada_Detalhe_Tributacao_Novo",
-                                              invoices::CriaNotaEntradaDetalheTributacaoNovo);
-        invoices::InstalaFabricaSubformulario("TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo",
-                                              invoices::CriaNotaEntradaDetalheOutraTributacaoNovo);
-    }
+    Dialogos() { invoices::RegistraArea(); }
     ~Dialogos() {
         invoices::InstalaFabricaSubformulario("TF_Nota_Entrada_Detalhe_Tributacao_Novo", {});
         invoices::InstalaFabricaSubformulario("TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo", {});
     }
 };
 
-struct CenarioDialogos : Dialogos, CenarioItens {};
+// A category that keeps the fiscal books and debits other taxes: the taxes tab shows both groups.
+struct CenarioDialogos : Dialogos, CenarioItens {
+    CenarioDialogos() {
+        s().execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET LIVRO_FISCAL = 1, CONTA_DEBITO = 1 WHERE"
+                    " SEQUENCIAL_CATEGORIA_ENTRADA = (SELECT SEQUENCIAL_CATEGORIA_ENTRADA FROM KORVA_MAT.NOTA_ENTRADA"
+                    " WHERE SEQUENCIAL_NOTA_ENTRADA = 1)");
+    }
+};
 
 TEST(InvoicesCabecalhoTributacaoDialogos, ATypedMainLineIsExemptOrOtherAndTakesTheNaturesObservation) {
     CenarioDialogos k;
     k.s().execute("INSERT INTO KORVA_MAT.OBSERVACAO_IMPOSTO (SEQUENCIAL_NATUREZA_OPERACAO, CODIGO_TIPO_IMPOSTO,"
-                  " CODIGO_TIPO_TRIBUTACAO, CODIGO_EMPRESA, OBSERVACAO) VALUES (1102, 1, 3, NULL, 'OUTRAS CONFORME RICMS')");
+                  " CODIGO_TIPO_TRIBUTACAO, CODIGO_EMPRESA, OBSERVACAO) VALUES (2102, 1, 3, NULL, 'OUTRAS CONFORME RICMS')");
     k.altera(1, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
         auto* d = dynamic_cast<TF_Nota_Entrada_Detalhe_Tributacao_Novo*>(f.F_Nota_Entrada_Detalhe_Tributacao_Novo);
         ASSERT_NE(d, nullptr);
-        f.Edit1->SetText("1102");
-        f.Label32->SetCaption("COMPRA PARA COMERCIALIZACAO");
-        f.b_adiciona_tributacao->SetEnabled(true);
+        ui::user::tab(f, "TabSheetImpostos");
+        digita(f, "Edit1", "2102");  // the supplier is from another state
         k.c.agente.expectForm("TF_Nota_Entrada_Detalhe_Tributacao_Novo", [&](ui::Form& form) {
             data::Query& g = f.Q_Grid_Tributacao;
             EXPECT_EQ(g.FieldByName("CODIGO_TIPO_IMPOSTO").AsFloat(), 1);
@@ -61,7 +65,9 @@ TEST(InvoicesCabecalhoTributacaoDialogos, ATypedMainLineIsExemptOrOtherAndTakesT
             EXPECT_EQ(g.FieldByName("OBSERVACOES").AsString(), "OUTRAS CONFORME RICMS");
             ui::user::press(form, "B_Grava");
         });
-        f.b_adiciona_tributacao->Click();
+        // The add/delete panel is hidden on the tab: the grid's menu runs its button.
+        ui::user::popup(f, "grdTributacao");
+        ui::user::press(f, "MenuItem1");
         EXPECT_TRUE(k.c.agente.done()) << testing::PrintToString(k.c.agente.failures());
     });
     const auto linha = k.s().query("SELECT ORIGEM, CODIGO_TIPO_TRIBUTACAO, BASE_CALCULO, OBSERVACOES, CODIGO_NATUREZA_OPERACAO"
@@ -70,7 +76,7 @@ TEST(InvoicesCabecalhoTributacaoDialogos, ATypedMainLineIsExemptOrOtherAndTakesT
     EXPECT_EQ(linha.rows[0][1].asDouble(), 3);
     EXPECT_EQ(linha.rows[0][2].asDouble(), 250);
     EXPECT_EQ(linha.rows[0][3].asString(), "OUTRAS CONFORME RICMS");
-    EXPECT_EQ(linha.rows[0][4].asDouble(), 1102);
+    EXPECT_EQ(linha.rows[0][4].asDouble(), 2102);
     EXPECT_TRUE(k.c.erros.empty()) << k.c.erros.front();
 }
 
@@ -90,6 +96,8 @@ TEST(InvoicesCabecalhoTributacaoDialogos, OnlyNewOrTypedLinesOfAGoodsInvoiceMayB
         auto* d = dynamic_cast<TF_Nota_Entrada_Detalhe_Tributacao_Novo*>(f.F_Nota_Entrada_Detalhe_Tributacao_Novo);
         ASSERT_NE(d, nullptr);
         data::Query& g = f.Q_Grid_Tributacao;
+        ui::user::tab(f, "TabSheetImpostos");
+        digita(f, "Edit1", "2102");  // the supplier is from another state
         for (const Caso& c : casos) {
             SCOPED_TRACE(c.nome);
             if (!f.Registro().Modified()) f.Registro().Edit();
@@ -104,8 +112,12 @@ TEST(InvoicesCabecalhoTributacaoDialogos, OnlyNewOrTypedLinesOfAGoodsInvoiceMayB
                 form.SetModalResult(ui::mrCancel);
             });
             if (c.linha == 0) {
-                d->NovoRegistro(g);
+                // The add/delete panel is hidden on the tab: the grid's menu runs its button.
+                ui::user::popup(f, "grdTributacao");
+                ui::user::press(f, "MenuItem1");
             } else {
+                // The header offers no way to reopen a stored line (no button, menu entry or double click
+                // on the tax grid): the record form's own rule is run directly.
                 ASSERT_TRUE(g.Locate("SEQUENCIAL_TRIBUTACAO_ENTRADA", data::Variant(c.linha)));
                 d->AlteraRegistro(g);
             }
@@ -165,8 +177,8 @@ TEST(InvoicesCabecalhoTributacaoDialogos, AnOtherTaxLineFollowsItsKind) {
             EXPECT_DOUBLE_EQ(o.FieldByName("IMPOSTO_CREDITADO").AsFloat(), 44);
             ui::user::press(form, "B_Grava");
         });
-        f.b_add_tributacao->SetEnabled(true);
-        f.b_add_tributacao->Click();
+        ui::user::tab(f, "TabSheetImpostos");
+        ui::user::press(f, "b_add_tributacao");
         EXPECT_TRUE(k.c.agente.done()) << testing::PrintToString(k.c.agente.failures());
 
         // A kind that reports to the withholding declaration needs a permitted withholding code.
@@ -190,7 +202,7 @@ TEST(InvoicesCabecalhoTributacaoDialogos, AnOtherTaxLineFollowsItsKind) {
             EXPECT_EQ(o.FieldByName("DESCRICAO_CODIGO_RETENCAO").AsString(), "SERVICOS PROFISSIONAIS");
             ui::user::press(form, "B_Grava");
         });
-        f.b_add_tributacao->Click();
+        ui::user::press(f, "b_add_tributacao");
         EXPECT_TRUE(k.c.agente.done()) << testing::PrintToString(k.c.agente.failures());
 
         // A kind neither for all categories nor linked to the invoice's is refused at once.
@@ -201,10 +213,11 @@ TEST(InvoicesCabecalhoTributacaoDialogos, AnOtherTaxLineFollowsItsKind) {
                                      {mrOk}, mrOk);
             ui::user::type(form, "DBEdit1", "22");
             ui::user::type(form, "DBEdit2", "1");
-            o.Cancel();
-            form.SetModalResult(ui::mrCancel);
+            k.c.agente.expectMessage(ui::mtConfirmation, "Dados alterados. Deseja gravar o registro?",
+                                     {ui::mrYes, ui::mrNo, ui::mrCancel}, ui::mrNo);
+            ui::user::press(form, "B_Sair");
         });
-        f.b_add_tributacao->Click();
+        ui::user::press(f, "b_add_tributacao");
         EXPECT_TRUE(k.c.agente.done()) << testing::PrintToString(k.c.agente.failures());
     });
     const auto linhas = k.s().query("SELECT CODIGO_TIPO_IMPOSTO, BASE_CALCULO, ALIQUOTA, IMPOSTO_CREDITADO, ID_TIPO_RETENCAO_IRRF"
@@ -234,10 +247,10 @@ TEST(InvoicesCabecalhoTributacaoDialogos, AClosedInvoicesOtherTaxesAreOnlyShown)
                                    static_cast<ui::Control*>(d->chkLiberadoImposto), static_cast<ui::Control*>(d->B_Grava),
                                    static_cast<ui::Control*>(d->B_Novo), static_cast<ui::Control*>(d->b_imposto)})
                 EXPECT_FALSE(c->Enabled()) << c->Name();
-            f.Q_Outra_Tributacao.Cancel();
-            form.SetModalResult(ui::mrCancel);
+            ui::user::press(form, "B_Sair");
         });
-        d->AlteraRegistro(f.Q_Outra_Tributacao);
+        ui::user::tab(f, "TabSheetImpostos");
+        ui::user::press(f, "b_modifica_tributacao");
     });
     EXPECT_TRUE(k.c.agente.done()) << testing::PrintToString(k.c.agente.failures());
 }

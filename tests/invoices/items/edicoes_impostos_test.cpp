@@ -162,33 +162,36 @@ TEST(ItensEdicoesImpostos, ARefusedIpiCstKeepsTheUserOnTheIpiTab) {
         CenarioImpostos c;
         codigos(c);
         c.fixture.config({{"CODIGO_PAIS_EMPRESA", pais}});
+        if (pais == 5860) {
+            // Abroad the IPI tab is hidden: the code comes from elsewhere (a stored item) and the opening
+            // runs its exit; the IPI box's own check at the opening tells it first.
+            for (int vez = 0; vez < 2; ++vez)
+                c.agente.expectMessage(ui::mtError, "Código Situação Tributária de IPI não cadastrado. Por Favor verifique!",
+                                       {mrOk}, mrOk);
+            c.abre(itemTributado({{"SITUACAO_TRIBUTARIA_IPI", "99"}}));
+            auto& f = c.tela();
+            EXPECT_TRUE(c.agente.done()) << pais;
+            // The refusal does not end the exit abroad: it goes on to the recomputation.
+            const auto saida = std::find(f.Chamadas.begin(), f.Chamadas.end(), "DBEdit38Exit");
+            ASSERT_NE(saida, f.Chamadas.end());
+            ASSERT_NE(saida + 1, f.Chamadas.end());
+            EXPECT_EQ(saida[1], "verifica_situacao") << testing::PrintToString(f.Chamadas);
+            EXPECT_TRUE(c.campo("DESCRICAO_SITUACAO_IPI").IsNull());
+            continue;
+        }
         c.abre(itemTributado({{"SITUACAO_TRIBUTARIA_IPI", "50"}}));
         auto& f = c.tela();
-        if (pais == 1058) {
-            ui::user::tab(f, "TS_IPI");
-            ui::user::type(f, "DBEdit38", "99");
-        } else {
-            // Abroad the IPI tab is hidden: the code comes from elsewhere (a rule) and its exit runs.
-            c.campo("SITUACAO_TRIBUTARIA_IPI").SetAsString("99");
-        }
+        ui::user::tab(f, "TS_IPI");
+        ui::user::type(f, "DBEdit38", "99");
         f.Chamadas.clear();
         // Told once, by the exit's own check (the release box the change takes back stays silent).
         c.agente.expectMessage(ui::mtError, "Código Situação Tributária de IPI não cadastrado. Por Favor verifique!",
                                {mrOk}, mrOk);
-        if (pais == 1058)
-            ui::user::tab(f, "TS_ICMS");  // the ICMS tab clicked while the code is in edit runs the code's exit
-        else
-            ui::application().Dispatch(f.DBEdit38, [&f] { f.DBEdit38->DoExit(); });
+        ui::user::tab(f, "TS_ICMS");  // the ICMS tab clicked while the code is in edit runs the code's exit
         EXPECT_TRUE(c.agente.done()) << pais;
-        const bool recalculou = std::find(f.Chamadas.begin(), f.Chamadas.end(), "verifica_situacao") != f.Chamadas.end();
-        if (pais == 5860) {
-            EXPECT_TRUE(recalculou);
-            EXPECT_TRUE(c.campo("DESCRICAO_SITUACAO_IPI").IsNull());
-        } else {
-            EXPECT_FALSE(recalculou);
-            EXPECT_EQ(f.PageControl2->ActivePage(), f.TS_IPI);
-            EXPECT_EQ(f.ActiveControl(), f.DBEdit38);
-        }
+        EXPECT_EQ(std::find(f.Chamadas.begin(), f.Chamadas.end(), "verifica_situacao"), f.Chamadas.end());
+        EXPECT_EQ(f.PageControl2->ActivePage(), f.TS_IPI);
+        EXPECT_EQ(f.ActiveControl(), f.DBEdit38);
     }
 }
 
@@ -197,8 +200,7 @@ TEST(ItensLiberacao, TheIcmsValueBoxWithoutACstUnchecksItself) {
     codigos(c);
     c.abre(itemTributado({{"CODIGO_SITUACAO_TRIBUTARIA", db::Value()}}));
     auto& f = c.tela();
-    f.cbLiberaIcms->SetEnabled(true);
-    f.cbLiberaIcms->Click();
+    ui::user::press(f, "chkLiberadoICMS");
     EXPECT_FALSE(f.cbLiberaIcms->Checked());
     EXPECT_EQ(c.campo("LIBERADO_VALOR_ICMS_NFE1").AsString(), "0");
     EXPECT_TRUE(f.DBEdit44->ReadOnly);
@@ -216,7 +218,7 @@ TEST(ItensLiberacao, UncheckingTheBaseBoxHandsBackBaseValueAndPisCofins) {
     ASSERT_TRUE(f.cbLiberaIcms->Checked());
     EXPECT_FALSE(f.DBEdit43->ReadOnly);
     EXPECT_EQ(f.DBEdit43->Color_, invoices::motor::kCorLiberado);
-    f.cbLiberaBaseIcms->Click();
+    ui::user::press(f, "chkLiberadaBaseICMS");
     EXPECT_FALSE(f.cbLiberaBaseIcms->Checked());
     EXPECT_FALSE(f.cbLiberaIcms->Checked());
     EXPECT_EQ(c.campo("TRIBUTACAO_ALTERADA_MANUAL").AsFloat(), 0);
@@ -236,8 +238,8 @@ TEST(ItensLiberacao, TheIssBoxWithoutBaseUnchecksItself) {
     codigos(c);
     c.abre(itemTributado({{"BASE_CALCULO_ISS", 0}, {"ALIQUOTA_ISS", 5}}));
     auto& f = c.tela();
-    f.cbLiberaIss->SetEnabled(true);
-    f.cbLiberaIss->Click();
+    ui::user::tab(f, "TS_ISS");
+    ui::user::press(f, "chkLiberadoISS");
     EXPECT_FALSE(f.cbLiberaIss->Checked());
     EXPECT_EQ(c.campo("LIBERADO_VALOR_ISS1").AsString(), "0");
     EXPECT_TRUE(f.DBEdit60->ReadOnly);
@@ -250,13 +252,14 @@ TEST(ItensLiberacao, ThePisBoxRewritesTheCofinsFlag) {
     c.abre(itemTributado({{"LIBERADO_VALOR_COFINS_NFE", 1}}));
     auto& f = c.tela();
     ASSERT_TRUE(f.cbLiberaCofins->Checked());
-    // The COFINS box shows unchecked while its column still says released.
+    // The COFINS box shows unchecked while its column still says released: no clerk can part a box from
+    // its column, so the parting is set up with the box's handler held off.
     auto clique = std::move(f.cbLiberaCofins->OnClick);
     f.cbLiberaCofins->SetChecked(false);
     f.cbLiberaCofins->OnClick = std::move(clique);
     ASSERT_EQ(c.campo("LIBERADO_VALOR_COFINS_NFE1").AsString(), "1");
-    f.PageControl2->SetActivePage(f.TS_PISCOFINS);
-    f.cbLiberaPis->Click();
+    ui::user::tab(f, "TS_PISCOFINS");
+    ui::user::press(f, "chkLiberadoPIS");
     EXPECT_EQ(c.campo("LIBERADO_VALOR_PIS_NFE1").AsString(), "1");
     EXPECT_EQ(c.campo("LIBERADO_VALOR_COFINS_NFE1").AsString(), "0");
     EXPECT_EQ(f.ActiveControl(), f.DBEdit56);
@@ -267,16 +270,16 @@ TEST(ItensLiberacao, ReleasedAndHandedBackLooksOfTheIpiValue) {
     codigos(c);
     c.abre(itemTributado({{"SITUACAO_TRIBUTARIA_IPI", "50"}, {"IPI", 10}, {"BASE_CALCULO_IPI", 1000}, {"VALOR_IPI_NFE", 100}}));
     auto& f = c.tela();
-    f.PageControl2->SetActivePage(f.TS_IPI);
-    f.cbLiberaIpi->Click();
+    ui::user::tab(f, "TS_IPI");
+    ui::user::press(f, "chkLiberadoIPI");
     EXPECT_TRUE(f.cbLiberaIpi->Checked());
     EXPECT_EQ(f.ActiveControl(), f.DBEdit48);
     EXPECT_FALSE(f.DBEdit48->ReadOnly);
     EXPECT_EQ(f.DBEdit48->Color_, invoices::motor::kCorLiberado);
     EXPECT_EQ(f.DBEdit48->Font_.color, ui::clBlack);
     EXPECT_FALSE(f.DBEdit5->ReadOnly);
-    c.campo("VALOR_IPI_NFE").SetAsFloat(33);
-    f.cbLiberaIpi->Click();
+    ui::user::type(f, "DBEdit48", "33");
+    ui::user::press(f, "chkLiberadoIPI");
     EXPECT_FALSE(f.cbLiberaIpi->Checked());
     EXPECT_DOUBLE_EQ(c.campo("VALOR_IPI_NFE").AsFloat(), 100);
     EXPECT_TRUE(f.DBEdit48->ReadOnly);
@@ -289,17 +292,24 @@ TEST(ItensLiberacao, ABoxChangedByAnotherHandlerRecomputesNothing) {
     codigos(c);
     c.abre(itemTributado({{"LIBERADO_VALOR_ICMS_NFE", 1}}));
     auto& f = c.tela();
-    c.campo("VALOR_ICMS_NFE").SetAsFloat(999);
-    f.DBEdit4->SetFocus();
-    // Unchecked from code, which runs its click handler as well: the focus is elsewhere.
-    f.cbLiberaIcms->SetChecked(false);
+    ASSERT_TRUE(f.cbLiberaIcms->Checked());
+    // A changed rate hands the value back: its exit unchecks the box from code, which runs the box's click
+    // handler as well, with the focus elsewhere; only the exit's own recomputation runs.
+    ui::user::type(f, "DBEdit4", "10");
+    f.Chamadas.clear();
+    sai(f);
+    EXPECT_FALSE(f.cbLiberaIcms->Checked());
     EXPECT_EQ(c.campo("LIBERADO_VALOR_ICMS_NFE1").AsString(), "0");
-    EXPECT_DOUBLE_EQ(c.campo("VALOR_ICMS_NFE").AsFloat(), 999);
-    EXPECT_EQ(f.ActiveControl(), f.DBEdit4);
-    // The user's own click hands it back.
-    f.cbLiberaIcms->Click();
-    f.cbLiberaIcms->Click();
-    EXPECT_DOUBLE_EQ(c.campo("VALOR_ICMS_NFE").AsFloat(), 120);
+    EXPECT_DOUBLE_EQ(c.campo("VALOR_ICMS_NFE").AsFloat(), 100);
+    EXPECT_EQ(std::count(f.Chamadas.begin(), f.Chamadas.end(), "verifica_situacao"), 1) << testing::PrintToString(f.Chamadas);
+    EXPECT_EQ(f.ActiveControl(), nullptr);
+    // The user's own click releases it, and the next one hands it back recomputed.
+    ui::user::press(f, "chkLiberadoICMS");
+    EXPECT_EQ(f.ActiveControl(), f.DBEdit44);
+    ui::user::type(f, "DBEdit44", "55");
+    ui::user::press(f, "chkLiberadoICMS");
+    EXPECT_FALSE(f.cbLiberaIcms->Checked());
+    EXPECT_DOUBLE_EQ(c.campo("VALOR_ICMS_NFE").AsFloat(), 100);
 }
 
 // The release boxes and the other controls go by their own names on the screen, as the clerk and the

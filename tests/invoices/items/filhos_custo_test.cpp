@@ -90,7 +90,7 @@ TEST(ItensCusto, AddingOnAFullyDistributedItemIsRefusedAndANewLineStartsWithTheB
         valorInicial = c.linhas().FieldByName("VALOR").AsFloat();
         EXPECT_DOUBLE_EQ(c.linhas().FieldByName("CODIGO_MATERIAL").AsFloat(), 100);
         EXPECT_DOUBLE_EQ(c.linhas().FieldByName("CODIGO_ALMOXARIFADO").AsFloat(), 5);
-        c.dialogo().B_Grava->Click();
+        aperta(c.dialogo(), "B_Grava");
     });
     ui::user::tab(*c.form, "TabSheet2");
     aperta(*c.form, "b_add_obj_custo_empenho");
@@ -376,6 +376,7 @@ TEST(ItensCusto, TheInPlaceSaveGivesTheHandlerBackAlsoWhenItFailsAndTheDistribut
     c.abreItem(c.chave);
     int validacoes = 0;
     c.cabecalho.BeforePost = [&](data::DataSet&) { ++validacoes; };
+    // A public operation of the form for its callers outside the module: no control of its own runs it.
     c.form->AtualizarDistribuicaoFinanceira();
     EXPECT_EQ(validacoes, 0);  // the header's full validation is off during the save in place
     EXPECT_TRUE(c.cabecalho.itens.BeforePost);
@@ -478,10 +479,23 @@ TEST(ItensCusto, TheGridsMenuRunsTheButtonsHandlers) {
     c.abreItem(c.chave);
     auto& f = *c.form;
     ASSERT_EQ(f.cxGridDistribuicaoDBTableView1->PopupMenu, f.PopupMenu2);
-    c.agente.expectForm(kDialogo, [&](ui::Form&) { c.dialogo().B_Grava->Click(); });
-    f.Adiciona1->Click();
+    c.agente.expectForm(kDialogo, [&](ui::Form&) { aperta(c.dialogo(), "B_Grava"); });
+    ui::user::tab(f, "TabSheet2");
+    ui::user::popup(f, "cxGridDistribuicaoDBTableView1");
+    aperta(f, "Adiciona1");
     EXPECT_TRUE(c.agente.done());
     EXPECT_EQ(c.linhasGravadas(), 2);
+    bool despesas = false;
+    c.agente.expectForm("TF_Nota_Entrada_Detalhe_Item_Despesa_Novo", [&](ui::Form& d) {
+        despesas = true;
+        d.Close();
+    });
+    ui::user::popup(f, "cxGridDistribuicaoDBTableView1");
+    aperta(f, "Despesa1");
+    EXPECT_TRUE(despesas);
+    EXPECT_TRUE(c.agente.done());
+    // No screen disables these buttons and leaves their grid open (a closed invoice locks both), so their
+    // entries' own checks are pressed directly.
     for (ui::SpeedButton* b : {f.b_add_obj_custo_empenho, f.b_modify_obj_custo_empenho, f.b_exc_obj_custo_empenho,
                                f.btnDespesa})
         b->SetEnabled(false);
@@ -490,12 +504,18 @@ TEST(ItensCusto, TheGridsMenuRunsTheButtonsHandlers) {
     f.Exclui1->Click();
     EXPECT_TRUE(c.agente.done());
     EXPECT_EQ(c.linhasGravadas(), 2);
-    bool despesas = false;
-    c.agente.expectForm("TF_Nota_Entrada_Detalhe_Item_Despesa_Novo", [&](ui::Form& d) {
-        despesas = true;
-        d.Close();
-    });
-    f.Despesa1->Click();
-    EXPECT_TRUE(despesas);
+}
+
+// A closed invoice's item locks the distribution grid: its menu is out of the clerk's reach.
+TEST(ItensCusto, AClosedInvoicesItemKeepsTheGridsMenuOutOfReach) {
+    CenarioCusto c;
+    c.linha(1001, 60);
+    c.nota({{"SITUACAO", "F"}});
+    c.abreItem(c.chave);
+    auto& f = *c.form;
+    EXPECT_THROW(ui::user::popup(f, "cxGridDistribuicaoDBTableView1"), ui::AgentFailure);
+    EXPECT_FALSE(ui::user::reachable(f.Adiciona1));
+    EXPECT_THROW(aperta(f, "b_add_obj_custo_empenho"), ui::AgentFailure);
     EXPECT_TRUE(c.agente.done());
+    EXPECT_EQ(c.linhasGravadas(), 1);
 }

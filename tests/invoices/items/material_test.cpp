@@ -173,7 +173,7 @@ TEST(ItensMaterial, MissingIpiRuleShowsOnlyItsGroupThenClearsEverything) {
             EXPECT_EQ(rotulo->Caption(), caption);
         }
         viu = true;
-        box.cxButton1->Click();
+        aperta(box, "cxButton1");
     });
     entraMaterial(c, 100);
     EXPECT_TRUE(viu);
@@ -243,40 +243,39 @@ TEST(ItensMaterial, ABrokenRuleTableShowsTheErrorThenTheBox) {
         errosAntesDaCaixa = c.erros.size();
         EXPECT_TRUE(box.GroupBoxIPI->Visible());
         EXPECT_FALSE(box.GroupBoxICMS->Visible());
-        box.cxButton1->Click();
+        aperta(box, "cxButton1");
     });
     entraMaterial(c, 100);
     EXPECT_EQ(errosAntesDaCaixa, 1u);
     EXPECT_TRUE(c.agente.done());
 }
 
+// The item's button shows the rules the material step found, side by side: the ICMS rule found, no IPI
+// and no PIS/COFINS rule.
 TEST(ItensMaterial, TheViewerShowsTheRulesSideBySide) {
     CenarioItem c;
     auto* v = invoices::F_Nota_Entrada_Detalhe_Item_RegrasImposto;
     ASSERT_NE(v, nullptr);
     v->Width = 1000;
+    c.regraIcms({{"ALIQUOTA", 12}, {"DIFAL_FORMA_CALCULO", "D"}});
+    c.agente.expectForm("TF_MsgRegraNaoLocalizada", [&](ui::Form& box) { aperta(box, "cxButton1"); });
+    entraMaterial(c, 100);
+    ASSERT_TRUE(c.agente.done());
     int linhas[3] = {-1, -1, -1};
-    c.agente.expectForm("TF_Nota_Entrada_Detalhe_Item_RegrasImposto", [&](ui::Form&) {
+    std::string forma, aliquota;
+    c.agente.expectForm("TF_Nota_Entrada_Detalhe_Item_RegrasImposto", [&](ui::Form& tela) {
         linhas[0] = v->GridICMS->RowCount();
         linhas[1] = v->GridIPI->RowCount();
         linhas[2] = v->GridPISCOFINS->RowCount();
         for (ui::GroupBox* g : {v->GroupBoxICMS, v->GroupBoxIPI, v->GroupBoxPISCOFINS}) EXPECT_EQ(g->Width, (1000 - 100) / 3);
-        v->B_Sair->Click();
-    });
-    v->ChamaTela(0, 0, 0);
-    EXPECT_EQ(linhas[0], 0);
-    EXPECT_EQ(linhas[1], 0);
-    EXPECT_EQ(linhas[2], 0);
-    const double icms = c.regraIcms({{"ALIQUOTA", 12}, {"DIFAL_FORMA_CALCULO", "D"}});
-    std::string forma, aliquota;
-    c.agente.expectForm("TF_Nota_Entrada_Detalhe_Item_RegrasImposto", [&](ui::Form&) {
-        linhas[0] = v->GridICMS->RowCount();
         forma = v->Q_ICMS.FieldByName("DESCRICAO_DIFAL_FORMA_CALCULO").AsString();
         aliquota = v->Q_ICMS.FieldByName("ALIQUOTA").DisplayText();
-        v->B_Sair->Click();
+        aperta(tela, "B_Sair");
     });
-    v->ChamaTela(icms, 0, 0);
+    aperta(c.tela(), "btnVisualizaRegrasImpostos");
     EXPECT_EQ(linhas[0], 1);
+    EXPECT_EQ(linhas[1], 0);
+    EXPECT_EQ(linhas[2], 0);
     EXPECT_EQ(forma, "Base Dupla (Por Dentro)");
     EXPECT_EQ(aliquota, "12,00");
     EXPECT_TRUE(c.agente.done());
@@ -290,7 +289,7 @@ TEST(ItensMaterial, BlockedMaterialsAreRedInTheLookUp) {
     c.abreNovo();
     std::vector<std::pair<std::string, ui::Color>> cores;
     ui::Color selecionada = ui::clNone;
-    c.agente.expectForm("TF_PesquisaGlobal2", [&](ui::Form&) {
+    c.agente.expectForm("TF_PesquisaGlobal2", [&](ui::Form& pesquisa) {
         auto* g = shell::forms::F_PesquisaGlobal2->DBGrid1;
         g->SetFocus();
         g->Paint();
@@ -305,7 +304,7 @@ TEST(ItensMaterial, BlockedMaterialsAreRedInTheLookUp) {
             }
             cores.emplace_back(g->CellText(r, situacao), g->CellStyle(r, 0).Font.color);
         }
-        shell::forms::F_PesquisaGlobal2->B_Cancela->Click();
+        aperta(pesquisa, "B_Cancela");
     });
     aperta(c.tela(), "b_fornecedor");
     EXPECT_EQ(selecionada, ui::clWhite);

@@ -253,7 +253,7 @@ TEST(ItensValores, AValueExitHandsTheTaxesBackOnlyWhenItChanged) {
     digita(f, "Edt_ValorIcmsDestacadoNfe", f.Edt_ValorIcmsDestacadoNfe->Text());
     EXPECT_TRUE(f.Chamadas.empty());
     // "DIF (+)" follows its box and recomputes the unit cost.
-    f.cbxDifAliquota->Click();
+    aperta(f, "cbxDifAliquota");
     EXPECT_EQ(c.campo("CREDITA_DIFERENCIAL_ALIQUOTA").AsFloat(), 1);
     EXPECT_NE(std::find(f.Chamadas.begin(), f.Chamadas.end(), "Valor_Unitario"), f.Chamadas.end());
 }
@@ -265,10 +265,10 @@ TEST(ItensValores, NotConsideringTheDiscountRecomputesTheTaxesOnTheFullValue) {
     c.cabecalho.DBEdit8->SetEnabled(true);
     c.abreItem(c.itemGravado(itemSimples({{"IPI", 10}, {"LIBERADO_VALOR_ICMS_NFE", 0}})));
     auto& f = c.tela();
-    f.cbNaoConsideraDesconto->Click();
+    aperta(f, "cbNaoConsideraDesconto");
     EXPECT_EQ(c.campo("NAO_CONSIDERA_DESCONTO").AsString(), "1");
     EXPECT_DOUBLE_EQ(c.campo("BASE_CALCULO_IPI").AsFloat(), 1000);
-    f.cbNaoConsideraDesconto->Click();
+    aperta(f, "cbNaoConsideraDesconto");
     EXPECT_DOUBLE_EQ(c.campo("DESCONTO_NOTA").AsFloat(), 100);
     EXPECT_DOUBLE_EQ(c.campo("BASE_CALCULO_IPI").AsFloat(), 900);
     EXPECT_DOUBLE_EQ(c.campo("BASE_CALCULO_ICMS").AsFloat(), 900);
