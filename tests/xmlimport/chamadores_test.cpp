@@ -121,8 +121,6 @@ TEST(XmlImportChamadores, AnNfe200ScreenWithoutTheFirstGenerationDialogOpensMaps
     c.ctx.especieDocumento = "NFE";
     c.ctx.codEmpresa = data::Variant(1.0);
     c.ctx.chaveAcesso = "35240112345678000199550010000012341000012345";
-    int movidos = 0;
-    c.ctx.moverXML = [&] { ++movidos; };
     // The issuer is supplier 50, whose product 000123 the company learned as material 1001; category 3
     // pairs the document's codes with the company's.
     catalogoFiscal(c.s());
@@ -164,7 +162,7 @@ TEST(XmlImportChamadores, AnNfe200ScreenWithoutTheFirstGenerationDialogOpensMaps
     ASSERT_EQ(r.rows.size(), 1u);
     EXPECT_EQ(r.rows[0][0].asInt(), 1);
     EXPECT_EQ(r.rows[0][1].asString(), "35120312345678000199550010000009871000009870") << "the document's own key";
-    EXPECT_EQ(movidos, 1);
+    // With no acquisition dialog there is no folder file to move; the key is the context's.
     EXPECT_EQ(c.ctx.chaveAcesso, "");
 
     // A CT-e the same way binds the CT-e 1.04 model.
