@@ -10,6 +10,7 @@
 #include <string>
 
 #include "CenarioAquisicao.h"
+#include "invoices/U_Nota_Entrada.h"
 
 namespace xmlimport_teste {
 
@@ -42,10 +43,10 @@ struct PastaCTe {
     // The import through the dialog of `g`; `naTela` runs on the screen of class `classe` while it
     // shows. False when that screen did not show.
     bool importa(GeracaoDialogo g, const std::string& classe, const std::function<void(TF_Mapeamento&)>& naTela) {
-        ui::Freed<TF_DadosXml> d(ui::createForm<TF_DadosXml>(nullptr, g, c_.ctx));
+        const xmlimport::acquisition::PerfilDadosXml& perfil = xmlimport::acquisition::DadosPerfil(g);
         // The dialog opens modally for the company; the clerk works in it while it shows.
         bool mostrou = false;
-        c_.agente.expectForm(d->ClassName(), [&](ui::Form& f) {
+        c_.agente.expectForm(perfil.classe, [&](ui::Form& f) {
             ui::user::type(f, "RGPTIPO", "CTe");
             if (porPasta) {
                 ui::user::type(f, "RGTipoImportacao", "Pasta");
@@ -57,7 +58,7 @@ struct PastaCTe {
                 c_.agente.expectFile(ui::FileDialogKind::Open, arquivo());
                 ui::user::press(f, "b_arquivo");
             }
-            if (d->perfil().avisoAntesDaTela)
+            if (perfil.avisoAntesDaTela)
                 c_.agente.expectMessage(ui::mtInformation,
                                         "Por favor, informe a data de entrada e a categoria de entrada da nota para que "
                                         "os itens sejam exibidos!",
@@ -70,7 +71,21 @@ struct PastaCTe {
             ui::user::press(f, "B_Importa");
             f.Close();
         });
-        d->ImportaXML(nullptr, data::Variant(1));
+        if (g == GeracaoDialogo::PrimeiraGeracao) {
+            // The first-generation list's "Importa XML", for the company it shows.
+            c_.s().execute("UPDATE KORVA.CONFIG_KORVA SET ATIVA_NOTA_ENTRADA_UNIFICADA = NULL");
+            ui::Freed<invoices::TF_Nota_Entrada> lista(invoices::F_Nota_Entrada =
+                                                           ui::createForm<invoices::TF_Nota_Entrada>(nullptr));
+            lista->Show();
+            ui::user::press(*lista, "btnImportaXML");
+            lista.reset();
+            invoices::F_Nota_Entrada = nullptr;
+        } else {
+            // No routine of the current list opens its dialog (it imports the inbox's documents
+            // itself): it is opened here as the first generation's list opens its own.
+            ui::Freed<TF_DadosXml> d(ui::createForm<TF_DadosXml>(nullptr, g, c_.ctx));
+            d->ImportaXML(nullptr, data::Variant(1));
+        }
         return mostrou;
     }
 
