@@ -7,6 +7,7 @@
 
 #include "../invoices/CenarioNotaEntrada.h"
 #include "CenarioAquisicao.h"
+#include "CenarioPastaCTe.h"
 #include "database/demo/DemoData.h"
 #include "invoices/ImportacaoXml.h"
 #include "invoices/ItemEntradaFormulario.h"
@@ -238,36 +239,41 @@ TEST(XmlImportAquisicaoListas, TheDivergenceReportListsTheWholeDayWithItsLogoLoa
     divergencia(1, 46000 + 14.5 / 24, "CHAVEDAS1430");  // today at 14:30
     divergencia(2, 46001, "CHAVEDEAMANHA");               // tomorrow at 00:00
 
-    ui::Freed<TF_Mapeamento> tela(c.cria(Perfil::V3N));
-    tela->CodigoEmpresa = 1;
+    // The clerk has a CT-e on its screen and presses Ins, the shortcut of the hidden toolbar button.
+    PastaCTe pasta(c, "3.00");
     std::string texto;
-    c.agente.expectForm("TF_Preview", [&](ui::Form& p) {
-        texto = textoPaginas(tela->ppRDivergencia);
-        p.Close();
-    });
-    tela->B_NovoClick(tela.get());
-    EXPECT_NE(texto.find("CHAVEDAS1430"), std::string::npos) << texto;
-    EXPECT_NE(texto.find("Duplicidade de NF-e"), std::string::npos) << texto;
-    EXPECT_EQ(texto.find("CHAVEDEAMANHA"), std::string::npos) << texto;
-    EXPECT_NE(texto.find(xmlimport::acquisition::kTituloDivergencias), std::string::npos) << texto;
-    EXPECT_NE(texto.find("FRIGORIFICO PANTANAL"), std::string::npos) << texto;
-    EXPECT_NE(texto.find("Sistemas Corporativos - KORVA"), std::string::npos) << texto;
-    EXPECT_NE(texto.find("Usuário: " + shell::UsuarioBanco()), std::string::npos) << texto;
-    EXPECT_EQ(tela->ppRDivergencia.Find("ppImage1")->picture, logo);
+    const bool mostrou = pasta.importa(GeracaoDialogo::PrimeiraGeracao, "TF_Nota_Entrada_DE_PARA_Produtos_V3", [&](TF_Mapeamento& tela) {
+        EXPECT_FALSE(tela.B_Novo->Visible());
+        c.agente.expectForm("TF_Preview", [&](ui::Form& p) {
+            texto = textoPaginas(tela.ppRDivergencia);
+            p.Close();
+        });
+        ui::user::key(tela, "Ins");
+        EXPECT_NE(texto.find("CHAVEDAS1430"), std::string::npos) << texto;
+        EXPECT_NE(texto.find("Duplicidade de NF-e"), std::string::npos) << texto;
+        EXPECT_EQ(texto.find("CHAVEDEAMANHA"), std::string::npos) << texto;
+        EXPECT_NE(texto.find(xmlimport::acquisition::kTituloDivergencias), std::string::npos) << texto;
+        EXPECT_NE(texto.find("FRIGORIFICO PANTANAL"), std::string::npos) << texto;
+        EXPECT_NE(texto.find("Sistemas Corporativos - KORVA"), std::string::npos) << texto;
+        EXPECT_NE(texto.find("Usuário: " + shell::UsuarioBanco()), std::string::npos) << texto;
+        EXPECT_EQ(tela.ppRDivergencia.Find("ppImage1")->picture, logo);
 
-    // A later print keeps the logo it loaded; a day without rows prints header and footer alone.
-    c.s().execute("UPDATE KORVA_FIS.EMPRESA SET LOGOTIPO = 'outro' WHERE CODIGO_EMPRESA = 1");
-    c.s().execute("DELETE FROM KORVA_MAT.DIVERGENCIA_XML");
-    c.agente.expectForm("TF_Preview", [&](ui::Form& p) {
-        texto = textoPaginas(tela->ppRDivergencia);
-        p.Close();
+        // A later print keeps the logo it loaded; a day without rows prints header and footer alone.
+        c.s().execute("UPDATE KORVA_FIS.EMPRESA SET LOGOTIPO = 'outro' WHERE CODIGO_EMPRESA = 1");
+        c.s().execute("DELETE FROM KORVA_MAT.DIVERGENCIA_XML");
+        c.agente.expectForm("TF_Preview", [&](ui::Form& p) {
+            texto = textoPaginas(tela.ppRDivergencia);
+            p.Close();
+        });
+        ui::user::key(tela, "Ins");
+        EXPECT_EQ(tela.ppRDivergencia.Find("ppImage1")->picture, logo);
+        EXPECT_NE(texto.find(xmlimport::acquisition::kTituloDivergencias), std::string::npos) << texto;
+        EXPECT_NE(texto.find("Sistemas Corporativos - KORVA"), std::string::npos) << texto;
+        EXPECT_EQ(texto.find("Duplicidade"), std::string::npos) << texto;
     });
-    tela->B_NovoClick(tela.get());
-    EXPECT_EQ(tela->ppRDivergencia.Find("ppImage1")->picture, logo);
-    EXPECT_NE(texto.find(xmlimport::acquisition::kTituloDivergencias), std::string::npos) << texto;
-    EXPECT_NE(texto.find("Sistemas Corporativos - KORVA"), std::string::npos) << texto;
-    EXPECT_EQ(texto.find("Duplicidade"), std::string::npos) << texto;
+    EXPECT_TRUE(mostrou);
     EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.pending());
+    for (auto& e : c.erros) ADD_FAILURE() << e;
 }
 
 }  // namespace
