@@ -15,7 +15,8 @@
 namespace xmlimport_teste {
 
 struct PastaCTe {
-    PastaCTe(Cenario& c, const std::string& versao) : c_(c) {
+    // The CT-e of that layout version (CenarioAquisicao.h), or the text given.
+    PastaCTe(Cenario& c, const std::string& versao, const std::string& texto = "") : c_(c) {
         sys::setEnvironment("XDG_CONFIG_HOME", pasta.path().string());
         xmlimport::acquisition::RegistraAquisicao();
         c.s().execute("DELETE FROM KORVA_NFE.PARAMETROS WHERE CODIGO_EMPRESA = 1");
@@ -23,7 +24,7 @@ struct PastaCTe {
                       " XML_SENHA, EDOC_DELIMITADOR, IDENTIFICACAO_AMBIENTE_NFE) VALUES (1, 'edoc', '127.0.0.1', 9,"
                       " 'G1', 'x', ';', 2)");
         std::filesystem::create_directories(origem());
-        std::ofstream(arquivo(), std::ios::binary) << cte(versao);
+        std::ofstream(arquivo(), std::ios::binary) << (texto.empty() ? cte(versao) : texto);
     }
     ~PastaCTe() {
         invoices::InstalaFabricaDadosXml({});
