@@ -97,7 +97,9 @@ std::string MenuItem::PlainCaption() const {
 MenuItem* Menu::FindShortCut(ShortCut sc) {
     std::function<MenuItem*(MenuItem&)> find = [&](MenuItem& parent) -> MenuItem* {
         for (MenuItem* i : parent.Items()) {
-            if (!i->Visible || !i->Enabled) continue;
+            // A hidden item keeps its shortcut (a screen offers a hidden command by its key alone);
+            // a disabled one does not.
+            if (!i->Enabled) continue;
             if (i->ShortCut_ == sc) return i;
             if (MenuItem* deeper = find(*i)) return deeper;
         }

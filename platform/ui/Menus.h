@@ -49,7 +49,7 @@ class Menu : public Component {
 public:
     explicit Menu(Component* owner = nullptr) : Component(owner) { root_.menu_ = this; }
     MenuItem& Items() { return root_; }
-    // An enabled, visible item (at any depth) with that shortcut.
+    // An enabled item (at any depth) with that shortcut: a hidden item keeps its key.
     MenuItem* FindShortCut(ShortCut sc);
     // Adds an item: menu->AddItem(form, "Grava1", "&Grava", "Ctrl+S", handler).
     MenuItem* AddItem(Component* owner, const std::string& name, const std::string& caption,

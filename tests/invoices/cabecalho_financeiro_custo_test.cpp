@@ -120,42 +120,52 @@ TEST(InvoicesCabecalhoFinanceiroCusto, ApprovedTitlesGuardTheDistributionWhateve
     }
 }
 
+// The save's checks of a line see what its fields hold, typed or stored. What the edits' own exits
+// refuse never gets that far, so each case is a stored line (an old distribution, or one whose
+// account belongs to another company) that the clerk opens for a change of its value and saves.
 TEST(InvoicesCabecalhoFinanceiroCusto, TheChecksOfALine) {
     struct Caso {
         const char* nome;
         bool unificado;
         double empenho;
-        double objeto;  // 0: none
-        double conta;   // 0: none
+        double objeto;        // 0: none
+        double contaContabil; // the stored account's key, 0: none
         const char* mensagem;
     };
     for (const Caso& c : {Caso{"grupo operacional", false, 3109, 0, 0,
                                "O empenho deve pertencer a um grupo de empenho do tipo 'Despesas' ou 'Não Operacionais' !"},
-                          Caso{"conta com filhas", false, 3101, 0, 3103, "Conta Contábil não é do último nível !"},
-                          Caso{"conta inexistente", false, 3101, 0, 9999, "Conta Contábil inválida !"},
+                          Caso{"conta com filhas", false, 3101, 0, 3, "Conta Contábil não é do último nível !"},
+                          Caso{"conta de outra empresa", false, 3101, 0, 5, "Conta Contábil inválida !"},
                           Caso{"conta sem centro de custo", true, 3102, 11, 0,
                                "Objeto de Custo não Permitido! A Conta Contábil 3102 não requer Objeto de Custo! Verifique o Cadastro de "
                                "Plano de Contas !"}}) {
         SCOPED_TRACE(c.nome);
         CenarioFinanceiro k;
         cadastros(k);
+        k.s().execute("INSERT INTO KORVA_FIS.CONTA_CONTABIL (CODIGO_CONTA_CONTABIL, CODIGO_EMPRESA, CONTA, CONTA_PAI, DESCRICAO,"
+                      " POSSUI_CENTRO_CUSTO, ATIVA) VALUES (5, 2, 9999, NULL, 'OUTRA EMPRESA', 0, 1)");
         if (c.unificado) k.s().execute("UPDATE KORVA.CONFIG_KORVA SET PLANO_CONTAS_UNIFICADO = 1");
+        k.s().execute("UPDATE KORVA_MAT.NOTA_ENTRADA_CUSTO SET CODIGO_EMPENHO = :E, CODIGO_OBJETO_CUSTO = :O,"
+                      " CODIGO_CONTA_CONTABIL = :C",
+                      {{"E", c.empenho},
+                       {"O", c.objeto ? db::Value::real(c.objeto) : db::Value()},
+                       {"C", c.contaContabil ? db::Value::real(c.contaContabil) : db::Value()}});
         k.financeiro([&](TF_Nota_Entrada_Detalhe_Novo& f) {
             k.c.agente.expectForm("TF_Nota_Entrada_Detalhe_Custo_Novo", [&](ui::Form& form) {
-                data::Query& q = f.Q_DistribuicaoCusto;
-                q.FieldByName("CODIGO_EMPENHO").SetAsFloat(c.empenho);
-                if (c.objeto) q.FieldByName("CODIGO_OBJETO_CUSTO").SetAsFloat(c.objeto);
-                if (c.conta) q.FieldByName("CONTA").SetAsFloat(c.conta);
+                ui::user::type(form, "DBEdit4", "300");
                 k.c.agente.expectMessage(ui::mtError, c.mensagem, {mrOk}, mrOk);
                 ui::user::press(form, "B_Grava");
                 EXPECT_TRUE(form.Visible()) << "the line stays in the form";
-                q.Cancel();
-                form.Close();
+                // Leaving without keeping the change.
+                k.c.agente.expectMessage(ui::mtConfirmation, "Dados alterados. Deseja gravar o registro?",
+                                         {mrYes, ui::mrNo, ui::mrCancel}, ui::mrNo);
+                ui::user::press(form, "B_Sair");
             });
-            ui::user::press(f, "b_add_custo");
+            ui::user::press(f, "b_modifica_custo");
         });
         EXPECT_DOUBLE_EQ(distribuido(k), 400);
-        EXPECT_TRUE(k.c.agente.done());
+        EXPECT_TRUE(k.c.agente.done()) << testing::PrintToString(k.c.agente.pending());
+        EXPECT_TRUE(k.c.erros.empty()) << (k.c.erros.empty() ? "" : k.c.erros.front());
     }
 }
 

@@ -108,6 +108,15 @@ struct CenarioGravacao : CenarioPedidos {
     ui::Freed<TF_Mapeamento> pronta(Perfil p, bool cte = false) {
         ctx.especieDocumento = cte ? "CTE" : "NFE";
         auto f = tela(p);
+        prepara(*f, cte);
+        f->CarregaXml("<nfeProc/>");
+        mapeada(*f, "1001", 200);
+        return f;
+    }
+    // The same on a screen that shows its document already (opened by the acquisition dialog).
+    void prepara(TF_Mapeamento& alvo, bool cte) {
+        TF_Mapeamento* f = &alvo;
+        f->CodigoEmpresa = 1;
         f->nEspecie = cte ? "CTE" : "NFE";
         f->IdEntidade = 7;
         f->codFornecNf = 7;
@@ -121,11 +130,10 @@ struct CenarioGravacao : CenarioPedidos {
         f->edt_Data->SetDate(kHoje);
         f->edt_DataEmi->SetDate(kHoje);
         categoria(*f, 3);
-        for (data::MemTable* t : {f->RxMTitulos, f->RxMemoryBO, f->RxMemoryOcAnimais})
+        for (data::MemTable* t : {f->RxMTitulos, f->RxMemoryBO, f->RxMemoryOcAnimais, f->RxMemoryData,
+                                  f->RxMDistribuicaoCusto, f->RxMDistribuicaoCustoAux, f->RxMemoryOrdemCompra,
+                                  f->RxMemoryDocRelacionados})
             if (t && !t->Active()) t->Open();
-        f->CarregaXml("<nfeProc/>");
-        mapeada(*f, "1001", 200);
-        return f;
     }
     void categoria(TF_Mapeamento& f, double c) {
         f.edt_CategoriaEntrada->SetValue(c);
@@ -192,7 +200,8 @@ struct CenarioGravacao : CenarioPedidos {
             const std::string esperado = "Documento " + f.NumeroNota + " - Dados Importados com sucesso.";
             if (balconista->sucessos != std::vector<std::string>{esperado})
                 return "sem a caixa \"" + esperado + "\" ao fim";
-            if (f.Visible()) return std::string("a tela ficou aberta ao fim");
+            // A screen shown modally closes when its modal turn ends.
+            if (f.Visible() && !(f.Modal() && f.ModalResult() != ui::mrNone)) return std::string("a tela ficou aberta ao fim");
             if (invoices::F_Nota_Entrada_Novo && balconista->cabecalhos != std::vector<double>{f.SequencialNotaEntrada})
                 return std::string("o cabeçalho da nota não se abriu sobre ela ao fim");
         }

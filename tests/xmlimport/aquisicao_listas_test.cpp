@@ -7,8 +7,11 @@
 
 #include "../invoices/CenarioNotaEntrada.h"
 #include "CenarioAquisicao.h"
+#include "CenarioPastaCTe.h"
 #include "database/demo/DemoData.h"
 #include "invoices/ImportacaoXml.h"
+#include "invoices/ItemEntradaFormulario.h"
+#include "invoices/RegistroArea.h"
 #include "invoices/ServicosVizinhos.h"
 #include "invoices/U_Nota_Entrada.h"
 #include "platform/print/PreviewDevice.h"
@@ -17,6 +20,7 @@
 #include "shell/U_KORVA_Consultas.h"
 #include "xmlimport/acquisition/Danfe.h"
 #include "xmlimport/acquisition/RelatorioDivergencia.h"
+#include "xmlimport/RegistroArea.h"
 
 using namespace xmlimport_teste;
 
@@ -87,68 +91,84 @@ TEST(XmlImportAquisicaoListas, TheFirstGenerationListOpensTheDialogForItsCompany
     invoices::F_Nota_Entrada = nullptr;
 }
 
+// The clerk takes an NF-e of the inbox to its mapping screen and presses "DANFE" there.
 TEST(XmlImportAquisicaoListas, TheCurrentScreensAskForTheDanfeThroughTheListsClient) {
     invoices_teste::Cenario c;
     Registrada registrada;
+    invoices::RegistraArea();
+    xmlimport::RegistraArea();
     zvtest::LoopbackServer servidor;
     c.s().execute("UPDATE KORVA_NFE.PARAMETROS SET XML_HOST = '127.0.0.1', XML_PORTA = :P, XML_SENHA = :S"
                   " WHERE CODIGO_EMPRESA = :E",
                   {{"P", servidor.port()}, {"S", kSenha}, {"E", database::kDemoCompany}});
+    const std::string chave =
+        c.s().scalar("SELECT CHAVE FROM KORVA_FIS.MDE_CONSULTARETORNO WHERE NNF = 50003").asString();
+    ASSERT_FALSE(chave.empty());
     auto* lista = invoices::F_Nota_Entrada_Novo = c.abre();
-    lista->conectaEdoc();
+    ui::user::tab(*lista, "tsImportacaoXML");
+    invoices_teste::marca(lista, {chave});
     auto& shell = shellLimpo();
+    bool mostrou = false;
+    c.agente.expectForm("TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo", [&](ui::Form& tela) {
+        mostrou = true;
+        servidor.reply("GET", "/ManagerAPIWeb/nfe/imprime", {200, servidor.url() + "/danfe/" + chave + ".pdf\r\n"});
+        servidor.reply("GET", std::string("/danfe/") + chave + ".pdf", {200, kPdf, "application/pdf"});
+        ui::user::press(tela, "btnPreview");
+        for (auto& e : c.erros) ADD_FAILURE() << e;
+        c.erros.clear();
+        ASSERT_EQ(shell.requests().size(), 1u);
+        EXPECT_EQ(shell.requests()[0].verb, "open");
+        const std::string arquivo = shell.requests()[0].file;
+        EXPECT_NE(arquivo.find(chave), std::string::npos);
+        std::ifstream in(arquivo, std::ios::binary);
+        std::string corpo((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(corpo, kPdf);
+        const zvtest::Request r = servidor.requests()[0];
+        EXPECT_EQ(r.path, "/ManagerAPIWeb/nfe/imprime");
+        EXPECT_EQ(r.query, std::string("ChaveNota=") + chave + "&Url=1");
+        EXPECT_EQ(r.version, "HTTP/1.0");
+        EXPECT_EQ(r.header("encode"), "true");
+        EXPECT_FALSE(r.header("cnpj").empty());
+        EXPECT_EQ(r.header("cnpj"), shell::SoNumeros(r.header("cnpj")));
+        EXPECT_EQ(r.header("grupo"), "ZARVENTO");
+        EXPECT_EQ(r.header("Authorization").rfind("Basic ", 0), 0u);
+        // A second print gets a file of its own.
+        ui::user::press(tela, "btnPreview");
+        ASSERT_EQ(shell.requests().size(), 2u);
+        EXPECT_NE(shell.requests()[1].file, arquivo);
 
-    ui::Freed<TF_Mapeamento> tela(CriaMapeamento(Perfil::V3N, nullptr));
-    tela->nChaveAcesso = kChave;
-    servidor.reply("GET", "/ManagerAPIWeb/nfe/imprime", {200, servidor.url() + "/danfe/" + kChave + ".pdf\r\n"});
-    servidor.reply("GET", std::string("/danfe/") + kChave + ".pdf", {200, kPdf, "application/pdf"});
-    tela->btnPreview->Click();
-    ASSERT_EQ(shell.requests().size(), 1u);
-    EXPECT_EQ(shell.requests()[0].verb, "open");
-    const std::string arquivo = shell.requests()[0].file;
-    EXPECT_NE(arquivo.find(kChave), std::string::npos);
-    std::ifstream in(arquivo, std::ios::binary);
-    std::string corpo((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(corpo, kPdf);
-    const zvtest::Request r = servidor.requests()[0];
-    EXPECT_EQ(r.path, "/ManagerAPIWeb/nfe/imprime");
-    EXPECT_EQ(r.query, std::string("ChaveNota=") + kChave + "&Url=1");
-    EXPECT_EQ(r.version, "HTTP/1.0");
-    EXPECT_EQ(r.header("encode"), "true");
-    EXPECT_FALSE(r.header("cnpj").empty());
-    EXPECT_EQ(r.header("cnpj"), shell::SoNumeros(r.header("cnpj")));
-    EXPECT_EQ(r.header("grupo"), "ZARVENTO");
-    EXPECT_EQ(r.header("Authorization").rfind("Basic ", 0), 0u);
-    // A second print gets a file of its own.
-    tela->btnPreview->Click();
-    ASSERT_EQ(shell.requests().size(), 2u);
-    EXPECT_NE(shell.requests()[1].file, arquivo);
-
-    // Each failure is an error, and nothing is opened.
-    struct Caso {
-        const char* nome;
-        zvtest::Reply endereco, pdf;
-    };
-    const Caso casos[] = {
-        {"status 500", {500, "erro"}, {200, kPdf}},
-        {"no http address", {200, "C:\\danfe.pdf"}, {200, kPdf}},
-        {"failed download", {200, servidor.url() + "/danfe/x.pdf"}, {404, "nada"}},
-        {"no PDF", {200, servidor.url() + "/danfe/x.pdf"}, {200, "<html>erro</html>"}},
-    };
-    for (const Caso& k : casos) {
-        servidor.reply("GET", "/ManagerAPIWeb/nfe/imprime", k.endereco);
-        servidor.reply("GET", "/danfe/x.pdf", k.pdf);
-        try {
-            tela->btnPreview->Click();
-            ADD_FAILURE() << k.nome << ": no error";
-        } catch (const std::runtime_error& e) {
-            EXPECT_EQ(std::string(e.what()).rfind("Não foi possível obter o DANFE da nota: ", 0), 0u) << e.what();
+        // Each failure is an error, and nothing is opened.
+        struct Caso {
+            const char* nome;
+            zvtest::Reply endereco, pdf;
+        };
+        const Caso casos[] = {
+            {"status 500", {500, "erro"}, {200, kPdf}},
+            {"no http address", {200, "C:\\danfe.pdf"}, {200, kPdf}},
+            {"failed download", {200, servidor.url() + "/danfe/x.pdf"}, {404, "nada"}},
+            {"no PDF", {200, servidor.url() + "/danfe/x.pdf"}, {200, "<html>erro</html>"}},
+        };
+        for (const Caso& k : casos) {
+            servidor.reply("GET", "/ManagerAPIWeb/nfe/imprime", k.endereco);
+            servidor.reply("GET", "/danfe/x.pdf", k.pdf);
+            ui::user::press(tela, "btnPreview");
+            ASSERT_EQ(c.erros.size(), 1u) << k.nome << ": no error";
+            EXPECT_EQ(c.erros[0].rfind("Não foi possível obter o DANFE da nota: ", 0), 0u) << c.erros[0];
+            c.erros.clear();
+            EXPECT_EQ(shell.requests().size(), 2u) << k.nome;
         }
-        EXPECT_EQ(shell.requests().size(), 2u) << k.nome;
-    }
-    tela.reset();
+        tela.Close();
+    });
+    ui::user::press(*lista, "b_importa_nota");
+    EXPECT_TRUE(mostrou);
+    EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.pending());
     c.fecha();
     invoices::F_Nota_Entrada_Novo = nullptr;
+    invoices::InstalaFabricaTelaMapeamentoXml({});
+    invoices::InstalaFabricaCabecalho({});
+    invoices::InstalaFabricaFormularioItem({});
+    // The current screens are opened by the list alone, so no person meets this refusal; it guards a
+    // caller that creates one without the list.
     try {
         ui::Freed<TF_Mapeamento> semLista(CriaMapeamento(Perfil::V2N, nullptr));
         semLista->btnPreview->Click();
@@ -172,7 +192,7 @@ TEST(XmlImportAquisicaoListas, TheFirstGenerationScreensAskForTheDanfeThroughThe
                            "sejam exibidos!",
                            {ui::mrOk}, ui::mrOk);
     c.agente.expectForm("TF_Nota_Entrada_DE_PARA_Produtos_V3", [&](ui::Form& f) {
-        f.Find<ui::Button>("btnPreview").Click();
+        ui::user::press(f, "btnPreview");
         f.Close();
     });
     EXPECT_EQ(c.importa(*d), "");
@@ -183,7 +203,8 @@ TEST(XmlImportAquisicaoListas, TheFirstGenerationScreensAskForTheDanfeThroughThe
     EXPECT_EQ(r.header("Authorization"), "Basic ZWRvYzpzM25oQC1zZWNyZXRh");
     for (const std::string& linha : c.log) EXPECT_EQ(linha.find(kSenha), std::string::npos) << linha;
 
-    // Without the dialog there is no client to ask.
+    // Without the dialog there is no client to ask. Only the dialog opens these screens, so no person
+    // meets this refusal; it guards a caller that creates one without it.
     ui::Freed<TF_Mapeamento> tela(c.cria(Perfil::V1));
     EXPECT_THROW(tela->btnPreview->Click(), std::runtime_error);
 }
@@ -218,36 +239,41 @@ TEST(XmlImportAquisicaoListas, TheDivergenceReportListsTheWholeDayWithItsLogoLoa
     divergencia(1, 46000 + 14.5 / 24, "CHAVEDAS1430");  // today at 14:30
     divergencia(2, 46001, "CHAVEDEAMANHA");               // tomorrow at 00:00
 
-    ui::Freed<TF_Mapeamento> tela(c.cria(Perfil::V3N));
-    tela->CodigoEmpresa = 1;
+    // The clerk has a CT-e on its screen and presses Ins, the shortcut of the hidden toolbar button.
+    PastaCTe pasta(c, "3.00");
     std::string texto;
-    c.agente.expectForm("TF_Preview", [&](ui::Form& p) {
-        texto = textoPaginas(tela->ppRDivergencia);
-        p.Close();
-    });
-    tela->B_NovoClick(tela.get());
-    EXPECT_NE(texto.find("CHAVEDAS1430"), std::string::npos) << texto;
-    EXPECT_NE(texto.find("Duplicidade de NF-e"), std::string::npos) << texto;
-    EXPECT_EQ(texto.find("CHAVEDEAMANHA"), std::string::npos) << texto;
-    EXPECT_NE(texto.find(xmlimport::acquisition::kTituloDivergencias), std::string::npos) << texto;
-    EXPECT_NE(texto.find("FRIGORIFICO PANTANAL"), std::string::npos) << texto;
-    EXPECT_NE(texto.find("Sistemas Corporativos - KORVA"), std::string::npos) << texto;
-    EXPECT_NE(texto.find("Usuário: " + shell::UsuarioBanco()), std::string::npos) << texto;
-    EXPECT_EQ(tela->ppRDivergencia.Find("ppImage1")->picture, logo);
+    const bool mostrou = pasta.importa(GeracaoDialogo::PrimeiraGeracao, "TF_Nota_Entrada_DE_PARA_Produtos_V3", [&](TF_Mapeamento& tela) {
+        EXPECT_FALSE(tela.B_Novo->Visible());
+        c.agente.expectForm("TF_Preview", [&](ui::Form& p) {
+            texto = textoPaginas(tela.ppRDivergencia);
+            p.Close();
+        });
+        ui::user::key(tela, "Ins");
+        EXPECT_NE(texto.find("CHAVEDAS1430"), std::string::npos) << texto;
+        EXPECT_NE(texto.find("Duplicidade de NF-e"), std::string::npos) << texto;
+        EXPECT_EQ(texto.find("CHAVEDEAMANHA"), std::string::npos) << texto;
+        EXPECT_NE(texto.find(xmlimport::acquisition::kTituloDivergencias), std::string::npos) << texto;
+        EXPECT_NE(texto.find("FRIGORIFICO PANTANAL"), std::string::npos) << texto;
+        EXPECT_NE(texto.find("Sistemas Corporativos - KORVA"), std::string::npos) << texto;
+        EXPECT_NE(texto.find("Usuário: " + shell::UsuarioBanco()), std::string::npos) << texto;
+        EXPECT_EQ(tela.ppRDivergencia.Find("ppImage1")->picture, logo);
 
-    // A later print keeps the logo it loaded; a day without rows prints header and footer alone.
-    c.s().execute("UPDATE KORVA_FIS.EMPRESA SET LOGOTIPO = 'outro' WHERE CODIGO_EMPRESA = 1");
-    c.s().execute("DELETE FROM KORVA_MAT.DIVERGENCIA_XML");
-    c.agente.expectForm("TF_Preview", [&](ui::Form& p) {
-        texto = textoPaginas(tela->ppRDivergencia);
-        p.Close();
+        // A later print keeps the logo it loaded; a day without rows prints header and footer alone.
+        c.s().execute("UPDATE KORVA_FIS.EMPRESA SET LOGOTIPO = 'outro' WHERE CODIGO_EMPRESA = 1");
+        c.s().execute("DELETE FROM KORVA_MAT.DIVERGENCIA_XML");
+        c.agente.expectForm("TF_Preview", [&](ui::Form& p) {
+            texto = textoPaginas(tela.ppRDivergencia);
+            p.Close();
+        });
+        ui::user::key(tela, "Ins");
+        EXPECT_EQ(tela.ppRDivergencia.Find("ppImage1")->picture, logo);
+        EXPECT_NE(texto.find(xmlimport::acquisition::kTituloDivergencias), std::string::npos) << texto;
+        EXPECT_NE(texto.find("Sistemas Corporativos - KORVA"), std::string::npos) << texto;
+        EXPECT_EQ(texto.find("Duplicidade"), std::string::npos) << texto;
     });
-    tela->B_NovoClick(tela.get());
-    EXPECT_EQ(tela->ppRDivergencia.Find("ppImage1")->picture, logo);
-    EXPECT_NE(texto.find(xmlimport::acquisition::kTituloDivergencias), std::string::npos) << texto;
-    EXPECT_NE(texto.find("Sistemas Corporativos - KORVA"), std::string::npos) << texto;
-    EXPECT_EQ(texto.find("Duplicidade"), std::string::npos) << texto;
+    EXPECT_TRUE(mostrou);
     EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.pending());
+    for (auto& e : c.erros) ADD_FAILURE() << e;
 }
 
 }  // namespace

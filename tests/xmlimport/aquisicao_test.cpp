@@ -7,8 +7,11 @@
 #include <fstream>
 
 #include "CenarioAquisicao.h"
+#include "CenarioGravacao.h"
+#include "CenarioPastaCTe.h"
 #include "fiscalxml/cte200.h"
 #include "fiscalxml/nfe400.h"
+#include "platform/sys/Preferences.h"
 #include "platform/ui/Actions.h"
 #include "xmlimport/acquisition/RetiraCaracteres.h"
 
@@ -16,6 +19,13 @@ using namespace xmlimport_teste;
 namespace fs = std::filesystem;
 
 namespace {
+
+// A folder the user's preferences keep for the import ("" when none).
+std::string guardado(const std::string& campo) {
+    sys::Preferences p;
+    if (!p.OpenKey(xmlimport::acquisition::kChaveRegistro, false) || !p.ValueExists(campo)) return "";
+    return p.ReadString(campo);
+}
 
 TEST(XmlImportAquisicao, TheParametersAreRefusedInOrderBeforeTheDialogShows) {
     CenarioAquisicao c;
@@ -310,7 +320,7 @@ TEST(XmlImportAquisicao, TheInputsAreCheckedBeforeAnythingIsRead) {
               std::string("ChaveNota=5124%200344%26grupo%3DX&encode=true&grupo=G1&cnpj=") + kCnpjEmpresa);
 }
 
-TEST(XmlImportAquisicao, AFolderCTeIsMovedAfterTheSaveAndThePathsOutliveTheDialog) {
+TEST(XmlImportAquisicao, AFolderCTeStaysUntilItsSaveAndThePathsOutliveTheDialog) {
     CenarioAquisicao c;
     const std::string chave(44, '7');
     const std::string origem = (c.pasta.path() / "entrada").string();
@@ -325,44 +335,38 @@ TEST(XmlImportAquisicao, AFolderCTeIsMovedAfterTheSaveAndThePathsOutliveTheDialo
         ui::user::type(*d, "RGTipoImportacao", "Pasta");
         EXPECT_TRUE(d->edtCaminhoBackup->Visible());
         EXPECT_EQ(d->lblComando->Caption(), "Caminho");
+        EXPECT_EQ(d->edt_ChaveAcesso->Text(), "") << "nothing stored yet";
+        EXPECT_EQ(d->edtCaminhoBackup->Text(), "");
         // Leaving the edits stores the two paths.
         for (auto [edit, texto] : {std::pair{"edt_ChaveAcesso", origem}, std::pair{"edtCaminhoBackup", backup}}) {
             ui::user::type(*d, edit, texto);
             ui::user::key(*d, "Tab");
         }
         ui::user::type(*d, "edtChaveAcesso", chave);
-        // The last match (by name) is imported; the screen's save moves it.
-        c.agente.expectForm("TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo", [&](ui::Form& f) {
-            c.ctx.MoveXml();
-            f.Close();
-        });
+        // The last match (by name) is imported: the CT-e 3.00, on its screen. Closed unsaved, the
+        // screen leaves the file where it was.
+        c.esperaTela("TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo");
         EXPECT_EQ(c.importa(*d), "");
         EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.pending());
-        EXPECT_FALSE(fs::exists(origem + "/b-" + chave + ".XML"));
-        EXPECT_TRUE(fs::exists(origem + "/a-" + chave + ".xml"));
-        std::ifstream movido(backup + "/b-" + chave + ".XML");
-        std::string texto((std::istreambuf_iterator<char>(movido)), std::istreambuf_iterator<char>());
-        EXPECT_EQ(texto, cte("3.00"));
-        // Nothing to move once the file is gone; an NF-e never moves anything.
-        d->moverXML();
-        ui::user::type(*d, "RGPTIPO", "NFe");
-        d->moverXML();
+        EXPECT_TRUE(fs::exists(origem + "/b-" + chave + ".XML"));
+        EXPECT_FALSE(fs::exists(backup + "/b-" + chave + ".XML"));
+        EXPECT_TRUE(fs::is_directory(backup)) << "made for the move to come";
     }
-    // A new dialog finds both paths again.
+    // Both paths are stored for the user, and a new dialog finds them again.
+    EXPECT_EQ(guardado("caminho"), origem);
+    EXPECT_EQ(guardado("caminhoBackup"), backup);
     auto d = c.dialogo(GeracaoDialogo::PrimeiraGeracao);
     d->Show();
-    EXPECT_EQ(d->carregarRegistro("caminho"), origem);
     ui::user::type(*d, "RGPTIPO", "CTe");
     ui::user::type(*d, "RGTipoImportacao", "Pasta");
     EXPECT_EQ(d->edt_ChaveAcesso->Text(), origem);
     EXPECT_EQ(d->edtCaminhoBackup->Text(), backup);
-    EXPECT_EQ(d->carregarRegistro("nada"), "");
     // The folder buttons browse through the user agent and store the choice.
     const std::string outra = (c.pasta.path() / "outra").string();
     c.agente.expectFile(ui::FileDialogKind::Folder, outra);
     ui::user::press(*d, "btnImportacaoPasta");
     EXPECT_EQ(d->edt_ChaveAcesso->Text(), outra);
-    EXPECT_EQ(d->carregarRegistro("caminho"), outra);
+    EXPECT_EQ(guardado("caminho"), outra);
     c.agente.expectFile(ui::FileDialogKind::Folder, std::nullopt);
     ui::user::press(*d, "edtCaminhoBackup");  // a click into the edit
     ui::user::key(*d, "F3");
@@ -378,6 +382,57 @@ TEST(XmlImportAquisicao, AFolderCTeIsMovedAfterTheSaveAndThePathsOutliveTheDialo
     ui::user::key(*d, "F3");
     EXPECT_EQ(d->edt_ChaveAcesso->Text(), (c.pasta.path() / "escolhido.xml").string());
     EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.pending());
+}
+
+// The first generation's screens move the folder CT-e they saved into the backup folder; a file
+// gone from the folder meanwhile, or a CT-e read from one file, is left alone.
+TEST(XmlImportAquisicao, TheSaveOfAFirstGenerationScreenMovesTheFolderCTeItStored) {
+    struct Caso {
+        const char* versao;
+        const char* tela;
+    };
+    for (const Caso& k : {Caso{"3.00", "TF_Nota_Entrada_DE_PARA_Produtos_V3"}, Caso{"2.00", "TF_Nota_Entrada_DE_PARA_Produtos_V2"}}) {
+        SCOPED_TRACE(k.versao);
+        CenarioGravacao c;
+        PastaCTe p(c, k.versao);
+        // Another CT-e of the key, first by name: the import takes the last one.
+        std::ofstream(p.origem() + "/a-" + p.chave + ".xml") << cte("1.04");
+        const bool mostrou = p.importa(GeracaoDialogo::PrimeiraGeracao, k.tela, [&](TF_Mapeamento& t) {
+            c.prepara(t, true);
+            CenarioGravacao::mapeada(t, "1001", 200);
+            CenarioGravacao::titulo(t, 200);
+            c.agente.expectMessage(ui::mtInformation, "Dados Importados com sucesso.", {ui::mrOk}, ui::mrOk);
+            EXPECT_EQ(CenarioGravacao::grava(t), std::nullopt);
+        });
+        EXPECT_TRUE(mostrou);
+        EXPECT_EQ(c.notas(), 1);
+        EXPECT_FALSE(p.naOrigem());
+        std::ifstream movido(p.copia(), std::ios::binary);
+        EXPECT_EQ(std::string((std::istreambuf_iterator<char>(movido)), std::istreambuf_iterator<char>()), cte(k.versao));
+        EXPECT_TRUE(fs::exists(p.origem() + "/a-" + p.chave + ".xml"));
+        EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.pending());
+        for (auto& e : c.erros) ADD_FAILURE() << e;
+    }
+    for (const bool porPasta : {true, false}) {
+        SCOPED_TRACE(porPasta ? "gone from the folder before the save" : "read as one file");
+        CenarioGravacao c;
+        PastaCTe p(c, "3.00");
+        p.porPasta = porPasta;
+        const bool mostrou = p.importa(GeracaoDialogo::PrimeiraGeracao, "TF_Nota_Entrada_DE_PARA_Produtos_V3", [&](TF_Mapeamento& t) {
+            if (porPasta) fs::remove(p.arquivo());
+            c.prepara(t, true);
+            CenarioGravacao::mapeada(t, "1001", 200);
+            CenarioGravacao::titulo(t, 200);
+            c.agente.expectMessage(ui::mtInformation, "Dados Importados com sucesso.", {ui::mrOk}, ui::mrOk);
+            EXPECT_EQ(CenarioGravacao::grava(t), std::nullopt);
+        });
+        EXPECT_TRUE(mostrou);
+        EXPECT_EQ(c.notas(), 1);
+        EXPECT_EQ(p.naOrigem(), !porPasta);
+        EXPECT_FALSE(p.naCopia());
+        EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.pending());
+        for (auto& e : c.erros) ADD_FAILURE() << e;
+    }
 }
 
 TEST(XmlImportAquisicao, DeveloperModeReadsTheNFeFromTheNamedFile) {

@@ -5,6 +5,7 @@
 
 #include "CenarioGravacao.h"
 #include "CenarioMapeamento.h"
+#include "CenarioPastaCTe.h"
 #include "CenarioRegras.h"
 #include "invoices/TelaMapeamentoXml.h"
 #include "platform/ui/Actions.h"
@@ -121,8 +122,6 @@ TEST(XmlImportChamadores, AnNfe200ScreenWithoutTheFirstGenerationDialogOpensMaps
     c.ctx.especieDocumento = "NFE";
     c.ctx.codEmpresa = data::Variant(1.0);
     c.ctx.chaveAcesso = "35240112345678000199550010000012341000012345";
-    int movidos = 0;
-    c.ctx.moverXML = [&] { ++movidos; };
     // The issuer is supplier 50, whose product 000123 the company learned as material 1001; category 3
     // pairs the document's codes with the company's.
     catalogoFiscal(c.s());
@@ -164,7 +163,7 @@ TEST(XmlImportChamadores, AnNfe200ScreenWithoutTheFirstGenerationDialogOpensMaps
     ASSERT_EQ(r.rows.size(), 1u);
     EXPECT_EQ(r.rows[0][0].asInt(), 1);
     EXPECT_EQ(r.rows[0][1].asString(), "35120312345678000199550010000009871000009870") << "the document's own key";
-    EXPECT_EQ(movidos, 1);
+    // With no acquisition dialog there is no folder file to move; the key is the context's.
     EXPECT_EQ(c.ctx.chaveAcesso, "");
 
     // A CT-e the same way binds the CT-e 1.04 model.
@@ -182,35 +181,39 @@ TEST(XmlImportChamadores, TheFirstGenerationDialogsOrderReadsItsKindAndTakesTheR
     xmlimport::RegistraArea();
     database::Fixture fx(c.s());
     database::FixtureImportacao(fx).fornecedor(70, "TRANSPORTADORA GELADA LTDA", "44444444000144", "SP");
+    // The company pays the CT-e's freight, as the first generation's dialog asks.
+    c.s().execute("UPDATE KORVA_FIS.EMPRESA SET CGC = '12345678000199' WHERE CODIGO_EMPRESA = 1");
+    // The clerk reads a CT-e 2.00 file through the first-generation list's dialog.
+    PastaCTe p(c, "2.00", fixtureXml("cte200_normal.xml"));
+    p.porPasta = false;
+    const bool mostrou = p.importa(GeracaoDialogo::PrimeiraGeracao, "TF_Nota_Entrada_DE_PARA_Produtos_V2", [&](TF_Mapeamento& f) {
+        EXPECT_NE(f.DocXMLCTe, nullptr);
+        EXPECT_EQ(f.DocXML, nullptr);
+        EXPECT_FALSE(f.CNPJEmitente.empty());
+        EXPECT_FALSE(dynamic_cast<TF_DadosXml&>(*f.Owner()).CNPJDestinatario().empty()) << "handed to the dialog";
+        EXPECT_TRUE(f.contexto().CNPJDestinatario.empty()) << "not to the context while the dialog exists";
+        for (auto& e : c.erros) ADD_FAILURE() << e;
+        EXPECT_EQ(f.L_Remetente->Caption(), "TRANSPORTADORA GELADA LTDA") << "the area's load ran";
+        EXPECT_EQ(f.contexto().TipoDocumento, "CTe");
+        EXPECT_TRUE(f.Confere);
+        // The stored strings of this screen are kept as given.
+        f.SetUrlWebService("https://invoice.example/ws");
+        f.SetSenhaInvoice("s3gr3d0");
+        EXPECT_EQ(f.UrlWebService(), "https://invoice.example/ws");
+        EXPECT_EQ(f.SenhaInvoice(), "s3gr3d0");
+    });
+    EXPECT_TRUE(mostrou);
+    EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.pending());
+
+    // A document of the other kind is refused by the binding core. No clerk gets there (the dialog
+    // picks the screen by the kind it reads), so the dialog's kind is the double's.
     DialogoFalso dialogo;
     c.ctx.dialogo = &dialogo;
-    // The dialog's choice, not the context's own fields, decides.
-    c.ctx.especieDocumento = "NFE";
-    dialogo.tipo = 1;
-    auto f = c.cria(Perfil::V2);
-    f->CarregaXml(fixtureXml("cte200_normal.xml"));
-    f->ExecutaWS();
-    EXPECT_NE(f->DocXMLCTe, nullptr);
-    EXPECT_EQ(f->DocXML, nullptr);
-    EXPECT_FALSE(f->CNPJEmitente.empty());
-    EXPECT_FALSE(dialogo.destinatario.empty()) << "handed to the dialog";
-    EXPECT_TRUE(c.ctx.CNPJDestinatario.empty()) << "not to the context while the dialog exists";
-    f->Show();
-    EXPECT_TRUE(c.erros.empty()) << testing::PrintToString(c.erros);
-    EXPECT_EQ(f->L_Remetente->Caption(), "TRANSPORTADORA GELADA LTDA") << "the area's load ran";
-    EXPECT_EQ(c.ctx.TipoDocumento, "CTe");
-    EXPECT_TRUE(f->Confere);
-    // The stored strings of this screen are kept as given.
-    f->SetUrlWebService("https://invoice.example/ws");
-    f->SetSenhaInvoice("s3gr3d0");
-    EXPECT_EQ(f->UrlWebService(), "https://invoice.example/ws");
-    EXPECT_EQ(f->SenhaInvoice(), "s3gr3d0");
-
-    // A document of the other kind is refused by the binding core.
     dialogo.tipo = 0;
     auto outra = c.cria(Perfil::V2);
     outra->CarregaXml(fixtureXml("cte200_normal.xml"));
     EXPECT_THROW(outra->ExecutaWS(), std::exception);
+    c.ctx.dialogo = nullptr;
 }
 
 TEST(XmlImportChamadores, TheGridLookUpOpensTheSharedDialogAndGivesAnEmptyTextOnCancel) {

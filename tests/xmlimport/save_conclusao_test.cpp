@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "CenarioGravacao.h"
+#include "CenarioPastaCTe.h"
 #include "platform/db/Routines.h"
 #include "shell/U_KORVA_Consultas.h"
 #include "xmlimport/save/Conclusao.h"
@@ -369,16 +370,25 @@ TEST(XmlImportSaveConclusao, TheCurrentNfe310ScreenInTheBatchShowsNoBoxAndOpensN
     EXPECT_FALSE(f->Visible());
 }
 
+// The current list imports the inbox's documents itself and never opens its acquisition dialog, so
+// no clerk brings a folder CT-e to this screen; the dialog is opened here as the first generation's
+// list opens its own, and the rest is the clerk's.
 TEST(XmlImportSaveConclusao, TheCurrentNfe310ScreensSaveHasTheImportedFileMoved) {
     CenarioGravacao c;
     c.abreLista();
-    int movidos = 0;
-    c.ctx.moverXML = [&] { ++movidos; };
-    auto f = c.pronta(Perfil::V2N, true);
-    CenarioGravacao::titulo(*f, 200);
-    EXPECT_EQ(CenarioGravacao::grava(*f), std::nullopt);
+    PastaCTe p(c, "2.00");
+    const bool mostrou = p.importa(GeracaoDialogo::Novo, "TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo", [&](TF_Mapeamento& t) {
+        c.prepara(t, true);
+        CenarioGravacao::mapeada(t, "1001", 200);
+        CenarioGravacao::titulo(t, 200);
+        EXPECT_EQ(CenarioGravacao::grava(t), std::nullopt);
+    });
+    EXPECT_TRUE(mostrou);
     EXPECT_EQ(c.notas(), 1);
-    EXPECT_EQ(movidos, 1) << "the NF-e 3.10 screen's save moves it once the note is stored";
+    EXPECT_FALSE(p.naOrigem());
+    EXPECT_TRUE(p.naCopia()) << "the NF-e 3.10 screen's save moves it once the note is stored";
+    EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.pending());
+    for (auto& e : c.erros) ADD_FAILURE() << e;
 }
 
 }  // namespace

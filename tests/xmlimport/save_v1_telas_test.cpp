@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "CenarioGravacao.h"
+#include "CenarioPastaCTe.h"
 #include "invoices/U_Nota_Entrada.h"
 #include "invoices/items/U_Nota_Entrada_Detalhe_Item_Novo.h"
 #include "invoices/first_generation/U_Nota_Entrada_Detalhe.h"
@@ -341,18 +342,25 @@ TEST(XmlImportSaveV1Telas, TheCurrentNfe400ScreenRaisesAnInactiveTitleSupplierAn
     EXPECT_TRUE(c.agente.done());
 }
 
+// No clerk brings a folder CT-e to the current screens (their list never opens its acquisition
+// dialog); the dialog is opened here as the first generation's list opens its own.
 TEST(XmlImportSaveV1Telas, TheCurrentNfe400ScreenLeavesACteTakenFromAFolderWhereItWas) {
     CenarioGravacao c;
     CenarioGravacao::conclusao();
-    int movidos = 0;
-    c.ctx.moverXML = [&] { ++movidos; };
-    auto f = c.pronta(Perfil::V3N, true);
-    c.agente.expectMessage(ui::mtInformation, "Documento 123 - Dados Importados com sucesso.", {ui::mrOk}, ui::mrOk,
-                           "Informação");
-    const std::optional<std::string> r = CenarioGravacao::grava(*f);
-    EXPECT_TRUE(!r || *r == "abort") << *r;
+    PastaCTe p(c, "3.00");
+    const bool mostrou = p.importa(GeracaoDialogo::Novo, "TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo", [&](TF_Mapeamento& t) {
+        c.prepara(t, true);
+        CenarioGravacao::mapeada(t, "1001", 200);
+        c.agente.expectMessage(ui::mtInformation, "Documento 123 - Dados Importados com sucesso.", {ui::mrOk}, ui::mrOk,
+                               "Informação");
+        const std::optional<std::string> r = CenarioGravacao::grava(t);
+        EXPECT_TRUE(!r || *r == "abort") << *r;
+    });
+    EXPECT_TRUE(mostrou);
     EXPECT_EQ(c.notas(), 1);
-    EXPECT_EQ(movidos, 0) << "only the NF-e 3.10 screen's save of the current generation moves it";
+    EXPECT_TRUE(p.naOrigem()) << "only the NF-e 3.10 screen's save of the current generation moves it";
+    EXPECT_FALSE(p.naCopia());
+    EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.pending());
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "CenarioGravacao.h"
+#include "CenarioPastaCTe.h"
 #include "invoices/TelaMapeamentoXml.h"
 #include "xmlimport/save/GravacaoV1.h"
 
@@ -48,7 +49,15 @@ struct CenarioV1 : CenarioGravacao {
     ui::Freed<TF_Mapeamento> v1(bool cte = false) {
         ctx.especieDocumento = cte ? "CTE" : "NFE";
         auto f = tela(Perfil::V1);
-        f->nEspecie = ctx.especieDocumento;
+        prepara1(*f, cte);
+        f->CarregaXml(cte ? "<cteProc/>" : "<nfeProc/>");
+        return f;
+    }
+    // The same on a screen that shows its document already (opened by the acquisition dialog).
+    void prepara1(TF_Mapeamento& alvo, bool cte) {
+        TF_Mapeamento* f = &alvo;
+        f->CodigoEmpresa = 1;
+        f->nEspecie = cte ? "CTE" : "NFE";
         f->IdEntidade = 500;
         f->codFornec = 77;
         f->NumeroNota = "123";
@@ -60,9 +69,8 @@ struct CenarioV1 : CenarioGravacao {
         f->edt_Data->SetDate(kHoje);
         f->edt_DataEmi->SetDate(kHoje);
         categoria(*f, 3);
-        if (!f->RxMTitulos->Active()) f->RxMTitulos->Open();
-        f->CarregaXml(cte ? "<cteProc/>" : "<nfeProc/>");
-        return f;
+        for (data::MemTable* t : {f->RxMTitulos, f->RxMemoryData})
+            if (t && !t->Active()) t->Open();
     }
     // A mapped row of the screen: one unit, stock room 1, unit UN, taxed codes; `mais` overrides.
     static void linha(TF_Mapeamento& f, const std::string& material, double valor, const Campos& mais = {}) {
@@ -341,8 +349,7 @@ TEST(XmlImportSaveV1, RunWithoutAUserItShowsNothingRaisesItsRefusalsAndMovesTheF
     {
         SCOPED_TRACE("saved in the batch");
         CenarioV1 c;
-        int movidos = 0;
-        c.ctx.moverXML = [&] { ++movidos; };
+        // A batch runs with no acquisition dialog, so it has no folder file to move.
         invoices::ModoImportacaoMultiCTe() = true;
         auto f = c.v1(true);
         CenarioV1::linha(*f, "10", 50, {{"AplicacaoDireta", 1}});
@@ -350,7 +357,6 @@ TEST(XmlImportSaveV1, RunWithoutAUserItShowsNothingRaisesItsRefusalsAndMovesTheF
         EXPECT_TRUE(c.agente.done());  // no box
         EXPECT_EQ(c.notas(), 1);
         EXPECT_EQ(c.coluna("ESPECIE").asString(), "CTe");
-        EXPECT_EQ(movidos, 1);
         EXPECT_EQ(c.linhas("KORVA_MAT.PARAMETRO_IMPORT_XML_CTE"), 1);
     }
     {
@@ -365,13 +371,18 @@ TEST(XmlImportSaveV1, RunWithoutAUserItShowsNothingRaisesItsRefusalsAndMovesTheF
     {
         SCOPED_TRACE("a folder CT-e shown to the user is moved after the save");
         CenarioV1 c;
-        int movidos = 0;
-        c.ctx.moverXML = [&] { ++movidos; };
-        auto f = c.v1(true);
-        CenarioV1::linha(*f, "10", 50);
-        c.sucesso();
-        ASSERT_EQ(CenarioGravacao::grava(*f), std::nullopt);
-        EXPECT_EQ(movidos, 1);
+        PastaCTe p(c, "1.04");
+        const bool mostrou = p.importa(GeracaoDialogo::PrimeiraGeracao, "TF_Nota_Entrada_DE_PARA_Produtos", [&](TF_Mapeamento& t) {
+            c.prepara1(t, true);
+            CenarioV1::linha(t, "10", 50);
+            c.sucesso();
+            EXPECT_EQ(CenarioGravacao::grava(t), std::nullopt);
+        });
+        EXPECT_TRUE(mostrou);
+        EXPECT_EQ(c.notas(), 1);
+        EXPECT_FALSE(p.naOrigem());
+        EXPECT_TRUE(p.naCopia());
+        EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.pending());
     }
 }
 

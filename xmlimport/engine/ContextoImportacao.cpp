@@ -42,7 +42,6 @@ void ContextoImportacao::LimpaChaveAcesso() {
 
 void ContextoImportacao::MoveXml() {
     if (dialogo) dialogo->moverXML();
-    else if (moverXML) moverXML();
 }
 
 bool ContextoImportacao::ModoLote() { return invoices::ModoImportacaoMultiCTe(); }

@@ -2,7 +2,7 @@
 // What one import shares between the screen, its caller and the dialogs around it, in place of the
 // unit-level variables the screens once read: the document kind, the outcome of closing the new
 // invoice, the acquisition dialog's company, kind, key and the recipient's tax id, the open invoice
-// lists, the file mover and the screens' global instances. Two flags stay module-wide because the
+// lists and the screens' global instances. Two flags stay module-wide because the
 // invoice header reads them too: invoices::ModoImportacaoXML() and invoices::ModoImportacaoMultiCTe().
 //
 // A first-generation screen reads the first-generation acquisition dialog while one exists (dialogo);
@@ -53,8 +53,6 @@ public:
     std::string CNPJDestinatario;
     // The first-generation dialog while it exists (not owned).
     DialogoDadosXml* dialogo = nullptr;
-    // Moves an imported CT-e file to the backup folder; unset: nothing to move.
-    std::function<void()> moverXML;
 
     // The open incoming-invoice lists (nullptr when closed).
     invoices::TF_Nota_Entrada_Novo* ListaNovo() const;
@@ -71,6 +69,8 @@ public:
     data::Variant Empresa() const;
     void EntregaDestinatario(const std::string& cnpj);
     void LimpaChaveAcesso();
+    // The acquisition dialog moves the CT-e it read from a folder. Without one there is no such file:
+    // the current list imports the inbox's documents itself and never opens its dialog.
     void MoveXml();
 
     // The one message sink of the screens. In batch mode (invoices::ModoImportacaoMultiCTe()) every
