@@ -164,8 +164,27 @@ int AcrescentaData(std::string& linha, TDateTime d, Tipo Formato, int Tamanho) {
     return acrescentaData(linha, d, Formato);
 }
 
+// An amount not below zero, as nearly all are, is written digit by digit as N writes its text:
+// zeros on the left, the rightmost digits kept. A negative one goes through the text's routine.
 int AcrescentaCentavos(std::string& linha, const Currency& v, int Tamanho) {
-    const std::string centavos = std::to_string(v.Centavos());
+    const std::int64_t valor = v.Centavos();
+    if (valor >= 0 && Tamanho > 0) {
+        char digitos[20];
+        char* const fim = digitos + sizeof digitos;
+        char* inicio = fim;
+        for (auto resto = static_cast<std::uint64_t>(valor);; resto /= 10) {
+            *--inicio = static_cast<char>('0' + resto % 10);
+            if (resto < 10) break;
+        }
+        const std::size_t tamanho = std::size_t(Tamanho), n = std::size_t(fim - inicio);
+        if (n < tamanho)
+            linha.append(tamanho - n, '0');
+        else
+            inicio = fim - tamanho;
+        linha.append(inicio, std::size_t(fim - inicio));
+        return Tamanho;
+    }
+    const std::string centavos = std::to_string(valor);
     return AcrescentaTexto(linha, centavos, &centavos, Tamanho, false, '0');
 }
 

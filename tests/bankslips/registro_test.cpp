@@ -54,6 +54,14 @@ TEST_F(BankslipsRegistro, KindsFitTheirValues) {
     EXPECT_EQ(um(Tipo::Centavos, 13, Reais(1234.5)), "0000000123450");
     EXPECT_EQ(um(Tipo::Centavos, 15, Currency::DezMilesimos(12345)), "000000000000123");  // 1,2345 rounds
     EXPECT_THROW(um(Tipo::Centavos, 13, std::string("1")), std::logic_error);  // a value of another kind
+    // Money as the text of its cents: zeros on the left, the rightmost digits kept, a sign as the
+    // bank routine writes it.
+    const Currency valores[] = {Reais(0), Reais(0.07), Reais(1234.5), Currency::DezMilesimos(123456789012345LL * 100),
+                                Reais(-1234.5), Reais(-0.01)};
+    for (const Currency& v : valores)
+        for (int tam : {1, 2, 13, 15})
+            EXPECT_EQ(um(Tipo::Centavos, tam, v), FormatarCampo(std::to_string(v.Centavos()), tam, false, '0'))
+                << v.Centavos() << " " << tam;
 }
 
 // The engine fits plain texts itself; every kind must give what the bank routine gives.
