@@ -68,24 +68,19 @@ bool ajustaSimples(std::string& linha, std::string_view texto, int tamanho, bool
     std::size_t inicio = 0, fim = texto.size();
     while (inicio < fim && texto[inicio] == ' ') ++inicio;
     while (fim > inicio && texto[fim - 1] == ' ') --fim;
-    bool minusculas = false;
-    for (std::size_t i = inicio; i < fim; ++i) {
+    for (std::size_t i = inicio; i < fim; ++i)
         if (texto[i] != ' ' && !letraOuDigito(texto[i])) return false;
-        minusculas |= texto[i] >= 'a' && texto[i] <= 'z';
-    }
     const char pad = letraOuDigito(preenchimento) ? preenchimento : ' ';
     const char padMaiusculo = pad >= 'a' && pad <= 'z' ? static_cast<char>(pad - 32) : pad;
     const std::size_t tam = static_cast<std::size_t>(tamanho), n = fim - inicio;
     const std::size_t vazio = n < tam ? tam - n : 0;
     if (!esquerda) linha.append(vazio, padMaiusculo);
-    // Capitals on the way in: the line's bytes just written are not read back. Digits and
-    // capitals, as most fields are, go in at once.
+    // Capitals on the way in: the line's bytes just written are not read back. Character by
+    // character: a field's text is a few characters, for which the copy routine's call and its
+    // branches on a length that changes from field to field cost more.
     const std::size_t de = esquerda || n <= tam ? inicio : fim - tam, ate = std::min(fim, de + tam);
-    if (!minusculas)
-        linha.append(texto.data() + de, ate - de);
-    else
-        for (std::size_t i = de; i < ate; ++i)
-            linha.push_back(texto[i] >= 'a' && texto[i] <= 'z' ? static_cast<char>(texto[i] - 32) : texto[i]);
+    for (std::size_t i = de; i < ate; ++i)
+        linha.push_back(texto[i] >= 'a' && texto[i] <= 'z' ? static_cast<char>(texto[i] - 32) : texto[i]);
     if (esquerda) linha.append(vazio, padMaiusculo);
     return true;
 }
