@@ -44,8 +44,9 @@ const Registro& header() {
     return r;
 }
 
-const Registro& detalhe() {
-    static const Registro r = {
+// The line of every title, written directly.
+const auto& detalhe() {
+    static const RegistroDireto r{
         Fixo(1, 1, "1"),
         De(2, 2, T::N, DoTitulo([](Titulo t) { return inscricao(t.Cedente.TipoInscricao); })),
         De(4, 14, T::N, DoTitulo([](Titulo t) -> const std::string& { return t.Cedente.NumeroCPFCGC; })),

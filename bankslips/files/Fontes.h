@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "bankslips/files/Cobranca.h"
@@ -12,27 +13,49 @@
 namespace bankslips::arquivos {
 
 // A value of the line's title (headers: the first title); a text the title holds, handed by
-// reference, is read where it is.
+// reference, is read where it is. Each source gives its value as it is to a RegistroDireto, and as
+// a Valor through a Fonte.
 template <class F>
-Fonte DoTitulo(F f) {
-    return [f](const Contexto& c) -> Valor {
+struct FonteDoTitulo {
+    F f;
+    decltype(auto) Direto(const Contexto& c) const { return f(*c.Titulo); }
+    Valor operator()(const Contexto& c) const {
         if constexpr (std::is_same_v<decltype(f(*c.Titulo)), const std::string&>)
             return Valor(std::in_place_type<std::string_view>, f(*c.Titulo));
         else
             return f(*c.Titulo);
-    };
+    }
+};
+template <class F>
+FonteDoTitulo<F> DoTitulo(F f) {
+    return {std::move(f)};
 }
+
 // A value of the file.
 template <class F>
-Fonte DaCobranca(F f) {
-    return [f](const Contexto& c) -> Valor { return f(c.Cobranca); };
+struct FonteDaCobranca {
+    F f;
+    decltype(auto) Direto(const Contexto& c) const { return f(c.Cobranca); }
+    Valor operator()(const Contexto& c) const { return f(c.Cobranca); }
+};
+template <class F>
+FonteDaCobranca<F> DaCobranca(F f) {
+    return {std::move(f)};
 }
-inline Fonte Constante(std::string texto) {
-    return [texto](const Contexto&) -> Valor { return std::string_view(texto); };
-}
-inline Fonte NumeroLinha() {
-    return [](const Contexto& c) -> Valor { return std::to_string(c.Linha); };
-}
+
+struct FonteConstante {
+    std::string texto;
+    std::string_view Direto(const Contexto&) const { return texto; }
+    Valor operator()(const Contexto&) const { return std::string_view(texto); }
+};
+
+inline FonteConstante Constante(std::string texto) { return {std::move(texto)}; }
+
+struct FonteNumeroLinha {
+    std::string Direto(const Contexto& c) const { return std::to_string(c.Linha); }
+    Valor operator()(const Contexto& c) const { return Direto(c); }
+};
+inline FonteNumeroLinha NumeroLinha() { return {}; }
 
 template <class T, class F>
 Destino ParaTitulo(F f) {

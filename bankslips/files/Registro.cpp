@@ -68,24 +68,19 @@ bool ajustaSimples(std::string& linha, std::string_view texto, int tamanho, bool
     std::size_t inicio = 0, fim = texto.size();
     while (inicio < fim && texto[inicio] == ' ') ++inicio;
     while (fim > inicio && texto[fim - 1] == ' ') --fim;
-    bool minusculas = false;
-    for (std::size_t i = inicio; i < fim; ++i) {
+    for (std::size_t i = inicio; i < fim; ++i)
         if (texto[i] != ' ' && !letraOuDigito(texto[i])) return false;
-        minusculas |= texto[i] >= 'a' && texto[i] <= 'z';
-    }
     const char pad = letraOuDigito(preenchimento) ? preenchimento : ' ';
     const char padMaiusculo = pad >= 'a' && pad <= 'z' ? static_cast<char>(pad - 32) : pad;
     const std::size_t tam = static_cast<std::size_t>(tamanho), n = fim - inicio;
     const std::size_t vazio = n < tam ? tam - n : 0;
     if (!esquerda) linha.append(vazio, padMaiusculo);
-    // Capitals on the way in: the line's bytes just written are not read back. Digits and
-    // capitals, as most fields are, go in at once.
+    // Capitals on the way in: the line's bytes just written are not read back. Character by
+    // character: a field's text is a few characters, for which the copy routine's call and its
+    // branches on a length that changes from field to field cost more.
     const std::size_t de = esquerda || n <= tam ? inicio : fim - tam, ate = std::min(fim, de + tam);
-    if (!minusculas)
-        linha.append(texto.data() + de, ate - de);
-    else
-        for (std::size_t i = de; i < ate; ++i)
-            linha.push_back(texto[i] >= 'a' && texto[i] <= 'z' ? static_cast<char>(texto[i] - 32) : texto[i]);
+    for (std::size_t i = de; i < ate; ++i)
+        linha.push_back(texto[i] >= 'a' && texto[i] <= 'z' ? static_cast<char>(texto[i] - 32) : texto[i]);
     if (esquerda) linha.append(vazio, padMaiusculo);
     return true;
 }
@@ -115,68 +110,108 @@ int caracteresDe(std::string_view texto) {
     return ascii(texto) ? static_cast<int>(texto.size()) : caracteres(texto);
 }
 
+int acrescentaTexto(std::string& linha, std::string_view texto, const std::string* inteiro, const Campo& c) {
+    switch (c.Formato) {
+    case Tipo::N: return AcrescentaTexto(linha, texto, inteiro, c.Tamanho, false, '0');
+    case Tipo::A: return AcrescentaTexto(linha, texto, inteiro, c.Tamanho, true, ' ');
+    case Tipo::ADireita: return AcrescentaTexto(linha, texto, inteiro, c.Tamanho, false, ' ');
+    case Tipo::NEsquerda: return AcrescentaTexto(linha, texto, inteiro, c.Tamanho, true, '0');
+    default: CampoDeOutroTipo(c.Posicao);
+    }
+}
+
+// The field's value as the Valor a Fonte gives.
+int acrescentaValor(std::string& linha, const Valor& v, const Campo& c) {
+    if (const auto* visto = std::get_if<std::string_view>(&v)) return acrescentaTexto(linha, *visto, nullptr, c);
+    if (const auto* s = std::get_if<std::string>(&v)) return acrescentaTexto(linha, *s, s, c);
+    if (const auto* d = std::get_if<TDateTime>(&v)) {
+        switch (c.Formato) {
+        case Tipo::DDMMAA: case Tipo::DDMMAAAA: case Tipo::DDMMAAOuZeros: case Tipo::DDMMAAAAOuZeros:
+        case Tipo::HHMMSS:
+            return AcrescentaData(linha, *d, c.Formato, c.Tamanho);
+        default: CampoDeOutroTipo(c.Posicao);
+        }
+    }
+    if (c.Formato != Tipo::Centavos) CampoDeOutroTipo(c.Posicao);
+    return AcrescentaCentavos(linha, std::get<Currency>(v), c.Tamanho);
+}
+
+}  // namespace
+
 // The characters written, for the check of the field's length. A viewed text is copied only for
 // the general routine.
-int ajusta(std::string& linha, std::string_view texto, const std::string* inteiro, int tamanho, bool esquerda,
-           char preenchimento) {
-    if (ajustaSimples(linha, texto, tamanho, esquerda, preenchimento)) return tamanho;
+int AcrescentaTexto(std::string& linha, std::string_view texto, const std::string* inteiro, int Tamanho, bool esquerda,
+                    char preenchimento) {
+    if (ajustaSimples(linha, texto, Tamanho, esquerda, preenchimento)) return Tamanho;
     const std::string campo =
-        inteiro ? FormatarCampo(*inteiro, tamanho, esquerda, preenchimento)
-                : FormatarCampo(std::string(texto), tamanho, esquerda, preenchimento);
+        inteiro ? FormatarCampo(*inteiro, Tamanho, esquerda, preenchimento)
+                : FormatarCampo(std::string(texto), Tamanho, esquerda, preenchimento);
     linha += campo;
     return caracteresDe(campo);
 }
 
-[[noreturn]] void outroTipo(const Campo& c) {
-    throw std::logic_error("campo " + std::to_string(c.Posicao) + ": valor de outro tipo");
+// Zeros for a date not set, where the kind says so.
+int AcrescentaData(std::string& linha, TDateTime d, Tipo Formato, int Tamanho) {
+    if (d == 0 && (Formato == Tipo::DDMMAAOuZeros || Formato == Tipo::DDMMAAAAOuZeros)) {
+        linha.append(std::size_t(Tamanho), '0');
+        return Tamanho;
+    }
+    return acrescentaData(linha, d, Formato);
 }
 
-template <class T>
-const T& comoTipo(const Valor& v, const Campo& c) {
-    if (const T* p = std::get_if<T>(&v)) return *p;
-    outroTipo(c);
-}
-
-int ajustaTexto(std::string& linha, const Valor& v, const Campo& c, bool esquerda, char preenchimento) {
-    if (const auto* visto = std::get_if<std::string_view>(&v))
-        return ajusta(linha, *visto, nullptr, c.Tamanho, esquerda, preenchimento);
-    const std::string& s = comoTipo<std::string>(v, c);
-    return ajusta(linha, s, &s, c.Tamanho, esquerda, preenchimento);
+// An amount not below zero, as nearly all are, is written digit by digit as N writes its text:
+// zeros on the left, the rightmost digits kept. A negative one goes through the text's routine.
+int AcrescentaCentavos(std::string& linha, const Currency& v, int Tamanho) {
+    const std::int64_t valor = v.Centavos();
+    if (valor >= 0 && Tamanho > 0) {
+        char digitos[20];
+        char* const fim = digitos + sizeof digitos;
+        char* inicio = fim;
+        for (auto resto = static_cast<std::uint64_t>(valor);; resto /= 10) {
+            *--inicio = static_cast<char>('0' + resto % 10);
+            if (resto < 10) break;
+        }
+        const std::size_t tamanho = std::size_t(Tamanho), n = std::size_t(fim - inicio);
+        if (n < tamanho)
+            linha.append(tamanho - n, '0');
+        else
+            inicio = fim - tamanho;
+        linha.append(inicio, std::size_t(fim - inicio));
+        return Tamanho;
+    }
+    const std::string centavos = std::to_string(valor);
+    return AcrescentaTexto(linha, centavos, &centavos, Tamanho, false, '0');
 }
 
 // Writes the field's text at the end of the line and gives its characters, counted from what it
 // wrote rather than read back from the line (reading bytes just written stalls the processor).
-int acrescenta(std::string& linha, const Campo& c, const Contexto& ctx) {
+int Acrescenta(std::string& linha, const Campo& c, const Contexto& ctx) {
     if (c.Formato == Tipo::Fixo) {
         linha += c.Texto;
         return caracteresDe(c.Texto);
     }
     if (!c.De) throw std::logic_error("campo " + std::to_string(c.Posicao) + " sem origem");
-    const Valor v = c.De(ctx);
-    switch (c.Formato) {
-    case Tipo::N: return ajustaTexto(linha, v, c, false, '0');
-    case Tipo::A: return ajustaTexto(linha, v, c, true, ' ');
-    case Tipo::ADireita: return ajustaTexto(linha, v, c, false, ' ');
-    case Tipo::NEsquerda: return ajustaTexto(linha, v, c, true, '0');
-    case Tipo::DDMMAAOuZeros: case Tipo::DDMMAAAAOuZeros: {
-        const TDateTime d = comoTipo<TDateTime>(v, c);
-        if (d != 0) return acrescentaData(linha, d, c.Formato);
-        linha.append(std::size_t(c.Tamanho), '0');
-        return c.Tamanho;
-    }
-    case Tipo::DDMMAA: case Tipo::DDMMAAAA: case Tipo::HHMMSS:
-        return acrescentaData(linha, comoTipo<TDateTime>(v, c), c.Formato);
-    case Tipo::Centavos:
-    {
-        const std::string centavos = std::to_string(comoTipo<Currency>(v, c).Centavos());
-        return ajusta(linha, centavos, &centavos, c.Tamanho, false, '0');
-    }
-    case Tipo::Fixo: break;
-    }
-    return 0;
+    return acrescentaValor(linha, c.De(ctx), c);
 }
 
-}  // namespace
+void CampoSemLugar(int Posicao, int esperada) {
+    throw std::logic_error("registro: campo na posição " + std::to_string(Posicao) + ", esperada " +
+                           std::to_string(esperada));
+}
+
+void CampoDeOutroTamanho(int Posicao, int escrito, int Tamanho) {
+    throw std::logic_error("registro: campo na posição " + std::to_string(Posicao) + " com " +
+                           std::to_string(escrito) + " caracteres em vez de " + std::to_string(Tamanho));
+}
+
+void CampoDeOutroTipo(int Posicao) {
+    throw std::logic_error("campo " + std::to_string(Posicao) + ": valor de outro tipo");
+}
+
+void RegistroDeOutraLargura(int escrito, int Largura) {
+    throw std::logic_error("registro de " + std::to_string(escrito) + " caracteres em vez de " +
+                           std::to_string(Largura));
+}
 
 Campo Fixo(int pos, int tam, std::string texto) {
     Campo c;
@@ -219,18 +254,12 @@ void Escreve(const Registro& r, const Contexto& c, int Largura, std::string& lin
     linha.reserve(std::size_t(Largura));
     int proxima = 1;
     for (const Campo& campo : r) {
-        if (campo.Posicao != proxima || campo.Tamanho <= 0)
-            throw std::logic_error("registro: campo na posição " + std::to_string(campo.Posicao) + ", esperada " +
-                                   std::to_string(proxima));
-        if (const int escrito = acrescenta(linha, campo, c); escrito != campo.Tamanho)
-            throw std::logic_error("registro: campo na posição " + std::to_string(campo.Posicao) + " com " +
-                                   std::to_string(escrito) + " caracteres em vez de " +
-                                   std::to_string(campo.Tamanho));
+        if (campo.Posicao != proxima || campo.Tamanho <= 0) CampoSemLugar(campo.Posicao, proxima);
+        if (const int escrito = Acrescenta(linha, campo, c); escrito != campo.Tamanho)
+            CampoDeOutroTamanho(campo.Posicao, escrito, campo.Tamanho);
         proxima += campo.Tamanho;
     }
-    if (proxima != Largura + 1)
-        throw std::logic_error("registro de " + std::to_string(proxima - 1) + " caracteres em vez de " +
-                               std::to_string(Largura));
+    if (proxima != Largura + 1) RegistroDeOutraLargura(proxima - 1, Largura);
 }
 
 void Le(const Registro& r, Contexto& c, const std::string& Linha) {

@@ -3,9 +3,14 @@
 // fields (position from 1, length, kind and where the value comes from or goes to); the same table
 // writes a line, checking that the fields tile it exactly, and reads one. Positions count characters,
 // not bytes: a line is UTF-8 inside the module and Windows-1252 only on disk.
+#include <array>
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <tuple>
+#include <type_traits>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -77,6 +82,127 @@ void Le(const Registro& r, Contexto& c, const std::string& Linha);
 
 // The characters of a UTF-8 line.
 int Comprimento(const std::string& Linha);
+
+// The pieces the lines below are written with; each gives the characters it wrote.
+int Acrescenta(std::string& linha, const Campo& c, const Contexto& ctx);
+int AcrescentaTexto(std::string& linha, std::string_view texto, const std::string* inteiro, int Tamanho, bool esquerda,
+                    char preenchimento);
+int AcrescentaData(std::string& linha, TDateTime d, Tipo Formato, int Tamanho);
+int AcrescentaCentavos(std::string& linha, const Currency& v, int Tamanho);
+[[noreturn]] void CampoSemLugar(int Posicao, int esperada);
+[[noreturn]] void CampoDeOutroTamanho(int Posicao, int escrito, int Tamanho);
+[[noreturn]] void CampoDeOutroTipo(int Posicao);
+[[noreturn]] void RegistroDeOutraLargura(int escrito, int Largura);
+
+// A field whose source gives its value in its own kind (a text of the title by reference, a date,
+// money) and is called directly: see RegistroDireto.
+template <class S>
+struct CampoDireto {
+    int Posicao = 0;
+    int Tamanho = 0;
+    Tipo Formato = Tipo::Fixo;
+    S De;
+
+    // In a Registro the source is called through its Fonte.
+    operator Campo() const { return arquivos::De(Posicao, Tamanho, Formato, Fonte(De)); }
+};
+
+// The sources of Fontes.h: each also hands its value as it is, beside the Valor a Fonte gives.
+template <class S>
+concept FonteDireta = requires(const S& s, const Contexto& c) { s.Direto(c); };
+
+template <FonteDireta S>
+CampoDireto<S> De(int pos, int tam, Tipo tipo, S fonte) {
+    return CampoDireto<S>{pos, tam, tipo, std::move(fonte)};
+}
+
+// A record whose fields are fixed when the module is built, for the line a file writes once for
+// each title: every field is written at a place of its own in the code, its source called directly,
+// so a line makes no call through a function object and each field's kind is told where only that
+// field goes. The same checks as a Registro's, with the same messages; its fields are Campo or
+// CampoDireto.
+template <class... C>
+class RegistroDireto {
+public:
+    // The characters of the fixed texts are counted once.
+    explicit RegistroDireto(C... campos) : campos_(std::move(campos)...) {
+        std::apply([&](const auto&... campo) {
+            std::size_t i = 0;
+            ((fixos_[i++] = caracteresFixos(campo)), ...);
+        }, campos_);
+    }
+
+    void Escreve(const Contexto& c, int Largura, std::string& linha) const {
+        linha.clear();
+        linha.reserve(std::size_t(Largura));
+        int proxima = 1;
+        escreveCampos(linha, c, proxima, std::index_sequence_for<C...>{});
+        if (proxima != Largura + 1) RegistroDeOutraLargura(proxima - 1, Largura);
+    }
+
+private:
+    static int caracteresFixos(const Campo& campo) { return campo.Formato == Tipo::Fixo ? Comprimento(campo.Texto) : 0; }
+    template <class S>
+    static int caracteresFixos(const CampoDireto<S>&) { return 0; }
+
+    static int acrescenta(std::string& linha, const Campo& campo, int fixos, const Contexto& c) {
+        if (campo.Formato != Tipo::Fixo) return Acrescenta(linha, campo, c);
+        linha += campo.Texto;
+        return fixos;
+    }
+
+    template <class S>
+    static int acrescenta(std::string& linha, const CampoDireto<S>& campo, int, const Contexto& c) {
+        // A field of a value's kind built with Fixo's kind has no text of its own.
+        if (campo.Formato == Tipo::Fixo) return 0;
+        decltype(auto) v = campo.De.Direto(c);
+        using V = std::remove_cvref_t<decltype(v)>;
+        if constexpr (std::is_same_v<V, std::string> || std::is_same_v<V, std::string_view>) {
+            const std::string* inteiro = nullptr;
+            if constexpr (std::is_same_v<V, std::string>) inteiro = &v;
+            switch (campo.Formato) {
+            case Tipo::N: return AcrescentaTexto(linha, v, inteiro, campo.Tamanho, false, '0');
+            case Tipo::A: return AcrescentaTexto(linha, v, inteiro, campo.Tamanho, true, ' ');
+            case Tipo::ADireita: return AcrescentaTexto(linha, v, inteiro, campo.Tamanho, false, ' ');
+            case Tipo::NEsquerda: return AcrescentaTexto(linha, v, inteiro, campo.Tamanho, true, '0');
+            default: CampoDeOutroTipo(campo.Posicao);
+            }
+        } else if constexpr (std::is_same_v<V, TDateTime>) {
+            switch (campo.Formato) {
+            case Tipo::DDMMAA: case Tipo::DDMMAAAA: case Tipo::DDMMAAOuZeros: case Tipo::DDMMAAAAOuZeros:
+            case Tipo::HHMMSS:
+                return AcrescentaData(linha, v, campo.Formato, campo.Tamanho);
+            default: CampoDeOutroTipo(campo.Posicao);
+            }
+        } else {
+            static_assert(std::is_same_v<V, Currency>, "a field's value is a text, a date or money");
+            if (campo.Formato != Tipo::Centavos) CampoDeOutroTipo(campo.Posicao);
+            return AcrescentaCentavos(linha, v, campo.Tamanho);
+        }
+    }
+
+    template <class F>
+    static void escreveCampo(std::string& linha, const F& campo, int fixos, const Contexto& c, int& proxima) {
+        if (campo.Posicao != proxima || campo.Tamanho <= 0) CampoSemLugar(campo.Posicao, proxima);
+        if (const int escrito = acrescenta(linha, campo, fixos, c); escrito != campo.Tamanho)
+            CampoDeOutroTamanho(campo.Posicao, escrito, campo.Tamanho);
+        proxima += campo.Tamanho;
+    }
+
+    template <std::size_t... I>
+    void escreveCampos(std::string& linha, const Contexto& c, int& proxima, std::index_sequence<I...>) const {
+        (escreveCampo(linha, std::get<I>(campos_), fixos_[I], c, proxima), ...);
+    }
+
+    std::tuple<C...> campos_;
+    std::array<int, sizeof...(C)> fixos_{};
+};
+
+template <class... C>
+void Escreve(const RegistroDireto<C...>& r, const Contexto& c, int Largura, std::string& linha) {
+    r.Escreve(c, Largura, linha);
+}
+
 // Characters de..de+tam-1 (de from 1) of a UTF-8 line.
 std::string Trecho(const std::string& Linha, int de, int tam);
 

@@ -54,6 +54,14 @@ TEST_F(BankslipsRegistro, KindsFitTheirValues) {
     EXPECT_EQ(um(Tipo::Centavos, 13, Reais(1234.5)), "0000000123450");
     EXPECT_EQ(um(Tipo::Centavos, 15, Currency::DezMilesimos(12345)), "000000000000123");  // 1,2345 rounds
     EXPECT_THROW(um(Tipo::Centavos, 13, std::string("1")), std::logic_error);  // a value of another kind
+    // Money as the text of its cents: zeros on the left, the rightmost digits kept, a sign as the
+    // bank routine writes it.
+    const Currency valores[] = {Reais(0), Reais(0.07), Reais(1234.5), Currency::DezMilesimos(123456789012345LL * 100),
+                                Reais(-1234.5), Reais(-0.01)};
+    for (const Currency& v : valores)
+        for (int tam : {1, 2, 13, 15})
+            EXPECT_EQ(um(Tipo::Centavos, tam, v), FormatarCampo(std::to_string(v.Centavos()), tam, false, '0'))
+                << v.Centavos() << " " << tam;
 }
 
 // The engine fits plain texts itself; every kind must give what the bank routine gives.
@@ -81,6 +89,74 @@ TEST_F(BankslipsRegistro, TextKindsFitAsTheBankRoutine) {
                         << "'" << texto << "' " << tam << " " << int(t.tipo) << " " << visto;
                 }
             }
+}
+
+// The same fields written directly and through a table: the same line, or the same refusal.
+template <class Campos>
+std::string escreveComoATabela(const Campos& campos, const Contexto& ctx, int largura) {
+    const auto direto = campos([](auto... c) { return RegistroDireto(c...); });
+    const Registro tabela = campos([](auto... c) { return Registro{arquivos::Campo(c)...}; });
+    std::string daTabela, diretamente, recusaDaTabela, recusaDireta;
+    try {
+        daTabela = Escreve(tabela, ctx, largura);
+    } catch (const std::logic_error& e) {
+        recusaDaTabela = e.what();
+    }
+    try {
+        diretamente = "linha de antes";  // a line written again starts empty
+        Escreve(direto, ctx, largura, diretamente);
+    } catch (const std::logic_error& e) {
+        recusaDireta = e.what();
+        diretamente.clear();
+    }
+    EXPECT_EQ(diretamente, daTabela);
+    EXPECT_EQ(recusaDireta, recusaDaTabela);
+    return recusaDaTabela.empty() ? daTabela : "recusa: " + recusaDaTabela;
+}
+
+TEST_F(BankslipsRegistro, ARecordWrittenDirectlyWritesAsItsTable) {
+    TgbCobranca c;
+    c.DataArquivo = Data(2024, 5, 2);
+    TgbTitulo t;
+    t.SeuNumero = "  nf 12 ";
+    t.Sacado.Nome = "José da Silva";
+    t.DataVencimento = Data(2024, 5, 10);
+    t.ValorDocumento = Reais(1234.5);
+    const Contexto ctx{c, &t, 7, 0};
+    using Titulo = const TgbTitulo&;
+    const auto seu = DoTitulo([](Titulo x) -> const std::string& { return x.SeuNumero; });
+    const auto nome = DoTitulo([](Titulo x) -> const std::string& { return x.Sacado.Nome; });
+    const auto nomeProprio = DoTitulo([](Titulo x) { return x.Sacado.Nome + " - 10%"; });
+    const auto vencimento = DoTitulo([](Titulo x) { return x.DataVencimento; });
+    const auto desconto = DoTitulo([](Titulo x) { return x.DataDesconto; });  // not set
+    const auto valor = DoTitulo([](Titulo x) { return x.ValorDocumento; });
+    const auto arquivo = DaCobranca([](const TgbCobranca& x) { return x.DataArquivo; });
+    const Fonte pelaFonte = [](const Contexto& x) { return Valor(std::to_string(x.Linha * 3)); };
+
+    EXPECT_EQ(escreveComoATabela(
+                  [&](auto montar) {
+                      return montar(Fixo(1, 2, "AB"), De(3, 10, Tipo::A, seu), De(13, 16, Tipo::ADireita, nome),
+                                    De(29, 20, Tipo::A, nomeProprio), De(49, 6, Tipo::DDMMAA, vencimento),
+                                    De(55, 8, Tipo::DDMMAAAAOuZeros, desconto), De(63, 13, Tipo::Centavos, valor),
+                                    De(76, 8, Tipo::DDMMAAAA, arquivo), De(84, 5, Tipo::N, Constante("12")),
+                                    De(89, 4, Tipo::NEsquerda, Constante("3")), Brancos(93, 3),
+                                    De(96, 3, Tipo::N, pelaFonte), Zeros(99, 2), De(101, 6, Tipo::N, NumeroLinha()));
+                  },
+                  ctx, 106),
+              "ABNF 12        JOSE DA SILVA" + FormatarCampo("José da Silva - 10%", 20, true, ' ') +
+                  "10052400000000000000012345002052024000123000   02100000007");
+
+    const std::string recusas[] = {
+        escreveComoATabela([&](auto montar) { return montar(Fixo(1, 2, "AB"), De(4, 2, Tipo::N, seu)); }, ctx, 5),
+        escreveComoATabela([&](auto montar) { return montar(Fixo(1, 2, "AB"), De(2, 4, Tipo::A, seu)); }, ctx, 5),
+        escreveComoATabela([&](auto montar) { return montar(Fixo(1, 3, "AB"), De(4, 2, Tipo::N, seu)); }, ctx, 5),
+        escreveComoATabela([&](auto montar) { return montar(Fixo(1, 2, "AB"), De(3, 2, Tipo::N, seu)); }, ctx, 5),
+        escreveComoATabela([&](auto montar) { return montar(De(1, 13, Tipo::Centavos, seu)); }, ctx, 13),
+        escreveComoATabela([&](auto montar) { return montar(De(1, 6, Tipo::DDMMAA, valor)); }, ctx, 6),
+        escreveComoATabela([&](auto montar) { return montar(De(1, 6, Tipo::N, vencimento)); }, ctx, 6),
+        escreveComoATabela([&](auto montar) { return montar(De(1, 6, Tipo::Fixo, seu)); }, ctx, 6),
+    };
+    for (const std::string& recusa : recusas) EXPECT_EQ(recusa.rfind("recusa: ", 0), 0u) << recusa;
 }
 
 TEST_F(BankslipsRegistro, TheReaderCountsCharacters) {
