@@ -3,6 +3,8 @@
 // orders and the save-time fills of the current NF-e 4.00 screen.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "CenarioPedidos.h"
 #include "platform/ui/Actions.h"
 #include "platform/ui/ConsoleGrid.h"
@@ -21,44 +23,53 @@ std::vector<double> valores(TF_Mapeamento& f) {
     return v;
 }
 
+// The direct row of `material` the clerk's shares are for, with a row of material 20 bought for stock
+// below it; the clerk clicks the direct row, which brings up its distribution (a row that turned direct
+// while it was current shows it only on a move).
+void linhaDireta(TF_Mapeamento& f, const std::string& material, double valor) {
+    CenarioPedidos::linha(f, material, 1, valor);
+    CenarioPedidos::linha(f, "20", 0, 0);
+    ui::user::pick(f, "cxGrid1", 1);
+}
+
 }  // namespace
 
 TEST(XmlImportDistribuicao, SharesBelongToTheMaterialAndTheViewFollowsTheItem) {
     CenarioPedidos c;
-    auto f = c.tela(Perfil::V2N);
+    auto f = c.telaMostrada(Perfil::V2N);
     CenarioPedidos::linha(*f, "10", 1, 100);
     CenarioPedidos::linha(*f, "20", 0, 50);
     CenarioPedidos::linha(*f, "10", 1, 30);
     CenarioPedidos::linha(*f, "30", 1, 30);
-    data::MemTable& itens = *f->RxMemoryData;
     data::MemTable& d = *f->RxMDistribuicaoCusto;
     ASSERT_NE(f->BIncluirDistribuicao, nullptr);
     EXPECT_EQ(f->BIncluirDistribuicao->Hint, "Inclui Distribuição Financeira");
     EXPECT_EQ(f->BExcluirDistribuicao->Hint, "Exclui Distribuição Financeira");
-    itens.SetRecNo(1);
+    ui::user::pick(*f, "cxGrid1", 1);
     EXPECT_TRUE(f->GBDistribuicao->Visible());
-    f->BIncluirDistribuicao->Click();  // a fresh share: no account, no value, posted at once
+    ui::user::press(*f, "BIncluirDistribuicao");  // a fresh share: no account, no value, posted at once
     EXPECT_EQ(d.State(), data::DataSetState::Browse);
     EXPECT_EQ(d.RecordCount(), 1);
     EXPECT_EQ(d.FieldByName("ProdutoPara").AsString(), "10");
     EXPECT_EQ(d.FieldByName("id_item").AsInteger(), 1);
     EXPECT_EQ(d.FieldByName("Valor").DisplayText(), "0,00");
     EXPECT_EQ(f->cxGridDBDistribuicaoFinanceira->FocusedColumn(), 0) << "the account column takes the focus";
-    itens.SetRecNo(2);
+    ui::user::pick(*f, "cxGrid1", 2);
     EXPECT_FALSE(f->GBDistribuicao->Visible());
-    itens.SetRecNo(3);  // the same material: the same shares
+    EXPECT_FALSE(ui::user::reachable(f->BIncluirDistribuicao)) << "no share for an item bought for stock";
+    ui::user::pick(*f, "cxGrid1", 3);  // the same material: the same shares
     EXPECT_TRUE(f->GBDistribuicao->Visible());
     EXPECT_EQ(d.RecordCount(), 1);
-    f->BIncluirDistribuicao->Click();
+    ui::user::press(*f, "BIncluirDistribuicao");
     EXPECT_EQ(d.RecordCount(), 2);
-    itens.SetRecNo(1);
+    ui::user::pick(*f, "cxGrid1", 1);
     EXPECT_EQ(d.RecordCount(), 2) << "a share added on one item shows on the other";
-    itens.SetRecNo(4);  // a material without shares: removing does nothing to the others
+    ui::user::pick(*f, "cxGrid1", 4);  // a material without shares: removing does nothing to the others
     EXPECT_EQ(d.RecordCount(), 0);
-    f->BExcluirDistribuicao->Click();
-    itens.SetRecNo(1);
+    ui::user::press(*f, "BExcluirDistribuicao");
+    ui::user::pick(*f, "cxGrid1", 1);
     EXPECT_EQ(d.RecordCount(), 2);
-    f->BExcluirDistribuicao->Click();
+    ui::user::press(*f, "BExcluirDistribuicao");
     EXPECT_EQ(d.RecordCount(), 1);
     std::vector<std::string> titulos;
     for (const ui::GridColumn& col : f->cxGridDBDistribuicaoFinanceira->Columns) titulos.push_back(col.Caption);
@@ -83,9 +94,9 @@ TEST(XmlImportDistribuicao, AnAccountOrCostObjectTheCompanyLacksIsRefusedInEachS
         c.fx.row("KORVA_FIS.FILIAL", {{"CODIGO_EMPRESA", 5}, {"CODIGO_EMPRESA_FILIAL", 1}});
         c.conta(4030, "CONTA DE OUTRA EMPRESA", 6);
         c.objetoCusto(77, "MANUTENCAO");
-        auto f = c.tela(k.perfil);
-        CenarioPedidos::linha(*f, "10", 1, 100);
-        f->BIncluirDistribuicao->Click();
+        auto f = c.telaMostrada(k.perfil);
+        linhaDireta(*f, "10", 100);
+        ui::user::press(*f, "BIncluirDistribuicao");
         data::MemTable& d = *f->RxMDistribuicaoCusto;
         auto poe = [&](const char* campo, const std::string& valor) {
             d.Edit();
@@ -136,9 +147,9 @@ TEST(XmlImportDistribuicao, ARefusedCodeTypedInTheGridLeavesTheShareAsItWasAndTh
         CenarioPedidos c;
         c.conta(4010, "MATERIAL DE USO");
         c.objetoCusto(77, "MANUTENCAO");
-        auto f = c.tela(p);
-        CenarioPedidos::linha(*f, "10", 1, 100);
-        f->BIncluirDistribuicao->Click();
+        auto f = c.telaMostrada(p);
+        linhaDireta(*f, "10", 100);
+        ui::user::press(*f, "BIncluirDistribuicao");
         ui::DBGrid& partes = *f->cxGridDBDistribuicaoFinanceira;
         data::MemTable& d = *f->RxMDistribuicaoCusto;
         const int conta = coluna(partes, "CodigoContaContabil"), objeto = coluna(partes, "CodigoObjetoCusto");
@@ -180,9 +191,9 @@ TEST(XmlImportDistribuicao, AShareWithAnAccountNeedsAValue) {
         SCOPED_TRACE(DadosPerfil(p).sigla);
         CenarioPedidos c;
         c.conta(4010, "MATERIAL DE USO");
-        auto f = c.tela(p);
-        CenarioPedidos::linha(*f, "10", 1, 100);
-        f->BIncluirDistribuicao->Click();
+        auto f = c.telaMostrada(p);
+        linhaDireta(*f, "10", 100);
+        ui::user::press(*f, "BIncluirDistribuicao");
         data::MemTable& d = *f->RxMDistribuicaoCusto;
         d.Edit();
         d.FieldByName("CodigoContaContabil").SetAsFloat(4010);
@@ -218,15 +229,20 @@ TEST(XmlImportDistribuicao, DrawingTheItemGridLeavesAShareBeingTypedAlone) {
         SCOPED_TRACE(DadosPerfil(p).sigla);
         CenarioPedidos c;
         c.conta(4010, "MATERIAL DE USO");
-        auto f = c.tela(p);
+        auto f = c.telaMostrada(p);
         CenarioPedidos::linha(*f, "10", 1, 100);
         CenarioPedidos::linha(*f, "20", 1, 50);
-        f->RxMemoryData->SetRecNo(1);
-        f->BIncluirDistribuicao->Click();
+        ui::user::pick(*f, "cxGrid1", 1);
+        ui::user::press(*f, "BIncluirDistribuicao");
         ui::DBGrid& partes = *f->cxGridDBDistribuicaoFinanceira;
         ASSERT_TRUE(partes.EditCell(1, coluna(partes, "CodigoContaContabil"), "4010"));
         const std::vector<std::string> linhas = ui::console::gridLines(*f->cxGrid1, 0, 0);
-        EXPECT_EQ(linhas.size(), 6u) << testing::PrintToString(linhas);
+        // Both item rows drawn (the shown first-generation NF-e 4.00 screen adds its format options line).
+        const auto linhasItem = std::count_if(linhas.begin(), linhas.end(), [](const std::string& l) {
+            return l.rfind("1.", 0) == 0 || l.rfind("2.", 0) == 0;
+        });
+        EXPECT_EQ(linhasItem, 2) << testing::PrintToString(linhas);
+        EXPECT_EQ(linhas.size(), p == Perfil::V3 ? 7u : 6u) << testing::PrintToString(linhas);
         EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
         data::MemTable& d = *f->RxMDistribuicaoCusto;
         EXPECT_NE(d.State(), data::DataSetState::Browse) << "the share is still being typed";
@@ -299,10 +315,10 @@ TEST(XmlImportDistribuicao, AMaterialTheUserSplitAlreadyIsLeftAlone) {
     c.conta(4010, "CONTA");
     c.item(2014, 37, 10, 100);
     c.requisicao(4010, 0);
-    auto f = c.tela(Perfil::V2N);
+    auto f = c.telaMostrada(Perfil::V2N);
     f->Memo_OrdemCompra->SetLines({"2014/37"});
-    CenarioPedidos::linha(*f, "10", 1, 100);
-    f->BIncluirDistribuicao->Click();
+    linhaDireta(*f, "10", 100);
+    ui::user::press(*f, "BIncluirDistribuicao");
     distribution::rateiaCustoOrdemCompra(*f, 10);
     EXPECT_EQ(valores(*f), std::vector<double>{0});
 }
@@ -447,12 +463,11 @@ TEST(XmlImportDistribuicao, TheCodeColumnsLookUpAccountsAndCostObjectsAndACancel
     struct Limpa {
         ~Limpa() { distribution::InstalaPesquisaColuna({}); }
     } limpa;
-    auto f = c.tela(Perfil::V3N);
-    f->Show();
+    auto f = c.telaMostrada(Perfil::V3N);
     CenarioPedidos::linha(*f, "10", 1, 100);
     CenarioPedidos::linha(*f, "10", 1, 100);
     ui::user::pick(*f, "cxGrid1", 1);  // the direct row shows its distribution
-    f->BIncluirDistribuicao->Click();
+    ui::user::press(*f, "BIncluirDistribuicao");
     ui::DBGrid& g = *f->cxGridDBDistribuicaoFinanceira;
     data::MemTable& d = *f->RxMDistribuicaoCusto;
     // F3 in the cell's editor, opened with F2 as a person does.
@@ -477,3 +492,4 @@ TEST(XmlImportDistribuicao, TheCodeColumnsLookUpAccountsAndCostObjectsAndACancel
     f3(1);
     EXPECT_EQ(tipos, (std::vector<int>{8, 8, 9})) << "the description columns have no look-up";
 }
+
