@@ -6,9 +6,11 @@
 #include <algorithm>
 
 #include "CenarioPedidos.h"
+#include "CenarioRegras.h"
 #include "platform/ui/Actions.h"
 #include "platform/ui/ConsoleGrid.h"
 #include "platform/ui/Dialogs.h"
+#include "xmlimport/RegistroArea.h"
 #include "xmlimport/distribution/Distribuicao.h"
 
 using namespace xmlimport_teste;
@@ -452,20 +454,48 @@ TEST(XmlImportDistribuicao, TheSavesCopyLetsOnlyTheMaterialInHand) {
 
 TEST(XmlImportDistribuicao, TheCodeColumnsLookUpAccountsAndCostObjectsAndACancelledLookUpChangesNothing) {
     CenarioPedidos c;
+    xmlimport::RegistraArea();  // the module's look-ups, as its load installs them
     c.conta(4010, "MATERIAL DE USO");
     c.objetoCusto(77, "MANUTENCAO");
-    std::vector<int> tipos;
-    std::string resposta;
-    distribution::InstalaPesquisaColuna([&](TF_Mapeamento&, int tipo) {
-        tipos.push_back(tipo);
-        return resposta;
-    });
-    struct Limpa {
-        ~Limpa() { distribution::InstalaPesquisaColuna({}); }
-    } limpa;
+    // The material's group lets every consumption account; the clerk may use cost object 77.
+    database::Fixture& fx = c.fx;
+    fx.row("KORVA_GER.GRUPO_EMPENHO", {{"CODIGO_GRUPO_EMPENHO", 1}, {"DESCRICAO", "DESPESAS"}, {"TIPO", "D"}});
+    c.s().execute("UPDATE KORVA_GER.EMPENHO SET ATIVO = 1, CODIGO_GRUPO_EMPENHO = 1");
+    c.s().execute("UPDATE KORVA_MAT.GRUPO SET PERMITE_TODAS_CONTAS_CONSUMO = 1");
+    c.s().execute("UPDATE KORVA_GER.OBJETO_CUSTO SET ATIVO = 1");
+    fx.row("KORVA_RH.FUNCIONARIO", {{"CODIGO_FUNCIONARIO", 1}, {"NOME", "COMPRADOR"},
+                                    {"USERNAME", c.s().scalar("SELECT USER FROM DUAL").asString()}});
+    fx.row("KORVA_GER.OBJETO_CUSTO_FUNCIONARIO", {{"CODIGO_FUNCIONARIO", 1}, {"CODIGO_OBJETO_CUSTO", 77}});
+    // A turn of the shared look-up: its first column kept, the row of `codigo` chosen (none: cancelled).
+    std::vector<std::vector<std::string>> listas;
+    auto escolhe = [&](const std::string& codigo) {
+        c.agente.expectForm("TF_PesquisaGlobal5", [&listas, codigo](ui::Form& d) {
+            listas.push_back(primeiraColuna(d));
+            if (codigo.empty()) {
+                ui::user::press(d, "B_Cancela");
+                return;
+            }
+            auto& q = static_cast<shell::forms::TF_PesquisaGlobal5&>(d).Query;
+            for (q.First(); !q.Eof(); q.Next())
+                if (q.Fields(0).AsString() == codigo) break;
+            ASSERT_FALSE(q.Eof()) << codigo;
+            ui::user::press(d, "B_OK");
+        });
+    };
+    c.s().execute("UPDATE KORVA_MAT.MATERIAL SET APLICACAO_DIRETA = 1 WHERE CODIGO_MATERIAL = 10");
     auto f = c.telaMostrada(Perfil::V3N);
-    CenarioPedidos::linha(*f, "10", 1, 100);
-    CenarioPedidos::linha(*f, "10", 1, 100);
+    c.erros.clear();  // the showing's load, with no document
+    // Two items of the direct material: the composed area completes a row from the material put in.
+    for (int i = 1; i <= 2; ++i) {
+        data::MemTable& t = *f->RxMemoryData;
+        t.Append();
+        t.FieldByName("ProdutoValor").SetAsFloat(100);
+        t.FieldByName("id_item").SetAsInteger(i);
+        t.Post();
+        t.Edit();
+        t.FieldByName("ProdutoPara").SetAsString("10");
+        t.CheckBrowseMode();
+    }
     ui::user::pick(*f, "cxGrid1", 1);  // the direct row shows its distribution
     ui::user::press(*f, "BIncluirDistribuicao");
     ui::DBGrid& g = *f->cxGridDBDistribuicaoFinanceira;
@@ -476,20 +506,22 @@ TEST(XmlImportDistribuicao, TheCodeColumnsLookUpAccountsAndCostObjectsAndACancel
         ui::user::key(*f, "F2");
         ui::user::key(*f, "F3");
     };
-    resposta = "";
+    escolhe("");
     f3(0);
     EXPECT_EQ(d.State(), data::DataSetState::Browse) << "cancelled: the share is not even edited";
     EXPECT_TRUE(d.FieldByName("CodigoContaContabil").IsNull());
-    resposta = "4010";
+    escolhe("4010");
     f3(0);
     EXPECT_EQ(d.FieldByName("CodigoContaContabil").AsFloat(), 4010);
     EXPECT_EQ(d.FieldByName("ContaContabil").AsString(), "MATERIAL DE USO");
-    resposta = "77";
+    escolhe("77");
     ui::user::cellButton(*f, g.Name(), 1, g.Columns[2].FieldName);
     EXPECT_EQ(d.FieldByName("CodigoObjetoCusto").AsString(), "77");
     EXPECT_EQ(d.FieldByName("ObjetoCusto").AsString(), "MANUTENCAO");
-    EXPECT_EQ(tipos, (std::vector<int>{8, 8, 9}));
+    const std::vector<std::string> contas{"4010"}, objetos{"77"};
+    EXPECT_EQ(listas, (std::vector<std::vector<std::string>>{contas, contas, objetos}));
     f3(1);
-    EXPECT_EQ(tipos, (std::vector<int>{8, 8, 9})) << "the description columns have no look-up";
+    EXPECT_EQ(listas.size(), 3u) << "the description columns have no look-up";
+    EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.pending()) << testing::PrintToString(c.agente.failures());
+    EXPECT_TRUE(c.erros.empty()) << testing::PrintToString(c.erros);
 }
-
