@@ -199,6 +199,7 @@ TEST(XmlImportTitulosCaixas, TheContractAndItsOpenInstalmentFillTheBoxAndTheirCh
     c.recusada(titles::kContratoAntesParcela, [&] { c.pressiona("btnParcela"); });
     // The instalment edit is disabled (only its button fills it), so no person enters or leaves it:
     // its exit and its F3 are run here as the edit's own events would run them.
+    ASSERT_FALSE(ui::user::reachable(t.edtParcela)) << "no person reaches the instalment edit";
     t.edtParcela->SetText("5");
     c.recusa(titles::kInformeContrato, [&] { titles::edtParcelaExit(t); });
 
@@ -239,16 +240,16 @@ TEST(XmlImportTitulosCaixas, TheContractAndItsOpenInstalmentFillTheBoxAndTheirCh
     ui::user::press(t, "edtContrato");  // a click into the edit
     ui::user::key(t, "F3");
     c.agente.expectForm("TF_PesquisaGlobal5", escolhe(nullptr));
-    t.edtParcela->OnKeyDown(t.edtParcela, tecla, 0);
+    t.edtParcela->OnKeyDown(t.edtParcela, tecla, 0);  // the disabled instalment edit: no person's F3 reaches it
     // A disabled button is not clicked.
     t.btnParcela->SetEnabled(false);
-    t.edtParcela->OnKeyDown(t.edtParcela, tecla, 0);
+    t.edtParcela->OnKeyDown(t.edtParcela, tecla, 0);  // as above
     t.btnParcela->SetEnabled(true);
     EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.pending());
 
     // An instalment with no open title leaves everything as it was.
     t.edtParcela->SetText("6");
-    titles::edtParcelaExit(t);
+    titles::edtParcelaExit(t);  // the disabled instalment edit: no person leaves it
     EXPECT_EQ(t.NumeroTitulo, "5");
     EXPECT_EQ(t.txtValor->Caption(), "99,00");
 
