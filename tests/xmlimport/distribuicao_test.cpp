@@ -311,17 +311,45 @@ TEST(XmlImportDistribuicao, TheOrdersSplitAnItemByTheirRequestsAndTheLastShareTa
     }
 }
 
+// The clerk splits a direct material by hand, then looks it up again with an order listed: the
+// look-up's split by the orders leaves his share alone.
 TEST(XmlImportDistribuicao, AMaterialTheUserSplitAlreadyIsLeftAlone) {
     CenarioPedidos c;
+    xmlimport::RegistraArea();  // the module's material look-up and its split, as its load installs them
     c.ordem(2014, 37, 1000);
     c.conta(4010, "CONTA");
     c.item(2014, 37, 10, 100);
     c.requisicao(4010, 0);
+    c.s().execute("UPDATE KORVA_MAT.MATERIAL SET APLICACAO_DIRETA = 1 WHERE CODIGO_MATERIAL = 10");
     auto f = c.telaMostrada(Perfil::V2N);
-    f->Memo_OrdemCompra->SetLines({"2014/37"});
-    linhaDireta(*f, "10", 100);
+    data::MemTable& t = *f->RxMemoryData;
+    // The composed area completes a row from the material put in: the direct 10, and 20 for stock.
+    for (const char* material : {"10", "20"}) {
+        t.Append();
+        t.FieldByName("ProdutoValor").SetAsFloat(100);
+        t.FieldByName("id_item").SetAsInteger(t.RecordCount() + 1);
+        t.Post();
+        t.Edit();
+        t.FieldByName("ProdutoPara").SetAsString(material);
+        t.CheckBrowseMode();
+    }
+    ui::user::pick(*f, "cxGrid1", 1);
     ui::user::press(*f, "BIncluirDistribuicao");
-    distribution::rateiaCustoOrdemCompra(*f, 10);
+    ASSERT_EQ(valores(*f), std::vector<double>{0});
+    f->Memo_OrdemCompra->SetLines({"2014/37"});  // as the order search leaves it
+    std::vector<std::string> materiais;
+    c.agente.expectForm("TF_PesquisaGlobal5", [&materiais](ui::Form& d) {
+        materiais = primeiraColuna(d);
+        auto& q = static_cast<shell::forms::TF_PesquisaGlobal5&>(d).Query;
+        for (q.First(); !q.Eof(); q.Next())
+            if (q.Fields(0).AsString() == "10") break;
+        ASSERT_FALSE(q.Eof());
+        ui::user::press(d, "B_OK");
+    });
+    ui::user::cellButton(*f, "cxGrid1", 1, "ProdutoPara");
+    EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.pending()) << testing::PrintToString(c.agente.failures());
+    EXPECT_FALSE(materiais.empty());
+    t.CheckBrowseMode();
     EXPECT_EQ(valores(*f), std::vector<double>{0});
 }
 
