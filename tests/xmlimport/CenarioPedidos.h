@@ -106,6 +106,13 @@ struct CenarioPedidos : Cenario {
             if (t && !t->Active()) t->Open();
         return f;
     }
+    // The screen of tela(), shown as the import shows it: its load finds no document and leaves the
+    // grids empty for the test's rows, and a person reaches only what the shown screen lets him.
+    ui::Freed<TF_Mapeamento> telaMostrada(Perfil p) {
+        auto f = tela(p);
+        f->Show();
+        return f;
+    }
     // Appends an item row to the grid.
     static void linha(TF_Mapeamento& f, const std::string& material, int aplicacaoDireta, double valor,
                       const std::vector<std::pair<const char*, double>>& mais = {}) {

@@ -230,7 +230,7 @@ TEST(XmlImportCategoriaConfirmacao, TheFillInPromptTheSearchOnF3AndTheRuleViewer
         EXPECT_EQ(r.vID_ParametroPISCOFINS, 3);
         v.Close();
     });
-    f->btnVisualizaRegrasImpostos->Click();
+    ui::user::press(*f, "btnVisualizaRegrasImpostos");
     EXPECT_TRUE(c.erros.empty()) << testing::PrintToString(c.erros);
     EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.pending()) << testing::PrintToString(c.agente.failures());
 }

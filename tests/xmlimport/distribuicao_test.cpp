@@ -3,10 +3,14 @@
 // orders and the save-time fills of the current NF-e 4.00 screen.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "CenarioPedidos.h"
+#include "CenarioRegras.h"
 #include "platform/ui/Actions.h"
 #include "platform/ui/ConsoleGrid.h"
 #include "platform/ui/Dialogs.h"
+#include "xmlimport/RegistroArea.h"
 #include "xmlimport/distribution/Distribuicao.h"
 
 using namespace xmlimport_teste;
@@ -21,44 +25,53 @@ std::vector<double> valores(TF_Mapeamento& f) {
     return v;
 }
 
+// The direct row of `material` the clerk's shares are for, with a row of material 20 bought for stock
+// below it; the clerk clicks the direct row, which brings up its distribution (a row that turned direct
+// while it was current shows it only on a move).
+void linhaDireta(TF_Mapeamento& f, const std::string& material, double valor) {
+    CenarioPedidos::linha(f, material, 1, valor);
+    CenarioPedidos::linha(f, "20", 0, 0);
+    ui::user::pick(f, "cxGrid1", 1);
+}
+
 }  // namespace
 
 TEST(XmlImportDistribuicao, SharesBelongToTheMaterialAndTheViewFollowsTheItem) {
     CenarioPedidos c;
-    auto f = c.tela(Perfil::V2N);
+    auto f = c.telaMostrada(Perfil::V2N);
     CenarioPedidos::linha(*f, "10", 1, 100);
     CenarioPedidos::linha(*f, "20", 0, 50);
     CenarioPedidos::linha(*f, "10", 1, 30);
     CenarioPedidos::linha(*f, "30", 1, 30);
-    data::MemTable& itens = *f->RxMemoryData;
     data::MemTable& d = *f->RxMDistribuicaoCusto;
     ASSERT_NE(f->BIncluirDistribuicao, nullptr);
     EXPECT_EQ(f->BIncluirDistribuicao->Hint, "Inclui Distribuição Financeira");
     EXPECT_EQ(f->BExcluirDistribuicao->Hint, "Exclui Distribuição Financeira");
-    itens.SetRecNo(1);
+    ui::user::pick(*f, "cxGrid1", 1);
     EXPECT_TRUE(f->GBDistribuicao->Visible());
-    f->BIncluirDistribuicao->Click();  // a fresh share: no account, no value, posted at once
+    ui::user::press(*f, "BIncluirDistribuicao");  // a fresh share: no account, no value, posted at once
     EXPECT_EQ(d.State(), data::DataSetState::Browse);
     EXPECT_EQ(d.RecordCount(), 1);
     EXPECT_EQ(d.FieldByName("ProdutoPara").AsString(), "10");
     EXPECT_EQ(d.FieldByName("id_item").AsInteger(), 1);
     EXPECT_EQ(d.FieldByName("Valor").DisplayText(), "0,00");
     EXPECT_EQ(f->cxGridDBDistribuicaoFinanceira->FocusedColumn(), 0) << "the account column takes the focus";
-    itens.SetRecNo(2);
+    ui::user::pick(*f, "cxGrid1", 2);
     EXPECT_FALSE(f->GBDistribuicao->Visible());
-    itens.SetRecNo(3);  // the same material: the same shares
+    EXPECT_FALSE(ui::user::reachable(f->BIncluirDistribuicao)) << "no share for an item bought for stock";
+    ui::user::pick(*f, "cxGrid1", 3);  // the same material: the same shares
     EXPECT_TRUE(f->GBDistribuicao->Visible());
     EXPECT_EQ(d.RecordCount(), 1);
-    f->BIncluirDistribuicao->Click();
+    ui::user::press(*f, "BIncluirDistribuicao");
     EXPECT_EQ(d.RecordCount(), 2);
-    itens.SetRecNo(1);
+    ui::user::pick(*f, "cxGrid1", 1);
     EXPECT_EQ(d.RecordCount(), 2) << "a share added on one item shows on the other";
-    itens.SetRecNo(4);  // a material without shares: removing does nothing to the others
+    ui::user::pick(*f, "cxGrid1", 4);  // a material without shares: removing does nothing to the others
     EXPECT_EQ(d.RecordCount(), 0);
-    f->BExcluirDistribuicao->Click();
-    itens.SetRecNo(1);
+    ui::user::press(*f, "BExcluirDistribuicao");
+    ui::user::pick(*f, "cxGrid1", 1);
     EXPECT_EQ(d.RecordCount(), 2);
-    f->BExcluirDistribuicao->Click();
+    ui::user::press(*f, "BExcluirDistribuicao");
     EXPECT_EQ(d.RecordCount(), 1);
     std::vector<std::string> titulos;
     for (const ui::GridColumn& col : f->cxGridDBDistribuicaoFinanceira->Columns) titulos.push_back(col.Caption);
@@ -83,9 +96,9 @@ TEST(XmlImportDistribuicao, AnAccountOrCostObjectTheCompanyLacksIsRefusedInEachS
         c.fx.row("KORVA_FIS.FILIAL", {{"CODIGO_EMPRESA", 5}, {"CODIGO_EMPRESA_FILIAL", 1}});
         c.conta(4030, "CONTA DE OUTRA EMPRESA", 6);
         c.objetoCusto(77, "MANUTENCAO");
-        auto f = c.tela(k.perfil);
-        CenarioPedidos::linha(*f, "10", 1, 100);
-        f->BIncluirDistribuicao->Click();
+        auto f = c.telaMostrada(k.perfil);
+        linhaDireta(*f, "10", 100);
+        ui::user::press(*f, "BIncluirDistribuicao");
         data::MemTable& d = *f->RxMDistribuicaoCusto;
         auto poe = [&](const char* campo, const std::string& valor) {
             d.Edit();
@@ -136,9 +149,9 @@ TEST(XmlImportDistribuicao, ARefusedCodeTypedInTheGridLeavesTheShareAsItWasAndTh
         CenarioPedidos c;
         c.conta(4010, "MATERIAL DE USO");
         c.objetoCusto(77, "MANUTENCAO");
-        auto f = c.tela(p);
-        CenarioPedidos::linha(*f, "10", 1, 100);
-        f->BIncluirDistribuicao->Click();
+        auto f = c.telaMostrada(p);
+        linhaDireta(*f, "10", 100);
+        ui::user::press(*f, "BIncluirDistribuicao");
         ui::DBGrid& partes = *f->cxGridDBDistribuicaoFinanceira;
         data::MemTable& d = *f->RxMDistribuicaoCusto;
         const int conta = coluna(partes, "CodigoContaContabil"), objeto = coluna(partes, "CodigoObjetoCusto");
@@ -180,9 +193,9 @@ TEST(XmlImportDistribuicao, AShareWithAnAccountNeedsAValue) {
         SCOPED_TRACE(DadosPerfil(p).sigla);
         CenarioPedidos c;
         c.conta(4010, "MATERIAL DE USO");
-        auto f = c.tela(p);
-        CenarioPedidos::linha(*f, "10", 1, 100);
-        f->BIncluirDistribuicao->Click();
+        auto f = c.telaMostrada(p);
+        linhaDireta(*f, "10", 100);
+        ui::user::press(*f, "BIncluirDistribuicao");
         data::MemTable& d = *f->RxMDistribuicaoCusto;
         d.Edit();
         d.FieldByName("CodigoContaContabil").SetAsFloat(4010);
@@ -218,15 +231,20 @@ TEST(XmlImportDistribuicao, DrawingTheItemGridLeavesAShareBeingTypedAlone) {
         SCOPED_TRACE(DadosPerfil(p).sigla);
         CenarioPedidos c;
         c.conta(4010, "MATERIAL DE USO");
-        auto f = c.tela(p);
+        auto f = c.telaMostrada(p);
         CenarioPedidos::linha(*f, "10", 1, 100);
         CenarioPedidos::linha(*f, "20", 1, 50);
-        f->RxMemoryData->SetRecNo(1);
-        f->BIncluirDistribuicao->Click();
+        ui::user::pick(*f, "cxGrid1", 1);
+        ui::user::press(*f, "BIncluirDistribuicao");
         ui::DBGrid& partes = *f->cxGridDBDistribuicaoFinanceira;
         ASSERT_TRUE(partes.EditCell(1, coluna(partes, "CodigoContaContabil"), "4010"));
         const std::vector<std::string> linhas = ui::console::gridLines(*f->cxGrid1, 0, 0);
-        EXPECT_EQ(linhas.size(), 6u) << testing::PrintToString(linhas);
+        // Both item rows drawn (the shown first-generation NF-e 4.00 screen adds its format options line).
+        const auto linhasItem = std::count_if(linhas.begin(), linhas.end(), [](const std::string& l) {
+            return l.rfind("1.", 0) == 0 || l.rfind("2.", 0) == 0;
+        });
+        EXPECT_EQ(linhasItem, 2) << testing::PrintToString(linhas);
+        EXPECT_EQ(linhas.size(), p == Perfil::V3 ? 7u : 6u) << testing::PrintToString(linhas);
         EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
         data::MemTable& d = *f->RxMDistribuicaoCusto;
         EXPECT_NE(d.State(), data::DataSetState::Browse) << "the share is still being typed";
@@ -293,17 +311,45 @@ TEST(XmlImportDistribuicao, TheOrdersSplitAnItemByTheirRequestsAndTheLastShareTa
     }
 }
 
+// The clerk splits a direct material by hand, then looks it up again with an order listed: the
+// look-up's split by the orders leaves his share alone.
 TEST(XmlImportDistribuicao, AMaterialTheUserSplitAlreadyIsLeftAlone) {
     CenarioPedidos c;
+    xmlimport::RegistraArea();  // the module's material look-up and its split, as its load installs them
     c.ordem(2014, 37, 1000);
     c.conta(4010, "CONTA");
     c.item(2014, 37, 10, 100);
     c.requisicao(4010, 0);
-    auto f = c.tela(Perfil::V2N);
-    f->Memo_OrdemCompra->SetLines({"2014/37"});
-    CenarioPedidos::linha(*f, "10", 1, 100);
-    f->BIncluirDistribuicao->Click();
-    distribution::rateiaCustoOrdemCompra(*f, 10);
+    c.s().execute("UPDATE KORVA_MAT.MATERIAL SET APLICACAO_DIRETA = 1 WHERE CODIGO_MATERIAL = 10");
+    auto f = c.telaMostrada(Perfil::V2N);
+    data::MemTable& t = *f->RxMemoryData;
+    // The composed area completes a row from the material put in: the direct 10, and 20 for stock.
+    for (const char* material : {"10", "20"}) {
+        t.Append();
+        t.FieldByName("ProdutoValor").SetAsFloat(100);
+        t.FieldByName("id_item").SetAsInteger(t.RecordCount() + 1);
+        t.Post();
+        t.Edit();
+        t.FieldByName("ProdutoPara").SetAsString(material);
+        t.CheckBrowseMode();
+    }
+    ui::user::pick(*f, "cxGrid1", 1);
+    ui::user::press(*f, "BIncluirDistribuicao");
+    ASSERT_EQ(valores(*f), std::vector<double>{0});
+    f->Memo_OrdemCompra->SetLines({"2014/37"});  // as the order search leaves it
+    std::vector<std::string> materiais;
+    c.agente.expectForm("TF_PesquisaGlobal5", [&materiais](ui::Form& d) {
+        materiais = primeiraColuna(d);
+        auto& q = static_cast<shell::forms::TF_PesquisaGlobal5&>(d).Query;
+        for (q.First(); !q.Eof(); q.Next())
+            if (q.Fields(0).AsString() == "10") break;
+        ASSERT_FALSE(q.Eof());
+        ui::user::press(d, "B_OK");
+    });
+    ui::user::cellButton(*f, "cxGrid1", 1, "ProdutoPara");
+    EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.pending()) << testing::PrintToString(c.agente.failures());
+    EXPECT_FALSE(materiais.empty());
+    t.CheckBrowseMode();
     EXPECT_EQ(valores(*f), std::vector<double>{0});
 }
 
@@ -436,23 +482,50 @@ TEST(XmlImportDistribuicao, TheSavesCopyLetsOnlyTheMaterialInHand) {
 
 TEST(XmlImportDistribuicao, TheCodeColumnsLookUpAccountsAndCostObjectsAndACancelledLookUpChangesNothing) {
     CenarioPedidos c;
+    xmlimport::RegistraArea();  // the module's look-ups, as its load installs them
     c.conta(4010, "MATERIAL DE USO");
     c.objetoCusto(77, "MANUTENCAO");
-    std::vector<int> tipos;
-    std::string resposta;
-    distribution::InstalaPesquisaColuna([&](TF_Mapeamento&, int tipo) {
-        tipos.push_back(tipo);
-        return resposta;
-    });
-    struct Limpa {
-        ~Limpa() { distribution::InstalaPesquisaColuna({}); }
-    } limpa;
-    auto f = c.tela(Perfil::V3N);
-    f->Show();
-    CenarioPedidos::linha(*f, "10", 1, 100);
-    CenarioPedidos::linha(*f, "10", 1, 100);
+    // The material's group lets every consumption account; the clerk may use cost object 77.
+    database::Fixture& fx = c.fx;
+    fx.row("KORVA_GER.GRUPO_EMPENHO", {{"CODIGO_GRUPO_EMPENHO", 1}, {"DESCRICAO", "DESPESAS"}, {"TIPO", "D"}});
+    c.s().execute("UPDATE KORVA_GER.EMPENHO SET ATIVO = 1, CODIGO_GRUPO_EMPENHO = 1");
+    c.s().execute("UPDATE KORVA_MAT.GRUPO SET PERMITE_TODAS_CONTAS_CONSUMO = 1");
+    c.s().execute("UPDATE KORVA_GER.OBJETO_CUSTO SET ATIVO = 1");
+    fx.row("KORVA_RH.FUNCIONARIO", {{"CODIGO_FUNCIONARIO", 1}, {"NOME", "COMPRADOR"},
+                                    {"USERNAME", c.s().scalar("SELECT USER FROM DUAL").asString()}});
+    fx.row("KORVA_GER.OBJETO_CUSTO_FUNCIONARIO", {{"CODIGO_FUNCIONARIO", 1}, {"CODIGO_OBJETO_CUSTO", 77}});
+    // A turn of the shared look-up: its first column kept, the row of `codigo` chosen (none: cancelled).
+    std::vector<std::vector<std::string>> listas;
+    auto escolhe = [&](const std::string& codigo) {
+        c.agente.expectForm("TF_PesquisaGlobal5", [&listas, codigo](ui::Form& d) {
+            listas.push_back(primeiraColuna(d));
+            if (codigo.empty()) {
+                ui::user::press(d, "B_Cancela");
+                return;
+            }
+            auto& q = static_cast<shell::forms::TF_PesquisaGlobal5&>(d).Query;
+            for (q.First(); !q.Eof(); q.Next())
+                if (q.Fields(0).AsString() == codigo) break;
+            ASSERT_FALSE(q.Eof()) << codigo;
+            ui::user::press(d, "B_OK");
+        });
+    };
+    c.s().execute("UPDATE KORVA_MAT.MATERIAL SET APLICACAO_DIRETA = 1 WHERE CODIGO_MATERIAL = 10");
+    auto f = c.telaMostrada(Perfil::V3N);
+    c.erros.clear();  // the showing's load, with no document
+    // Two items of the direct material: the composed area completes a row from the material put in.
+    for (int i = 1; i <= 2; ++i) {
+        data::MemTable& t = *f->RxMemoryData;
+        t.Append();
+        t.FieldByName("ProdutoValor").SetAsFloat(100);
+        t.FieldByName("id_item").SetAsInteger(i);
+        t.Post();
+        t.Edit();
+        t.FieldByName("ProdutoPara").SetAsString("10");
+        t.CheckBrowseMode();
+    }
     ui::user::pick(*f, "cxGrid1", 1);  // the direct row shows its distribution
-    f->BIncluirDistribuicao->Click();
+    ui::user::press(*f, "BIncluirDistribuicao");
     ui::DBGrid& g = *f->cxGridDBDistribuicaoFinanceira;
     data::MemTable& d = *f->RxMDistribuicaoCusto;
     // F3 in the cell's editor, opened with F2 as a person does.
@@ -461,19 +534,22 @@ TEST(XmlImportDistribuicao, TheCodeColumnsLookUpAccountsAndCostObjectsAndACancel
         ui::user::key(*f, "F2");
         ui::user::key(*f, "F3");
     };
-    resposta = "";
+    escolhe("");
     f3(0);
     EXPECT_EQ(d.State(), data::DataSetState::Browse) << "cancelled: the share is not even edited";
     EXPECT_TRUE(d.FieldByName("CodigoContaContabil").IsNull());
-    resposta = "4010";
+    escolhe("4010");
     f3(0);
     EXPECT_EQ(d.FieldByName("CodigoContaContabil").AsFloat(), 4010);
     EXPECT_EQ(d.FieldByName("ContaContabil").AsString(), "MATERIAL DE USO");
-    resposta = "77";
+    escolhe("77");
     ui::user::cellButton(*f, g.Name(), 1, g.Columns[2].FieldName);
     EXPECT_EQ(d.FieldByName("CodigoObjetoCusto").AsString(), "77");
     EXPECT_EQ(d.FieldByName("ObjetoCusto").AsString(), "MANUTENCAO");
-    EXPECT_EQ(tipos, (std::vector<int>{8, 8, 9}));
+    const std::vector<std::string> contas{"4010"}, objetos{"77"};
+    EXPECT_EQ(listas, (std::vector<std::vector<std::string>>{contas, contas, objetos}));
     f3(1);
-    EXPECT_EQ(tipos, (std::vector<int>{8, 8, 9})) << "the description columns have no look-up";
+    EXPECT_EQ(listas.size(), 3u) << "the description columns have no look-up";
+    EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.pending()) << testing::PrintToString(c.agente.failures());
+    EXPECT_TRUE(c.erros.empty()) << testing::PrintToString(c.erros);
 }

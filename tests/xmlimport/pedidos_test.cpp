@@ -36,6 +36,26 @@ struct CenarioArea : CenarioPedidos {
         if (objeto) p.push_back({"CODIGO_OBJETO_CUSTO", objeto});
         fx.row("KORVA_MAT.SOLICITACAO_COMPRA", p);
     }
+    // The current NF-e 4.00 screen shown with a document of one item, the supplier's product P1 that
+    // the company learned as material 10, and category 3 typed: the header shows its order box.
+    ui::Freed<TF_Mapeamento> telaComCaixaOrdens() {
+        fx.row("KORVA_MAT.MATERIAL_FORNECEDOR",
+               {{"CODIGO_MATERIAL", 10}, {"CODIGO_FORNECEDOR", 7}, {"CODIGO_MATERIAL_FORNECEDOR", "P1"}});
+        fx.row("KORVA_MAT.CONVERSAO_UNIDADE", {{"CODIGO_MATERIAL", 10}, {"UNIDADE_MEDIDA_CONVERSAO", "UN"}, {"FATOR_CONVERSAO", 1}});
+        ctx.especieDocumento = "NFE";
+        ctx.codEmpresa = data::Variant(1.0);
+        auto f = cria(Perfil::V3N);
+        f->CodigoEmpresa = 1;
+        f->UfEmpresa = "MT";
+        f->nEspecie = "NFE";
+        f->CarregaXml(nfeComItens({ItemTeste{}}));
+        f->ExecutaWS("NFE");
+        f->edt_Data->SetDate(46000);
+        f->Show();
+        ui::user::type(*f, "edt_CategoriaEntrada", "3");
+        ui::user::key(*f, "Tab");
+        return f;
+    }
 };
 
 // A supplier's item of that value appended to the grid, then its material put in (which completes the
@@ -383,17 +403,18 @@ TEST(XmlImportPedidos, TheOrderBoxAddsRowsMirrorsThemInTheMemoAndAsksBeforeItRem
     c.pedidoCompra(1);  // into stock room 4
     c.ordem(2014, 38, 10, {{"ANO_PROCESSO", 2014}, {"NUMERO_PROCESSO", 4}});
     c.item(2014, 38, 20, 10);
-    auto f = c.tela(Perfil::V3N);
-    linhaComMaterial(*f, "10", 1000);
+    EXPECT_FALSE(c.tela(Perfil::V3N)->Memo_OrdemCompra->Visible()) << "the box's memo is created hidden";
+    auto f = c.telaComCaixaOrdens();
+    ASSERT_EQ(f->RxMemoryData->RecordCount(), 1);
     ASSERT_EQ(destino(*f), (std::pair<double, int>{2, 0}));
     ASSERT_NE(f->b_add_ordem, nullptr);
-    EXPECT_FALSE(f->Memo_OrdemCompra->Visible());
+    EXPECT_TRUE(f->gbOrdemCompra->Visible());
     EXPECT_EQ(f->b_add_ordem->Hint, "Adiciona registro ");
     EXPECT_EQ(f->b_exclui_ordem->Hint, "Exclui registro ");
     std::map<std::string, Vista> vistas;
     for (const char* escolhe : {"2014/37", "2014/38", "2014/37"}) {
         c.agente.expectForm("TF_PesquisaGlobal", escolheOrdem(vistas, escolhe));
-        f->b_add_ordem->Click();
+        ui::user::press(*f, "b_add_ordem");
     }
     EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
     EXPECT_EQ(destino(*f), (std::pair<double, int>{4, 0})) << "the rows refreshed by the box's orders";
@@ -417,25 +438,25 @@ TEST(XmlImportPedidos, TheOrderBoxAddsRowsMirrorsThemInTheMemoAndAsksBeforeItRem
     f->RxMemoryData->Edit();
     f->RxMemoryData->FieldByName("CodigoAlmoxarifado").SetAsFloat(9);
     f->RxMemoryData->Post();
-    oc.SetRecNo(2);
+    ui::user::pick(*f, "cxGridOrdemCompra", 2);
     c.agente.expectMessage(ui::mtConfirmation, "Confirma exclusão do registro selecionado?", {ui::mrYes, ui::mrNo}, ui::mrNo);
-    f->b_exclui_ordem->Click();
+    ui::user::press(*f, "b_exclui_ordem");
     EXPECT_EQ(oc.RecordCount(), 3);
     c.agente.expectMessage(ui::mtConfirmation, "Confirma exclusão do registro selecionado?", {ui::mrYes, ui::mrNo}, ui::mrYes);
-    f->b_exclui_ordem->Click();
+    ui::user::press(*f, "b_exclui_ordem");
     EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
     EXPECT_EQ(CenarioPedidos::memo(*f), (std::vector<std::string>{"2014/37", "2014/37"}));
     EXPECT_EQ(destino(*f), (std::pair<double, int>{9, 0})) << "removing refreshes no row";
 
     // A cancelled search appends nothing and refreshes nothing.
     c.agente.expectForm("TF_PesquisaGlobal", escolheOrdem(vistas, ""));
-    f->b_add_ordem->Click();
+    ui::user::press(*f, "b_add_ordem");
     EXPECT_EQ(oc.RecordCount(), 2);
     EXPECT_EQ(destino(*f), (std::pair<double, int>{9, 0}));
     // Removing from an empty box asks nothing.
     oc.Close();
     oc.Open();
-    f->b_exclui_ordem->Click();
+    ui::user::press(*f, "b_exclui_ordem");
     EXPECT_TRUE(c.agente.done());
 }
 

@@ -124,14 +124,14 @@ TEST(XmlImportTitulosCaixas, OccurrenceReportsOfTheIssuerAndItsBranchesAreAddedW
 
     // Deleting asks; No keeps the row, Yes deletes it; an empty table asks nothing.
     c.agente.expectMessage(ui::mtConfirmation, titles::kConfirmaExclusao, {ui::mrYes, ui::mrNo}, ui::mrNo);
-    t.btnExcluiBO->Click();
+    c.pressiona("btnExcluiBO");
     EXPECT_EQ(bo.RecordCount(), 3);
     for (int i = 0; i < 3; ++i) {
         c.agente.expectMessage(ui::mtConfirmation, titles::kConfirmaExclusao, {ui::mrYes, ui::mrNo}, ui::mrYes);
-        t.btnExcluiBO->Click();
+        c.pressiona("btnExcluiBO");
     }
     EXPECT_EQ(bo.RecordCount(), 0);
-    t.btnExcluiBO->Click();
+    c.pressiona("btnExcluiBO");
     EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.pending());
 }
 
@@ -145,10 +145,11 @@ TEST(XmlImportTitulosCaixas, CattleOrdersWithAValueAreOfferedAndChosenAsOftenAsT
     for (auto [id, valor] : {std::pair{10, db::Value(500.5)}, std::pair{11, db::Value(0)}, std::pair{12, db::Value()}})
         f.row("KORVA_PEC.ORDEM_COMPRA_GADO", {{"ID_ORDEM_COMPRA_GADO", id}, {"VALOR_TOTAL", valor},
                                               {"ID_PROPRIEDADE_RURAL", 1}, {"DATA_EMISSAO", db::Value::dateTime(46000)}});
+    c.mostra("COMPRA DE GADO", "EXIGE_ORDEM_COMPRA_ANIMAIS");
     std::vector<std::string> oferecidos;
     for (int vez = 0; vez < 2; ++vez) {
         c.agente.expectForm("TF_PesquisaGlobal5", escolhe(&oferecidos, "10"));
-        t.btnAdicionaOcAnimais->Click();
+        c.pressiona("btnAdicionaOcAnimais");
     }
     EXPECT_EQ(oferecidos, std::vector<std::string>{"10"});
     data::MemTable& oc = *t.RxMemoryOcAnimais;
@@ -158,7 +159,7 @@ TEST(XmlImportTitulosCaixas, CattleOrdersWithAValueAreOfferedAndChosenAsOftenAsT
     EXPECT_DOUBLE_EQ(oc.FieldByName("VALOR_TOTAL").AsFloat(), 500.5);
     // A cancelled look-up adds nothing.
     c.agente.expectForm("TF_PesquisaGlobal5", escolhe(nullptr));
-    t.btnAdicionaOcAnimais->Click();
+    c.pressiona("btnAdicionaOcAnimais");
     EXPECT_EQ(oc.RecordCount(), 2);
     EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.pending());
 }
@@ -198,6 +199,7 @@ TEST(XmlImportTitulosCaixas, TheContractAndItsOpenInstalmentFillTheBoxAndTheirCh
     c.recusada(titles::kContratoAntesParcela, [&] { c.pressiona("btnParcela"); });
     // The instalment edit is disabled (only its button fills it), so no person enters or leaves it:
     // its exit and its F3 are run here as the edit's own events would run them.
+    ASSERT_FALSE(ui::user::reachable(t.edtParcela)) << "no person reaches the instalment edit";
     t.edtParcela->SetText("5");
     c.recusa(titles::kInformeContrato, [&] { titles::edtParcelaExit(t); });
 
@@ -238,16 +240,16 @@ TEST(XmlImportTitulosCaixas, TheContractAndItsOpenInstalmentFillTheBoxAndTheirCh
     ui::user::press(t, "edtContrato");  // a click into the edit
     ui::user::key(t, "F3");
     c.agente.expectForm("TF_PesquisaGlobal5", escolhe(nullptr));
-    t.edtParcela->OnKeyDown(t.edtParcela, tecla, 0);
+    t.edtParcela->OnKeyDown(t.edtParcela, tecla, 0);  // the disabled instalment edit: no person's F3 reaches it
     // A disabled button is not clicked.
     t.btnParcela->SetEnabled(false);
-    t.edtParcela->OnKeyDown(t.edtParcela, tecla, 0);
+    t.edtParcela->OnKeyDown(t.edtParcela, tecla, 0);  // as above
     t.btnParcela->SetEnabled(true);
     EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.pending());
 
     // An instalment with no open title leaves everything as it was.
     t.edtParcela->SetText("6");
-    titles::edtParcelaExit(t);
+    titles::edtParcelaExit(t);  // the disabled instalment edit: no person leaves it
     EXPECT_EQ(t.NumeroTitulo, "5");
     EXPECT_EQ(t.txtValor->Caption(), "99,00");
 
