@@ -9,6 +9,7 @@
 #include <sqlite3.h>
 
 #include "CenarioFinanceiro.h"
+#include "DigitacaoAbas.h"
 #include "invoices/ReclassificacaoWebhook.h"
 #include "invoices/CriaControle.h"
 #include "invoices/U_Nota_Entrada.h"
@@ -16,6 +17,7 @@
 #include "invoices/first_generation/U_Nota_Entrada_Detalhe.h"
 #include "invoices/first_generation/U_Nota_Entrada_Detalhe_Custo.h"
 #include "invoices/first_generation/U_Nota_Entrada_Detalhe_Ordem.h"
+#include "platform/data/FormatSettings.h"
 #include "platform/db/Routines.h"
 #include "shell/U_KORVA.h"
 #include "shell/forms/C_PesquisaGlobal.h"
@@ -34,6 +36,9 @@ using namespace invoices_teste;
 using invoices::TF_Nota_Entrada;
 using invoices::TF_Nota_Entrada_Detalhe;
 using ui::mrOk;
+using teste_digitacao::clica;
+using teste_digitacao::escreve;
+using teste_digitacao::passa;
 
 namespace {
 
@@ -81,27 +86,33 @@ struct CenarioTitulosV1 {
         lista->Show();
         for (ui::CheckBox* b : {lista->CkbAbertas, lista->CkbAdvertencia, lista->CkbDivergentes, lista->CkbCanceladas,
                                 lista->CkbDenegadas, lista->CkbFechadas})
-            b->SetChecked(true);
+            if (!b->Checked()) ui::user::press(*lista, b->Name());
         lista->DataInicialEd->SetDate(c.s().now() - 400);
-        lista->b_executa->Click();
+        ui::user::press(*lista, "b_executa");
     }
     data::Query& r() { return lista->Q_Nota_Entrada; }
     // The header on invoice 1 with its payables tab shown.
     void financeiro(const Turno& turno) {
+        cabecalho([&](TF_Nota_Entrada_Detalhe& f) {
+            ui::user::tab(f, "TabSheetCusto");
+            turno(f);
+        });
+    }
+    // The header on invoice 1 as it opens, on its data tab.
+    void cabecalho(const Turno& turno) {
         if (!lista) abre();
-        lista->b_executa->Click();
+        ui::user::press(*lista, "b_executa");
         ASSERT_TRUE(lista->Q_Nota_Entrada.Locate("SEQUENCIAL_NOTA_ENTRADA", data::Variant(kNotaV1)));
         c.agente.expectForm("TF_Nota_Entrada_Detalhe", [&](ui::Form&) {
             TF_Nota_Entrada_Detalhe& f = *invoices::F_Nota_Entrada_Detalhe;
             if (r().State() == data::DataSetState::Browse) r().Edit();
-            ui::user::tab(f, "TabSheetCusto");
             turno(f);
             if (!f.Visible() || f.ModalResult() != ui::mrNone) return;
             if (r().State() != data::DataSetState::Browse) r().Cancel();
             if (r().UpdatesPending()) r().CancelUpdates();
             f.Close();
         });
-        ui::application().Dispatch(lista->B_Altera, [this] { lista->B_Altera->Click(); });
+        ui::user::press(*lista, "B_Altera");
     }
     double titulo(const db::Params& colunas = {}) {
         const double chave = shell::ProximoSequencial("KORVA_FIN.SQ_TITULO_PAGAR");
@@ -341,15 +352,10 @@ TEST(InvoicesPrimeiraGeracaoTitulos, TheCarrierRuleWritesEveryInstalmentInOneTra
         CenarioTitulosV1 k(100.01);
         k.regraTransportadora({30, 30, 40}, "S");
         k.falhaEm("FALHA_TERCEIRA", "BEFORE INSERT ON \"KORVA_FIN.TITULO_PAGAR\" WHEN NEW.VALOR > 40");
-        k.financeiro([&](TF_Nota_Entrada_Detalhe& f) {
-            try {
-                f.b_add_titulo->Click();
-                ADD_FAILURE() << "the failure should propagate";
-            } catch (const ui::EAbort&) {
-                ADD_FAILURE() << "a database error is no silent abort";
-            } catch (const std::exception&) {
-            }
-        });
+        k.financeiro([&](TF_Nota_Entrada_Detalhe& f) { ui::user::press(f, "b_add_vencimento"); });
+        // The database error reaches the clerk: no silent abort.
+        ASSERT_EQ(k.c.erros.size(), 1u);
+        EXPECT_NE(k.c.erros[0].find("falha simulada"), std::string::npos) << k.c.erros[0];
         EXPECT_EQ(k.contaTitulos(), 0);
         EXPECT_EQ(k.conta("SELECT COUNT(*) FROM KORVA_FIN.CUSTO_TITULO_PAGAR"), 0);
         k.limpo();
@@ -538,10 +544,10 @@ TEST(InvoicesPrimeiraGeracaoTitulos, TheRegraFinanceiraGroupAndTheCardPaidReport
     CenarioTitulosV1 k(1000);
     k.financeiro([&](TF_Nota_Entrada_Detalhe& f) {
         k.s().execute("UPDATE KORVA.CONFIG_KORVA SET INICIO_NOVA_DEV_FINANCEIRA = NULL");
-        f.DBDateEdit1->DoExit();
+        EXPECT_TRUE(passa(f, "DBDateEdit1"));
         EXPECT_FALSE(f.GRB_RegraFinanceira->Visible());
         k.s().execute("UPDATE KORVA.CONFIG_KORVA SET INICIO_NOVA_DEV_FINANCEIRA = TO_DATE('2000-01-01', 'YYYY-MM-DD')");
-        f.DBDateEdit1->DoExit();
+        EXPECT_TRUE(passa(f, "DBDateEdit1"));
         EXPECT_TRUE(f.GRB_RegraFinanceira->Visible());
         EXPECT_FALSE(f.verificaBOPedidoCartao(kNotaV1));
         k.s().execute("INSERT INTO KORVA_FIN.ESPECIE_COBRANCA (ID_ESPECIE_COBRANCA, DESCRICAO, TIPO) VALUES (3, 'CARTAO', 'CT')");
@@ -799,37 +805,36 @@ TEST(InvoicesPrimeiraGeracaoTitulos, TheContractInstalmentAndTheCommissionClosin
     k.s().execute(
         "INSERT INTO KORVA_FIN.CONTA_CORRENTE_AGENTE (ID_CONTA_CORRENTE_AGENTE, CODIGO_REPRESENTANTE, VALOR, DATA_CRIACAO,"
         " ID_HISTORICO_CALCULO_COMISSAO) VALUES (71, 61, 10, TO_DATE('2020-01-01', 'YYYY-MM-DD'), 1)");
+    // A contract-expense category that also closes sales commissions: both panels are on the data tab.
+    k.s().execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET CONTRATO_DESPESA = 1, VALIDA_COMISSAO = 1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1");
     k.financeiro([&](TF_Nota_Entrada_Detalhe& f) {
         data::Query& r = k.r();
         // A typed instalment number stores that instalment's key.
         r.FieldByName("ID_CONTRATO").SetAsFloat(31);
         r.FieldByName("SEQUENCIAL_TITULO_PAGAR").SetAsFloat(p1);
-        r.FieldByName("NUMERO_TITULO").SetAsString("C-2");
-        f.edtParcela->DoExit();
+        EXPECT_TRUE(escreve(f, "edtParcela", "C-2"));
         EXPECT_DOUBLE_EQ(r.FieldByName("SEQUENCIAL_TITULO_PAGAR").AsFloat(), p2);
         EXPECT_DOUBLE_EQ(r.FieldByName("VALOR_TITULO").AsFloat(), 80);
         // The due date against the entry date, on a contract-expense invoice.
-        f.contrato_despesa_ = 1;
         const double entrada = std::floor(r.FieldByName("DATA_ENTRADA").AsDateTime().serial);
-        r.FieldByName("VENCIMENTO_PARCELA").SetValue(data::Variant(data::DateTime{entrada}));
-        EXPECT_NO_THROW(f.edtDataVencimento->DoExit());
-        r.FieldByName("VENCIMENTO_PARCELA").SetValue(data::Variant(data::DateTime{entrada - 1}));
+        const auto dia = [](double serial) { return data::FormatDateTime("dd/mm/yyyy", data::DateTime{serial}); };
+        EXPECT_TRUE(escreve(f, "edtDataVencimento", dia(entrada)));
+        EXPECT_DOUBLE_EQ(r.FieldByName("VENCIMENTO_PARCELA").AsDateTime().serial, entrada);
         k.c.agente.expectMessage(ui::mtError,
                                  "Atenção! A data de entrada da nota não pode ser maior que a data de vencimento da parcela do título do "
                                  "contrato!",
                                  {mrOk}, mrOk);
-        EXPECT_THROW(f.edtDataVencimento->DoExit(), ui::EAbort);
+        EXPECT_FALSE(escreve(f, "edtDataVencimento", dia(entrada - 1))) << "the refused date keeps the focus";
+        EXPECT_TRUE(escreve(f, "edtDataVencimento", dia(entrada)));
         // A closing of another representative is cleared.
-        f.valida_comissao = true;
-        r.FieldByName("ID_CONTA_CORRENTE_AGENTE").SetAsFloat(71);
         k.c.agente.expectMessage(ui::mtWarning, "Fornecedor informado na nota diferente do representante informado no fechamento da comissão!",
                                  {mrOk}, mrOk);
-        f.DBContaCorrente->DoExit();
+        escreve(f, "DBContaCorrente", "71");
         EXPECT_TRUE(r.FieldByName("ID_CONTA_CORRENTE_AGENTE").IsNull());
         // The contract look-up without a supplier clears the contract's fields.
         r.FieldByName("CODIGO_FORNECEDOR").Clear();
         k.c.agente.expectMessage(ui::mtWarning, "É necessário informar o fornecedor!", {mrOk}, mrOk);
-        EXPECT_THROW(f.btnContrato->Click(), ui::EAbort);
+        clica(f, "btnContrato");
         for (const char* c : {"ID_CONTRATO", "NUMERO_TITULO", "VENCIMENTO_PARCELA", "VALOR_TITULO", "DESCRICAO_CONTRATO"})
             EXPECT_TRUE(r.FieldByName(c).IsNull()) << c;
     });
@@ -849,48 +854,70 @@ TEST(InvoicesPrimeiraGeracaoTitulos, TheDistributionLocksThePayablesUntilTheWhol
         EXPECT_TRUE(f.b_add_titulo->Enabled());
         // Fully distributed: nothing more to add.
         k.c.agente.expectMessage(ui::mtWarning, "Não há mais Saldo a ser Distribuído!!!", {mrOk}, mrOk);
-        EXPECT_THROW(f.b_add_custo->Click(), ui::EAbort);
+        clica(f, "b_AdicionaCusto");
         // An entry before the cost system's start date.
         k.s().execute("UPDATE KORVA.CONFIG_KORVA SET DATA_SISTEMA_CUSTO_NE = TO_DATE('2100-01-01', 'YYYY-MM-DD')");
         k.c.agente.expectMessage(ui::mtWarning, "Data de Entrada menor que a Data do Sistema de Custo!!!", {mrOk}, mrOk);
-        EXPECT_THROW(f.b_add_custo->Click(), ui::EAbort);
+        clica(f, "b_AdicionaCusto");
     });
     k.limpo();
 }
 
+namespace {
+
+// The 1-based row of the grid over `q` that shows the row whose `campo` holds `valor`.
+int linhaDe(data::Query& q, const char* campo, double valor) {
+    int linha = 0;
+    for (q.First(); !q.Eof(); q.Next()) {
+        ++linha;
+        if (q.FieldByName(campo).AsFloat() == valor) return linha;
+    }
+    ADD_FAILURE() << campo << " " << valor << " is not listed";
+    return 1;
+}
+
+// The clerk goes to the grid's tab and clicks the row whose `campo` holds `valor`.
+void escolheLinha(TF_Nota_Entrada_Detalhe& f, const char* grade, data::Query& q, const char* campo, double valor) {
+    teste_digitacao::vaiPara(f, grade);
+    ui::user::pick(f, grade, linhaDe(q, campo, valor));
+    EXPECT_DOUBLE_EQ(q.FieldByName(campo).AsFloat(), valor);
+}
+
+}  // namespace
+
 TEST(InvoicesPrimeiraGeracaoTitulos, DistributionRowsFromTheItemsAndWithoutRightsStayAsTheyAre) {
     CenarioTitulosV1 k(1000);
+    k.s().execute("UPDATE KORVA.CONFIG_KORVA SET DATA_SISTEMA_CUSTO_NE = TO_DATE('2000-01-01', 'YYYY-MM-DD')");
     k.s().execute(
         "INSERT INTO KORVA_MAT.NOTA_ENTRADA_CUSTO (ID_NOTA_ENTRADA_CUSTO, SEQUENCIAL_NOTA_ENTRADA, VALOR, ORIGEM) VALUES"
         " (901, 1, 400, 'A'), (902, 1, 100, 'M')");
     k.financeiro([&](TF_Nota_Entrada_Detalhe& f) {
-        f.ReabreDaNota(f.Q_DistribuicaoCusto);
-        ASSERT_TRUE(f.Q_DistribuicaoCusto.Locate("ID_NOTA_ENTRADA_CUSTO", data::Variant(901.0)));
+        escolheLinha(f, "DBGrid8", f.Q_DistribuicaoCusto, "ID_NOTA_ENTRADA_CUSTO", 901);
         k.c.agente.expectMessage(ui::mtInformation,
                                  "Não é permitido alterar esta Distribuição Financeira pois ela é proveniente da distribuição do item.\r"
                                  "Caso deseje alterá-lo, verifique as configurações de Conta Contábil e Objeto de Custo do Material!",
                                  {mrOk}, mrOk);
-        EXPECT_THROW(f.b_modifica_custo->Click(), ui::EAbort);
-        ASSERT_TRUE(f.Q_DistribuicaoCusto.Locate("ID_NOTA_ENTRADA_CUSTO", data::Variant(902.0)));
-        f.b_modifica_custo->SetEnabled(true);
-        f.b_exclui_custo->SetEnabled(true);
+        clica(f, "b_ModificaCusto");
+        EXPECT_FALSE(f.b_exclui_custo->Enabled()) << "a row of the items is not deleted by hand";
+        escolheLinha(f, "DBGrid8", f.Q_DistribuicaoCusto, "ID_NOTA_ENTRADA_CUSTO", 902);
         k.c.agente.expectMessage(ui::mtInformation, "Usuário não possui permissão para alterar a Distribuição Financeira !", {mrOk}, mrOk);
-        EXPECT_THROW(f.b_modifica_custo->Click(), ui::EAbort);
+        clica(f, "b_ModificaCusto");
         // With the right to delete, the approved title the payables list stands on still blocks the delete.
         k.s().execute("INSERT INTO KORVA_RH.FUNCIONARIO (USERNAME, PERMITE_EXCLUIR_DISTRIB_FIN, ALTERAR_DISTRIBUICAO) VALUES ('KORVA', 1, 0)");
         k.s().execute("UPDATE KORVA.CONFIG_KORVA SET APROVACAO_PAGAMENTO = 1");
-        k.titulo({{"SITUACAO_APROVACAO", "A"}});
+        const double aprovado = k.titulo({{"SITUACAO_APROVACAO", "A"}});
         f.ReabreTitulosPagar();
+        escolheLinha(f, "DBGrid2", f.Q_Titulo_Pagar, "SEQUENCIAL_TITULO_PAGAR", aprovado);
         k.c.agente.expectMessage(ui::mtInformation,
                                  "Usuário não possui permissão para excluir a Distribuição Financeira de Títulos Aprovados ou Vistados !",
                                  {mrOk}, mrOk);
-        EXPECT_THROW(f.b_exclui_custo->Click(), ui::EAbort);
+        clica(f, "b_ExcluiCusto");
         // On a title that is not approved the delete only asks, whatever the other titles of the invoice.
         const double livre = k.titulo();
         f.ReabreTitulosPagar();
-        ASSERT_TRUE(f.Q_Titulo_Pagar.Locate("SEQUENCIAL_TITULO_PAGAR", data::Variant(livre)));
+        escolheLinha(f, "DBGrid2", f.Q_Titulo_Pagar, "SEQUENCIAL_TITULO_PAGAR", livre);
         k.c.agente.expectMessage(ui::mtConfirmation, "Deseja excluir registro?", {ui::mrYes, ui::mrNo}, ui::mrNo);
-        f.b_exclui_custo->Click();
+        clica(f, "b_ExcluiCusto");
     });
     EXPECT_EQ(k.conta("SELECT COUNT(*) FROM KORVA_MAT.NOTA_ENTRADA_CUSTO WHERE SEQUENCIAL_NOTA_ENTRADA = 1"), 2);
     k.limpo();
@@ -1033,12 +1060,13 @@ TEST(InvoicesPrimeiraGeracaoTitulos, CattleOrdersAreLinkedAtOnceEvenWhenTheCateg
     const auto links = [&] {
         return k.conta("SELECT COUNT(*) FROM KORVA_MAT.NOTA_ENTRADA_ORDEM_COMPRA_GADO WHERE SEQUENCIAL_NOTA_ENTRADA = 1");
     };
-    k.financeiro([&](TF_Nota_Entrada_Detalhe& f) {
-        // The category asks for a cattle order: the save before the first one is linked does not.
-        k.s().execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET EXIGE_ORDEM_COMPRA_ANIMAIS = 1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1");
+    // The category asks for a cattle order: the save before the first one is linked does not.
+    k.s().execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET EXIGE_ORDEM_COMPRA_ANIMAIS = 1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1");
+    // The payables tab is left alone: showing it saves the header, which the category refuses without an order.
+    k.cabecalho([&](TF_Nota_Entrada_Detalhe& f) {
         std::vector<double> lista;
         escolhe5(k, 8801, &lista);
-        f.btnAdicionaOc->Click();
+        clica(f, "btnAdicionaOc");
         EXPECT_EQ(lista, (std::vector<double>{8802, 8801})) << "newest first, only orders with a value";
         EXPECT_EQ(links(), 1) << "stored at once, outside the header's save";
         ASSERT_EQ(f.qryOrdCompAnimais.RecordCount(), 1);
@@ -1047,15 +1075,15 @@ TEST(InvoicesPrimeiraGeracaoTitulos, CattleOrdersAreLinkedAtOnceEvenWhenTheCateg
         EXPECT_TRUE(f.valida_ordem_compra_animais());
         // The one linked to this invoice is not offered again; cancelling links nothing.
         escolhe5(k, 0, &lista);
-        f.btnAdicionaOc->Click();
+        clica(f, "btnAdicionaOc");
         EXPECT_EQ(lista, (std::vector<double>{8802}));
         EXPECT_EQ(links(), 1);
         // Removing asks first; No keeps it.
         k.c.agente.expectMessage(ui::mtConfirmation, "Deseja excluir registro?", {ui::mrYes, ui::mrNo}, ui::mrNo);
-        f.btnExcluiOc->Click();
+        clica(f, "btnExcluiOc");
         EXPECT_EQ(links(), 1);
         k.c.agente.expectMessage(ui::mtConfirmation, "Deseja excluir registro?", {ui::mrYes, ui::mrNo}, ui::mrYes);
-        f.btnExcluiOc->Click();
+        clica(f, "btnExcluiOc");
         EXPECT_EQ(links(), 0);
     });
     k.limpo();
@@ -1073,20 +1101,21 @@ TEST(InvoicesPrimeiraGeracaoTitulos, FuelOrdersOfTheSupplierTakeTheInvoiceAndAre
              " CODIGO_FORNECEDOR) VALUES (8903, 78, 44, 103)",  // another supplier's
          })
         k.s().execute(sql);
+    k.s().execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET EXIGE_ORDEM_ABASTECIMENTO = 1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1");
     const auto nota = [&] {
         return k.s().scalar("SELECT SEQUENCIAL_NOTA_ENTRADA FROM KORVA_FIS.CTE_VIAGEM_ABASTECIMENTO WHERE ID_CTE_VIAGEM_ABASTECIMENTO = 8901");
     };
     k.financeiro([&](TF_Nota_Entrada_Detalhe& f) {
         std::vector<double> lista;
         escolhe5(k, 42, &lista);
-        f.btnAdicionaOrdemAbastecimento->Click();
+        clica(f, "btnAdicionaOrdemAbastecimento");
         EXPECT_EQ(lista, (std::vector<double>{42}));
         EXPECT_EQ(nota().asInt(), 1);
         ASSERT_EQ(f.Q_OrdemAbastecimento.RecordCount(), 1);
         EXPECT_EQ(f.Q_OrdemAbastecimento.FieldByName("CODIGO_ORDEM_ABASTECIMENTO").DisplayText(), "00042");
         k.c.agente.expectMessage(ui::mtConfirmation, "Deseja remover a Ordem de Abastecimento selecionada?", {ui::mrYes, ui::mrNo},
                                  ui::mrYes);
-        f.btnExcluiOrdemAbastecimento->Click();
+        clica(f, "btnExcluiOrdemAbastecimento");
         EXPECT_TRUE(nota().isNull());
         EXPECT_TRUE(f.Q_OrdemAbastecimento.IsEmpty());
     });
@@ -1096,7 +1125,7 @@ TEST(InvoicesPrimeiraGeracaoTitulos, FuelOrdersOfTheSupplierTakeTheInvoiceAndAre
 TEST(InvoicesPrimeiraGeracaoTitulos, TheInvoicesAccountRulesItsCostObjectAndRefusesInactiveCodes) {
     CenarioTitulosV1 k;
     for (const char* sql : {
-             "UPDATE KORVA.CONFIG_KORVA SET PLANO_CONTAS_UNIFICADO = 1",
+             "UPDATE KORVA.CONFIG_KORVA SET PLANO_CONTAS_UNIFICADO = 1, UTILIZA_OBJETO_CUSTO_ENTRADA = 1",
              "INSERT INTO KORVA_GER.OBJETO_CUSTO (CODIGO_OBJETO_CUSTO, DESCRICAO, ATIVO) VALUES (71, 'MANUTENCAO FABRIL', 1)",
              "INSERT INTO KORVA_GER.OBJETO_CUSTO (CODIGO_OBJETO_CUSTO, DESCRICAO, ATIVO) VALUES (72, 'ANTIGO', 0)",
              "INSERT INTO KORVA_GER.EMPENHO (CODIGO_EMPENHO, DESCRICAO, ATIVO, TIPO_EMPENHO_FINANCEIRO) VALUES (4100, 'MANUTENCAO', 1, 1)",
@@ -1112,43 +1141,38 @@ TEST(InvoicesPrimeiraGeracaoTitulos, TheInvoicesAccountRulesItsCostObjectAndRefu
     k.financeiro([&](TF_Nota_Entrada_Detalhe& f) {
         data::Query& r = k.r();
         EXPECT_EQ(f.LabelEmpenho->Caption(), "Conta Contábil");
+        // The cost object edit, before any account locks it: an inactive or unknown object is refused.
+        for (const char* objeto : {"72", "79"}) {
+            k.c.agente.expectMessage(ui::mtWarning, "Objeto de Custo não esta Ativo!!", {mrOk}, mrOk);
+            EXPECT_FALSE(escreve(f, "DBEdit24", objeto)) << objeto;
+        }
+        EXPECT_TRUE(escreve(f, "DBEdit24", "71"));
+        EXPECT_EQ(r.FieldByName("DESCRICAO_OBJETO_CUSTO").AsString(), "MANUTENCAO FABRIL");
         // An account with a cost centre and one cost object fills it and locks it.
-        r.FieldByName("CODIGO_EMPENHO").SetAsFloat(4100);
-        f.DBEdit23->DoExit();
+        EXPECT_TRUE(escreve(f, "DBEdit23", "4100"));
         EXPECT_EQ(r.FieldByName("DESCRICAO_EMPENHO").AsString(), "MANUTENCAO");
         EXPECT_DOUBLE_EQ(r.FieldByName("CODIGO_OBJETO_CUSTO").AsFloat(), 71);
         EXPECT_EQ(r.FieldByName("DESCRICAO_OBJETO_CUSTO").AsString(), "MANUTENCAO FABRIL");
         EXPECT_FALSE(f.b_objeto_custo->Enabled());
         EXPECT_TRUE(f.DBEdit24->ReadOnly);
         // An account without a cost centre clears it, still locked.
-        r.FieldByName("CODIGO_EMPENHO").SetAsFloat(4200);
-        f.DBEdit23->DoExit();
+        EXPECT_TRUE(escreve(f, "DBEdit23", "4200"));
         EXPECT_TRUE(r.FieldByName("CODIGO_OBJETO_CUSTO").IsNull());
         EXPECT_TRUE(r.FieldByName("DESCRICAO_OBJETO_CUSTO").IsNull());
         EXPECT_FALSE(f.b_objeto_custo->Enabled());
         // An inactive account is refused.
-        r.FieldByName("CODIGO_EMPENHO").SetAsFloat(4300);
         k.c.agente.expectMessage(ui::mtWarning, "Conta Contábil Desativada!!", {mrOk}, mrOk);
-        EXPECT_THROW(f.DBEdit23->DoExit(), ui::EAbort);
-        // The cost object edit: an inactive or unknown object is refused.
-        for (double objeto : {72.0, 79.0}) {
-            r.FieldByName("CODIGO_OBJETO_CUSTO").SetAsFloat(objeto);
-            k.c.agente.expectMessage(ui::mtWarning, "Objeto de Custo não esta Ativo!!", {mrOk}, mrOk);
-            EXPECT_THROW(f.DBEdit24->DoExit(), ui::EAbort);
-        }
-        r.FieldByName("CODIGO_OBJETO_CUSTO").SetAsFloat(71);
-        EXPECT_NO_THROW(f.DBEdit24->DoExit());
-        EXPECT_EQ(r.FieldByName("DESCRICAO_OBJETO_CUSTO").AsString(), "MANUTENCAO FABRIL");
+        EXPECT_FALSE(escreve(f, "DBEdit23", "4300"));
     });
     k.limpo();
     // Without the unified chart the same code is a commitment.
     CenarioTitulosV1 e;
+    e.s().execute("UPDATE KORVA.CONFIG_KORVA SET UTILIZA_OBJETO_CUSTO_ENTRADA = 1");
     e.s().execute("INSERT INTO KORVA_GER.EMPENHO (CODIGO_EMPENHO, DESCRICAO, ATIVO, TIPO_EMPENHO_FINANCEIRO) VALUES (4400, 'X', 1, 0)");
     e.financeiro([&](TF_Nota_Entrada_Detalhe& f) {
         EXPECT_EQ(f.LabelEmpenho->Caption(), "Empenho");
-        e.r().FieldByName("CODIGO_EMPENHO").SetAsFloat(4400);
         e.c.agente.expectMessage(ui::mtWarning, "Empenho não ativado para Financeiro!!", {mrOk}, mrOk);
-        EXPECT_THROW(f.DBEdit23->DoExit(), ui::EAbort);
+        EXPECT_FALSE(escreve(f, "DBEdit23", "4400"));
     });
     e.limpo();
 }
@@ -1164,29 +1188,30 @@ TEST(InvoicesPrimeiraGeracaoTitulos, AnApportionmentTableDistributesTheInvoiceOn
              " VALUES (5, 3102, 72, 40)",
          })
         k.s().execute(sql);
+    k.s().execute("UPDATE KORVA.CONFIG_KORVA SET DATA_SISTEMA_CUSTO_NE = TO_DATE('2000-01-01', 'YYYY-MM-DD')");
     const auto linhas = [&] { return k.conta("SELECT COUNT(*) FROM KORVA_MAT.NOTA_ENTRADA_CUSTO WHERE SEQUENCIAL_NOTA_ENTRADA = 1"); };
     k.financeiro([&](TF_Nota_Entrada_Detalhe& f) {
         escolhe5(k, 5);
-        f.SpeedButton2->Click();
+        clica(f, "SpeedButton2");
         EXPECT_EQ(f.Edit2->Text(), "5");
         EXPECT_EQ(f.Label39->Caption(), "RATEIO FABRICA");
-        f.Edit2->SetText("cinco");
-        f.Edit2->DoExit();
+        escreve(f, "Edit2", "cinco");
         EXPECT_EQ(f.Label39->Caption(), "");
-        f.Edit2->SetText("5");
+        escreve(f, "Edit2", "5");
+        EXPECT_EQ(f.Label39->Caption(), "RATEIO FABRICA");
         k.c.agente.expectMessage(ui::mtConfirmation, "Deseja incluir a Distribuição Financeira com base na Tabela RATEIO FABRICA?",
                                  {ui::mrYes, ui::mrNo}, ui::mrNo);
-        f.SpeedButton3->Click();
+        clica(f, "SpeedButton3");
         EXPECT_EQ(linhas(), 0);
         k.c.agente.expectMessage(ui::mtConfirmation, "Deseja incluir a Distribuição Financeira com base na Tabela RATEIO FABRICA?",
                                  {ui::mrYes, ui::mrNo}, ui::mrYes);
-        f.SpeedButton3->Click();
+        clica(f, "SpeedButton3");
         EXPECT_EQ(linhas(), 2);
         EXPECT_EQ(f.Q_DistribuicaoCusto.RecordCount(), 2);
         // An entry before the cost system's start date is refused first.
         k.s().execute("UPDATE KORVA.CONFIG_KORVA SET DATA_SISTEMA_CUSTO_NE = TO_DATE('2100-01-01', 'YYYY-MM-DD')");
         k.c.agente.expectMessage(ui::mtWarning, "Data de Entrada menor que a Data do Sistema de Custo!!!", {mrOk}, mrOk);
-        EXPECT_THROW(f.SpeedButton3->Click(), ui::EAbort);
+        clica(f, "SpeedButton3");
     });
     k.limpo();
 }
@@ -1298,7 +1323,7 @@ TEST(InvoicesPrimeiraGeracaoTitulos, AnOrderForAnInvoiceWithItemsIsAddedOnlyAfte
     k.financeiro([&](TF_Nota_Entrada_Detalhe& f) {
         k.c.agente.expectMessage(ui::mtConfirmation, "Atencão! Existem itens lançados na Nota de Entrada. Confirmar a Operação ?",
                                  {ui::mrYes, ui::mrNo}, ui::mrNo);
-        EXPECT_THROW(f.b_add_ordem->Click(), ui::EAbort);
+        clica(f, "b_add_ordem");
     });
     EXPECT_EQ(ordensDaNota(k), 0);
     k.limpo();
