@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 
 #include "CenarioNotaEntrada.h"
+#include "DigitacaoAbas.h"
 #include "invoices/DocumentosNota.h"
 #include "invoices/ReclassificacaoWebhook.h"
 #include "invoices/documents/DocumentosRelacionados.h"
@@ -33,6 +34,7 @@ using namespace invoices_teste;
 using invoices::TF_Nota_Entrada;
 using invoices::TF_Nota_Entrada_Detalhe;
 using ui::mrOk;
+using teste_digitacao::clica;
 
 namespace {
 
@@ -53,6 +55,11 @@ struct CenarioDocs {
     }
     db::Session& s() { return c.s(); }
     data::Query& r() { return lista->Q_Nota_Entrada; }
+    // The invoice's category relates documents typed by hand: the header shows their tab and lets it be worked on.
+    void relacionaDocumentos() {
+        s().execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET RELACIONAR_DOCUMENTOS = 1, PERMITIR_DIGITACAO_MANUAL = 1"
+                    " WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1");
+    }
     // The header on invoice 1 in edit state; `turno` runs while it is shown.
     void cabecalho(const Turno& turno, double nota = 1) {
         if (!lista) {
@@ -61,10 +68,10 @@ struct CenarioDocs {
             lista->Show();
             for (ui::CheckBox* b : {lista->CkbAbertas, lista->CkbAdvertencia, lista->CkbDivergentes, lista->CkbCanceladas,
                                     lista->CkbDenegadas, lista->CkbFechadas})
-                b->SetChecked(true);
+                if (!b->Checked()) ui::user::press(*lista, b->Name());
             lista->DataInicialEd->SetDate(c.s().now() - 400);
         }
-        lista->b_executa->Click();
+        ui::user::press(*lista, "b_executa");
         ASSERT_TRUE(lista->Q_Nota_Entrada.Locate("SEQUENCIAL_NOTA_ENTRADA", data::Variant(nota)));
         c.agente.expectForm("TF_Nota_Entrada_Detalhe", [&](ui::Form&) {
             TF_Nota_Entrada_Detalhe& f = *invoices::F_Nota_Entrada_Detalhe;
@@ -75,7 +82,7 @@ struct CenarioDocs {
             if (r().UpdatesPending()) r().CancelUpdates();
             f.Close();
         });
-        ui::application().Dispatch(lista->B_Altera, [this] { lista->B_Altera->Click(); });
+        ui::user::press(*lista, "B_Altera");
     }
     void confere() {
         EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures()) << testing::PrintToString(c.agente.pending());
@@ -95,12 +102,11 @@ TEST(InvoicesPrimeiraGeracaoDocs, AnUnknownModelIsRefusedAndLeavingTheCteModelHi
     const std::string cte = t.s().scalar("SELECT DESCRICAO FROM KORVA_FIS.MODELO_DOCUMENTO_EFD WHERE CODIGO = '57'").asString();
     t.cabecalho([&](TF_Nota_Entrada_Detalhe& f) {
         data::Query& r = t.r();
-        // The model's exit run from another tab (the page control does not move the focus here): the
+        // The model typed and the items tab clicked: the tab click runs the model's exit, and the
         // refusal brings the data tab back.
-        f.PageControl1->SetActivePage(f.TabSheetItens);
-        r.FieldByName("CODIGO_MODELO_DOCUMENTO").SetAsString("99");
+        ui::user::type(f, "DBEdtModeloDocumento", "99");
         t.c.agente.expectMessage(ui::mtWarning, "Modelo do Documento inválido ou não cadastrado!", {mrOk}, mrOk);
-        EXPECT_THROW(f.DBEdtModeloDocumento->DoExit(), ui::EAbort);
+        ui::user::tab(f, "TabSheetItens");
         EXPECT_EQ(f.PageControl1->ActivePage(), f.TabSheetDados);
         EXPECT_TRUE(r.FieldByName("ID_MODELO_DOCUMENTO_EFD").IsNull());
         // 57 shows the transport page; 55 after it hides it and clears the freight type and modality.
@@ -179,7 +185,7 @@ TEST(InvoicesPrimeiraGeracaoDocs, AnAttachmentNeedsFileAndDescriptionStoresTheBy
             f.Q_NotaEntradaAnexos.FieldByName("DESCRICAO").SetAsString("LAUDO");
             ui::user::press(d, "B_Grava");
         });
-        f.B_AdicionaAnexos->Click();
+        clica(f, "B_AdicionaAnexos");
         EXPECT_EQ(blob(t.s(), "SELECT ARQUIVO FROM KORVA_MAT.NOTA_ENTRADA_ANEXOS WHERE SEQUENCIAL_NOTA_ENTRADA = 1"), "%PDF-1.4 laudo");
         // A description change keeps the stored bytes.
         f.ReabreDaNota(f.Q_NotaEntradaAnexos);
@@ -188,7 +194,7 @@ TEST(InvoicesPrimeiraGeracaoDocs, AnAttachmentNeedsFileAndDescriptionStoresTheBy
             f.Q_NotaEntradaAnexos.FieldByName("DESCRICAO").SetAsString("LAUDO TECNICO");
             ui::user::press(d, "B_Grava");
         });
-        f.B_ModificaAnexos->Click();
+        clica(f, "B_ModificaAnexos");
         EXPECT_EQ(blob(t.s(), "SELECT ARQUIVO FROM KORVA_MAT.NOTA_ENTRADA_ANEXOS WHERE SEQUENCIAL_NOTA_ENTRADA = 1"), "%PDF-1.4 laudo");
         // The payable's attachment: listed with its number, modify and delete off.
         f.ReabreDaNota(f.Q_NotaEntradaAnexos);
@@ -239,6 +245,8 @@ TEST(InvoicesPrimeiraGeracaoDocs, AnAssetNoItemCostObjectUsesIsRefusedAndTheObse
     t.s().execute("INSERT INTO KORVA_MAT.OBJETO_CUSTO_ITEM_ENTRADA (ID_OBJETO_CUSTO_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA,"
                   " CODIGO_OBJETO_CUSTO, ID_BEM) VALUES (8601, 1, 8601, 8601)");
     const std::string observacao(60, 'x');
+    // The category records equipment: the header shows the equipment history's tab.
+    t.s().execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET INFORMAR_EQUIPAMENTO_ITEM = 1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1");
     t.cabecalho([&](TF_Nota_Entrada_Detalhe& f) {
         auto& d = *f.F_Nota_Entrada_Detalhe_Historico_Equipamento;
         f.ReabreDaNota(f.Q_HistoricoEquip);
@@ -259,7 +267,7 @@ TEST(InvoicesPrimeiraGeracaoDocs, AnAssetNoItemCostObjectUsesIsRefusedAndTheObse
             ui::user::press(d, "B_Grava");
             EXPECT_EQ(h.FieldByName("OBSERVACAO").AsString(), std::string(40, 'x'));
         });
-        f.b_AdicionaHistorico->Click();
+        clica(f, "b_AdicionaHistorico");
         EXPECT_EQ(t.s().scalar("SELECT OBSERVACOES FROM KORVA_MAT.HISTORICO_NOTA_EQUIPAMENTO WHERE SEQUENCIAL_NOTA_ENTRADA = 1").asString(),
                   observacao);
     });
@@ -282,7 +290,7 @@ void adiciona(CenarioDocs& t, TF_Nota_Entrada_Detalhe& f, const std::function<vo
         if (f.q_DocumentosRelacionados.State() != data::DataSetState::Browse) f.q_DocumentosRelacionados.Cancel();
         d.Close();
     });
-    f.b_addDocumentosRelacionados->Click();
+    clica(f, "b_addDocumentosRelacionados");
 }
 
 int linhas(db::Session& s, const std::string& condicao = "1 = 1") {
@@ -323,6 +331,7 @@ TEST(InvoicesPrimeiraGeracaoDocs, AnInvoiceOfNoKindOffersANewRowTheIncomingOutgo
 
 TEST(InvoicesPrimeiraGeracaoDocs, AnIncomingInvoiceIsNeitherRelatedToItselfNorTwiceNorWhenCancelledAndTheKindLocksWithRows) {
     CenarioDocs t;
+    t.relacionaDocumentos();
     db::Session& s = t.s();
     s.execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET TIPO_DOCUMENTOS_RELACIONADOS = 'NE', RATEIO_MANUAL = 0 WHERE SEQUENCIAL_NOTA_ENTRADA = 1");
     const auto nota = [&](double seq) {
@@ -372,7 +381,7 @@ TEST(InvoicesPrimeiraGeracaoDocs, AnIncomingInvoiceIsNeitherRelatedToItselfNorTw
         EXPECT_EQ(linhas(s), 1);
         // Deleting the last row unlocks the kind.
         t.c.agente.expectMessage(ui::mtConfirmation, "Confirma exclusão do registro?", {ui::mrYes, ui::mrNo}, ui::mrYes);
-        f.b_delDocumentosRelacionados->Click();
+        clica(f, "b_delDocumentosRelacionados");
         EXPECT_EQ(linhas(s), 0);
         EXPECT_TRUE(f.dbcomboTipo->Enabled());
     });
@@ -381,6 +390,7 @@ TEST(InvoicesPrimeiraGeracaoDocs, AnIncomingInvoiceIsNeitherRelatedToItselfNorTw
 
 TEST(InvoicesPrimeiraGeracaoDocs, AManualShareOfZeroIsRefusedAndANewRowProposesThePendingShare) {
     CenarioDocs t;
+    t.relacionaDocumentos();
     db::Session& s = t.s();
     s.execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET TIPO_DOCUMENTOS_RELACIONADOS = 'NE', RATEIO_MANUAL = 1 WHERE SEQUENCIAL_NOTA_ENTRADA = 1");
     const auto outra = s.query("SELECT TO_CHAR(N.NOTA_ENTRADA), N.SERIE, N.ESPECIE, F.CGC FROM KORVA_MAT.NOTA_ENTRADA N"
@@ -411,6 +421,7 @@ TEST(InvoicesPrimeiraGeracaoDocs, AManualShareOfZeroIsRefusedAndANewRowProposesT
 
 TEST(InvoicesPrimeiraGeracaoDocs, ALoadingListStoresOneRowPerOutgoingInvoiceWithoutThePlaceholderAndLeavesOtherRows) {
     CenarioDocs t;
+    t.relacionaDocumentos();
     db::Session& s = t.s();
     s.execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET TIPO_DOCUMENTOS_RELACIONADOS = 'NS', RATEIO_MANUAL = 0 WHERE SEQUENCIAL_NOTA_ENTRADA = 1");
     // An older row of the invoice with no outgoing invoice stays.
@@ -446,6 +457,7 @@ TEST(InvoicesPrimeiraGeracaoDocs, ALoadingListStoresOneRowPerOutgoingInvoiceWith
 
 TEST(InvoicesPrimeiraGeracaoDocs, AnOutgoingInvoiceOnAnotherIncomingInvoiceIsRefusedUnlessTheCategoryAllowsIt) {
     CenarioDocs t;
+    t.relacionaDocumentos();
     db::Session& s = t.s();
     s.execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET TIPO_DOCUMENTOS_RELACIONADOS = 'NS', RATEIO_MANUAL = 0 WHERE SEQUENCIAL_NOTA_ENTRADA = 1");
     s.execute("INSERT INTO KORVA_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, NOTA_SAIDA, SITUACAO) VALUES (8611, 86111, 'A')");
@@ -486,6 +498,10 @@ struct Pesquisa5 {
 void boletins(db::Session& s) {
     s.execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET SITUACAO = 'A', IMPORTADA = 0, TOTAL_PRODUTOS = 0, VALOR_TOTAL = 0"
               " WHERE SEQUENCIAL_NOTA_ENTRADA = 23");
+    // Its category asks for occurrence reports: the header shows their group.
+    s.execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET SOLICITAR_BOLETIM_OCORRENCIA = 1"
+              " WHERE SEQUENCIAL_CATEGORIA_ENTRADA = (SELECT SEQUENCIAL_CATEGORIA_ENTRADA FROM KORVA_MAT.NOTA_ENTRADA"
+              " WHERE SEQUENCIAL_NOTA_ENTRADA = 23)");
     for (int id : {9101, 9102, 9103, 9104}) {
         s.execute("INSERT INTO KORVA_VEN.BOLETIM_OCORRENCIA_DEV (ID_BOLETIM_OCORRENCIA_DEV, SEQUENCIAL_PEDIDO, OPERACAO, DATA,"
                   " GERA_RECEPCAO_FISICA, CODIGO_CLIENTE, CODIGO_EMPRESA, SEQUENCIAL_NOTA_ENTRADA, NOTA_ENTRADA)"
@@ -524,13 +540,13 @@ TEST(InvoicesPrimeiraGeracaoDocs, ReportsAddAndSubtractTheirValueAndOneAnOpenInv
             escolheBO(t, 9103, &oferecidos);
             t.c.agente.expectMessage(ui::mtWarning, "Não foram encontrados itens para este B.O. selecionado ! Favor verificar este B.O. ",
                                      {mrOk}, mrOk);
-            f.SpeedButton8->Click();
+            clica(f, "SpeedButton8");
             EXPECT_EQ(r.FieldByName("TOTAL_PRODUTOS").AsFloat(), 0);
             escolheBO(t, 9101);
-            f.SpeedButton8->Click();
+            clica(f, "SpeedButton8");
             EXPECT_DOUBLE_EQ(r.FieldByName("TOTAL_PRODUTOS").AsFloat(), 29.0);
             escolheBO(t, 9102);
-            f.SpeedButton8->Click();
+            clica(f, "SpeedButton8");
             EXPECT_DOUBLE_EQ(r.FieldByName("TOTAL_PRODUTOS").AsFloat(), 58.0);
             EXPECT_DOUBLE_EQ(r.FieldByName("VALOR_TOTAL").AsFloat(), 58.0);
             EXPECT_EQ(f.Q_BO.RecordCount(), 2);
@@ -541,15 +557,17 @@ TEST(InvoicesPrimeiraGeracaoDocs, ReportsAddAndSubtractTheirValueAndOneAnOpenInv
                 for (p.Query.First(); !p.Query.Eof(); p.Query.Next()) depois.push_back(p.Query.FieldByName("Número").AsFloat());
                 ui::user::press(d, "B_Cancela");
             });
-            f.SpeedButton8->Click();
+            clica(f, "SpeedButton8");
             EXPECT_EQ(std::count(depois.begin(), depois.end(), 9101.0), 0);
             EXPECT_EQ(std::count(depois.begin(), depois.end(), 9102.0), 0);
             EXPECT_DOUBLE_EQ(r.FieldByName("TOTAL_PRODUTOS").AsFloat(), 58.0);
             // Removing one subtracts it and frees the report.
-            ASSERT_TRUE(f.Q_BO.Locate("ID_BOLETIM_OCORRENCIA_DEV", data::Variant(9101.0)));
-            f.SpeedButton9->SetEnabled(true);
+            int linha = 0;
+            for (f.Q_BO.First(); !f.Q_BO.Eof() && f.Q_BO.FieldByName("ID_BOLETIM_OCORRENCIA_DEV").AsFloat() != 9101; f.Q_BO.Next()) ++linha;
+            ui::user::pick(f, "DBGrid10", linha + 1);
+            ASSERT_DOUBLE_EQ(f.Q_BO.FieldByName("ID_BOLETIM_OCORRENCIA_DEV").AsFloat(), 9101);
             t.c.agente.expectMessage(ui::mtConfirmation, "Deseja excluir o registro selecionado?", {ui::mrYes, ui::mrNo}, ui::mrYes);
-            f.SpeedButton9->Click();
+            clica(f, "SpeedButton9");
             EXPECT_DOUBLE_EQ(r.FieldByName("TOTAL_PRODUTOS").AsFloat(), 29.0);
             EXPECT_TRUE(t.s().scalar("SELECT SEQUENCIAL_NOTA_ENTRADA FROM KORVA_VEN.BOLETIM_OCORRENCIA_DEV WHERE ID_BOLETIM_OCORRENCIA_DEV = 9101").isNull());
         },
@@ -650,16 +668,19 @@ TEST(InvoicesPrimeiraGeracaoDocs, ACardPaidReportForcesTheRefundRuleAndLocksTheC
     boletins(t.s());
     t.s().execute("INSERT INTO KORVA_FIN.ESPECIE_COBRANCA (ID_ESPECIE_COBRANCA, DESCRICAO, TIPO) VALUES (8601, 'CARTAO', 'CT')");
     t.s().execute("INSERT INTO KORVA_VEN.PEDIDO (SEQUENCIAL_PEDIDO, CODIGO_EMPRESA, ID_ESPECIE_COBRANCA) VALUES (9102, 1, 8601)");
+    // The new return financial rule is in force: the header shows its choice.
+    t.s().execute("UPDATE KORVA.CONFIG_KORVA SET INICIO_NOVA_DEV_FINANCEIRA = TO_DATE('2000-01-01', 'YYYY-MM-DD')");
     t.cabecalho(
         [&](TF_Nota_Entrada_Detalhe& f) {
-            f.GRB_RegraFinanceira->SetVisible(true);
-            t.r().FieldByName("REGRA_FINANCEIRA_DEVOLUCAO").SetAsString("C");
+            ASSERT_TRUE(ui::user::reachable(f.cxDB_RegraFinanceira));
+            EXPECT_TRUE(teste_digitacao::escreve(f, "cxDB_RegraFinanceira", "Compensação"));
+            EXPECT_EQ(t.r().FieldByName("REGRA_FINANCEIRA_DEVOLUCAO").AsString(), "C");
             escolheBO(t, 9101);
-            f.SpeedButton8->Click();
+            clica(f, "SpeedButton8");
             EXPECT_TRUE(f.cxDB_RegraFinanceira->Enabled());
             EXPECT_EQ(t.r().FieldByName("REGRA_FINANCEIRA_DEVOLUCAO").AsString(), "C");
             escolheBO(t, 9102);
-            f.SpeedButton8->Click();
+            clica(f, "SpeedButton8");
             EXPECT_EQ(t.r().FieldByName("REGRA_FINANCEIRA_DEVOLUCAO").AsString(), "R");
             EXPECT_FALSE(f.cxDB_RegraFinanceira->Enabled());
         },
@@ -669,6 +690,7 @@ TEST(InvoicesPrimeiraGeracaoDocs, ACardPaidReportForcesTheRefundRuleAndLocksTheC
 
 TEST(InvoicesPrimeiraGeracaoDocs, TheHeaderOpensItsOwnRelatedDocumentDialogWithTheSharedCaptionsAndModels) {
     CenarioDocs t;
+    t.relacionaDocumentos();
     t.s().execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET TIPO_DOCUMENTOS_RELACIONADOS = 'NP', RATEIO_MANUAL = 0 WHERE SEQUENCIAL_NOTA_ENTRADA = 1");
     t.cabecalho([&](TF_Nota_Entrada_Detalhe& f) {
         adiciona(t, f, [&](Dlg& d, data::Query& l) {
