@@ -495,20 +495,27 @@ TEST(InvoicesPrimeiraGeracaoTitulos, ATitleOfACompanyTheUserMayNotUseIsRefusedNo
 }
 
 TEST(InvoicesPrimeiraGeracaoTitulos, ButtonsFollowTheCategoryAndTheContractExpenseRule) {
-    CenarioTitulosV1 k(1000);
-    k.titulo();
-    k.financeiro([&](TF_Nota_Entrada_Detalhe& f) {
-        f.vObrigatorioTituloPagar = 2;
-        f.controlaBotoesTitulosPagar();
-        for (ui::Control* b : {f.b_add_titulo, f.b_modifica_titulo, f.b_exclui_titulo}) EXPECT_FALSE(b->Enabled()) << b->Name();
-        f.vObrigatorioTituloPagar = 0;
-        f.contrato_despesa_ = 1;
-        f.controlaBotoesTitulosPagar();
-        EXPECT_FALSE(f.b_add_titulo->Enabled());
-        EXPECT_TRUE(f.b_modifica_titulo->Enabled());
-        EXPECT_FALSE(f.b_exclui_titulo->Enabled());
-    });
-    k.limpo();
+    struct Caso {
+        const char* nome;
+        const char* categoria;
+        bool adiciona, modifica, exclui;
+    };
+    const Caso casos[] = {
+        {"titles barred by the category", "OBRIGATORIO_TITULO_PAGAR = 2", false, false, false},
+        {"a contract expense", "CONTRATO_DESPESA = 1", false, true, false},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        CenarioTitulosV1 k(1000);
+        k.titulo();
+        k.s().execute(std::string("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET ") + caso.categoria + " WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1");
+        k.financeiro([&](TF_Nota_Entrada_Detalhe& f) {
+            EXPECT_EQ(f.b_add_titulo->Enabled(), caso.adiciona);
+            EXPECT_EQ(f.b_modifica_titulo->Enabled(), caso.modifica);
+            EXPECT_EQ(f.b_exclui_titulo->Enabled(), caso.exclui);
+        });
+        k.limpo();
+    }
 }
 
 TEST(InvoicesPrimeiraGeracaoTitulos, OccurrenceReportsLockTheDatesOfAPrintedInvoice) {
@@ -518,9 +525,9 @@ TEST(InvoicesPrimeiraGeracaoTitulos, OccurrenceReportsLockTheDatesOfAPrintedInvo
         k.s().execute("INSERT INTO KORVA_VEN.BOLETIM_OCORRENCIA_DEV (ID_BOLETIM_OCORRENCIA_DEV, SEQUENCIAL_NOTA_ENTRADA) VALUES (41, 1)");
         k.s().execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET IMPRIME_NOTA_DEVOLUCAO = :I WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1",
                       {{"I", imprime}});
-        k.financeiro([&](TF_Nota_Entrada_Detalhe& f) {
-            f.FsolicitarBoletimOcorrencia = 1;
-            f.Q_BO.Close();
+        // The category asks for occurrence reports.
+        k.s().execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET SOLICITAR_BOLETIM_OCORRENCIA = 1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1");
+        k.cabecalho([&](TF_Nota_Entrada_Detalhe& f) {
             if (imprime == 1) {
                 k.c.agente.expectMessage(ui::mtWarning,
                                          "Não é possível alterar a \"Data de Entrada\", pois existe Boletim de Ocorrencia vinculado na "
@@ -531,8 +538,8 @@ TEST(InvoicesPrimeiraGeracaoTitulos, OccurrenceReportsLockTheDatesOfAPrintedInvo
                                          "Nota de Entrada ",
                                          {mrOk}, mrOk);
             }
-            f.DBDateEdit1->DoEnter();
-            f.DBDateEdit2->DoEnter();
+            passa(f, "DBDateEdit1");
+            passa(f, "DBDateEdit2");
             EXPECT_EQ(f.DBDateEdit1->ReadOnly, imprime == 1);
             EXPECT_EQ(f.DBDateEdit2->ReadOnly, imprime == 1);
         });
@@ -1259,28 +1266,28 @@ TEST(InvoicesPrimeiraGeracaoTitulos, OnlyRelatedInvoicesKeepManualSharesAndTheSh
 }
 
 TEST(InvoicesPrimeiraGeracaoTitulos, TheCategoryShowsOneCommissionClosingPanelWithItsCaption) {
-    CenarioTitulosV1 k;
-    k.financeiro([&](TF_Nota_Entrada_Detalhe& f) {
-        struct Caso {
-            bool venda, compra, frete;
-            bool representante, entidade;
-            const char* rotulo;
-        };
-        for (const Caso& c : {Caso{true, true, false, true, false, nullptr}, Caso{false, true, true, false, true, "Fechamento Comissão Compra"},
-                              Caso{false, false, true, false, true, "Fechamento Frete Compra"},
-                              Caso{false, false, false, false, false, nullptr}}) {
-            f.valida_comissao = c.venda;
-            f.valida_comissao_compra = c.compra;
-            f.valida_fechamento_frete_compra = c.frete;
-            f.exibePaineisComissao();
-            EXPECT_EQ(f.PnlContaCorrente->Visible(), c.representante);
-            EXPECT_EQ(f.Pnl_FechamentoComissaEntidade->Visible(), c.entidade);
+    struct Caso {
+        bool venda, compra, frete;
+        bool representante, entidade;
+        const char* rotulo;
+    };
+    for (const Caso& c : {Caso{true, true, false, true, false, nullptr}, Caso{false, true, true, false, true, "Fechamento Comissão Compra"},
+                          Caso{false, false, true, false, true, "Fechamento Frete Compra"},
+                          Caso{false, false, false, false, false, nullptr}}) {
+        CenarioTitulosV1 k;
+        k.s().execute(
+            "UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET VALIDA_COMISSAO = :V, VALIDA_COMISSAO_COMPRA = :C,"
+            " VALIDA_FECHAMENTO_FRETE_COMPRA = :F WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1",
+            {{"V", int(c.venda)}, {"C", int(c.compra)}, {"F", int(c.frete)}});
+        k.cabecalho([&](TF_Nota_Entrada_Detalhe& f) {
+            EXPECT_EQ(ui::user::reachable(f.PnlContaCorrente), c.representante);
+            EXPECT_EQ(ui::user::reachable(f.Pnl_FechamentoComissaEntidade), c.entidade);
             if (c.rotulo) {
                 EXPECT_EQ(f.Lb_ComissaoEntidade->Caption(), c.rotulo);
             }
-        }
-    });
-    k.limpo();
+        });
+        k.limpo();
+    }
 }
 
 TEST(InvoicesPrimeiraGeracaoTitulos, ThePurchaseOrdersConditionDateReplacesTheMinimumDueDateOnlyWhenLater) {
