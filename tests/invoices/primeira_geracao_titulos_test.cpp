@@ -556,13 +556,19 @@ TEST(InvoicesPrimeiraGeracaoTitulos, TheRegraFinanceiraGroupAndTheCardPaidReport
         k.s().execute("UPDATE KORVA.CONFIG_KORVA SET INICIO_NOVA_DEV_FINANCEIRA = TO_DATE('2000-01-01', 'YYYY-MM-DD')");
         EXPECT_TRUE(passa(f, "DBDateEdit1"));
         EXPECT_TRUE(f.GRB_RegraFinanceira->Visible());
-        EXPECT_FALSE(f.verificaBOPedidoCartao(kNotaV1));
-        k.s().execute("INSERT INTO KORVA_FIN.ESPECIE_COBRANCA (ID_ESPECIE_COBRANCA, DESCRICAO, TIPO) VALUES (3, 'CARTAO', 'CT')");
-        k.s().execute("INSERT INTO KORVA_VEN.PEDIDO (SEQUENCIAL_PEDIDO, ID_ESPECIE_COBRANCA) VALUES (88, 3)");
-        k.s().execute(
-            "INSERT INTO KORVA_VEN.BOLETIM_OCORRENCIA_DEV (ID_BOLETIM_OCORRENCIA_DEV, SEQUENCIAL_NOTA_ENTRADA, SEQUENCIAL_PEDIDO)"
-            " VALUES (42, 1, 88)");
-        EXPECT_TRUE(f.verificaBOPedidoCartao(kNotaV1));
+        EXPECT_TRUE(f.cxDB_RegraFinanceira->Enabled()) << "no report of a card-paid order";
+    });
+    // A report of a card-paid order on a category that asks for reports: the next opening locks the rule.
+    k.s().execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET SOLICITAR_BOLETIM_OCORRENCIA = 1, IMPRIME_NOTA_DEVOLUCAO = 0"
+                  " WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1");
+    k.s().execute("INSERT INTO KORVA_FIN.ESPECIE_COBRANCA (ID_ESPECIE_COBRANCA, DESCRICAO, TIPO) VALUES (3, 'CARTAO', 'CT')");
+    k.s().execute("INSERT INTO KORVA_VEN.PEDIDO (SEQUENCIAL_PEDIDO, ID_ESPECIE_COBRANCA) VALUES (88, 3)");
+    k.s().execute(
+        "INSERT INTO KORVA_VEN.BOLETIM_OCORRENCIA_DEV (ID_BOLETIM_OCORRENCIA_DEV, SEQUENCIAL_NOTA_ENTRADA, SEQUENCIAL_PEDIDO)"
+        " VALUES (42, 1, 88)");
+    k.cabecalho([&](TF_Nota_Entrada_Detalhe& f) {
+        EXPECT_TRUE(ui::user::reachable(f.GRB_RegraFinanceira));
+        EXPECT_FALSE(f.cxDB_RegraFinanceira->Enabled());
     });
     k.limpo();
 }
@@ -705,9 +711,9 @@ TEST(InvoicesPrimeiraGeracaoTitulos, ThePickingDialogChecksTheNumberAndGenerates
             k.s().execute("INSERT INTO KORVA_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_MATERIAL,"
                           " QUANTIDADE_UND, QUANTIDADE_CONVERSAO, VALOR_UNITARIO_ITEM, VALOR_MERCADORIA, TRIBUTACAO_ALTERADA_MANUAL)"
                           " VALUES (9801, 1, 9601, 1, 1, 100, 100, 0)");
+        k.s().execute("UPDATE KORVA.CONFIG_KORVA SET GERAR_ITEM_ENTRADA = :G", {{"G", gerar}});
         k.financeiro([&](TF_Nota_Entrada_Detalhe& f) {
-            f.GERAR_ITEM_ENTRADA = gerar;
-            f.TabSheetItens->TabVisible = true;
+            ASSERT_TRUE(f.TabSheetItens->TabVisible);
             if (gerar == 1)
                 k.c.agente.expectMessage(ui::mtConfirmation, "Atencão! Existem itens lançados na Nota de Entrada. Confirmar a Operação ?",
                                          {ui::mrYes, ui::mrNo}, ui::mrYes);
@@ -764,8 +770,8 @@ TEST(InvoicesPrimeiraGeracaoTitulos, NovoInThePickingDialogGeneratesTheSavedOrde
     k.s().execute("UPDATE KORVA_MAT.ORDEM_COMPRA SET CODIGO_INDICE = 91 WHERE NUMERO_ORDEM_COMPRA = 9701");
     auto* busca = ui::createForm<shell::forms::TF_PesquisaGlobal>(nullptr);
     shell::forms::F_PesquisaGlobal = busca;
+    k.s().execute("UPDATE KORVA.CONFIG_KORVA SET GERAR_ITEM_ENTRADA = 0");
     k.financeiro([&](TF_Nota_Entrada_Detalhe& f) {
-        f.GERAR_ITEM_ENTRADA = 0;
         k.c.agente.expectForm("TF_Nota_Entrada_Detalhe_Ordem", [&](ui::Form& d) {
             // The order is picked in the look-up, which names its price index.
             k.c.agente.expectForm("TF_PesquisaGlobal", [](ui::Form& p) {
@@ -853,11 +859,16 @@ TEST(InvoicesPrimeiraGeracaoTitulos, TheDistributionLocksThePayablesUntilTheWhol
     k.s().execute("UPDATE KORVA.CONFIG_KORVA SET DATA_SISTEMA_CUSTO_NE = TO_DATE('2000-01-01', 'YYYY-MM-DD')");
     k.s().execute(
         "INSERT INTO KORVA_MAT.NOTA_ENTRADA_CUSTO (ID_NOTA_ENTRADA_CUSTO, SEQUENCIAL_NOTA_ENTRADA, VALOR, ORIGEM) VALUES (901, 1, 400, 'M')");
+    k.s().execute("INSERT INTO KORVA_RH.FUNCIONARIO (USERNAME, PERMITE_EXCLUIR_DISTRIB_FIN, ALTERAR_DISTRIBUICAO) VALUES ('KORVA', 1, 1)");
     k.financeiro([&](TF_Nota_Entrada_Detalhe& f) {
-        f.ReabreDaNota(f.Q_Total_Custo);
         for (ui::Control* b : {f.b_add_titulo, f.b_modifica_titulo, f.b_exclui_titulo}) EXPECT_FALSE(b->Enabled()) << b->Name();
-        k.s().execute("UPDATE KORVA_MAT.NOTA_ENTRADA_CUSTO SET VALOR = 1000 WHERE ID_NOTA_ENTRADA_CUSTO = 901");
-        f.ReabreDaNota(f.Q_Total_Custo);
+        // The clerk changes the row to the whole value.
+        k.c.agente.expectForm("TF_Nota_Entrada_Detalhe_Custo", [&](ui::Form& d) {
+            ui::user::type(d, "DBEdit4", "1000");
+            ui::user::press(d, "B_Grava");
+        });
+        ui::user::pick(f, "DBGrid8", 1);
+        ui::user::press(f, "b_ModificaCusto");
         EXPECT_TRUE(f.b_add_titulo->Enabled());
         // Fully distributed: nothing more to add.
         k.c.agente.expectMessage(ui::mtWarning, "Não há mais Saldo a ser Distribuído!!!", {mrOk}, mrOk);
@@ -867,6 +878,7 @@ TEST(InvoicesPrimeiraGeracaoTitulos, TheDistributionLocksThePayablesUntilTheWhol
         k.c.agente.expectMessage(ui::mtWarning, "Data de Entrada menor que a Data do Sistema de Custo!!!", {mrOk}, mrOk);
         clica(f, "b_AdicionaCusto");
     });
+    EXPECT_DOUBLE_EQ(k.s().scalar("SELECT VALOR FROM KORVA_MAT.NOTA_ENTRADA_CUSTO WHERE ID_NOTA_ENTRADA_CUSTO = 901").asDouble(), 1000);
     k.limpo();
 }
 
@@ -1456,8 +1468,8 @@ TEST(InvoicesPrimeiraGeracaoTitulos, TheOrderLookUpShowsTheDelayInDays) {
     auto* busca = ui::createForm<shell::forms::TF_PesquisaGlobal>(nullptr);
     shell::forms::F_PesquisaGlobal = busca;
     std::map<std::string, std::string> atrasos;
+    k.s().execute("UPDATE KORVA.CONFIG_KORVA SET GERAR_ITEM_ENTRADA = 0");
     k.financeiro([&](TF_Nota_Entrada_Detalhe& f) {
-        f.GERAR_ITEM_ENTRADA = 0;
         k.c.agente.expectForm("TF_Nota_Entrada_Detalhe_Ordem", [&](ui::Form& d) {
             k.c.agente.expectForm("TF_PesquisaGlobal", [&](ui::Form& p) {
                 auto* grade = dynamic_cast<ui::RowView*>(ui::user::find(p, "DBGrid1"));
