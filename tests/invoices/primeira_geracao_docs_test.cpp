@@ -127,33 +127,39 @@ TEST(InvoicesPrimeiraGeracaoDocs, AnUnknownModelIsRefusedAndLeavingTheCteModelHi
 
 TEST(InvoicesPrimeiraGeracaoDocs, ACteProposesThePartnersCarrierFoundByItsEntityAndAsksBeforeReplacingAnother) {
     CenarioDocs t;
-    const double entidade =
-        t.s().scalar("SELECT F.ID_ENTIDADE FROM KORVA_MAT.FORNECEDOR F JOIN KORVA_MAT.NOTA_ENTRADA N ON N.CODIGO_FORNECEDOR = F.CODIGO_FORNECEDOR"
-                     " WHERE N.SEQUENCIAL_NOTA_ENTRADA = 1")
-            .asDouble();
+    // The carriers of supplier 103's entity; the clerk changes the invoice's supplier to 103.
+    const double entidade = t.s().scalar("SELECT ID_ENTIDADE FROM KORVA_MAT.FORNECEDOR WHERE CODIGO_FORNECEDOR = 103").asDouble();
     t.s().execute("INSERT INTO KORVA_VEN.TRANSPORTADORA (SEQUENCIAL_TRANSPORTADORA, RAZAO_SOCIAL, ID_ENTIDADE) VALUES (8601, 'TRANSP PARCEIRA', :E)",
                   {{"E", entidade}});
     t.s().execute("INSERT INTO KORVA_VEN.TRANSPORTADORA (SEQUENCIAL_TRANSPORTADORA, RAZAO_SOCIAL, ID_ENTIDADE) VALUES (8602, 'OUTRA', :E)",
                   {{"E", entidade}});
     t.cabecalho([&](TF_Nota_Entrada_Detalhe& f) {
         data::Query& r = t.r();
-        r.FieldByName("CODIGO_MODELO_DOCUMENTO").SetAsString("57");
-        f.tbsTransporte->TabVisible = true;
-        f.v_codigo_fornecedor_old = -1;
-        r.FieldByName("SEQUENCIAL_TRANSPORTADORA").SetAsFloat(8602);
+        // A CT-e: the transport tab shows, where the clerk types another carrier.
+        EXPECT_TRUE(teste_digitacao::escreve(f, "DBEdtModeloDocumento", "57"));
+        ASSERT_TRUE(f.tbsTransporte->TabVisible);
+        teste_digitacao::escreve(f, "DBEdit13", "8602");
+        ASSERT_EQ(r.FieldByName("SEQUENCIAL_TRANSPORTADORA").AsFloat(), 8602);
         // Another carrier is set: asked first; No keeps it.
         t.c.agente.expectMessage(ui::mtConfirmation, "Deseja alterar a Transportadora da aba de Transporte ?", {ui::mrYes, ui::mrNo},
                                  ui::mrNo);
-        f.PropoeTransportadoraCte();
+        teste_digitacao::escreve(f, "DBEdit1", "103");
+        EXPECT_TRUE(t.c.agente.pending().empty());
         EXPECT_EQ(r.FieldByName("SEQUENCIAL_TRANSPORTADORA").AsFloat(), 8602);
+        // Back to supplier 102, whose entity has no carrier: the carrier is cleared.
+        teste_digitacao::escreve(f, "DBEdit1", "102");
+        EXPECT_TRUE(r.FieldByName("SEQUENCIAL_TRANSPORTADORA").IsNull());
+        // Another carrier again, and 103 again: Yes takes the partner's first one.
+        teste_digitacao::escreve(f, "DBEdit13", "8602");
         t.c.agente.expectMessage(ui::mtConfirmation, "Deseja alterar a Transportadora da aba de Transporte ?", {ui::mrYes, ui::mrNo},
                                  ui::mrYes);
-        f.PropoeTransportadoraCte();
+        teste_digitacao::escreve(f, "DBEdit1", "103");
         EXPECT_EQ(r.FieldByName("SEQUENCIAL_TRANSPORTADORA").AsFloat(), 8601);
         EXPECT_EQ(r.FieldByName("RAZAO_SOCIAL").AsString(), "TRANSP PARCEIRA");
         // With no carrier set the partner's is taken without asking.
-        r.FieldByName("SEQUENCIAL_TRANSPORTADORA").Clear();
-        f.PropoeTransportadoraCte();
+        teste_digitacao::escreve(f, "DBEdit1", "102");
+        ASSERT_TRUE(r.FieldByName("SEQUENCIAL_TRANSPORTADORA").IsNull());
+        teste_digitacao::escreve(f, "DBEdit1", "103");
         EXPECT_EQ(r.FieldByName("SEQUENCIAL_TRANSPORTADORA").AsFloat(), 8601);
     });
     t.confere();
