@@ -26,6 +26,7 @@
 #include "platform/ui/Abort.h"
 #include "platform/ui/Actions.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/FieldLink.h"
 #include "platform/ui/PageControl.h"
 #include "shell/U_KORVA.h"
 #include "shell/forms/C_PesquisaGlobal5.h"
@@ -89,6 +90,29 @@ struct CenarioDocs {
         EXPECT_TRUE(c.erros.empty()) << testing::PrintToString(c.erros);
     }
 };
+
+// The name of the screen's control that edits `campo`, as the clerk finds it by its label.
+std::string campoDe(ui::Form& tela, const std::string& campo) {
+    std::vector<ui::Component*> todos;
+    ui::user::screenComponents(tela, todos);
+    for (ui::Component* c : todos)
+        if (auto* d = dynamic_cast<ui::DataAware*>(c); d && d->DataField() == campo && dynamic_cast<ui::Control*>(c)) return c->Name();
+    ADD_FAILURE() << "no control edits " << campo;
+    return campo;
+}
+
+// The clerk clicks, on its tab, the row of the grid over `q` whose `campo` holds `valor`.
+void escolheLinha(ui::Form& tela, const std::string& grade, data::Query& q, const char* campo, const data::Variant& valor) {
+    teste_digitacao::vaiPara(tela, grade);
+    int linha = 0;
+    for (q.First(); !q.Eof(); q.Next()) {
+        ++linha;
+        if (q.FieldByName(campo).AsString() == valor.AsString()) break;
+    }
+    ASSERT_FALSE(q.Eof()) << campo << " " << valor.AsString() << " is not listed";
+    ui::user::pick(tela, grade, linha);
+    ASSERT_EQ(q.FieldByName(campo).AsString(), valor.AsString());
+}
 
 std::string blob(db::Session& s, const std::string& sql) {
     const auto v = s.scalar(sql);
@@ -188,23 +212,21 @@ TEST(InvoicesPrimeiraGeracaoDocs, AnAttachmentNeedsFileAndDescriptionStoresTheBy
                                      "OPERAÇÃO NÃO PERMITIDA! É Obrigatório informar a Descrição do Arquivo. Por favor verifique.",
                                      {mrOk}, mrOk);
             ui::user::press(d, "B_Grava");
-            f.Q_NotaEntradaAnexos.FieldByName("DESCRICAO").SetAsString("LAUDO");
+            ui::user::type(d, campoDe(d, "DESCRICAO"), "LAUDO");
             ui::user::press(d, "B_Grava");
         });
         clica(f, "B_AdicionaAnexos");
         EXPECT_EQ(blob(t.s(), "SELECT ARQUIVO FROM KORVA_MAT.NOTA_ENTRADA_ANEXOS WHERE SEQUENCIAL_NOTA_ENTRADA = 1"), "%PDF-1.4 laudo");
         // A description change keeps the stored bytes.
-        f.ReabreDaNota(f.Q_NotaEntradaAnexos);
-        ASSERT_TRUE(f.Q_NotaEntradaAnexos.Locate("TIPO", data::Variant("N")));
+        escolheLinha(f, "cxGridAnexos", f.Q_NotaEntradaAnexos, "TIPO", data::Variant("N"));
         t.c.agente.expectForm("TF_Nota_Entrada_Detalhe_Anexos", [&](ui::Form&) {
-            f.Q_NotaEntradaAnexos.FieldByName("DESCRICAO").SetAsString("LAUDO TECNICO");
+            ui::user::type(d, campoDe(d, "DESCRICAO"), "LAUDO TECNICO");
             ui::user::press(d, "B_Grava");
         });
         clica(f, "B_ModificaAnexos");
         EXPECT_EQ(blob(t.s(), "SELECT ARQUIVO FROM KORVA_MAT.NOTA_ENTRADA_ANEXOS WHERE SEQUENCIAL_NOTA_ENTRADA = 1"), "%PDF-1.4 laudo");
         // The payable's attachment: listed with its number, modify and delete off.
-        f.ReabreDaNota(f.Q_NotaEntradaAnexos);
-        ASSERT_TRUE(f.Q_NotaEntradaAnexos.Locate("TIPO", data::Variant("T")));
+        escolheLinha(f, "cxGridAnexos", f.Q_NotaEntradaAnexos, "TIPO", data::Variant("T"));
         EXPECT_EQ(f.Q_NotaEntradaAnexos.FieldByName("ORIGEM").AsString(), "Título - 123");
         EXPECT_FALSE(f.B_ModificaAnexos->Enabled());
         EXPECT_FALSE(f.B_ExcluiAnexos->Enabled());
@@ -222,13 +244,9 @@ TEST(InvoicesPrimeiraGeracaoDocs, AStoredNameCannotLeaveThePrivateFolderAndTheFi
     t.s().execute("UPDATE KORVA_MAT.NOTA_ENTRADA_ANEXOS SET ARQUIVO = :A WHERE ID_NOTA_ENTRADA_ANEXOS = 8601",
                   {{"A", db::Value::blob(db::Blob{'e', 'c', 'h', 'o'})}});
     t.cabecalho([&](TF_Nota_Entrada_Detalhe& f) {
-        f.ReabreDaNota(f.Q_NotaEntradaAnexos);
         sys::shellRecorder().clear();
         // The file name's cell is clicked on the attachments' page.
-        std::vector<std::string> abas;
-        for (ui::Control* c = f.cxGridAnexos->Parent(); c; c = c->Parent())
-            if (dynamic_cast<ui::TabSheet*>(c)) abas.insert(abas.begin(), c->Name());
-        for (const std::string& a : abas) ui::user::tab(f, a);
+        teste_digitacao::vaiPara(f, "cxGridAnexos");
         ui::user::cellClick(f, "cxGridAnexos", 1, "NOME_ARQUIVO");
         ASSERT_EQ(sys::shellRecorder().requests().size(), 1u);
         const std::string aberto = sys::shellRecorder().requests()[0].file;
@@ -255,7 +273,6 @@ TEST(InvoicesPrimeiraGeracaoDocs, AnAssetNoItemCostObjectUsesIsRefusedAndTheObse
     t.s().execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET INFORMAR_EQUIPAMENTO_ITEM = 1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1");
     t.cabecalho([&](TF_Nota_Entrada_Detalhe& f) {
         auto& d = *f.F_Nota_Entrada_Detalhe_Historico_Equipamento;
-        f.ReabreDaNota(f.Q_HistoricoEquip);
         t.c.agente.expectForm("TF_Nota_Entrada_Detalhe_Historico_Equipamento", [&](ui::Form&) {
             data::Query& h = f.Q_HistoricoEquip;
             // The dialog's exit and the post both refuse an asset of no item cost object (each its own text).
@@ -263,13 +280,14 @@ TEST(InvoicesPrimeiraGeracaoDocs, AnAssetNoItemCostObjectUsesIsRefusedAndTheObse
             ui::user::type(d, "DBEdit4", "8602");
             ui::user::key(d, "Tab");
             EXPECT_EQ(d.ActiveControl(), d.DBEdit4);
+            // The row's own check behind the edit's: no person gets the refused asset into the row, so it is posted here.
             h.FieldByName("ID_BEM").SetAsFloat(8602);
             t.c.agente.expectMessage(ui::mtInformation, "Bem Inválido! Não existe lançamentos para o mesmo nesta nota !", {mrOk}, mrOk);
             EXPECT_THROW(h.Post(), ui::EAbort);
             ui::user::type(d, "DBEdit4", "8601");
             ui::user::key(d, "Tab");
             EXPECT_EQ(h.FieldByName("ID_BEM").AsFloat(), 8601);
-            h.FieldByName("OBSERVACOES").SetAsString(observacao);
+            ui::user::type(d, "DBMemo1", observacao);
             ui::user::press(d, "B_Grava");
             EXPECT_EQ(h.FieldByName("OBSERVACAO").AsString(), std::string(40, 'x'));
         });
