@@ -368,7 +368,16 @@ TEST(InvoicesPrimeiraGeracaoDocs, AnIncomingInvoiceIsNeitherRelatedToItselfNorTw
     s.execute("INSERT INTO KORVA_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_FORNECEDOR, CODIGO_EMPRESA, NOTA_ENTRADA, SERIE, ESPECIE,"
               " SITUACAO, SEQUENCIAL_CATEGORIA_ENTRADA) SELECT 8601, CODIGO_FORNECEDOR, 1, 86010, '1', 'NFE', 'C', 1"
               " FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 2");
-    const auto digita = [](data::Query& l, const std::vector<db::Value>& n) {
+    // The clerk types the partner's CNPJ and the invoice's number; the number's exit finds the invoice.
+    const auto digita = [](Dlg& d, data::Query&, const std::vector<db::Value>& n) {
+        teste_digitacao::escreve(d, "edt_fornecedor_cliente_ne", n[3].asString());
+        teste_digitacao::escreve(d, "edt_numero_nota_ne", n[0].asString());
+    };
+    // The save's own checks behind the number's look-up, which never offers the invoice itself, a
+    // cancelled one or one already related, and leaves series and species (read-only edits) empty
+    // then: no clerk gets such a row to the save, so it is filled here.
+    const auto preenche = [](Dlg& d, data::Query& l, const std::vector<db::Value>& n) {
+        d.nota_entrada_relacionada = data::Variant();
         if (l.State() == data::DataSetState::Browse) l.Edit();
         l.FieldByName("CODIGO_FORNECEDOR").SetAsString(n[3].asString());
         l.FieldByName("NUMERO_DOCUMENTO").SetAsString(n[0].asString());
@@ -379,18 +388,17 @@ TEST(InvoicesPrimeiraGeracaoDocs, AnIncomingInvoiceIsNeitherRelatedToItselfNorTw
         adiciona(t, f, [&](Dlg& d, data::Query& l) {
             EXPECT_TRUE(d.ts_nota_entrada->TabVisible);
             EXPECT_FALSE(d.ts_nota_saida->TabVisible);
-            digita(l, propria);
+            preenche(d, l, propria);
             t.c.agente.expectMessage(ui::mtInformation,
                                      "Operação não permitida! A Nota Fiscal que está sendo editada não pode ser relacionada a ela mesma!",
                                      {mrOk}, mrOk);
             ui::user::press(d, "B_Grava");
             EXPECT_EQ(linhas(s), 0);
-            d.nota_entrada_relacionada = data::Variant();
-            digita(l, {db::Value("86010"), db::Value("1"), db::Value("NFE"), outra[3]});
+            preenche(d, l, {db::Value("86010"), db::Value("1"), db::Value("NFE"), outra[3]});
             t.c.agente.expectMessage(ui::mtInformation, "Operação não permitida! Nota Fiscal Cancelada ou Denegada!", {mrOk}, mrOk);
             ui::user::press(d, "B_Grava");
             EXPECT_EQ(linhas(s), 0);
-            digita(l, outra);
+            digita(d, l, outra);
             ui::user::press(d, "B_Grava");
         });
         EXPECT_EQ(linhas(s, "NOTA_ENTRADA_RELACIONADA = 2 AND TIPO = 'E'"), 1);
@@ -398,7 +406,7 @@ TEST(InvoicesPrimeiraGeracaoDocs, AnIncomingInvoiceIsNeitherRelatedToItselfNorTw
         EXPECT_FALSE(f.dbcomboTipo->Enabled());
         EXPECT_FALSE(f.checkRateioManual->Enabled());
         adiciona(t, f, [&](Dlg& d, data::Query& l) {
-            digita(l, outra);
+            preenche(d, l, outra);
             t.c.agente.expectMessage(ui::mtInformation, "Documento já relacionado!", {mrOk}, mrOk);
             ui::user::press(d, "B_Grava");
         });
