@@ -431,17 +431,15 @@ TEST(InvoicesPrimeiraGeracaoDocs, AManualShareOfZeroIsRefusedAndANewRowProposesT
     t.cabecalho([&](TF_Nota_Entrada_Detalhe& f) {
         adiciona(t, f, [&](Dlg& d, data::Query& l) {
             EXPECT_EQ(l.FieldByName("VALOR_RATEIO").AsFloat(), 1000);
-            l.FieldByName("CODIGO_FORNECEDOR").SetAsString(outra[3].asString());
-            l.FieldByName("NUMERO_DOCUMENTO").SetAsString(outra[0].asString());
-            l.FieldByName("SERIE").SetAsString(outra[1].isNull() ? "" : outra[1].asString());
-            l.FieldByName("ESPECIE").SetAsString(outra[2].isNull() ? "" : outra[2].asString());
-            l.FieldByName("VALOR_RATEIO").SetAsFloat(0);
+            teste_digitacao::escreve(d, "edt_fornecedor_cliente_ne", outra[3].asString());
+            teste_digitacao::escreve(d, "edt_numero_nota_ne", outra[0].asString());
+            teste_digitacao::escreve(d, "DBEditValorRateio", "0");
             t.c.agente.expectMessage(ui::mtError,
                                      "Atenção! Quando a opção Rateio Manual estiver selecionada para os documentos referenciados é"
                                      " obrigatório preencher o Valor de Rateio!",
                                      {mrOk}, mrOk);
             ui::user::press(d, "B_Grava");
-            l.FieldByName("VALOR_RATEIO").SetAsFloat(400);
+            teste_digitacao::escreve(d, "DBEditValorRateio", "400");
             ui::user::press(d, "B_Grava");
         });
         EXPECT_EQ(linhas(s, "VALOR_RATEIO = 400"), 1);
@@ -460,16 +458,20 @@ TEST(InvoicesPrimeiraGeracaoDocs, ALoadingListStoresOneRowPerOutgoingInvoiceWith
     s.execute("INSERT INTO KORVA_MAT.NOTA_ENTRADA_DOCUMENTOS (ID_NOTA_ENTRADA_DOCUMENTOS, SEQUENCIAL_NOTA_ENTRADA, NOTA_ENTRADA_RELACIONADA, TIPO)"
               " VALUES (8690, 1, 2, 'E')");
     // Loading list 8602 is a transshipment of master 8601; its invoices store the master.
-    s.execute("INSERT INTO KORVA_VEN.ROMANEIO (SEQUENCIAL_ROMANEIO, CODIGO_EMPRESA) VALUES (8601, 1)");
+    // The master list was carried by the invoice's supplier, as a clerk relates only such lists.
+    s.execute("INSERT INTO KORVA_VEN.TRANSPORTADORA (SEQUENCIAL_TRANSPORTADORA, RAZAO_SOCIAL, ID_ENTIDADE) SELECT 8650, 'TRANSP', F.ID_ENTIDADE"
+              " FROM KORVA_MAT.FORNECEDOR F JOIN KORVA_MAT.NOTA_ENTRADA N ON N.CODIGO_FORNECEDOR = F.CODIGO_FORNECEDOR"
+              " WHERE N.SEQUENCIAL_NOTA_ENTRADA = 1");
+    s.execute("INSERT INTO KORVA_VEN.ROMANEIO (SEQUENCIAL_ROMANEIO, CODIGO_EMPRESA, SEQUENCIAL_TRANSPORTADORA) VALUES (8601, 1, 8650)");
     s.execute("INSERT INTO KORVA_VEN.ROMANEIO (SEQUENCIAL_ROMANEIO, CODIGO_EMPRESA, TRANSBORDO_CARGA, SEQUENCIAL_ROMANEIO_MESTRE)"
               " VALUES (8602, 1, 1, 8601)");
     s.execute("INSERT INTO KORVA_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, NOTA_SAIDA, SITUACAO, SEQUENCIAL_ROMANEIO) VALUES (8601, 86001, 'A', 8601)");
     s.execute("INSERT INTO KORVA_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, NOTA_SAIDA, SITUACAO, SEQUENCIAL_ROMANEIO) VALUES (8602, 86002, 'A', 8602)");
     s.execute("INSERT INTO KORVA_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, NOTA_SAIDA, SITUACAO, SEQUENCIAL_ROMANEIO) VALUES (8603, 86003, 'C', 8601)");
     t.cabecalho([&](TF_Nota_Entrada_Detalhe& f) {
-        adiciona(t, f, [&](Dlg& d, data::Query& l) {
+        adiciona(t, f, [&](Dlg& d, data::Query&) {
             EXPECT_TRUE(d.ts_nota_saida->TabVisible);
-            l.FieldByName("SEQUENCIAL_ROMANEIO").SetAsFloat(8601);
+            teste_digitacao::escreve(d, "edt_romaneio_ns", "8601");
             ui::user::press(d, "B_Grava");
         });
         EXPECT_EQ(linhas(s), 3);
@@ -477,8 +479,8 @@ TEST(InvoicesPrimeiraGeracaoDocs, ALoadingListStoresOneRowPerOutgoingInvoiceWith
         EXPECT_EQ(linhas(s, "NOTA_SAIDA_RELACIONADA = 8601 AND SEQUENCIAL_ROMANEIO = 8601"), 1);
         EXPECT_EQ(linhas(s, "NOTA_SAIDA_RELACIONADA = 8602 AND SEQUENCIAL_ROMANEIO = 8601"), 1);
         // Everything of the list related or cancelled: nothing more to relate.
-        adiciona(t, f, [&](Dlg& d, data::Query& l) {
-            l.FieldByName("SEQUENCIAL_ROMANEIO").SetAsFloat(8601);
+        adiciona(t, f, [&](Dlg& d, data::Query&) {
+            teste_digitacao::escreve(d, "edt_romaneio_ns", "8601");
             t.c.agente.expectMessage(ui::mtInformation, "Não existem notas disponíveis para o romaneio informado!", {mrOk}, mrOk);
             ui::user::press(d, "B_Grava");
         });
@@ -497,16 +499,16 @@ TEST(InvoicesPrimeiraGeracaoDocs, AnOutgoingInvoiceOnAnotherIncomingInvoiceIsRef
               " VALUES (8691, 2, 8611, 'S')");
     const std::string numero2 = s.scalar("SELECT TO_CHAR(NOTA_ENTRADA) FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 2").asString();
     t.cabecalho([&](TF_Nota_Entrada_Detalhe& f) {
-        adiciona(t, f, [&](Dlg& d, data::Query& l) {
-            l.FieldByName("NUMERO_DOCUMENTO").SetAsString("86111");
+        adiciona(t, f, [&](Dlg& d, data::Query&) {
+            teste_digitacao::escreve(d, "edt_numero_nota_ns", "86111");
             t.c.agente.expectMessage(ui::mtError, "Operação não permitida: A Nota Saída Informada já está lançada na Nota Entrada " + numero2 + " !",
                                      {mrOk}, mrOk);
             ui::user::press(d, "B_Grava");
         });
         EXPECT_EQ(linhas(s), 0);
         s.execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET PERMITE_RELACIONAR_ROMANEIO = 1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1");
-        adiciona(t, f, [&](Dlg& d, data::Query& l) {
-            l.FieldByName("NUMERO_DOCUMENTO").SetAsString("86111");
+        adiciona(t, f, [&](Dlg& d, data::Query&) {
+            teste_digitacao::escreve(d, "edt_numero_nota_ns", "86111");
             ui::user::press(d, "B_Grava");
         });
         EXPECT_EQ(linhas(s, "NOTA_SAIDA_RELACIONADA = 8611"), 1);
