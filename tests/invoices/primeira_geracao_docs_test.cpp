@@ -629,10 +629,10 @@ TEST(InvoicesPrimeiraGeracaoDocs, TheDirectInsertFormStoresAListedRowAndRefusesT
         t.c.agente.expectForm("TF_Nota_Entrada_Detalhe_Documentos", [&](ui::Form&) {
             EXPECT_EQ(d->pc_Notas->ActivePage(), d->ts_nota_entrada);
             const auto digita = [&](const std::vector<db::Value>& n) {
-                d->edt_fornecedor_cliente_ne->SetText(texto(n[3]));
-                d->edt_numero_nota_ne->SetText(texto(n[0]));
-                d->edt_serie_ne->SetText(texto(n[1]));
-                d->edt_especie_ne->SetText(texto(n[2]));
+                ui::user::type(*d, "edt_fornecedor_cliente_ne", texto(n[3]));
+                ui::user::type(*d, "edt_numero_nota_ne", texto(n[0]));
+                ui::user::type(*d, "edt_serie_ne", texto(n[1]));
+                ui::user::type(*d, "edt_especie_ne", texto(n[2]));
             };
             digita(n2);
             t.c.agente.expectMessage(ui::mtInformation,
@@ -648,6 +648,7 @@ TEST(InvoicesPrimeiraGeracaoDocs, TheDirectInsertFormStoresAListedRowAndRefusesT
             ui::user::press(*d, "B_Grava");
             d->Close();
         });
+        // No action of the header shows this form (it lives with the header, found by its name): opened here.
         d->ShowModal();
         EXPECT_EQ(linhas(s), 1);
     });
@@ -689,6 +690,7 @@ TEST(InvoicesPrimeiraGeracaoDocs, TheDirectInsertFormChecksTheTypedLoadingListAl
             ui::user::type(dlg, "edt_numero_nota_ns", "87013");
             ui::user::press(dlg, "B_Grava");
         });
+        // No action of the header shows this form (it lives with the header, found by its name): opened here.
         d->ShowModal();
     });
     EXPECT_EQ(linhas(s), 2);
