@@ -481,6 +481,7 @@ TEST(InvoicesPrimeiraGeracaoTitulos, RemovingUnlinksAdvancesKeepsWithheldTitlesA
 TEST(InvoicesPrimeiraGeracaoTitulos, ATitleOfACompanyTheUserMayNotUseIsRefusedNotStoredWithoutCompany) {
     CenarioTitulosV1 k(1000);
     k.financeiro([&](TF_Nota_Entrada_Detalhe& f) {
+        // The titles' rows are written by the payables forms, not typed on this grid: the row's own check is posted here.
         f.Q_Titulo_Pagar.Insert();
         f.Q_Titulo_Pagar.FieldByName("CODIGO_EMPRESA").SetAsFloat(999);
         k.c.agente.expectMessage(ui::mtError, "Usuário não possui permissão para a empresa 999 do título! Verifique!", {mrOk}, mrOk);
@@ -642,7 +643,7 @@ TEST(InvoicesPrimeiraGeracaoTitulos, AnOrderTypedWithBlanksIsLinkedAndASecondOne
         ui::user::key(f, "Ins");
         EXPECT_TRUE(k.c.agente.pending().empty());
         EXPECT_EQ(f.Q_Ordem_Compra_Entregue.RecordCount(), 1);
-        // So does the row's post.
+        // So does the row's post, behind the button and the menu that refuse first (no clerk gets there).
         f.Q_Ordem_Compra_Entregue.Insert();
         f.Q_Ordem_Compra_Entregue.FieldByName("NUMERO_ORDEM").SetAsString("OC-2");
         k.c.agente.expectMessage(ui::mtError,
@@ -667,7 +668,27 @@ TEST(InvoicesPrimeiraGeracaoTitulos, TheOrderRowChecksItsSupplierAndItsIssueDate
         " ID_MODELO_DOCUMENTO_EFD = 1 WHERE SEQUENCIAL_NOTA_ENTRADA = 1");
     k.financeiro([&](TF_Nota_Entrada_Detalhe& f) {
         data::Query& q = f.Q_Ordem_Compra_Entregue;
-        f.ReabreDaNota(q);
+        // The clerk picks an order of the supplier issued after the invoice: its save refuses it.
+        k.c.agente.expectForm("TF_Nota_Entrada_Detalhe_Ordem", [&](ui::Form& d) {
+            ui::user::type(d, "DBEdit1", "OC-3");
+            ui::user::key(d, "Enter");
+            k.c.agente.expectMessage(ui::mtConfirmation, "Dados alterados. Deseja gravar o registro?",
+                                     {ui::mrYes, ui::mrNo, ui::mrCancel}, ui::mrYes);
+            k.c.agente.expectMessage(ui::mtError, "A emissão da ordem compra (01/01/2100) não pode ser maior que a emissão da nota (10/01/2026) !",
+                                     {mrOk}, mrOk);
+            // The refused row comes back in the dialog; the clerk leaves it unsaved.
+            k.c.agente.expectForm("TF_Nota_Entrada_Detalhe_Ordem", [&](ui::Form& de) {
+                k.c.agente.expectMessage(ui::mtConfirmation, "Dados alterados. Deseja gravar o registro?",
+                                         {ui::mrYes, ui::mrNo, ui::mrCancel}, ui::mrNo);
+                ui::user::press(de, "B_Sair");
+            });
+            ui::user::press(d, "B_Grava");
+        });
+        ui::user::tab(f, "TabSheetDados");
+        ui::user::press(f, "b_add_ordem");
+        EXPECT_EQ(ordensDaNota(k), 0);
+        // The row's own checks behind the dialog, whose look-up finds only open orders of the supplier's
+        // group: no clerk gets another supplier's order or an empty number to the save, so rows are posted here.
         const auto posta = [&](const std::string& numero) {
             q.Insert();
             q.FieldByName("NUMERO_ORDEM").SetAsString(numero);
@@ -681,9 +702,6 @@ TEST(InvoicesPrimeiraGeracaoTitulos, TheOrderRowChecksItsSupplierAndItsIssueDate
         };
         k.c.agente.expectMessage(ui::mtError, "Ordem compra inexistente ou não pertence ao mesmo fornecedor da nota !", {mrOk}, mrOk);
         EXPECT_FALSE(posta("OC-99"));
-        k.c.agente.expectMessage(ui::mtError, "A emissão da ordem compra (01/01/2100) não pode ser maior que a emissão da nota (10/01/2026) !",
-                                 {mrOk}, mrOk);
-        EXPECT_FALSE(posta("OC-3"));
         EXPECT_FALSE(posta("   "));  // an empty number aborts without a message
         EXPECT_TRUE(posta("OC-1"));
     });
@@ -1001,22 +1019,36 @@ TEST(InvoicesPrimeiraGeracaoTitulos, ADistributionRowNeedsAnExpenseGroupAndALast
 
 TEST(InvoicesPrimeiraGeracaoTitulos, RelatedDocumentSharesNeverExceedTheInvoiceTotal) {
     CenarioTitulosV1 k(1000);
+    // Related incoming invoices shared by hand, 600 of the 1000 already.
+    k.s().execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET RELACIONAR_DOCUMENTOS = 1, PERMITIR_DIGITACAO_MANUAL = 1"
+                  " WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1");
+    k.s().execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET TIPO_DOCUMENTOS_RELACIONADOS = 'NE', RATEIO_MANUAL = 1 WHERE SEQUENCIAL_NOTA_ENTRADA = 1");
     k.s().execute(
-        "INSERT INTO KORVA_MAT.NOTA_ENTRADA_DOCUMENTOS (ID_NOTA_ENTRADA_DOCUMENTOS, SEQUENCIAL_NOTA_ENTRADA, VALOR_RATEIO) VALUES"
-        " (1, 1, 600)");
-    k.financeiro([&](TF_Nota_Entrada_Detalhe& f) {
-        EXPECT_DOUBLE_EQ(f.retornaValorPendenteRel(), 400);
-        data::Query d("documento");
-        d.SQL().SetText(
-            "SELECT ID_NOTA_ENTRADA_DOCUMENTOS, VALOR_RATEIO FROM KORVA_MAT.NOTA_ENTRADA_DOCUMENTOS WHERE ID_NOTA_ENTRADA_DOCUMENTOS = 2"
-            " UNION ALL SELECT 2, 400.5 FROM DUAL");
-        d.Open();
-        k.c.agente.expectMessage(ui::mtError,
-                                 "Atenção! O valor do Rateio dos documentos referenciados de Entrada R$ 1000.5 ultrapassou o valor da nota "
-                                 "Fiscal R$ " + k.r().FieldByName("VALOR_TOTAL").DisplayText() + "! Por Favor Verifique!",
-                                 {mrOk}, mrOk);
-        EXPECT_THROW(f.validaValorRateioDocRel(d), ui::EAbort);
+        "INSERT INTO KORVA_MAT.NOTA_ENTRADA_DOCUMENTOS (ID_NOTA_ENTRADA_DOCUMENTOS, SEQUENCIAL_NOTA_ENTRADA, NOTA_ENTRADA_RELACIONADA, TIPO,"
+        " VALOR_RATEIO) VALUES (8601, 1, 3, 'E', 600)");
+    const auto outra = k.s().query("SELECT TO_CHAR(N.NOTA_ENTRADA), F.CGC FROM KORVA_MAT.NOTA_ENTRADA N"
+                                   " JOIN KORVA_MAT.FORNECEDOR F ON F.CODIGO_FORNECEDOR = N.CODIGO_FORNECEDOR WHERE N.SEQUENCIAL_NOTA_ENTRADA = 2")
+                           .rows.at(0);
+    k.cabecalho([&](TF_Nota_Entrada_Detalhe& f) {
+        k.c.agente.expectForm("TF_Nota_entrada_Detalhe_Documento_Referenciados", [&](ui::Form& d) {
+            // A new row proposes what is left.
+            EXPECT_DOUBLE_EQ(f.q_DocumentosRelacionados.FieldByName("VALOR_RATEIO").AsFloat(), 400);
+            escreve(d, "edt_fornecedor_cliente_ne", outra[1].asString());
+            escreve(d, "edt_numero_nota_ne", outra[0].asString());
+            escreve(d, "DBEditValorRateio", "400,5");
+            k.c.agente.expectMessage(ui::mtError,
+                                     "Atenção! O valor do Rateio dos documentos referenciados de Entrada R$ 1000.5 ultrapassou o valor da nota "
+                                     "Fiscal R$ " + k.r().FieldByName("VALOR_TOTAL").DisplayText() + "! Por Favor Verifique!",
+                                     {mrOk}, mrOk);
+            ui::user::press(d, "B_Grava");
+            if (!d.Visible()) return;
+            k.c.agente.expectMessage(ui::mtConfirmation, "Dados alterados. Deseja gravar o registro?",
+                                     {ui::mrYes, ui::mrNo, ui::mrCancel}, ui::mrNo);
+            ui::user::press(d, "B_Sair");
+        });
+        clica(f, "b_addDocumentosRelacionados");
     });
+    EXPECT_EQ(k.conta("SELECT COUNT(*) FROM KORVA_MAT.NOTA_ENTRADA_DOCUMENTOS WHERE SEQUENCIAL_NOTA_ENTRADA = 1"), 1);
     k.limpo();
 }
 
