@@ -939,19 +939,21 @@ TEST(InvoicesPrimeiraGeracaoTitulos, DistributionRowsFromTheItemsAndWithoutRight
         escolheLinha(f, "DBGrid8", f.Q_DistribuicaoCusto, "ID_NOTA_ENTRADA_CUSTO", 902);
         k.c.agente.expectMessage(ui::mtInformation, "Usuário não possui permissão para alterar a Distribuição Financeira !", {mrOk}, mrOk);
         clica(f, "b_ModificaCusto");
+    });
+    // With the right to delete, titles approved before payment and one of them approved: the header opened again.
+    k.s().execute("INSERT INTO KORVA_RH.FUNCIONARIO (USERNAME, PERMITE_EXCLUIR_DISTRIB_FIN, ALTERAR_DISTRIBUICAO) VALUES ('KORVA', 1, 0)");
+    k.s().execute("UPDATE KORVA.CONFIG_KORVA SET APROVACAO_PAGAMENTO = 1");
+    const double aprovado = k.titulo({{"SITUACAO_APROVACAO", "A"}});
+    const double livre = k.titulo();
+    k.financeiro([&](TF_Nota_Entrada_Detalhe& f) {
+        escolheLinha(f, "DBGrid8", f.Q_DistribuicaoCusto, "ID_NOTA_ENTRADA_CUSTO", 902);
         // With the right to delete, the approved title the payables list stands on still blocks the delete.
-        k.s().execute("INSERT INTO KORVA_RH.FUNCIONARIO (USERNAME, PERMITE_EXCLUIR_DISTRIB_FIN, ALTERAR_DISTRIBUICAO) VALUES ('KORVA', 1, 0)");
-        k.s().execute("UPDATE KORVA.CONFIG_KORVA SET APROVACAO_PAGAMENTO = 1");
-        const double aprovado = k.titulo({{"SITUACAO_APROVACAO", "A"}});
-        f.ReabreTitulosPagar();
         escolheLinha(f, "DBGrid2", f.Q_Titulo_Pagar, "SEQUENCIAL_TITULO_PAGAR", aprovado);
         k.c.agente.expectMessage(ui::mtInformation,
                                  "Usuário não possui permissão para excluir a Distribuição Financeira de Títulos Aprovados ou Vistados !",
                                  {mrOk}, mrOk);
         clica(f, "b_ExcluiCusto");
         // On a title that is not approved the delete only asks, whatever the other titles of the invoice.
-        const double livre = k.titulo();
-        f.ReabreTitulosPagar();
         escolheLinha(f, "DBGrid2", f.Q_Titulo_Pagar, "SEQUENCIAL_TITULO_PAGAR", livre);
         k.c.agente.expectMessage(ui::mtConfirmation, "Deseja excluir registro?", {ui::mrYes, ui::mrNo}, ui::mrNo);
         clica(f, "b_ExcluiCusto");
