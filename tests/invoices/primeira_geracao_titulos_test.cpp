@@ -841,8 +841,9 @@ TEST(InvoicesPrimeiraGeracaoTitulos, TheContractInstalmentAndTheCommissionClosin
     k.financeiro([&](TF_Nota_Entrada_Detalhe& f) {
         data::Query& r = k.r();
         // A typed instalment number stores that instalment's key.
-        r.FieldByName("ID_CONTRATO").SetAsFloat(31);
-        r.FieldByName("SEQUENCIAL_TITULO_PAGAR").SetAsFloat(p1);
+        EXPECT_TRUE(escreve(f, "edtContrato", "31"));
+        EXPECT_TRUE(escreve(f, "edtParcela", "C-1"));
+        EXPECT_DOUBLE_EQ(r.FieldByName("SEQUENCIAL_TITULO_PAGAR").AsFloat(), p1);
         EXPECT_TRUE(escreve(f, "edtParcela", "C-2"));
         EXPECT_DOUBLE_EQ(r.FieldByName("SEQUENCIAL_TITULO_PAGAR").AsFloat(), p2);
         EXPECT_DOUBLE_EQ(r.FieldByName("VALOR_TITULO").AsFloat(), 80);
@@ -863,7 +864,8 @@ TEST(InvoicesPrimeiraGeracaoTitulos, TheContractInstalmentAndTheCommissionClosin
         escreve(f, "DBContaCorrente", "71");
         EXPECT_TRUE(r.FieldByName("ID_CONTA_CORRENTE_AGENTE").IsNull());
         // The contract look-up without a supplier clears the contract's fields.
-        r.FieldByName("CODIGO_FORNECEDOR").Clear();
+        escreve(f, "DBEdit1", "");
+        ASSERT_TRUE(r.FieldByName("CODIGO_FORNECEDOR").IsNull());
         k.c.agente.expectMessage(ui::mtWarning, "É necessário informar o fornecedor!", {mrOk}, mrOk);
         clica(f, "btnContrato");
         for (const char* c : {"ID_CONTRATO", "NUMERO_TITULO", "VENCIMENTO_PARCELA", "VALOR_TITULO", "DESCRICAO_CONTRATO"})
