@@ -625,7 +625,7 @@ TEST(InvoicesPrimeiraGeracaoTitulos, AnOrderTypedWithBlanksIsLinkedAndASecondOne
     k.financeiro([&](TF_Nota_Entrada_Detalhe& f) {
         ASSERT_NE(f.F_Nota_Entrada_Detalhe_Ordem, nullptr);
         k.c.agente.expectForm("TF_Nota_Entrada_Detalhe_Ordem", [&](ui::Form& d) {
-            f.Q_Ordem_Compra_Entregue.FieldByName("NUMERO_ORDEM").SetAsString("  OC-1 ");
+            EXPECT_TRUE(escreve(d, "DBEdit1", "  OC-1 "));
             // Items are not generated here, so the dialog saves the row through its close question.
             k.c.agente.expectMessage(ui::mtConfirmation, "Dados alterados. Deseja gravar o registro?",
                                      {ui::mrYes, ui::mrNo, ui::mrCancel}, ui::mrYes);
@@ -1127,7 +1127,9 @@ TEST(InvoicesPrimeiraGeracaoTitulos, CattleOrdersAreLinkedAtOnceEvenWhenTheCateg
         ASSERT_EQ(f.qryOrdCompAnimais.RecordCount(), 1);
         EXPECT_EQ(f.qryOrdCompAnimais.FieldByName("PROPRIEDADE").AsString(), "FAZENDA BOA VISTA");
         EXPECT_EQ(f.qryOrdCompAnimais.FieldByName("VALOR_TOTAL").DisplayText(), "15.000,00");
-        EXPECT_TRUE(f.valida_ordem_compra_animais());
+        // With one order linked the save asks for none: the payables tab, which saves the header, opens.
+        ui::user::tab(f, "TabSheetCusto");
+        EXPECT_EQ(f.PageControl1->ActivePage(), f.TabSheetCusto);
         // The one linked to this invoice is not offered again; cancelling links nothing.
         escolhe5(k, 0, &lista);
         clica(f, "btnAdicionaOc");
