@@ -307,7 +307,6 @@ void adiciona(CenarioDocs& t, TF_Nota_Entrada_Detalhe& f, const std::function<vo
     t.c.agente.expectForm("TF_Nota_entrada_Detalhe_Documento_Referenciados", [&](ui::Form&) {
         ASSERT_NE(f.F_Nota_entrada_Detalhe_Documento_Referenciados, nullptr);
         Dlg& d = *f.F_Nota_entrada_Detalhe_Documento_Referenciados;
-        d.SetActiveControl(nullptr);
         turno(d, f.q_DocumentosRelacionados);
         // A refused row is dropped when the dialog closes.
         if (!d.Visible()) return;
@@ -377,6 +376,7 @@ TEST(InvoicesPrimeiraGeracaoDocs, AnIncomingInvoiceIsNeitherRelatedToItselfNorTw
     // cancelled one or one already related, and leaves series and species (read-only edits) empty
     // then: no clerk gets such a row to the save, so it is filled here.
     const auto preenche = [](Dlg& d, data::Query& l, const std::vector<db::Value>& n) {
+        teste_digitacao::sai(d);
         d.nota_entrada_relacionada = data::Variant();
         if (l.State() == data::DataSetState::Browse) l.Edit();
         l.FieldByName("CODIGO_FORNECEDOR").SetAsString(n[3].asString());
