@@ -81,7 +81,7 @@ struct CenarioDocs {
             if (!f.Visible() || f.ModalResult() != ui::mrNone) return;
             if (r().State() != data::DataSetState::Browse) r().Cancel();
             if (r().UpdatesPending()) r().CancelUpdates();
-            f.Close();
+            ui::user::press(f, "B_Sair");
         });
         ui::user::press(*lista, "B_Altera");
     }
