@@ -20,6 +20,7 @@
 #include "invoices/first_generation/U_Nota_Entrada_Detalhe_Anexos.h"
 #include "invoices/first_generation/U_Nota_Entrada_Detalhe_Documento_Referenciados.h"
 #include "invoices/first_generation/U_Nota_Entrada_Detalhe_Documentos.h"
+#include "platform/data/FormatSettings.h"
 #include "platform/db/Session.h"
 #include "platform/sys/Shell.h"
 #include "platform/sys/TempFolder.h"
@@ -70,7 +71,7 @@ struct CenarioDocs {
             for (ui::CheckBox* b : {lista->CkbAbertas, lista->CkbAdvertencia, lista->CkbDivergentes, lista->CkbCanceladas,
                                     lista->CkbDenegadas, lista->CkbFechadas})
                 if (!b->Checked()) ui::user::press(*lista, b->Name());
-            lista->DataInicialEd->SetDate(c.s().now() - 400);
+            ui::user::type(*lista, "DataInicialEd", data::FormatDateTime("dd/mm/yyyy", data::DateTime{c.s().now() - 400}));
         }
         ui::user::press(*lista, "b_executa");
         ASSERT_TRUE(lista->Q_Nota_Entrada.Locate("SEQUENCIAL_NOTA_ENTRADA", data::Variant(nota)));

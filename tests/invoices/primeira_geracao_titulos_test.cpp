@@ -87,7 +87,7 @@ struct CenarioTitulosV1 {
         for (ui::CheckBox* b : {lista->CkbAbertas, lista->CkbAdvertencia, lista->CkbDivergentes, lista->CkbCanceladas,
                                 lista->CkbDenegadas, lista->CkbFechadas})
             if (!b->Checked()) ui::user::press(*lista, b->Name());
-        lista->DataInicialEd->SetDate(c.s().now() - 400);
+        ui::user::type(*lista, "DataInicialEd", data::FormatDateTime("dd/mm/yyyy", data::DateTime{c.s().now() - 400}));
         ui::user::press(*lista, "b_executa");
     }
     data::Query& r() { return lista->Q_Nota_Entrada; }
