@@ -10,21 +10,25 @@
 #include <sys/stat.h>
 
 #include "CenarioNotaEntrada.h"
+#include "DigitacaoAbas.h"
 #include "invoices/DocumentosNota.h"
 #include "invoices/ReclassificacaoWebhook.h"
 #include "invoices/documents/DocumentosRelacionados.h"
 #include "invoices/U_Nota_Entrada.h"
 #include "invoices/U_Nota_Entrada_Detalhe_Documentos.h"
+#include "invoices/first_generation/RegistroPrimeiraGeracao.h"
 #include "invoices/first_generation/U_Nota_Entrada_Detalhe.h"
 #include "invoices/first_generation/U_Nota_Entrada_Detalhe_Anexos.h"
 #include "invoices/first_generation/U_Nota_Entrada_Detalhe_Documento_Referenciados.h"
 #include "invoices/first_generation/U_Nota_Entrada_Detalhe_Documentos.h"
+#include "platform/data/FormatSettings.h"
 #include "platform/db/Session.h"
 #include "platform/sys/Shell.h"
 #include "platform/sys/TempFolder.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/Actions.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/FieldLink.h"
 #include "platform/ui/PageControl.h"
 #include "shell/U_KORVA.h"
 #include "shell/forms/C_PesquisaGlobal5.h"
@@ -33,6 +37,7 @@ using namespace invoices_teste;
 using invoices::TF_Nota_Entrada;
 using invoices::TF_Nota_Entrada_Detalhe;
 using ui::mrOk;
+using teste_digitacao::clica;
 
 namespace {
 
@@ -53,35 +58,62 @@ struct CenarioDocs {
     }
     db::Session& s() { return c.s(); }
     data::Query& r() { return lista->Q_Nota_Entrada; }
+    // The invoice's category relates documents typed by hand: the header shows their tab and lets it be worked on.
+    void relacionaDocumentos() {
+        s().execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET RELACIONAR_DOCUMENTOS = 1, PERMITIR_DIGITACAO_MANUAL = 1"
+                    " WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1");
+    }
     // The header on invoice 1 in edit state; `turno` runs while it is shown.
     void cabecalho(const Turno& turno, double nota = 1) {
         if (!lista) {
-            invoices::InstalaFabricaCabecalhoDetalhe(invoices::CriaCabecalhoNotaEntradaDetalhe);
+            invoices::RegistraPrimeiraGeracao();
             lista = invoices::F_Nota_Entrada = ui::createForm<TF_Nota_Entrada>(nullptr);
             lista->Show();
             for (ui::CheckBox* b : {lista->CkbAbertas, lista->CkbAdvertencia, lista->CkbDivergentes, lista->CkbCanceladas,
                                     lista->CkbDenegadas, lista->CkbFechadas})
-                b->SetChecked(true);
-            lista->DataInicialEd->SetDate(c.s().now() - 400);
+                if (!b->Checked()) ui::user::press(*lista, b->Name());
+            ui::user::type(*lista, "DataInicialEd", data::FormatDateTime("dd/mm/yyyy", data::DateTime{c.s().now() - 400}));
         }
-        lista->b_executa->Click();
+        ui::user::press(*lista, "b_executa");
         ASSERT_TRUE(lista->Q_Nota_Entrada.Locate("SEQUENCIAL_NOTA_ENTRADA", data::Variant(nota)));
         c.agente.expectForm("TF_Nota_Entrada_Detalhe", [&](ui::Form&) {
             TF_Nota_Entrada_Detalhe& f = *invoices::F_Nota_Entrada_Detalhe;
-            if (r().State() == data::DataSetState::Browse) r().Edit();
             turno(f);
             if (!f.Visible() || f.ModalResult() != ui::mrNone) return;
             if (r().State() != data::DataSetState::Browse) r().Cancel();
             if (r().UpdatesPending()) r().CancelUpdates();
-            f.Close();
+            ui::user::press(f, "B_Sair");
         });
-        ui::application().Dispatch(lista->B_Altera, [this] { lista->B_Altera->Click(); });
+        ui::user::press(*lista, "B_Altera");
     }
     void confere() {
         EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures()) << testing::PrintToString(c.agente.pending());
         EXPECT_TRUE(c.erros.empty()) << testing::PrintToString(c.erros);
     }
 };
+
+// The name of the screen's control that edits `campo`, as the clerk finds it by its label.
+std::string campoDe(ui::Form& tela, const std::string& campo) {
+    std::vector<ui::Component*> todos;
+    ui::user::screenComponents(tela, todos);
+    for (ui::Component* c : todos)
+        if (auto* d = dynamic_cast<ui::DataAware*>(c); d && d->DataField() == campo && dynamic_cast<ui::Control*>(c)) return c->Name();
+    ADD_FAILURE() << "no control edits " << campo;
+    return campo;
+}
+
+// The clerk clicks, on its tab, the row of the grid over `q` whose `campo` holds `valor`.
+void escolheLinha(ui::Form& tela, const std::string& grade, data::Query& q, const char* campo, const data::Variant& valor) {
+    teste_digitacao::vaiPara(tela, grade);
+    int linha = 0;
+    for (q.First(); !q.Eof(); q.Next()) {
+        ++linha;
+        if (q.FieldByName(campo).AsString() == valor.AsString()) break;
+    }
+    ASSERT_FALSE(q.Eof()) << campo << " " << valor.AsString() << " is not listed";
+    ui::user::pick(tela, grade, linha);
+    ASSERT_EQ(q.FieldByName(campo).AsString(), valor.AsString());
+}
 
 std::string blob(db::Session& s, const std::string& sql) {
     const auto v = s.scalar(sql);
@@ -95,12 +127,11 @@ TEST(InvoicesPrimeiraGeracaoDocs, AnUnknownModelIsRefusedAndLeavingTheCteModelHi
     const std::string cte = t.s().scalar("SELECT DESCRICAO FROM KORVA_FIS.MODELO_DOCUMENTO_EFD WHERE CODIGO = '57'").asString();
     t.cabecalho([&](TF_Nota_Entrada_Detalhe& f) {
         data::Query& r = t.r();
-        // The model's exit run from another tab (the page control does not move the focus here): the
+        // The model typed and the items tab clicked: the tab click runs the model's exit, and the
         // refusal brings the data tab back.
-        f.PageControl1->SetActivePage(f.TabSheetItens);
-        r.FieldByName("CODIGO_MODELO_DOCUMENTO").SetAsString("99");
+        ui::user::type(f, "DBEdtModeloDocumento", "99");
         t.c.agente.expectMessage(ui::mtWarning, "Modelo do Documento inválido ou não cadastrado!", {mrOk}, mrOk);
-        EXPECT_THROW(f.DBEdtModeloDocumento->DoExit(), ui::EAbort);
+        ui::user::tab(f, "TabSheetItens");
         EXPECT_EQ(f.PageControl1->ActivePage(), f.TabSheetDados);
         EXPECT_TRUE(r.FieldByName("ID_MODELO_DOCUMENTO_EFD").IsNull());
         // 57 shows the transport page; 55 after it hides it and clears the freight type and modality.
@@ -121,33 +152,39 @@ TEST(InvoicesPrimeiraGeracaoDocs, AnUnknownModelIsRefusedAndLeavingTheCteModelHi
 
 TEST(InvoicesPrimeiraGeracaoDocs, ACteProposesThePartnersCarrierFoundByItsEntityAndAsksBeforeReplacingAnother) {
     CenarioDocs t;
-    const double entidade =
-        t.s().scalar("SELECT F.ID_ENTIDADE FROM KORVA_MAT.FORNECEDOR F JOIN KORVA_MAT.NOTA_ENTRADA N ON N.CODIGO_FORNECEDOR = F.CODIGO_FORNECEDOR"
-                     " WHERE N.SEQUENCIAL_NOTA_ENTRADA = 1")
-            .asDouble();
+    // The carriers of supplier 103's entity; the clerk changes the invoice's supplier to 103.
+    const double entidade = t.s().scalar("SELECT ID_ENTIDADE FROM KORVA_MAT.FORNECEDOR WHERE CODIGO_FORNECEDOR = 103").asDouble();
     t.s().execute("INSERT INTO KORVA_VEN.TRANSPORTADORA (SEQUENCIAL_TRANSPORTADORA, RAZAO_SOCIAL, ID_ENTIDADE) VALUES (8601, 'TRANSP PARCEIRA', :E)",
                   {{"E", entidade}});
     t.s().execute("INSERT INTO KORVA_VEN.TRANSPORTADORA (SEQUENCIAL_TRANSPORTADORA, RAZAO_SOCIAL, ID_ENTIDADE) VALUES (8602, 'OUTRA', :E)",
                   {{"E", entidade}});
     t.cabecalho([&](TF_Nota_Entrada_Detalhe& f) {
         data::Query& r = t.r();
-        r.FieldByName("CODIGO_MODELO_DOCUMENTO").SetAsString("57");
-        f.tbsTransporte->TabVisible = true;
-        f.v_codigo_fornecedor_old = -1;
-        r.FieldByName("SEQUENCIAL_TRANSPORTADORA").SetAsFloat(8602);
+        // A CT-e: the transport tab shows, where the clerk types another carrier.
+        EXPECT_TRUE(teste_digitacao::escreve(f, "DBEdtModeloDocumento", "57"));
+        ASSERT_TRUE(f.tbsTransporte->TabVisible);
+        teste_digitacao::escreve(f, "DBEdit13", "8602");
+        ASSERT_EQ(r.FieldByName("SEQUENCIAL_TRANSPORTADORA").AsFloat(), 8602);
         // Another carrier is set: asked first; No keeps it.
         t.c.agente.expectMessage(ui::mtConfirmation, "Deseja alterar a Transportadora da aba de Transporte ?", {ui::mrYes, ui::mrNo},
                                  ui::mrNo);
-        f.PropoeTransportadoraCte();
+        teste_digitacao::escreve(f, "DBEdit1", "103");
+        EXPECT_TRUE(t.c.agente.pending().empty());
         EXPECT_EQ(r.FieldByName("SEQUENCIAL_TRANSPORTADORA").AsFloat(), 8602);
+        // Back to supplier 102, whose entity has no carrier: the carrier is cleared.
+        teste_digitacao::escreve(f, "DBEdit1", "102");
+        EXPECT_TRUE(r.FieldByName("SEQUENCIAL_TRANSPORTADORA").IsNull());
+        // Another carrier again, and 103 again: Yes takes the partner's first one.
+        teste_digitacao::escreve(f, "DBEdit13", "8602");
         t.c.agente.expectMessage(ui::mtConfirmation, "Deseja alterar a Transportadora da aba de Transporte ?", {ui::mrYes, ui::mrNo},
                                  ui::mrYes);
-        f.PropoeTransportadoraCte();
+        teste_digitacao::escreve(f, "DBEdit1", "103");
         EXPECT_EQ(r.FieldByName("SEQUENCIAL_TRANSPORTADORA").AsFloat(), 8601);
         EXPECT_EQ(r.FieldByName("RAZAO_SOCIAL").AsString(), "TRANSP PARCEIRA");
         // With no carrier set the partner's is taken without asking.
-        r.FieldByName("SEQUENCIAL_TRANSPORTADORA").Clear();
-        f.PropoeTransportadoraCte();
+        teste_digitacao::escreve(f, "DBEdit1", "102");
+        ASSERT_TRUE(r.FieldByName("SEQUENCIAL_TRANSPORTADORA").IsNull());
+        teste_digitacao::escreve(f, "DBEdit1", "103");
         EXPECT_EQ(r.FieldByName("SEQUENCIAL_TRANSPORTADORA").AsFloat(), 8601);
     });
     t.confere();
@@ -176,23 +213,21 @@ TEST(InvoicesPrimeiraGeracaoDocs, AnAttachmentNeedsFileAndDescriptionStoresTheBy
                                      "OPERAÇÃO NÃO PERMITIDA! É Obrigatório informar a Descrição do Arquivo. Por favor verifique.",
                                      {mrOk}, mrOk);
             ui::user::press(d, "B_Grava");
-            f.Q_NotaEntradaAnexos.FieldByName("DESCRICAO").SetAsString("LAUDO");
+            ui::user::type(d, campoDe(d, "DESCRICAO"), "LAUDO");
             ui::user::press(d, "B_Grava");
         });
-        f.B_AdicionaAnexos->Click();
+        clica(f, "B_AdicionaAnexos");
         EXPECT_EQ(blob(t.s(), "SELECT ARQUIVO FROM KORVA_MAT.NOTA_ENTRADA_ANEXOS WHERE SEQUENCIAL_NOTA_ENTRADA = 1"), "%PDF-1.4 laudo");
         // A description change keeps the stored bytes.
-        f.ReabreDaNota(f.Q_NotaEntradaAnexos);
-        ASSERT_TRUE(f.Q_NotaEntradaAnexos.Locate("TIPO", data::Variant("N")));
+        escolheLinha(f, "cxGridAnexos", f.Q_NotaEntradaAnexos, "TIPO", data::Variant("N"));
         t.c.agente.expectForm("TF_Nota_Entrada_Detalhe_Anexos", [&](ui::Form&) {
-            f.Q_NotaEntradaAnexos.FieldByName("DESCRICAO").SetAsString("LAUDO TECNICO");
+            ui::user::type(d, campoDe(d, "DESCRICAO"), "LAUDO TECNICO");
             ui::user::press(d, "B_Grava");
         });
-        f.B_ModificaAnexos->Click();
+        clica(f, "B_ModificaAnexos");
         EXPECT_EQ(blob(t.s(), "SELECT ARQUIVO FROM KORVA_MAT.NOTA_ENTRADA_ANEXOS WHERE SEQUENCIAL_NOTA_ENTRADA = 1"), "%PDF-1.4 laudo");
         // The payable's attachment: listed with its number, modify and delete off.
-        f.ReabreDaNota(f.Q_NotaEntradaAnexos);
-        ASSERT_TRUE(f.Q_NotaEntradaAnexos.Locate("TIPO", data::Variant("T")));
+        escolheLinha(f, "cxGridAnexos", f.Q_NotaEntradaAnexos, "TIPO", data::Variant("T"));
         EXPECT_EQ(f.Q_NotaEntradaAnexos.FieldByName("ORIGEM").AsString(), "Título - 123");
         EXPECT_FALSE(f.B_ModificaAnexos->Enabled());
         EXPECT_FALSE(f.B_ExcluiAnexos->Enabled());
@@ -210,13 +245,9 @@ TEST(InvoicesPrimeiraGeracaoDocs, AStoredNameCannotLeaveThePrivateFolderAndTheFi
     t.s().execute("UPDATE KORVA_MAT.NOTA_ENTRADA_ANEXOS SET ARQUIVO = :A WHERE ID_NOTA_ENTRADA_ANEXOS = 8601",
                   {{"A", db::Value::blob(db::Blob{'e', 'c', 'h', 'o'})}});
     t.cabecalho([&](TF_Nota_Entrada_Detalhe& f) {
-        f.ReabreDaNota(f.Q_NotaEntradaAnexos);
         sys::shellRecorder().clear();
         // The file name's cell is clicked on the attachments' page.
-        std::vector<std::string> abas;
-        for (ui::Control* c = f.cxGridAnexos->Parent(); c; c = c->Parent())
-            if (dynamic_cast<ui::TabSheet*>(c)) abas.insert(abas.begin(), c->Name());
-        for (const std::string& a : abas) ui::user::tab(f, a);
+        teste_digitacao::vaiPara(f, "cxGridAnexos");
         ui::user::cellClick(f, "cxGridAnexos", 1, "NOME_ARQUIVO");
         ASSERT_EQ(sys::shellRecorder().requests().size(), 1u);
         const std::string aberto = sys::shellRecorder().requests()[0].file;
@@ -239,9 +270,10 @@ TEST(InvoicesPrimeiraGeracaoDocs, AnAssetNoItemCostObjectUsesIsRefusedAndTheObse
     t.s().execute("INSERT INTO KORVA_MAT.OBJETO_CUSTO_ITEM_ENTRADA (ID_OBJETO_CUSTO_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA,"
                   " CODIGO_OBJETO_CUSTO, ID_BEM) VALUES (8601, 1, 8601, 8601)");
     const std::string observacao(60, 'x');
+    // The category records equipment: the header shows the equipment history's tab.
+    t.s().execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET INFORMAR_EQUIPAMENTO_ITEM = 1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1");
     t.cabecalho([&](TF_Nota_Entrada_Detalhe& f) {
         auto& d = *f.F_Nota_Entrada_Detalhe_Historico_Equipamento;
-        f.ReabreDaNota(f.Q_HistoricoEquip);
         t.c.agente.expectForm("TF_Nota_Entrada_Detalhe_Historico_Equipamento", [&](ui::Form&) {
             data::Query& h = f.Q_HistoricoEquip;
             // The dialog's exit and the post both refuse an asset of no item cost object (each its own text).
@@ -249,17 +281,18 @@ TEST(InvoicesPrimeiraGeracaoDocs, AnAssetNoItemCostObjectUsesIsRefusedAndTheObse
             ui::user::type(d, "DBEdit4", "8602");
             ui::user::key(d, "Tab");
             EXPECT_EQ(d.ActiveControl(), d.DBEdit4);
+            // The row's own check behind the edit's: no person gets the refused asset into the row, so it is posted here.
             h.FieldByName("ID_BEM").SetAsFloat(8602);
             t.c.agente.expectMessage(ui::mtInformation, "Bem Inválido! Não existe lançamentos para o mesmo nesta nota !", {mrOk}, mrOk);
             EXPECT_THROW(h.Post(), ui::EAbort);
             ui::user::type(d, "DBEdit4", "8601");
             ui::user::key(d, "Tab");
             EXPECT_EQ(h.FieldByName("ID_BEM").AsFloat(), 8601);
-            h.FieldByName("OBSERVACOES").SetAsString(observacao);
+            ui::user::type(d, "DBMemo1", observacao);
             ui::user::press(d, "B_Grava");
             EXPECT_EQ(h.FieldByName("OBSERVACAO").AsString(), std::string(40, 'x'));
         });
-        f.b_AdicionaHistorico->Click();
+        clica(f, "b_AdicionaHistorico");
         EXPECT_EQ(t.s().scalar("SELECT OBSERVACOES FROM KORVA_MAT.HISTORICO_NOTA_EQUIPAMENTO WHERE SEQUENCIAL_NOTA_ENTRADA = 1").asString(),
                   observacao);
     });
@@ -275,14 +308,13 @@ void adiciona(CenarioDocs& t, TF_Nota_Entrada_Detalhe& f, const std::function<vo
     t.c.agente.expectForm("TF_Nota_entrada_Detalhe_Documento_Referenciados", [&](ui::Form&) {
         ASSERT_NE(f.F_Nota_entrada_Detalhe_Documento_Referenciados, nullptr);
         Dlg& d = *f.F_Nota_entrada_Detalhe_Documento_Referenciados;
-        d.SetActiveControl(nullptr);
         turno(d, f.q_DocumentosRelacionados);
         // A refused row is dropped when the dialog closes.
         if (!d.Visible()) return;
         if (f.q_DocumentosRelacionados.State() != data::DataSetState::Browse) f.q_DocumentosRelacionados.Cancel();
         d.Close();
     });
-    f.b_addDocumentosRelacionados->Click();
+    clica(f, "b_addDocumentosRelacionados");
 }
 
 int linhas(db::Session& s, const std::string& condicao = "1 = 1") {
@@ -323,6 +355,7 @@ TEST(InvoicesPrimeiraGeracaoDocs, AnInvoiceOfNoKindOffersANewRowTheIncomingOutgo
 
 TEST(InvoicesPrimeiraGeracaoDocs, AnIncomingInvoiceIsNeitherRelatedToItselfNorTwiceNorWhenCancelledAndTheKindLocksWithRows) {
     CenarioDocs t;
+    t.relacionaDocumentos();
     db::Session& s = t.s();
     s.execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET TIPO_DOCUMENTOS_RELACIONADOS = 'NE', RATEIO_MANUAL = 0 WHERE SEQUENCIAL_NOTA_ENTRADA = 1");
     const auto nota = [&](double seq) {
@@ -335,7 +368,17 @@ TEST(InvoicesPrimeiraGeracaoDocs, AnIncomingInvoiceIsNeitherRelatedToItselfNorTw
     s.execute("INSERT INTO KORVA_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_FORNECEDOR, CODIGO_EMPRESA, NOTA_ENTRADA, SERIE, ESPECIE,"
               " SITUACAO, SEQUENCIAL_CATEGORIA_ENTRADA) SELECT 8601, CODIGO_FORNECEDOR, 1, 86010, '1', 'NFE', 'C', 1"
               " FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 2");
-    const auto digita = [](data::Query& l, const std::vector<db::Value>& n) {
+    // The clerk types the partner's CNPJ and the invoice's number; the number's exit finds the invoice.
+    const auto digita = [](Dlg& d, data::Query&, const std::vector<db::Value>& n) {
+        teste_digitacao::escreve(d, "edt_fornecedor_cliente_ne", n[3].asString());
+        teste_digitacao::escreve(d, "edt_numero_nota_ne", n[0].asString());
+    };
+    // The save's own checks behind the number's look-up, which never offers the invoice itself, a
+    // cancelled one or one already related, and leaves series and species (read-only edits) empty
+    // then: no clerk gets such a row to the save, so it is filled here.
+    const auto preenche = [](Dlg& d, data::Query& l, const std::vector<db::Value>& n) {
+        teste_digitacao::sai(d);
+        d.nota_entrada_relacionada = data::Variant();
         if (l.State() == data::DataSetState::Browse) l.Edit();
         l.FieldByName("CODIGO_FORNECEDOR").SetAsString(n[3].asString());
         l.FieldByName("NUMERO_DOCUMENTO").SetAsString(n[0].asString());
@@ -346,18 +389,17 @@ TEST(InvoicesPrimeiraGeracaoDocs, AnIncomingInvoiceIsNeitherRelatedToItselfNorTw
         adiciona(t, f, [&](Dlg& d, data::Query& l) {
             EXPECT_TRUE(d.ts_nota_entrada->TabVisible);
             EXPECT_FALSE(d.ts_nota_saida->TabVisible);
-            digita(l, propria);
+            preenche(d, l, propria);
             t.c.agente.expectMessage(ui::mtInformation,
                                      "Operação não permitida! A Nota Fiscal que está sendo editada não pode ser relacionada a ela mesma!",
                                      {mrOk}, mrOk);
             ui::user::press(d, "B_Grava");
             EXPECT_EQ(linhas(s), 0);
-            d.nota_entrada_relacionada = data::Variant();
-            digita(l, {db::Value("86010"), db::Value("1"), db::Value("NFE"), outra[3]});
+            preenche(d, l, {db::Value("86010"), db::Value("1"), db::Value("NFE"), outra[3]});
             t.c.agente.expectMessage(ui::mtInformation, "Operação não permitida! Nota Fiscal Cancelada ou Denegada!", {mrOk}, mrOk);
             ui::user::press(d, "B_Grava");
             EXPECT_EQ(linhas(s), 0);
-            digita(l, outra);
+            digita(d, l, outra);
             ui::user::press(d, "B_Grava");
         });
         EXPECT_EQ(linhas(s, "NOTA_ENTRADA_RELACIONADA = 2 AND TIPO = 'E'"), 1);
@@ -365,14 +407,14 @@ TEST(InvoicesPrimeiraGeracaoDocs, AnIncomingInvoiceIsNeitherRelatedToItselfNorTw
         EXPECT_FALSE(f.dbcomboTipo->Enabled());
         EXPECT_FALSE(f.checkRateioManual->Enabled());
         adiciona(t, f, [&](Dlg& d, data::Query& l) {
-            digita(l, outra);
+            preenche(d, l, outra);
             t.c.agente.expectMessage(ui::mtInformation, "Documento já relacionado!", {mrOk}, mrOk);
             ui::user::press(d, "B_Grava");
         });
         EXPECT_EQ(linhas(s), 1);
         // Deleting the last row unlocks the kind.
         t.c.agente.expectMessage(ui::mtConfirmation, "Confirma exclusão do registro?", {ui::mrYes, ui::mrNo}, ui::mrYes);
-        f.b_delDocumentosRelacionados->Click();
+        clica(f, "b_delDocumentosRelacionados");
         EXPECT_EQ(linhas(s), 0);
         EXPECT_TRUE(f.dbcomboTipo->Enabled());
     });
@@ -381,6 +423,7 @@ TEST(InvoicesPrimeiraGeracaoDocs, AnIncomingInvoiceIsNeitherRelatedToItselfNorTw
 
 TEST(InvoicesPrimeiraGeracaoDocs, AManualShareOfZeroIsRefusedAndANewRowProposesThePendingShare) {
     CenarioDocs t;
+    t.relacionaDocumentos();
     db::Session& s = t.s();
     s.execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET TIPO_DOCUMENTOS_RELACIONADOS = 'NE', RATEIO_MANUAL = 1 WHERE SEQUENCIAL_NOTA_ENTRADA = 1");
     const auto outra = s.query("SELECT TO_CHAR(N.NOTA_ENTRADA), N.SERIE, N.ESPECIE, F.CGC FROM KORVA_MAT.NOTA_ENTRADA N"
@@ -389,17 +432,15 @@ TEST(InvoicesPrimeiraGeracaoDocs, AManualShareOfZeroIsRefusedAndANewRowProposesT
     t.cabecalho([&](TF_Nota_Entrada_Detalhe& f) {
         adiciona(t, f, [&](Dlg& d, data::Query& l) {
             EXPECT_EQ(l.FieldByName("VALOR_RATEIO").AsFloat(), 1000);
-            l.FieldByName("CODIGO_FORNECEDOR").SetAsString(outra[3].asString());
-            l.FieldByName("NUMERO_DOCUMENTO").SetAsString(outra[0].asString());
-            l.FieldByName("SERIE").SetAsString(outra[1].isNull() ? "" : outra[1].asString());
-            l.FieldByName("ESPECIE").SetAsString(outra[2].isNull() ? "" : outra[2].asString());
-            l.FieldByName("VALOR_RATEIO").SetAsFloat(0);
+            teste_digitacao::escreve(d, "edt_fornecedor_cliente_ne", outra[3].asString());
+            teste_digitacao::escreve(d, "edt_numero_nota_ne", outra[0].asString());
+            teste_digitacao::escreve(d, "DBEditValorRateio", "0");
             t.c.agente.expectMessage(ui::mtError,
                                      "Atenção! Quando a opção Rateio Manual estiver selecionada para os documentos referenciados é"
                                      " obrigatório preencher o Valor de Rateio!",
                                      {mrOk}, mrOk);
             ui::user::press(d, "B_Grava");
-            l.FieldByName("VALOR_RATEIO").SetAsFloat(400);
+            teste_digitacao::escreve(d, "DBEditValorRateio", "400");
             ui::user::press(d, "B_Grava");
         });
         EXPECT_EQ(linhas(s, "VALOR_RATEIO = 400"), 1);
@@ -411,22 +452,27 @@ TEST(InvoicesPrimeiraGeracaoDocs, AManualShareOfZeroIsRefusedAndANewRowProposesT
 
 TEST(InvoicesPrimeiraGeracaoDocs, ALoadingListStoresOneRowPerOutgoingInvoiceWithoutThePlaceholderAndLeavesOtherRows) {
     CenarioDocs t;
+    t.relacionaDocumentos();
     db::Session& s = t.s();
     s.execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET TIPO_DOCUMENTOS_RELACIONADOS = 'NS', RATEIO_MANUAL = 0 WHERE SEQUENCIAL_NOTA_ENTRADA = 1");
     // An older row of the invoice with no outgoing invoice stays.
     s.execute("INSERT INTO KORVA_MAT.NOTA_ENTRADA_DOCUMENTOS (ID_NOTA_ENTRADA_DOCUMENTOS, SEQUENCIAL_NOTA_ENTRADA, NOTA_ENTRADA_RELACIONADA, TIPO)"
               " VALUES (8690, 1, 2, 'E')");
     // Loading list 8602 is a transshipment of master 8601; its invoices store the master.
-    s.execute("INSERT INTO KORVA_VEN.ROMANEIO (SEQUENCIAL_ROMANEIO, CODIGO_EMPRESA) VALUES (8601, 1)");
+    // The master list was carried by the invoice's supplier, as a clerk relates only such lists.
+    s.execute("INSERT INTO KORVA_VEN.TRANSPORTADORA (SEQUENCIAL_TRANSPORTADORA, RAZAO_SOCIAL, ID_ENTIDADE) SELECT 8650, 'TRANSP', F.ID_ENTIDADE"
+              " FROM KORVA_MAT.FORNECEDOR F JOIN KORVA_MAT.NOTA_ENTRADA N ON N.CODIGO_FORNECEDOR = F.CODIGO_FORNECEDOR"
+              " WHERE N.SEQUENCIAL_NOTA_ENTRADA = 1");
+    s.execute("INSERT INTO KORVA_VEN.ROMANEIO (SEQUENCIAL_ROMANEIO, CODIGO_EMPRESA, SEQUENCIAL_TRANSPORTADORA) VALUES (8601, 1, 8650)");
     s.execute("INSERT INTO KORVA_VEN.ROMANEIO (SEQUENCIAL_ROMANEIO, CODIGO_EMPRESA, TRANSBORDO_CARGA, SEQUENCIAL_ROMANEIO_MESTRE)"
               " VALUES (8602, 1, 1, 8601)");
     s.execute("INSERT INTO KORVA_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, NOTA_SAIDA, SITUACAO, SEQUENCIAL_ROMANEIO) VALUES (8601, 86001, 'A', 8601)");
     s.execute("INSERT INTO KORVA_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, NOTA_SAIDA, SITUACAO, SEQUENCIAL_ROMANEIO) VALUES (8602, 86002, 'A', 8602)");
     s.execute("INSERT INTO KORVA_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, NOTA_SAIDA, SITUACAO, SEQUENCIAL_ROMANEIO) VALUES (8603, 86003, 'C', 8601)");
     t.cabecalho([&](TF_Nota_Entrada_Detalhe& f) {
-        adiciona(t, f, [&](Dlg& d, data::Query& l) {
+        adiciona(t, f, [&](Dlg& d, data::Query&) {
             EXPECT_TRUE(d.ts_nota_saida->TabVisible);
-            l.FieldByName("SEQUENCIAL_ROMANEIO").SetAsFloat(8601);
+            teste_digitacao::escreve(d, "edt_romaneio_ns", "8601");
             ui::user::press(d, "B_Grava");
         });
         EXPECT_EQ(linhas(s), 3);
@@ -434,8 +480,8 @@ TEST(InvoicesPrimeiraGeracaoDocs, ALoadingListStoresOneRowPerOutgoingInvoiceWith
         EXPECT_EQ(linhas(s, "NOTA_SAIDA_RELACIONADA = 8601 AND SEQUENCIAL_ROMANEIO = 8601"), 1);
         EXPECT_EQ(linhas(s, "NOTA_SAIDA_RELACIONADA = 8602 AND SEQUENCIAL_ROMANEIO = 8601"), 1);
         // Everything of the list related or cancelled: nothing more to relate.
-        adiciona(t, f, [&](Dlg& d, data::Query& l) {
-            l.FieldByName("SEQUENCIAL_ROMANEIO").SetAsFloat(8601);
+        adiciona(t, f, [&](Dlg& d, data::Query&) {
+            teste_digitacao::escreve(d, "edt_romaneio_ns", "8601");
             t.c.agente.expectMessage(ui::mtInformation, "Não existem notas disponíveis para o romaneio informado!", {mrOk}, mrOk);
             ui::user::press(d, "B_Grava");
         });
@@ -446,6 +492,7 @@ TEST(InvoicesPrimeiraGeracaoDocs, ALoadingListStoresOneRowPerOutgoingInvoiceWith
 
 TEST(InvoicesPrimeiraGeracaoDocs, AnOutgoingInvoiceOnAnotherIncomingInvoiceIsRefusedUnlessTheCategoryAllowsIt) {
     CenarioDocs t;
+    t.relacionaDocumentos();
     db::Session& s = t.s();
     s.execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET TIPO_DOCUMENTOS_RELACIONADOS = 'NS', RATEIO_MANUAL = 0 WHERE SEQUENCIAL_NOTA_ENTRADA = 1");
     s.execute("INSERT INTO KORVA_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, NOTA_SAIDA, SITUACAO) VALUES (8611, 86111, 'A')");
@@ -453,16 +500,16 @@ TEST(InvoicesPrimeiraGeracaoDocs, AnOutgoingInvoiceOnAnotherIncomingInvoiceIsRef
               " VALUES (8691, 2, 8611, 'S')");
     const std::string numero2 = s.scalar("SELECT TO_CHAR(NOTA_ENTRADA) FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 2").asString();
     t.cabecalho([&](TF_Nota_Entrada_Detalhe& f) {
-        adiciona(t, f, [&](Dlg& d, data::Query& l) {
-            l.FieldByName("NUMERO_DOCUMENTO").SetAsString("86111");
+        adiciona(t, f, [&](Dlg& d, data::Query&) {
+            teste_digitacao::escreve(d, "edt_numero_nota_ns", "86111");
             t.c.agente.expectMessage(ui::mtError, "Operação não permitida: A Nota Saída Informada já está lançada na Nota Entrada " + numero2 + " !",
                                      {mrOk}, mrOk);
             ui::user::press(d, "B_Grava");
         });
         EXPECT_EQ(linhas(s), 0);
         s.execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET PERMITE_RELACIONAR_ROMANEIO = 1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1");
-        adiciona(t, f, [&](Dlg& d, data::Query& l) {
-            l.FieldByName("NUMERO_DOCUMENTO").SetAsString("86111");
+        adiciona(t, f, [&](Dlg& d, data::Query&) {
+            teste_digitacao::escreve(d, "edt_numero_nota_ns", "86111");
             ui::user::press(d, "B_Grava");
         });
         EXPECT_EQ(linhas(s, "NOTA_SAIDA_RELACIONADA = 8611"), 1);
@@ -486,6 +533,10 @@ struct Pesquisa5 {
 void boletins(db::Session& s) {
     s.execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET SITUACAO = 'A', IMPORTADA = 0, TOTAL_PRODUTOS = 0, VALOR_TOTAL = 0"
               " WHERE SEQUENCIAL_NOTA_ENTRADA = 23");
+    // Its category asks for occurrence reports: the header shows their group.
+    s.execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET SOLICITAR_BOLETIM_OCORRENCIA = 1"
+              " WHERE SEQUENCIAL_CATEGORIA_ENTRADA = (SELECT SEQUENCIAL_CATEGORIA_ENTRADA FROM KORVA_MAT.NOTA_ENTRADA"
+              " WHERE SEQUENCIAL_NOTA_ENTRADA = 23)");
     for (int id : {9101, 9102, 9103, 9104}) {
         s.execute("INSERT INTO KORVA_VEN.BOLETIM_OCORRENCIA_DEV (ID_BOLETIM_OCORRENCIA_DEV, SEQUENCIAL_PEDIDO, OPERACAO, DATA,"
                   " GERA_RECEPCAO_FISICA, CODIGO_CLIENTE, CODIGO_EMPRESA, SEQUENCIAL_NOTA_ENTRADA, NOTA_ENTRADA)"
@@ -524,13 +575,13 @@ TEST(InvoicesPrimeiraGeracaoDocs, ReportsAddAndSubtractTheirValueAndOneAnOpenInv
             escolheBO(t, 9103, &oferecidos);
             t.c.agente.expectMessage(ui::mtWarning, "Não foram encontrados itens para este B.O. selecionado ! Favor verificar este B.O. ",
                                      {mrOk}, mrOk);
-            f.SpeedButton8->Click();
+            clica(f, "SpeedButton8");
             EXPECT_EQ(r.FieldByName("TOTAL_PRODUTOS").AsFloat(), 0);
             escolheBO(t, 9101);
-            f.SpeedButton8->Click();
+            clica(f, "SpeedButton8");
             EXPECT_DOUBLE_EQ(r.FieldByName("TOTAL_PRODUTOS").AsFloat(), 29.0);
             escolheBO(t, 9102);
-            f.SpeedButton8->Click();
+            clica(f, "SpeedButton8");
             EXPECT_DOUBLE_EQ(r.FieldByName("TOTAL_PRODUTOS").AsFloat(), 58.0);
             EXPECT_DOUBLE_EQ(r.FieldByName("VALOR_TOTAL").AsFloat(), 58.0);
             EXPECT_EQ(f.Q_BO.RecordCount(), 2);
@@ -541,15 +592,17 @@ TEST(InvoicesPrimeiraGeracaoDocs, ReportsAddAndSubtractTheirValueAndOneAnOpenInv
                 for (p.Query.First(); !p.Query.Eof(); p.Query.Next()) depois.push_back(p.Query.FieldByName("Número").AsFloat());
                 ui::user::press(d, "B_Cancela");
             });
-            f.SpeedButton8->Click();
+            clica(f, "SpeedButton8");
             EXPECT_EQ(std::count(depois.begin(), depois.end(), 9101.0), 0);
             EXPECT_EQ(std::count(depois.begin(), depois.end(), 9102.0), 0);
             EXPECT_DOUBLE_EQ(r.FieldByName("TOTAL_PRODUTOS").AsFloat(), 58.0);
             // Removing one subtracts it and frees the report.
-            ASSERT_TRUE(f.Q_BO.Locate("ID_BOLETIM_OCORRENCIA_DEV", data::Variant(9101.0)));
-            f.SpeedButton9->SetEnabled(true);
+            int linha = 0;
+            for (f.Q_BO.First(); !f.Q_BO.Eof() && f.Q_BO.FieldByName("ID_BOLETIM_OCORRENCIA_DEV").AsFloat() != 9101; f.Q_BO.Next()) ++linha;
+            ui::user::pick(f, "DBGrid10", linha + 1);
+            ASSERT_DOUBLE_EQ(f.Q_BO.FieldByName("ID_BOLETIM_OCORRENCIA_DEV").AsFloat(), 9101);
             t.c.agente.expectMessage(ui::mtConfirmation, "Deseja excluir o registro selecionado?", {ui::mrYes, ui::mrNo}, ui::mrYes);
-            f.SpeedButton9->Click();
+            clica(f, "SpeedButton9");
             EXPECT_DOUBLE_EQ(r.FieldByName("TOTAL_PRODUTOS").AsFloat(), 29.0);
             EXPECT_TRUE(t.s().scalar("SELECT SEQUENCIAL_NOTA_ENTRADA FROM KORVA_VEN.BOLETIM_OCORRENCIA_DEV WHERE ID_BOLETIM_OCORRENCIA_DEV = 9101").isNull());
         },
@@ -577,10 +630,10 @@ TEST(InvoicesPrimeiraGeracaoDocs, TheDirectInsertFormStoresAListedRowAndRefusesT
         t.c.agente.expectForm("TF_Nota_Entrada_Detalhe_Documentos", [&](ui::Form&) {
             EXPECT_EQ(d->pc_Notas->ActivePage(), d->ts_nota_entrada);
             const auto digita = [&](const std::vector<db::Value>& n) {
-                d->edt_fornecedor_cliente_ne->SetText(texto(n[3]));
-                d->edt_numero_nota_ne->SetText(texto(n[0]));
-                d->edt_serie_ne->SetText(texto(n[1]));
-                d->edt_especie_ne->SetText(texto(n[2]));
+                ui::user::type(*d, "edt_fornecedor_cliente_ne", texto(n[3]));
+                ui::user::type(*d, "edt_numero_nota_ne", texto(n[0]));
+                ui::user::type(*d, "edt_serie_ne", texto(n[1]));
+                ui::user::type(*d, "edt_especie_ne", texto(n[2]));
             };
             digita(n2);
             t.c.agente.expectMessage(ui::mtInformation,
@@ -596,6 +649,7 @@ TEST(InvoicesPrimeiraGeracaoDocs, TheDirectInsertFormStoresAListedRowAndRefusesT
             ui::user::press(*d, "B_Grava");
             d->Close();
         });
+        // No action of the header shows this form (it lives with the header, found by its name): opened here.
         d->ShowModal();
         EXPECT_EQ(linhas(s), 1);
     });
@@ -637,6 +691,7 @@ TEST(InvoicesPrimeiraGeracaoDocs, TheDirectInsertFormChecksTheTypedLoadingListAl
             ui::user::type(dlg, "edt_numero_nota_ns", "87013");
             ui::user::press(dlg, "B_Grava");
         });
+        // No action of the header shows this form (it lives with the header, found by its name): opened here.
         d->ShowModal();
     });
     EXPECT_EQ(linhas(s), 2);
@@ -650,16 +705,19 @@ TEST(InvoicesPrimeiraGeracaoDocs, ACardPaidReportForcesTheRefundRuleAndLocksTheC
     boletins(t.s());
     t.s().execute("INSERT INTO KORVA_FIN.ESPECIE_COBRANCA (ID_ESPECIE_COBRANCA, DESCRICAO, TIPO) VALUES (8601, 'CARTAO', 'CT')");
     t.s().execute("INSERT INTO KORVA_VEN.PEDIDO (SEQUENCIAL_PEDIDO, CODIGO_EMPRESA, ID_ESPECIE_COBRANCA) VALUES (9102, 1, 8601)");
+    // The new return financial rule is in force: the header shows its choice.
+    t.s().execute("UPDATE KORVA.CONFIG_KORVA SET INICIO_NOVA_DEV_FINANCEIRA = TO_DATE('2000-01-01', 'YYYY-MM-DD')");
     t.cabecalho(
         [&](TF_Nota_Entrada_Detalhe& f) {
-            f.GRB_RegraFinanceira->SetVisible(true);
-            t.r().FieldByName("REGRA_FINANCEIRA_DEVOLUCAO").SetAsString("C");
+            ASSERT_TRUE(ui::user::reachable(f.cxDB_RegraFinanceira));
+            EXPECT_TRUE(teste_digitacao::escreve(f, "cxDB_RegraFinanceira", "Compensação"));
+            EXPECT_EQ(t.r().FieldByName("REGRA_FINANCEIRA_DEVOLUCAO").AsString(), "C");
             escolheBO(t, 9101);
-            f.SpeedButton8->Click();
+            clica(f, "SpeedButton8");
             EXPECT_TRUE(f.cxDB_RegraFinanceira->Enabled());
             EXPECT_EQ(t.r().FieldByName("REGRA_FINANCEIRA_DEVOLUCAO").AsString(), "C");
             escolheBO(t, 9102);
-            f.SpeedButton8->Click();
+            clica(f, "SpeedButton8");
             EXPECT_EQ(t.r().FieldByName("REGRA_FINANCEIRA_DEVOLUCAO").AsString(), "R");
             EXPECT_FALSE(f.cxDB_RegraFinanceira->Enabled());
         },
@@ -669,6 +727,7 @@ TEST(InvoicesPrimeiraGeracaoDocs, ACardPaidReportForcesTheRefundRuleAndLocksTheC
 
 TEST(InvoicesPrimeiraGeracaoDocs, TheHeaderOpensItsOwnRelatedDocumentDialogWithTheSharedCaptionsAndModels) {
     CenarioDocs t;
+    t.relacionaDocumentos();
     t.s().execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET TIPO_DOCUMENTOS_RELACIONADOS = 'NP', RATEIO_MANUAL = 0 WHERE SEQUENCIAL_NOTA_ENTRADA = 1");
     t.cabecalho([&](TF_Nota_Entrada_Detalhe& f) {
         adiciona(t, f, [&](Dlg& d, data::Query& l) {

@@ -9,13 +9,16 @@
 #include <sqlite3.h>
 
 #include "CenarioFinanceiro.h"
+#include "DigitacaoAbas.h"
 #include "invoices/ReclassificacaoWebhook.h"
 #include "invoices/CriaControle.h"
 #include "invoices/U_Nota_Entrada.h"
 #include "invoices/U_Nota_Entrada_Detalhe_Titulo_Adiantamento.h"
+#include "invoices/first_generation/RegistroPrimeiraGeracao.h"
 #include "invoices/first_generation/U_Nota_Entrada_Detalhe.h"
 #include "invoices/first_generation/U_Nota_Entrada_Detalhe_Custo.h"
 #include "invoices/first_generation/U_Nota_Entrada_Detalhe_Ordem.h"
+#include "platform/data/FormatSettings.h"
 #include "platform/db/Routines.h"
 #include "shell/U_KORVA.h"
 #include "shell/forms/C_PesquisaGlobal.h"
@@ -34,6 +37,9 @@ using namespace invoices_teste;
 using invoices::TF_Nota_Entrada;
 using invoices::TF_Nota_Entrada_Detalhe;
 using ui::mrOk;
+using teste_digitacao::clica;
+using teste_digitacao::escreve;
+using teste_digitacao::passa;
 
 namespace {
 
@@ -76,32 +82,37 @@ struct CenarioTitulosV1 {
     }
     db::Session& s() { return c.s(); }
     void abre() {
-        invoices::InstalaFabricaCabecalhoDetalhe(invoices::CriaCabecalhoNotaEntradaDetalhe);
+        invoices::RegistraPrimeiraGeracao();
         lista = invoices::F_Nota_Entrada = ui::createForm<TF_Nota_Entrada>(nullptr);
         lista->Show();
         for (ui::CheckBox* b : {lista->CkbAbertas, lista->CkbAdvertencia, lista->CkbDivergentes, lista->CkbCanceladas,
                                 lista->CkbDenegadas, lista->CkbFechadas})
-            b->SetChecked(true);
-        lista->DataInicialEd->SetDate(c.s().now() - 400);
-        lista->b_executa->Click();
+            if (!b->Checked()) ui::user::press(*lista, b->Name());
+        ui::user::type(*lista, "DataInicialEd", data::FormatDateTime("dd/mm/yyyy", data::DateTime{c.s().now() - 400}));
+        ui::user::press(*lista, "b_executa");
     }
     data::Query& r() { return lista->Q_Nota_Entrada; }
     // The header on invoice 1 with its payables tab shown.
     void financeiro(const Turno& turno) {
+        cabecalho([&](TF_Nota_Entrada_Detalhe& f) {
+            ui::user::tab(f, "TabSheetCusto");
+            turno(f);
+        });
+    }
+    // The header on invoice 1 as it opens, on its data tab.
+    void cabecalho(const Turno& turno) {
         if (!lista) abre();
-        lista->b_executa->Click();
+        ui::user::press(*lista, "b_executa");
         ASSERT_TRUE(lista->Q_Nota_Entrada.Locate("SEQUENCIAL_NOTA_ENTRADA", data::Variant(kNotaV1)));
         c.agente.expectForm("TF_Nota_Entrada_Detalhe", [&](ui::Form&) {
             TF_Nota_Entrada_Detalhe& f = *invoices::F_Nota_Entrada_Detalhe;
-            if (r().State() == data::DataSetState::Browse) r().Edit();
-            ui::user::tab(f, "TabSheetCusto");
             turno(f);
             if (!f.Visible() || f.ModalResult() != ui::mrNone) return;
             if (r().State() != data::DataSetState::Browse) r().Cancel();
             if (r().UpdatesPending()) r().CancelUpdates();
-            f.Close();
+            ui::user::press(f, "B_Sair");
         });
-        ui::application().Dispatch(lista->B_Altera, [this] { lista->B_Altera->Click(); });
+        ui::user::press(*lista, "B_Altera");
     }
     double titulo(const db::Params& colunas = {}) {
         const double chave = shell::ProximoSequencial("KORVA_FIN.SQ_TITULO_PAGAR");
@@ -341,15 +352,10 @@ TEST(InvoicesPrimeiraGeracaoTitulos, TheCarrierRuleWritesEveryInstalmentInOneTra
         CenarioTitulosV1 k(100.01);
         k.regraTransportadora({30, 30, 40}, "S");
         k.falhaEm("FALHA_TERCEIRA", "BEFORE INSERT ON \"KORVA_FIN.TITULO_PAGAR\" WHEN NEW.VALOR > 40");
-        k.financeiro([&](TF_Nota_Entrada_Detalhe& f) {
-            try {
-                f.b_add_titulo->Click();
-                ADD_FAILURE() << "the failure should propagate";
-            } catch (const ui::EAbort&) {
-                ADD_FAILURE() << "a database error is no silent abort";
-            } catch (const std::exception&) {
-            }
-        });
+        k.financeiro([&](TF_Nota_Entrada_Detalhe& f) { ui::user::press(f, "b_add_vencimento"); });
+        // The database error reaches the clerk: no silent abort.
+        ASSERT_EQ(k.c.erros.size(), 1u);
+        EXPECT_NE(k.c.erros[0].find("falha simulada"), std::string::npos) << k.c.erros[0];
         EXPECT_EQ(k.contaTitulos(), 0);
         EXPECT_EQ(k.conta("SELECT COUNT(*) FROM KORVA_FIN.CUSTO_TITULO_PAGAR"), 0);
         k.limpo();
@@ -475,6 +481,7 @@ TEST(InvoicesPrimeiraGeracaoTitulos, RemovingUnlinksAdvancesKeepsWithheldTitlesA
 TEST(InvoicesPrimeiraGeracaoTitulos, ATitleOfACompanyTheUserMayNotUseIsRefusedNotStoredWithoutCompany) {
     CenarioTitulosV1 k(1000);
     k.financeiro([&](TF_Nota_Entrada_Detalhe& f) {
+        // The titles' rows are written by the payables forms, not typed on this grid: the row's own check is posted here.
         f.Q_Titulo_Pagar.Insert();
         f.Q_Titulo_Pagar.FieldByName("CODIGO_EMPRESA").SetAsFloat(999);
         k.c.agente.expectMessage(ui::mtError, "Usuário não possui permissão para a empresa 999 do título! Verifique!", {mrOk}, mrOk);
@@ -489,20 +496,27 @@ TEST(InvoicesPrimeiraGeracaoTitulos, ATitleOfACompanyTheUserMayNotUseIsRefusedNo
 }
 
 TEST(InvoicesPrimeiraGeracaoTitulos, ButtonsFollowTheCategoryAndTheContractExpenseRule) {
-    CenarioTitulosV1 k(1000);
-    k.titulo();
-    k.financeiro([&](TF_Nota_Entrada_Detalhe& f) {
-        f.vObrigatorioTituloPagar = 2;
-        f.controlaBotoesTitulosPagar();
-        for (ui::Control* b : {f.b_add_titulo, f.b_modifica_titulo, f.b_exclui_titulo}) EXPECT_FALSE(b->Enabled()) << b->Name();
-        f.vObrigatorioTituloPagar = 0;
-        f.contrato_despesa_ = 1;
-        f.controlaBotoesTitulosPagar();
-        EXPECT_FALSE(f.b_add_titulo->Enabled());
-        EXPECT_TRUE(f.b_modifica_titulo->Enabled());
-        EXPECT_FALSE(f.b_exclui_titulo->Enabled());
-    });
-    k.limpo();
+    struct Caso {
+        const char* nome;
+        const char* categoria;
+        bool adiciona, modifica, exclui;
+    };
+    const Caso casos[] = {
+        {"titles barred by the category", "OBRIGATORIO_TITULO_PAGAR = 2", false, false, false},
+        {"a contract expense", "CONTRATO_DESPESA = 1", false, true, false},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        CenarioTitulosV1 k(1000);
+        k.titulo();
+        k.s().execute(std::string("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET ") + caso.categoria + " WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1");
+        k.financeiro([&](TF_Nota_Entrada_Detalhe& f) {
+            EXPECT_EQ(f.b_add_titulo->Enabled(), caso.adiciona);
+            EXPECT_EQ(f.b_modifica_titulo->Enabled(), caso.modifica);
+            EXPECT_EQ(f.b_exclui_titulo->Enabled(), caso.exclui);
+        });
+        k.limpo();
+    }
 }
 
 TEST(InvoicesPrimeiraGeracaoTitulos, OccurrenceReportsLockTheDatesOfAPrintedInvoice) {
@@ -512,9 +526,9 @@ TEST(InvoicesPrimeiraGeracaoTitulos, OccurrenceReportsLockTheDatesOfAPrintedInvo
         k.s().execute("INSERT INTO KORVA_VEN.BOLETIM_OCORRENCIA_DEV (ID_BOLETIM_OCORRENCIA_DEV, SEQUENCIAL_NOTA_ENTRADA) VALUES (41, 1)");
         k.s().execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET IMPRIME_NOTA_DEVOLUCAO = :I WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1",
                       {{"I", imprime}});
-        k.financeiro([&](TF_Nota_Entrada_Detalhe& f) {
-            f.FsolicitarBoletimOcorrencia = 1;
-            f.Q_BO.Close();
+        // The category asks for occurrence reports.
+        k.s().execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET SOLICITAR_BOLETIM_OCORRENCIA = 1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1");
+        k.cabecalho([&](TF_Nota_Entrada_Detalhe& f) {
             if (imprime == 1) {
                 k.c.agente.expectMessage(ui::mtWarning,
                                          "Não é possível alterar a \"Data de Entrada\", pois existe Boletim de Ocorrencia vinculado na "
@@ -525,8 +539,8 @@ TEST(InvoicesPrimeiraGeracaoTitulos, OccurrenceReportsLockTheDatesOfAPrintedInvo
                                          "Nota de Entrada ",
                                          {mrOk}, mrOk);
             }
-            f.DBDateEdit1->DoEnter();
-            f.DBDateEdit2->DoEnter();
+            passa(f, "DBDateEdit1");
+            passa(f, "DBDateEdit2");
             EXPECT_EQ(f.DBDateEdit1->ReadOnly, imprime == 1);
             EXPECT_EQ(f.DBDateEdit2->ReadOnly, imprime == 1);
         });
@@ -538,18 +552,24 @@ TEST(InvoicesPrimeiraGeracaoTitulos, TheRegraFinanceiraGroupAndTheCardPaidReport
     CenarioTitulosV1 k(1000);
     k.financeiro([&](TF_Nota_Entrada_Detalhe& f) {
         k.s().execute("UPDATE KORVA.CONFIG_KORVA SET INICIO_NOVA_DEV_FINANCEIRA = NULL");
-        f.DBDateEdit1->DoExit();
+        EXPECT_TRUE(passa(f, "DBDateEdit1"));
         EXPECT_FALSE(f.GRB_RegraFinanceira->Visible());
         k.s().execute("UPDATE KORVA.CONFIG_KORVA SET INICIO_NOVA_DEV_FINANCEIRA = TO_DATE('2000-01-01', 'YYYY-MM-DD')");
-        f.DBDateEdit1->DoExit();
+        EXPECT_TRUE(passa(f, "DBDateEdit1"));
         EXPECT_TRUE(f.GRB_RegraFinanceira->Visible());
-        EXPECT_FALSE(f.verificaBOPedidoCartao(kNotaV1));
-        k.s().execute("INSERT INTO KORVA_FIN.ESPECIE_COBRANCA (ID_ESPECIE_COBRANCA, DESCRICAO, TIPO) VALUES (3, 'CARTAO', 'CT')");
-        k.s().execute("INSERT INTO KORVA_VEN.PEDIDO (SEQUENCIAL_PEDIDO, ID_ESPECIE_COBRANCA) VALUES (88, 3)");
-        k.s().execute(
-            "INSERT INTO KORVA_VEN.BOLETIM_OCORRENCIA_DEV (ID_BOLETIM_OCORRENCIA_DEV, SEQUENCIAL_NOTA_ENTRADA, SEQUENCIAL_PEDIDO)"
-            " VALUES (42, 1, 88)");
-        EXPECT_TRUE(f.verificaBOPedidoCartao(kNotaV1));
+        EXPECT_TRUE(f.cxDB_RegraFinanceira->Enabled()) << "no report of a card-paid order";
+    });
+    // A report of a card-paid order on a category that asks for reports: the next opening locks the rule.
+    k.s().execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET SOLICITAR_BOLETIM_OCORRENCIA = 1, IMPRIME_NOTA_DEVOLUCAO = 0"
+                  " WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1");
+    k.s().execute("INSERT INTO KORVA_FIN.ESPECIE_COBRANCA (ID_ESPECIE_COBRANCA, DESCRICAO, TIPO) VALUES (3, 'CARTAO', 'CT')");
+    k.s().execute("INSERT INTO KORVA_VEN.PEDIDO (SEQUENCIAL_PEDIDO, ID_ESPECIE_COBRANCA) VALUES (88, 3)");
+    k.s().execute(
+        "INSERT INTO KORVA_VEN.BOLETIM_OCORRENCIA_DEV (ID_BOLETIM_OCORRENCIA_DEV, SEQUENCIAL_NOTA_ENTRADA, SEQUENCIAL_PEDIDO)"
+        " VALUES (42, 1, 88)");
+    k.cabecalho([&](TF_Nota_Entrada_Detalhe& f) {
+        EXPECT_TRUE(ui::user::reachable(f.GRB_RegraFinanceira));
+        EXPECT_FALSE(f.cxDB_RegraFinanceira->Enabled());
     });
     k.limpo();
 }
@@ -605,7 +625,7 @@ TEST(InvoicesPrimeiraGeracaoTitulos, AnOrderTypedWithBlanksIsLinkedAndASecondOne
     k.financeiro([&](TF_Nota_Entrada_Detalhe& f) {
         ASSERT_NE(f.F_Nota_Entrada_Detalhe_Ordem, nullptr);
         k.c.agente.expectForm("TF_Nota_Entrada_Detalhe_Ordem", [&](ui::Form& d) {
-            f.Q_Ordem_Compra_Entregue.FieldByName("NUMERO_ORDEM").SetAsString("  OC-1 ");
+            EXPECT_TRUE(escreve(d, "DBEdit1", "  OC-1 "));
             // Items are not generated here, so the dialog saves the row through its close question.
             k.c.agente.expectMessage(ui::mtConfirmation, "Dados alterados. Deseja gravar o registro?",
                                      {ui::mrYes, ui::mrNo, ui::mrCancel}, ui::mrYes);
@@ -623,7 +643,7 @@ TEST(InvoicesPrimeiraGeracaoTitulos, AnOrderTypedWithBlanksIsLinkedAndASecondOne
         ui::user::key(f, "Ins");
         EXPECT_TRUE(k.c.agente.pending().empty());
         EXPECT_EQ(f.Q_Ordem_Compra_Entregue.RecordCount(), 1);
-        // So does the row's post.
+        // So does the row's post, behind the button and the menu that refuse first (no clerk gets there).
         f.Q_Ordem_Compra_Entregue.Insert();
         f.Q_Ordem_Compra_Entregue.FieldByName("NUMERO_ORDEM").SetAsString("OC-2");
         k.c.agente.expectMessage(ui::mtError,
@@ -648,7 +668,27 @@ TEST(InvoicesPrimeiraGeracaoTitulos, TheOrderRowChecksItsSupplierAndItsIssueDate
         " ID_MODELO_DOCUMENTO_EFD = 1 WHERE SEQUENCIAL_NOTA_ENTRADA = 1");
     k.financeiro([&](TF_Nota_Entrada_Detalhe& f) {
         data::Query& q = f.Q_Ordem_Compra_Entregue;
-        f.ReabreDaNota(q);
+        // The clerk picks an order of the supplier issued after the invoice: its save refuses it.
+        k.c.agente.expectForm("TF_Nota_Entrada_Detalhe_Ordem", [&](ui::Form& d) {
+            ui::user::type(d, "DBEdit1", "OC-3");
+            ui::user::key(d, "Enter");
+            k.c.agente.expectMessage(ui::mtConfirmation, "Dados alterados. Deseja gravar o registro?",
+                                     {ui::mrYes, ui::mrNo, ui::mrCancel}, ui::mrYes);
+            k.c.agente.expectMessage(ui::mtError, "A emissão da ordem compra (01/01/2100) não pode ser maior que a emissão da nota (10/01/2026) !",
+                                     {mrOk}, mrOk);
+            // The refused row comes back in the dialog; the clerk leaves it unsaved.
+            k.c.agente.expectForm("TF_Nota_Entrada_Detalhe_Ordem", [&](ui::Form& de) {
+                k.c.agente.expectMessage(ui::mtConfirmation, "Dados alterados. Deseja gravar o registro?",
+                                         {ui::mrYes, ui::mrNo, ui::mrCancel}, ui::mrNo);
+                ui::user::press(de, "B_Sair");
+            });
+            ui::user::press(d, "B_Grava");
+        });
+        ui::user::tab(f, "TabSheetDados");
+        ui::user::press(f, "b_add_ordem");
+        EXPECT_EQ(ordensDaNota(k), 0);
+        // The row's own checks behind the dialog, whose look-up finds only open orders of the supplier's
+        // group: no clerk gets another supplier's order or an empty number to the save, so rows are posted here.
         const auto posta = [&](const std::string& numero) {
             q.Insert();
             q.FieldByName("NUMERO_ORDEM").SetAsString(numero);
@@ -662,9 +702,6 @@ TEST(InvoicesPrimeiraGeracaoTitulos, TheOrderRowChecksItsSupplierAndItsIssueDate
         };
         k.c.agente.expectMessage(ui::mtError, "Ordem compra inexistente ou não pertence ao mesmo fornecedor da nota !", {mrOk}, mrOk);
         EXPECT_FALSE(posta("OC-99"));
-        k.c.agente.expectMessage(ui::mtError, "A emissão da ordem compra (01/01/2100) não pode ser maior que a emissão da nota (10/01/2026) !",
-                                 {mrOk}, mrOk);
-        EXPECT_FALSE(posta("OC-3"));
         EXPECT_FALSE(posta("   "));  // an empty number aborts without a message
         EXPECT_TRUE(posta("OC-1"));
     });
@@ -692,9 +729,9 @@ TEST(InvoicesPrimeiraGeracaoTitulos, ThePickingDialogChecksTheNumberAndGenerates
             k.s().execute("INSERT INTO KORVA_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_MATERIAL,"
                           " QUANTIDADE_UND, QUANTIDADE_CONVERSAO, VALOR_UNITARIO_ITEM, VALOR_MERCADORIA, TRIBUTACAO_ALTERADA_MANUAL)"
                           " VALUES (9801, 1, 9601, 1, 1, 100, 100, 0)");
+        k.s().execute("UPDATE KORVA.CONFIG_KORVA SET GERAR_ITEM_ENTRADA = :G", {{"G", gerar}});
         k.financeiro([&](TF_Nota_Entrada_Detalhe& f) {
-            f.GERAR_ITEM_ENTRADA = gerar;
-            f.TabSheetItens->TabVisible = true;
+            ASSERT_TRUE(f.TabSheetItens->TabVisible);
             if (gerar == 1)
                 k.c.agente.expectMessage(ui::mtConfirmation, "Atencão! Existem itens lançados na Nota de Entrada. Confirmar a Operação ?",
                                          {ui::mrYes, ui::mrNo}, ui::mrYes);
@@ -751,8 +788,8 @@ TEST(InvoicesPrimeiraGeracaoTitulos, NovoInThePickingDialogGeneratesTheSavedOrde
     k.s().execute("UPDATE KORVA_MAT.ORDEM_COMPRA SET CODIGO_INDICE = 91 WHERE NUMERO_ORDEM_COMPRA = 9701");
     auto* busca = ui::createForm<shell::forms::TF_PesquisaGlobal>(nullptr);
     shell::forms::F_PesquisaGlobal = busca;
+    k.s().execute("UPDATE KORVA.CONFIG_KORVA SET GERAR_ITEM_ENTRADA = 0");
     k.financeiro([&](TF_Nota_Entrada_Detalhe& f) {
-        f.GERAR_ITEM_ENTRADA = 0;
         k.c.agente.expectForm("TF_Nota_Entrada_Detalhe_Ordem", [&](ui::Form& d) {
             // The order is picked in the look-up, which names its price index.
             k.c.agente.expectForm("TF_PesquisaGlobal", [](ui::Form& p) {
@@ -799,37 +836,38 @@ TEST(InvoicesPrimeiraGeracaoTitulos, TheContractInstalmentAndTheCommissionClosin
     k.s().execute(
         "INSERT INTO KORVA_FIN.CONTA_CORRENTE_AGENTE (ID_CONTA_CORRENTE_AGENTE, CODIGO_REPRESENTANTE, VALOR, DATA_CRIACAO,"
         " ID_HISTORICO_CALCULO_COMISSAO) VALUES (71, 61, 10, TO_DATE('2020-01-01', 'YYYY-MM-DD'), 1)");
+    // A contract-expense category that also closes sales commissions: both panels are on the data tab.
+    k.s().execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET CONTRATO_DESPESA = 1, VALIDA_COMISSAO = 1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1");
     k.financeiro([&](TF_Nota_Entrada_Detalhe& f) {
         data::Query& r = k.r();
         // A typed instalment number stores that instalment's key.
-        r.FieldByName("ID_CONTRATO").SetAsFloat(31);
-        r.FieldByName("SEQUENCIAL_TITULO_PAGAR").SetAsFloat(p1);
-        r.FieldByName("NUMERO_TITULO").SetAsString("C-2");
-        f.edtParcela->DoExit();
+        EXPECT_TRUE(escreve(f, "edtContrato", "31"));
+        EXPECT_TRUE(escreve(f, "edtParcela", "C-1"));
+        EXPECT_DOUBLE_EQ(r.FieldByName("SEQUENCIAL_TITULO_PAGAR").AsFloat(), p1);
+        EXPECT_TRUE(escreve(f, "edtParcela", "C-2"));
         EXPECT_DOUBLE_EQ(r.FieldByName("SEQUENCIAL_TITULO_PAGAR").AsFloat(), p2);
         EXPECT_DOUBLE_EQ(r.FieldByName("VALOR_TITULO").AsFloat(), 80);
         // The due date against the entry date, on a contract-expense invoice.
-        f.contrato_despesa_ = 1;
         const double entrada = std::floor(r.FieldByName("DATA_ENTRADA").AsDateTime().serial);
-        r.FieldByName("VENCIMENTO_PARCELA").SetValue(data::Variant(data::DateTime{entrada}));
-        EXPECT_NO_THROW(f.edtDataVencimento->DoExit());
-        r.FieldByName("VENCIMENTO_PARCELA").SetValue(data::Variant(data::DateTime{entrada - 1}));
+        const auto dia = [](double serial) { return data::FormatDateTime("dd/mm/yyyy", data::DateTime{serial}); };
+        EXPECT_TRUE(escreve(f, "edtDataVencimento", dia(entrada)));
+        EXPECT_DOUBLE_EQ(r.FieldByName("VENCIMENTO_PARCELA").AsDateTime().serial, entrada);
         k.c.agente.expectMessage(ui::mtError,
                                  "Atenção! A data de entrada da nota não pode ser maior que a data de vencimento da parcela do título do "
                                  "contrato!",
                                  {mrOk}, mrOk);
-        EXPECT_THROW(f.edtDataVencimento->DoExit(), ui::EAbort);
+        EXPECT_FALSE(escreve(f, "edtDataVencimento", dia(entrada - 1))) << "the refused date keeps the focus";
+        EXPECT_TRUE(escreve(f, "edtDataVencimento", dia(entrada)));
         // A closing of another representative is cleared.
-        f.valida_comissao = true;
-        r.FieldByName("ID_CONTA_CORRENTE_AGENTE").SetAsFloat(71);
         k.c.agente.expectMessage(ui::mtWarning, "Fornecedor informado na nota diferente do representante informado no fechamento da comissão!",
                                  {mrOk}, mrOk);
-        f.DBContaCorrente->DoExit();
+        escreve(f, "DBContaCorrente", "71");
         EXPECT_TRUE(r.FieldByName("ID_CONTA_CORRENTE_AGENTE").IsNull());
         // The contract look-up without a supplier clears the contract's fields.
-        r.FieldByName("CODIGO_FORNECEDOR").Clear();
+        escreve(f, "DBEdit1", "");
+        ASSERT_TRUE(r.FieldByName("CODIGO_FORNECEDOR").IsNull());
         k.c.agente.expectMessage(ui::mtWarning, "É necessário informar o fornecedor!", {mrOk}, mrOk);
-        EXPECT_THROW(f.btnContrato->Click(), ui::EAbort);
+        clica(f, "btnContrato");
         for (const char* c : {"ID_CONTRATO", "NUMERO_TITULO", "VENCIMENTO_PARCELA", "VALOR_TITULO", "DESCRICAO_CONTRATO"})
             EXPECT_TRUE(r.FieldByName(c).IsNull()) << c;
     });
@@ -841,56 +879,86 @@ TEST(InvoicesPrimeiraGeracaoTitulos, TheDistributionLocksThePayablesUntilTheWhol
     k.s().execute("UPDATE KORVA.CONFIG_KORVA SET DATA_SISTEMA_CUSTO_NE = TO_DATE('2000-01-01', 'YYYY-MM-DD')");
     k.s().execute(
         "INSERT INTO KORVA_MAT.NOTA_ENTRADA_CUSTO (ID_NOTA_ENTRADA_CUSTO, SEQUENCIAL_NOTA_ENTRADA, VALOR, ORIGEM) VALUES (901, 1, 400, 'M')");
+    k.s().execute("INSERT INTO KORVA_RH.FUNCIONARIO (USERNAME, PERMITE_EXCLUIR_DISTRIB_FIN, ALTERAR_DISTRIBUICAO) VALUES ('KORVA', 1, 1)");
     k.financeiro([&](TF_Nota_Entrada_Detalhe& f) {
-        f.ReabreDaNota(f.Q_Total_Custo);
         for (ui::Control* b : {f.b_add_titulo, f.b_modifica_titulo, f.b_exclui_titulo}) EXPECT_FALSE(b->Enabled()) << b->Name();
-        k.s().execute("UPDATE KORVA_MAT.NOTA_ENTRADA_CUSTO SET VALOR = 1000 WHERE ID_NOTA_ENTRADA_CUSTO = 901");
-        f.ReabreDaNota(f.Q_Total_Custo);
+        // The clerk changes the row to the whole value.
+        k.c.agente.expectForm("TF_Nota_Entrada_Detalhe_Custo", [&](ui::Form& d) {
+            ui::user::type(d, "DBEdit4", "1000");
+            ui::user::press(d, "B_Grava");
+        });
+        ui::user::pick(f, "DBGrid8", 1);
+        ui::user::press(f, "b_ModificaCusto");
         EXPECT_TRUE(f.b_add_titulo->Enabled());
         // Fully distributed: nothing more to add.
         k.c.agente.expectMessage(ui::mtWarning, "Não há mais Saldo a ser Distribuído!!!", {mrOk}, mrOk);
-        EXPECT_THROW(f.b_add_custo->Click(), ui::EAbort);
+        clica(f, "b_AdicionaCusto");
         // An entry before the cost system's start date.
         k.s().execute("UPDATE KORVA.CONFIG_KORVA SET DATA_SISTEMA_CUSTO_NE = TO_DATE('2100-01-01', 'YYYY-MM-DD')");
         k.c.agente.expectMessage(ui::mtWarning, "Data de Entrada menor que a Data do Sistema de Custo!!!", {mrOk}, mrOk);
-        EXPECT_THROW(f.b_add_custo->Click(), ui::EAbort);
+        clica(f, "b_AdicionaCusto");
     });
+    EXPECT_DOUBLE_EQ(k.s().scalar("SELECT VALOR FROM KORVA_MAT.NOTA_ENTRADA_CUSTO WHERE ID_NOTA_ENTRADA_CUSTO = 901").asDouble(), 1000);
     k.limpo();
 }
 
+namespace {
+
+// The 1-based row of the grid over `q` that shows the row whose `campo` holds `valor`.
+int linhaDe(data::Query& q, const char* campo, double valor) {
+    int linha = 0;
+    for (q.First(); !q.Eof(); q.Next()) {
+        ++linha;
+        if (q.FieldByName(campo).AsFloat() == valor) return linha;
+    }
+    ADD_FAILURE() << campo << " " << valor << " is not listed";
+    return 1;
+}
+
+// The clerk goes to the grid's tab and clicks the row whose `campo` holds `valor`.
+void escolheLinha(TF_Nota_Entrada_Detalhe& f, const char* grade, data::Query& q, const char* campo, double valor) {
+    teste_digitacao::vaiPara(f, grade);
+    ui::user::pick(f, grade, linhaDe(q, campo, valor));
+    EXPECT_DOUBLE_EQ(q.FieldByName(campo).AsFloat(), valor);
+}
+
+}  // namespace
+
 TEST(InvoicesPrimeiraGeracaoTitulos, DistributionRowsFromTheItemsAndWithoutRightsStayAsTheyAre) {
     CenarioTitulosV1 k(1000);
+    k.s().execute("UPDATE KORVA.CONFIG_KORVA SET DATA_SISTEMA_CUSTO_NE = TO_DATE('2000-01-01', 'YYYY-MM-DD')");
     k.s().execute(
         "INSERT INTO KORVA_MAT.NOTA_ENTRADA_CUSTO (ID_NOTA_ENTRADA_CUSTO, SEQUENCIAL_NOTA_ENTRADA, VALOR, ORIGEM) VALUES"
         " (901, 1, 400, 'A'), (902, 1, 100, 'M')");
     k.financeiro([&](TF_Nota_Entrada_Detalhe& f) {
-        f.ReabreDaNota(f.Q_DistribuicaoCusto);
-        ASSERT_TRUE(f.Q_DistribuicaoCusto.Locate("ID_NOTA_ENTRADA_CUSTO", data::Variant(901.0)));
+        escolheLinha(f, "DBGrid8", f.Q_DistribuicaoCusto, "ID_NOTA_ENTRADA_CUSTO", 901);
         k.c.agente.expectMessage(ui::mtInformation,
                                  "Não é permitido alterar esta Distribuição Financeira pois ela é proveniente da distribuição do item.\r"
                                  "Caso deseje alterá-lo, verifique as configurações de Conta Contábil e Objeto de Custo do Material!",
                                  {mrOk}, mrOk);
-        EXPECT_THROW(f.b_modifica_custo->Click(), ui::EAbort);
-        ASSERT_TRUE(f.Q_DistribuicaoCusto.Locate("ID_NOTA_ENTRADA_CUSTO", data::Variant(902.0)));
-        f.b_modifica_custo->SetEnabled(true);
-        f.b_exclui_custo->SetEnabled(true);
+        clica(f, "b_ModificaCusto");
+        EXPECT_FALSE(f.b_exclui_custo->Enabled()) << "a row of the items is not deleted by hand";
+        escolheLinha(f, "DBGrid8", f.Q_DistribuicaoCusto, "ID_NOTA_ENTRADA_CUSTO", 902);
         k.c.agente.expectMessage(ui::mtInformation, "Usuário não possui permissão para alterar a Distribuição Financeira !", {mrOk}, mrOk);
-        EXPECT_THROW(f.b_modifica_custo->Click(), ui::EAbort);
+        clica(f, "b_ModificaCusto");
+    });
+    // With the right to delete, titles approved before payment and one of them approved: the header opened again.
+    k.s().execute("INSERT INTO KORVA_RH.FUNCIONARIO (USERNAME, PERMITE_EXCLUIR_DISTRIB_FIN, ALTERAR_DISTRIBUICAO) VALUES ('KORVA', 1, 0)");
+    k.s().execute("UPDATE KORVA.CONFIG_KORVA SET APROVACAO_PAGAMENTO = 1");
+    const double aprovado = k.titulo({{"SITUACAO_APROVACAO", "A"}});
+    const double livre = k.titulo();
+    k.financeiro([&](TF_Nota_Entrada_Detalhe& f) {
+        escolheLinha(f, "DBGrid8", f.Q_DistribuicaoCusto, "ID_NOTA_ENTRADA_CUSTO", 902);
         // With the right to delete, the approved title the payables list stands on still blocks the delete.
-        k.s().execute("INSERT INTO KORVA_RH.FUNCIONARIO (USERNAME, PERMITE_EXCLUIR_DISTRIB_FIN, ALTERAR_DISTRIBUICAO) VALUES ('KORVA', 1, 0)");
-        k.s().execute("UPDATE KORVA.CONFIG_KORVA SET APROVACAO_PAGAMENTO = 1");
-        k.titulo({{"SITUACAO_APROVACAO", "A"}});
-        f.ReabreTitulosPagar();
+        escolheLinha(f, "DBGrid2", f.Q_Titulo_Pagar, "SEQUENCIAL_TITULO_PAGAR", aprovado);
         k.c.agente.expectMessage(ui::mtInformation,
                                  "Usuário não possui permissão para excluir a Distribuição Financeira de Títulos Aprovados ou Vistados !",
                                  {mrOk}, mrOk);
-        EXPECT_THROW(f.b_exclui_custo->Click(), ui::EAbort);
+        clica(f, "b_ExcluiCusto");
         // On a title that is not approved the delete only asks, whatever the other titles of the invoice.
-        const double livre = k.titulo();
-        f.ReabreTitulosPagar();
-        ASSERT_TRUE(f.Q_Titulo_Pagar.Locate("SEQUENCIAL_TITULO_PAGAR", data::Variant(livre)));
+        escolheLinha(f, "DBGrid2", f.Q_Titulo_Pagar, "SEQUENCIAL_TITULO_PAGAR", livre);
         k.c.agente.expectMessage(ui::mtConfirmation, "Deseja excluir registro?", {ui::mrYes, ui::mrNo}, ui::mrNo);
-        f.b_exclui_custo->Click();
+        clica(f, "b_ExcluiCusto");
     });
     EXPECT_EQ(k.conta("SELECT COUNT(*) FROM KORVA_MAT.NOTA_ENTRADA_CUSTO WHERE SEQUENCIAL_NOTA_ENTRADA = 1"), 2);
     k.limpo();
@@ -955,22 +1023,36 @@ TEST(InvoicesPrimeiraGeracaoTitulos, ADistributionRowNeedsAnExpenseGroupAndALast
 
 TEST(InvoicesPrimeiraGeracaoTitulos, RelatedDocumentSharesNeverExceedTheInvoiceTotal) {
     CenarioTitulosV1 k(1000);
+    // Related incoming invoices shared by hand, 600 of the 1000 already.
+    k.s().execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET RELACIONAR_DOCUMENTOS = 1, PERMITIR_DIGITACAO_MANUAL = 1"
+                  " WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1");
+    k.s().execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET TIPO_DOCUMENTOS_RELACIONADOS = 'NE', RATEIO_MANUAL = 1 WHERE SEQUENCIAL_NOTA_ENTRADA = 1");
     k.s().execute(
-        "INSERT INTO KORVA_MAT.NOTA_ENTRADA_DOCUMENTOS (ID_NOTA_ENTRADA_DOCUMENTOS, SEQUENCIAL_NOTA_ENTRADA, VALOR_RATEIO) VALUES"
-        " (1, 1, 600)");
-    k.financeiro([&](TF_Nota_Entrada_Detalhe& f) {
-        EXPECT_DOUBLE_EQ(f.retornaValorPendenteRel(), 400);
-        data::Query d("documento");
-        d.SQL().SetText(
-            "SELECT ID_NOTA_ENTRADA_DOCUMENTOS, VALOR_RATEIO FROM KORVA_MAT.NOTA_ENTRADA_DOCUMENTOS WHERE ID_NOTA_ENTRADA_DOCUMENTOS = 2"
-            " UNION ALL SELECT 2, 400.5 FROM DUAL");
-        d.Open();
-        k.c.agente.expectMessage(ui::mtError,
-                                 "Atenção! O valor do Rateio dos documentos referenciados de Entrada R$ 1000.5 ultrapassou o valor da nota "
-                                 "Fiscal R$ " + k.r().FieldByName("VALOR_TOTAL").DisplayText() + "! Por Favor Verifique!",
-                                 {mrOk}, mrOk);
-        EXPECT_THROW(f.validaValorRateioDocRel(d), ui::EAbort);
+        "INSERT INTO KORVA_MAT.NOTA_ENTRADA_DOCUMENTOS (ID_NOTA_ENTRADA_DOCUMENTOS, SEQUENCIAL_NOTA_ENTRADA, NOTA_ENTRADA_RELACIONADA, TIPO,"
+        " VALOR_RATEIO) VALUES (8601, 1, 3, 'E', 600)");
+    const auto outra = k.s().query("SELECT TO_CHAR(N.NOTA_ENTRADA), F.CGC FROM KORVA_MAT.NOTA_ENTRADA N"
+                                   " JOIN KORVA_MAT.FORNECEDOR F ON F.CODIGO_FORNECEDOR = N.CODIGO_FORNECEDOR WHERE N.SEQUENCIAL_NOTA_ENTRADA = 2")
+                           .rows.at(0);
+    k.cabecalho([&](TF_Nota_Entrada_Detalhe& f) {
+        k.c.agente.expectForm("TF_Nota_entrada_Detalhe_Documento_Referenciados", [&](ui::Form& d) {
+            // A new row proposes what is left.
+            EXPECT_DOUBLE_EQ(f.q_DocumentosRelacionados.FieldByName("VALOR_RATEIO").AsFloat(), 400);
+            escreve(d, "edt_fornecedor_cliente_ne", outra[1].asString());
+            escreve(d, "edt_numero_nota_ne", outra[0].asString());
+            escreve(d, "DBEditValorRateio", "400,5");
+            k.c.agente.expectMessage(ui::mtError,
+                                     "Atenção! O valor do Rateio dos documentos referenciados de Entrada R$ 1000.5 ultrapassou o valor da nota "
+                                     "Fiscal R$ " + k.r().FieldByName("VALOR_TOTAL").DisplayText() + "! Por Favor Verifique!",
+                                     {mrOk}, mrOk);
+            ui::user::press(d, "B_Grava");
+            if (!d.Visible()) return;
+            k.c.agente.expectMessage(ui::mtConfirmation, "Dados alterados. Deseja gravar o registro?",
+                                     {ui::mrYes, ui::mrNo, ui::mrCancel}, ui::mrNo);
+            ui::user::press(d, "B_Sair");
+        });
+        clica(f, "b_addDocumentosRelacionados");
     });
+    EXPECT_EQ(k.conta("SELECT COUNT(*) FROM KORVA_MAT.NOTA_ENTRADA_DOCUMENTOS WHERE SEQUENCIAL_NOTA_ENTRADA = 1"), 1);
     k.limpo();
 }
 
@@ -1033,29 +1115,32 @@ TEST(InvoicesPrimeiraGeracaoTitulos, CattleOrdersAreLinkedAtOnceEvenWhenTheCateg
     const auto links = [&] {
         return k.conta("SELECT COUNT(*) FROM KORVA_MAT.NOTA_ENTRADA_ORDEM_COMPRA_GADO WHERE SEQUENCIAL_NOTA_ENTRADA = 1");
     };
-    k.financeiro([&](TF_Nota_Entrada_Detalhe& f) {
-        // The category asks for a cattle order: the save before the first one is linked does not.
-        k.s().execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET EXIGE_ORDEM_COMPRA_ANIMAIS = 1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1");
+    // The category asks for a cattle order: the save before the first one is linked does not.
+    k.s().execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET EXIGE_ORDEM_COMPRA_ANIMAIS = 1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1");
+    // The payables tab is left alone: showing it saves the header, which the category refuses without an order.
+    k.cabecalho([&](TF_Nota_Entrada_Detalhe& f) {
         std::vector<double> lista;
         escolhe5(k, 8801, &lista);
-        f.btnAdicionaOc->Click();
+        clica(f, "btnAdicionaOc");
         EXPECT_EQ(lista, (std::vector<double>{8802, 8801})) << "newest first, only orders with a value";
         EXPECT_EQ(links(), 1) << "stored at once, outside the header's save";
         ASSERT_EQ(f.qryOrdCompAnimais.RecordCount(), 1);
         EXPECT_EQ(f.qryOrdCompAnimais.FieldByName("PROPRIEDADE").AsString(), "FAZENDA BOA VISTA");
         EXPECT_EQ(f.qryOrdCompAnimais.FieldByName("VALOR_TOTAL").DisplayText(), "15.000,00");
-        EXPECT_TRUE(f.valida_ordem_compra_animais());
+        // With one order linked the save asks for none: the payables tab, which saves the header, opens.
+        ui::user::tab(f, "TabSheetCusto");
+        EXPECT_EQ(f.PageControl1->ActivePage(), f.TabSheetCusto);
         // The one linked to this invoice is not offered again; cancelling links nothing.
         escolhe5(k, 0, &lista);
-        f.btnAdicionaOc->Click();
+        clica(f, "btnAdicionaOc");
         EXPECT_EQ(lista, (std::vector<double>{8802}));
         EXPECT_EQ(links(), 1);
         // Removing asks first; No keeps it.
         k.c.agente.expectMessage(ui::mtConfirmation, "Deseja excluir registro?", {ui::mrYes, ui::mrNo}, ui::mrNo);
-        f.btnExcluiOc->Click();
+        clica(f, "btnExcluiOc");
         EXPECT_EQ(links(), 1);
         k.c.agente.expectMessage(ui::mtConfirmation, "Deseja excluir registro?", {ui::mrYes, ui::mrNo}, ui::mrYes);
-        f.btnExcluiOc->Click();
+        clica(f, "btnExcluiOc");
         EXPECT_EQ(links(), 0);
     });
     k.limpo();
@@ -1073,20 +1158,21 @@ TEST(InvoicesPrimeiraGeracaoTitulos, FuelOrdersOfTheSupplierTakeTheInvoiceAndAre
              " CODIGO_FORNECEDOR) VALUES (8903, 78, 44, 103)",  // another supplier's
          })
         k.s().execute(sql);
+    k.s().execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET EXIGE_ORDEM_ABASTECIMENTO = 1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1");
     const auto nota = [&] {
         return k.s().scalar("SELECT SEQUENCIAL_NOTA_ENTRADA FROM KORVA_FIS.CTE_VIAGEM_ABASTECIMENTO WHERE ID_CTE_VIAGEM_ABASTECIMENTO = 8901");
     };
     k.financeiro([&](TF_Nota_Entrada_Detalhe& f) {
         std::vector<double> lista;
         escolhe5(k, 42, &lista);
-        f.btnAdicionaOrdemAbastecimento->Click();
+        clica(f, "btnAdicionaOrdemAbastecimento");
         EXPECT_EQ(lista, (std::vector<double>{42}));
         EXPECT_EQ(nota().asInt(), 1);
         ASSERT_EQ(f.Q_OrdemAbastecimento.RecordCount(), 1);
         EXPECT_EQ(f.Q_OrdemAbastecimento.FieldByName("CODIGO_ORDEM_ABASTECIMENTO").DisplayText(), "00042");
         k.c.agente.expectMessage(ui::mtConfirmation, "Deseja remover a Ordem de Abastecimento selecionada?", {ui::mrYes, ui::mrNo},
                                  ui::mrYes);
-        f.btnExcluiOrdemAbastecimento->Click();
+        clica(f, "btnExcluiOrdemAbastecimento");
         EXPECT_TRUE(nota().isNull());
         EXPECT_TRUE(f.Q_OrdemAbastecimento.IsEmpty());
     });
@@ -1096,7 +1182,7 @@ TEST(InvoicesPrimeiraGeracaoTitulos, FuelOrdersOfTheSupplierTakeTheInvoiceAndAre
 TEST(InvoicesPrimeiraGeracaoTitulos, TheInvoicesAccountRulesItsCostObjectAndRefusesInactiveCodes) {
     CenarioTitulosV1 k;
     for (const char* sql : {
-             "UPDATE KORVA.CONFIG_KORVA SET PLANO_CONTAS_UNIFICADO = 1",
+             "UPDATE KORVA.CONFIG_KORVA SET PLANO_CONTAS_UNIFICADO = 1, UTILIZA_OBJETO_CUSTO_ENTRADA = 1",
              "INSERT INTO KORVA_GER.OBJETO_CUSTO (CODIGO_OBJETO_CUSTO, DESCRICAO, ATIVO) VALUES (71, 'MANUTENCAO FABRIL', 1)",
              "INSERT INTO KORVA_GER.OBJETO_CUSTO (CODIGO_OBJETO_CUSTO, DESCRICAO, ATIVO) VALUES (72, 'ANTIGO', 0)",
              "INSERT INTO KORVA_GER.EMPENHO (CODIGO_EMPENHO, DESCRICAO, ATIVO, TIPO_EMPENHO_FINANCEIRO) VALUES (4100, 'MANUTENCAO', 1, 1)",
@@ -1112,43 +1198,38 @@ TEST(InvoicesPrimeiraGeracaoTitulos, TheInvoicesAccountRulesItsCostObjectAndRefu
     k.financeiro([&](TF_Nota_Entrada_Detalhe& f) {
         data::Query& r = k.r();
         EXPECT_EQ(f.LabelEmpenho->Caption(), "Conta Contábil");
+        // The cost object edit, before any account locks it: an inactive or unknown object is refused.
+        for (const char* objeto : {"72", "79"}) {
+            k.c.agente.expectMessage(ui::mtWarning, "Objeto de Custo não esta Ativo!!", {mrOk}, mrOk);
+            EXPECT_FALSE(escreve(f, "DBEdit24", objeto)) << objeto;
+        }
+        EXPECT_TRUE(escreve(f, "DBEdit24", "71"));
+        EXPECT_EQ(r.FieldByName("DESCRICAO_OBJETO_CUSTO").AsString(), "MANUTENCAO FABRIL");
         // An account with a cost centre and one cost object fills it and locks it.
-        r.FieldByName("CODIGO_EMPENHO").SetAsFloat(4100);
-        f.DBEdit23->DoExit();
+        EXPECT_TRUE(escreve(f, "DBEdit23", "4100"));
         EXPECT_EQ(r.FieldByName("DESCRICAO_EMPENHO").AsString(), "MANUTENCAO");
         EXPECT_DOUBLE_EQ(r.FieldByName("CODIGO_OBJETO_CUSTO").AsFloat(), 71);
         EXPECT_EQ(r.FieldByName("DESCRICAO_OBJETO_CUSTO").AsString(), "MANUTENCAO FABRIL");
         EXPECT_FALSE(f.b_objeto_custo->Enabled());
         EXPECT_TRUE(f.DBEdit24->ReadOnly);
         // An account without a cost centre clears it, still locked.
-        r.FieldByName("CODIGO_EMPENHO").SetAsFloat(4200);
-        f.DBEdit23->DoExit();
+        EXPECT_TRUE(escreve(f, "DBEdit23", "4200"));
         EXPECT_TRUE(r.FieldByName("CODIGO_OBJETO_CUSTO").IsNull());
         EXPECT_TRUE(r.FieldByName("DESCRICAO_OBJETO_CUSTO").IsNull());
         EXPECT_FALSE(f.b_objeto_custo->Enabled());
         // An inactive account is refused.
-        r.FieldByName("CODIGO_EMPENHO").SetAsFloat(4300);
         k.c.agente.expectMessage(ui::mtWarning, "Conta Contábil Desativada!!", {mrOk}, mrOk);
-        EXPECT_THROW(f.DBEdit23->DoExit(), ui::EAbort);
-        // The cost object edit: an inactive or unknown object is refused.
-        for (double objeto : {72.0, 79.0}) {
-            r.FieldByName("CODIGO_OBJETO_CUSTO").SetAsFloat(objeto);
-            k.c.agente.expectMessage(ui::mtWarning, "Objeto de Custo não esta Ativo!!", {mrOk}, mrOk);
-            EXPECT_THROW(f.DBEdit24->DoExit(), ui::EAbort);
-        }
-        r.FieldByName("CODIGO_OBJETO_CUSTO").SetAsFloat(71);
-        EXPECT_NO_THROW(f.DBEdit24->DoExit());
-        EXPECT_EQ(r.FieldByName("DESCRICAO_OBJETO_CUSTO").AsString(), "MANUTENCAO FABRIL");
+        EXPECT_FALSE(escreve(f, "DBEdit23", "4300"));
     });
     k.limpo();
     // Without the unified chart the same code is a commitment.
     CenarioTitulosV1 e;
+    e.s().execute("UPDATE KORVA.CONFIG_KORVA SET UTILIZA_OBJETO_CUSTO_ENTRADA = 1");
     e.s().execute("INSERT INTO KORVA_GER.EMPENHO (CODIGO_EMPENHO, DESCRICAO, ATIVO, TIPO_EMPENHO_FINANCEIRO) VALUES (4400, 'X', 1, 0)");
     e.financeiro([&](TF_Nota_Entrada_Detalhe& f) {
         EXPECT_EQ(f.LabelEmpenho->Caption(), "Empenho");
-        e.r().FieldByName("CODIGO_EMPENHO").SetAsFloat(4400);
         e.c.agente.expectMessage(ui::mtWarning, "Empenho não ativado para Financeiro!!", {mrOk}, mrOk);
-        EXPECT_THROW(f.DBEdit23->DoExit(), ui::EAbort);
+        EXPECT_FALSE(escreve(f, "DBEdit23", "4400"));
     });
     e.limpo();
 }
@@ -1164,29 +1245,30 @@ TEST(InvoicesPrimeiraGeracaoTitulos, AnApportionmentTableDistributesTheInvoiceOn
              " VALUES (5, 3102, 72, 40)",
          })
         k.s().execute(sql);
+    k.s().execute("UPDATE KORVA.CONFIG_KORVA SET DATA_SISTEMA_CUSTO_NE = TO_DATE('2000-01-01', 'YYYY-MM-DD')");
     const auto linhas = [&] { return k.conta("SELECT COUNT(*) FROM KORVA_MAT.NOTA_ENTRADA_CUSTO WHERE SEQUENCIAL_NOTA_ENTRADA = 1"); };
     k.financeiro([&](TF_Nota_Entrada_Detalhe& f) {
         escolhe5(k, 5);
-        f.SpeedButton2->Click();
+        clica(f, "SpeedButton2");
         EXPECT_EQ(f.Edit2->Text(), "5");
         EXPECT_EQ(f.Label39->Caption(), "RATEIO FABRICA");
-        f.Edit2->SetText("cinco");
-        f.Edit2->DoExit();
+        escreve(f, "Edit2", "cinco");
         EXPECT_EQ(f.Label39->Caption(), "");
-        f.Edit2->SetText("5");
+        escreve(f, "Edit2", "5");
+        EXPECT_EQ(f.Label39->Caption(), "RATEIO FABRICA");
         k.c.agente.expectMessage(ui::mtConfirmation, "Deseja incluir a Distribuição Financeira com base na Tabela RATEIO FABRICA?",
                                  {ui::mrYes, ui::mrNo}, ui::mrNo);
-        f.SpeedButton3->Click();
+        clica(f, "SpeedButton3");
         EXPECT_EQ(linhas(), 0);
         k.c.agente.expectMessage(ui::mtConfirmation, "Deseja incluir a Distribuição Financeira com base na Tabela RATEIO FABRICA?",
                                  {ui::mrYes, ui::mrNo}, ui::mrYes);
-        f.SpeedButton3->Click();
+        clica(f, "SpeedButton3");
         EXPECT_EQ(linhas(), 2);
         EXPECT_EQ(f.Q_DistribuicaoCusto.RecordCount(), 2);
         // An entry before the cost system's start date is refused first.
         k.s().execute("UPDATE KORVA.CONFIG_KORVA SET DATA_SISTEMA_CUSTO_NE = TO_DATE('2100-01-01', 'YYYY-MM-DD')");
         k.c.agente.expectMessage(ui::mtWarning, "Data de Entrada menor que a Data do Sistema de Custo!!!", {mrOk}, mrOk);
-        EXPECT_THROW(f.SpeedButton3->Click(), ui::EAbort);
+        clica(f, "SpeedButton3");
     });
     k.limpo();
 }
@@ -1234,28 +1316,28 @@ TEST(InvoicesPrimeiraGeracaoTitulos, OnlyRelatedInvoicesKeepManualSharesAndTheSh
 }
 
 TEST(InvoicesPrimeiraGeracaoTitulos, TheCategoryShowsOneCommissionClosingPanelWithItsCaption) {
-    CenarioTitulosV1 k;
-    k.financeiro([&](TF_Nota_Entrada_Detalhe& f) {
-        struct Caso {
-            bool venda, compra, frete;
-            bool representante, entidade;
-            const char* rotulo;
-        };
-        for (const Caso& c : {Caso{true, true, false, true, false, nullptr}, Caso{false, true, true, false, true, "Fechamento Comissão Compra"},
-                              Caso{false, false, true, false, true, "Fechamento Frete Compra"},
-                              Caso{false, false, false, false, false, nullptr}}) {
-            f.valida_comissao = c.venda;
-            f.valida_comissao_compra = c.compra;
-            f.valida_fechamento_frete_compra = c.frete;
-            f.exibePaineisComissao();
-            EXPECT_EQ(f.PnlContaCorrente->Visible(), c.representante);
-            EXPECT_EQ(f.Pnl_FechamentoComissaEntidade->Visible(), c.entidade);
+    struct Caso {
+        bool venda, compra, frete;
+        bool representante, entidade;
+        const char* rotulo;
+    };
+    for (const Caso& c : {Caso{true, true, false, true, false, nullptr}, Caso{false, true, true, false, true, "Fechamento Comissão Compra"},
+                          Caso{false, false, true, false, true, "Fechamento Frete Compra"},
+                          Caso{false, false, false, false, false, nullptr}}) {
+        CenarioTitulosV1 k;
+        k.s().execute(
+            "UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET VALIDA_COMISSAO = :V, VALIDA_COMISSAO_COMPRA = :C,"
+            " VALIDA_FECHAMENTO_FRETE_COMPRA = :F WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1",
+            {{"V", int(c.venda)}, {"C", int(c.compra)}, {"F", int(c.frete)}});
+        k.cabecalho([&](TF_Nota_Entrada_Detalhe& f) {
+            EXPECT_EQ(ui::user::reachable(f.PnlContaCorrente), c.representante);
+            EXPECT_EQ(ui::user::reachable(f.Pnl_FechamentoComissaEntidade), c.entidade);
             if (c.rotulo) {
                 EXPECT_EQ(f.Lb_ComissaoEntidade->Caption(), c.rotulo);
             }
-        }
-    });
-    k.limpo();
+        });
+        k.limpo();
+    }
 }
 
 TEST(InvoicesPrimeiraGeracaoTitulos, ThePurchaseOrdersConditionDateReplacesTheMinimumDueDateOnlyWhenLater) {
@@ -1298,7 +1380,7 @@ TEST(InvoicesPrimeiraGeracaoTitulos, AnOrderForAnInvoiceWithItemsIsAddedOnlyAfte
     k.financeiro([&](TF_Nota_Entrada_Detalhe& f) {
         k.c.agente.expectMessage(ui::mtConfirmation, "Atencão! Existem itens lançados na Nota de Entrada. Confirmar a Operação ?",
                                  {ui::mrYes, ui::mrNo}, ui::mrNo);
-        EXPECT_THROW(f.b_add_ordem->Click(), ui::EAbort);
+        clica(f, "b_add_ordem");
     });
     EXPECT_EQ(ordensDaNota(k), 0);
     k.limpo();
@@ -1424,8 +1506,8 @@ TEST(InvoicesPrimeiraGeracaoTitulos, TheOrderLookUpShowsTheDelayInDays) {
     auto* busca = ui::createForm<shell::forms::TF_PesquisaGlobal>(nullptr);
     shell::forms::F_PesquisaGlobal = busca;
     std::map<std::string, std::string> atrasos;
+    k.s().execute("UPDATE KORVA.CONFIG_KORVA SET GERAR_ITEM_ENTRADA = 0");
     k.financeiro([&](TF_Nota_Entrada_Detalhe& f) {
-        f.GERAR_ITEM_ENTRADA = 0;
         k.c.agente.expectForm("TF_Nota_Entrada_Detalhe_Ordem", [&](ui::Form& d) {
             k.c.agente.expectForm("TF_PesquisaGlobal", [&](ui::Form& p) {
                 auto* grade = dynamic_cast<ui::RowView*>(ui::user::find(p, "DBGrid1"));
