@@ -17,8 +17,10 @@
 #include "platform/sys/TempFolder.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/Actions.h"
+#include "shell/U_KORVA_ClausulaIn.h"
 #include "tests/edoc/AreaEdoc.h"
 #include "tests/edoc/cancelamento_Cenario.h"
+#include "tests/edoc/expedicao_Cenario.h"
 #include "tests/edoc/nfe_Cenario.h"
 
 using namespace edoctest;
@@ -129,8 +131,9 @@ TEST_F(AcoesNFe, TheNFeExportWritesKeyDotXmlIntoTheChosenFolder) {
 }
 
 TEST_F(AcoesNFe, TheNFSeExportFetchesTheReturnedAddressThroughTheCheckedDownload) {
+    // Opened for an NF-e the manager has no NFS-e tab: the export's route follows the page the clerk is on.
     f->TabSheetNFSe->TabVisible = true;
-    f->PageControl1->SetActivePage(f->TabSheetNFSe);
+    ui::user::tab(*f, "TabSheetNFSe");
     nota(31, "A");
     c.s().execute("UPDATE KORVA_NFE.NOTA_FISCAL SET DATA_EMISSAO = TO_DATE('04/03/2024', 'DD/MM/YYYY')"
                   " WHERE ID_NOTA_FISCAL = 31");
@@ -175,12 +178,13 @@ TEST_F(AcoesNFe, VoidingOpensTheFormOfTheVisibleTab) {
     };
     c.agente.expectForm("TF_Inutilizacao_eDoc", eDoc);
     ui::user::press(*f, "btnInutiliza");
+    // One manager shows the pages of one kind of document: the other kinds' tabs are given to it here.
     f->TabSheetNFSe->TabVisible = true;
-    f->PageControl1->SetActivePage(f->TabSheetNFSe);
+    ui::user::tab(*f, "TabSheetNFSe");
     c.agente.expectForm("TF_Inutilizacao_eDoc", eDoc);
     ui::user::press(*f, "btnInutiliza");
     f->TabSheetCTe->TabVisible = true;
-    f->PageControl1->SetActivePage(f->TabSheetCTe);
+    ui::user::tab(*f, "TabSheetCTe");
     c.agente.expectForm("TF_Inutilizacao_CTe", [&](ui::Form& tela) {
         ++cte;
         tela.SetModalResult(ui::mrCancel);
@@ -190,18 +194,22 @@ TEST_F(AcoesNFe, VoidingOpensTheFormOfTheVisibleTab) {
     EXPECT_EQ(cte, 1);
 
     f->TabSheetMDFe->TabVisible = true;
-    f->PageControl1->SetActivePage(f->TabSheetMDFe);
+    ui::user::tab(*f, "TabSheetMDFe");
     ASSERT_TRUE(f->abaMDFeAtiva());
+    // The MDF-e page hides the voiding button: its warning is the voiding's own, out of a person's reach.
+    EXPECT_FALSE(ui::user::reachable(f->btnInutiliza));
+    EXPECT_THROW(ui::user::press(*f, "btnInutiliza"), ui::AgentFailure);
     espera(ui::mtWarning, "Falta Desenvolver!");
-    ui::user::press(*f, "btnInutiliza");
+    f->inutilizarFacade();
     EXPECT_EQ(tipos.size(), 2u);
     EXPECT_EQ(cte, 1);
     confere();
 }
 
 TEST_F(AcoesNFe, WithoutVoidingHooksTheSmallFormsShowWithTheirKind) {
+    // One manager shows the pages of one kind of document: the other kinds' tabs are given to it here.
     f->TabSheetNFSe->TabVisible = true;
-    f->PageControl1->SetActivePage(f->TabSheetNFSe);
+    ui::user::tab(*f, "TabSheetNFSe");
     c.agente.expectForm("TF_Inutilizacao_eDoc", [&](ui::Form& tela) {
         auto& d = dynamic_cast<edoc::cancel::TF_Inutilizacao_eDoc&>(tela);
         EXPECT_EQ(d.tipoInutilizacao(), 1);
@@ -210,7 +218,7 @@ TEST_F(AcoesNFe, WithoutVoidingHooksTheSmallFormsShowWithTheirKind) {
     });
     ui::user::press(*f, "btnInutiliza");
     f->TabSheetCTe->TabVisible = true;
-    f->PageControl1->SetActivePage(f->TabSheetCTe);
+    ui::user::tab(*f, "TabSheetCTe");
     c.agente.expectForm("TF_Inutilizacao_CTe", [&](ui::Form& tela) {
         EXPECT_EQ(tela.Caption(), "Inutilização CTe");
         tela.SetModalResult(ui::mrCancel);
@@ -234,22 +242,39 @@ TEST_F(AcoesNFe, TheSlipQuestionIsAskedEvenAfterNoToTheNoteEmail) {
     confere();
 }
 
-TEST_F(AcoesNFe, ObservationsOpenOnTheSelectedNote) {
+// The manager opened on load 10 as a shipment screen opens it (the loads listed under key 14).
+struct ObservacoesDoRomaneio : CenarioExpedicao {
+    void SetUp() override {
+        CenarioExpedicao::SetUp();
+        // The server as the opening asks it: the mode and the certificate's validity.
+        manager.handle("GET", "/ManagerAPIWeb/nfe/modo", [](const RequisicaoDoc& r) {
+            zvtest::Reply rep;
+            rep.body = r.query.find("GETVENCIMENTOCERTIFICADO") != std::string::npos ? "01/01/2099 00:00:00" : "NORMAL";
+            return rep;
+        });
+    }
+};
+
+TEST_F(ObservacoesDoRomaneio, ObservationsOpenOnTheSelectedNote) {
+    romaneio(10);
     nota(11, "D");
-    abreNFe(11);
-    c.s().execute("INSERT INTO KORVA_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, ID_NOTA_FISCAL, OBSERVACOES_CORPO)"
-                  " VALUES (11, 11, 'Entregar pela manhã')");
+    notaSaida(11, 11, 11, 10);
+    s().execute("UPDATE KORVA_MAT.NOTA_SAIDA SET OBSERVACOES_CORPO = 'Entregar pela manhã' WHERE SEQUENCIAL_NOTA_SAIDA = 11");
     AreaEdoc area;
-    f->Show();
+    shell::InsereClausulaIn(14, data::Variant(10.0));
     std::string vista;
-    c.agente.expectForm("TF_eDocObservacao", [&](ui::Form& d) {
-        vista = f->Q_Observacoes.FieldByName("TIPO").AsString() + ":" +
-                static_cast<edoc::dialogs::TF_eDocObservacao&>(d).DBMemo1->Text();
-        d.Close();
+    c.agente.expectForm("TF_eDoc", [&](ui::Form& tela) {
+        c.agente.expectForm("TF_eDocObservacao", [&](ui::Form& d) {
+            vista = f->Q_Observacoes.FieldByName("TIPO").AsString() + ":" +
+                    static_cast<edoc::dialogs::TF_eDocObservacao&>(d).DBMemo1->Text();
+            d.Close();
+        });
+        // The note in typing is ticked on the shipment's page, whose button opens its observations.
+        ui::user::press(tela, "btnObservacoesRomaneio");
+        tela.Close();
     });
-    // The note's own page has no button of its own: the shipment page's, on the note.
-    f->btnObservacoesRomaneio->Click();
-    EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
+    f->gerenciarRomaneio();
+    confere();
     EXPECT_EQ(vista, "ns:Entregar pela manhã");
 }
 
