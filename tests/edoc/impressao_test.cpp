@@ -342,7 +342,9 @@ TEST_F(Impressao, PrinterPreferenceOfTheUser) {
     EXPECT_TRUE(n.NFe.empty());
     EXPECT_EQ(f->impressoraEdocSelecionada(), "");
     // Unticked: no printer whatever the list shows, and the row keeps it on close.
-    f->CheckUtilizaImpressaoEdoc->SetChecked(false);
+    f->Show();
+    ui::user::press(*f, "CheckUtilizaImpressaoEdoc");
+    EXPECT_FALSE(f->CheckUtilizaImpressaoEdoc->Checked());
     EXPECT_EQ(f->impressoraEdocSelecionada(), "");
     f->FormClose(nullptr, a);
     rs = c.s().query("SELECT UTILIZA_IMPRESSAO_EDOC, IMPRESSORA FROM KORVA.USUARIO_PREFERENCIAS");
