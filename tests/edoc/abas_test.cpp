@@ -171,7 +171,7 @@ TEST_F(Abas, ShipmentsListTheirNotesAndClosedRedeliveriesThenEmptyTheirKey) {
         EXPECT_EQ(linhasDaChave(14), 2);
         // Going to the trip tab reads the shipment's CT-e again and connects as their issuer.
         m.Q_Viagem.Close();
-        m.PageControl1->SelectTab(m.TabSheetViagem);
+        ui::user::tab(m, "TabSheetViagem");
         EXPECT_EQ(coluna(m.Q_Viagem, "ID_CTE"), (std::vector<std::string>{"900"}));
         EXPECT_EQ(m.LblDanfeDacte->Caption(), "DACTE");
         tela.Close();
@@ -578,8 +578,8 @@ TEST_F(Abas, TheServerCheckOfACTeTabKeepsAContingencyMode) {
     manager.script("GET", "/ManagerAPIWeb/cte/modo", {"", "MODOOPERACAO=FSDA|AMBIENTE=1", "", "MODOOPERACAO=NORMAL"});
     TF_eDoc& m = form();
     ASSERT_TRUE(m.cliente().setarParametrosEDoc(1));
-    m.Show();
-    ui::user::tab(m, "TabSheetCTe");
+    // The page the CT-e entry opens the manager on before it shows: a click on the tab would run its own check.
+    m.PageControl1->SetActivePage(m.TabSheetCTe);
     m.Hide();
     m.Show();
     EXPECT_FALSE(m.FSemControle);

@@ -315,12 +315,11 @@ TEST_F(Impressao, PrinterPreferenceOfTheUser) {
     f->Q_Parametros.ParamByName("CODIGO_EMPRESA").SetValue(data::Variant(1));
     f->Q_Parametros.Open();
     // No row: one is written on close, not using the server's printers.
-    f->carregarPreferenciasImpressao();
+    f->Show();
     EXPECT_FALSE(f->CheckUtilizaImpressaoEdoc->Checked());
     EXPECT_FALSE(f->ComboBoxImpressoras->Visible());
     EXPECT_EQ(f->impressoraEdocSelecionada(), "");
-    ui::CloseAction a = ui::caHide;
-    f->FormClose(nullptr, a);
+    f->Close();
     db::ResultSet rs = c.s().query("SELECT ID_USUARIO_PREFERENCIAS, UTILIZA_IMPRESSAO_EDOC, IMPRESSORA, ID_ENTIDADE"
                                    " FROM KORVA.USUARIO_PREFERENCIAS");
     ASSERT_EQ(rs.rows.size(), 1u);
@@ -331,7 +330,7 @@ TEST_F(Impressao, PrinterPreferenceOfTheUser) {
 
     // Stored "B" with the server's printers: the list holds A and B, B chosen, its line in the texts.
     c.s().execute("UPDATE KORVA.USUARIO_PREFERENCIAS SET UTILIZA_IMPRESSAO_EDOC = 1, IMPRESSORA = 'B'");
-    f->carregarPreferenciasImpressao();
+    f->Show();
     EXPECT_TRUE(f->CheckUtilizaImpressaoEdoc->Checked());
     EXPECT_EQ(f->ComboBoxImpressoras->Items, (std::vector<std::string>{"A", "B"}));
     EXPECT_EQ(f->ComboBoxImpressoras->ItemIndex(), 1);
@@ -346,11 +345,10 @@ TEST_F(Impressao, PrinterPreferenceOfTheUser) {
     EXPECT_TRUE(n.NFe.empty());
     EXPECT_EQ(f->impressoraEdocSelecionada(), "");
     // Unticked: no printer whatever the list shows, and the row keeps it on close.
-    f->Show();
     ui::user::press(*f, "CheckUtilizaImpressaoEdoc");
     EXPECT_FALSE(f->CheckUtilizaImpressaoEdoc->Checked());
     EXPECT_EQ(f->impressoraEdocSelecionada(), "");
-    f->FormClose(nullptr, a);
+    f->Close();
     rs = c.s().query("SELECT UTILIZA_IMPRESSAO_EDOC, IMPRESSORA FROM KORVA.USUARIO_PREFERENCIAS");
     ASSERT_EQ(rs.rows.size(), 1u);
     EXPECT_EQ(rs.at(0, "UTILIZA_IMPRESSAO_EDOC").asInt(), 0);
