@@ -243,7 +243,7 @@ TEST_F(AcoesNFe, TheSlipQuestionIsAskedEvenAfterNoToTheNoteEmail) {
 }
 
 // The manager opened on load 10 as a shipment screen opens it (the loads listed under key 14).
-struct ObservacoesDoRomaneio : CenarioExpedicao {
+struct RomaneioNoGerenciador : CenarioExpedicao {
     void SetUp() override {
         CenarioExpedicao::SetUp();
         // The server as the opening asks it: the mode and the certificate's validity.
@@ -255,7 +255,7 @@ struct ObservacoesDoRomaneio : CenarioExpedicao {
     }
 };
 
-TEST_F(ObservacoesDoRomaneio, ObservationsOpenOnTheSelectedNote) {
+TEST_F(RomaneioNoGerenciador, ObservationsOpenOnTheSelectedNote) {
     romaneio(10);
     nota(11, "D");
     notaSaida(11, 11, 11, 10);
@@ -276,6 +276,37 @@ TEST_F(ObservacoesDoRomaneio, ObservationsOpenOnTheSelectedNote) {
     f->gerenciarRomaneio();
     confere();
     EXPECT_EQ(vista, "ns:Entregar pela manhã");
+}
+
+TEST_F(RomaneioNoGerenciador, VoidingOnTheTripPageOfTheLoadOpensTheCTeForm) {
+    romaneio(10);
+    nota(11, "D");
+    notaSaida(11, 11, 11, 10);
+    // The load's note travels on trip 77 with a CT-e of its own: the manager shows the trip's page.
+    s().execute("INSERT INTO KORVA_VEN.ENTIDADE (ID_ENTIDADE, CPF_CNPJ, NOME) VALUES (1, '98.765.432/0001-10', 'EMITENTE')");
+    s().execute("INSERT INTO KORVA_FIS.CTE_VIAGEM_PEDIDO (ID_CTE_VIAGEM_PEDIDO, ID_CTE_VIAGEM, SEQUENCIAL_NOTA_SAIDA)"
+                " VALUES (50, 77, 11)");
+    s().execute("INSERT INTO KORVA_FIS.CTE (ID_CTE, CODIGO_EMPRESA, NUMERO_DOCUMENTO, SERIE, ESPECIE, SITUACAO,"
+                " FORMA_EMISSAO, FECHADO, EMITENTE_ID_ENTIDADE, TIPO_CTE, ID_CTE_VIAGEM_PEDIDO)"
+                " VALUES (900, 1, 44, '1', 'CTe', 'D', 1, 1, 1, 1, 50)");
+    edoc::cancel::RegistraCancelamento();
+    shell::InsereClausulaIn(14, data::Variant(10.0));
+    std::vector<std::string> telas;
+    const auto fecha = [&](ui::Form& tela) {
+        telas.push_back(tela.ClassName());
+        tela.SetModalResult(ui::mrCancel);
+    };
+    c.agente.expectForm("TF_eDoc", [&](ui::Form& tela) {
+        c.agente.expectForm("TF_Inutilizacao_eDoc", fecha);
+        ui::user::press(tela, "btnInutiliza");
+        ui::user::tab(tela, "TabSheetViagem");
+        c.agente.expectForm("TF_Inutilizacao_CTe", fecha);
+        ui::user::press(tela, "btnInutiliza");
+        tela.Close();
+    });
+    f->gerenciarRomaneio();
+    confere();
+    EXPECT_EQ(telas, (std::vector<std::string>{"TF_Inutilizacao_eDoc", "TF_Inutilizacao_CTe"}));
 }
 
 // The checked download on its own.
