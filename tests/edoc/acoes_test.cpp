@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "edoc/cancel/DownloadVerificado.h"
@@ -167,32 +168,19 @@ TEST_F(AcoesNFe, TheNFSeExportFetchesTheReturnedAddressThroughTheCheckedDownload
     EXPECT_TRUE(pedidos("GET", "/etc/passwd").empty());
 }
 
+// The NFS-e and CT-e managers' voiding: RomaneioNoGerenciador.VoidingOnTheManagerOfAnNFSeOrOfCTeOpensTheFormOfItsKind.
 TEST_F(AcoesNFe, VoidingOpensTheFormOfTheVisibleTab) {
     // The module installs no voiding step of another version: the button opens this folder's forms.
     AreaEdoc area;
     std::vector<double> tipos;
-    int cte = 0;
-    const auto eDoc = [&](ui::Form& tela) {
+    c.agente.expectForm("TF_Inutilizacao_eDoc", [&](ui::Form& tela) {
         tipos.push_back(dynamic_cast<edoc::cancel::TF_Inutilizacao_eDoc&>(tela).tipoInutilizacao());
-        tela.SetModalResult(ui::mrCancel);
-    };
-    c.agente.expectForm("TF_Inutilizacao_eDoc", eDoc);
-    ui::user::press(*f, "btnInutiliza");
-    // One manager shows the pages of one kind of document: the other kinds' tabs are given to it here.
-    f->TabSheetNFSe->TabVisible = true;
-    ui::user::tab(*f, "TabSheetNFSe");
-    c.agente.expectForm("TF_Inutilizacao_eDoc", eDoc);
-    ui::user::press(*f, "btnInutiliza");
-    f->TabSheetCTe->TabVisible = true;
-    ui::user::tab(*f, "TabSheetCTe");
-    c.agente.expectForm("TF_Inutilizacao_CTe", [&](ui::Form& tela) {
-        ++cte;
         tela.SetModalResult(ui::mrCancel);
     });
     ui::user::press(*f, "btnInutiliza");
-    EXPECT_EQ(tipos, (std::vector<double>{0, 1}));
-    EXPECT_EQ(cte, 1);
+    EXPECT_EQ(tipos, (std::vector<double>{0}));
 
+    // A manager opened on notes shows no MDF-e page; the tab is given to it here.
     f->TabSheetMDFe->TabVisible = true;
     ui::user::tab(*f, "TabSheetMDFe");
     ASSERT_TRUE(f->abaMDFeAtiva());
@@ -201,29 +189,7 @@ TEST_F(AcoesNFe, VoidingOpensTheFormOfTheVisibleTab) {
     EXPECT_THROW(ui::user::press(*f, "btnInutiliza"), ui::AgentFailure);
     espera(ui::mtWarning, "Falta Desenvolver!");
     f->inutilizarFacade();
-    EXPECT_EQ(tipos.size(), 2u);
-    EXPECT_EQ(cte, 1);
-    confere();
-}
-
-TEST_F(AcoesNFe, WithoutVoidingHooksTheSmallFormsShowWithTheirKind) {
-    // One manager shows the pages of one kind of document: the other kinds' tabs are given to it here.
-    f->TabSheetNFSe->TabVisible = true;
-    ui::user::tab(*f, "TabSheetNFSe");
-    c.agente.expectForm("TF_Inutilizacao_eDoc", [&](ui::Form& tela) {
-        auto& d = dynamic_cast<edoc::cancel::TF_Inutilizacao_eDoc&>(tela);
-        EXPECT_EQ(d.tipoInutilizacao(), 1);
-        EXPECT_EQ(d.Owner(), f.get());
-        tela.SetModalResult(ui::mrCancel);
-    });
-    ui::user::press(*f, "btnInutiliza");
-    f->TabSheetCTe->TabVisible = true;
-    ui::user::tab(*f, "TabSheetCTe");
-    c.agente.expectForm("TF_Inutilizacao_CTe", [&](ui::Form& tela) {
-        EXPECT_EQ(tela.Caption(), "Inutilização CTe");
-        tela.SetModalResult(ui::mrCancel);
-    });
-    ui::user::press(*f, "btnInutiliza");
+    EXPECT_EQ(tipos.size(), 1u);
     confere();
 }
 
@@ -307,6 +273,62 @@ TEST_F(RomaneioNoGerenciador, VoidingOnTheTripPageOfTheLoadOpensTheCTeForm) {
     f->gerenciarRomaneio();
     confere();
     EXPECT_EQ(telas, (std::vector<std::string>{"TF_Inutilizacao_eDoc", "TF_Inutilizacao_CTe"}));
+}
+
+TEST_F(RomaneioNoGerenciador, VoidingOnTheManagerOfAnNFSeOrOfCTeOpensTheFormOfItsKind) {
+    edoc::cancel::RegistraCancelamento();
+    for (const std::string tipo : {"nfse", "cte"})
+        manager.handle("GET", "/ManagerAPIWeb/" + tipo + "/modo", [](const RequisicaoDoc& r) {
+            zvtest::Reply rep;
+            rep.body = r.query.find("GETVENCIMENTOCERTIFICADO") != std::string::npos ? "01/01/2099 00:00:00" : "";
+            return rep;
+        });
+    // A service note of a service order, listed under key 3, and a closed CT-e, under key 15.
+    s().execute("INSERT INTO KORVA_VEN.ENTIDADE (ID_ENTIDADE, CPF_CNPJ, NOME) VALUES (5, '1', 'TOMADOR')");
+    s().execute("INSERT INTO KORVA_VEN.CATEGORIA_PEDIDO (SEQUENCIAL_CATEGORIA_PEDIDO, DESCRICAO) VALUES (4, 'SERVIÇOS')");
+    nota(31, "D");
+    s().execute("UPDATE KORVA_NFE.NOTA_FISCAL SET ID_ENTIDADE_DEST = 5 WHERE ID_NOTA_FISCAL = 31");
+    s().execute("INSERT INTO KORVA_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, ID_NOTA_FISCAL, SEQUENCIAL_CATEGORIA_PEDIDO)"
+                " VALUES (310, 31, 4)");
+    s().execute("INSERT INTO KORVA_VEN.ENTIDADE (ID_ENTIDADE, CPF_CNPJ, NOME) VALUES (1, '98.765.432/0001-10', 'EMITENTE')");
+    s().execute("INSERT INTO KORVA_FIS.CTE (ID_CTE, CODIGO_EMPRESA, NUMERO_DOCUMENTO, SERIE, ESPECIE, SITUACAO,"
+                " FORMA_EMISSAO, FECHADO, EMITENTE_ID_ENTIDADE, TIPO_CTE) VALUES (900, 1, 44, '1', 'CTe', 'D', 1, 1, 1, 1)");
+    // Without the module's other areas, then composed with them: no voiding step of another version.
+    for (bool composto : {false, true}) {
+        SCOPED_TRACE(composto);
+        std::optional<AreaEdoc> area;
+        if (composto) area.emplace();
+        shell::LimpaClausulaIn(3);
+        shell::InsereClausulaIn(3, data::Variant(31.0));
+        int tipo = -1;
+        c.agente.expectForm("TF_eDoc", [&](ui::Form& tela) {
+            c.agente.expectForm("TF_Inutilizacao_eDoc", [&](ui::Form& d) {
+                tipo = int(dynamic_cast<edoc::cancel::TF_Inutilizacao_eDoc&>(d).tipoInutilizacao());
+                EXPECT_EQ(d.Owner(), &tela);
+                d.SetModalResult(ui::mrCancel);
+            });
+            ui::user::press(tela, "btnInutiliza");
+            tela.Close();
+        });
+        f->gerenciarNFSe(3);
+        confere();
+        EXPECT_EQ(tipo, 1);
+
+        shell::LimpaClausulaIn(15);
+        shell::InsereClausulaIn(15, data::Variant(900.0));
+        std::string legenda;
+        c.agente.expectForm("TF_eDoc", [&](ui::Form& tela) {
+            c.agente.expectForm("TF_Inutilizacao_CTe", [&](ui::Form& d) {
+                legenda = d.Caption();
+                d.SetModalResult(ui::mrCancel);
+            });
+            ui::user::press(tela, "btnInutiliza");
+            tela.Close();
+        });
+        f->gerenciarCTe();
+        confere();
+        EXPECT_EQ(legenda, "Inutilização CTe");
+    }
 }
 
 // The checked download on its own.
