@@ -131,44 +131,7 @@ TEST_F(AcoesNFe, TheNFeExportWritesKeyDotXmlIntoTheChosenFolder) {
     confere();
 }
 
-TEST_F(AcoesNFe, TheNFSeExportFetchesTheReturnedAddressThroughTheCheckedDownload) {
-    // Opened for an NF-e the manager has no NFS-e tab: the export's route follows the page the clerk is on.
-    f->TabSheetNFSe->TabVisible = true;
-    ui::user::tab(*f, "TabSheetNFSe");
-    nota(31, "A");
-    c.s().execute("UPDATE KORVA_NFE.NOTA_FISCAL SET DATA_EMISSAO = TO_DATE('04/03/2024', 'DD/MM/YYYY')"
-                  " WHERE ID_NOTA_FISCAL = 31");
-    manager.reply("GET", "/arquivos/31.xml", "<CompNfse><Numero>31</Numero></CompNfse>");
-    manager.reply("POST", "/ManagerAPIWeb/nfse/exportaxml", manager.url() + "/arquivos/31.xml\r\n");
-    f->exportarXmlNFe(chaveNFe(31), pasta.string(), 31);
-    const auto pedidosExporta = pedidos("POST", "/ManagerAPIWeb/nfse/exportaxml");
-    ASSERT_EQ(pedidosExporta.size(), 1u);
-    EXPECT_EQ(decodificaPercentual(pedidosExporta[0].body),
-              "DtInicial=04/03/2024\r\nDtFinal=04/03/2024\r\nNInicial=31\r\nNFinal=31\r\nTipo=EMISSAO\r\n"
-              "NomeCidade=BIRIGUI\r\nURL=1\r\nCNPJ=12345678000190");
-    EXPECT_EQ(le((pasta / "31.xml").string()), "<CompNfse><Numero>31</Numero></CompNfse>");
-    EXPECT_FALSE(fs::exists(sys::processTempFolder() + "31.xml"));
-
-    // Addresses that are not fetched, or content that is refused: the box, the error, no file.
-    fs::remove(pasta / "31.xml");
-    manager.reply("GET", "/arquivos/texto", "nada de XML");
-    const std::vector<std::pair<std::string, std::string>> recusas = {
-        {"file:///etc/passwd", "Endereço de download recusado (somente http ou https): file:///etc/passwd"},
-        {"ftp://127.0.0.1/31.xml", "Endereço de download recusado (somente http ou https): ftp://127.0.0.1/31.xml"},
-        {manager.url() + "/arquivos/texto",
-         "O conteúdo baixado de " + manager.url() + "/arquivos/texto não é o esperado."}};
-    for (const auto& [endereco, erro] : recusas) {
-        SCOPED_TRACE(endereco);
-        manager.reply("POST", "/ManagerAPIWeb/nfse/exportaxml", endereco);
-        espera(ui::mtError, "Problemas ao exportar XML!\r" + erro);
-        EXPECT_THROW(f->exportarXmlNFe(chaveNFe(31), pasta.string(), 31), ui::Error);
-        EXPECT_FALSE(fs::exists(pasta / "31.xml"));
-    }
-    confere();
-    EXPECT_TRUE(pedidos("GET", "/etc/passwd").empty());
-}
-
-// The NFS-e and CT-e managers' voiding: RomaneioNoGerenciador.VoidingOnTheManagerOfAnNFSeOrOfCTeOpensTheFormOfItsKind.
+// The NFS-e and CT-e managers' voiding: GerenciadorAberto.VoidingOnTheManagerOfAnNFSeOrOfCTeOpensTheFormOfItsKind.
 TEST_F(AcoesNFe, VoidingOpensTheFormOfTheVisibleTab) {
     // The module installs no voiding step of another version: the button opens this folder's forms.
     AreaEdoc area;
@@ -208,8 +171,8 @@ TEST_F(AcoesNFe, TheSlipQuestionIsAskedEvenAfterNoToTheNoteEmail) {
     confere();
 }
 
-// The manager opened on load 10 as a shipment screen opens it (the loads listed under key 14).
-struct RomaneioNoGerenciador : CenarioExpedicao {
+// The manager opened as its callers open it: on a load (key 14), an NFS-e (key 3) or CT-e (key 15).
+struct GerenciadorAberto : CenarioExpedicao {
     void SetUp() override {
         CenarioExpedicao::SetUp();
         // The server as the opening asks it: the mode and the certificate's validity.
@@ -221,7 +184,7 @@ struct RomaneioNoGerenciador : CenarioExpedicao {
     }
 };
 
-TEST_F(RomaneioNoGerenciador, ObservationsOpenOnTheSelectedNote) {
+TEST_F(GerenciadorAberto, ObservationsOpenOnTheSelectedNote) {
     romaneio(10);
     nota(11, "D");
     notaSaida(11, 11, 11, 10);
@@ -244,7 +207,7 @@ TEST_F(RomaneioNoGerenciador, ObservationsOpenOnTheSelectedNote) {
     EXPECT_EQ(vista, "ns:Entregar pela manhã");
 }
 
-TEST_F(RomaneioNoGerenciador, VoidingOnTheTripPageOfTheLoadOpensTheCTeForm) {
+TEST_F(GerenciadorAberto, VoidingOnTheTripPageOfTheLoadOpensTheCTeForm) {
     romaneio(10);
     nota(11, "D");
     notaSaida(11, 11, 11, 10);
@@ -275,7 +238,7 @@ TEST_F(RomaneioNoGerenciador, VoidingOnTheTripPageOfTheLoadOpensTheCTeForm) {
     EXPECT_EQ(telas, (std::vector<std::string>{"TF_Inutilizacao_eDoc", "TF_Inutilizacao_CTe"}));
 }
 
-TEST_F(RomaneioNoGerenciador, VoidingOnTheManagerOfAnNFSeOrOfCTeOpensTheFormOfItsKind) {
+TEST_F(GerenciadorAberto, VoidingOnTheManagerOfAnNFSeOrOfCTeOpensTheFormOfItsKind) {
     edoc::cancel::RegistraCancelamento();
     for (const std::string tipo : {"nfse", "cte"})
         manager.handle("GET", "/ManagerAPIWeb/" + tipo + "/modo", [](const RequisicaoDoc& r) {
@@ -329,6 +292,60 @@ TEST_F(RomaneioNoGerenciador, VoidingOnTheManagerOfAnNFSeOrOfCTeOpensTheFormOfIt
         confere();
         EXPECT_EQ(legenda, "Inutilização CTe");
     }
+}
+
+TEST_F(GerenciadorAberto, TheNFSeExportFetchesTheReturnedAddressThroughTheCheckedDownload) {
+    const fs::path pasta = fs::path(sys::processTempFolder()) / ("exporta-nfse-" + std::to_string(::getpid()));
+    fs::remove_all(pasta);
+    fs::create_directories(pasta);
+    manager.handle("GET", "/ManagerAPIWeb/nfse/modo", [](const RequisicaoDoc& r) {
+        zvtest::Reply rep;
+        rep.body = r.query.find("GETVENCIMENTOCERTIFICADO") != std::string::npos ? "01/01/2099 00:00:00" : "";
+        return rep;
+    });
+    // The service note of a service order, listed under key 3: the manager opens on its NFS-e page.
+    s().execute("INSERT INTO KORVA_VEN.ENTIDADE (ID_ENTIDADE, CPF_CNPJ, NOME) VALUES (5, '1', 'TOMADOR')");
+    s().execute("INSERT INTO KORVA_VEN.CATEGORIA_PEDIDO (SEQUENCIAL_CATEGORIA_PEDIDO, DESCRICAO) VALUES (4, 'SERVIÇOS')");
+    nota(31, "A");
+    c.s().execute("UPDATE KORVA_NFE.NOTA_FISCAL SET DATA_EMISSAO = TO_DATE('04/03/2024', 'DD/MM/YYYY'),"
+                  " ID_ENTIDADE_DEST = 5 WHERE ID_NOTA_FISCAL = 31");
+    s().execute("INSERT INTO KORVA_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, ID_NOTA_FISCAL, SEQUENCIAL_CATEGORIA_PEDIDO)"
+                " VALUES (310, 31, 4)");
+    shell::InsereClausulaIn(3, data::Variant(31.0));
+    manager.reply("GET", "/arquivos/31.xml", "<CompNfse><Numero>31</Numero></CompNfse>");
+    manager.reply("POST", "/ManagerAPIWeb/nfse/exportaxml", manager.url() + "/arquivos/31.xml\r\n");
+    c.agente.expectForm("TF_eDoc", [&](ui::Form& tela) {
+        ASSERT_TRUE(f->abaNFSeAtiva());
+        f->exportarXmlNFe(chaveNFe(31), pasta.string(), 31);
+        const auto pedidosExporta = pedidos("POST", "/ManagerAPIWeb/nfse/exportaxml");
+        ASSERT_EQ(pedidosExporta.size(), 1u);
+        EXPECT_EQ(decodificaPercentual(pedidosExporta[0].body),
+                  "DtInicial=04/03/2024\r\nDtFinal=04/03/2024\r\nNInicial=31\r\nNFinal=31\r\nTipo=EMISSAO\r\n"
+                  "NomeCidade=BIRIGUI\r\nURL=1\r\nCNPJ=12345678000190");
+        EXPECT_EQ(le((pasta / "31.xml").string()), "<CompNfse><Numero>31</Numero></CompNfse>");
+        EXPECT_FALSE(fs::exists(sys::processTempFolder() + "31.xml"));
+
+        // Addresses that are not fetched, or content that is refused: the box, the error, no file.
+        fs::remove(pasta / "31.xml");
+        manager.reply("GET", "/arquivos/texto", "nada de XML");
+        const std::vector<std::pair<std::string, std::string>> recusas = {
+            {"file:///etc/passwd", "Endereço de download recusado (somente http ou https): file:///etc/passwd"},
+            {"ftp://127.0.0.1/31.xml", "Endereço de download recusado (somente http ou https): ftp://127.0.0.1/31.xml"},
+            {manager.url() + "/arquivos/texto",
+             "O conteúdo baixado de " + manager.url() + "/arquivos/texto não é o esperado."}};
+        for (const auto& [endereco, erro] : recusas) {
+            SCOPED_TRACE(endereco);
+            manager.reply("POST", "/ManagerAPIWeb/nfse/exportaxml", endereco);
+            espera(ui::mtError, "Problemas ao exportar XML!\r" + erro);
+            EXPECT_THROW(f->exportarXmlNFe(chaveNFe(31), pasta.string(), 31), ui::Error);
+            EXPECT_FALSE(fs::exists(pasta / "31.xml"));
+        }
+        tela.Close();
+    });
+    f->gerenciarNFSe(3);
+    confere();
+    EXPECT_TRUE(pedidos("GET", "/etc/passwd").empty());
+    fs::remove_all(pasta);
 }
 
 // The checked download on its own.
