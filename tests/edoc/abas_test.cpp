@@ -17,6 +17,7 @@
 #include "edoc/tx2/ServicosTX2.h"
 #include "edoc/manager/U_eDoc.h"
 #include "platform/ui/Abort.h"
+#include "platform/ui/Actions.h"
 #include "platform/ui/Form.h"
 #include "shell/U_KORVA_ClausulaIn.h"
 #include "tests/edoc/AreaEdoc.h"
@@ -170,7 +171,7 @@ TEST_F(Abas, ShipmentsListTheirNotesAndClosedRedeliveriesThenEmptyTheirKey) {
         EXPECT_EQ(linhasDaChave(14), 2);
         // Going to the trip tab reads the shipment's CT-e again and connects as their issuer.
         m.Q_Viagem.Close();
-        m.PageControl1->SelectTab(m.TabSheetViagem);
+        ui::user::tab(m, "TabSheetViagem");
         EXPECT_EQ(coluna(m.Q_Viagem, "ID_CTE"), (std::vector<std::string>{"900"}));
         EXPECT_EQ(m.LblDanfeDacte->Caption(), "DACTE");
         tela.Close();
@@ -341,10 +342,11 @@ TEST_F(Abas, TheTripAndMDFeTabsConnectAsTheirIssuer) {
     chave(14, {77});
     c.s().execute("UPDATE KORVA_NFE.PARAMETROS SET EDOC_MOTIVOS_CONTINGENCIA = 'sem sinal;; sefaz fora ;'");
     TF_eDoc& m = form();
+    // The tabs a shipment with its trip and manifest leaves, without the load itself.
     for (ui::TabSheet* t : m.PageControl1->Pages()) t->TabVisible = t == m.TabSheetViagem || t == m.TabSheetMDFe;
-    m.PageControl1->SetActivePage(m.TabSheetNFe);
     m.Q_Viagem.Open();
-    m.PageControl1->SelectTab(m.TabSheetViagem);
+    m.Show();
+    ui::user::tab(m, "TabSheetViagem");
     EXPECT_EQ(m.LblDanfeDacte->Caption(), "DACTE");
     EXPECT_EQ(m.btnImprime->Left, 274);
     EXPECT_FALSE(m.btnEncerra->Visible());
@@ -363,7 +365,7 @@ TEST_F(Abas, TheTripAndMDFeTabsConnectAsTheirIssuer) {
                                  {"SITUACAO_FECHAMENTO", "F"},
                                  {"EMITENTE_CNPJ", "22333444000155"}});
     chave(16, {1});
-    m.PageControl1->SelectTab(m.TabSheetMDFe);
+    ui::user::tab(m, "TabSheetMDFe");
     EXPECT_EQ(m.LblDanfeDacte->Left, 350);
     EXPECT_TRUE(m.btnEncerra->Visible());
     EXPECT_FALSE(m.btnInserirCondutor->Visible());
@@ -398,12 +400,13 @@ TEST_F(Abas, UndoingTheInvoicingNeedsNotesInTypingOrInvoicedByAnOrder) {
     EXPECT_THROW(m.verificaSelecaoFaturamento(seleciona({})), ui::EAbort);
     confere();
 
-    m.PageControl1->SetActivePage(m.TabSheetCTe);
+    m.Show();
+    ui::user::tab(m, "TabSheetCTe");
     espera("Selecione um CTe para prosseguir!");
     EXPECT_THROW(m.verificaSelecaoFaturamento(seleciona({})), ui::EAbort);
     espera("Somente é permitido Desfazer o faturamento de CTe´s em digitaçao!");
     EXPECT_THROW(m.verificaSelecaoFaturamento(seleciona({2})), ui::EAbort);
-    m.PageControl1->SetActivePage(m.TabSheetMDFe);
+    ui::user::tab(m, "TabSheetMDFe");
     espera("Selecione um MDFe para processeguir!");
     EXPECT_THROW(m.verificaSelecaoFaturamento(seleciona({})), ui::EAbort);
     confere();
@@ -575,6 +578,7 @@ TEST_F(Abas, TheServerCheckOfACTeTabKeepsAContingencyMode) {
     manager.script("GET", "/ManagerAPIWeb/cte/modo", {"", "MODOOPERACAO=FSDA|AMBIENTE=1", "", "MODOOPERACAO=NORMAL"});
     TF_eDoc& m = form();
     ASSERT_TRUE(m.cliente().setarParametrosEDoc(1));
+    // The page the CT-e entry opens the manager on before it shows: a click on the tab would run its own check.
     m.PageControl1->SetActivePage(m.TabSheetCTe);
     m.Hide();
     m.Show();

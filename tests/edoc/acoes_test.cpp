@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "edoc/cancel/DownloadVerificado.h"
@@ -17,8 +18,10 @@
 #include "platform/sys/TempFolder.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/Actions.h"
+#include "shell/U_KORVA_ClausulaIn.h"
 #include "tests/edoc/AreaEdoc.h"
 #include "tests/edoc/cancelamento_Cenario.h"
+#include "tests/edoc/expedicao_Cenario.h"
 #include "tests/edoc/nfe_Cenario.h"
 
 using namespace edoctest;
@@ -128,94 +131,28 @@ TEST_F(AcoesNFe, TheNFeExportWritesKeyDotXmlIntoTheChosenFolder) {
     confere();
 }
 
-TEST_F(AcoesNFe, TheNFSeExportFetchesTheReturnedAddressThroughTheCheckedDownload) {
-    f->TabSheetNFSe->TabVisible = true;
-    f->PageControl1->SetActivePage(f->TabSheetNFSe);
-    nota(31, "A");
-    c.s().execute("UPDATE KORVA_NFE.NOTA_FISCAL SET DATA_EMISSAO = TO_DATE('04/03/2024', 'DD/MM/YYYY')"
-                  " WHERE ID_NOTA_FISCAL = 31");
-    manager.reply("GET", "/arquivos/31.xml", "<CompNfse><Numero>31</Numero></CompNfse>");
-    manager.reply("POST", "/ManagerAPIWeb/nfse/exportaxml", manager.url() + "/arquivos/31.xml\r\n");
-    f->exportarXmlNFe(chaveNFe(31), pasta.string(), 31);
-    const auto pedidosExporta = pedidos("POST", "/ManagerAPIWeb/nfse/exportaxml");
-    ASSERT_EQ(pedidosExporta.size(), 1u);
-    EXPECT_EQ(decodificaPercentual(pedidosExporta[0].body),
-              "DtInicial=04/03/2024\r\nDtFinal=04/03/2024\r\nNInicial=31\r\nNFinal=31\r\nTipo=EMISSAO\r\n"
-              "NomeCidade=BIRIGUI\r\nURL=1\r\nCNPJ=12345678000190");
-    EXPECT_EQ(le((pasta / "31.xml").string()), "<CompNfse><Numero>31</Numero></CompNfse>");
-    EXPECT_FALSE(fs::exists(sys::processTempFolder() + "31.xml"));
-
-    // Addresses that are not fetched, or content that is refused: the box, the error, no file.
-    fs::remove(pasta / "31.xml");
-    manager.reply("GET", "/arquivos/texto", "nada de XML");
-    const std::vector<std::pair<std::string, std::string>> recusas = {
-        {"file:///etc/passwd", "Endereço de download recusado (somente http ou https): file:///etc/passwd"},
-        {"ftp://127.0.0.1/31.xml", "Endereço de download recusado (somente http ou https): ftp://127.0.0.1/31.xml"},
-        {manager.url() + "/arquivos/texto",
-         "O conteúdo baixado de " + manager.url() + "/arquivos/texto não é o esperado."}};
-    for (const auto& [endereco, erro] : recusas) {
-        SCOPED_TRACE(endereco);
-        manager.reply("POST", "/ManagerAPIWeb/nfse/exportaxml", endereco);
-        espera(ui::mtError, "Problemas ao exportar XML!\r" + erro);
-        EXPECT_THROW(f->exportarXmlNFe(chaveNFe(31), pasta.string(), 31), ui::Error);
-        EXPECT_FALSE(fs::exists(pasta / "31.xml"));
-    }
-    confere();
-    EXPECT_TRUE(pedidos("GET", "/etc/passwd").empty());
-}
-
+// The NFS-e and CT-e managers' voiding: GerenciadorAberto.VoidingOnTheManagerOfAnNFSeOrOfCTeOpensTheFormOfItsKind.
 TEST_F(AcoesNFe, VoidingOpensTheFormOfTheVisibleTab) {
     // The module installs no voiding step of another version: the button opens this folder's forms.
     AreaEdoc area;
     std::vector<double> tipos;
-    int cte = 0;
-    const auto eDoc = [&](ui::Form& tela) {
+    c.agente.expectForm("TF_Inutilizacao_eDoc", [&](ui::Form& tela) {
         tipos.push_back(dynamic_cast<edoc::cancel::TF_Inutilizacao_eDoc&>(tela).tipoInutilizacao());
         tela.SetModalResult(ui::mrCancel);
-    };
-    c.agente.expectForm("TF_Inutilizacao_eDoc", eDoc);
-    ui::user::press(*f, "btnInutiliza");
-    f->TabSheetNFSe->TabVisible = true;
-    f->PageControl1->SetActivePage(f->TabSheetNFSe);
-    c.agente.expectForm("TF_Inutilizacao_eDoc", eDoc);
-    ui::user::press(*f, "btnInutiliza");
-    f->TabSheetCTe->TabVisible = true;
-    f->PageControl1->SetActivePage(f->TabSheetCTe);
-    c.agente.expectForm("TF_Inutilizacao_CTe", [&](ui::Form& tela) {
-        ++cte;
-        tela.SetModalResult(ui::mrCancel);
     });
     ui::user::press(*f, "btnInutiliza");
-    EXPECT_EQ(tipos, (std::vector<double>{0, 1}));
-    EXPECT_EQ(cte, 1);
+    EXPECT_EQ(tipos, (std::vector<double>{0}));
 
+    // A manager opened on notes shows no MDF-e page; the tab is given to it here.
     f->TabSheetMDFe->TabVisible = true;
-    f->PageControl1->SetActivePage(f->TabSheetMDFe);
+    ui::user::tab(*f, "TabSheetMDFe");
     ASSERT_TRUE(f->abaMDFeAtiva());
+    // The MDF-e page hides the voiding button: its warning is the voiding's own, out of a person's reach.
+    EXPECT_FALSE(ui::user::reachable(f->btnInutiliza));
+    EXPECT_THROW(ui::user::press(*f, "btnInutiliza"), ui::AgentFailure);
     espera(ui::mtWarning, "Falta Desenvolver!");
-    ui::user::press(*f, "btnInutiliza");
-    EXPECT_EQ(tipos.size(), 2u);
-    EXPECT_EQ(cte, 1);
-    confere();
-}
-
-TEST_F(AcoesNFe, WithoutVoidingHooksTheSmallFormsShowWithTheirKind) {
-    f->TabSheetNFSe->TabVisible = true;
-    f->PageControl1->SetActivePage(f->TabSheetNFSe);
-    c.agente.expectForm("TF_Inutilizacao_eDoc", [&](ui::Form& tela) {
-        auto& d = dynamic_cast<edoc::cancel::TF_Inutilizacao_eDoc&>(tela);
-        EXPECT_EQ(d.tipoInutilizacao(), 1);
-        EXPECT_EQ(d.Owner(), f.get());
-        tela.SetModalResult(ui::mrCancel);
-    });
-    ui::user::press(*f, "btnInutiliza");
-    f->TabSheetCTe->TabVisible = true;
-    f->PageControl1->SetActivePage(f->TabSheetCTe);
-    c.agente.expectForm("TF_Inutilizacao_CTe", [&](ui::Form& tela) {
-        EXPECT_EQ(tela.Caption(), "Inutilização CTe");
-        tela.SetModalResult(ui::mrCancel);
-    });
-    ui::user::press(*f, "btnInutiliza");
+    f->inutilizarFacade();
+    EXPECT_EQ(tipos.size(), 1u);
     confere();
 }
 
@@ -234,23 +171,181 @@ TEST_F(AcoesNFe, TheSlipQuestionIsAskedEvenAfterNoToTheNoteEmail) {
     confere();
 }
 
-TEST_F(AcoesNFe, ObservationsOpenOnTheSelectedNote) {
+// The manager opened as its callers open it: on a load (key 14), an NFS-e (key 3) or CT-e (key 15).
+struct GerenciadorAberto : CenarioExpedicao {
+    void SetUp() override {
+        CenarioExpedicao::SetUp();
+        // The server as the opening asks it: the mode and the certificate's validity.
+        manager.handle("GET", "/ManagerAPIWeb/nfe/modo", [](const RequisicaoDoc& r) {
+            zvtest::Reply rep;
+            rep.body = r.query.find("GETVENCIMENTOCERTIFICADO") != std::string::npos ? "01/01/2099 00:00:00" : "NORMAL";
+            return rep;
+        });
+    }
+};
+
+TEST_F(GerenciadorAberto, ObservationsOpenOnTheSelectedNote) {
+    romaneio(10);
     nota(11, "D");
-    abreNFe(11);
-    c.s().execute("INSERT INTO KORVA_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, ID_NOTA_FISCAL, OBSERVACOES_CORPO)"
-                  " VALUES (11, 11, 'Entregar pela manhã')");
+    notaSaida(11, 11, 11, 10);
+    s().execute("UPDATE KORVA_MAT.NOTA_SAIDA SET OBSERVACOES_CORPO = 'Entregar pela manhã' WHERE SEQUENCIAL_NOTA_SAIDA = 11");
     AreaEdoc area;
-    f->Show();
+    shell::InsereClausulaIn(14, data::Variant(10.0));
     std::string vista;
-    c.agente.expectForm("TF_eDocObservacao", [&](ui::Form& d) {
-        vista = f->Q_Observacoes.FieldByName("TIPO").AsString() + ":" +
-                static_cast<edoc::dialogs::TF_eDocObservacao&>(d).DBMemo1->Text();
-        d.Close();
+    c.agente.expectForm("TF_eDoc", [&](ui::Form& tela) {
+        c.agente.expectForm("TF_eDocObservacao", [&](ui::Form& d) {
+            vista = f->Q_Observacoes.FieldByName("TIPO").AsString() + ":" +
+                    static_cast<edoc::dialogs::TF_eDocObservacao&>(d).DBMemo1->Text();
+            d.Close();
+        });
+        // The note in typing is ticked on the shipment's page, whose button opens its observations.
+        ui::user::press(tela, "btnObservacoesRomaneio");
+        tela.Close();
     });
-    // The note's own page has no button of its own: the shipment page's, on the note.
-    f->btnObservacoesRomaneio->Click();
-    EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
+    f->gerenciarRomaneio();
+    confere();
     EXPECT_EQ(vista, "ns:Entregar pela manhã");
+}
+
+TEST_F(GerenciadorAberto, VoidingOnTheTripPageOfTheLoadOpensTheCTeForm) {
+    romaneio(10);
+    nota(11, "D");
+    notaSaida(11, 11, 11, 10);
+    // The load's note travels on trip 77 with a CT-e of its own: the manager shows the trip's page.
+    s().execute("INSERT INTO KORVA_VEN.ENTIDADE (ID_ENTIDADE, CPF_CNPJ, NOME) VALUES (1, '98.765.432/0001-10', 'EMITENTE')");
+    s().execute("INSERT INTO KORVA_FIS.CTE_VIAGEM_PEDIDO (ID_CTE_VIAGEM_PEDIDO, ID_CTE_VIAGEM, SEQUENCIAL_NOTA_SAIDA)"
+                " VALUES (50, 77, 11)");
+    s().execute("INSERT INTO KORVA_FIS.CTE (ID_CTE, CODIGO_EMPRESA, NUMERO_DOCUMENTO, SERIE, ESPECIE, SITUACAO,"
+                " FORMA_EMISSAO, FECHADO, EMITENTE_ID_ENTIDADE, TIPO_CTE, ID_CTE_VIAGEM_PEDIDO)"
+                " VALUES (900, 1, 44, '1', 'CTe', 'D', 1, 1, 1, 1, 50)");
+    edoc::cancel::RegistraCancelamento();
+    shell::InsereClausulaIn(14, data::Variant(10.0));
+    std::vector<std::string> telas;
+    const auto fecha = [&](ui::Form& tela) {
+        telas.push_back(tela.ClassName());
+        tela.SetModalResult(ui::mrCancel);
+    };
+    c.agente.expectForm("TF_eDoc", [&](ui::Form& tela) {
+        c.agente.expectForm("TF_Inutilizacao_eDoc", fecha);
+        ui::user::press(tela, "btnInutiliza");
+        ui::user::tab(tela, "TabSheetViagem");
+        c.agente.expectForm("TF_Inutilizacao_CTe", fecha);
+        ui::user::press(tela, "btnInutiliza");
+        tela.Close();
+    });
+    f->gerenciarRomaneio();
+    confere();
+    EXPECT_EQ(telas, (std::vector<std::string>{"TF_Inutilizacao_eDoc", "TF_Inutilizacao_CTe"}));
+}
+
+TEST_F(GerenciadorAberto, VoidingOnTheManagerOfAnNFSeOrOfCTeOpensTheFormOfItsKind) {
+    edoc::cancel::RegistraCancelamento();
+    for (const std::string tipo : {"nfse", "cte"})
+        manager.handle("GET", "/ManagerAPIWeb/" + tipo + "/modo", [](const RequisicaoDoc& r) {
+            zvtest::Reply rep;
+            rep.body = r.query.find("GETVENCIMENTOCERTIFICADO") != std::string::npos ? "01/01/2099 00:00:00" : "";
+            return rep;
+        });
+    // A service note of a service order, listed under key 3, and a closed CT-e, under key 15.
+    s().execute("INSERT INTO KORVA_VEN.ENTIDADE (ID_ENTIDADE, CPF_CNPJ, NOME) VALUES (5, '1', 'TOMADOR')");
+    s().execute("INSERT INTO KORVA_VEN.CATEGORIA_PEDIDO (SEQUENCIAL_CATEGORIA_PEDIDO, DESCRICAO) VALUES (4, 'SERVIÇOS')");
+    nota(31, "D");
+    s().execute("UPDATE KORVA_NFE.NOTA_FISCAL SET ID_ENTIDADE_DEST = 5 WHERE ID_NOTA_FISCAL = 31");
+    s().execute("INSERT INTO KORVA_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, ID_NOTA_FISCAL, SEQUENCIAL_CATEGORIA_PEDIDO)"
+                " VALUES (310, 31, 4)");
+    s().execute("INSERT INTO KORVA_VEN.ENTIDADE (ID_ENTIDADE, CPF_CNPJ, NOME) VALUES (1, '98.765.432/0001-10', 'EMITENTE')");
+    s().execute("INSERT INTO KORVA_FIS.CTE (ID_CTE, CODIGO_EMPRESA, NUMERO_DOCUMENTO, SERIE, ESPECIE, SITUACAO,"
+                " FORMA_EMISSAO, FECHADO, EMITENTE_ID_ENTIDADE, TIPO_CTE) VALUES (900, 1, 44, '1', 'CTe', 'D', 1, 1, 1, 1)");
+    // Without the module's other areas, then composed with them: no voiding step of another version.
+    for (bool composto : {false, true}) {
+        SCOPED_TRACE(composto);
+        std::optional<AreaEdoc> area;
+        if (composto) area.emplace();
+        shell::LimpaClausulaIn(3);
+        shell::InsereClausulaIn(3, data::Variant(31.0));
+        int tipo = -1;
+        c.agente.expectForm("TF_eDoc", [&](ui::Form& tela) {
+            c.agente.expectForm("TF_Inutilizacao_eDoc", [&](ui::Form& d) {
+                tipo = int(dynamic_cast<edoc::cancel::TF_Inutilizacao_eDoc&>(d).tipoInutilizacao());
+                EXPECT_EQ(d.Owner(), &tela);
+                d.SetModalResult(ui::mrCancel);
+            });
+            ui::user::press(tela, "btnInutiliza");
+            tela.Close();
+        });
+        f->gerenciarNFSe(3);
+        confere();
+        EXPECT_EQ(tipo, 1);
+
+        shell::LimpaClausulaIn(15);
+        shell::InsereClausulaIn(15, data::Variant(900.0));
+        std::string legenda;
+        c.agente.expectForm("TF_eDoc", [&](ui::Form& tela) {
+            c.agente.expectForm("TF_Inutilizacao_CTe", [&](ui::Form& d) {
+                legenda = d.Caption();
+                d.SetModalResult(ui::mrCancel);
+            });
+            ui::user::press(tela, "btnInutiliza");
+            tela.Close();
+        });
+        f->gerenciarCTe();
+        confere();
+        EXPECT_EQ(legenda, "Inutilização CTe");
+    }
+}
+
+TEST_F(GerenciadorAberto, TheNFSeExportFetchesTheReturnedAddressThroughTheCheckedDownload) {
+    const fs::path pasta = fs::path(sys::processTempFolder()) / ("exporta-nfse-" + std::to_string(::getpid()));
+    fs::remove_all(pasta);
+    fs::create_directories(pasta);
+    manager.handle("GET", "/ManagerAPIWeb/nfse/modo", [](const RequisicaoDoc& r) {
+        zvtest::Reply rep;
+        rep.body = r.query.find("GETVENCIMENTOCERTIFICADO") != std::string::npos ? "01/01/2099 00:00:00" : "";
+        return rep;
+    });
+    // The service note of a service order, listed under key 3: the manager opens on its NFS-e page.
+    s().execute("INSERT INTO KORVA_VEN.ENTIDADE (ID_ENTIDADE, CPF_CNPJ, NOME) VALUES (5, '1', 'TOMADOR')");
+    s().execute("INSERT INTO KORVA_VEN.CATEGORIA_PEDIDO (SEQUENCIAL_CATEGORIA_PEDIDO, DESCRICAO) VALUES (4, 'SERVIÇOS')");
+    nota(31, "A");
+    c.s().execute("UPDATE KORVA_NFE.NOTA_FISCAL SET DATA_EMISSAO = TO_DATE('04/03/2024', 'DD/MM/YYYY'),"
+                  " ID_ENTIDADE_DEST = 5 WHERE ID_NOTA_FISCAL = 31");
+    s().execute("INSERT INTO KORVA_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, ID_NOTA_FISCAL, SEQUENCIAL_CATEGORIA_PEDIDO)"
+                " VALUES (310, 31, 4)");
+    shell::InsereClausulaIn(3, data::Variant(31.0));
+    manager.reply("GET", "/arquivos/31.xml", "<CompNfse><Numero>31</Numero></CompNfse>");
+    manager.reply("POST", "/ManagerAPIWeb/nfse/exportaxml", manager.url() + "/arquivos/31.xml\r\n");
+    c.agente.expectForm("TF_eDoc", [&](ui::Form& tela) {
+        ASSERT_TRUE(f->abaNFSeAtiva());
+        f->exportarXmlNFe(chaveNFe(31), pasta.string(), 31);
+        const auto pedidosExporta = pedidos("POST", "/ManagerAPIWeb/nfse/exportaxml");
+        ASSERT_EQ(pedidosExporta.size(), 1u);
+        EXPECT_EQ(decodificaPercentual(pedidosExporta[0].body),
+                  "DtInicial=04/03/2024\r\nDtFinal=04/03/2024\r\nNInicial=31\r\nNFinal=31\r\nTipo=EMISSAO\r\n"
+                  "NomeCidade=BIRIGUI\r\nURL=1\r\nCNPJ=12345678000190");
+        EXPECT_EQ(le((pasta / "31.xml").string()), "<CompNfse><Numero>31</Numero></CompNfse>");
+        EXPECT_FALSE(fs::exists(sys::processTempFolder() + "31.xml"));
+
+        // Addresses that are not fetched, or content that is refused: the box, the error, no file.
+        fs::remove(pasta / "31.xml");
+        manager.reply("GET", "/arquivos/texto", "nada de XML");
+        const std::vector<std::pair<std::string, std::string>> recusas = {
+            {"file:///etc/passwd", "Endereço de download recusado (somente http ou https): file:///etc/passwd"},
+            {"ftp://127.0.0.1/31.xml", "Endereço de download recusado (somente http ou https): ftp://127.0.0.1/31.xml"},
+            {manager.url() + "/arquivos/texto",
+             "O conteúdo baixado de " + manager.url() + "/arquivos/texto não é o esperado."}};
+        for (const auto& [endereco, erro] : recusas) {
+            SCOPED_TRACE(endereco);
+            manager.reply("POST", "/ManagerAPIWeb/nfse/exportaxml", endereco);
+            espera(ui::mtError, "Problemas ao exportar XML!\r" + erro);
+            EXPECT_THROW(f->exportarXmlNFe(chaveNFe(31), pasta.string(), 31), ui::Error);
+            EXPECT_FALSE(fs::exists(pasta / "31.xml"));
+        }
+        tela.Close();
+    });
+    f->gerenciarNFSe(3);
+    confere();
+    EXPECT_TRUE(pedidos("GET", "/etc/passwd").empty());
+    fs::remove_all(pasta);
 }
 
 // The checked download on its own.

@@ -173,7 +173,7 @@ TEST_F(Cancelamento, DestinationOrdersAreCheckedBeforeTheyAreAccepted) {
         "O Pedido de Destino informado possui itens de Composição ou Similares e será obrigado a fazer a transferência "
         "de produtos Expedidos manualmente!";
     executa([&](TF_eDocCancelamento& d) {
-        d.rdbNovoFaturamento->SetChecked(true);
+        ui::user::press(d, "rdbNovoFaturamento");
         EXPECT_TRUE(d.edtPedidoDestino->Enabled());
         EXPECT_TRUE(d.btnTranferenciaExpedicao->Visible());
         destino(d, "2");
@@ -201,7 +201,7 @@ TEST_F(Cancelamento, DestinationOrdersAreCheckedBeforeTheyAreAccepted) {
 
 TEST_F(Cancelamento, AFinishedTransferIsTickedAndGivingUpTheSaleMovesTheBoxesBack) {
     executa([&](TF_eDocCancelamento& d) {
-        d.rdbNovoFaturamento->SetChecked(true);
+        ui::user::press(d, "rdbNovoFaturamento");
         destino(d, "2");
         transferenciaFecha();
         espera(ui::mtInformation, "Transferência Concluída");
@@ -209,7 +209,7 @@ TEST_F(Cancelamento, AFinishedTransferIsTickedAndGivingUpTheSaleMovesTheBoxesBac
         EXPECT_TRUE(d.ckbRealizaTransferencia->Checked());
         EXPECT_EQ(caixasDo(Lado::Local, 2), "C1 C2");
         EXPECT_EQ(caixasDo(Lado::Local, 1), "");
-        d.rdbDesistenciaVenda->SetChecked(true);
+        ui::user::press(d, "rdbDesistenciaVenda");
         EXPECT_EQ(caixasDo(Lado::Local, 1), "C1 C2");
         EXPECT_EQ(d.edtPedidoDestino->Text(), "");
         EXPECT_FALSE(d.ckbRealizaTransferencia->Checked());
@@ -222,7 +222,7 @@ TEST_F(Cancelamento, AFinishedTransferIsTickedAndGivingUpTheSaleMovesTheBoxesBac
 
 TEST_F(Cancelamento, ClosingAfterATransferUndoesItAndConfirmsNothing) {
     executa([&](TF_eDocCancelamento& d) {
-        d.rdbNovoFaturamento->SetChecked(true);
+        ui::user::press(d, "rdbNovoFaturamento");
         destino(d, "2");
         transferenciaFecha();
         espera(ui::mtInformation, "Transferência Concluída");
@@ -244,7 +244,7 @@ TEST_F(Cancelamento, AFailingUndoKeepsNewInvoicingAndRefusesTheClose) {
                 " VALUES (1, 2000, 2200)");
     const std::string recusaDesfazer = kRestaram + "\" de todos os Pedidos de Destino";
     executa([&](TF_eDocCancelamento& d) {
-        d.rdbNovoFaturamento->SetChecked(true);
+        ui::user::press(d, "rdbNovoFaturamento");
         destino(d, "2");
         c.agente.expectForm("TF_ExportacaoProdutosExpedidos", [&](ui::Form& f) {
             auto& t = static_cast<TF_ExportacaoProdutosExpedidos&>(f);
@@ -265,7 +265,7 @@ TEST_F(Cancelamento, AFailingUndoKeepsNewInvoicingAndRefusesTheClose) {
         EXPECT_EQ(caixasDo(Lado::Local, 2), "C1 C2");
 
         espera(ui::mtError, recusaDesfazer);
-        silencioso([&] { d.rdbDesistenciaVenda->SetChecked(true); });
+        ui::user::press(d, "rdbDesistenciaVenda");
         EXPECT_TRUE(d.rdbNovoFaturamento->Checked());
 
         // The window's close box: the undo fails again and the dialog stays for another turn.
@@ -313,7 +313,7 @@ TEST_F(Cancelamento, SeveralDocumentsAreCheckedRowByRow) {
         });
         if (porta.notas.State() != data::DataSetState::Browse) porta.notas.Post();
 
-        d.rdbNovoFaturamento->SetChecked(true);
+        ui::user::press(d, "rdbNovoFaturamento");
         for (auto [linha, pedido] : {std::pair{1, 2}, {2, 4}}) {
             porta.notas.SetRecNo(linha);
             porta.notas.Edit();

@@ -112,9 +112,8 @@ struct Impressao : ::testing::Test {
         f->Q_Romaneio.SQL().SetText(
             "SELECT ID_NOTA_FISCAL, SEQUENCIAL_ROMANEIO, NUMERO_DOCUMENTO, REENTREGA, SITUACAO, SEL, CODIGO_EMPRESA"
             " FROM GRADE_NOTAS ORDER BY NUMERO_DOCUMENTO");
-        for (ui::TabSheet* t : f->PageControl1->Pages()) t->TabVisible = t == f->TabSheetRomaneio;
-        f->PageControl1->SetActivePage(f->TabSheetRomaneio);
         f->Q_Romaneio.Open();
+        pagina(f->TabSheetRomaneio);
     }
     // CT-e shown in the loose CT-e grid, every one ticked.
     void ctes(const std::vector<std::tuple<int, std::string, int, int>>& lista) {
@@ -130,9 +129,15 @@ struct Impressao : ::testing::Test {
         f->Q_Cte.Close();
         f->Q_Cte.SQL().SetText("SELECT SEL, ID_CTE, NUMERO_DOCUMENTO, SITUACAO, CODIGO_EMPRESA FROM GRADE_CTE"
                                " ORDER BY NUMERO_DOCUMENTO");
-        for (ui::TabSheet* t : f->PageControl1->Pages()) t->TabVisible = t == f->TabSheetCTe;
-        f->PageControl1->SetActivePage(f->TabSheetCTe);
         f->Q_Cte.Open();
+        pagina(f->TabSheetCTe);
+    }
+    // The manager shows the page of the one kind of document it was opened on, as its entry leaves it;
+    // the clerk clicks its tab.
+    void pagina(ui::TabSheet* aba) {
+        for (ui::TabSheet* t : f->PageControl1->Pages()) t->TabVisible = t == aba;
+        f->Show();
+        ui::user::tab(*f, aba->Name());
     }
     void mdfe(int id, const std::string& situacao, int forma = 1) {
         c.s().execute("INSERT INTO KORVA_FIS.MDFE (ID_MDFE, CODIGO_EMPRESA, NUMERO_MDFE, SERIE, SITUACAO_MDFE,"
@@ -148,10 +153,9 @@ struct Impressao : ::testing::Test {
         id.Caption = "ID";
         id.FieldName = "ID_MDFE";
         f->cxGridMDFe->Columns = {sel, id};
-        for (ui::TabSheet* t : f->PageControl1->Pages()) t->TabVisible = t == f->TabSheetMDFe;
-        f->PageControl1->SetActivePage(f->TabSheetMDFe);
         f->Q_MDFe.Close();
         f->Q_MDFe.Open();
+        pagina(f->TabSheetMDFe);
     }
     std::vector<RequisicaoDoc> pedidos(const std::string& metodo, const std::string& caminho) const {
         std::vector<RequisicaoDoc> r;
@@ -311,12 +315,11 @@ TEST_F(Impressao, PrinterPreferenceOfTheUser) {
     f->Q_Parametros.ParamByName("CODIGO_EMPRESA").SetValue(data::Variant(1));
     f->Q_Parametros.Open();
     // No row: one is written on close, not using the server's printers.
-    f->carregarPreferenciasImpressao();
+    f->Show();
     EXPECT_FALSE(f->CheckUtilizaImpressaoEdoc->Checked());
     EXPECT_FALSE(f->ComboBoxImpressoras->Visible());
     EXPECT_EQ(f->impressoraEdocSelecionada(), "");
-    ui::CloseAction a = ui::caHide;
-    f->FormClose(nullptr, a);
+    f->Close();
     db::ResultSet rs = c.s().query("SELECT ID_USUARIO_PREFERENCIAS, UTILIZA_IMPRESSAO_EDOC, IMPRESSORA, ID_ENTIDADE"
                                    " FROM KORVA.USUARIO_PREFERENCIAS");
     ASSERT_EQ(rs.rows.size(), 1u);
@@ -327,7 +330,7 @@ TEST_F(Impressao, PrinterPreferenceOfTheUser) {
 
     // Stored "B" with the server's printers: the list holds A and B, B chosen, its line in the texts.
     c.s().execute("UPDATE KORVA.USUARIO_PREFERENCIAS SET UTILIZA_IMPRESSAO_EDOC = 1, IMPRESSORA = 'B'");
-    f->carregarPreferenciasImpressao();
+    f->Show();
     EXPECT_TRUE(f->CheckUtilizaImpressaoEdoc->Checked());
     EXPECT_EQ(f->ComboBoxImpressoras->Items, (std::vector<std::string>{"A", "B"}));
     EXPECT_EQ(f->ComboBoxImpressoras->ItemIndex(), 1);
@@ -342,9 +345,10 @@ TEST_F(Impressao, PrinterPreferenceOfTheUser) {
     EXPECT_TRUE(n.NFe.empty());
     EXPECT_EQ(f->impressoraEdocSelecionada(), "");
     // Unticked: no printer whatever the list shows, and the row keeps it on close.
-    f->CheckUtilizaImpressaoEdoc->SetChecked(false);
+    ui::user::press(*f, "CheckUtilizaImpressaoEdoc");
+    EXPECT_FALSE(f->CheckUtilizaImpressaoEdoc->Checked());
     EXPECT_EQ(f->impressoraEdocSelecionada(), "");
-    f->FormClose(nullptr, a);
+    f->Close();
     rs = c.s().query("SELECT UTILIZA_IMPRESSAO_EDOC, IMPRESSORA FROM KORVA.USUARIO_PREFERENCIAS");
     ASSERT_EQ(rs.rows.size(), 1u);
     EXPECT_EQ(rs.at(0, "UTILIZA_IMPRESSAO_EDOC").asInt(), 0);
@@ -431,8 +435,7 @@ TEST_F(Impressao, ReportLogoIsLoadedOncePerFormAndTheKeyIsCopied) {
     f->Q_NFe.ParamByName("ID_NOTA_FISCAL").SetValue(data::Variant(3));
     c.s().execute("INSERT INTO KORVA_NFE.VW_NFE2 (ID_NOTA_FISCAL, VISUALIZAR) VALUES (3, 1)");
     f->Q_NFe.Open();
-    for (ui::TabSheet* t : f->PageControl1->Pages()) t->TabVisible = t == f->TabSheetNFe;
-    f->PageControl1->SetActivePage(f->TabSheetNFe);
+    pagina(f->TabSheetNFe);
     sys::MemoryClipboard area;
     sys::setClipboard(&area);
     // A click on the key shows the item; the key's pop-up menu holds it.
@@ -498,9 +501,8 @@ TEST_F(Impressao, NFSePreviewShowsTheServiceReportWithItsDuplicatesAndItems) {
     c.s().execute("CREATE TABLE GRADE_NFSE (SEL NUMBER, ID_NOTA_FISCAL NUMBER, CODIGO_EMPRESA NUMBER)");
     c.s().execute("INSERT INTO GRADE_NFSE VALUES (1, 45, 1)");
     f->Q_NFSe.SQL().SetText("SELECT SEL, ID_NOTA_FISCAL, CODIGO_EMPRESA FROM GRADE_NFSE");
-    for (ui::TabSheet* t : f->PageControl1->Pages()) t->TabVisible = t == f->TabSheetNFSe;
-    f->PageControl1->SetActivePage(f->TabSheetNFSe);
     f->Q_NFSe.Open();
+    pagina(f->TabSheetNFSe);
     std::string nome, pagina;
     preview(nome, pagina);
     f->previewFacade();
