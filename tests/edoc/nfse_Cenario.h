@@ -15,7 +15,9 @@
 #include "edoc/dialogs/U_eDocSetaChaveNFSe.h"
 #include "edoc/manager/Ganchos.h"
 #include "edoc/manager/U_eDoc.h"
+#include "edoc/nfe/PassosNFe.h"
 #include "edoc/nfse/PassosNFSe.h"
+#include "edoc/shipment/Expedicao.h"
 #include "platform/db/Session.h"
 #include "platform/ui/Actions.h"
 #include "platform/ui/Form.h"
@@ -108,6 +110,8 @@ struct CicloNFSe : ::testing::Test {
         edoc::manager::InstalaTabKind(edoc::manager::TipoAba::NFSe, nullptr);
         edoc::cancel::passosCancelamento() = {};
         edoc::nfse::passosNFSe() = {};
+        edoc::nfe::passosNFe() = {};
+        edoc::shipment::clientesExpedicao() = {};
         edoc::manager::ganchos() = {};
     }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "edoc/manager/Ganchos.h"
 #include "edoc/manager/U_eDoc.h"
 #include "edoc/nfse/PassosNFSe.h"
+#include "edoc/shipment/Expedicao.h"
 #include "platform/db/Session.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/Actions.h"
@@ -201,13 +203,35 @@ TEST_F(CicloNFSe, ReplyLinesOfTheSend) {
     });
 }
 
-TEST_F(CicloNFSe, AfterSendHookGetsTheSentNotes) {
+namespace {
+
+// The slip screen of the run: it notes the exit notes whose slips it was handed (key 9) as the run
+// gives it the company.
+struct TelaBoletosVista : edoc::shipment::TelaBoletos {
+    std::vector<double>* saidas;
+    explicit TelaBoletosVista(std::vector<double>* s) : saidas(s) {}
+    void setEmpresa(double) override {
+        for (const auto& l : db::database("Data_Base")
+                                 .query("SELECT NUMERO FROM KORVA.CLAUSULA_IN WHERE CHAVE = 9 ORDER BY NUMERO")
+                                 .rows)
+            saidas->push_back(l[0].asDouble());
+    }
+    void setEnviaBoletoApenasSeNaoExistir(bool) override {}
+    bool GerenciarGeracaoBoleto(edoc::shipment::TOperacaoBoleto, bool, bool) override { return true; }
+};
+
+}  // namespace
+
+// The shipment area's slip step follows the send of the authorised service notes: the note's exit
+// note reaches the slip screen.
+TEST_F(CicloNFSe, AfterSendTheSlipStepGetsTheSentNotes) {
     nota(45);
     porHandle["H45"] = linha("45", "AUTORIZADA");
     respostaEnvio = "H45|ok\r\n";
-    std::vector<double> vistos;
-    edoc::nfse::passosNFSe().processarBoletosAposEnvio = [&](edoc::manager::TF_eDoc&, data::Query& q) {
-        for (q.First(); !q.Eof(); q.Next()) vistos.push_back(q.FieldByName("ID_NOTA_FISCAL").AsFloat());
+    edoc::shipment::RegistraExpedicao();
+    std::vector<double> saidas;
+    edoc::shipment::clientesExpedicao().telaBoletos = [&saidas](edoc::manager::TF_eDoc&) {
+        return std::make_unique<TelaBoletosVista>(&saidas);
     };
     std::vector<std::string> numeros;
     naTela([&](edoc::manager::TF_eDoc& m) {
@@ -215,7 +239,8 @@ TEST_F(CicloNFSe, AfterSendHookGetsTheSentNotes) {
         dialogoChave(numeros);
         ui::user::press(m, "btnEnvia");
     });
-    EXPECT_EQ(vistos, std::vector<double>{45});
+    EXPECT_EQ(situacao(45), "A");
+    EXPECT_EQ(saidas, std::vector<double>{545});
 }
 
 TEST_F(CicloNFSe, ResolveTriesTheIntegrationIdThenTheRps) {
