@@ -332,7 +332,8 @@ TEST_F(CicloNFSe, EmailGoesOnlyForIssuedNotesToEachBillingAddress) {
               std::string::npos);
 }
 
-// The tab's status is shown as the manager opens, fixed, without a request of its own.
+// The tab's status is shown as the manager opens, fixed, without a request of its own; the mode list
+// stays on its first mode and cannot be changed.
 TEST_F(CicloNFSe, StatusIsFixedAndAsksNothing) {
     nota(45);
     naTela([&](edoc::manager::TF_eDoc& m) {
