@@ -1,9 +1,11 @@
 #pragma once
-// The NFS-e tab of a manager form that is not shown: company 1 of Aracatuba on a scripted document
-// server, service notes with their items listed under key 30, the selection under key 1, and the
-// server's consults answered by handle, integration id and RPS from tables of reply lines.
+// The NFS-e tab of the manager as its caller opens it: company 1 of Aracatuba on a scripted document
+// server, service notes with their items listed under key 30, the clerk's ticks in the tab's grid, and
+// the server's consults answered by handle, integration id and RPS from tables of reply lines.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -13,7 +15,9 @@
 #include "edoc/dialogs/U_eDocSetaChaveNFSe.h"
 #include "edoc/manager/Ganchos.h"
 #include "edoc/manager/U_eDoc.h"
+#include "edoc/nfe/PassosNFe.h"
 #include "edoc/nfse/PassosNFSe.h"
+#include "edoc/shipment/Expedicao.h"
 #include "platform/db/Session.h"
 #include "platform/ui/Actions.h"
 #include "platform/ui/Form.h"
@@ -92,10 +96,13 @@ struct CicloNFSe : ::testing::Test {
             return r;
         });
         manager.reply("POST", "/ManagerAPIWeb/nfse/email", "Email enviado");
+        // The certificate's expiry and the communication check of the opening.
+        manager.reply("GET", "/ManagerAPIWeb/nfse/modo", "10/10/2030 00:00:00");
+        manager.reply("GET", "/ManagerAPIWeb/nfe/modo", "OK");
         f.reset(ui::createForm<edoc::manager::TF_eDoc>(nullptr));
-        f->PageControl1->SetActivePage(f->TabSheetNFSe);
+        // The saves walker's routines run on this form unshown and before its faults are armed; the entry
+        // point loads the company's parameters again from the database (a city changed later shows).
         ASSERT_TRUE(f->cliente().setarParametrosEDoc(1));
-        f->carregarModosNFSe();
     }
     void TearDown() override {
         f.reset();
@@ -103,12 +110,13 @@ struct CicloNFSe : ::testing::Test {
         edoc::manager::InstalaTabKind(edoc::manager::TipoAba::NFSe, nullptr);
         edoc::cancel::passosCancelamento() = {};
         edoc::nfse::passosNFSe() = {};
+        edoc::nfe::passosNFe() = {};
+        edoc::shipment::clientesExpedicao() = {};
         edoc::manager::ganchos() = {};
     }
 
     void cidade(const std::string& nome) {
         c.s().execute("UPDATE KORVA_FIS.EMPRESA SET CIDADE = :C WHERE CODIGO_EMPRESA = 1", {{"C", nome}});
-        ASSERT_TRUE(f->cliente().setarParametrosEDoc(1));
     }
     // A service note of company 1 with two service items, listed under key 30.
     void nota(int id, const std::string& situacao = "D") {
@@ -151,18 +159,53 @@ struct CicloNFSe : ::testing::Test {
                       " SEQUENCIAL_NOTA_SAIDA) VALUES (:S, :N)",
                       {{"S", seq}, {"N", 500 + id}});
     }
-    void abreGrade() {
-        f->Q_NFSe.Close();
-        f->Q_NFSe.ParamByName("ID_NOTA_FISCAL").SetValue(data::Variant(30));
-        f->Q_NFSe.Open();
+    // The manager opened on the notes under key 30 through its entry point; `turno` is what the clerk
+    // does while it shows.
+    void naTela(const std::function<void(edoc::manager::TF_eDoc&)>& turno) {
+        bool aberto = false;
+        c.agente.expectForm("TF_eDoc", [&](ui::Form& tela) {
+            aberto = true;
+            turno(dynamic_cast<edoc::manager::TF_eDoc&>(tela));
+            tela.Close();
+        });
+        f->gerenciarNFSe(30);
+        confere();
+        EXPECT_TRUE(aberto);
     }
+    // The clerk leaves ticked in the tab's grid exactly the notes of `ids`, one click per row to change.
+    void marca(edoc::manager::TF_eDoc& m, const std::vector<int>& ids) {
+        std::vector<int> clicar;
+        int n = 1;
+        for (m.Q_NFSe.First(); !m.Q_NFSe.Eof(); m.Q_NFSe.Next(), ++n) {
+            const int id = int(m.Q_NFSe.FieldByName("ID_NOTA_FISCAL").AsInteger());
+            const bool quer = std::find(ids.begin(), ids.end(), id) != ids.end();
+            const data::Field& sel = m.Q_NFSe.FieldByName("SEL");
+            if (quer != (!sel.IsNull() && sel.AsInteger() == 1)) clicar.push_back(n);
+        }
+        for (int l : clicar) ui::user::check(m, "cxGridNFSe", l, "Sel");
+    }
+    // For a walk over the tab's routines on a form never shown (the saves walker): the tab made current,
+    // as the entry point would, then the selection under key 1.
     data::Query& seleciona(const std::vector<int>& ids) {
+        f->PageControl1->SetActivePage(f->TabSheetNFSe);
         shell::LimpaClausulaIn(1);
         for (int id : ids) shell::InsereClausulaIn(1, data::Variant(double(id)));
         f->Q_NFeSelecionada.Close();
         f->Q_NFeSelecionada.Open();
         return f->Q_NFeSelecionada;
     }
+    // The batch text of the sends so far, the last one by default.
+    std::string lote(std::size_t i = std::string::npos) const {
+        const auto envios = pedidos("POST", "/ManagerAPIWeb/nfse/envia");
+        if (envios.empty()) return "";
+        return envios[std::min(i, envios.size() - 1)].formulario("arquivo");
+    }
+    static std::string crlf(const std::string& t) {
+        std::string r;
+        for (char ch : t) r += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
+        return r;
+    }
+    void emDigitacao() { c.s().execute("UPDATE KORVA_NFE.NOTA_FISCAL SET SITUACAO = 'D'"); }
     std::string linha(const std::string& id, const std::string& situacao, const std::string& nrps = "",
                       const std::string& motivo = "") {
         return FakeDocServer::linha(kCamposNFSe, {{"nprotocolo", situacao == "AUTORIZADA" ? "PROT" + id : ""},
@@ -172,11 +215,6 @@ struct CicloNFSe : ::testing::Test {
                                               {"dtAutorizacao", situacao == "AUTORIZADA" ? "05/03/2024 14:31:00" : ""},
                                               {"nrps", nrps.empty() ? id : nrps},
                                               {"serie", "1"}});
-    }
-    std::string texto(const edoc::TNFe& n) const {
-        std::string t;
-        for (const std::string& l : n.NFe) t += l + "\n";
-        return t;
     }
     std::string situacao(int id) {
         return c.s().scalar("SELECT SITUACAO FROM KORVA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = :I", {{"I", id}}).asString();

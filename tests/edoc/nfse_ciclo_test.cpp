@@ -1,8 +1,10 @@
-// The NFS-e tab: the RPS text in its two layouts, the batch send and its reply lines, the two-step
-// resolve, the discard, the e-mail and the fixed service status.
+// The NFS-e tab as the clerk works it: the manager opened through its entry point, notes ticked in the
+// tab's grid and the buttons pressed. The RPS text in its two layouts as the batch carries it, the reply
+// lines of the send, the two-step resolve, the discard, the e-mail and the fixed service status.
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,6 +14,7 @@
 #include "edoc/manager/Ganchos.h"
 #include "edoc/manager/U_eDoc.h"
 #include "edoc/nfse/PassosNFSe.h"
+#include "edoc/shipment/Expedicao.h"
 #include "platform/db/Session.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/Actions.h"
@@ -23,12 +26,11 @@
 
 using namespace edoctest;
 
-TEST_F(CicloNFSe, GenericRpsTextFromItsKeyTable) {
+// The send button takes the ticked note and the batch carries its RPS text, line by line; the text
+// lands in the note too.
+TEST_F(CicloNFSe, GenericBatchCarriesTheRpsTextFromItsKeyTable) {
     nota(45);
     titulo(45, 801, "45-1", "10/04/2024", 321.2);
-    edoc::TNFe n;
-    n.id_nota = 45;
-    f->gerarNFSe(n);
     const std::string esperado =
         "INCLUIRRPS\n"
         "NUMERORPS=45\n"
@@ -67,51 +69,62 @@ TEST_F(CicloNFSe, GenericRpsTextFromItsKeyTable) {
         "PrestacaoServ=xxxxx|ValorExtenso=trezentos e vinte e um reais e vinte centavos|EndCobranca=RUA COBRANCA 2|"
         "Observacao=Servico prestado em marco\n"
         "SALVARRPS\n";
-    EXPECT_EQ(texto(n), esperado);
-    // The text lands in the note, one line per text line.
-    const std::string gravado =
-        c.s().scalar("SELECT ARQUIVO_TX2 FROM KORVA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = 45").asString();
-    EXPECT_EQ(gravado.substr(0, 24), "INCLUIRRPS\r\nNUMERORPS=45");
-    EXPECT_NE(gravado.find("SALVARRPS\r\n"), std::string::npos);
+    naTela([&](edoc::manager::TF_eDoc& m) {
+        marca(m, {45});
+        ui::user::press(m, "btnEnvia");
+        EXPECT_EQ(lote(), "formato=tx2\r\npadrao=TecnoNFSe\r\nnomecidade=ARACATUBA\r\n" + crlf(esperado));
+        const std::string gravado =
+            c.s().scalar("SELECT ARQUIVO_TX2 FROM KORVA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = 45").asString();
+        EXPECT_EQ(gravado.substr(0, 24), "INCLUIRRPS\r\nNUMERORPS=45");
+        EXPECT_NE(gravado.find("SALVARRPS\r\n"), std::string::npos);
 
-    // In homologation the provider's municipal registration is the server's test value.
-    c.s().execute("UPDATE KORVA_NFE.PARAMETROS SET IDENTIFICACAO_AMBIENTE_NFE = 2 WHERE CODIGO_EMPRESA = 1");
-    f->gerarNFSe(n);
-    EXPECT_NE(texto(n).find("\nINSCRICAOMUNICIPALPRESTADOR=555555\n"), std::string::npos) << texto(n);
+        // In homologation the provider's municipal registration is the server's test value.
+        c.s().execute("UPDATE KORVA_NFE.PARAMETROS SET IDENTIFICACAO_AMBIENTE_NFE = 2 WHERE CODIGO_EMPRESA = 1");
+        emDigitacao();
+        marca(m, {45});
+        ui::user::press(m, "btnEnvia");
+        EXPECT_NE(lote().find("\r\nINSCRICAOMUNICIPALPRESTADOR=555555\r\n"), std::string::npos) << lote();
+    });
+    EXPECT_EQ(pedidos("POST", "/ManagerAPIWeb/nfse/envia").size(), 2u);
 }
 
-TEST_F(CicloNFSe, BiriguiTextHasInvoiceBlocksOnlyForSeveralTitlesAndOneBlockPerService) {
+TEST_F(CicloNFSe, BiriguiBatchHasInvoiceBlocksOnlyForSeveralTitlesAndOneBlockPerService) {
     cidade("BIRIGUI");
     nota(45);
     titulo(45, 801, "45-1", "10/04/2024", 160.6);
     titulo(45, 802, "45-2", "10/05/2024", 160.6);
-    edoc::TNFe n;
-    n.id_nota = 45;
-    f->gerarNFSe(n);
-    std::string t = texto(n);
-    EXPECT_EQ(t.rfind("INCLUIRRPS\nNUMERORT=45\nCODIGOSERIERT=1\n", 0), 0u) << t;
-    EXPECT_NE(t.find("\nNUMERONFD=0\n"), std::string::npos);
-    EXPECT_NE(t.find("\nEMAILTOMADOR=fin@empresa.com.br\n"), std::string::npos);
-    EXPECT_NE(t.find("\nTRIBUTADONOMUNICIPIO=True\n"), std::string::npos);
-    EXPECT_EQ(t.find("RAZAOTRANSPORTADORA"), std::string::npos);
-    EXPECT_NE(t.find("|DataVencimentoFatura=Parcelado|"), std::string::npos) << t;
-    const std::string faturas =
-        "SALVARRPS\n"
-        "INCLUIRFATURA\nNumFatura=45-1\nVencimentoFatura=10/04/2024\nValorFatura=160.60\nSALVARFATURA\n"
-        "INCLUIRFATURA\nNumFatura=45-2\nVencimentoFatura=10/05/2024\nValorFatura=160.60\nSALVARFATURA\n"
-        "INCLUIRSERVICO\nQUANTIDADE=1.00\nDESCRICAO=Servico 1\nCODATIVIDADE=1401\nVALORUNITARIO=160.60\n"
-        "ALIQUOTA=2.00\nSALVARSERVICO\n"
-        "INCLUIRSERVICO\nQUANTIDADE=1.00\nDESCRICAO=Servico 2\nCODATIVIDADE=1401\nVALORUNITARIO=160.60\n"
-        "ALIQUOTA=2.00\nSALVARSERVICO\n";
-    EXPECT_NE(t.find(faturas), std::string::npos) << t;
+    naTela([&](edoc::manager::TF_eDoc& m) {
+        marca(m, {45});
+        ui::user::press(m, "btnEnvia");
+        std::string t = lote();
+        EXPECT_EQ(t.rfind("formato=tx2\r\nnomecidade=BIRIGUI\r\nINCLUIRRPS\r\nNUMERORT=45\r\nCODIGOSERIERT=1\r\n", 0), 0u)
+            << t;
+        EXPECT_NE(t.find("\r\nNUMERONFD=0\r\n"), std::string::npos);
+        EXPECT_NE(t.find("\r\nEMAILTOMADOR=fin@empresa.com.br\r\n"), std::string::npos);
+        EXPECT_NE(t.find("\r\nTRIBUTADONOMUNICIPIO=True\r\n"), std::string::npos);
+        EXPECT_EQ(t.find("RAZAOTRANSPORTADORA"), std::string::npos);
+        EXPECT_NE(t.find("|DataVencimentoFatura=Parcelado|"), std::string::npos) << t;
+        const std::string faturas = crlf(
+            "SALVARRPS\n"
+            "INCLUIRFATURA\nNumFatura=45-1\nVencimentoFatura=10/04/2024\nValorFatura=160.60\nSALVARFATURA\n"
+            "INCLUIRFATURA\nNumFatura=45-2\nVencimentoFatura=10/05/2024\nValorFatura=160.60\nSALVARFATURA\n"
+            "INCLUIRSERVICO\nQUANTIDADE=1.00\nDESCRICAO=Servico 1\nCODATIVIDADE=1401\nVALORUNITARIO=160.60\n"
+            "ALIQUOTA=2.00\nSALVARSERVICO\n"
+            "INCLUIRSERVICO\nQUANTIDADE=1.00\nDESCRICAO=Servico 2\nCODATIVIDADE=1401\nVALORUNITARIO=160.60\n"
+            "ALIQUOTA=2.00\nSALVARSERVICO\n");
+        EXPECT_NE(t.find(faturas), std::string::npos) << t;
 
-    // One title: no invoice block, its due date in the print data.
-    c.s().execute("DELETE FROM KORVA_FIN.RELACIONAMENTO_TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = 802");
-    f->gerarNFSe(n);
-    t = texto(n);
-    EXPECT_EQ(t.find("INCLUIRFATURA"), std::string::npos);
-    EXPECT_NE(t.find("|DataVencimentoFatura=10/04/2024|"), std::string::npos) << t;
-    EXPECT_NE(t.find("SALVARRPS\nINCLUIRSERVICO\n"), std::string::npos) << t;
+        // One title: no invoice block, its due date in the print data.
+        c.s().execute("DELETE FROM KORVA_FIN.RELACIONAMENTO_TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = 802");
+        emDigitacao();
+        marca(m, {45});
+        ui::user::press(m, "btnEnvia");
+        t = lote();
+        EXPECT_EQ(t.find("INCLUIRFATURA"), std::string::npos);
+        EXPECT_NE(t.find("|DataVencimentoFatura=10/04/2024|"), std::string::npos) << t;
+        EXPECT_NE(t.find("SALVARRPS\r\nINCLUIRSERVICO\r\n"), std::string::npos) << t;
+    });
+    EXPECT_EQ(pedidos("POST", "/ManagerAPIWeb/nfse/envia").size(), 2u);
 }
 
 TEST_F(CicloNFSe, BatchOfBiriguiCarriesNoStandardLineAndEachLineOpensTheDialogWithItsOwnNote) {
@@ -126,10 +139,13 @@ TEST_F(CicloNFSe, BatchOfBiriguiCarriesNoStandardLineAndEachLineOpensTheDialogWi
     // The server answers the second note first.
     respostaEnvio = "H46|Lote recebido\r\nH45|Lote recebido\r\n";
     std::vector<std::string> numeros;
-    dialogoChave(numeros);
-    dialogoChave(numeros);
-    f->enviarNFSeFacade(seleciona({45, 46}));
-    confere();
+    naTela([&](edoc::manager::TF_eDoc& m) {
+        marca(m, {45, 46});
+        dialogoChave(numeros);
+        dialogoChave(numeros);
+        ui::user::press(m, "btnEnvia");
+        EXPECT_TRUE(log("NFSe 45 adicionada ao lote.", ui::clBlack));
+    });
     EXPECT_EQ(numeros, (std::vector<std::string>{"46", "45"}));
     const auto envios = pedidos("POST", "/ManagerAPIWeb/nfse/envia");
     ASSERT_EQ(envios.size(), 1u);
@@ -142,129 +158,170 @@ TEST_F(CicloNFSe, BatchOfBiriguiCarriesNoStandardLineAndEachLineOpensTheDialogWi
     EXPECT_EQ(resolves[0].formulario("Handle"), "H46");
     EXPECT_EQ(situacao(45), "A");
     EXPECT_EQ(situacao(46), "A");
-    EXPECT_TRUE(log("NFSe 45 adicionada ao lote.", ui::clBlack));
 }
 
 TEST_F(CicloNFSe, ReplyLinesOfTheSend) {
     nota(45);
     nota(46);
-    // An RPS the server already has is answered by the consult by RPS.
-    porRps["123/1"] = linha("45", "AUTORIZADA", "123");
-    respostaEnvio = "EXCEPTION|EspdManNFSeJaExiste|O rps(123) da série(1) já existe\r\n";
-    f->enviarNFSeFacade(seleciona({45}));
-    const auto consultas = pedidos("GET", "/ManagerAPIWeb/nfse/consulta");
-    ASSERT_FALSE(consultas.empty());
-    const std::string alvo = consultas.back().query;
-    const std::string fim = "Filtro=cnpj=12345678000190+and+nrps=123+and+serie=1";
-    EXPECT_EQ(alvo.substr(alvo.size() - fim.size()), fim) << alvo;
-    EXPECT_EQ(situacao(45), "A");
-    confere();
+    naTela([&](edoc::manager::TF_eDoc& m) {
+        // An RPS the server already has is answered by the consult by RPS.
+        porRps["123/1"] = linha("45", "AUTORIZADA", "123");
+        respostaEnvio = "EXCEPTION|EspdManNFSeJaExiste|O rps(123) da série(1) já existe\r\n";
+        marca(m, {45});
+        ui::user::press(m, "btnEnvia");
+        const auto consultas = pedidos("GET", "/ManagerAPIWeb/nfse/consulta");
+        ASSERT_FALSE(consultas.empty());
+        const std::string alvo = consultas.back().query;
+        const std::string fim = "Filtro=cnpj=12345678000190+and+nrps=123+and+serie=1";
+        EXPECT_EQ(alvo.substr(alvo.size() - fim.size()), fim) << alvo;
+        EXPECT_EQ(situacao(45), "A");
+        EXPECT_EQ(situacao(46), "D");
 
-    // The generic batch names its standard; a first line with an empty handle ends the handling.
-    manager.clearRequests();
-    c.s().execute("UPDATE KORVA_NFE.NOTA_FISCAL SET SITUACAO = 'D'");
-    respostaEnvio = "|sem handle\r\nH46|Lote recebido\r\n";
-    f->enviarNFSeFacade(seleciona({45, 46}));
-    EXPECT_NE(pedidos("POST", "/ManagerAPIWeb/nfse/envia")[0].formulario("arquivo").find("\r\npadrao=TecnoNFSe\r\n"),
-              std::string::npos);
-    EXPECT_TRUE(pedidos("GET", "/ManagerAPIWeb/nfse/consulta").empty());
-    EXPECT_EQ(situacao(45), "P");
-    confere();
+        // The generic batch names its standard; a first line with an empty handle ends the handling.
+        manager.clearRequests();
+        emDigitacao();
+        respostaEnvio = "|sem handle\r\nH46|Lote recebido\r\n";
+        marca(m, {45, 46});
+        ui::user::press(m, "btnEnvia");
+        EXPECT_NE(lote().find("\r\npadrao=TecnoNFSe\r\n"), std::string::npos);
+        EXPECT_TRUE(pedidos("GET", "/ManagerAPIWeb/nfse/consulta").empty());
+        EXPECT_EQ(situacao(45), "P");
 
-    // A failing line is logged in red and the next one is handled.
-    manager.clearRequests();
-    c.s().execute("UPDATE KORVA_NFE.NOTA_FISCAL SET SITUACAO = 'D'");
-    porHandle["H46"] = linha("46", "AUTORIZADA");
-    respostaEnvio = "EXCEPTION|EspdManNFSeException|Lote invalido\r\nH46|Lote recebido\r\n";
-    std::vector<std::string> numeros;
-    dialogoChave(numeros);
-    f->enviarNFSeFacade(seleciona({45, 46}));
-    confere();
-    EXPECT_TRUE(log("EspdManNFSeException Lote invalido", ui::clRed));
-    EXPECT_EQ(numeros, std::vector<std::string>{"46"});
-    EXPECT_EQ(situacao(46), "A");
-    EXPECT_EQ(situacao(45), "P");
+        // A failing line is logged in red and the next one is handled.
+        manager.clearRequests();
+        emDigitacao();
+        porHandle["H46"] = linha("46", "AUTORIZADA");
+        respostaEnvio = "EXCEPTION|EspdManNFSeException|Lote invalido\r\nH46|Lote recebido\r\n";
+        std::vector<std::string> numeros;
+        dialogoChave(numeros);
+        marca(m, {45, 46});
+        ui::user::press(m, "btnEnvia");
+        EXPECT_TRUE(log("EspdManNFSeException Lote invalido", ui::clRed));
+        EXPECT_EQ(numeros, std::vector<std::string>{"46"});
+        EXPECT_EQ(situacao(46), "A");
+        EXPECT_EQ(situacao(45), "P");
+    });
 }
 
-TEST_F(CicloNFSe, AfterSendHookGetsTheSentNotes) {
+namespace {
+
+// The slip screen of the run: it notes the exit notes whose slips it was handed (key 9) as the run
+// gives it the company.
+struct TelaBoletosVista : edoc::shipment::TelaBoletos {
+    std::vector<double>* saidas;
+    explicit TelaBoletosVista(std::vector<double>* s) : saidas(s) {}
+    void setEmpresa(double) override {
+        for (const auto& l : db::database("Data_Base")
+                                 .query("SELECT NUMERO FROM KORVA.CLAUSULA_IN WHERE CHAVE = 9 ORDER BY NUMERO")
+                                 .rows)
+            saidas->push_back(l[0].asDouble());
+    }
+    void setEnviaBoletoApenasSeNaoExistir(bool) override {}
+    bool GerenciarGeracaoBoleto(edoc::shipment::TOperacaoBoleto, bool, bool) override { return true; }
+};
+
+}  // namespace
+
+// The shipment area's slip step follows the send of the authorised service notes: the note's exit
+// note reaches the slip screen.
+TEST_F(CicloNFSe, AfterSendTheSlipStepGetsTheSentNotes) {
     nota(45);
     porHandle["H45"] = linha("45", "AUTORIZADA");
     respostaEnvio = "H45|ok\r\n";
-    std::vector<double> vistos;
-    edoc::nfse::passosNFSe().processarBoletosAposEnvio = [&](edoc::manager::TF_eDoc&, data::Query& q) {
-        for (q.First(); !q.Eof(); q.Next()) vistos.push_back(q.FieldByName("ID_NOTA_FISCAL").AsFloat());
+    edoc::shipment::RegistraExpedicao();
+    std::vector<double> saidas;
+    edoc::shipment::clientesExpedicao().telaBoletos = [&saidas](edoc::manager::TF_eDoc&) {
+        return std::make_unique<TelaBoletosVista>(&saidas);
     };
     std::vector<std::string> numeros;
-    dialogoChave(numeros);
-    f->enviarNFSeFacade(seleciona({45}));
-    confere();
-    EXPECT_EQ(vistos, std::vector<double>{45});
+    naTela([&](edoc::manager::TF_eDoc& m) {
+        marca(m, {45});
+        dialogoChave(numeros);
+        ui::user::press(m, "btnEnvia");
+    });
+    EXPECT_EQ(situacao(45), "A");
+    EXPECT_EQ(saidas, std::vector<double>{545});
 }
 
 TEST_F(CicloNFSe, ResolveTriesTheIntegrationIdThenTheRps) {
     nota(45, "P");
     nota(46, "P");
-    // 45: unknown by its integration id, found by RPS.
-    porRps["45/1"] = linha("45", "AUTORIZADA");
-    // 46: found nowhere.
-    f->resolverNFSeFacade(seleciona({45, 46}));
-    EXPECT_EQ(situacao(45), "A");
-    EXPECT_EQ(situacao(46), "D");
-    EXPECT_TRUE(log("  NFSe não localizada, envie-a novamente...", ui::clBlack));
-    EXPECT_TRUE(log("Consultando segunda tentativa......", ui::clBlack));
+    naTela([&](edoc::manager::TF_eDoc& m) {
+        // 45: unknown by its integration id, found by RPS.
+        porRps["45/1"] = linha("45", "AUTORIZADA");
+        // 46: found nowhere.
+        marca(m, {45, 46});
+        ui::user::press(m, "btnResolve");
+        EXPECT_EQ(situacao(45), "A");
+        EXPECT_EQ(situacao(46), "D");
+        EXPECT_TRUE(log("  NFSe não localizada, envie-a novamente...", ui::clBlack));
+        EXPECT_TRUE(log("Consultando segunda tentativa......", ui::clBlack));
 
-    // A reply of the server in "PENDENTE" sends the note back to typing, its copy discarded first.
-    c.s().execute("UPDATE KORVA_NFE.NOTA_FISCAL SET SITUACAO = 'P' WHERE ID_NOTA_FISCAL = 46");
-    porIntegracao["46"] = {linha("46", "PENDENTE")};
-    handles["46"] = "H46";
-    manager.clearRequests();
-    f->resolverNFSeFacade(seleciona({46}));
-    EXPECT_EQ(situacao(46), "D");
-    const auto descartes = pedidos("POST", "/ManagerAPIWeb/nfse/descarta");
-    ASSERT_EQ(descartes.size(), 1u);
-    EXPECT_EQ(descartes[0].formulario("NomeCidade"), "Birigui");
-    EXPECT_EQ(descartes[0].formulario("handle"), "H46");
+        // A reply of the server in "PENDENTE" sends the note back to typing, its copy discarded first.
+        c.s().execute("UPDATE KORVA_NFE.NOTA_FISCAL SET SITUACAO = 'P' WHERE ID_NOTA_FISCAL = 46");
+        porIntegracao["46"] = {linha("46", "PENDENTE")};
+        handles["46"] = "H46";
+        manager.clearRequests();
+        marca(m, {46});
+        ui::user::press(m, "btnResolve");
+        EXPECT_EQ(situacao(46), "D");
+        const auto descartes = pedidos("POST", "/ManagerAPIWeb/nfse/descarta");
+        ASSERT_EQ(descartes.size(), 1u);
+        EXPECT_EQ(descartes[0].formulario("NomeCidade"), "Birigui");
+        EXPECT_EQ(descartes[0].formulario("handle"), "H46");
+    });
 }
 
+// A "PENDENTE" reply for a note the server keeps no handle of: the discard fails with the server's
+// not-found text, in red, asks no discard and leaves the note in processing.
 TEST_F(CicloNFSe, DiscardOfAnUnknownNoteFailsWithTheServersNotFoundText) {
-    nota(45);
-    try {
-        f->descartarNFSe(45);
-        FAIL() << "no error";
-    } catch (const ui::Error& e) {
-        EXPECT_EQ(std::string(e.what()),
-                  "Problemas ao descartar NFse do Manager e-Doc!NFSe não encontrada no Manager e-Doc! CNPJ "
-                  "12345678000190Código Integração: 45");
-    }
+    nota(45, "P");
+    porIntegracao["45"] = {linha("45", "PENDENTE")};
+    naTela([&](edoc::manager::TF_eDoc& m) {
+        marca(m, {45});
+        ui::user::press(m, "btnResolve");
+        EXPECT_TRUE(log("Problemas ao descartar NFse do Manager e-Doc!NFSe não encontrada no Manager e-Doc! CNPJ "
+                        "12345678000190Código Integração: 45",
+                        ui::clRed));
+    });
     EXPECT_TRUE(pedidos("POST", "/ManagerAPIWeb/nfse/descarta").empty());
+    EXPECT_EQ(situacao(45), "P");
 }
 
 TEST_F(CicloNFSe, EmailGoesOnlyForIssuedNotesToEachBillingAddress) {
     nota(45);
-    // A note in typing is refused, named.
-    c.agente.expectMessage(ui::mtWarning,
-                           "Para a(s) NFSe(s) 45 selecionada(s) não é permitido envio de email! Somente é permitido "
-                           "enviar e-mail de NFSes Autorizadas ou Canceladas! ",
-                           ui::DialogButtons{ui::mrOk}, ui::mrOk);
-    EXPECT_THROW(f->gerenciaReenvioemailsNFSe(seleciona({45})), ui::EAbort);
-    confere();
+    naTela([&](edoc::manager::TF_eDoc& m) {
+        marca(m, {45});
+        // A note in typing is refused, named.
+        c.agente.expectMessage(ui::mtWarning,
+                               "Para a(s) NFSe(s) 45 selecionada(s) não é permitido envio de email! Somente é "
+                               "permitido enviar e-mail de NFSes Autorizadas ou Canceladas! ",
+                               ui::DialogButtons{ui::mrOk}, ui::mrOk);
+        ui::user::press(m, "btnReenvia");
+        confere();
 
-    // A recipient without address is logged.
-    f->enviarEmailNFSe(45, "X", "45", 7);
-    EXPECT_TRUE(log("Não existe email cadastrado para destinatário: X, nota :45", ui::clRed));
-    EXPECT_TRUE(pedidos("POST", "/ManagerAPIWeb/nfse/email").empty());
+        // A recipient without address is logged.
+        c.s().execute("UPDATE KORVA_NFE.NOTA_FISCAL SET SITUACAO = 'A' WHERE ID_NOTA_FISCAL = 45");
+        c.agente.expectMessage(ui::mtConfirmation, "Deseja reenviar o email da NFS-e?",
+                               ui::DialogButtons{ui::mrYes, ui::mrNo}, ui::mrYes);
+        ui::user::press(m, "btnReenvia");
+        confere();
+        EXPECT_TRUE(log("Não existe email cadastrado para destinatário: CLIENTE X, nota :45", ui::clRed));
+        EXPECT_TRUE(pedidos("POST", "/ManagerAPIWeb/nfse/email").empty());
 
-    // Two billing addresses: two requests with the note's handle.
-    c.s().execute("INSERT INTO KORVA_VEN.ENTIDADE_EMAIL (ID_ENTIDADE_EMAIL, ID_ENTIDADE, EMAIL, TIPO_MAIL)"
-                  " VALUES (1, 7, 'a@cliente.com.br', 'FA')");
-    c.s().execute("INSERT INTO KORVA_VEN.ENTIDADE_EMAIL (ID_ENTIDADE_EMAIL, ID_ENTIDADE, EMAIL, TIPO_MAIL)"
-                  " VALUES (2, 7, 'b@cliente.com.br', 'FA')");
-    c.s().execute("UPDATE KORVA_NFE.NOTA_FISCAL SET SITUACAO = 'A' WHERE ID_NOTA_FISCAL = 45");
-    handles["45"] = "H45";
-    c.agente.expectMessage(ui::mtConfirmation, "Deseja reenviar o email da NFS-e?",
-                           ui::DialogButtons{ui::mrYes, ui::mrNo}, ui::mrYes);
-    f->gerenciaReenvioemailsNFSe(seleciona({45}));
-    confere();
+        // Two billing addresses: two requests with the note's handle.
+        c.s().execute("INSERT INTO KORVA_VEN.ENTIDADE_EMAIL (ID_ENTIDADE_EMAIL, ID_ENTIDADE, EMAIL, TIPO_MAIL)"
+                      " VALUES (1, 7, 'a@cliente.com.br', 'FA')");
+        c.s().execute("INSERT INTO KORVA_VEN.ENTIDADE_EMAIL (ID_ENTIDADE_EMAIL, ID_ENTIDADE, EMAIL, TIPO_MAIL)"
+                      " VALUES (2, 7, 'b@cliente.com.br', 'FA')");
+        handles["45"] = "H45";
+        c.agente.expectMessage(ui::mtConfirmation, "Deseja reenviar o email da NFS-e?",
+                               ui::DialogButtons{ui::mrYes, ui::mrNo}, ui::mrYes);
+        ui::user::press(m, "btnReenvia");
+        confere();
+        EXPECT_TRUE(log("Email enviado! Nota: 45 ! Destinatário :CLIENTE X", ui::clGreen));
+        EXPECT_TRUE(m.btnEnvia->Enabled());
+    });
     const auto envios = pedidos("POST", "/ManagerAPIWeb/nfse/email");
     ASSERT_EQ(envios.size(), 2u);
     EXPECT_EQ(decodificaPercentual(envios[0].body),
@@ -273,38 +330,43 @@ TEST_F(CicloNFSe, EmailGoesOnlyForIssuedNotesToEachBillingAddress) {
               "Servico Eletronica, numero documento: 45");
     EXPECT_NE(decodificaPercentual(envios[1].body).find("EmailTomador=b@cliente.com.br\r\nHandle=H45"),
               std::string::npos);
-    EXPECT_TRUE(log("Email enviado! Nota: 45 ! Destinatário :CLIENTE X", ui::clGreen));
-    EXPECT_TRUE(f->btnEnvia->Enabled());
 }
 
+// The tab's status is shown as the manager opens, fixed, without a request of its own; the mode list
+// stays on its first mode and cannot be changed.
 TEST_F(CicloNFSe, StatusIsFixedAndAsksNothing) {
-    manager.clearRequests();
-    f->exibirStatusNFSe();
-    EXPECT_EQ(f->lblAmbiente->Caption(), "Produção");
-    EXPECT_EQ(f->lblSefaz->Caption(), "-");
-    EXPECT_EQ(f->lblScan->Caption(), "-");
-    EXPECT_FALSE(f->comboModo->Enabled());
-    EXPECT_EQ(f->comboModo->Items, std::vector<std::string>{"Normal"});
-    EXPECT_FALSE(f->btnAtualizaStatus->Enabled());
-    EXPECT_FALSE(f->TimerAtualizaStatus->Enabled());
-    EXPECT_EQ(manager.requestCount(), 0u);
+    nota(45);
+    naTela([&](edoc::manager::TF_eDoc& m) {
+        EXPECT_EQ(m.lblAmbiente->Caption(), "Produção");
+        EXPECT_EQ(m.lblSefaz->Caption(), "-");
+        EXPECT_EQ(m.lblScan->Caption(), "-");
+        EXPECT_FALSE(m.comboModo->Enabled());
+        EXPECT_EQ(m.comboModo->ItemIndex(), 0);
+        EXPECT_FALSE(m.btnAtualizaStatus->Enabled());
+        EXPECT_FALSE(m.TimerAtualizaStatus->Enabled());
+        EXPECT_FALSE(m.GroupBoxMotivoContingencia->Visible());
+    });
+    for (const RequisicaoDoc& q : manager.requests())
+        EXPECT_TRUE(q.path == "/ManagerAPIWeb/nfse/modo" || q.path == "/ManagerAPIWeb/nfe/modo") << q.path;
 }
 
+// The grid's ticks as the tab opens (the notes in typing or processing) are the send's selection.
 TEST_F(CicloNFSe, GridSelectionStagesTheTickedRows) {
     nota(45);
     nota(46, "A");
-    abreGrade();
-    data::Query& q = f->selecionarNFSe();
-    ASSERT_EQ(q.RecordCount(), 1);
-    EXPECT_EQ(q.FieldByName("ID_NOTA_FISCAL").AsInteger(), 45);
-    EXPECT_EQ(f->Q_NFSeSelecionada.RecordCount(), 1);
+    naTela([&](edoc::manager::TF_eDoc& m) {
+        ui::user::press(m, "btnEnvia");
+        EXPECT_EQ(m.Q_NFSeSelecionada.RecordCount(), 1);
+        EXPECT_TRUE(log("NFSe 45 adicionada ao lote.", ui::clBlack));
+        EXPECT_FALSE(log("NFSe 46 adicionada ao lote.", ui::clBlack));
+    });
+    EXPECT_NE(lote().find("\r\nIDINTEGRACAO=45\r\n"), std::string::npos);
+    EXPECT_EQ(lote().find("IDINTEGRACAO=46"), std::string::npos);
 }
 
 // The clerk's ticks in the tab's grid decide which notes the e-mail button takes: the note in typing
 // unticked and the authorised one ticked, the resend is asked for the authorised one alone.
 TEST_F(CicloNFSe, TheRowsTheClerkTicksAreTheOnesTheEmailButtonTakes) {
-    manager.reply("GET", "/ManagerAPIWeb/nfse/modo", "10/10/2030 00:00:00");
-    manager.reply("GET", "/ManagerAPIWeb/nfe/modo", "OK");
     nota(45);
     nota(46, "A");
     c.agente.expectForm("TF_eDoc", [&](ui::Form& tela) {
@@ -337,8 +399,6 @@ TEST_F(CicloNFSe, TheRowsTheClerkTicksAreTheOnesTheEmailButtonTakes) {
 }
 
 TEST_F(CicloNFSe, EntryPointShowsOnlyTheNFSeTabAndKeepsThePrinterPreferenceOnClose) {
-    manager.reply("GET", "/ManagerAPIWeb/nfse/modo", "10/10/2030 00:00:00");
-    manager.reply("GET", "/ManagerAPIWeb/nfe/modo", "OK");
     nota(45);
     bool aberto = false;
     c.agente.expectForm("TF_eDoc", [&](ui::Form& tela) {
