@@ -89,19 +89,26 @@ struct Frete : ::testing::Test {
                       FakeDocServer::status("Homologação", "Normal", "xxxx Ativo", "xxxx Em operação"));
         shell::LimpaClausulaIn(15);
         for (int id : ids) shell::InsereClausulaIn(15, data::Variant(double(id)));
+        naTela(&edoc::manager::TF_eDoc::Q_Cte, "cxGridDBTCTeAvulso", marcaTodos, turno, [this] { f->gerenciarCTe(); });
+    }
+    // The manager's modal turn once `abre` opens it: the clerk ticks every row of `grade` (or none),
+    // takes the turn, then the window's close box.
+    void naTela(data::Query edoc::manager::TF_eDoc::*consulta, const char* grade, bool marcaTodos,
+                const std::function<void(edoc::manager::TF_eDoc&)>& turno, const std::function<void()>& abre) {
         bool aberto = false;
         c.agente.expectForm("TF_eDoc", [&](ui::Form& tela) {
             aberto = true;
             auto& m = static_cast<edoc::manager::TF_eDoc&>(tela);
+            data::Query& q = m.*consulta;
             std::vector<int> linhas;
             int linha = 1;
-            for (m.Q_Cte.First(); !m.Q_Cte.Eof(); m.Q_Cte.Next(), ++linha)
-                if ((m.Q_Cte.FieldByName("SEL").AsInteger() == 1) != marcaTodos) linhas.push_back(linha);
-            for (int l : linhas) ui::user::check(m, "cxGridDBTCTeAvulso", l, "Sel");
+            for (q.First(); !q.Eof(); q.Next(), ++linha)
+                if ((q.FieldByName("SEL").AsInteger() == 1) != marcaTodos) linhas.push_back(linha);
+            for (int l : linhas) ui::user::check(m, grade, l, "Sel");
             turno(m);
             tela.Close();
         });
-        f->gerenciarCTe();
+        abre();
         EXPECT_TRUE(aberto) << "the manager did not open";
     }
     // The freight letters as the documents dialog prints them.
@@ -404,20 +411,7 @@ struct Comprovante : Frete {
                       FakeDocServer::status("Homologação", "Normal", "xxxx Ativo", "xxxx Em operação"));
         shell::LimpaClausulaIn(14);
         shell::InsereClausulaIn(14, data::Variant(1.0));
-        bool aberto = false;
-        c.agente.expectForm("TF_eDoc", [&](ui::Form& tela) {
-            aberto = true;
-            auto& m = static_cast<edoc::manager::TF_eDoc&>(tela);
-            std::vector<int> linhas;
-            int linha = 1;
-            for (m.Q_Romaneio.First(); !m.Q_Romaneio.Eof(); m.Q_Romaneio.Next(), ++linha)
-                if ((m.Q_Romaneio.FieldByName("SEL").AsInteger() == 1) != marcaTodos) linhas.push_back(linha);
-            for (int l : linhas) ui::user::check(m, "DBTVRomaneio", l, "Sel");
-            turno(m);
-            tela.Close();
-        });
-        f->gerenciarRomaneio();
-        EXPECT_TRUE(aberto) << "the manager did not open";
+        naTela(&edoc::manager::TF_eDoc::Q_Romaneio, "DBTVRomaneio", marcaTodos, turno, [this] { f->gerenciarRomaneio(); });
     }
     // The options dialog the receipt button opens: its boxes as `entrega` and `canhotos`, then Imprime.
     void opcoes(bool entrega, bool canhotos) {

@@ -161,21 +161,19 @@ void MesclaItens(TF_Mapeamento& tela) {
     constexpr const char* kCodigos[] = {"UnidadeMedida", "UnidadeMaterial", "UnidadeEstoque", "CfopPara", "IcmsPara",
                                         "CofinsPara", "IpiPara"};
     constexpr std::size_t kUnidades = 3;  // the first three of kCodigos
+    // Each name's field in the grid and in the item table.
+    auto emAmbas = [&](const auto& nomes, data::Field** daGrade, data::Field** doItem) {
+        for (std::size_t k = 0; k < std::size(nomes); ++k) {
+            daGrade[k] = campo(g, nomes[k]);
+            doItem[k] = campo(a, nomes[k]);
+        }
+    };
     data::Field *gCodigo[std::size(kCodigos)], *aCodigo[std::size(kCodigos)];
-    for (std::size_t k = 0; k < std::size(kCodigos); ++k) {
-        gCodigo[k] = campo(g, kCodigos[k]);
-        aCodigo[k] = campo(a, kCodigos[k]);
-    }
+    emAmbas(kCodigos, gCodigo, aCodigo);
     data::Field *gAliquota[std::size(kAliquotas)], *aAliquota[std::size(kAliquotas)];
-    for (std::size_t k = 0; k < std::size(kAliquotas); ++k) {
-        gAliquota[k] = campo(g, kAliquotas[k]);
-        aAliquota[k] = campo(a, kAliquotas[k]);
-    }
+    emAmbas(kAliquotas, gAliquota, aAliquota);
     data::Field *gSoma[std::size(kSomas)], *aSoma[std::size(kSomas)];
-    for (std::size_t k = 0; k < std::size(kSomas); ++k) {
-        gSoma[k] = campo(g, kSomas[k]);
-        aSoma[k] = campo(a, kSomas[k]);
-    }
+    emAmbas(kSomas, gSoma, aSoma);
     auto poe = [](data::Field* f, const data::Variant& v) {
         if (f) f->SetValue(v);
     };
