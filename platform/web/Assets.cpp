@@ -246,8 +246,12 @@ const std::string& pageScript() {
     }
     if (typeof v.versao === 'number' && v.versao > versao) {
       versao = v.versao;
-      if (pressionado) adiada = v;
-      else redesenhar(v);
+      if (pressionado) {
+        adiada = v;
+      } else {
+        adiada = null;
+        redesenhar(v);
+      }
     }
     // An action the module did not take (aimed at a screen that had changed, at a control gone out of
     // reach) leaves the screen as it is: the agent's reason is a technical note for the browser's
@@ -266,8 +270,10 @@ const std::string& pageScript() {
     setTimeout(() => {
       const v = adiada;
       adiada = null;
-      if (v && !pressionado && !terminou) redesenhar(v);
-      else if (v) adiada = v;
+      // A newer view drawn meanwhile replaces the held one.
+      if (!v || v.versao !== versao || terminou) return;
+      if (pressionado) adiada = v;
+      else redesenhar(v);
     }, 0);
   }
   document.addEventListener('mousedown', (ev) => { if (ev.button === 0) pressionado = true; }, true);
@@ -275,21 +281,19 @@ const std::string& pageScript() {
   window.addEventListener('blur', () => { if (pressionado) soltar(); });
 
   function redesenhar(v) {
-    {
-      const pendente = digitando();
-      redesenhando = true;
-      try {
-        telas.innerHTML = v.html;
-      } finally {
-        redesenhando = false;
-      }
-      telas.querySelectorAll('[data-css]').forEach((e) => { e.style.cssText = e.dataset.css; });
-      telas.querySelectorAll('dialog').forEach((d) => { if (!d.open) d.showModal(); });
-      focar();
-      if (pendente) devolver(pendente);
-      abrirMenu();
-      document.body.dataset.versao = String(v.versao);
+    const pendente = digitando();
+    redesenhando = true;
+    try {
+      telas.innerHTML = v.html;
+    } finally {
+      redesenhando = false;
     }
+    telas.querySelectorAll('[data-css]').forEach((e) => { e.style.cssText = e.dataset.css; });
+    telas.querySelectorAll('dialog').forEach((d) => { if (!d.open) d.showModal(); });
+    focar();
+    if (pendente) devolver(pendente);
+    abrirMenu();
+    document.body.dataset.versao = String(v.versao);
   }
 
   function enviar(acao) {
