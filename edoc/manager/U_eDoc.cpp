@@ -99,14 +99,13 @@ ui::GridColumn coluna(const std::string& caption, const std::string& campo, bool
     return c;
 }
 
-// The mark a clerk ticks on a row: SEL holds 1 or 0.
-ui::GridColumn marcacao() {
+}  // namespace
+
+ui::GridColumn colunaMarcacao() {
     ui::GridColumn c = coluna("Sel", "SEL");
     c.CheckBox = true;
     return c;
 }
-
-}  // namespace
 
 void TabKind::naoConstruido(TF_eDoc&, const std::string& acao) const {
     throw ui::Error(acao + " de " + nome() + " não faz parte desta versão do módulo.");
@@ -319,16 +318,16 @@ TF_eDoc::TF_eDoc(ui::Component* owner) : TF_Single_Form5(owner, "TF_eDoc") {
     cxGridDBTCTeAvulso = grade(TabSheetCTe, "cxGridDBTCTeAvulso", &DS_Cte);
     cxGridNFSe = grade(TabSheetNFSe, "cxGridNFSe", &DS_NFSe);
     DBTVRomaneio = grade(TabSheetRomaneio, "DBTVRomaneio", &DS_Romaneio);
-    DBTVRomaneio->Columns = {marcacao(), coluna("ID", "ID_NOTA_FISCAL", false),
+    DBTVRomaneio->Columns = {colunaMarcacao(), coluna("ID", "ID_NOTA_FISCAL", false),
                              coluna("Romaneio", "SEQUENCIAL_ROMANEIO"), coluna("Documento", "NUMERO_DOCUMENTO"),
                              coluna("Reentrega", "REENTREGA"), coluna("Situação", "SITUACAO")};
     DBTVOrdemCompra = grade(TabSheetOrdemCompra, "DBTVOrdemCompra", &DS_OrdemCompra);
-    DBTVOrdemCompra->Columns = {marcacao(), coluna("ID", "ID_NOTA_FISCAL"),
+    DBTVOrdemCompra->Columns = {colunaMarcacao(), coluna("ID", "ID_NOTA_FISCAL"),
                                 coluna("Documento", "NUMERO_DOCUMENTO"), coluna("Situação", "SITUACAO")};
     cxGridDBTViagem = grade(TabSheetViagem, "cxGridDBTViagem", &DS_Viagem);
     cxGridMDFe = grade(TabSheetMDFe, "cxGridMDFe", &DS_MDFe);
     for (ui::DBGrid* g : {cxGridDBTCTeAvulso, cxGridDBTViagem})
-        g->Columns = {marcacao(), coluna("ID", "ID_CTE", false), coluna("Documento", "NUMERO_DOCUMENTO"),
+        g->Columns = {colunaMarcacao(), coluna("ID", "ID_CTE", false), coluna("Documento", "NUMERO_DOCUMENTO"),
                       coluna("Situação", "SITUACAO")};
     // A mark typed into SEL is written before the selection is read again.
     for (ui::DBGrid* g : {cxGridDBTCTeAvulso, cxGridDBTViagem})

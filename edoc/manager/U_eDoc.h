@@ -45,6 +45,9 @@ class TelaBoletos;
 
 namespace edoc::manager {
 
+// The mark a clerk ticks on a row of the manager's grids: SEL holds 1 or 0.
+ui::GridColumn colunaMarcacao();
+
 // Log colours: black progress, green success, red errors and refusals.
 inline constexpr ui::Color corLogPreto = ui::clBlack;
 inline constexpr ui::Color corLogVerde = ui::clGreen;

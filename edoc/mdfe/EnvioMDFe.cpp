@@ -89,10 +89,7 @@ void TF_eDoc::LigaEventosMDFe() {
         c.Visible = visivel;
         return c;
     };
-    // The clerk's mark on a row: SEL holds 1 or 0.
-    ui::GridColumn sel = col("Sel", "SEL");
-    sel.CheckBox = true;
-    cxGridMDFe->Columns = {sel,
+    cxGridMDFe->Columns = {colunaMarcacao(),
                            col("ID", "ID_MDFE", false),
                            col("Documento", "NUMERO_DOCUMENTO"),
                            col("Série", "SERIE"),

@@ -51,10 +51,7 @@ namespace edoc::manager {
 
 void TF_eDoc::LigaEventosNFSeImpressao() {
     using nfse::coluna;
-    // The clerk's mark on a row: SEL holds 1 or 0.
-    ui::GridColumn sel = coluna("Sel", "SEL");
-    sel.CheckBox = true;
-    cxGridNFSe->Columns = {sel,
+    cxGridNFSe->Columns = {colunaMarcacao(),
                            coluna("Mod", "MODELO"),
                            coluna("Esp", "ESPECIE"),
                            coluna("Série", "SERIE"),
