@@ -110,30 +110,14 @@ int caracteresDe(std::string_view texto) {
     return ascii(texto) ? static_cast<int>(texto.size()) : caracteres(texto);
 }
 
-int acrescentaTexto(std::string& linha, std::string_view texto, const std::string* inteiro, const Campo& c) {
-    switch (c.Formato) {
-    case Tipo::N: return AcrescentaTexto(linha, texto, inteiro, c.Tamanho, false, '0');
-    case Tipo::A: return AcrescentaTexto(linha, texto, inteiro, c.Tamanho, true, ' ');
-    case Tipo::ADireita: return AcrescentaTexto(linha, texto, inteiro, c.Tamanho, false, ' ');
-    case Tipo::NEsquerda: return AcrescentaTexto(linha, texto, inteiro, c.Tamanho, true, '0');
-    default: CampoDeOutroTipo(c.Posicao);
-    }
-}
-
 // The field's value as the Valor a Fonte gives.
 int acrescentaValor(std::string& linha, const Valor& v, const Campo& c) {
-    if (const auto* visto = std::get_if<std::string_view>(&v)) return acrescentaTexto(linha, *visto, nullptr, c);
-    if (const auto* s = std::get_if<std::string>(&v)) return acrescentaTexto(linha, *s, s, c);
-    if (const auto* d = std::get_if<TDateTime>(&v)) {
-        switch (c.Formato) {
-        case Tipo::DDMMAA: case Tipo::DDMMAAAA: case Tipo::DDMMAAOuZeros: case Tipo::DDMMAAAAOuZeros:
-        case Tipo::HHMMSS:
-            return AcrescentaData(linha, *d, c.Formato, c.Tamanho);
-        default: CampoDeOutroTipo(c.Posicao);
-        }
-    }
-    if (c.Formato != Tipo::Centavos) CampoDeOutroTipo(c.Posicao);
-    return AcrescentaCentavos(linha, std::get<Currency>(v), c.Tamanho);
+    if (const auto* visto = std::get_if<std::string_view>(&v))
+        return AcrescentaComoTexto(linha, *visto, nullptr, c.Formato, c.Tamanho, c.Posicao);
+    if (const auto* s = std::get_if<std::string>(&v))
+        return AcrescentaComoTexto(linha, *s, s, c.Formato, c.Tamanho, c.Posicao);
+    if (const auto* d = std::get_if<TDateTime>(&v)) return AcrescentaComoData(linha, *d, c.Formato, c.Tamanho, c.Posicao);
+    return AcrescentaComoCentavos(linha, std::get<Currency>(v), c.Formato, c.Tamanho, c.Posicao);
 }
 
 }  // namespace

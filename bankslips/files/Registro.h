@@ -94,6 +94,32 @@ int AcrescentaCentavos(std::string& linha, const Currency& v, int Tamanho);
 [[noreturn]] void CampoDeOutroTipo(int Posicao);
 [[noreturn]] void RegistroDeOutraLargura(int escrito, int Largura);
 
+// A value written as its field's kind says, for both kinds of record: a text numeric with zeros or
+// alphabetic with blanks, each on its side; a date in its layout; money in cents. A kind of another
+// value is refused with the field's position.
+inline int AcrescentaComoTexto(std::string& linha, std::string_view texto, const std::string* inteiro, Tipo Formato,
+                               int Tamanho, int Posicao) {
+    switch (Formato) {
+    case Tipo::N: return AcrescentaTexto(linha, texto, inteiro, Tamanho, false, '0');
+    case Tipo::A: return AcrescentaTexto(linha, texto, inteiro, Tamanho, true, ' ');
+    case Tipo::ADireita: return AcrescentaTexto(linha, texto, inteiro, Tamanho, false, ' ');
+    case Tipo::NEsquerda: return AcrescentaTexto(linha, texto, inteiro, Tamanho, true, '0');
+    default: CampoDeOutroTipo(Posicao);
+    }
+}
+inline int AcrescentaComoData(std::string& linha, TDateTime d, Tipo Formato, int Tamanho, int Posicao) {
+    switch (Formato) {
+    case Tipo::DDMMAA: case Tipo::DDMMAAAA: case Tipo::DDMMAAOuZeros: case Tipo::DDMMAAAAOuZeros:
+    case Tipo::HHMMSS:
+        return AcrescentaData(linha, d, Formato, Tamanho);
+    default: CampoDeOutroTipo(Posicao);
+    }
+}
+inline int AcrescentaComoCentavos(std::string& linha, const Currency& v, Tipo Formato, int Tamanho, int Posicao) {
+    if (Formato != Tipo::Centavos) CampoDeOutroTipo(Posicao);
+    return AcrescentaCentavos(linha, v, Tamanho);
+}
+
 // A field whose source gives its value in its own kind (a text of the title by reference, a date,
 // money) and is called directly: see RegistroDireto.
 template <class S>
@@ -160,24 +186,12 @@ private:
         if constexpr (std::is_same_v<V, std::string> || std::is_same_v<V, std::string_view>) {
             const std::string* inteiro = nullptr;
             if constexpr (std::is_same_v<V, std::string>) inteiro = &v;
-            switch (campo.Formato) {
-            case Tipo::N: return AcrescentaTexto(linha, v, inteiro, campo.Tamanho, false, '0');
-            case Tipo::A: return AcrescentaTexto(linha, v, inteiro, campo.Tamanho, true, ' ');
-            case Tipo::ADireita: return AcrescentaTexto(linha, v, inteiro, campo.Tamanho, false, ' ');
-            case Tipo::NEsquerda: return AcrescentaTexto(linha, v, inteiro, campo.Tamanho, true, '0');
-            default: CampoDeOutroTipo(campo.Posicao);
-            }
+            return AcrescentaComoTexto(linha, v, inteiro, campo.Formato, campo.Tamanho, campo.Posicao);
         } else if constexpr (std::is_same_v<V, TDateTime>) {
-            switch (campo.Formato) {
-            case Tipo::DDMMAA: case Tipo::DDMMAAAA: case Tipo::DDMMAAOuZeros: case Tipo::DDMMAAAAOuZeros:
-            case Tipo::HHMMSS:
-                return AcrescentaData(linha, v, campo.Formato, campo.Tamanho);
-            default: CampoDeOutroTipo(campo.Posicao);
-            }
+            return AcrescentaComoData(linha, v, campo.Formato, campo.Tamanho, campo.Posicao);
         } else {
             static_assert(std::is_same_v<V, Currency>, "a field's value is a text, a date or money");
-            if (campo.Formato != Tipo::Centavos) CampoDeOutroTipo(campo.Posicao);
-            return AcrescentaCentavos(linha, v, campo.Tamanho);
+            return AcrescentaComoCentavos(linha, v, campo.Formato, campo.Tamanho, campo.Posicao);
         }
     }
 
