@@ -237,7 +237,7 @@ TEST_F(EstadosCTe, ACancelRunStoresTheCancelledStateWithoutASecondPackageCall) {
     EXPECT_EQ(chamadasCancelar(5, "C"), 1);
 }
 
-TEST_F(EstadosCTe, AFailedCancellationXmlFetchIsReportedAndKeepsTheXml) {
+TEST_F(EstadosCTe, AFailedCancellationXmlFetchIsReportedAndTheCTeIsCancelledWithoutIt) {
     comChave({5, 6, 7}, "P");
     for (int id : {5, 6, 7}) consulta(id, "CANCELADA", {{"dtCancelamento", "07/03/2024 09:10:11"}});
     xmlCancelamento[chave(5)] = FakeDocServer::excecao("EspdManCTeException", "Sem evento");
