@@ -245,6 +245,7 @@ TEST_F(EnvioCTe, AFsdaSendStoresTheModeAndReasonAndTheRegistrationStaysInProcess
                                          {"situacao", "REJEITADA"}, {"numero", "5"}});
         ui::user::press(m, "btnResolve");
         EXPECT_EQ(situacao(5), "D");
+        EXPECT_EQ(valor(5, "CONTINGENCIA_JUSTIFICATIVA"), "Sem comunicação");
         lote = {};
         ui::user::press(m, "btnEnvia");
     });
