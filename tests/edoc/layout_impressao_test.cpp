@@ -132,6 +132,39 @@ struct Base : ::testing::Test {
         });
         invoices::gerenciarNFe(nullptr, id);
     }
+    // The manager opened on shipment 55 as a shipment screen opens it (key 14): the clerk's turn on the
+    // print panel, then the window's close box. The notes in typing come ticked.
+    void gerenciaCarga(const std::function<void(TF_eDoc&)>& turno) {
+        shell::LimpaClausulaIn(14);
+        shell::InsereClausulaIn(14, data::Variant(55.0));
+        bool aberto = false;
+        c.agente.expectForm("TF_eDoc", [turno, &aberto](ui::Form& tela) {
+            aberto = true;
+            turno(static_cast<TF_eDoc&>(tela));
+            tela.Close();
+        });
+        f->gerenciarRomaneio();
+        EXPECT_TRUE(aberto) << "the manager did not open";
+    }
+    // The clerk presses the print panel's "Imprime" on the shipment's ticked notes; `espera` queues
+    // what the press brings up.
+    void imprimeCarga(const std::function<void()>& espera) {
+        gerenciaCarga([espera](TF_eDoc& m) {
+            espera();
+            ui::user::press(m, "btnImprimeNota");
+        });
+    }
+    // The notes leave shipment 55 (the next scene's shipment lists only its own).
+    void esvaziaCarga() { c.s().execute("UPDATE KORVA_VEN.PEDIDO SET SEQUENCIAL_ROMANEIO = 56"); }
+    // A person's tick in the Sel cell of the shipment rows of the notes `ids`.
+    static void marca(TF_eDoc& m, const std::vector<int>& ids) {
+        std::vector<int> linhas;
+        int linha = 1;
+        for (m.Q_Romaneio.First(); !m.Q_Romaneio.Eof(); m.Q_Romaneio.Next(), ++linha)
+            for (int id : ids)
+                if (m.Q_Romaneio.FieldByName("ID_NOTA_FISCAL").AsInteger() == id) linhas.push_back(linha);
+        for (int l : linhas) ui::user::check(m, "DBTVRomaneio", l, "Sel");
+    }
     std::vector<print::PrintJob> trabalhos() { return print::PrintJobLog::Instance().Jobs(); }
     bool temFormaCustom() {
         const std::optional<print::SpoolPrinter> epson = spooler.Printer("Epson LX-300");
@@ -144,50 +177,59 @@ struct Base : ::testing::Test {
 
 using ImpressaoLayout = Base;
 
+// The error box of a layout that cannot be read.
+std::string erroLayout(const std::string& erro) {
+    return "O layout \"SUSPEITO\" não pôde ser lido: Modelo de relatório, linha 3: " + erro;
+}
+
 }  // namespace
 
 TEST_F(ImpressaoLayout, SelectionChecksRefuseBeforeAnythingChanges) {
-    // Over 50 notes: the count alone refuses (no note needs to exist).
-    std::vector<int> muitas;
-    for (int i = 1; i <= 51; ++i) muitas.push_back(i);
-    data::Query& q51 = seleciona(muitas);
-    c.agente.expectMessage(ui::mtWarning, "Atenção! Envio não permitido, selecione no máximo 50 Notas", {ui::mrOk},
-                           ui::mrOk);
-    EXPECT_THROW(f->imprimirNotasLayout(q51), ui::EAbort);
+    // Over 50 notes: the count alone refuses.
+    for (int i = 101; i <= 151; ++i) nota(i, "D");
+    gerenciaCarga([&](TF_eDoc& m) {
+        c.agente.expectMessage(ui::mtWarning, "Atenção! Envio não permitido, selecione no máximo 50 Notas", {ui::mrOk},
+                               ui::mrOk);
+        ui::user::press(m, "btnImprimeNota");
+    });
     confere();
     EXPECT_FALSE(temFormaCustom());  // the printer is untouched
+    EXPECT_TRUE(trabalhos().empty());
+    esvaziaCarga();
 
     // One note already printed among three: none prints.
     nota(1, "D");
     nota(2, "A");
     nota(3, "D");
-    data::Query& q3 = seleciona({1, 2, 3});
-    c.agente.expectMessage(ui::mtWarning, "Atenção! Somente é permitido imprimir Notas em Digitação!", {ui::mrOk},
-                           ui::mrOk);
-    EXPECT_THROW(f->imprimirNotasLayout(q3), ui::EAbort);
+    gerenciaCarga([&](TF_eDoc& m) {
+        marca(m, {2});
+        c.agente.expectMessage(ui::mtWarning, "Atenção! Somente é permitido imprimir Notas em Digitação!", {ui::mrOk},
+                               ui::mrOk);
+        ui::user::press(m, "btnImprimeNota");
+        confere();
+
+        // Nothing selected.
+        marca(m, {1, 2, 3});
+        c.agente.expectMessage(ui::mtWarning, "Atenção! Selecione uma nota para prosseguir! ", {ui::mrOk}, ui::mrOk);
+        ui::user::press(m, "btnImprimeNota");
+    });
     confere();
     EXPECT_TRUE(trabalhos().empty());
     EXPECT_EQ(situacao(1), "D");
     EXPECT_EQ(situacao(3), "D");
-
-    // Nothing selected.
-    data::Query& q0 = seleciona({});
-    c.agente.expectMessage(ui::mtWarning, "Atenção! Selecione uma nota para prosseguir! ", {ui::mrOk}, ui::mrOk);
-    EXPECT_THROW(f->imprimirNotasLayout(q0), ui::EAbort);
-    confere();
 }
 
 TEST_F(ImpressaoLayout, EachNoteIsOneJobOnTheCustomFormWithItsOwnDataAndBecomesPrinted) {
     nota(1, "D");
     nota(2, "D");
-    data::Query& q = seleciona({1, 2});
-    confirmaNumero("1001", [this] {
-        // The paper form is in the printer's settings before the first note prints.
-        EXPECT_TRUE(temFormaCustom());
-        EXPECT_EQ(print::ApplicationPrinter::Instance().CurrentDeviceMode().formName, "Custom");
-        EXPECT_TRUE(trabalhos().empty());
+    imprimeCarga([this] {
+        confirmaNumero("1001", [this] {
+            // The paper form is in the printer's settings before the first note prints.
+            EXPECT_TRUE(temFormaCustom());
+            EXPECT_EQ(print::ApplicationPrinter::Instance().CurrentDeviceMode().formName, "Custom");
+            EXPECT_TRUE(trabalhos().empty());
+        });
     });
-    f->imprimirNotasLayout(q);
     confere();
     const std::vector<print::PrintJob> jobs = trabalhos();
     ASSERT_EQ(jobs.size(), 2u);
@@ -223,17 +265,17 @@ TEST_F(ImpressaoLayout, EachNoteIsOneJobOnTheCustomFormWithItsOwnDataAndBecomesP
 
 TEST_F(ImpressaoLayout, TheNumberDialogClosedWithoutOkPrintsNothing) {
     nota(1, "D");
-    data::Query& q = seleciona({1});
-    c.agente.expectForm("TF_eDocValidaNumeroNota", [](ui::Form& fm) {
-        ui::user::type(fm, "Edit1", "999");
-        ui::user::press(fm, "SpeedButton2");
-        fm.Close();
+    imprimeCarga([this] {
+        c.agente.expectForm("TF_eDocValidaNumeroNota", [](ui::Form& fm) {
+            ui::user::type(fm, "Edit1", "999");
+            ui::user::press(fm, "SpeedButton2");
+            fm.Close();
+        });
+        c.agente.expectMessage(ui::mtError,
+                               "O Número de Documento informado (999) não corresponde com a Sequencia correta de "
+                               "Numeração das Notas (1001). Por favor, verifique!",
+                               {ui::mrOk}, ui::mrOk);
     });
-    c.agente.expectMessage(ui::mtError,
-                           "O Número de Documento informado (999) não corresponde com a Sequencia correta de "
-                           "Numeração das Notas (1001). Por favor, verifique!",
-                           {ui::mrOk}, ui::mrOk);
-    f->imprimirNotasLayout(q);
     confere();
     EXPECT_TRUE(trabalhos().empty());
     EXPECT_EQ(situacao(1), "D");
@@ -243,11 +285,11 @@ TEST_F(ImpressaoLayout, ACategoryWithoutLayoutStopsTheRunAndTheNotesBeforeStayPr
     nota(1, "D");
     nota(2, "D", 11);
     nota(3, "D");
-    data::Query& q = seleciona({1, 2, 3});
-    confirmaNumero("1001");
-    c.agente.expectMessage(ui::mtError, "Layout não cadastrado na Categoria VENDA! Por favor, verifique!", {ui::mrOk},
-                           ui::mrOk);
-    EXPECT_THROW(f->imprimirNotasLayout(q), ui::EAbort);
+    imprimeCarga([this] {
+        confirmaNumero("1001");
+        c.agente.expectMessage(ui::mtError, "Layout não cadastrado na Categoria VENDA! Por favor, verifique!",
+                               {ui::mrOk}, ui::mrOk);
+    });
     confere();
     EXPECT_EQ(trabalhos().size(), 1u);
     EXPECT_EQ(situacao(1), "A");
@@ -272,20 +314,23 @@ TEST_F(ImpressaoLayout, ATemplateThatIsNotPlainDataIsRefusedAndNothingPrints) {
     };
     int id = 1;
     for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.erro);
         c.s().execute("DELETE FROM KORVA_FIS.LAYOUT_NOTA_FISCAL WHERE ID_LAYOUT_NOTA_FISCAL = 2");
         layout(2, "SUSPEITO", caso.modelo);
         categoria(20 + id, "CAT" + std::to_string(id), 2);
+        esvaziaCarga();
         nota(id, "D", 20 + id);
-        data::Query& q = seleciona({id});
-        confirmaNumero(std::to_string(1000 + id));
-        try {
-            f->imprimirNotasLayout(q);
-            ADD_FAILURE() << caso.erro;
-        } catch (const ui::Error& e) {
-            EXPECT_NE(std::string(e.what()).find(caso.erro), std::string::npos) << e.what();
-            EXPECT_NE(std::string(e.what()).find("SUSPEITO"), std::string::npos) << e.what();
-        }
+        // The refusal reaches the clerk in the application's error box.
+        const std::string caixa =
+            id == 4 ? "O layout \"SUSPEITO\" lê a fonte de dados \"RBpp_Usuarios\", que a impressão da nota não "
+                      "oferece! Por favor, verifique!"
+                    : erroLayout(caso.erro);
+        imprimeCarga([&] {
+            confirmaNumero(std::to_string(1000 + id));
+            c.agente.expectMessage(ui::mtError, caixa, {ui::mrOk}, ui::mrOk);
+        });
         confere();
+        EXPECT_NE(caixa.find(caso.erro), std::string::npos) << caixa;
         EXPECT_TRUE(trabalhos().empty());
         EXPECT_EQ(situacao(id), "D");
         ++id;
@@ -294,7 +339,6 @@ TEST_F(ImpressaoLayout, ATemplateThatIsNotPlainDataIsRefusedAndNothingPrints) {
 
 TEST_F(ImpressaoLayout, PrintingToAFileWritesOnlyWhereTheUserChose) {
     nota(1, "D");
-    nota(2, "D");
     const std::string arquivo = (std::filesystem::path(sys::processTempFolder()) / "nota-layout.pdf").string();
     std::filesystem::remove(arquivo);
     bool ofereceu = false;
@@ -303,9 +347,7 @@ TEST_F(ImpressaoLayout, PrintingToAFileWritesOnlyWhereTheUserChose) {
         s.fileName = arquivo;
         return true;
     });
-    data::Query& q = seleciona({1});
-    confirmaNumero("1001");
-    f->imprimirNotasLayout(q);
+    imprimeCarga([this] { confirmaNumero("1001"); });
     confere();
     EXPECT_TRUE(ofereceu);
     EXPECT_TRUE(trabalhos().empty());
@@ -316,11 +358,11 @@ TEST_F(ImpressaoLayout, PrintingToAFileWritesOnlyWhereTheUserChose) {
     EXPECT_EQ(situacao(1), "A");
     std::filesystem::remove(arquivo);
 
-    // A print dialog left with Cancel prints nothing and leaves the note in typing.
+    // A print dialog left with Cancel prints nothing and leaves the note in typing (the printed note
+    // comes unticked).
+    nota(2, "D");
     print::PrinterCatalog::Instance().SetDialog([](print::PrinterSettings&) { return false; });
-    data::Query& q2 = seleciona({2});
-    confirmaNumero("1002");
-    EXPECT_THROW(f->imprimirNotasLayout(q2), ui::EAbort);
+    imprimeCarga([this] { confirmaNumero("1002"); });
     confere();
     EXPECT_EQ(situacao(2), "D");
 }
