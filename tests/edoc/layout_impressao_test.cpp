@@ -393,6 +393,24 @@ struct Cancelamento : Base {
         edoc::layoutprint::RegistraImpressaoLayout();
     }
     long long chamadas() { return c.s().scalar("SELECT COUNT(*) FROM KORVA_NFE.CHAMADA_CANCELAR_NFE").asInt(); }
+    void pergunta(int resposta) {
+        c.agente.expectMessage(ui::mtConfirmation, "Deseja realmente Cancelar esta(s) Nota(s)?", {ui::mrYes, ui::mrNo},
+                               resposta);
+    }
+    // The area's cancellation dialog, confirmed with a justification.
+    void confirma(const std::string& justificativa = "Nota impressa com erro de digitação") {
+        c.agente.expectForm("TF_eDocCancelamento", [justificativa](ui::Form& d) {
+            ui::user::type(d, "MemoJustificativaCancelamento", justificativa);
+            ui::user::press(d, "B_Sair");
+        });
+    }
+    // The clerk ticks the shipment row of note `id`.
+    static void marcaLinha(TF_eDoc& m, int id) {
+        int linha = 1;
+        for (m.Q_Romaneio.First(); !m.Q_Romaneio.Eof(); m.Q_Romaneio.Next(), ++linha)
+            if (m.Q_Romaneio.FieldByName("ID_NOTA_FISCAL").AsInteger() == id) break;
+        ui::user::check(m, "DBTVRomaneio", linha, "Sel");
+    }
 };
 
 }  // namespace
@@ -466,22 +484,40 @@ TEST_F(Cancelamento, AConfirmedPrintedNoteIsCancelledInTheDatabaseAndCommitted) 
 }
 
 TEST_F(Cancelamento, OnlyAPrintedNoteIsCancelledAndNothingWithoutConfirmation) {
-    nota(7, "D");
-    f->dadosCancelamento("", "", 0, 0, 0, true);
-    c.agente.expectMessage(
-        ui::mtWarning, "Atenção! Somente é permitido cancelar uma nota fiscal eletrônica na situação \"Impressa\"!",
-        {ui::mrOk}, ui::mrOk);
-    f->cancelarNotaImpressa(7);
+    AreaEdoc area;
+    // Another clerk cancels note 7 while this one fills the justification: the run finds it no longer
+    // printed and leaves it.
+    nota(7, "A");
+    gerencia(7, [&](TF_eDoc& m) {
+        pergunta(ui::mrYes);
+        c.agente.expectForm("TF_eDocCancelamento", [this](ui::Form& d) {
+            c.s().execute("UPDATE KORVA_NFE.NOTA_FISCAL SET SITUACAO = 'C' WHERE ID_NOTA_FISCAL = 7");
+            ui::user::type(d, "MemoJustificativaCancelamento", "Nota impressa com erro de digitação");
+            ui::user::press(d, "B_Sair");
+        });
+        c.agente.expectMessage(
+            ui::mtWarning, "Atenção! Somente é permitido cancelar uma nota fiscal eletrônica na situação \"Impressa\"!",
+            {ui::mrOk}, ui::mrOk);
+        ui::user::press(m, "BtnCancelaIntegral");
+    });
     confere();
+    EXPECT_EQ(chamadas(), 0);
+    // The dialog left without confirming: nothing.
     nota(8, "A");
-    f->dadosCancelamento("", "", 0, 0, 0, false);
-    f->cancelarNotaImpressa(8);
+    gerencia(8, [&](TF_eDoc& m) {
+        pergunta(ui::mrYes);
+        c.agente.expectForm("TF_eDocCancelamento", [](ui::Form& d) { ui::user::press(d, "SpeedButton3"); });
+        ui::user::press(m, "BtnCancelaIntegral");
+    });
+    confere();
     EXPECT_EQ(chamadas(), 0);
     EXPECT_EQ(situacao(8), "A");
 }
 
 TEST_F(Cancelamento, AFailureRollsBackAndRaisesWithTheBoxUnlessTheCountryIs5860) {
+    AreaEdoc area;
     for (int pais : {1058, 5860}) {
+        SCOPED_TRACE(pais);
         c.s().execute("DELETE FROM KORVA.CONFIG_KORVA");
         c.s().execute("INSERT INTO KORVA.CONFIG_KORVA (CODIGO_PAIS_EMPRESA) VALUES (:P)", {{"P", pais}});
         const int id = pais == 5860 ? 11 : 10;
@@ -489,41 +525,82 @@ TEST_F(Cancelamento, AFailureRollsBackAndRaisesWithTheBoxUnlessTheCountryIs5860)
         c.s().execute("INSERT INTO KORVA_NFE.FALHA_PKG_NOTA_FISCAL (ROTINA, ID_NOTA_FISCAL, MENSAGEM)"
                       " VALUES ('cancelar_nfe', :I, 'ORA-20001: Título já recebido')",
                       {{"I", id}});
-        f->dadosCancelamento("Cancelada por teste de falha", "", 0, 0, 0, true);
-        if (pais != 5860)
-            c.agente.expectMessage(ui::mtError,
-                                   "Ocorreu um erro durante o cancelamento da Nota.\rVerifique a mensagem destacada "
-                                   "em vermelho no campo \"\"Progresso\"\" !",
-                                   {ui::mrOk}, ui::mrOk);
-        const std::size_t caixas = c.agente.shown().size();
-        EXPECT_THROW(f->cancelarNotaImpressa(id), ui::Error) << pais;
+        std::size_t caixas = 0;
+        bool logada = false, transacao = true;
+        gerencia(id, [&](TF_eDoc& m) {
+            pergunta(ui::mrYes);
+            confirma("Cancelada por teste de falha");
+            // Country 5860 gets no error box: its companies see every log line in a box instead.
+            if (pais != 5860)
+                c.agente.expectMessage(ui::mtError,
+                                       "Ocorreu um erro durante o cancelamento da Nota.\rVerifique a mensagem destacada "
+                                       "em vermelho no campo \"\"Progresso\"\" !",
+                                       {ui::mrOk}, ui::mrOk);
+            else
+                c.agente.expectMessage(ui::mtWarning,
+                                       "Ocorreu um erro ao tentar executar o processo solicitado. Segue abaixo o erro "
+                                       "retornado.\rORA-20001: ORA-20001: Título já recebido",
+                                       {ui::mrOk}, ui::mrOk);
+            caixas = c.agente.shown().size();
+            ui::user::press(m, "BtnCancelaIntegral");
+            caixas = c.agente.shown().size() - caixas;
+            transacao = c.s().inTransaction();
+            // The error reaches the clerk in the log, in red.
+            for (const auto& l : m.RichProgresso->Lines())
+                logada |= l.color == ui::clRed && l.text.find("ORA-20001: Título já recebido") != std::string::npos;
+            // After the error the panel's buttons are on again.
+            EXPECT_TRUE(m.BtnCancelaIntegral->Enabled());
+            EXPECT_TRUE(m.btnDocumentosImpressao->Enabled());
+        });
         confere();
-        EXPECT_EQ(c.agente.shown().size(), caixas + (pais == 5860 ? 0 : 1)) << pais;
-        EXPECT_FALSE(c.s().inTransaction());
+        EXPECT_EQ(caixas, 3u);  // the question, the dialog and the one box of the error
+        EXPECT_TRUE(logada);
+        EXPECT_FALSE(transacao);
         EXPECT_EQ(situacao(id), "A");
     }
 }
 
 TEST_F(Cancelamento, FormularioFollowsOnlyOnTheShipmentTab) {
-    struct Caso {
-        ui::TabSheet* TF_eDoc::*aba;
-        bool habilitar, casoExcecao;
+    AreaEdoc area;
+    struct Estado {
         bool integral, formulario, documentos;
+        bool operator==(const Estado&) const = default;
     };
-    for (const Caso& k : {Caso{&TF_eDoc::TabSheetNFe, true, false, true, false, true},
-                          Caso{&TF_eDoc::TabSheetRomaneio, true, false, true, true, true},
-                          Caso{&TF_eDoc::TabSheetRomaneio, false, false, false, false, false},
-                          Caso{&TF_eDoc::TabSheetNFe, false, true, false, false, true}}) {
-        f->PageControl1->SetActivePage(f.get()->*k.aba);
-        f->habilitaControlesImpressao(k.habilitar, k.casoExcecao);
-        EXPECT_EQ(f->BtnCancelaIntegral->Enabled(), k.integral);
-        EXPECT_EQ(f->BtnCancelaFormulario->Enabled(), k.formulario);
-        EXPECT_EQ(f->btnDocumentosImpressao->Enabled(), k.documentos);
-        EXPECT_EQ(f->btnComprovanteImpressao->Enabled(), k.documentos);
-    }
-    EXPECT_EQ(f->btnImprimeNota->Caption(), "Imprime");
-    EXPECT_EQ(f->BtnCancelaIntegral->Caption(), "Integral");
-    EXPECT_EQ(f->BtnCancelaFormulario->Caption(), "Formulário");
+    const auto estado = [](TF_eDoc& m) {
+        EXPECT_EQ(m.btnComprovanteImpressao->Enabled(), m.btnDocumentosImpressao->Enabled());
+        return Estado{m.BtnCancelaIntegral->Enabled(), m.BtnCancelaFormulario->Enabled(),
+                      m.btnDocumentosImpressao->Enabled()};
+    };
+    std::vector<Estado> vistos;
+    // The panel run on the NF-e tab, left at the dialog: Formulário stays off.
+    nota(5, "A");
+    gerencia(5, [&](TF_eDoc& m) {
+        EXPECT_EQ(m.btnImprimeNota->Caption(), "Imprime");
+        EXPECT_EQ(m.BtnCancelaIntegral->Caption(), "Integral");
+        EXPECT_EQ(m.BtnCancelaFormulario->Caption(), "Formulário");
+        pergunta(ui::mrYes);
+        c.agente.expectForm("TF_eDocCancelamento", [](ui::Form& d) { ui::user::press(d, "SpeedButton3"); });
+        ui::user::press(m, "BtnCancelaIntegral");
+        vistos.push_back(estado(m));
+    });
+    confere();
+    // On the shipment tab: every button off while the dialog shows, Formulário on after it.
+    shell::InsereClausulaIn(14, data::Variant(55.0));
+    c.agente.expectForm("TF_eDoc", [&](ui::Form& tela) {
+        auto& m = static_cast<TF_eDoc&>(tela);
+        marcaLinha(m, 5);
+        pergunta(ui::mrYes);
+        c.agente.expectForm("TF_eDocCancelamento", [&](ui::Form& d) {
+            vistos.push_back(estado(m));
+            ui::user::press(d, "SpeedButton3");
+        });
+        ui::user::press(tela, "BtnCancelaIntegral");
+        vistos.push_back(estado(m));
+        tela.Close();
+    });
+    f->gerenciarRomaneio();
+    confere();
+    EXPECT_EQ(vistos, (std::vector<Estado>{{true, false, true}, {false, false, false}, {true, true, true}}));
 }
 
 // The panel's "Documentos" runs whatever the main "Documentos" runs: on the manager opened on a note,
