@@ -103,14 +103,6 @@ struct Base : ::testing::Test {
                       " QUANTIDADE, PESO, VALOR_TOTAL, ALIQUOTA_IVA) VALUES (:T, :I, 'NOVILLO', 'KG', 3, 12.5, 1250.5, 10)",
                       {{"T", id * 10}, {"I", id}});
     }
-    // The rows the user marked, as the selection stages them.
-    data::Query& seleciona(const std::vector<int>& ids) {
-        shell::LimpaClausulaIn(1);
-        for (int id : ids) shell::InsereClausulaIn(1, data::Variant(static_cast<long long>(id)));
-        f->Q_NFeSelecionada.Close();
-        f->Q_NFeSelecionada.Open();
-        return f->Q_NFeSelecionada;
-    }
     std::string situacao(int id) {
         return c.s().scalar("SELECT SITUACAO FROM KORVA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = :I", {{"I", id}}).asString();
     }
