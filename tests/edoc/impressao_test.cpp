@@ -590,21 +590,17 @@ TEST_F(Impressao, ReportLogoIsLoadedOncePerFormAndTheKeyIsCopied) {
     EXPECT_EQ(area.text(), chave(3));
 }
 
-TEST_F(Impressao, SmallServicesOfTheManager) {
-    // Open receivables of the notes of key 9.
-    c.s().execute("INSERT INTO KORVA_FIN.TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, VALOR, DATA_BAIXA)"
-                  " VALUES (1, 10, SYSDATE)");
-    c.s().execute("INSERT INTO KORVA_FIN.RELACIONAMENTO_TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, SEQUENCIAL_NOTA_SAIDA)"
-                  " VALUES (1, 80)");
-    shell::InsereClausulaIn(9, data::Variant(80.0));
-    EXPECT_TRUE(f->semTitulosReceberEmAberto());
-    c.s().execute("INSERT INTO KORVA_FIN.TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, VALOR) VALUES (2, 10)");
-    c.s().execute("INSERT INTO KORVA_FIN.RELACIONAMENTO_TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, SEQUENCIAL_NOTA_SAIDA)"
-                  " VALUES (2, 80)");
-    EXPECT_FALSE(f->semTitulosReceberEmAberto());
-
-    // The closed slaughter tally of a cattle order.
+// The manager's small services each reach the clerk through the flow that asks them: the open
+// receivables of the notes through "Documentos" (Documentos.SettledTitlesWarnInsteadOfSlips and the
+// slip runs), the retained ICMS-ST control through "Desfazer Faturamento"
+// (Desfazer.SuccessReleasesTheRetainedIcmsStOfNotesButNotOfRedeliveries), the not-transmitted coupon
+// through the point of sale's resend (ReenvioPDV.ACouponTheServerDoesNotKnowIsSentAgainOrAnnulled);
+// the closed slaughter tally of a cattle order stops the cancellation of its notes here.
+TEST_F(Impressao, AClosedSlaughterTallyStopsTheCancellationOfTheCattleOrdersNotes) {
     c.s().execute("INSERT INTO KORVA_PEC.ACERTO (ID_ACERTO, ID_ORDEM_COMPRA_GADO) VALUES (1, 50)");
+    c.s().execute("INSERT INTO KORVA_PEC.ACERTO_NOTA_FISCAL (ID_ACERTO, SEQUENCIAL_NOTA_ENTRADA) VALUES (1, 500)");
+    nota(60, "A");
+    c.s().execute("UPDATE KORVA_NFE.NOTA_FISCAL SET SEQUENCIAL_NOTA = 500, ORIGEM = 'FE' WHERE ID_NOTA_FISCAL = 60");
     c.s().execute("INSERT INTO KORVA_PEC.LOTE_ABATE (ID_LOTE_ABATE, ID_ORDEM_COMPRA_GADO, DATA)"
                   " VALUES (1, 50, TO_DATE('01/03/2024', 'DD/MM/YYYY'))");
     c.s().execute("INSERT INTO KORVA_PEC.ACERTO_LOTE (ID_ACERTO, ID_LOTE_ABATE) VALUES (1, 1)");
@@ -612,24 +608,28 @@ TEST_F(Impressao, SmallServicesOfTheManager) {
                   " SITUACAO) VALUES (1, TO_DATE('01/03/2024', 'DD/MM/YYYY'), NULL, 'F')");
     c.s().execute("INSERT INTO KORVA_PCP.SIGSIF_APURACAO_ABATE_LOTE (ID_SIGSIF_APURACAO_ABATE_LOTE,"
                   " ID_SIGSIF_APURACAO_ABATE, ID_LOTE_ABATE) VALUES (1, 1, 1)");
-    EXPECT_FALSE(f->existeApuracaoFechadaCompraGado(50));
+    // The clerk ticks the authorised settlement note of order 50 and presses "Cancela".
+    const auto cancela = [this](const std::function<void()>& espera) {
+        turno([this] { f->gerenciarOrdemCompra(50); },
+              [&](edoc::manager::TF_eDoc& m) {
+                  marca(m, "DBTVOrdemCompra", m.Q_OrdemCompra, "ID_NOTA_FISCAL", {60});
+                  espera();
+                  ui::user::press(m, "btnCancela");
+              });
+        confere();
+    };
+    // The tally still open: the cancellation goes on to its question.
+    cancela([this] {
+        c.agente.expectMessage(ui::mtConfirmation, "Deseja realmente Cancelar esta(s) NFe(s)?", {ui::mrYes, ui::mrNo},
+                               ui::mrNo);
+    });
+    // Closed: refused before anything is asked.
     c.s().execute("UPDATE KORVA_PCP.SIGSIF_APURACAO_ABATE SET DATA_FECHAMENTO = SYSDATE");
-    EXPECT_TRUE(f->existeApuracaoFechadaCompraGado(50));
-    EXPECT_TRUE(edoc::manager::ganchos().existeApuracaoFechadaCompraGado(50));
-
-    // The retained ICMS-ST control goes inside the caller's transaction.
-    c.s().execute("INSERT INTO KORVA_VEN.CONTROLE_ICMSST_RETIDO (SEQUENCIAL_NOTA_SAIDA, QUANTIDADE) VALUES (80, 1)");
-    c.s().startTransaction();
-    f->excluirControleICMSSTRetido(80);
-    c.s().rollback();
-    EXPECT_EQ(c.s().scalar("SELECT COUNT(*) FROM KORVA_VEN.CONTROLE_ICMSST_RETIDO").asInt(), 1);
-    f->excluirControleICMSSTRetido(80);
-    EXPECT_EQ(c.s().scalar("SELECT COUNT(*) FROM KORVA_VEN.CONTROLE_ICMSST_RETIDO").asInt(), 0);
-
-    // A coupon not transmitted, on the point-of-sale session.
-    c.s().execute("INSERT INTO KORVA_PDV.CUPOM (ID_CUPOM, CODIGO_EMPRESA) VALUES (12, 1)");
-    f->setarSituacaoNFCeNaoTransmitida(12);
-    EXPECT_EQ(c.s().scalar("SELECT SITUACAO FROM KORVA_PDV.CUPOM WHERE ID_CUPOM = 12").asString(), "B");
+    cancela([this] {
+        espera(ui::mtWarning, "Atenção! Operação não permitida, Data de Abate está fechada na Apuração do Mapa de Abate "
+                              "SIGSIF. Caso seja necessário reabra a apuração.!");
+    });
+    EXPECT_EQ(c.s().scalar("SELECT SITUACAO FROM KORVA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = 60").asString(), "A");
 }
 
 TEST_F(Impressao, NFSePreviewShowsTheServiceReportWithItsDuplicatesAndItems) {
