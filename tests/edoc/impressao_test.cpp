@@ -1,6 +1,7 @@
-// Imprime and Preview of the manager: server prints and merged PDFs of authorised documents, the
-// conference reports of the others, the end messages, the server-printer preference per user, the
-// taxable-unit switch, report logos and the small services of the manager.
+// Imprime and Preview of the manager opened as its callers open it, the clerk ticking the rows: server
+// prints and merged PDFs of authorised documents, the conference reports of the others, the end
+// messages, the server-printer preference per user, the taxable-unit switch, report logos, the
+// access-key copy and the closed slaughter tally that stops a cattle order's cancellation.
 #include <gtest/gtest.h>
 
 #include <cairo-pdf.h>
@@ -12,18 +13,12 @@
 #include <tuple>
 #include <vector>
 
-#include "edoc/cancel/PassosCancelamento.h"
-#include "edoc/manager/Ganchos.h"
 #include "edoc/manager/U_eDoc.h"
-#include "edoc/nfse/PassosNFSe.h"
 #include "platform/db/Session.h"
-#include "platform/print/PngDevice.h"
 #include "platform/print/PrinterDevice.h"
-#include "platform/print/ReportRenderer.h"
 #include "platform/sys/Clipboard.h"
 #include "platform/sys/Clock.h"
 #include "platform/sys/Shell.h"
-#include "platform/ui/Abort.h"
 #include "platform/ui/Actions.h"
 #include "platform/ui/Form.h"
 #include "shell/U_KORVA_ClausulaIn.h"
@@ -31,6 +26,7 @@
 #include "tests/edoc/AreaEdoc.h"
 #include "tests/edoc/CenarioEdoc.h"
 #include "tests/edoc/FakeDocServer.h"
+#include "tests/edoc/nfse_Cenario.h"
 
 using namespace edoctest;
 
@@ -430,7 +426,7 @@ TEST_F(Impressao, PrinterPreferenceOfTheUser) {
     EXPECT_EQ(rs.at(0, "ID_ENTIDADE").asInt(), 33);
     EXPECT_EQ(rs.at(0, "ID_USUARIO_PREFERENCIAS").asInt(), 1);
 
-    // Stored "B" with the server's printers: the list holds A and B, B chosen, its line in the texts.
+    // Stored "B" with the server's printers: the list holds A and B, B chosen, the server told to print on it.
     c.s().execute("UPDATE KORVA.USUARIO_PREFERENCIAS SET UTILIZA_IMPRESSAO_EDOC = 1, IMPRESSORA = 'B'");
     gerencia([&](edoc::manager::TF_eDoc& m) {
         EXPECT_TRUE(m.CheckUtilizaImpressaoEdoc->Checked());
@@ -440,16 +436,8 @@ TEST_F(Impressao, PrinterPreferenceOfTheUser) {
         manager.clearRequests();
         imprime(m);
         EXPECT_EQ(impressoras(), std::vector<std::string>{"B"});
-        // The text builder of the send reads the stored row (the NF-S-e send writes it; its own
-        // tests read the batch).
-        edoc::TNFe n;
-        m.incluirImpressoraTX2(n);
-        EXPECT_EQ(n.NFe, std::vector<std::string>{"IMPRESSORA=B"});
-        // The first entry is the server's default: no line.
+        // The first entry is the server's default: no printer named.
         ui::user::type(m, "ComboBoxImpressoras", "A");
-        n.NFe.clear();
-        m.incluirImpressoraTX2(n);
-        EXPECT_TRUE(n.NFe.empty());
         imprime(m);
         EXPECT_EQ(impressoras(), std::vector<std::string>{""});
         // Unticked: no printer whatever the list shows, and the row keeps it on close.
@@ -464,6 +452,35 @@ TEST_F(Impressao, PrinterPreferenceOfTheUser) {
     ASSERT_EQ(rs.rows.size(), 1u);
     EXPECT_EQ(rs.at(0, "UTILIZA_IMPRESSAO_EDOC").asInt(), 0);
     EXPECT_TRUE(rs.at(0, "IMPRESSORA").isNull());
+}
+
+// The printer line of the document text: the NFS-e batch the server receives names the user's printer.
+using ImpressoraDoEnvio = CicloNFSe;
+
+TEST_F(ImpressoraDoEnvio, TheBatchNamesTheStoredPrinterUnlessTheServersDefaultIsChosen) {
+    c.s().execute("INSERT INTO KORVA_RH.FUNCIONARIO (CODIGO_FUNCIONARIO, USERNAME, ID_ENTIDADE)"
+                  " SELECT 1, UPPER(TRIM(USER)), 33 FROM DUAL");
+    c.s().execute("UPDATE KORVA_NFE.PARAMETROS SET IMPRESSORAS_EDOC = 'A; ;B'");
+    c.s().execute("INSERT INTO KORVA.USUARIO_PREFERENCIAS (ID_USUARIO_PREFERENCIAS, UTILIZA_IMPRESSAO_EDOC,"
+                  " IMPRESSORA, ID_ENTIDADE) VALUES (1, 1, 'B', 33)");
+    nota(45);
+    titulo(45, 801, "45-1", "10/04/2024", 321.2);
+    std::vector<std::string> lotes;
+    naTela([&](edoc::manager::TF_eDoc& m) {
+        marca(m, {45});
+        ui::user::press(m, "btnEnvia");
+        lotes.push_back(lote());
+        // The first entry is the server's default: no line.
+        ui::user::type(m, "ComboBoxImpressoras", "A");
+        emDigitacao();
+        marca(m, {45});
+        ui::user::press(m, "btnEnvia");
+        lotes.push_back(lote());
+    });
+    ASSERT_EQ(lotes.size(), 2u);
+    EXPECT_NE(lotes[0].find("\r\nIMPRESSORA=B\r\n"), std::string::npos) << lotes[0];
+    EXPECT_EQ(lotes[1].find("IMPRESSORA="), std::string::npos) << lotes[1];
+    EXPECT_EQ(pedidos("POST", "/ManagerAPIWeb/nfse/envia").size(), 2u);
 }
 
 TEST_F(Impressao, MDFePreviewMergesTheAvailableManifestsAndNamesTheRefusedOne) {
@@ -563,15 +580,8 @@ TEST_F(Impressao, ReportLogoIsLoadedOncePerFormAndTheKeyIsCopied) {
     confere();
     EXPECT_EQ(logos, (std::vector<std::string>{png, png}));
 
-    // The freight letter's three images get the logo once; a company without one prints without it.
-    // (The band's own hook, called as the letter's band prints; the freight letters' tests print it.)
-    print::Report carta;
-    print::Band& b = carta.AddBand(print::BandKind::Detail, 40, "ppDetailBand7");
-    for (const char* n : {"ppLogoEmpresa", "ppLogoEmpresa1", "ppLogoEmpresa2"})
-        b.Add(print::Element::Picture("", 0, 0, 10, 10).Named(n));
-    c.s().execute("UPDATE KORVA_FIS.EMPRESA SET LOGOTIPO = NULL WHERE CODIGO_EMPRESA = 1");
-    EXPECT_NO_THROW(f->ppDetailBand7BeforePrint(carta));
-    EXPECT_TRUE(carta.Find("ppLogoEmpresa2")->picture.empty());
+    // The freight letter's logos are read as its band prints, a company without one printing without
+    // it: Frete.NoticesFollowTheCIOTAndTheCarrierMayRemoveTheHeader prints the letters.
 
     // "Copiar Chave Acesso" from the NF-e tab's key, on the manager an invoice list opens on note 3.
     nota(3, "A");
