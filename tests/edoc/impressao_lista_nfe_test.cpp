@@ -1,17 +1,19 @@
-// The NF-e text export run of the incoming-invoice lists' print path: the file and the stored text of
-// the free issuer program, the missing-invoice list, the refusals and failures, and the conference
-// report with the transmit question of the web issuer.
+// The NF-e text export run of the incoming-invoice lists' print path, as the clerk reaches it on the
+// current list ("Imprime Nota" on the invoice found by its number, OK on the options): the file and the
+// stored text of the free issuer program, the missing-invoice list, the refusals and failures, and the
+// conference report with the transmit question of the web issuer.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
 
 #include "edoc/invoiceprint/U_NFe.h"
 #include "impressao_lista_cenario.h"
-#include "platform/print/PageDevice.h"
-#include "platform/print/ReportRenderer.h"
+#include "invoices/U_Nota_Entrada_Novo.h"
 #include "platform/sys/CodePage1252.h"
 #include "shell/U_KORVA_ClausulaIn.h"
 #include "platform/ui/Actions.h"
+#include "shell/forms/U_Preview.h"
 
 using namespace impressao_lista;
 using edoc::invoiceprint::TF_NFe;
@@ -28,16 +30,45 @@ TNronf chaves(std::initializer_list<double> l) {
     return k;
 }
 
-// The pages' texts, as the preview would show them.
-struct TextoPaginas : print::PageDevice {
-    void AddPage(const print::Page& p) override { texto += print::PageText(p) + "\n"; }
-    std::string texto;
+// The current incoming-invoice list on the screen, for a company that uses the NF-e (in production,
+// so that no customer layout follows the text), its clerk allowed in company 1 and its invoices whole
+// enough for the save the options' OK runs (active parties and category, a document model).
+struct Lista {
+    explicit Lista(Cenario& c) : c(c) {
+        if (c.numero("SELECT COUNT(*) FROM KORVA_FIN.INDICE WHERE CODIGO_INDICE = 1") == 0) {
+            c.s().execute("INSERT INTO KORVA_FIN.INDICE (CODIGO_INDICE, DESCRICAO) VALUES (1, 'REAL')");
+            c.s().execute("INSERT INTO KORVA.EMPRESA_USUARIO (CODIGO_EMPRESA, USUARIO) VALUES (1, USER)");
+            c.s().execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET CODIGO_INDICE = 1, ORIGEM = 'M', SITUACAO = 'A'");
+            c.s().execute("UPDATE KORVA_VEN.ENTIDADE SET ATIVA = 1");
+            c.s().execute("UPDATE KORVA_MAT.FORNECEDOR SET SITUACAO = 'A', UF = 'PR'");
+            c.s().execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET ATIVA = 1");
+            c.s().execute("INSERT INTO KORVA_FIS.MODELO_DOCUMENTO_EFD (ID_MODELO_DOCUMENTO_EFD, CODIGO, DESCRICAO)"
+                          " VALUES (1, '55', 'NOTA FISCAL ELETRONICA')");
+            c.s().execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET ID_MODELO_DOCUMENTO_EFD = 1");
+            c.s().execute("UPDATE KORVA_VEN.PARAMETROS SET UTILIZA_NFE = 1, IDENTIFICACAO_AMBIENTE_NFE = 1");
+        }
+        f.reset(ui::createForm<invoices::TF_Nota_Entrada_Novo>(nullptr));
+        f->Show();
+    }
+    // The clerk finds the invoice of that number, picks its row, presses "Imprime Nota" and OK on the
+    // options; `espera` queues what the run brings up after the options.
+    void imprime(const std::string& numero, const std::function<void()>& espera = {}) {
+        ui::user::type(*f, "Word_Search", numero);
+        ui::user::press(*f, "btnLocaliza");
+        ASSERT_EQ(f->Q_Nota_Entrada.RecordCount(), 1) << numero;
+        ui::user::pick(*f, "grd_NotasEntrada", 1);
+        c.agente.expectForm("TF_Nota_Entrada_Impressao", [](ui::Form& d) { ui::user::press(d, "B_OK"); });
+        if (espera) espera();
+        ui::user::press(*f, "b_imprime_nota");
+    }
+    Cenario& c;
+    ui::Freed<invoices::TF_Nota_Entrada_Novo> f;
 };
 
-struct Execucao {
-    explicit Execucao(Cenario& c) : f(ui::createForm<TF_NFe>(nullptr)) { (void)c; }
-    ui::Freed<TF_NFe> f;
-};
+// Invoice 43 as a category that prints.
+void imprimeA43(Cenario& c) {
+    c.s().execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET IMPRIME_NOTA_DEVOLUCAO = 1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 8");
+}
 
 std::string mensagemSucesso(const Cenario& c, const std::string& nome) {
     return "Arquivo " + nome + " gerado com sucesso!\rSalvo em: " + c.pasta.string();
@@ -47,13 +78,11 @@ std::string mensagemSucesso(const Cenario& c, const std::string& nome) {
 
 TEST(ImpressaoListaNFe, FreeIssuerWritesOneFileAndStoresTheTextOncePerInvoice) {
     Cenario c;
-    for (int vez = 0; vez < 2; ++vez) {
-        c.agente.expectMessage(ui::mtInformation, mensagemSucesso(c, kNomeArquivo), {ui::mrOk}, ui::mrOk);
-        Execucao e(c);
-        e.f->gerarNFe(chaves({1234}), 1, "ES", -1, 1);
-        EXPECT_EQ(e.f->NomeArquivo, kNomeArquivo);
-        EXPECT_EQ(e.f->QuantidadeNotas, 1);
-    }
+    Lista l(c);
+    for (int vez = 0; vez < 2; ++vez)
+        l.imprime("4321", [&c] {
+            c.agente.expectMessage(ui::mtInformation, mensagemSucesso(c, kNomeArquivo), {ui::mrOk}, ui::mrOk);
+        });
     EXPECT_TRUE(c.agente.done());
     // One storage row, replaced by the second run.
     EXPECT_EQ(c.numero("SELECT COUNT(*) FROM KORVA_MAT.ARQUIVO_TEXTO_NFE_ENTRADA"), 1);
@@ -77,39 +106,39 @@ TEST(ImpressaoListaNFe, FreeIssuerWritesOneFileAndStoresTheTextOncePerInvoice) {
 
 TEST(ImpressaoListaNFe, InvoicesLeftUnwrittenAreListedWithTheirTip) {
     Cenario c;
-    c.agente.expectMessage(ui::mtInformation, mensagemSucesso(c, kNomeArquivo), {ui::mrOk}, ui::mrOk);
-    c.agente.expectForm("TF_NFe_Msg", [](ui::Form& f) {
-        auto& m = dynamic_cast<edoc::invoiceprint::TF_NFe_Msg&>(f);
-        EXPECT_EQ(m.Caption(), "Atenção");
-        ASSERT_EQ(m.StringGrid1->Items.size(), 1u);
-        const ui::ListItem& l = m.StringGrid1->Items[0];
-        EXPECT_EQ(l.Caption, "Nota: 000000043");
-        ASSERT_EQ(l.SubItems.size(), 2u);
-        EXPECT_EQ(l.SubItems[0], "Série: 001");
-        EXPECT_EQ(l.SubItems[1], "Destinatário: 11 - FORNECEDOR SEM CEP");
-        ASSERT_EQ(m.StringGrid1->Columns.size(), 3u);
-        EXPECT_EQ(m.StringGrid1->Columns[0].Width, 100);
-        EXPECT_EQ(m.StringGrid1->Columns[1].Width, 60);
-        EXPECT_EQ(m.StringGrid1->Columns[2].Width, 326);
-        EXPECT_EQ(m.Height, 233);
-        EXPECT_FALSE(m.Panel_Dica->Visible());
-        ui::user::press(m, "BitBtn_Dica");
-        EXPECT_EQ(m.BitBtn_Dica->Caption(), "Dica <<");
-        EXPECT_EQ(m.Height, 370);
-        EXPECT_TRUE(m.Panel_Dica->Visible());
-        ui::user::press(m, "BitBtn_Dica");
-        EXPECT_EQ(m.BitBtn_Dica->Caption(), "Dica >>");
-        EXPECT_EQ(m.Height, 233);
-        ui::user::press(m, "BitBtn_OK");
+    imprimeA43(c);
+    Lista lista(c);
+    // The invoice whose CEP is not registered is left unwritten: the list of such invoices, its tip.
+    lista.imprime("43", [&c] {
+        c.agente.expectForm("TF_NFe_Msg", [](ui::Form& f) {
+            auto& m = dynamic_cast<edoc::invoiceprint::TF_NFe_Msg&>(f);
+            EXPECT_EQ(m.Caption(), "Atenção");
+            ASSERT_EQ(m.StringGrid1->Items.size(), 1u);
+            const ui::ListItem& l = m.StringGrid1->Items[0];
+            EXPECT_EQ(l.Caption, "Nota: 000000043");
+            ASSERT_EQ(l.SubItems.size(), 2u);
+            EXPECT_EQ(l.SubItems[0], "Série: 001");
+            EXPECT_EQ(l.SubItems[1], "Destinatário: 11 - FORNECEDOR SEM CEP");
+            ASSERT_EQ(m.StringGrid1->Columns.size(), 3u);
+            EXPECT_EQ(m.StringGrid1->Columns[0].Width, 100);
+            EXPECT_EQ(m.StringGrid1->Columns[1].Width, 60);
+            EXPECT_EQ(m.StringGrid1->Columns[2].Width, 326);
+            EXPECT_EQ(m.Height, 233);
+            EXPECT_FALSE(m.Panel_Dica->Visible());
+            ui::user::press(m, "BitBtn_Dica");
+            EXPECT_EQ(m.BitBtn_Dica->Caption(), "Dica <<");
+            EXPECT_EQ(m.Height, 370);
+            EXPECT_TRUE(m.Panel_Dica->Visible());
+            ui::user::press(m, "BitBtn_Dica");
+            EXPECT_EQ(m.BitBtn_Dica->Caption(), "Dica >>");
+            EXPECT_EQ(m.Height, 233);
+            ui::user::press(m, "BitBtn_OK");
+        });
     });
-    Execucao e(c);
-    // 999 is no invoice: in neither list.
-    e.f->gerarNFe(chaves({1234, 43, 999}), 3, "ES", -1, 1);
     EXPECT_TRUE(c.agente.done());
-    const auto arquivos = c.arquivos();
-    ASSERT_EQ(arquivos.size(), 1u);
-    EXPECT_EQ(Cenario::le(arquivos[0]).substr(0, 15), "NOTA FISCAL|1|\r");
-    EXPECT_EQ(c.numero("SELECT COUNT(*) FROM KORVA_MAT.ARQUIVO_TEXTO_NFE_ENTRADA"), 1);
+    // Nothing was written for it, nothing stored.
+    EXPECT_TRUE(c.arquivos().empty());
+    EXPECT_EQ(c.numero("SELECT COUNT(*) FROM KORVA_MAT.ARQUIVO_TEXTO_NFE_ENTRADA"), 0);
 }
 
 TEST(ImpressaoListaNFe, FileNameDropsReservedCharactersAndOverwrites) {
@@ -119,9 +148,8 @@ TEST(ImpressaoListaNFe, FileNameDropsReservedCharactersAndOverwrites) {
         std::ofstream antigo(c.pasta / nome, std::ios::binary);
         antigo << std::string(5000, 'x');
     }
-    c.agente.expectMessage(ui::mtInformation, mensagemSucesso(c, nome), {ui::mrOk}, ui::mrOk);
-    Execucao e(c);
-    e.f->gerarNFe(chaves({1234}), 1, "ES", -1, 1);
+    Lista l(c);
+    l.imprime("4321", [&] { c.agente.expectMessage(ui::mtInformation, mensagemSucesso(c, nome), {ui::mrOk}, ui::mrOk); });
     EXPECT_TRUE(c.agente.done());
     const std::string conteudo = Cenario::le(c.pasta / nome);
     EXPECT_EQ(conteudo.substr(0, 15), "NOTA FISCAL|1|\r");
@@ -140,9 +168,11 @@ TEST(ImpressaoListaNFe, TooManyKeysOrAnUnknownModeAreRefusedBeforeStaging) {
         {1, "X", "O modo de exportação NF-e \"X\" não existe."},
     };
     for (const Caso& caso : casos) {
-        Execucao e(c);
+        // The list's print passes one invoice in mode ES: these refusals guard the run's own contract,
+        // which no control can break.
+        ui::Freed<TF_NFe> nfe(ui::createForm<TF_NFe>(nullptr));
         try {
-            e.f->gerarNFe(chaves({1234}), caso.count, caso.modo, -1, 1);
+            nfe->gerarNFe(chaves({1234}), caso.count, caso.modo, -1, 1);
             ADD_FAILURE() << caso.modo;
         } catch (const std::runtime_error& erro) {
             EXPECT_EQ(std::string(erro.what()), caso.mensagem);
@@ -157,17 +187,11 @@ TEST(ImpressaoListaNFe, AMissingFolderEndsTheRunWithTheFileError) {
     Cenario c;
     const std::string pasta = (c.pasta / "nao_existe").string();
     c.s().execute("UPDATE KORVA_VEN.PARAMETROS SET PASTA_DESTINO_NFE = :P", {{"P", db::Value(pasta)}});
-    Execucao e(c);
-    try {
-        e.f->gerarNFe(chaves({1234, 43}), 2, "ES", -1, 1);
-        ADD_FAILURE();
-    } catch (const std::runtime_error& erro) {
-        const std::string esperado = std::string(" - Erro ao salvar o arquivo: ") + kNomeArquivo + "\rVerifique se o caminho " +
-                                     pasta + " está acessível.\r";
-        const std::string texto = erro.what();
-        EXPECT_EQ(texto.substr(0, esperado.size()), esperado);
-        EXPECT_GT(texto.size(), esperado.size());  // the reason
-    }
+    // The error ends the run in the application's error box: the file, the folder and the reason.
+    const std::string esperado = std::string(" - Erro ao salvar o arquivo: ") + kNomeArquivo + "\rVerifique se o caminho " +
+                                 pasta + " está acessível.\r";
+    Lista l(c);
+    l.imprime("4321", [&] { c.agente.expectMessage(ui::mtError, esperado + "No such file or directory", {ui::mrOk}, ui::mrOk); });
     // The stored text stays, no list was shown and key 2 was not cleared.
     EXPECT_EQ(c.numero("SELECT COUNT(*) FROM KORVA_MAT.ARQUIVO_TEXTO_NFE_ENTRADA"), 1);
     EXPECT_EQ(c.numero("SELECT COUNT(*) FROM KORVA.CLAUSULA_IN WHERE CHAVE = 2"), 1);
@@ -177,16 +201,10 @@ TEST(ImpressaoListaNFe, AMissingFolderEndsTheRunWithTheFileError) {
 TEST(ImpressaoListaNFe, AFailingItemQueryRaisesItsStagePrefix) {
     Cenario c;
     c.s().execute("DROP TABLE KORVA_FIS.CLASSIFICACAO_FISCAL");
-    Execucao e(c);
-    try {
-        e.f->gerarNFe(chaves({1234}), 1, "ES", -1, 1);
-        ADD_FAILURE();
-    } catch (const std::runtime_error& erro) {
-        const std::string prefixo = " - Erro ao selecionar os dados do(s) item(ns) da nota: \r";
-        const std::string texto = erro.what();
-        EXPECT_EQ(texto.substr(0, prefixo.size()), prefixo);
-        EXPECT_NE(texto.find("ORA-00942"), std::string::npos) << texto;
-    }
+    const std::string prefixo = " - Erro ao selecionar os dados do(s) item(ns) da nota: \r";
+    Lista l(c);
+    l.imprime("4321", [&] { c.agente.expectMessage(ui::mtError, prefixo + "ORA-00942: table or view does not exist", {ui::mrOk}, ui::mrOk);
+    });
     EXPECT_TRUE(c.arquivos().empty());
     EXPECT_EQ(c.numero("SELECT COUNT(*) FROM KORVA.CLAUSULA_IN WHERE CHAVE = 2"), 1);
     EXPECT_TRUE(c.agente.done());
@@ -220,43 +238,63 @@ protected:
     Cenario c;
 };
 
+// What the preview window shows, page by page.
+std::string paginasDa(ui::Form& f) {
+    auto& p = static_cast<shell::forms::TF_Preview&>(f);
+    std::string t;
+    for (int i = 1; i <= p.ppViewer1->PageCount(); ++i) t += p.ppViewer1->Device.PageAt(i).text + "\n";
+    return t;
+}
+
 TEST_F(ConferenciaNFe, WebIssuerPreviewsTheReportAndOpensTheIssuerOnYes) {
-    std::string paginas;
-    c.agente.expectForm("TF_Preview", [&](ui::Form& f) {
-        // What the preview shows: the staged NF-e, one group each.
-        TextoPaginas d;
-        print::RenderReport(edoc::invoiceprint::F_NFe->Relatorio, d);
-        paginas = d.texto;
-        f.Close();
+    imprimeA43(c);
+    Lista l(c);
+    // Each run's staged NF-e in the report, with its duplicates and items; Yes opens the issuer.
+    std::string paginas, paginas43;
+    l.imprime("4321", [&] {
+        c.agente.expectForm("TF_Preview", [&](ui::Form& f) {
+            paginas = paginasDa(f);
+            f.Close();
+        });
+        c.agente.expectMessage(ui::mtConfirmation, "NF-e(s) gerada(s) com sucesso!\rDeseja transmití-la(s)?",
+                               {ui::mrYes, ui::mrNo}, ui::mrYes);
     });
-    c.agente.expectMessage(ui::mtConfirmation, "NF-e(s) gerada(s) com sucesso!\rDeseja transmití-la(s)?",
-                           {ui::mrYes, ui::mrNo}, ui::mrYes);
-    Execucao e(c);
-    e.f->gerarNFe(chaves({1234, 43}), 2, "ES", -1, 1);
     EXPECT_TRUE(c.agente.done());
     EXPECT_TRUE(c.arquivos().empty());
     EXPECT_EQ(c.numero("SELECT COUNT(*) FROM KORVA_MAT.ARQUIVO_TEXTO_NFE_ENTRADA"), 0);
-    // Both NF-e in their own group, the duplicates and the items of each.
     EXPECT_NE(paginas.find("FORNECEDOR UM"), std::string::npos) << paginas;
-    EXPECT_NE(paginas.find("FORNECEDOR SEM CEP"), std::string::npos);
     EXPECT_NE(paginas.find("Fatura"), std::string::npos);
     EXPECT_NE(paginas.find("10/01/2027"), std::string::npos);
     EXPECT_NE(paginas.find("10/02/2027"), std::string::npos);
     EXPECT_NE(paginas.find("CARNE BOVINA"), std::string::npos);
-    EXPECT_NE(paginas.find("PICANHA"), std::string::npos);
     EXPECT_NE(paginas.find("PAGAMENTO A PRAZO"), std::string::npos);
     EXPECT_NE(paginas.find("FONE: 1134567890"), std::string::npos);
-    EXPECT_LT(paginas.find("CARNE BOVINA"), paginas.find("FORNECEDOR SEM CEP"));
+    EXPECT_EQ(paginas.find("PICANHA"), std::string::npos) << "only the run's own invoice";
     ASSERT_EQ(sys::shellRecorder().requests().size(), 1u);
     EXPECT_EQ(sys::shellRecorder().requests()[0].verb, "open");
     EXPECT_EQ(sys::shellRecorder().requests()[0].file, "http://10.0.0.5:8080/korva-nfe/");
     EXPECT_EQ(c.numero("SELECT COUNT(*) FROM KORVA.CLAUSULA_IN WHERE CHAVE = 2"), 0);
+
+    // The other invoice in a run of its own, No to the question: the issuer stays closed.
+    l.imprime("43", [&] {
+        c.agente.expectForm("TF_Preview", [&](ui::Form& f) {
+            paginas43 = paginasDa(f);
+            f.Close();
+        });
+        c.agente.expectMessage(ui::mtConfirmation, "NF-e(s) gerada(s) com sucesso!\rDeseja transmití-la(s)?",
+                               {ui::mrYes, ui::mrNo}, ui::mrNo);
+    });
+    EXPECT_TRUE(c.agente.done());
+    EXPECT_NE(paginas43.find("FORNECEDOR SEM CEP"), std::string::npos) << paginas43;
+    EXPECT_NE(paginas43.find("PICANHA"), std::string::npos);
+    EXPECT_EQ(paginas43.find("CARNE BOVINA"), std::string::npos);
+    EXPECT_EQ(sys::shellRecorder().requests().size(), 1u);
 }
 
 TEST_F(ConferenciaNFe, WithoutTheConferenceSettingNothingIsShown) {
     c.s().execute("UPDATE KORVA_VEN.PARAMETROS SET IMPRIME_DANFE_CONFERENCIA = 0");
-    Execucao e(c);
-    e.f->gerarNFe(chaves({1234, 43}), 2, "ES", -1, 1);
+    Lista l(c);
+    l.imprime("4321");
     EXPECT_TRUE(c.agente.done());
     EXPECT_TRUE(sys::shellRecorder().requests().empty());
     EXPECT_EQ(c.numero("SELECT COUNT(*) FROM KORVA.CLAUSULA_IN WHERE CHAVE = 2"), 0);

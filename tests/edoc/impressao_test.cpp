@@ -1,33 +1,32 @@
-// Imprime and Preview of the manager: server prints and merged PDFs of authorised documents, the
-// conference reports of the others, the end messages, the server-printer preference per user, the
-// taxable-unit switch, report logos and the small services of the manager.
+// Imprime and Preview of the manager opened as its callers open it, the clerk ticking the rows: server
+// prints and merged PDFs of authorised documents, the conference reports of the others, the end
+// messages, the server-printer preference per user, the taxable-unit switch, report logos, the
+// access-key copy and the closed slaughter tally that stops a cattle order's cancellation.
 #include <gtest/gtest.h>
 
 #include <cairo-pdf.h>
 #include <cairo.h>
 
+#include <functional>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
-#include "edoc/cancel/PassosCancelamento.h"
-#include "edoc/manager/Ganchos.h"
 #include "edoc/manager/U_eDoc.h"
-#include "edoc/nfse/PassosNFSe.h"
 #include "platform/db/Session.h"
-#include "platform/print/PngDevice.h"
 #include "platform/print/PrinterDevice.h"
-#include "platform/print/ReportRenderer.h"
 #include "platform/sys/Clipboard.h"
 #include "platform/sys/Clock.h"
 #include "platform/sys/Shell.h"
-#include "platform/ui/Abort.h"
 #include "platform/ui/Actions.h"
 #include "platform/ui/Form.h"
 #include "shell/U_KORVA_ClausulaIn.h"
 #include "shell/forms/U_Preview.h"
+#include "tests/edoc/AreaEdoc.h"
 #include "tests/edoc/CenarioEdoc.h"
 #include "tests/edoc/FakeDocServer.h"
+#include "tests/edoc/nfse_Cenario.h"
 
 using namespace edoctest;
 
@@ -36,6 +35,15 @@ namespace {
 cairo_status_t acrescenta(void* destino, const unsigned char* dados, unsigned int n) {
     static_cast<std::string*>(destino)->append(reinterpret_cast<const char*>(dados), n);
     return CAIRO_STATUS_SUCCESS;
+}
+
+// A 2x2 PNG image.
+std::string umPng() {
+    std::string bytes;
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 2, 2);
+    cairo_surface_write_to_png_stream(s, acrescenta, &bytes);
+    cairo_surface_destroy(s);
+    return bytes;
 }
 
 // A one-page PDF.
@@ -62,6 +70,9 @@ struct Impressao : ::testing::Test {
     ui::Freed<edoc::manager::TF_eDoc> f;
     sys::ManualClock relogio{45356.0};  // 05/03/2024, 14:30:00 set below
     std::optional<sys::ClockScope> escopo;
+    // The manager's area as the host composes it: the tab kinds, the printer preference, the dialogs.
+    std::optional<AreaEdoc> area;
+    std::string respostaUnidade = "OK";  // the server's answer to the taxable-unit switch
 
     void SetUp() override {
         escopo.emplace(relogio);
@@ -77,18 +88,30 @@ struct Impressao : ::testing::Test {
         c.s().execute("UPDATE KORVA_FIS.EMPRESA SET CIDADE = 'ARACATUBA' WHERE CODIGO_EMPRESA = 1");
         c.s().execute("INSERT INTO KORVA_VEN.PARAMETROS (CODIGO_EMPRESA, UTILIZA_NFE, NFE_TARJA_CANCELADA,"
                       " IMPRIME_DOCUMENTO_PDF) VALUES (1, 1, 0, 0)");
-        edoc::nfse::RegistraNFSe();
-        manager.reply("GET", "/ManagerAPIWeb/nfe/modo", "OK");
+        area.emplace();
+        // The server as the openings ask it: the mode, its configuration, the certificate, the status.
+        for (const std::string tipo : {"nfe", "cte", "mdfe", "nfse"}) {
+            manager.handle("GET", "/ManagerAPIWeb/" + tipo + "/modo", [this, tipo](const RequisicaoDoc& r) {
+                zvtest::Reply rep;
+                if (r.query.find("GETVENCIMENTOCERTIFICADO") != std::string::npos)
+                    rep.body = "01/01/2099 00:00:00";
+                else if (r.query.find("ImprimirUnidadeTributada") != std::string::npos)
+                    rep.body = respostaUnidade;
+                else if (r.query.find("GetConfig") != std::string::npos || tipo == "mdfe")
+                    rep.body = "NumeroAutomatico=0";
+                else
+                    rep.body = tipo == "nfse" ? "" : "NORMAL";
+                return rep;
+            });
+            manager.reply("GET", "/ManagerAPIWeb/" + tipo + "/status",
+                          FakeDocServer::status("Homologação", "Normal", "xxxx Ativo", "xxxx Em operação"));
+        }
         f.reset(ui::createForm<edoc::manager::TF_eDoc>(nullptr));
-        ASSERT_TRUE(f->cliente().setarParametrosEDoc(1));
     }
     void TearDown() override {
         f.reset();
         edoc::manager::TF_eDoc::defineOpcoesHttp(std::nullopt);
-        edoc::manager::InstalaTabKind(edoc::manager::TipoAba::NFSe, nullptr);
-        edoc::cancel::passosCancelamento() = {};
-        edoc::nfse::passosNFSe() = {};
-        edoc::manager::ganchos() = {};
+        area.reset();
         escopo.reset();
     }
 
@@ -96,66 +119,111 @@ struct Impressao : ::testing::Test {
         c.s().execute("UPDATE KORVA_VEN.PARAMETROS SET NFE_TARJA_CANCELADA = :T, IMPRIME_DOCUMENTO_PDF = :P",
                       {{"T", tarja}, {"P", pdf}});
     }
-    // Notes shown in a shipment-like grid (every one ticked), the tab the notes' flows read.
+    // A note of company 1 with its access key.
+    void nota(int id, const std::string& situacao, const std::string& destinatario = "CLIENTE X") {
+        c.s().execute("INSERT INTO KORVA_NFE.NOTA_FISCAL (ID_NOTA_FISCAL, CODIGO_EMPRESA, NUMERO_DOCUMENTO, SERIE,"
+                      " SITUACAO, FORMA_EMISSAO, CHAVE_ACESSO, NOME_DEST, VALOR_TOTAL)"
+                      " VALUES (:I, 1, :I, 1, :S, 1, :K, :N, 10)",
+                      {{"I", id}, {"S", situacao}, {"K", chave(id)}, {"N", destinatario}});
+    }
+    // Notes of load 10, each the exit note of an order the load carries.
     void notas(const std::vector<std::pair<int, std::string>>& lista) {
-        c.s().execute("CREATE TABLE IF NOT EXISTS GRADE_NOTAS (ID_NOTA_FISCAL NUMBER, SEQUENCIAL_ROMANEIO NUMBER,"
-                      " NUMERO_DOCUMENTO NUMBER, REENTREGA VARCHAR2(3), SITUACAO VARCHAR2(1), SEL NUMBER,"
-                      " CODIGO_EMPRESA NUMBER)");
+        if (c.s().scalar("SELECT COUNT(*) FROM KORVA_VEN.ROMANEIO WHERE SEQUENCIAL_ROMANEIO = 10").asInt() == 0)
+            c.s().execute("INSERT INTO KORVA_VEN.ROMANEIO (SEQUENCIAL_ROMANEIO, CODIGO_EMPRESA, PLACA_VEICULO)"
+                          " VALUES (10, 1, 'ABC1234')");
         for (const auto& [id, situacao] : lista) {
-            c.s().execute("INSERT INTO KORVA_NFE.NOTA_FISCAL (ID_NOTA_FISCAL, CODIGO_EMPRESA, NUMERO_DOCUMENTO, SERIE,"
-                          " SITUACAO, FORMA_EMISSAO, CHAVE_ACESSO, NOME_DEST, VALOR_TOTAL)"
-                          " VALUES (:I, 1, :I, 1, :S, 1, :K, 'CLIENTE X', 10)",
-                          {{"I", id}, {"S", situacao}, {"K", chave(id)}});
-            c.s().execute("INSERT INTO GRADE_NOTAS VALUES (:I, 1, :I, 'Não', :S, 1, 1)", {{"I", id}, {"S", situacao}});
+            nota(id, situacao);
+            c.s().execute("INSERT INTO KORVA_VEN.PEDIDO (SEQUENCIAL_PEDIDO, NUMERO_PEDIDO, CODIGO_EMPRESA,"
+                          " SEQUENCIAL_ROMANEIO) VALUES (:P, :P, 1, 10)",
+                          {{"P", 100 + id}});
+            c.s().execute("INSERT INTO KORVA_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, NOTA_SAIDA, ID_NOTA_FISCAL,"
+                          " SEQUENCIAL_PEDIDO, CODIGO_EMPRESA, SEQUENCIAL_ROMANEIO, SITUACAO)"
+                          " VALUES (:S, :S, :I, :S, 1, 10, 'I')",
+                          {{"S", 100 + id}, {"I", id}});
         }
-        f->Q_Romaneio.Close();
-        f->Q_Romaneio.SQL().SetText(
-            "SELECT ID_NOTA_FISCAL, SEQUENCIAL_ROMANEIO, NUMERO_DOCUMENTO, REENTREGA, SITUACAO, SEL, CODIGO_EMPRESA"
-            " FROM GRADE_NOTAS ORDER BY NUMERO_DOCUMENTO");
-        f->Q_Romaneio.Open();
-        pagina(f->TabSheetRomaneio);
     }
-    // CT-e shown in the loose CT-e grid, every one ticked.
+    // A service note in typing of a service order for "TOMADOR Y", listed under key 3 as the service
+    // orders list it.
+    void notaServico(int id) {
+        c.s().execute("INSERT INTO KORVA_VEN.ENTIDADE (ID_ENTIDADE, CPF_CNPJ, NOME) VALUES (5, '1', 'TOMADOR Y')");
+        c.s().execute("INSERT INTO KORVA_VEN.CATEGORIA_PEDIDO (SEQUENCIAL_CATEGORIA_PEDIDO, DESCRICAO)"
+                      " VALUES (4, 'SERVIÇOS')");
+        c.s().execute("INSERT INTO KORVA_NFE.NOTA_FISCAL (ID_NOTA_FISCAL, CODIGO_EMPRESA, NUMERO_DOCUMENTO, SERIE,"
+                      " SITUACAO, FORMA_EMISSAO, NOME_DEST, VALOR_TOTAL, ID_ENTIDADE_DEST)"
+                      " VALUES (:I, 1, :I, 1, 'D', 1, 'TOMADOR Y', 80, 5)",
+                      {{"I", id}});
+        c.s().execute("INSERT INTO KORVA_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, ID_NOTA_FISCAL,"
+                      " SEQUENCIAL_CATEGORIA_PEDIDO, CODIGO_EMPRESA) VALUES (:S, :I, 4, 1)",
+                      {{"S", 100 + id}, {"I", id}});
+        shell::LimpaClausulaIn(3);
+        shell::InsereClausulaIn(3, data::Variant(double(id)));
+    }
+    // Closed CT-e of company 1.
     void ctes(const std::vector<std::tuple<int, std::string, int, int>>& lista) {
-        c.s().execute("CREATE TABLE IF NOT EXISTS GRADE_CTE (SEL NUMBER, ID_CTE NUMBER, NUMERO_DOCUMENTO NUMBER,"
-                      " SITUACAO VARCHAR2(2), CODIGO_EMPRESA NUMBER)");
-        for (const auto& [id, situacao, forma, manual] : lista) {
-            c.s().execute("INSERT INTO KORVA_FIS.CTE (ID_CTE, CODIGO_EMPRESA, NUMERO_DOCUMENTO, SERIE, SITUACAO,"
-                          " FORMA_EMISSAO, CHAVE_ACESSO, NOME_DEST, DOCUMENTO_MANUAL, VALOR_PREST_SERVICO_TOTAL)"
-                          " VALUES (:I, 1, :I, '1', :S, :F, :K, 'TOMADOR', :M, 99.5)",
+        for (const auto& [id, situacao, forma, manual] : lista)
+            c.s().execute("INSERT INTO KORVA_FIS.CTE (ID_CTE, CODIGO_EMPRESA, NUMERO_DOCUMENTO, SERIE, ESPECIE, SITUACAO,"
+                          " FORMA_EMISSAO, CHAVE_ACESSO, NOME_DEST, DOCUMENTO_MANUAL, VALOR_PREST_SERVICO_TOTAL, FECHADO)"
+                          " VALUES (:I, 1, :I, '1', 'CTe', :S, :F, :K, 'TOMADOR', :M, 99.5, 1)",
                           {{"I", id}, {"S", situacao}, {"F", forma}, {"K", chave(id)}, {"M", manual}});
-            c.s().execute("INSERT INTO GRADE_CTE VALUES (1, :I, :I, :S, 1)", {{"I", id}, {"S", situacao}});
-        }
-        f->Q_Cte.Close();
-        f->Q_Cte.SQL().SetText("SELECT SEL, ID_CTE, NUMERO_DOCUMENTO, SITUACAO, CODIGO_EMPRESA FROM GRADE_CTE"
-                               " ORDER BY NUMERO_DOCUMENTO");
-        f->Q_Cte.Open();
-        pagina(f->TabSheetCTe);
     }
-    // The manager shows the page of the one kind of document it was opened on, as its entry leaves it;
-    // the clerk clicks its tab.
-    void pagina(ui::TabSheet* aba) {
-        for (ui::TabSheet* t : f->PageControl1->Pages()) t->TabVisible = t == aba;
-        f->Show();
-        ui::user::tab(*f, aba->Name());
-    }
+    // A closed manifest of company 1, listed under key 16 as the MDF-e screens list it.
     void mdfe(int id, const std::string& situacao, int forma = 1) {
         c.s().execute("INSERT INTO KORVA_FIS.MDFE (ID_MDFE, CODIGO_EMPRESA, NUMERO_MDFE, SERIE, SITUACAO_MDFE,"
                       " SITUACAO_FECHAMENTO, FORMA_EMISSAO, CHAVE_ACESSO) VALUES (:I, 1, :I, '1', :S, 'F', :F, :K)",
                       {{"I", id}, {"S", situacao}, {"F", forma}, {"K", chave(id)}});
+        c.s().execute("INSERT INTO KORVA_FIS.V_MDFE (ID_MDFE, CODIGO_EMPRESA, CHAVE_ACESSO, NUMERO_MDFE)"
+                      " VALUES (:I, 1, :K, :I)",
+                      {{"I", id}, {"K", chave(id)}});
         shell::InsereClausulaIn(16, data::Variant(double(id)));
     }
-    void abaMDFe() {
-        // The grid's tick and id columns (the MDF-e tab's own layout may show more).
-        ui::GridColumn sel, id;
-        sel.Caption = "Sel";
-        sel.FieldName = "SEL";
-        id.Caption = "ID";
-        id.FieldName = "ID_MDFE";
-        f->cxGridMDFe->Columns = {sel, id};
-        f->Q_MDFe.Close();
-        f->Q_MDFe.Open();
-        pagina(f->TabSheetMDFe);
+
+    // The clerk's turn on the manager shown modally by `abre`, then the window's close box.
+    void turno(const std::function<void()>& abre, const std::function<void(edoc::manager::TF_eDoc&)>& vez) {
+        bool aberto = false;
+        c.agente.expectForm("TF_eDoc", [&aberto, vez](ui::Form& tela) {
+            aberto = true;
+            vez(static_cast<edoc::manager::TF_eDoc&>(tela));
+            tela.Close();
+        });
+        abre();
+        EXPECT_TRUE(aberto) << "the manager did not open";
+    }
+    // The manager opened on load 10 as a shipment screen opens it (the loads listed under key 14).
+    void gerencia(const std::function<void(edoc::manager::TF_eDoc&)>& vez) {
+        turno(
+            [this] {
+                shell::LimpaClausulaIn(14);
+                shell::InsereClausulaIn(14, data::Variant(10.0));
+                f->gerenciarRomaneio();
+            },
+            vez);
+    }
+    // The manager opened on the CT-e `ids` as the CT-e list opens it (key 15).
+    void gerenciaCTe(const std::vector<int>& ids, const std::function<void(edoc::manager::TF_eDoc&)>& vez) {
+        turno(
+            [this, ids] {
+                shell::LimpaClausulaIn(15);
+                for (int id : ids) shell::InsereClausulaIn(15, data::Variant(double(id)));
+                f->gerenciarCTe();
+            },
+            vez);
+    }
+    // A person's tick in the Sel cell of each row of `grade` whose `campo` is in `valores`, toggling
+    // it whatever it held.
+    static void marca(edoc::manager::TF_eDoc& m, const std::string& grade, data::Query& q, const std::string& campo,
+                      const std::vector<int>& valores) {
+        std::vector<int> linhas;
+        int linha = 1;
+        for (q.First(); !q.Eof(); q.Next(), ++linha)
+            for (int v : valores)
+                if (q.FieldByName(campo).AsInteger() == v) linhas.push_back(linha);
+        for (int l : linhas) ui::user::check(m, grade, l, "Sel");
+    }
+    static void marcaNotas(edoc::manager::TF_eDoc& m, const std::vector<int>& ids) {
+        marca(m, "DBTVRomaneio", m.Q_Romaneio, "ID_NOTA_FISCAL", ids);
+    }
+    static void marcaCTe(edoc::manager::TF_eDoc& m, const std::vector<int>& ids) {
+        marca(m, "cxGridDBTCTeAvulso", m.Q_Cte, "ID_CTE", ids);
     }
     std::vector<RequisicaoDoc> pedidos(const std::string& metodo, const std::string& caminho) const {
         std::vector<RequisicaoDoc> r;
@@ -183,22 +251,24 @@ struct Impressao : ::testing::Test {
 TEST_F(Impressao, CTePrintAsksTheServerForTheAuthorisedOneAndNamesTheTypedOne) {
     ctes({{14, "A", 1, 0}, {15, "D", 1, 0}});
     manager.reply("GET", "/ManagerAPIWeb/cte/imprime", "OK");
-    espera(ui::mtWarning, "Os Documentos 15 não serão impressos pois não se encontram Autorizados, Cancelados ou "
-                          "Denegados!\rOS outros Documentos Selecionados foram impressos!");
-    f->imprimeFacade();
+    bool habilitado = false;
+    gerenciaCTe({14, 15}, [&](edoc::manager::TF_eDoc& m) {
+        // The CT-e in typing comes ticked; the clerk ticks the authorised one too.
+        marcaCTe(m, {14});
+        espera(ui::mtWarning, "Os Documentos 15 não serão impressos pois não se encontram Autorizados, Cancelados ou "
+                              "Denegados!\rOS outros Documentos Selecionados foram impressos!");
+        ui::user::press(m, "btnImprime");
+        habilitado = m.btnImprime->Enabled();
+
+        // Nothing ticked: the tab turns its buttons off, there is nothing to print.
+        marcaCTe(m, {14, 15});
+        EXPECT_FALSE(ui::user::reachable(m.btnImprime));
+    });
     confere();
     const auto r = pedidos("GET", "/ManagerAPIWeb/cte/imprime");
     ASSERT_EQ(r.size(), 1u);
     EXPECT_EQ(r[0].query, "ChaveNota=" + chave(14) + "&Url=2&Impressora=&ModoImpressao=impressora&quantidade=1");
-    EXPECT_TRUE(f->btnImprime->Enabled());
-
-    // Nothing ticked.
-    c.s().execute("UPDATE GRADE_CTE SET SEL = 0");
-    f->Q_Cte.Close();
-    f->Q_Cte.Open();
-    espera(ui::mtWarning, "Nenhum Documento Selecionado para ser Impresso!");
-    f->imprimeFacade();
-    confere();
+    EXPECT_TRUE(habilitado);
 }
 
 TEST_F(Impressao, NFePdfPrintMergesTheFetchedFilesAndSendsThemToThePrintVerb) {
@@ -214,60 +284,72 @@ TEST_F(Impressao, NFePdfPrintMergesTheFetchedFilesAndSendsThemToThePrintVerb) {
             if (k == chave(id)) r.body = enderecos[id - 1];
         return r;
     });
-    espera(ui::mtInformation, "Documentos impressos na impressora padrão!");
-    f->imprimeFacade();
+    std::vector<RequisicaoDoc> impressoes, modos;
+    std::vector<sys::ShellRequest> verbos;
+    gerencia([&](edoc::manager::TF_eDoc& m) {
+        ui::user::press(m, "b_SelecionarTodos");
+        manager.clearRequests();
+        espera(ui::mtInformation, "Documentos impressos na impressora padrão!");
+        ui::user::press(m, "btnImprime");
+        impressoes = pedidos("GET", "/ManagerAPIWeb/nfe/imprime");
+        modos = pedidos("GET", "/ManagerAPIWeb/nfe/modo");
+        verbos = sys::shellRecorder().requests();
+        // The taxable-unit switch went first.
+        ASSERT_FALSE(manager.requests().empty());
+        EXPECT_EQ(manager.requests()[0].path, "/ManagerAPIWeb/nfe/modo");
+
+        // An address of another scheme is never fetched; that note is named, the others printed.
+        sys::shellRecorder().clear();
+        enderecos[1] = "file:///etc/passwd";
+        espera(ui::mtWarning, "Os Documentos 2 não foram impressos pois o Manager e-Doc não entregou ou recusou a "
+                              "impressão!\rOS outros Documentos Selecionados foram impressos!");
+        ui::user::press(m, "btnImprime");
+    });
     confere();
-    const auto r = pedidos("GET", "/ManagerAPIWeb/nfe/imprime");
-    ASSERT_EQ(r.size(), 3u);
-    for (int id : {1, 2, 3}) EXPECT_EQ(r[id - 1].query, "ChaveNota=" + chave(id) + "&url=1&ModoImpressao=PDF");
+    ASSERT_EQ(impressoes.size(), 3u);
+    for (int id : {1, 2, 3})
+        EXPECT_EQ(impressoes[id - 1].query, "ChaveNota=" + chave(id) + "&url=1&ModoImpressao=PDF");
     std::size_t buscas = 0;
     for (const RequisicaoDoc& q : manager.requests())
         if (q.path.find("danfe") != std::string::npos) ++buscas;
-    EXPECT_EQ(buscas, 3u);
-    ASSERT_EQ(sys::shellRecorder().requests().size(), 1u);
-    const sys::ShellRequest& pedido = sys::shellRecorder().requests()[0];
-    EXPECT_EQ(pedido.verb, "print");
+    EXPECT_EQ(buscas, 3u + 2u);
+    ASSERT_EQ(verbos.size(), 1u);
+    EXPECT_EQ(verbos[0].verb, "print");
     const std::string nome = "Danfe05032024143000.pdf";
-    EXPECT_EQ(pedido.file.substr(pedido.file.size() - nome.size()), nome);
-    // The taxable-unit switch went first.
-    ASSERT_FALSE(pedidos("GET", "/ManagerAPIWeb/nfe/modo").empty());
-    EXPECT_EQ(pedidos("GET", "/ManagerAPIWeb/nfe/modo").back().query, "ImprimirUnidadeTributada=0");
-
-    // An address of another scheme is never fetched; that note is named, the others printed.
-    sys::shellRecorder().clear();
-    enderecos[1] = "file:///etc/passwd";
-    espera(ui::mtWarning, "Os Documentos 2 não foram impressos pois o Manager e-Doc não entregou ou recusou a "
-                          "impressão!\rOS outros Documentos Selecionados foram impressos!");
-    f->imprimeFacade();
-    confere();
+    EXPECT_EQ(verbos[0].file.substr(verbos[0].file.size() - nome.size()), nome);
+    ASSERT_EQ(modos.size(), 1u);
+    EXPECT_EQ(modos[0].query, "ImprimirUnidadeTributada=0");
     EXPECT_EQ(sys::shellRecorder().requests().size(), 1u);
 }
 
 TEST_F(Impressao, PreviewOfACancelledNoteNeedsTheCancelledStamp) {
     notas({{9, "C"}});
-    espera(ui::mtWarning, "ATENÇÃO! Somente é permitido visualizar uma nota que não esteja cancelada!");
-    f->previewFacade();
-    confere();
-
-    parametros(1, 0);
     std::string nome, pagina;
-    preview(nome, pagina);
-    f->previewFacade();
-    confere();
-    EXPECT_EQ(nome, "Relatorio");
-    EXPECT_EQ(f->Relatorio->Find("ppLabel75")->text, "Documento");
-    EXPECT_EQ(f->Relatorio->Find("ppLabel76")->text, " ");
-    EXPECT_EQ(f->Relatorio->Find("ppLabel77")->text, "Cancelado");
-    EXPECT_NE(pagina.find("CLIENTE X"), std::string::npos) << pagina;
-    EXPECT_TRUE(f->btnPreview->Enabled());
+    gerencia([&](edoc::manager::TF_eDoc& m) {
+        marcaNotas(m, {9});
+        espera(ui::mtWarning, "ATENÇÃO! Somente é permitido visualizar uma nota que não esteja cancelada!");
+        ui::user::press(m, "btnPreview");
+        confere();
 
-    // A note in typing is shown for conference.
-    c.s().execute("UPDATE KORVA_NFE.NOTA_FISCAL SET SITUACAO = 'D'");
-    preview(nome, pagina);
-    f->previewFacade();
+        parametros(1, 0);
+        preview(nome, pagina);
+        ui::user::press(m, "btnPreview");
+        confere();
+        EXPECT_EQ(nome, "Relatorio");
+        EXPECT_EQ(m.Relatorio->Find("ppLabel75")->text, "Documento");
+        EXPECT_EQ(m.Relatorio->Find("ppLabel76")->text, " ");
+        EXPECT_EQ(m.Relatorio->Find("ppLabel77")->text, "Cancelado");
+        EXPECT_NE(pagina.find("CLIENTE X"), std::string::npos) << pagina;
+        EXPECT_TRUE(m.btnPreview->Enabled());
+
+        // A note in typing is shown for conference.
+        c.s().execute("UPDATE KORVA_NFE.NOTA_FISCAL SET SITUACAO = 'D'");
+        preview(nome, pagina);
+        ui::user::press(m, "btnPreview");
+        EXPECT_EQ(m.Relatorio->Find("ppLabel76")->text, "para");
+        EXPECT_EQ(m.Relatorio->Find("ppLabel77")->text, "Conferência");
+    });
     confere();
-    EXPECT_EQ(f->Relatorio->Find("ppLabel76")->text, "para");
-    EXPECT_EQ(f->Relatorio->Find("ppLabel77")->text, "Conferência");
 }
 
 TEST_F(Impressao, CTePreviewChoosesTheLayoutByTheDocument) {
@@ -277,49 +359,65 @@ TEST_F(Impressao, CTePreviewChoosesTheLayoutByTheDocument) {
     const std::string endereco = manager.pdf("dacte22", umPdf());
     manager.reply("GET", "/ManagerAPIWeb/cte/imprime", endereco);
     std::string nome1, pagina1, nome2, pagina2;
-    preview(nome1, pagina1);
-    preview(nome2, pagina2);
-    f->previewFacade();
-    confere();
-    EXPECT_EQ(nome1, "DacteConferencia");
-    EXPECT_EQ(nome2, "ppRCT");
-    EXPECT_EQ(f->DacteConferencia->Find("ppLabelPagina")->text, "1/1");
-    // Without the NF-e key, the document's description and its issuer's document show.
-    EXPECT_FALSE(f->DacteConferencia->Find("ppLabelChaveNFe")->visible);
-    EXPECT_TRUE(f->DacteConferencia->Find("ppLabelDescricaoDocumento")->visible);
-    EXPECT_EQ(f->DacteConferencia->Find("ppLabelCpfCnpjEmitente")->text, "11222333000144");
-    const auto r = pedidos("GET", "/ManagerAPIWeb/cte/imprime");
-    ASSERT_EQ(r.size(), 1u);
-    EXPECT_EQ(r[0].query, "ChaveNota=" + chave(22) + "&url=1");
-    ASSERT_EQ(sys::shellRecorder().requests().size(), 1u);
-    EXPECT_EQ(sys::shellRecorder().requests()[0].verb, "open");
-    EXPECT_NE(sys::shellRecorder().requests()[0].file.find("Dactes05032024143000.pdf"), std::string::npos);
+    gerenciaCTe({20, 21, 22}, [&](edoc::manager::TF_eDoc& m) {
+        // The three CT-e in typing come ticked.
+        preview(nome1, pagina1);
+        preview(nome2, pagina2);
+        ui::user::press(m, "btnPreview");
+        confere();
+        EXPECT_EQ(nome1, "DacteConferencia");
+        EXPECT_EQ(nome2, "ppRCT");
+        EXPECT_EQ(m.DacteConferencia->Find("ppLabelPagina")->text, "1/1");
+        // Without the NF-e key, the document's description and its issuer's document show.
+        EXPECT_FALSE(m.DacteConferencia->Find("ppLabelChaveNFe")->visible);
+        EXPECT_TRUE(m.DacteConferencia->Find("ppLabelDescricaoDocumento")->visible);
+        EXPECT_EQ(m.DacteConferencia->Find("ppLabelCpfCnpjEmitente")->text, "11222333000144");
+        const auto r = pedidos("GET", "/ManagerAPIWeb/cte/imprime");
+        ASSERT_EQ(r.size(), 1u);
+        EXPECT_EQ(r[0].query, "ChaveNota=" + chave(22) + "&url=1");
+        ASSERT_EQ(sys::shellRecorder().requests().size(), 1u);
+        EXPECT_EQ(sys::shellRecorder().requests()[0].verb, "open");
+        EXPECT_NE(sys::shellRecorder().requests()[0].file.find("Dactes05032024143000.pdf"), std::string::npos);
 
-    // With the key, the key shows instead.
-    c.s().execute("UPDATE KORVA_FIS.CTE_DOCUMENTO SET CHAVE_NFE = :K", {{"K", chave(77)}});
-    c.s().execute("DELETE FROM GRADE_CTE WHERE ID_CTE <> 21");
-    f->Q_Cte.Close();
-    f->Q_Cte.Open();
-    preview(nome1, pagina1);
-    f->previewFacade();
+        // With the key, the key shows instead; the clerk leaves only CT-e 21 ticked.
+        c.s().execute("UPDATE KORVA_FIS.CTE_DOCUMENTO SET CHAVE_NFE = :K", {{"K", chave(77)}});
+        marcaCTe(m, {20, 22});
+        preview(nome1, pagina1);
+        ui::user::press(m, "btnPreview");
+        EXPECT_TRUE(m.DacteConferencia->Find("ppLabelChaveNFe")->visible);
+        EXPECT_EQ(m.DacteConferencia->Find("ppLabelChaveNFe")->text, chave(77));
+        EXPECT_FALSE(m.DacteConferencia->Find("ppLabelDescricaoDocumento")->visible);
+    });
     confere();
-    EXPECT_TRUE(f->DacteConferencia->Find("ppLabelChaveNFe")->visible);
-    EXPECT_EQ(f->DacteConferencia->Find("ppLabelChaveNFe")->text, chave(77));
-    EXPECT_FALSE(f->DacteConferencia->Find("ppLabelDescricaoDocumento")->visible);
 }
 
 TEST_F(Impressao, PrinterPreferenceOfTheUser) {
     c.s().execute("INSERT INTO KORVA_RH.FUNCIONARIO (CODIGO_FUNCIONARIO, USERNAME, ID_ENTIDADE)"
                   " SELECT 1, UPPER(TRIM(USER)), 33 FROM DUAL");
     c.s().execute("UPDATE KORVA_NFE.PARAMETROS SET IMPRESSORAS_EDOC = 'A; ;B'");
-    f->Q_Parametros.ParamByName("CODIGO_EMPRESA").SetValue(data::Variant(1));
-    f->Q_Parametros.Open();
+    notas({{1, "A"}});
+    manager.reply("GET", "/ManagerAPIWeb/nfe/imprime", "OK");
+    // What the server was asked to print on: the printer of each print.
+    const auto impressoras = [this] {
+        std::vector<std::string> r;
+        for (const RequisicaoDoc& q : pedidos("GET", "/ManagerAPIWeb/nfe/imprime")) r.push_back(q.consulta("Impressora"));
+        manager.clearRequests();
+        return r;
+    };
+    const auto imprime = [this](edoc::manager::TF_eDoc& m) {
+        espera(ui::mtInformation, "Documentos impressos na impressora padrão!");
+        ui::user::press(m, "btnImprime");
+    };
     // No row: one is written on close, not using the server's printers.
-    f->Show();
-    EXPECT_FALSE(f->CheckUtilizaImpressaoEdoc->Checked());
-    EXPECT_FALSE(f->ComboBoxImpressoras->Visible());
-    EXPECT_EQ(f->impressoraEdocSelecionada(), "");
-    f->Close();
+    gerencia([&](edoc::manager::TF_eDoc& m) {
+        EXPECT_FALSE(m.CheckUtilizaImpressaoEdoc->Checked());
+        EXPECT_FALSE(m.ComboBoxImpressoras->Visible());
+        marcaNotas(m, {1});
+        manager.clearRequests();
+        imprime(m);
+        EXPECT_EQ(impressoras(), std::vector<std::string>{""});
+    });
+    confere();
     db::ResultSet rs = c.s().query("SELECT ID_USUARIO_PREFERENCIAS, UTILIZA_IMPRESSAO_EDOC, IMPRESSORA, ID_ENTIDADE"
                                    " FROM KORVA.USUARIO_PREFERENCIAS");
     ASSERT_EQ(rs.rows.size(), 1u);
@@ -328,139 +426,191 @@ TEST_F(Impressao, PrinterPreferenceOfTheUser) {
     EXPECT_EQ(rs.at(0, "ID_ENTIDADE").asInt(), 33);
     EXPECT_EQ(rs.at(0, "ID_USUARIO_PREFERENCIAS").asInt(), 1);
 
-    // Stored "B" with the server's printers: the list holds A and B, B chosen, its line in the texts.
+    // Stored "B" with the server's printers: the list holds A and B, B chosen, the server told to print on it.
     c.s().execute("UPDATE KORVA.USUARIO_PREFERENCIAS SET UTILIZA_IMPRESSAO_EDOC = 1, IMPRESSORA = 'B'");
-    f->Show();
-    EXPECT_TRUE(f->CheckUtilizaImpressaoEdoc->Checked());
-    EXPECT_EQ(f->ComboBoxImpressoras->Items, (std::vector<std::string>{"A", "B"}));
-    EXPECT_EQ(f->ComboBoxImpressoras->ItemIndex(), 1);
-    EXPECT_EQ(f->impressoraEdocSelecionada(), "B");
-    edoc::TNFe n;
-    f->incluirImpressoraTX2(n);
-    EXPECT_EQ(n.NFe, std::vector<std::string>{"IMPRESSORA=B"});
-    // The first entry is the server's default: no line.
-    f->ComboBoxImpressoras->SetItemIndex(0);
-    n.NFe.clear();
-    f->incluirImpressoraTX2(n);
-    EXPECT_TRUE(n.NFe.empty());
-    EXPECT_EQ(f->impressoraEdocSelecionada(), "");
-    // Unticked: no printer whatever the list shows, and the row keeps it on close.
-    ui::user::press(*f, "CheckUtilizaImpressaoEdoc");
-    EXPECT_FALSE(f->CheckUtilizaImpressaoEdoc->Checked());
-    EXPECT_EQ(f->impressoraEdocSelecionada(), "");
-    f->Close();
+    gerencia([&](edoc::manager::TF_eDoc& m) {
+        EXPECT_TRUE(m.CheckUtilizaImpressaoEdoc->Checked());
+        EXPECT_EQ(m.ComboBoxImpressoras->Items, (std::vector<std::string>{"A", "B"}));
+        EXPECT_EQ(m.ComboBoxImpressoras->ItemIndex(), 1);
+        marcaNotas(m, {1});
+        manager.clearRequests();
+        imprime(m);
+        EXPECT_EQ(impressoras(), std::vector<std::string>{"B"});
+        // The first entry is the server's default: no printer named.
+        ui::user::type(m, "ComboBoxImpressoras", "A");
+        imprime(m);
+        EXPECT_EQ(impressoras(), std::vector<std::string>{""});
+        // Unticked: no printer whatever the list shows, and the row keeps it on close.
+        ui::user::type(m, "ComboBoxImpressoras", "B");
+        ui::user::press(m, "CheckUtilizaImpressaoEdoc");
+        EXPECT_FALSE(m.CheckUtilizaImpressaoEdoc->Checked());
+        imprime(m);
+        EXPECT_EQ(impressoras(), std::vector<std::string>{""});
+    });
+    confere();
     rs = c.s().query("SELECT UTILIZA_IMPRESSAO_EDOC, IMPRESSORA FROM KORVA.USUARIO_PREFERENCIAS");
     ASSERT_EQ(rs.rows.size(), 1u);
     EXPECT_EQ(rs.at(0, "UTILIZA_IMPRESSAO_EDOC").asInt(), 0);
     EXPECT_TRUE(rs.at(0, "IMPRESSORA").isNull());
 }
 
+// The printer line of the document text: the NFS-e batch the server receives names the user's printer.
+using ImpressoraDoEnvio = CicloNFSe;
+
+TEST_F(ImpressoraDoEnvio, TheBatchNamesTheStoredPrinterUnlessTheServersDefaultIsChosen) {
+    c.s().execute("INSERT INTO KORVA_RH.FUNCIONARIO (CODIGO_FUNCIONARIO, USERNAME, ID_ENTIDADE)"
+                  " SELECT 1, UPPER(TRIM(USER)), 33 FROM DUAL");
+    c.s().execute("UPDATE KORVA_NFE.PARAMETROS SET IMPRESSORAS_EDOC = 'A; ;B'");
+    c.s().execute("INSERT INTO KORVA.USUARIO_PREFERENCIAS (ID_USUARIO_PREFERENCIAS, UTILIZA_IMPRESSAO_EDOC,"
+                  " IMPRESSORA, ID_ENTIDADE) VALUES (1, 1, 'B', 33)");
+    nota(45);
+    titulo(45, 801, "45-1", "10/04/2024", 321.2);
+    std::vector<std::string> lotes;
+    naTela([&](edoc::manager::TF_eDoc& m) {
+        marca(m, {45});
+        ui::user::press(m, "btnEnvia");
+        lotes.push_back(lote());
+        // The first entry is the server's default: no line.
+        ui::user::type(m, "ComboBoxImpressoras", "A");
+        emDigitacao();
+        marca(m, {45});
+        ui::user::press(m, "btnEnvia");
+        lotes.push_back(lote());
+    });
+    ASSERT_EQ(lotes.size(), 2u);
+    EXPECT_NE(lotes[0].find("\r\nIMPRESSORA=B\r\n"), std::string::npos) << lotes[0];
+    EXPECT_EQ(lotes[1].find("IMPRESSORA="), std::string::npos) << lotes[1];
+    EXPECT_EQ(pedidos("POST", "/ManagerAPIWeb/nfse/envia").size(), 2u);
+}
+
 TEST_F(Impressao, MDFePreviewMergesTheAvailableManifestsAndNamesTheRefusedOne) {
+    shell::LimpaClausulaIn(16);
     mdfe(5, "A");
     mdfe(6, "D", 2);
     mdfe(7, "D");
-    abaMDFe();
     const std::string endereco = manager.pdf("damdfe", umPdf());
     manager.reply("GET", "/ManagerAPIWeb/mdfe/imprime", endereco);
-    espera(ui::mtWarning, "Os Documentos 7 não serão impressos pois não se encontram Autorizados, Cancelados ou "
-                          "Denegados!\rOS outros Documentos Selecionados foram impressos!");
-    f->previewFacade();
-    confere();
-    const auto r = pedidos("GET", "/ManagerAPIWeb/mdfe/imprime");
-    ASSERT_EQ(r.size(), 2u);
-    EXPECT_EQ(r[0].query, "ChaveNota=" + chave(5) + "&Url=1");
-    ASSERT_EQ(sys::shellRecorder().requests().size(), 1u);
-    EXPECT_EQ(sys::shellRecorder().requests()[0].verb, "open");
-    EXPECT_NE(sys::shellRecorder().requests()[0].file.find("MDFe05032024143000.pdf"), std::string::npos);
+    turno([this] { f->gerenciarMDFe(); },
+          [&](edoc::manager::TF_eDoc& m) {
+              // Every manifest listed comes ticked.
+              espera(ui::mtWarning, "Os Documentos 7 não serão impressos pois não se encontram Autorizados, Cancelados "
+                                    "ou Denegados!\rOS outros Documentos Selecionados foram impressos!");
+              ui::user::press(m, "btnPreview");
+              confere();
+              const auto r = pedidos("GET", "/ManagerAPIWeb/mdfe/imprime");
+              ASSERT_EQ(r.size(), 2u);
+              EXPECT_EQ(r[0].query, "ChaveNota=" + chave(5) + "&Url=1");
+              ASSERT_EQ(sys::shellRecorder().requests().size(), 1u);
+              EXPECT_EQ(sys::shellRecorder().requests()[0].verb, "open");
+              EXPECT_NE(sys::shellRecorder().requests()[0].file.find("MDFe05032024143000.pdf"), std::string::npos);
 
-    // An error reply stops the preview before any fetch, the buttons enabled again.
-    sys::shellRecorder().clear();
-    manager.clearRequests();
-    manager.reply("GET", "/ManagerAPIWeb/mdfe/imprime", FakeDocServer::excecao("EspdManMDFeException", "sem PDF"));
-    f->previewFacade();
-    EXPECT_EQ(pedidos("GET", "/ManagerAPIWeb/mdfe/imprime").size(), 1u);
-    EXPECT_EQ(manager.requests().size(), 1u);
-    EXPECT_TRUE(sys::shellRecorder().requests().empty());
-    EXPECT_TRUE(f->btnPreview->Enabled());
+              // An error reply stops the preview before any fetch, the buttons enabled again.
+              sys::shellRecorder().clear();
+              manager.clearRequests();
+              manager.reply("GET", "/ManagerAPIWeb/mdfe/imprime",
+                            FakeDocServer::excecao("EspdManMDFeException", "sem PDF"));
+              ui::user::press(m, "btnPreview");
+              EXPECT_EQ(pedidos("GET", "/ManagerAPIWeb/mdfe/imprime").size(), 1u);
+              EXPECT_EQ(manager.requests().size(), 1u);
+              EXPECT_TRUE(sys::shellRecorder().requests().empty());
+              EXPECT_TRUE(m.btnPreview->Enabled());
+          });
     confere();
 }
 
 TEST_F(Impressao, TaxableUnitSwitchFollowsTheItemsAndTheInstallation) {
+    notas({{1, "A"}});
+    manager.reply("GET", "/ManagerAPIWeb/nfe/imprime", "OK");
     c.s().execute("INSERT INTO KORVA_NFE.VW_ITEM_NFE2 (ID_ITEM_NOTA, ID_NOTA_FISCAL, UNIDADE_COMERCIAL, UNIDADE)"
                   " VALUES (1, 1, 'KG', 'KG')");
-    shell::LimpaClausulaIn(1);
-    shell::InsereClausulaIn(1, data::Variant(1.0));
-    f->configurarUnidadeTributadaImpressao();
-    EXPECT_EQ(pedidos("GET", "/ManagerAPIWeb/nfe/modo").back().query, "ImprimirUnidadeTributada=0");
-    c.s().execute("INSERT INTO KORVA_NFE.VW_ITEM_NFE2 (ID_ITEM_NOTA, ID_NOTA_FISCAL, UNIDADE_COMERCIAL, UNIDADE)"
-                  " VALUES (2, 1, 'CX', 'KG')");
-    f->configurarUnidadeTributadaImpressao();
-    EXPECT_EQ(pedidos("GET", "/ManagerAPIWeb/nfe/modo").back().query, "ImprimirUnidadeTributada=1");
-    c.s().execute("DELETE FROM KORVA_NFE.VW_ITEM_NFE2 WHERE ID_ITEM_NOTA = 2");
-    c.s().execute("DELETE FROM KORVA.PARAMETERS");
-    c.s().execute("INSERT INTO KORVA.PARAMETERS (NAME) VALUES ('galdoro')");
-    f->configurarUnidadeTributadaImpressao();
-    EXPECT_EQ(pedidos("GET", "/ManagerAPIWeb/nfe/modo").back().query, "ImprimirUnidadeTributada=1");
-    // A server error stops the print.
-    manager.reply("GET", "/ManagerAPIWeb/nfe/modo", FakeDocServer::excecao("EspdManNFeException", "modo"));
-    EXPECT_ANY_THROW(f->configurarUnidadeTributadaImpressao());
-    notas({{1, "A"}});
-    manager.clearRequests();
-    EXPECT_ANY_THROW(f->imprimeFacade());
-    EXPECT_TRUE(pedidos("GET", "/ManagerAPIWeb/nfe/imprime").empty());
-    EXPECT_TRUE(f->btnImprime->Enabled());
+    const auto chave = [this] {
+        const auto r = pedidos("GET", "/ManagerAPIWeb/nfe/modo");
+        return r.empty() ? std::string() : r.back().query;
+    };
+    gerencia([&](edoc::manager::TF_eDoc& m) {
+        marcaNotas(m, {1});
+        const auto imprime = [&] {
+            espera(ui::mtInformation, "Documentos impressos na impressora padrão!");
+            ui::user::press(m, "btnImprime");
+        };
+        imprime();
+        EXPECT_EQ(chave(), "ImprimirUnidadeTributada=0");
+        c.s().execute("INSERT INTO KORVA_NFE.VW_ITEM_NFE2 (ID_ITEM_NOTA, ID_NOTA_FISCAL, UNIDADE_COMERCIAL, UNIDADE)"
+                      " VALUES (2, 1, 'CX', 'KG')");
+        imprime();
+        EXPECT_EQ(chave(), "ImprimirUnidadeTributada=1");
+        c.s().execute("DELETE FROM KORVA_NFE.VW_ITEM_NFE2 WHERE ID_ITEM_NOTA = 2");
+        c.s().execute("DELETE FROM KORVA.PARAMETERS");
+        c.s().execute("INSERT INTO KORVA.PARAMETERS (NAME) VALUES ('galdoro')");
+        imprime();
+        EXPECT_EQ(chave(), "ImprimirUnidadeTributada=1");
+        // A server error stops the print, with the server's text in the box.
+        respostaUnidade = FakeDocServer::excecao("EspdManNFeException", "modo");
+        manager.clearRequests();
+        espera(ui::mtError, "EspdManNFeException modo");
+        ui::user::press(m, "btnImprime");
+        EXPECT_EQ(chave(), "ImprimirUnidadeTributada=1");
+        EXPECT_TRUE(pedidos("GET", "/ManagerAPIWeb/nfe/imprime").empty());
+        EXPECT_TRUE(m.btnImprime->Enabled());
+    });
+    confere();
 }
 
 TEST_F(Impressao, ReportLogoIsLoadedOncePerFormAndTheKeyIsCopied) {
-    const std::string png = "\x89PNG-um";
+    const std::string png = umPng();
     c.s().execute("UPDATE KORVA_FIS.EMPRESA SET LOGOTIPO = :L WHERE CODIGO_EMPRESA = 1", {{"L", png}});
     c.s().execute("BEGIN KORVA.PKG_KORVA.SET_EMPRESA(1); END;");
-    f->RelatorioNFSeBeforePrint(nullptr);
-    EXPECT_EQ(f->RelatorioNFSe->Find("ppImage5")->picture, png);
-    c.s().execute("UPDATE KORVA_FIS.EMPRESA SET LOGOTIPO = 'outro' WHERE CODIGO_EMPRESA = 1");
-    f->RelatorioNFSeBeforePrint(nullptr);
-    EXPECT_EQ(f->RelatorioNFSe->Find("ppImage5")->picture, png);
-    // The freight letter's three images get the logo once; a company without one prints without it.
-    print::Report carta;
-    print::Band& b = carta.AddBand(print::BandKind::Detail, 40, "ppDetailBand7");
-    for (const char* n : {"ppLogoEmpresa", "ppLogoEmpresa1", "ppLogoEmpresa2"})
-        b.Add(print::Element::Picture("", 0, 0, 10, 10).Named(n));
-    c.s().execute("UPDATE KORVA_FIS.EMPRESA SET LOGOTIPO = NULL WHERE CODIGO_EMPRESA = 1");
-    EXPECT_NO_THROW(f->ppDetailBand7BeforePrint(carta));
-    EXPECT_TRUE(carta.Find("ppLogoEmpresa2")->picture.empty());
+    notaServico(45);
+    c.s().execute("INSERT INTO KORVA_NFE.VW_ITEM_NFE2 (ID_ITEM_NOTA, ID_NOTA_FISCAL, NUMERO_ITEM, DESCRICAO, QUANTIDADE,"
+                  " VALOR_TOTAL) VALUES (1, 45, 1, 'Consultoria', 2, 80)");
+    std::vector<std::string> logos;
+    std::string nome, pagina;
+    turno([this] { f->gerenciarNFSe(3); },
+          [&](edoc::manager::TF_eDoc& m) {
+              // The service report's logo, read as it prints; the second print keeps the first one's.
+              for (const char* logo : {"", "outro"}) {
+                  if (*logo)
+                      c.s().execute("UPDATE KORVA_FIS.EMPRESA SET LOGOTIPO = :L WHERE CODIGO_EMPRESA = 1",
+                                    {{"L", std::string(logo)}});
+                  preview(nome, pagina);
+                  ui::user::press(m, "btnPreview");
+                  logos.push_back(m.RelatorioNFSe->Find("ppImage5")->picture);
+              }
+          });
+    confere();
+    EXPECT_EQ(logos, (std::vector<std::string>{png, png}));
 
-    // "Copiar Chave Acesso" from the NF-e tab's key.
-    notas({{3, "A"}});
-    f->Q_NFe.Close();
-    f->Q_NFe.ParamByName("ID_NOTA_FISCAL").SetValue(data::Variant(3));
+    // The freight letter's logos are read as its band prints, a company without one printing without
+    // it: Frete.NoticesFollowTheCIOTAndTheCarrierMayRemoveTheHeader prints the letters.
+
+    // "Copiar Chave Acesso" from the NF-e tab's key, on the manager an invoice list opens on note 3.
+    nota(3, "A");
     c.s().execute("INSERT INTO KORVA_NFE.VW_NFE2 (ID_NOTA_FISCAL, VISUALIZAR) VALUES (3, 1)");
-    f->Q_NFe.Open();
-    pagina(f->TabSheetNFe);
     sys::MemoryClipboard area;
     sys::setClipboard(&area);
-    // A click on the key shows the item; the key's pop-up menu holds it.
-    ui::user::press(*f, "DBText4");
-    ui::user::popup(*f, "DBText4");
-    ui::user::press(*f, "Copiar Chave Acesso");
+    turno([this] { f->gerenciarNFe(3); },
+          [&](edoc::manager::TF_eDoc& m) {
+              // A click on the key shows the item; the key's pop-up menu holds it.
+              ui::user::press(m, "DBText4");
+              ui::user::popup(m, "DBText4");
+              ui::user::press(m, "Copiar Chave Acesso");
+          });
     sys::setClipboard(nullptr);
+    confere();
     EXPECT_EQ(area.text(), chave(3));
 }
 
-TEST_F(Impressao, SmallServicesOfTheManager) {
-    // Open receivables of the notes of key 9.
-    c.s().execute("INSERT INTO KORVA_FIN.TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, VALOR, DATA_BAIXA)"
-                  " VALUES (1, 10, SYSDATE)");
-    c.s().execute("INSERT INTO KORVA_FIN.RELACIONAMENTO_TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, SEQUENCIAL_NOTA_SAIDA)"
-                  " VALUES (1, 80)");
-    shell::InsereClausulaIn(9, data::Variant(80.0));
-    EXPECT_TRUE(f->semTitulosReceberEmAberto());
-    c.s().execute("INSERT INTO KORVA_FIN.TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, VALOR) VALUES (2, 10)");
-    c.s().execute("INSERT INTO KORVA_FIN.RELACIONAMENTO_TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, SEQUENCIAL_NOTA_SAIDA)"
-                  " VALUES (2, 80)");
-    EXPECT_FALSE(f->semTitulosReceberEmAberto());
-
-    // The closed slaughter tally of a cattle order.
+// The manager's small services each reach the clerk through the flow that asks them: the open
+// receivables of the notes through "Documentos" (Documentos.SettledTitlesWarnInsteadOfSlips and the
+// slip runs), the retained ICMS-ST control through "Desfazer Faturamento"
+// (Desfazer.SuccessReleasesTheRetainedIcmsStOfNotesButNotOfRedeliveries), the not-transmitted coupon
+// through the point of sale's resend (ReenvioPDV.ACouponTheServerDoesNotKnowIsSentAgainOrAnnulled);
+// the closed slaughter tally of a cattle order stops the cancellation of its notes here.
+TEST_F(Impressao, AClosedSlaughterTallyStopsTheCancellationOfTheCattleOrdersNotes) {
     c.s().execute("INSERT INTO KORVA_PEC.ACERTO (ID_ACERTO, ID_ORDEM_COMPRA_GADO) VALUES (1, 50)");
+    c.s().execute("INSERT INTO KORVA_PEC.ACERTO_NOTA_FISCAL (ID_ACERTO, SEQUENCIAL_NOTA_ENTRADA) VALUES (1, 500)");
+    nota(60, "A");
+    c.s().execute("UPDATE KORVA_NFE.NOTA_FISCAL SET SEQUENCIAL_NOTA = 500, ORIGEM = 'FE' WHERE ID_NOTA_FISCAL = 60");
     c.s().execute("INSERT INTO KORVA_PEC.LOTE_ABATE (ID_LOTE_ABATE, ID_ORDEM_COMPRA_GADO, DATA)"
                   " VALUES (1, 50, TO_DATE('01/03/2024', 'DD/MM/YYYY'))");
     c.s().execute("INSERT INTO KORVA_PEC.ACERTO_LOTE (ID_ACERTO, ID_LOTE_ABATE) VALUES (1, 1)");
@@ -468,48 +618,50 @@ TEST_F(Impressao, SmallServicesOfTheManager) {
                   " SITUACAO) VALUES (1, TO_DATE('01/03/2024', 'DD/MM/YYYY'), NULL, 'F')");
     c.s().execute("INSERT INTO KORVA_PCP.SIGSIF_APURACAO_ABATE_LOTE (ID_SIGSIF_APURACAO_ABATE_LOTE,"
                   " ID_SIGSIF_APURACAO_ABATE, ID_LOTE_ABATE) VALUES (1, 1, 1)");
-    EXPECT_FALSE(f->existeApuracaoFechadaCompraGado(50));
+    // The clerk ticks the authorised settlement note of order 50 and presses "Cancela".
+    const auto cancela = [this](const std::function<void()>& espera) {
+        turno([this] { f->gerenciarOrdemCompra(50); },
+              [&](edoc::manager::TF_eDoc& m) {
+                  marca(m, "DBTVOrdemCompra", m.Q_OrdemCompra, "ID_NOTA_FISCAL", {60});
+                  espera();
+                  ui::user::press(m, "btnCancela");
+              });
+        confere();
+    };
+    // The tally still open: the cancellation goes on to its question.
+    cancela([this] {
+        c.agente.expectMessage(ui::mtConfirmation, "Deseja realmente Cancelar esta(s) NFe(s)?", {ui::mrYes, ui::mrNo},
+                               ui::mrNo);
+    });
+    // Closed: refused before anything is asked.
     c.s().execute("UPDATE KORVA_PCP.SIGSIF_APURACAO_ABATE SET DATA_FECHAMENTO = SYSDATE");
-    EXPECT_TRUE(f->existeApuracaoFechadaCompraGado(50));
-    EXPECT_TRUE(edoc::manager::ganchos().existeApuracaoFechadaCompraGado(50));
-
-    // The retained ICMS-ST control goes inside the caller's transaction.
-    c.s().execute("INSERT INTO KORVA_VEN.CONTROLE_ICMSST_RETIDO (SEQUENCIAL_NOTA_SAIDA, QUANTIDADE) VALUES (80, 1)");
-    c.s().startTransaction();
-    f->excluirControleICMSSTRetido(80);
-    c.s().rollback();
-    EXPECT_EQ(c.s().scalar("SELECT COUNT(*) FROM KORVA_VEN.CONTROLE_ICMSST_RETIDO").asInt(), 1);
-    f->excluirControleICMSSTRetido(80);
-    EXPECT_EQ(c.s().scalar("SELECT COUNT(*) FROM KORVA_VEN.CONTROLE_ICMSST_RETIDO").asInt(), 0);
-
-    // A coupon not transmitted, on the point-of-sale session.
-    c.s().execute("INSERT INTO KORVA_PDV.CUPOM (ID_CUPOM, CODIGO_EMPRESA) VALUES (12, 1)");
-    f->setarSituacaoNFCeNaoTransmitida(12);
-    EXPECT_EQ(c.s().scalar("SELECT SITUACAO FROM KORVA_PDV.CUPOM WHERE ID_CUPOM = 12").asString(), "B");
+    cancela([this] {
+        espera(ui::mtWarning, "Atenção! Operação não permitida, Data de Abate está fechada na Apuração do Mapa de Abate "
+                              "SIGSIF. Caso seja necessário reabra a apuração.!");
+    });
+    EXPECT_EQ(c.s().scalar("SELECT SITUACAO FROM KORVA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = 60").asString(), "A");
 }
 
 TEST_F(Impressao, NFSePreviewShowsTheServiceReportWithItsDuplicatesAndItems) {
-    c.s().execute("INSERT INTO KORVA_NFE.NOTA_FISCAL (ID_NOTA_FISCAL, CODIGO_EMPRESA, NUMERO_DOCUMENTO, SERIE, SITUACAO,"
-                  " FORMA_EMISSAO, NOME_DEST, VALOR_TOTAL) VALUES (45, 1, 45, 1, 'D', 1, 'TOMADOR Y', 80)");
+    notaServico(45);
     c.s().execute("INSERT INTO KORVA_NFE.VW_ITEM_NFE2 (ID_ITEM_NOTA, ID_NOTA_FISCAL, NUMERO_ITEM, DESCRICAO, QUANTIDADE,"
                   " VALOR_TOTAL) VALUES (1, 45, 1, 'Consultoria', 2, 80)");
     c.s().execute("INSERT INTO KORVA_NFE.VW_FATURA2 (ID_FATURA, ID_NOTA_FISCAL, NUMERO_DUPLICATA, DATA_VENCIMENTO,"
                   " VALOR_DUPLICATA) VALUES (1, 45, 1, TO_DATE('10/04/2024', 'DD/MM/YYYY'), 80)");
     c.s().execute("INSERT INTO KORVA_NFE.VW_FATURA2 (ID_FATURA, ID_NOTA_FISCAL, NUMERO_DUPLICATA, DATA_VENCIMENTO,"
                   " VALOR_DUPLICATA) VALUES (2, 45, 2, TO_DATE('10/05/2024', 'DD/MM/YYYY'), 0)");
-    // The NFS-e grid with the one note ticked.
-    c.s().execute("CREATE TABLE GRADE_NFSE (SEL NUMBER, ID_NOTA_FISCAL NUMBER, CODIGO_EMPRESA NUMBER)");
-    c.s().execute("INSERT INTO GRADE_NFSE VALUES (1, 45, 1)");
-    f->Q_NFSe.SQL().SetText("SELECT SEL, ID_NOTA_FISCAL, CODIGO_EMPRESA FROM GRADE_NFSE");
-    f->Q_NFSe.Open();
-    pagina(f->TabSheetNFSe);
-    std::string nome, pagina;
-    preview(nome, pagina);
-    f->previewFacade();
+    std::string nome, pagina, itens, faturas;
+    // The manager opened on the service note as a service order opens it; the note in typing comes ticked.
+    turno([this] { f->gerenciarNFSe(3); },
+          [&](edoc::manager::TF_eDoc& m) {
+              preview(nome, pagina);
+              ui::user::press(m, "btnPreview");
+              itens = m.RelatorioNFSe->Find("ppMemoItens")->text;
+              faturas = m.RelatorioNFSe->Find("ppMemoFaturas")->text;
+          });
     confere();
     EXPECT_EQ(nome, "RelatorioNFSe");
-    EXPECT_NE(f->RelatorioNFSe->Find("ppMemoItens")->text.find("Consultoria"), std::string::npos);
-    const std::string faturas = f->RelatorioNFSe->Find("ppMemoFaturas")->text;
+    EXPECT_NE(itens.find("Consultoria"), std::string::npos) << itens;
     EXPECT_NE(faturas.find("2024-04-10"), std::string::npos) << faturas;
     EXPECT_EQ(faturas.find("2024-05-10"), std::string::npos) << "a duplicate without value is left out";
     EXPECT_NE(pagina.find("TOMADOR Y"), std::string::npos) << pagina;
@@ -520,11 +672,20 @@ TEST_F(Impressao, NFSePreviewShowsTheServiceReportWithItsDuplicatesAndItems) {
 TEST_F(Impressao, ACancelledNoteWithTheStampIsPrintedByTheModuleTitledCancelled) {
     parametros(1, 0);
     notas({{9, "C"}});
-    espera(ui::mtInformation, "Documentos impressos na impressora padrão!");
-    f->imprimeFacade();
+    std::string titulo;
+    gerencia([&](edoc::manager::TF_eDoc& m) {
+        // Nothing ticked yet (a cancelled note comes unticked).
+        espera(ui::mtWarning, "Nenhum Documento Selecionado para ser Impresso!");
+        ui::user::press(m, "btnImprime");
+        EXPECT_TRUE(print::PrintJobLog::Instance().Jobs().empty());
+        marcaNotas(m, {9});
+        espera(ui::mtInformation, "Documentos impressos na impressora padrão!");
+        ui::user::press(m, "btnImprime");
+        titulo = m.Relatorio->Find("ppLabel77")->text;
+    });
     confere();
     EXPECT_TRUE(pedidos("GET", "/ManagerAPIWeb/nfe/imprime").empty());
-    EXPECT_EQ(f->Relatorio->Find("ppLabel77")->text, "Cancelado");
+    EXPECT_EQ(titulo, "Cancelado");
     const auto jobs = print::PrintJobLog::Instance().Jobs();
     ASSERT_EQ(jobs.size(), 1u);
     EXPECT_EQ(jobs[0].title, "DANFE");

@@ -103,14 +103,6 @@ struct Base : ::testing::Test {
                       " QUANTIDADE, PESO, VALOR_TOTAL, ALIQUOTA_IVA) VALUES (:T, :I, 'NOVILLO', 'KG', 3, 12.5, 1250.5, 10)",
                       {{"T", id * 10}, {"I", id}});
     }
-    // The rows the user marked, as the selection stages them.
-    data::Query& seleciona(const std::vector<int>& ids) {
-        shell::LimpaClausulaIn(1);
-        for (int id : ids) shell::InsereClausulaIn(1, data::Variant(static_cast<long long>(id)));
-        f->Q_NFeSelecionada.Close();
-        f->Q_NFeSelecionada.Open();
-        return f->Q_NFeSelecionada;
-    }
     std::string situacao(int id) {
         return c.s().scalar("SELECT SITUACAO FROM KORVA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = :I", {{"I", id}}).asString();
     }
@@ -132,6 +124,39 @@ struct Base : ::testing::Test {
         });
         invoices::gerenciarNFe(nullptr, id);
     }
+    // The manager opened on shipment 55 as a shipment screen opens it (key 14): the clerk's turn on the
+    // print panel, then the window's close box. The notes in typing come ticked.
+    void gerenciaCarga(const std::function<void(TF_eDoc&)>& turno) {
+        shell::LimpaClausulaIn(14);
+        shell::InsereClausulaIn(14, data::Variant(55.0));
+        bool aberto = false;
+        c.agente.expectForm("TF_eDoc", [turno, &aberto](ui::Form& tela) {
+            aberto = true;
+            turno(static_cast<TF_eDoc&>(tela));
+            tela.Close();
+        });
+        f->gerenciarRomaneio();
+        EXPECT_TRUE(aberto) << "the manager did not open";
+    }
+    // The clerk presses the print panel's "Imprime" on the shipment's ticked notes; `espera` queues
+    // what the press brings up.
+    void imprimeCarga(const std::function<void()>& espera) {
+        gerenciaCarga([espera](TF_eDoc& m) {
+            espera();
+            ui::user::press(m, "btnImprimeNota");
+        });
+    }
+    // The notes leave shipment 55 (the next scene's shipment lists only its own).
+    void esvaziaCarga() { c.s().execute("UPDATE KORVA_VEN.PEDIDO SET SEQUENCIAL_ROMANEIO = 56"); }
+    // A person's tick in the Sel cell of the shipment rows of the notes `ids`.
+    static void marca(TF_eDoc& m, const std::vector<int>& ids) {
+        std::vector<int> linhas;
+        int linha = 1;
+        for (m.Q_Romaneio.First(); !m.Q_Romaneio.Eof(); m.Q_Romaneio.Next(), ++linha)
+            for (int id : ids)
+                if (m.Q_Romaneio.FieldByName("ID_NOTA_FISCAL").AsInteger() == id) linhas.push_back(linha);
+        for (int l : linhas) ui::user::check(m, "DBTVRomaneio", l, "Sel");
+    }
     std::vector<print::PrintJob> trabalhos() { return print::PrintJobLog::Instance().Jobs(); }
     bool temFormaCustom() {
         const std::optional<print::SpoolPrinter> epson = spooler.Printer("Epson LX-300");
@@ -144,50 +169,59 @@ struct Base : ::testing::Test {
 
 using ImpressaoLayout = Base;
 
+// The error box of a layout that cannot be read.
+std::string erroLayout(const std::string& erro) {
+    return "O layout \"SUSPEITO\" não pôde ser lido: Modelo de relatório, linha 3: " + erro;
+}
+
 }  // namespace
 
 TEST_F(ImpressaoLayout, SelectionChecksRefuseBeforeAnythingChanges) {
-    // Over 50 notes: the count alone refuses (no note needs to exist).
-    std::vector<int> muitas;
-    for (int i = 1; i <= 51; ++i) muitas.push_back(i);
-    data::Query& q51 = seleciona(muitas);
-    c.agente.expectMessage(ui::mtWarning, "Atenção! Envio não permitido, selecione no máximo 50 Notas", {ui::mrOk},
-                           ui::mrOk);
-    EXPECT_THROW(f->imprimirNotasLayout(q51), ui::EAbort);
+    // Over 50 notes: the count alone refuses.
+    for (int i = 101; i <= 151; ++i) nota(i, "D");
+    gerenciaCarga([&](TF_eDoc& m) {
+        c.agente.expectMessage(ui::mtWarning, "Atenção! Envio não permitido, selecione no máximo 50 Notas", {ui::mrOk},
+                               ui::mrOk);
+        ui::user::press(m, "btnImprimeNota");
+    });
     confere();
     EXPECT_FALSE(temFormaCustom());  // the printer is untouched
+    EXPECT_TRUE(trabalhos().empty());
+    esvaziaCarga();
 
     // One note already printed among three: none prints.
     nota(1, "D");
     nota(2, "A");
     nota(3, "D");
-    data::Query& q3 = seleciona({1, 2, 3});
-    c.agente.expectMessage(ui::mtWarning, "Atenção! Somente é permitido imprimir Notas em Digitação!", {ui::mrOk},
-                           ui::mrOk);
-    EXPECT_THROW(f->imprimirNotasLayout(q3), ui::EAbort);
+    gerenciaCarga([&](TF_eDoc& m) {
+        marca(m, {2});
+        c.agente.expectMessage(ui::mtWarning, "Atenção! Somente é permitido imprimir Notas em Digitação!", {ui::mrOk},
+                               ui::mrOk);
+        ui::user::press(m, "btnImprimeNota");
+        confere();
+
+        // Nothing selected.
+        marca(m, {1, 2, 3});
+        c.agente.expectMessage(ui::mtWarning, "Atenção! Selecione uma nota para prosseguir! ", {ui::mrOk}, ui::mrOk);
+        ui::user::press(m, "btnImprimeNota");
+    });
     confere();
     EXPECT_TRUE(trabalhos().empty());
     EXPECT_EQ(situacao(1), "D");
     EXPECT_EQ(situacao(3), "D");
-
-    // Nothing selected.
-    data::Query& q0 = seleciona({});
-    c.agente.expectMessage(ui::mtWarning, "Atenção! Selecione uma nota para prosseguir! ", {ui::mrOk}, ui::mrOk);
-    EXPECT_THROW(f->imprimirNotasLayout(q0), ui::EAbort);
-    confere();
 }
 
 TEST_F(ImpressaoLayout, EachNoteIsOneJobOnTheCustomFormWithItsOwnDataAndBecomesPrinted) {
     nota(1, "D");
     nota(2, "D");
-    data::Query& q = seleciona({1, 2});
-    confirmaNumero("1001", [this] {
-        // The paper form is in the printer's settings before the first note prints.
-        EXPECT_TRUE(temFormaCustom());
-        EXPECT_EQ(print::ApplicationPrinter::Instance().CurrentDeviceMode().formName, "Custom");
-        EXPECT_TRUE(trabalhos().empty());
+    imprimeCarga([this] {
+        confirmaNumero("1001", [this] {
+            // The paper form is in the printer's settings before the first note prints.
+            EXPECT_TRUE(temFormaCustom());
+            EXPECT_EQ(print::ApplicationPrinter::Instance().CurrentDeviceMode().formName, "Custom");
+            EXPECT_TRUE(trabalhos().empty());
+        });
     });
-    f->imprimirNotasLayout(q);
     confere();
     const std::vector<print::PrintJob> jobs = trabalhos();
     ASSERT_EQ(jobs.size(), 2u);
@@ -223,17 +257,17 @@ TEST_F(ImpressaoLayout, EachNoteIsOneJobOnTheCustomFormWithItsOwnDataAndBecomesP
 
 TEST_F(ImpressaoLayout, TheNumberDialogClosedWithoutOkPrintsNothing) {
     nota(1, "D");
-    data::Query& q = seleciona({1});
-    c.agente.expectForm("TF_eDocValidaNumeroNota", [](ui::Form& fm) {
-        ui::user::type(fm, "Edit1", "999");
-        ui::user::press(fm, "SpeedButton2");
-        fm.Close();
+    imprimeCarga([this] {
+        c.agente.expectForm("TF_eDocValidaNumeroNota", [](ui::Form& fm) {
+            ui::user::type(fm, "Edit1", "999");
+            ui::user::press(fm, "SpeedButton2");
+            fm.Close();
+        });
+        c.agente.expectMessage(ui::mtError,
+                               "O Número de Documento informado (999) não corresponde com a Sequencia correta de "
+                               "Numeração das Notas (1001). Por favor, verifique!",
+                               {ui::mrOk}, ui::mrOk);
     });
-    c.agente.expectMessage(ui::mtError,
-                           "O Número de Documento informado (999) não corresponde com a Sequencia correta de "
-                           "Numeração das Notas (1001). Por favor, verifique!",
-                           {ui::mrOk}, ui::mrOk);
-    f->imprimirNotasLayout(q);
     confere();
     EXPECT_TRUE(trabalhos().empty());
     EXPECT_EQ(situacao(1), "D");
@@ -243,11 +277,11 @@ TEST_F(ImpressaoLayout, ACategoryWithoutLayoutStopsTheRunAndTheNotesBeforeStayPr
     nota(1, "D");
     nota(2, "D", 11);
     nota(3, "D");
-    data::Query& q = seleciona({1, 2, 3});
-    confirmaNumero("1001");
-    c.agente.expectMessage(ui::mtError, "Layout não cadastrado na Categoria VENDA! Por favor, verifique!", {ui::mrOk},
-                           ui::mrOk);
-    EXPECT_THROW(f->imprimirNotasLayout(q), ui::EAbort);
+    imprimeCarga([this] {
+        confirmaNumero("1001");
+        c.agente.expectMessage(ui::mtError, "Layout não cadastrado na Categoria VENDA! Por favor, verifique!",
+                               {ui::mrOk}, ui::mrOk);
+    });
     confere();
     EXPECT_EQ(trabalhos().size(), 1u);
     EXPECT_EQ(situacao(1), "A");
@@ -272,20 +306,23 @@ TEST_F(ImpressaoLayout, ATemplateThatIsNotPlainDataIsRefusedAndNothingPrints) {
     };
     int id = 1;
     for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.erro);
         c.s().execute("DELETE FROM KORVA_FIS.LAYOUT_NOTA_FISCAL WHERE ID_LAYOUT_NOTA_FISCAL = 2");
         layout(2, "SUSPEITO", caso.modelo);
         categoria(20 + id, "CAT" + std::to_string(id), 2);
+        esvaziaCarga();
         nota(id, "D", 20 + id);
-        data::Query& q = seleciona({id});
-        confirmaNumero(std::to_string(1000 + id));
-        try {
-            f->imprimirNotasLayout(q);
-            ADD_FAILURE() << caso.erro;
-        } catch (const ui::Error& e) {
-            EXPECT_NE(std::string(e.what()).find(caso.erro), std::string::npos) << e.what();
-            EXPECT_NE(std::string(e.what()).find("SUSPEITO"), std::string::npos) << e.what();
-        }
+        // The refusal reaches the clerk in the application's error box.
+        const std::string caixa =
+            id == 4 ? "O layout \"SUSPEITO\" lê a fonte de dados \"RBpp_Usuarios\", que a impressão da nota não "
+                      "oferece! Por favor, verifique!"
+                    : erroLayout(caso.erro);
+        imprimeCarga([&] {
+            confirmaNumero(std::to_string(1000 + id));
+            c.agente.expectMessage(ui::mtError, caixa, {ui::mrOk}, ui::mrOk);
+        });
         confere();
+        EXPECT_NE(caixa.find(caso.erro), std::string::npos) << caixa;
         EXPECT_TRUE(trabalhos().empty());
         EXPECT_EQ(situacao(id), "D");
         ++id;
@@ -294,7 +331,6 @@ TEST_F(ImpressaoLayout, ATemplateThatIsNotPlainDataIsRefusedAndNothingPrints) {
 
 TEST_F(ImpressaoLayout, PrintingToAFileWritesOnlyWhereTheUserChose) {
     nota(1, "D");
-    nota(2, "D");
     const std::string arquivo = (std::filesystem::path(sys::processTempFolder()) / "nota-layout.pdf").string();
     std::filesystem::remove(arquivo);
     bool ofereceu = false;
@@ -303,9 +339,7 @@ TEST_F(ImpressaoLayout, PrintingToAFileWritesOnlyWhereTheUserChose) {
         s.fileName = arquivo;
         return true;
     });
-    data::Query& q = seleciona({1});
-    confirmaNumero("1001");
-    f->imprimirNotasLayout(q);
+    imprimeCarga([this] { confirmaNumero("1001"); });
     confere();
     EXPECT_TRUE(ofereceu);
     EXPECT_TRUE(trabalhos().empty());
@@ -316,11 +350,11 @@ TEST_F(ImpressaoLayout, PrintingToAFileWritesOnlyWhereTheUserChose) {
     EXPECT_EQ(situacao(1), "A");
     std::filesystem::remove(arquivo);
 
-    // A print dialog left with Cancel prints nothing and leaves the note in typing.
+    // A print dialog left with Cancel prints nothing and leaves the note in typing (the printed note
+    // comes unticked).
+    nota(2, "D");
     print::PrinterCatalog::Instance().SetDialog([](print::PrinterSettings&) { return false; });
-    data::Query& q2 = seleciona({2});
-    confirmaNumero("1002");
-    EXPECT_THROW(f->imprimirNotasLayout(q2), ui::EAbort);
+    imprimeCarga([this] { confirmaNumero("1002"); });
     confere();
     EXPECT_EQ(situacao(2), "D");
 }
@@ -351,6 +385,24 @@ struct Cancelamento : Base {
         edoc::layoutprint::RegistraImpressaoLayout();
     }
     long long chamadas() { return c.s().scalar("SELECT COUNT(*) FROM KORVA_NFE.CHAMADA_CANCELAR_NFE").asInt(); }
+    void pergunta(int resposta) {
+        c.agente.expectMessage(ui::mtConfirmation, "Deseja realmente Cancelar esta(s) Nota(s)?", {ui::mrYes, ui::mrNo},
+                               resposta);
+    }
+    // The area's cancellation dialog, confirmed with a justification.
+    void confirma(const std::string& justificativa = "Nota impressa com erro de digitação") {
+        c.agente.expectForm("TF_eDocCancelamento", [justificativa](ui::Form& d) {
+            ui::user::type(d, "MemoJustificativaCancelamento", justificativa);
+            ui::user::press(d, "B_Sair");
+        });
+    }
+    // The clerk ticks the shipment row of note `id`.
+    static void marcaLinha(TF_eDoc& m, int id) {
+        int linha = 1;
+        for (m.Q_Romaneio.First(); !m.Q_Romaneio.Eof(); m.Q_Romaneio.Next(), ++linha)
+            if (m.Q_Romaneio.FieldByName("ID_NOTA_FISCAL").AsInteger() == id) break;
+        ui::user::check(m, "DBTVRomaneio", linha, "Sel");
+    }
 };
 
 }  // namespace
@@ -424,22 +476,40 @@ TEST_F(Cancelamento, AConfirmedPrintedNoteIsCancelledInTheDatabaseAndCommitted) 
 }
 
 TEST_F(Cancelamento, OnlyAPrintedNoteIsCancelledAndNothingWithoutConfirmation) {
-    nota(7, "D");
-    f->dadosCancelamento("", "", 0, 0, 0, true);
-    c.agente.expectMessage(
-        ui::mtWarning, "Atenção! Somente é permitido cancelar uma nota fiscal eletrônica na situação \"Impressa\"!",
-        {ui::mrOk}, ui::mrOk);
-    f->cancelarNotaImpressa(7);
+    AreaEdoc area;
+    // Another clerk cancels note 7 while this one fills the justification: the run finds it no longer
+    // printed and leaves it.
+    nota(7, "A");
+    gerencia(7, [&](TF_eDoc& m) {
+        pergunta(ui::mrYes);
+        c.agente.expectForm("TF_eDocCancelamento", [this](ui::Form& d) {
+            c.s().execute("UPDATE KORVA_NFE.NOTA_FISCAL SET SITUACAO = 'C' WHERE ID_NOTA_FISCAL = 7");
+            ui::user::type(d, "MemoJustificativaCancelamento", "Nota impressa com erro de digitação");
+            ui::user::press(d, "B_Sair");
+        });
+        c.agente.expectMessage(
+            ui::mtWarning, "Atenção! Somente é permitido cancelar uma nota fiscal eletrônica na situação \"Impressa\"!",
+            {ui::mrOk}, ui::mrOk);
+        ui::user::press(m, "BtnCancelaIntegral");
+    });
     confere();
+    EXPECT_EQ(chamadas(), 0);
+    // The dialog left without confirming: nothing.
     nota(8, "A");
-    f->dadosCancelamento("", "", 0, 0, 0, false);
-    f->cancelarNotaImpressa(8);
+    gerencia(8, [&](TF_eDoc& m) {
+        pergunta(ui::mrYes);
+        c.agente.expectForm("TF_eDocCancelamento", [](ui::Form& d) { ui::user::press(d, "SpeedButton3"); });
+        ui::user::press(m, "BtnCancelaIntegral");
+    });
+    confere();
     EXPECT_EQ(chamadas(), 0);
     EXPECT_EQ(situacao(8), "A");
 }
 
 TEST_F(Cancelamento, AFailureRollsBackAndRaisesWithTheBoxUnlessTheCountryIs5860) {
+    AreaEdoc area;
     for (int pais : {1058, 5860}) {
+        SCOPED_TRACE(pais);
         c.s().execute("DELETE FROM KORVA.CONFIG_KORVA");
         c.s().execute("INSERT INTO KORVA.CONFIG_KORVA (CODIGO_PAIS_EMPRESA) VALUES (:P)", {{"P", pais}});
         const int id = pais == 5860 ? 11 : 10;
@@ -447,41 +517,82 @@ TEST_F(Cancelamento, AFailureRollsBackAndRaisesWithTheBoxUnlessTheCountryIs5860)
         c.s().execute("INSERT INTO KORVA_NFE.FALHA_PKG_NOTA_FISCAL (ROTINA, ID_NOTA_FISCAL, MENSAGEM)"
                       " VALUES ('cancelar_nfe', :I, 'ORA-20001: Título já recebido')",
                       {{"I", id}});
-        f->dadosCancelamento("Cancelada por teste de falha", "", 0, 0, 0, true);
-        if (pais != 5860)
-            c.agente.expectMessage(ui::mtError,
-                                   "Ocorreu um erro durante o cancelamento da Nota.\rVerifique a mensagem destacada "
-                                   "em vermelho no campo \"\"Progresso\"\" !",
-                                   {ui::mrOk}, ui::mrOk);
-        const std::size_t caixas = c.agente.shown().size();
-        EXPECT_THROW(f->cancelarNotaImpressa(id), ui::Error) << pais;
+        std::size_t caixas = 0;
+        bool logada = false, transacao = true;
+        gerencia(id, [&](TF_eDoc& m) {
+            pergunta(ui::mrYes);
+            confirma("Cancelada por teste de falha");
+            // Country 5860 gets no error box: its companies see every log line in a box instead.
+            if (pais != 5860)
+                c.agente.expectMessage(ui::mtError,
+                                       "Ocorreu um erro durante o cancelamento da Nota.\rVerifique a mensagem destacada "
+                                       "em vermelho no campo \"\"Progresso\"\" !",
+                                       {ui::mrOk}, ui::mrOk);
+            else
+                c.agente.expectMessage(ui::mtWarning,
+                                       "Ocorreu um erro ao tentar executar o processo solicitado. Segue abaixo o erro "
+                                       "retornado.\rORA-20001: ORA-20001: Título já recebido",
+                                       {ui::mrOk}, ui::mrOk);
+            caixas = c.agente.shown().size();
+            ui::user::press(m, "BtnCancelaIntegral");
+            caixas = c.agente.shown().size() - caixas;
+            transacao = c.s().inTransaction();
+            // The error reaches the clerk in the log, in red.
+            for (const auto& l : m.RichProgresso->Lines())
+                logada |= l.color == ui::clRed && l.text.find("ORA-20001: Título já recebido") != std::string::npos;
+            // After the error the panel's buttons are on again.
+            EXPECT_TRUE(m.BtnCancelaIntegral->Enabled());
+            EXPECT_TRUE(m.btnDocumentosImpressao->Enabled());
+        });
         confere();
-        EXPECT_EQ(c.agente.shown().size(), caixas + (pais == 5860 ? 0 : 1)) << pais;
-        EXPECT_FALSE(c.s().inTransaction());
+        EXPECT_EQ(caixas, 3u);  // the question, the dialog and the one box of the error
+        EXPECT_TRUE(logada);
+        EXPECT_FALSE(transacao);
         EXPECT_EQ(situacao(id), "A");
     }
 }
 
 TEST_F(Cancelamento, FormularioFollowsOnlyOnTheShipmentTab) {
-    struct Caso {
-        ui::TabSheet* TF_eDoc::*aba;
-        bool habilitar, casoExcecao;
+    AreaEdoc area;
+    struct Estado {
         bool integral, formulario, documentos;
+        bool operator==(const Estado&) const = default;
     };
-    for (const Caso& k : {Caso{&TF_eDoc::TabSheetNFe, true, false, true, false, true},
-                          Caso{&TF_eDoc::TabSheetRomaneio, true, false, true, true, true},
-                          Caso{&TF_eDoc::TabSheetRomaneio, false, false, false, false, false},
-                          Caso{&TF_eDoc::TabSheetNFe, false, true, false, false, true}}) {
-        f->PageControl1->SetActivePage(f.get()->*k.aba);
-        f->habilitaControlesImpressao(k.habilitar, k.casoExcecao);
-        EXPECT_EQ(f->BtnCancelaIntegral->Enabled(), k.integral);
-        EXPECT_EQ(f->BtnCancelaFormulario->Enabled(), k.formulario);
-        EXPECT_EQ(f->btnDocumentosImpressao->Enabled(), k.documentos);
-        EXPECT_EQ(f->btnComprovanteImpressao->Enabled(), k.documentos);
-    }
-    EXPECT_EQ(f->btnImprimeNota->Caption(), "Imprime");
-    EXPECT_EQ(f->BtnCancelaIntegral->Caption(), "Integral");
-    EXPECT_EQ(f->BtnCancelaFormulario->Caption(), "Formulário");
+    const auto estado = [](TF_eDoc& m) {
+        EXPECT_EQ(m.btnComprovanteImpressao->Enabled(), m.btnDocumentosImpressao->Enabled());
+        return Estado{m.BtnCancelaIntegral->Enabled(), m.BtnCancelaFormulario->Enabled(),
+                      m.btnDocumentosImpressao->Enabled()};
+    };
+    std::vector<Estado> vistos;
+    // The panel run on the NF-e tab, left at the dialog: Formulário stays off.
+    nota(5, "A");
+    gerencia(5, [&](TF_eDoc& m) {
+        EXPECT_EQ(m.btnImprimeNota->Caption(), "Imprime");
+        EXPECT_EQ(m.BtnCancelaIntegral->Caption(), "Integral");
+        EXPECT_EQ(m.BtnCancelaFormulario->Caption(), "Formulário");
+        pergunta(ui::mrYes);
+        c.agente.expectForm("TF_eDocCancelamento", [](ui::Form& d) { ui::user::press(d, "SpeedButton3"); });
+        ui::user::press(m, "BtnCancelaIntegral");
+        vistos.push_back(estado(m));
+    });
+    confere();
+    // On the shipment tab: every button off while the dialog shows, Formulário on after it.
+    shell::InsereClausulaIn(14, data::Variant(55.0));
+    c.agente.expectForm("TF_eDoc", [&](ui::Form& tela) {
+        auto& m = static_cast<TF_eDoc&>(tela);
+        marcaLinha(m, 5);
+        pergunta(ui::mrYes);
+        c.agente.expectForm("TF_eDocCancelamento", [&](ui::Form& d) {
+            vistos.push_back(estado(m));
+            ui::user::press(d, "SpeedButton3");
+        });
+        ui::user::press(tela, "BtnCancelaIntegral");
+        vistos.push_back(estado(m));
+        tela.Close();
+    });
+    f->gerenciarRomaneio();
+    confere();
+    EXPECT_EQ(vistos, (std::vector<Estado>{{true, false, true}, {false, false, false}, {true, true, true}}));
 }
 
 // The panel's "Documentos" runs whatever the main "Documentos" runs: on the manager opened on a note,
