@@ -362,7 +362,7 @@ TEST_F(CancelamentoNFe, ErrorsShowTheCompanysDialogRollBackAndReachTheLog) {
         EXPECT_EQ(situacao(id), "P");
         EXPECT_EQ(pedidos("POST", "/ManagerAPIWeb/nfe/cancela").size(), caso.falhaPacote ? 0u : 1u);
         // The error the box points at, in red at the end of the progress log.
-        EXPECT_TRUE(ultimaVermelha());
+        ASSERT_TRUE(ultimaVermelha());
         EXPECT_NE(log().back().find(caso.erro), std::string::npos) << log().back();
     }
 }
