@@ -457,6 +457,68 @@ TEST_F(CancelamentoNFe, TheDatabaseCancellationWorksOutTheJustificationOfEachNot
     EXPECT_EQ(chamadaCancelar(52).at(0, "JUSTIFICATIVA").asString(), "Justificativa da 52");
 }
 
+TEST_F(CancelamentoNFe, TheReceptionTheClerkGivesReachesTheDatabaseCancellationOfEachNote) {
+    // The company asks for a closed physical reception when a sale read by the scanner is given up.
+    c.s().execute("UPDATE KORVA_VEN.PARAMETROS SET EXIGE_RECEPCAO_CANCELAMENTO = 1 WHERE CODIGO_EMPRESA = 1");
+    manager.reply("POST", "/ManagerAPIWeb/nfe/cancela", "135240000077|101|Cancelamento de NF-e homologado");
+    // Notes of shipment `romaneio` whose orders were read by the scanner, each with closed reception
+    // `recepcao` of its exit note.
+    const auto lida = [this](int id, int romaneio, int recepcao) {
+        nota(id, "A");
+        noRomaneio(id, romaneio);
+        cancelada(id);
+        c.s().execute("UPDATE KORVA_NFE.NOTA_FISCAL SET SEQUENCIAL_NOTA = :S WHERE ID_NOTA_FISCAL = :I",
+                      {{"S", 700 + id}, {"I", id}});
+        c.s().execute("INSERT INTO KORVA_VEN.ITEM_PEDIDO (SEQUENCIAL_ITEM_PEDIDO, SEQUENCIAL_PEDIDO, MODO_EMBARQUE)"
+                      " VALUES (:S, :S, 'L')",
+                      {{"S", 700 + id}});
+        c.s().execute("INSERT INTO KORVA_VEN.RECEPCAO_PRODUTO (ID_RECEPCAO_PRODUTO, CODIGO_EMPRESA, TIPO_RECEPCAO,"
+                      " DATA_ENCERRAMENTO, SEQUENCIAL_NOTA_SAIDA) VALUES (:R, 1, 'N', SYSDATE, :S)",
+                      {{"R", recepcao}, {"S", 700 + id}});
+        c.s().execute("INSERT INTO KORVA_VEN.ITEM_RECEPCAO_PRODUTO (ID_ITEM_RECEPCAO_PRODUTO, ID_RECEPCAO_PRODUTO)"
+                      " VALUES (:R, :R)",
+                      {{"R", recepcao}});
+    };
+    const auto confirma = [this](const std::function<void(ui::Form&)>& preenche) {
+        c.agente.expectMessage(ui::mtConfirmation, "Deseja realmente Cancelar esta(s) NFe(s)?", {ui::mrYes, ui::mrNo},
+                               ui::mrYes);
+        c.agente.expectForm("TF_eDocCancelamento", [preenche](ui::Form& d) {
+            ui::user::type(d, "MemoJustificativaCancelamento", "Cliente desistiu da compra");
+            preenche(d);
+            ui::user::press(d, "B_Sair");
+        });
+    };
+    const auto recepcao = [this](int id) { return chamadaCancelar(id).at(0, "ID_RECEPCAO_FISICA"); };
+
+    // One document read by the scanner: the reception typed in the dialog's field.
+    lida(61, 56, 5);
+    gerenciaRomaneio(56, {61}, [&](edoc::manager::TF_eDoc& m) {
+        confirma([](ui::Form& d) {
+            ui::user::type(d, "edtRecepcaoFisica", "5");
+            ui::user::key(d, "Tab");
+        });
+        ui::user::press(m, "btnCancela");
+    });
+    confere();
+    EXPECT_EQ(situacao(61), "C");
+    EXPECT_EQ(recepcao(61).asInt(), 5);
+    EXPECT_TRUE(chamadaCancelar(61).at(0, "SEQUENCIA_PEDIDO_DESTINO").isNull());
+
+    // Several: each note's own, typed on its row of the dialog's grid.
+    lida(62, 57, 8);
+    lida(63, 57, 9);
+    gerenciaRomaneio(57, {62, 63}, [&](edoc::manager::TF_eDoc& m) {
+        confirma([](ui::Form& d) {
+            ui::user::cell(d, "cxGrid2Level1NotasFat", 1, "Recepção Física", "8");
+            ui::user::cell(d, "cxGrid2Level1NotasFat", 2, "Recepção Física", "9");
+        });
+        ui::user::press(m, "btnCancela");
+    });
+    confere();
+    EXPECT_EQ(recepcao(62).asInt(), 8);
+    EXPECT_EQ(recepcao(63).asInt(), 9);
+}
+
 }  // namespace
 
 TEST_F(CancelamentoNFe, ANoteCarriedByAManifestNeitherInTypingNorCancelledIsNotCancelled) {
