@@ -274,39 +274,20 @@ TEST_F(CancelamentoNFe, TheFacadeCancelsTheNoteAtTheServerAndInTheDatabaseOnce) 
 }
 
 TEST_F(CancelamentoNFe, OnTheShipmentPageTheCancellationBoxStaysHidden) {
-    // Note 11 invoiced by an order of shipment 55.
     nota(11, "A");
-    c.s().execute("INSERT INTO KORVA_VEN.PEDIDO (SEQUENCIAL_PEDIDO, NUMERO_PEDIDO, CODIGO_EMPRESA, SEQUENCIAL_ROMANEIO)"
-                  " VALUES (711, 711, 1, 55)");
-    c.s().execute("INSERT INTO KORVA_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, ID_NOTA_FISCAL, SEQUENCIAL_PEDIDO)"
-                  " VALUES (711, 11, 711)");
-    // The certificate is good for another 400 days.
-    const std::string validade =
-        c.s().scalar("SELECT TO_CHAR(SYSDATE + 400, 'DD/MM/YYYY HH24:MI:SS') FROM DUAL").asString();
-    manager.handle("GET", "/ManagerAPIWeb/nfe/modo", [validade](const RequisicaoDoc& r) {
-        zvtest::Reply rep;
-        rep.body = r.query.find("GETVENCIMENTOCERTIFICADO") != std::string::npos ? validade : "NORMAL";
-        return rep;
-    });
+    noRomaneio(11, 55);
     manager.reply("POST", "/ManagerAPIWeb/nfe/cancela", "135240000077|101|Cancelamento de NF-e homologado");
     cancelada(11);
-    // The manager opened on the shipment as the shipment screen opens it; the clerk marks the note and
-    // presses "Cancela".
-    shell::InsereClausulaIn(14, data::Variant(55.0));
     // The box sits on the NF-e tab, which this opening hides; it starts hidden, as that tab leaves it for
     // a note not cancelled, so that the run is seen not to show it.
     f->GroupCancelamento->SetVisible(false);
-    c.agente.expectForm("TF_eDoc", [this](ui::Form& tela) {
-        ASSERT_EQ(f->Q_Romaneio.RecordCount(), 1);
-        ui::user::cell(tela, "DBTVRomaneio", 1, "Sel", "1");
-        espera(ui::mtConfirmation, "Deseja realmente Cancelar esta(s) NFe(s)?", ui::mrYes);
-        preencheCancelamento(c.agente, "Carga devolvida pelo cliente");
-        ui::user::press(tela, "btnCancela");
-        EXPECT_FALSE(f->GroupCancelamento->Visible());
-        EXPECT_TRUE(dialogoLiberado(*f));
-        tela.Close();
+    gerenciaRomaneio(55, {11}, [&](edoc::manager::TF_eDoc& m) {
+        ASSERT_EQ(m.Q_Romaneio.RecordCount(), 1);
+        pedeCancelamento("Carga devolvida pelo cliente");
+        ui::user::press(m, "btnCancela");
+        EXPECT_FALSE(m.GroupCancelamento->Visible());
+        EXPECT_TRUE(dialogoLiberado(m));
     });
-    f->gerenciarRomaneio();
     confere();
     EXPECT_EQ(situacao(11), "C");
 }
