@@ -10,6 +10,9 @@
 #include "tests/edoc/nfe_Cenario.h"
 #include "platform/ui/Actions.h"
 
+#include <algorithm>
+#include <functional>
+
 using namespace edoctest;
 
 namespace {
@@ -19,28 +22,27 @@ const std::string kAvisoAutorizada =
 const std::string kErroProgresso =
     "Ocorreu um erro durante o cancelamento da NFe.\rVerifique a mensagem destacada em vermelho no campo \"Progresso\" !";
 
-// What the database step asks of the run's dialog: whether the scanner read several documents. The
-// dialog works it out from the shipment's reader items as it opens; here it stands for that answer
-// alone, so that each case of the step's arguments needs no scanned shipment.
-class DialogoVariosDocumentos : public edoc::cancel::DialogoCancelamento {
-public:
-    explicit DialogoVariosDocumentos(bool varios) : varios_(varios) {}
-    void limparJustificativa() override {}
-    int ShowModal() override { return ui::mrOk; }
-    bool vVariosDocumentosComLeitor() const override { return varios_; }
-
-private:
-    bool varios_;
-};
-
 struct CancelamentoNFe : CenarioNFe {
     // The area as the host composes it: its own cancellation dialog among what it installs.
     AreaEdoc area;
     std::map<std::string, std::string> xmlCancelamento;  // key -> reply of the cancellation-XML consult
+    bool semControle = false;  // the server does not answer the manager's check as the form shows
+    std::optional<std::vector<ui::LogLine>> progresso;  // the log as the clerk left the shown form
 
     void SetUp() override {
         prepara();
+        // A form of its own, as every caller creates one: its page and connection come from its entry.
+        f.reset(ui::createForm<edoc::manager::TF_eDoc>(nullptr));
         edoc::cancel::dadosCancelamento() = {};
+        manager.handle("GET", "/ManagerAPIWeb/nfe/modo", [this](const RequisicaoDoc& r) {
+            zvtest::Reply rep;
+            if (r.query.empty() && semControle) rep.status = 500;
+            if (r.query.find("GETVENCIMENTOCERTIFICADO") != std::string::npos)
+                rep.body = "01/01/2099 00:00:00";
+            else
+                rep.body = r.query.find("GetConfig") != std::string::npos ? "NumeroAutomatico=0" : "NORMAL";
+            return rep;
+        });
         manager.handle("GET", "/ManagerAPIWeb/nfe/consulta", [this](const RequisicaoDoc& r) {
             zvtest::Reply rep;
             const std::string filtro = r.consulta("Filtro");
@@ -59,10 +61,80 @@ struct CancelamentoNFe : CenarioNFe {
         edoc::cancel::passosCancelamento() = {};
         edoc::cancel::dadosCancelamento() = {};
     }
-    void abreNFe(int id) {
-        f->Q_NFe.Close();
-        f->Q_NFe.ParamByName("ID_NOTA_FISCAL").SetValue(data::Variant(double(id)));
-        f->Q_NFe.Open();
+    // The manager opened on note `id` as the NF-e list opens it, shown modally: the clerk's turn on the
+    // shown form, then its close box. `agente` answers when the test put another one in place of the
+    // scene's.
+    void gerencia(int id, const std::function<void(edoc::manager::TF_eDoc&)>& turno,
+                  ui::ScriptedAgent* agente = nullptr) {
+        bool aberto = false;
+        (agente ? *agente : c.agente).expectForm("TF_eDoc", [this, &aberto, turno](ui::Form& tela) {
+            aberto = true;
+            auto& m = static_cast<edoc::manager::TF_eDoc&>(tela);
+            turno(m);
+            progresso = m.RichProgresso->Lines();
+            tela.Close();
+        });
+        f->gerenciarNFe(id);
+        EXPECT_TRUE(aberto) << "the manager did not open";
+    }
+    // The manager opened on shipment `romaneio` as the shipment screen opens it, the rows of the notes
+    // `ids` ticked by the clerk before the turn.
+    void gerenciaRomaneio(int romaneio, const std::vector<int>& ids,
+                          const std::function<void(edoc::manager::TF_eDoc&)>& turno) {
+        shell::LimpaClausulaIn(14);
+        shell::InsereClausulaIn(14, data::Variant(double(romaneio)));
+        bool aberto = false;
+        c.agente.expectForm("TF_eDoc", [this, &aberto, ids, turno](ui::Form& tela) {
+            aberto = true;
+            auto& m = static_cast<edoc::manager::TF_eDoc&>(tela);
+            std::vector<std::pair<int, bool>> linhas;
+            int linha = 1;
+            for (m.Q_Romaneio.First(); !m.Q_Romaneio.Eof(); m.Q_Romaneio.Next(), ++linha)
+                linhas.emplace_back(linha, std::find(ids.begin(), ids.end(),
+                                                     int(m.Q_Romaneio.FieldByName("ID_NOTA_FISCAL").AsInteger())) !=
+                                               ids.end());
+            for (auto [l, marcada] : linhas) ui::user::cell(m, "DBTVRomaneio", l, "Sel", marcada ? "1" : "0");
+            turno(m);
+            progresso = m.RichProgresso->Lines();
+            tela.Close();
+        });
+        f->gerenciarRomaneio();
+        EXPECT_TRUE(aberto) << "the manager did not open";
+    }
+    // Note `id` invoiced by an order of shipment `romaneio`.
+    void noRomaneio(int id, int romaneio) {
+        c.s().execute("INSERT INTO KORVA_VEN.PEDIDO (SEQUENCIAL_PEDIDO, NUMERO_PEDIDO, CODIGO_EMPRESA,"
+                      " SEQUENCIAL_ROMANEIO) VALUES (:P, :P, 1, :R)",
+                      {{"P", 700 + id}, {"R", romaneio}});
+        c.s().execute("INSERT INTO KORVA_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, ID_NOTA_FISCAL, SEQUENCIAL_PEDIDO)"
+                      " VALUES (:P, :I, :P)",
+                      {{"P", 700 + id}, {"I", id}});
+    }
+    // What the cancel button asks first (answered `resposta`) and, on yes, the cancellation dialog
+    // that follows, its justification typed.
+    void pedeCancelamento(const std::string& justificativa, ui::ScriptedAgent& agente, int resposta = ui::mrYes) {
+        agente.expectMessage(ui::mtConfirmation, "Deseja realmente Cancelar esta(s) NFe(s)?", {ui::mrYes, ui::mrNo},
+                             resposta);
+        if (resposta == ui::mrYes) preencheCancelamento(agente, justificativa);
+    }
+    void pedeCancelamento(const std::string& justificativa = "Erro na digitação da nota") {
+        pedeCancelamento(justificativa, c.agente);
+    }
+    // The log: as the clerk last saw it on the shown form, else the form's.
+    const std::vector<ui::LogLine>& linhas() const { return progresso ? *progresso : f->RichProgresso->Lines(); }
+    std::vector<std::string> log() const {
+        std::vector<std::string> r;
+        for (const auto& l : linhas()) r.push_back(l.text);
+        return r;
+    }
+    bool logTem(const std::string& texto, std::optional<ui::Color> cor = std::nullopt) const {
+        for (const auto& l : linhas())
+            if (l.text == texto && (!cor || l.color == *cor)) return true;
+        return false;
+    }
+    bool ultimaVermelha() const {
+        const auto& l = linhas();
+        return !l.empty() && !l.back().text.empty() && l.back().color == ui::clRed;
     }
     void cancelada(int id, const std::string& protocolo = "135240000077") {
         porChave[chaveNFe(id)] = linhaChave({{"chave", chaveNFe(id)},
@@ -102,42 +174,64 @@ struct CancelamentoNFe : CenarioNFe {
 };
 
 TEST_F(CancelamentoNFe, TheButtonAndTheNoteStateRefuseAndNoChangesNothing) {
-    mostra();
-    f->FSemControle = true;
-    espera(ui::mtWarning,
-           "Atenção! \"Não poder ser efetuado o Cancelamento do Documento Fiscal\"! Processo sem Controle.");
-    ui::user::press(*f, "btnCancela");
-    f->FSemControle = false;
+    // The server did not answer the manager's check as it showed: the process is without control, the
+    // failure panel shows and the clerk cannot reach "Cancela".
+    nota(10, "A");
+    semControle = true;
+    gerencia(10, [&](edoc::manager::TF_eDoc& m) {
+        EXPECT_TRUE(m.pnlStatusComunicacaoManager->Visible());
+        EXPECT_FALSE(ui::user::reachable(m.btnCancela));
+    });
+    confere();
+    EXPECT_TRUE(pedidos("POST", "/ManagerAPIWeb/nfe/cancela").empty());
+    semControle = false;
+    // Each caller creates the form it opens.
+    f.reset(ui::createForm<edoc::manager::TF_eDoc>(nullptr));
 
-    // A note in processing: only the warning.
-    nota(11, "P");
-    edoc::cancel::dadosCancelamento().cancelamento_nota = true;
-    espera(ui::mtWarning, kAvisoAutorizada);
-    f->cancelarNFeManager(chaveNFe(11), 11);
+    // Another station put the note in processing while the clerk filled in the dialog: only the
+    // warning, and no cancellation.
+    nota(11, "A");
+    gerencia(11, [&](edoc::manager::TF_eDoc& m) {
+        c.agente.expectMessage(ui::mtConfirmation, "Deseja realmente Cancelar esta(s) NFe(s)?", {ui::mrYes, ui::mrNo},
+                               ui::mrYes);
+        c.agente.expectForm("TF_eDocCancelamento", [this](ui::Form& d) {
+            c.s().execute("UPDATE KORVA_NFE.NOTA_FISCAL SET SITUACAO = 'P' WHERE ID_NOTA_FISCAL = 11");
+            ui::user::type(d, "MemoJustificativaCancelamento", "Erro na digitação da nota");
+            ui::user::press(d, "B_Sair");
+        });
+        espera(ui::mtWarning, kAvisoAutorizada);
+        ui::user::press(m, "btnCancela");
+    });
+    confere();
     EXPECT_EQ(situacao(11), "P");
     EXPECT_EQ(cancelamentos(11), 0);
+    EXPECT_TRUE(pedidos("POST", "/ManagerAPIWeb/nfe/cancela").empty());
 
     // No to the question: no dialog, no request.
     nota(12, "A");
-    abreNFe(12);
-    espera(ui::mtConfirmation, "Deseja realmente Cancelar esta(s) NFe(s)?", ui::mrNo);
-    ui::user::press(*f, "btnCancela");
-    EXPECT_EQ(dialogosMostrados(c.agente), 0);
+    const int dialogos = dialogosMostrados(c.agente);
+    gerencia(12, [&](edoc::manager::TF_eDoc& m) {
+        pedeCancelamento("", c.agente, ui::mrNo);
+        ui::user::press(m, "btnCancela");
+    });
+    confere();
+    EXPECT_EQ(dialogosMostrados(c.agente), dialogos);
     EXPECT_EQ(situacao(12), "A");
     EXPECT_TRUE(pedidos("POST", "/ManagerAPIWeb/nfe/cancela").empty());
-    confere();
 }
 
 TEST_F(CancelamentoNFe, TheFacadeCancelsTheNoteAtTheServerAndInTheDatabaseOnce) {
     nota(11, "A");
     vendaSupplierPay(11);
-    mostra();
-    abreNFe(11);
     manager.reply("POST", "/ManagerAPIWeb/nfe/cancela", "135240000077|101|Cancelamento de NF-e homologado");
     cancelada(11);
-    espera(ui::mtConfirmation, "Deseja realmente Cancelar esta(s) NFe(s)?", ui::mrYes);
-    preencheCancelamento(c.agente, "troca & ajuste=1");
-    ui::user::press(*f, "btnCancela");
+    gerencia(11, [&](edoc::manager::TF_eDoc& m) {
+        pedeCancelamento("troca & ajuste=1");
+        ui::user::press(m, "btnCancela");
+        EXPECT_TRUE(m.GroupCancelamento->Visible());
+        EXPECT_TRUE(dialogoLiberado(m));
+        EXPECT_TRUE(m.btnCancela->Enabled());
+    });
     confere();
 
     const auto envios = pedidos("POST", "/ManagerAPIWeb/nfe/cancela");
@@ -151,11 +245,6 @@ TEST_F(CancelamentoNFe, TheFacadeCancelsTheNoteAtTheServerAndInTheDatabaseOnce) 
     EXPECT_EQ(coluna(11, "NUMERO_PROTOCOLO_CANCELAMENTO"), "135240000077");
     EXPECT_EQ(coluna(11, "XML_CANCELAMENTO"), "<procCancNFe><n>11</n></procCancNFe>");
     EXPECT_EQ(coluna(11, "TO_CHAR(DATA_CANCELAMENTO, 'DD/MM/YYYY HH24:MI:SS')"), "06/03/2024 09:10:11");
-    // The NF-e tab's cancellation group shows the protocol the cancellation stored, with its date.
-    abreNFe(11);
-    auto* protocolo = dynamic_cast<ui::DBEdit*>(f->FindComponent("DBEditProtocoloCancelamento"));
-    ASSERT_NE(protocolo, nullptr);
-    EXPECT_EQ(protocolo->Text(), "135240000077 - 06/03/2024 09:10:11");
     // The package ran once, inside the transaction, after SET_USUARIO.
     const db::ResultSet chamada = chamadaCancelar(11);
     ASSERT_EQ(chamada.rows.size(), 1u);
@@ -172,56 +261,46 @@ TEST_F(CancelamentoNFe, TheFacadeCancelsTheNoteAtTheServerAndInTheDatabaseOnce) 
               1);
     EXPECT_TRUE(logTem("Cancelamento de NF-e homologado", ui::clGreen));
     EXPECT_TRUE(logTem("Configurando Cancelamento...", ui::clBlack));
-    EXPECT_TRUE(f->GroupCancelamento->Visible());
+    EXPECT_TRUE(logTem("Supplier Pay - Cancelamento Ok", ui::clGreen));
     EXPECT_EQ(dialogosMostrados(c.agente), 1);
-    EXPECT_TRUE(dialogoLiberado(*f));
-    EXPECT_TRUE(f->btnCancela->Enabled());
+
+    // Opened again, the NF-e tab's cancellation group shows the protocol the cancellation stored, with
+    // its date.
+    gerencia(11, [&](edoc::manager::TF_eDoc& m) {
+        EXPECT_TRUE(m.GroupCancelamento->Visible());
+        EXPECT_EQ(m.Find<ui::DBEdit>("DBEditProtocoloCancelamento").Text(), "135240000077 - 06/03/2024 09:10:11");
+    });
+    confere();
 }
 
 TEST_F(CancelamentoNFe, OnTheShipmentPageTheCancellationBoxStaysHidden) {
-    // Note 11 invoiced by an order of shipment 55.
     nota(11, "A");
-    c.s().execute("INSERT INTO KORVA_VEN.PEDIDO (SEQUENCIAL_PEDIDO, NUMERO_PEDIDO, CODIGO_EMPRESA, SEQUENCIAL_ROMANEIO)"
-                  " VALUES (711, 711, 1, 55)");
-    c.s().execute("INSERT INTO KORVA_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, ID_NOTA_FISCAL, SEQUENCIAL_PEDIDO)"
-                  " VALUES (711, 11, 711)");
-    // The certificate is good for another 400 days.
-    const std::string validade =
-        c.s().scalar("SELECT TO_CHAR(SYSDATE + 400, 'DD/MM/YYYY HH24:MI:SS') FROM DUAL").asString();
-    manager.handle("GET", "/ManagerAPIWeb/nfe/modo", [validade](const RequisicaoDoc& r) {
-        zvtest::Reply rep;
-        rep.body = r.query.find("GETVENCIMENTOCERTIFICADO") != std::string::npos ? validade : "NORMAL";
-        return rep;
-    });
+    noRomaneio(11, 55);
     manager.reply("POST", "/ManagerAPIWeb/nfe/cancela", "135240000077|101|Cancelamento de NF-e homologado");
     cancelada(11);
-    // The manager opened on the shipment as the shipment screen opens it; the clerk marks the note and
-    // presses "Cancela".
-    shell::InsereClausulaIn(14, data::Variant(55.0));
     // The box sits on the NF-e tab, which this opening hides; it starts hidden, as that tab leaves it for
     // a note not cancelled, so that the run is seen not to show it.
     f->GroupCancelamento->SetVisible(false);
-    c.agente.expectForm("TF_eDoc", [this](ui::Form& tela) {
-        ASSERT_EQ(f->Q_Romaneio.RecordCount(), 1);
-        ui::user::cell(tela, "DBTVRomaneio", 1, "Sel", "1");
-        espera(ui::mtConfirmation, "Deseja realmente Cancelar esta(s) NFe(s)?", ui::mrYes);
-        preencheCancelamento(c.agente, "Carga devolvida pelo cliente");
-        ui::user::press(tela, "btnCancela");
-        EXPECT_FALSE(f->GroupCancelamento->Visible());
-        EXPECT_TRUE(dialogoLiberado(*f));
-        tela.Close();
+    gerenciaRomaneio(55, {11}, [&](edoc::manager::TF_eDoc& m) {
+        ASSERT_EQ(m.Q_Romaneio.RecordCount(), 1);
+        pedeCancelamento("Carga devolvida pelo cliente");
+        ui::user::press(m, "btnCancela");
+        EXPECT_FALSE(m.GroupCancelamento->Visible());
+        EXPECT_TRUE(dialogoLiberado(m));
     });
-    f->gerenciarRomaneio();
     confere();
     EXPECT_EQ(situacao(11), "C");
 }
 
 TEST_F(CancelamentoNFe, ARefusalRollsBackTheDatabaseWorkAndLeavesTheNoteInProcessing) {
     nota(11, "A");
-    edoc::cancel::dadosCancelamento().cancelamento_nota = true;
     manager.reply("POST", "/ManagerAPIWeb/nfe/cancela", "0|580|Rejeição: prazo de cancelamento superior");
     porChave[chaveNFe(11)] = linhaChave({{"chave", chaveNFe(11)}, {"situacao", "AUTORIZADA"}});
-    f->cancelarNFeManager(chaveNFe(11), 11);
+    gerencia(11, [&](edoc::manager::TF_eDoc& m) {
+        pedeCancelamento();
+        ui::user::press(m, "btnCancela");
+    });
+    confere();
     EXPECT_EQ(situacao(11), "P");
     EXPECT_EQ(cancelamentos(11), 0);
     EXPECT_TRUE(coluna(11, "DATA_CANCELAMENTO").empty());
@@ -230,65 +309,90 @@ TEST_F(CancelamentoNFe, ARefusalRollsBackTheDatabaseWorkAndLeavesTheNoteInProces
     EXPECT_EQ(l[l.size() - 2], "");
     EXPECT_EQ(l.back(), "Rejeição: prazo de cancelamento superior");
     EXPECT_TRUE(logTem("Rejeição: prazo de cancelamento superior", ui::clGreen));
-    confere();
 }
 
-TEST_F(CancelamentoNFe, ErrorsShowTheCompanysDialogRollBackAndPropagate) {
+TEST_F(CancelamentoNFe, ErrorsShowTheCompanysDialogRollBackAndReachTheLog) {
+    // The server's exception, and the package's failure before the server is asked. (The box that
+    // quotes the error is for a company off NF-e, whose notes the cancel button never sends to the
+    // server: its printed notes are cancelled in the database.)
     struct Caso {
-        int utilizaNFe;
         bool falhaPacote;
-        std::string caixa;
+        std::string erro;
     };
-    const std::string erroServidor = "EspdManNFeException Nota inexistente";
-    const std::vector<Caso> casos = {
-        {1, false, kErroProgresso},
-        {0, false, "Ocorreu um erro durante o cancelamento da NFe.\rSegue abaixo o erro retornado.\r" + erroServidor},
-        {1, true, kErroProgresso},
-    };
+    const std::vector<Caso> casos = {{false, "EspdManNFeException Nota inexistente"}, {true, "Estoque fechado"}};
     manager.reply("POST", "/ManagerAPIWeb/nfe/cancela", FakeDocServer::excecao("EspdManNFeException", "Nota inexistente"));
     int id = 20;
     for (const Caso& caso : casos) {
-        SCOPED_TRACE(caso.caixa);
+        SCOPED_TRACE(caso.erro);
         ++id;
         nota(id, "A");
-        c.s().execute("UPDATE KORVA_VEN.PARAMETROS SET UTILIZA_NFE = :U WHERE CODIGO_EMPRESA = 1", {{"U", caso.utilizaNFe}});
-        f->Q_ParametrosVendas.Close();
         if (caso.falhaPacote)
             c.s().execute("INSERT INTO KORVA_NFE.FALHA_PKG_NOTA_FISCAL (ROTINA, ID_NOTA_FISCAL, MENSAGEM)"
                           " VALUES ('cancelar_nfe', :I, 'Estoque fechado')",
                           {{"I", id}});
         manager.clearRequests();
-        edoc::cancel::dadosCancelamento().cancelamento_nota = true;
-        espera(ui::mtError, caso.caixa);
-        EXPECT_THROW(f->cancelarNFeManager(chaveNFe(id), id), ui::Error);
+        gerencia(id, [&](edoc::manager::TF_eDoc& m) {
+            pedeCancelamento();
+            espera(ui::mtError, kErroProgresso);
+            ui::user::press(m, "btnCancela");
+            EXPECT_TRUE(m.btnCancela->Enabled());
+        });
+        confere();
         EXPECT_FALSE(c.s().inTransaction());
         EXPECT_EQ(cancelamentos(id), 0);
         EXPECT_EQ(situacao(id), "P");
         EXPECT_EQ(pedidos("POST", "/ManagerAPIWeb/nfe/cancela").size(), caso.falhaPacote ? 0u : 1u);
+        // The error the box points at, in red at the end of the progress log.
+        ASSERT_TRUE(ultimaVermelha());
+        EXPECT_NE(log().back().find(caso.erro), std::string::npos) << log().back();
     }
-    confere();
 }
 
 TEST_F(CancelamentoNFe, TheErrorBoxOpensWithTheCancellationAlreadyRolledBack) {
     nota(41, "A");
     manager.reply("POST", "/ManagerAPIWeb/nfe/cancela", FakeDocServer::excecao("EspdManNFeException", "Sem conexão"));
-    edoc::cancel::dadosCancelamento().cancelamento_nota = true;
     VigiaTransacao vigia(c.s());
-    vigia.expectMessage(ui::mtError, kErroProgresso, ui::DialogButtons{ui::mrOk}, ui::mrOk);
-    EXPECT_THROW(f->cancelarNFeManager(chaveNFe(41), 41), ui::Error);
+    gerencia(
+        41,
+        [&](edoc::manager::TF_eDoc& m) {
+            pedeCancelamento("Erro na digitação da nota", vigia);
+            vigia.expectMessage(ui::mtError, kErroProgresso, ui::DialogButtons{ui::mrOk}, ui::mrOk);
+            ui::user::press(m, "btnCancela");
+        },
+        &vigia);
     EXPECT_TRUE(vigia.done()) << testing::PrintToString(vigia.failures());
-    EXPECT_EQ(vigia.emTransacao, std::vector<bool>{false});
+    // The question, then the error box.
+    EXPECT_EQ(vigia.emTransacao, (std::vector<bool>{false, false}));
     EXPECT_EQ(situacao(41), "P");
 }
 
 TEST_F(CancelamentoNFe, AnNFSeIsCancelledWithItsRpsFieldsAndNoProtocol) {
-    f->TabSheetNFSe->TabVisible = true;
-    f->PageControl1->SetActivePage(f->TabSheetNFSe);
-    ASSERT_TRUE(f->abaNFSeAtiva());
+    // A service note of the NF-S-e list (key 30).
     nota(31, "A");
-    edoc::cancel::dadosCancelamento().cancelamento_nota = true;
+    c.s().execute("INSERT INTO KORVA_VEN.CATEGORIA_PEDIDO (SEQUENCIAL_CATEGORIA_PEDIDO, DESCRICAO) VALUES (1, 'SERVICOS')");
+    c.s().execute("INSERT INTO KORVA_VEN.ENTIDADE (ID_ENTIDADE, CODIGO_ENTIDADE, RAZAO_SOCIAL) VALUES (7, 70, 'CLIENTE X')");
+    c.s().execute("UPDATE KORVA_NFE.NOTA_FISCAL SET ID_ENTIDADE_DEST = 7, ESPECIE = 'NFS' WHERE ID_NOTA_FISCAL = 31");
+    c.s().execute("INSERT INTO KORVA_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, ID_NOTA_FISCAL, CODIGO_EMPRESA,"
+                  " SEQUENCIAL_CATEGORIA_PEDIDO) VALUES (531, 31, 1, 1)");
+    c.s().execute("INSERT INTO KORVA_FIN.TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, VALOR, CODIGO_EMPRESA)"
+                  " VALUES (9031, 1000, 1)");
+    c.s().execute("INSERT INTO KORVA_FIN.RELACIONAMENTO_TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER,"
+                  " SEQUENCIAL_NOTA_SAIDA) VALUES (9031, 531)");
+    manager.reply("GET", "/ManagerAPIWeb/nfse/modo", "10/10/2030 00:00:00");
     manager.reply("POST", "/ManagerAPIWeb/nfse/cancela", "OK|0|Cancelada na prefeitura");
-    f->cancelarNFeManager(chaveNFe(31), 31);
+    shell::LimpaClausulaIn(30);
+    shell::InsereClausulaIn(30, data::Variant(31.0));
+    bool aberto = false;
+    c.agente.expectForm("TF_eDoc", [&](ui::Form& tela) {
+        aberto = true;
+        pedeCancelamento();
+        ui::user::press(tela, "btnCancela");
+        progresso = static_cast<edoc::manager::TF_eDoc&>(tela).RichProgresso->Lines();
+        tela.Close();
+    });
+    f->gerenciarNFSe(30);
+    EXPECT_TRUE(aberto);
+    confere();
     const auto envios = pedidos("POST", "/ManagerAPIWeb/nfse/cancela");
     ASSERT_EQ(envios.size(), 1u);
     EXPECT_EQ(envios[0].formularioDecodificado, (Campos{{"NomeCidade", "BIRIGUI"},
@@ -297,72 +401,103 @@ TEST_F(CancelamentoNFe, AnNFSeIsCancelledWithItsRpsFieldsAndNoProtocol) {
                                                         {"IDIntegracao", "31"},
                                                         {"CNPJ", "12345678000190"},
                                                         {"Grupo", "G1"}}));
+    EXPECT_TRUE(pedidos("POST", "/ManagerAPIWeb/nfe/cancela").empty());
     EXPECT_EQ(situacao(31), "C");
     EXPECT_EQ(cancelamentos(31), 1);
     EXPECT_TRUE(coluna(31, "NUMERO_PROTOCOLO_CANCELAMENTO").empty());
     EXPECT_EQ(coluna(31, "TO_CHAR(DATA_CANCELAMENTO, 'DD/MM/YYYY')"),
               c.s().scalar("SELECT TO_CHAR(SYSDATE, 'DD/MM/YYYY') FROM DUAL").asString());
     EXPECT_TRUE(logTem("Cancelamento de NFSe feito com sucesso!", ui::clGreen));
-    confere();
 }
 
-TEST_F(CancelamentoNFe, AConsultThatFindsTheNoteCancelledStoresItOnce) {
+TEST_F(CancelamentoNFe, AResolveThatFindsTheNoteCancelledStoresItOnce) {
     nota(41, "P");
     cancelada(41, "999");
-    edoc::TRetornoManager r = f->consultarNFe(chaveNFe(41), 41);
-    ASSERT_EQ(r.situacao, "C");
-    f->tratarRetornoNFe(r, false);
+    gerencia(41, [&](edoc::manager::TF_eDoc& m) { ui::user::press(m, "btnResolve"); });
+    confere();
     EXPECT_EQ(situacao(41), "C");
     EXPECT_EQ(coluna(41, "NUMERO_PROTOCOLO_CANCELAMENTO"), "999");
     EXPECT_EQ(cancelamentos(41), 1);
     EXPECT_EQ(chamadaCancelar(41).at(0, "JUSTIFICATIVA").asString(), "Erro na Digitação da Nota Fiscal");
 }
 
-TEST_F(CancelamentoNFe, TheDatabaseCancellationWorksOutItsArgumentsPerNote) {
-    nota(51, "A");
-    nota(52, "A");
+TEST_F(CancelamentoNFe, TheDatabaseCancellationWorksOutTheJustificationOfEachNote) {
+    // Two notes of one shipment found cancelled at the authority by one resolve: neither has a typed
+    // justification; 52 keeps its stored one, 51 gets the fixed text, which is not carried to 52.
+    for (int id : {51, 52}) {
+        nota(id, "P");
+        noRomaneio(id, 55);
+        cancelada(id);
+    }
     c.s().execute("UPDATE KORVA_NFE.NOTA_FISCAL SET JUSTIFICATIVA_CANCELAMENTO = 'Justificativa da 52' WHERE ID_NOTA_FISCAL = 52");
-    auto& d = edoc::cancel::dadosCancelamento();
-    d.justificativa = "   ";
-    f->cancelarNFeBanco(51, 45000.5);
-    f->cancelarNFeBanco(52, 45000.5);
+    gerenciaRomaneio(55, {51, 52}, [&](edoc::manager::TF_eDoc& m) { ui::user::press(m, "btnResolve"); });
+    confere();
+    EXPECT_EQ(situacao(51), "C");
+    EXPECT_EQ(situacao(52), "C");
     EXPECT_EQ(chamadaCancelar(51).at(0, "JUSTIFICATIVA").asString(), "Erro na Digitação da Nota Fiscal");
     EXPECT_EQ(chamadaCancelar(52).at(0, "JUSTIFICATIVA").asString(), "Justificativa da 52");
-    EXPECT_EQ(d.justificativa, "   ");
+}
 
-    // The reception and destination order: null when neither names one, the dialog's, or the
-    // selected note's when several documents were read by the scanner.
-    struct Caso {
-        int guardado, daNota;
-        bool varios;
-        std::optional<int> passado;
-    };
-    const std::vector<Caso> casos = {{0, 0, false, std::nullopt}, {0, 0, true, std::nullopt}, {5, 9, false, 5},
-                                     {5, 9, true, 9},           {0, 9, false, 0},            {5, 0, true, 0}};
-    int id = 60;
-    for (const Caso& caso : casos) {
-        ++id;
-        SCOPED_TRACE(id);
+TEST_F(CancelamentoNFe, TheReceptionTheClerkGivesReachesTheDatabaseCancellationOfEachNote) {
+    // The company asks for a closed physical reception when a sale read by the scanner is given up.
+    c.s().execute("UPDATE KORVA_VEN.PARAMETROS SET EXIGE_RECEPCAO_CANCELAMENTO = 1 WHERE CODIGO_EMPRESA = 1");
+    manager.reply("POST", "/ManagerAPIWeb/nfe/cancela", "135240000077|101|Cancelamento de NF-e homologado");
+    // Notes of shipment `romaneio` whose orders were read by the scanner, each with closed reception
+    // `recepcao` of its exit note.
+    const auto lida = [this](int id, int romaneio, int recepcao) {
         nota(id, "A");
-        d.id_recepcao_produto = caso.guardado;
-        d.sequencial_pedido_destino = caso.guardado;
-        f->F_eDocCancelamento = std::make_shared<DialogoVariosDocumentos>(caso.varios);
-        f->Q_NFeSelecionada.Close();
-        f->Q_NFeSelecionada.SQL().SetText("SELECT " + std::to_string(id) + " ID_NOTA_FISCAL, " +
-                                          std::to_string(caso.daNota) + " ID_RECEPCAO_PRODUTO, " +
-                                          std::to_string(caso.daNota) + " SEQUENCIAL_PEDIDO_DESTINO FROM DUAL");
-        f->Q_NFeSelecionada.Open();
-        f->cancelarNFeBanco(id, 45000.5);
-        const db::ResultSet r = chamadaCancelar(id);
-        ASSERT_EQ(r.rows.size(), 1u);
-        for (const char* col : {"ID_RECEPCAO_FISICA", "SEQUENCIA_PEDIDO_DESTINO"}) {
-            if (caso.passado)
-                EXPECT_EQ(r.at(0, col).asInt(), *caso.passado) << col;
-            else
-                EXPECT_TRUE(r.at(0, col).isNull()) << col;
-        }
-    }
-    f->F_eDocCancelamento.reset();
+        noRomaneio(id, romaneio);
+        cancelada(id);
+        c.s().execute("UPDATE KORVA_NFE.NOTA_FISCAL SET SEQUENCIAL_NOTA = :S WHERE ID_NOTA_FISCAL = :I",
+                      {{"S", 700 + id}, {"I", id}});
+        c.s().execute("INSERT INTO KORVA_VEN.ITEM_PEDIDO (SEQUENCIAL_ITEM_PEDIDO, SEQUENCIAL_PEDIDO, MODO_EMBARQUE)"
+                      " VALUES (:S, :S, 'L')",
+                      {{"S", 700 + id}});
+        c.s().execute("INSERT INTO KORVA_VEN.RECEPCAO_PRODUTO (ID_RECEPCAO_PRODUTO, CODIGO_EMPRESA, TIPO_RECEPCAO,"
+                      " DATA_ENCERRAMENTO, SEQUENCIAL_NOTA_SAIDA) VALUES (:R, 1, 'N', SYSDATE, :S)",
+                      {{"R", recepcao}, {"S", 700 + id}});
+        c.s().execute("INSERT INTO KORVA_VEN.ITEM_RECEPCAO_PRODUTO (ID_ITEM_RECEPCAO_PRODUTO, ID_RECEPCAO_PRODUTO)"
+                      " VALUES (:R, :R)",
+                      {{"R", recepcao}});
+    };
+    const auto confirma = [this](const std::function<void(ui::Form&)>& preenche) {
+        c.agente.expectMessage(ui::mtConfirmation, "Deseja realmente Cancelar esta(s) NFe(s)?", {ui::mrYes, ui::mrNo},
+                               ui::mrYes);
+        c.agente.expectForm("TF_eDocCancelamento", [preenche](ui::Form& d) {
+            ui::user::type(d, "MemoJustificativaCancelamento", "Cliente desistiu da compra");
+            preenche(d);
+            ui::user::press(d, "B_Sair");
+        });
+    };
+    const auto recepcao = [this](int id) { return chamadaCancelar(id).at(0, "ID_RECEPCAO_FISICA"); };
+
+    // One document read by the scanner: the reception typed in the dialog's field.
+    lida(61, 56, 5);
+    gerenciaRomaneio(56, {61}, [&](edoc::manager::TF_eDoc& m) {
+        confirma([](ui::Form& d) {
+            ui::user::type(d, "edtRecepcaoFisica", "5");
+            ui::user::key(d, "Tab");
+        });
+        ui::user::press(m, "btnCancela");
+    });
+    confere();
+    EXPECT_EQ(situacao(61), "C");
+    EXPECT_EQ(recepcao(61).asInt(), 5);
+    EXPECT_TRUE(chamadaCancelar(61).at(0, "SEQUENCIA_PEDIDO_DESTINO").isNull());
+
+    // Several: each note's own, typed on its row of the dialog's grid.
+    lida(62, 57, 8);
+    lida(63, 57, 9);
+    gerenciaRomaneio(57, {62, 63}, [&](edoc::manager::TF_eDoc& m) {
+        confirma([](ui::Form& d) {
+            ui::user::cell(d, "cxGrid2Level1NotasFat", 1, "Recepção Física", "8");
+            ui::user::cell(d, "cxGrid2Level1NotasFat", 2, "Recepção Física", "9");
+        });
+        ui::user::press(m, "btnCancela");
+    });
+    confere();
+    EXPECT_EQ(recepcao(62).asInt(), 8);
+    EXPECT_EQ(recepcao(63).asInt(), 9);
 }
 
 }  // namespace
@@ -377,17 +512,16 @@ TEST_F(CancelamentoNFe, ANoteCarriedByAManifestNeitherInTypingNorCancelledIsNotC
                       " VALUES (:I, :I, :N)",
                       {{"I", id}, {"N", nota}});
     };
-    mostra();
     // Cancelled and typed manifests do not hold the note back.
     nota(11, "A");
     manifesto(1, "C", 11);
     manifesto(2, "D", 11);
-    abreNFe(11);
     manager.reply("POST", "/ManagerAPIWeb/nfe/cancela", "135240000077|101|Cancelamento de NF-e homologado");
     cancelada(11);
-    espera(ui::mtConfirmation, "Deseja realmente Cancelar esta(s) NFe(s)?", ui::mrYes);
-    preencheCancelamento(c.agente, "Erro na digitação da nota");
-    ui::user::press(*f, "btnCancela");
+    gerencia(11, [&](edoc::manager::TF_eDoc& m) {
+        pedeCancelamento();
+        ui::user::press(m, "btnCancela");
+    });
     confere();
     EXPECT_EQ(situacao(11), "C");
     EXPECT_EQ(pedidos("POST", "/ManagerAPIWeb/nfe/cancela").size(), 1u);
@@ -396,12 +530,12 @@ TEST_F(CancelamentoNFe, ANoteCarriedByAManifestNeitherInTypingNorCancelledIsNotC
     nota(12, "A");
     manifesto(3, "C", 12);
     manifesto(4, "A", 12);
-    abreNFe(12);
-    espera(ui::mtConfirmation, "Deseja realmente Cancelar esta(s) NFe(s)?", ui::mrYes);
-    preencheCancelamento(c.agente, "Erro na digitação da nota");
-    espera(ui::mtWarning, "Atenção! A Nota Fiscal não poderá ser cancelada pois está ligada a um MDFe que está com a "
-                          "situação \"AUTORIZADA\"!");
-    ui::user::press(*f, "btnCancela");
+    gerencia(12, [&](edoc::manager::TF_eDoc& m) {
+        pedeCancelamento();
+        espera(ui::mtWarning, "Atenção! A Nota Fiscal não poderá ser cancelada pois está ligada a um MDFe que está "
+                              "com a situação \"AUTORIZADA\"!");
+        ui::user::press(m, "btnCancela");
+    });
     confere();
     EXPECT_EQ(situacao(12), "A");
     EXPECT_EQ(pedidos("POST", "/ManagerAPIWeb/nfe/cancela").size(), 1u);

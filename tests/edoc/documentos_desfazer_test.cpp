@@ -2,6 +2,7 @@
 // first, the package, the retained ICMS-ST release), a failure in the middle of a run, the
 // redeliveries and the ICMS-ST recount inside the caller's transaction.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <functional>
@@ -254,27 +255,58 @@ TEST_F(Desfazer, ARedeliveryLeftOutIsAskedAbout) {
 }
 
 TEST_F(Desfazer, TheIcmsStRecountIsPartOfTheCallersTransaction) {
+    nota(1, 100, 10, 1001);
     itemEntrada(500, 100);
     controle(1, 1001, 500, 40);
     controle(2, 3001, 500, 10);
     controle(3, 3002, 500, 20);
-    c.s().startTransaction();
-    f->atualizarControleIcmsStRetido("1001");
+    // The database refuses to drop the note's control rows, the step after the recount: the note's
+    // whole transaction goes back, the recount with it.
+    sqlite3* h = c.s().handle();
+    ASSERT_EQ(sqlite3_exec(h,
+                           "CREATE TRIGGER RECUSA_CONTROLE BEFORE DELETE ON \"KORVA_VEN.CONTROLE_ICMSST_RETIDO\""
+                           " BEGIN SELECT RAISE(ABORT, 'ORA-20001: Controle em uso'); END;",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    desfaz({10}, {1}, [this] {
+        perguntaInicial(ui::mrYes);
+        c.agente.expectMessage(ui::mtError, "ORA-00604: error occurred at recursive SQL level 1: ORA-20001: Controle em uso",
+                               {ui::mrOk}, ui::mrOk);
+    });
+    confere();
+    EXPECT_TRUE(desfeitos().empty());
+    EXPECT_TRUE(disponiveis(2).isNull());
+    EXPECT_EQ(controles(1001), 1);
+    EXPECT_FALSE(c.s().inTransaction());
+
+    // Let through, the same undo keeps the recount: 100 less the 10 and 20 of the other exit notes.
+    ASSERT_EQ(sqlite3_exec(h, "DROP TRIGGER RECUSA_CONTROLE", nullptr, nullptr, nullptr), SQLITE_OK);
+    desfaz({10}, {1}, [this] {
+        perguntaInicial(ui::mrYes);
+        concluido();
+    });
+    confere();
+    EXPECT_EQ(desfeitos(), std::vector<long long>{100});
     EXPECT_EQ(disponiveis(2).asDouble(), 70);
     EXPECT_TRUE(disponiveis(3).isNull());
-    EXPECT_TRUE(c.s().inTransaction());
-    c.s().rollback();
-    EXPECT_TRUE(disponiveis(2).isNull());
+    EXPECT_EQ(controles(1001), 0);
 
-    // Nothing left to release: the other notes used the whole entry.
-    controle(5, 3003, 500, 70);
-    f->atualizarControleIcmsStRetido("1001");
-    EXPECT_TRUE(disponiveis(2).isNull());
-    // An exit note without control rows, or whose entry note has no items, changes nothing.
-    EXPECT_NO_THROW(f->atualizarControleIcmsStRetido("9999"));
-    controle(6, 1002, 600, 1);
+    // Nothing left to release (the other notes used the whole entry), and an entry note without items:
+    // neither changes anything.
+    nota(2, 101, 11, 1011);
+    itemEntrada(700, 100);
+    controle(8, 1011, 700, 5);
+    controle(9, 3005, 700, 100);
+    nota(3, 102, 11, 1021);
+    controle(6, 1021, 600, 1);
     controle(7, 3004, 600, 1);
-    f->atualizarControleIcmsStRetido("1002");
+    desfaz({11}, {2, 3}, [this] {
+        perguntaInicial(ui::mrYes);
+        concluido();
+    });
+    confere();
+    EXPECT_EQ(desfeitos(), (std::vector<long long>{100, 101, 102}));
+    EXPECT_TRUE(disponiveis(9).isNull());
     EXPECT_TRUE(disponiveis(7).isNull());
 }
 
