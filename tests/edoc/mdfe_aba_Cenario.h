@@ -103,11 +103,15 @@ struct AbaMDFe : ::testing::Test {
             return r;
         });
         f.reset(ui::createForm<edoc::manager::TF_eDoc>(nullptr));
+        c.s().execute("INSERT INTO KORVA_NFE.PARAMETROS (CODIGO_EMPRESA) SELECT 1 FROM DUAL WHERE NOT EXISTS"
+                      " (SELECT 1 FROM KORVA_NFE.PARAMETROS WHERE CODIGO_EMPRESA = 1)");
+    }
+    // The manager on the MDF-e tab with its connection and modes as its entry point leaves them, for the
+    // routines no clerk reaches (the hidden driver button) and the power-loss walks that drive the send.
+    void preparaManual() {
         f->PageControl1->SetActivePage(f->TabSheetMDFe);
         f->cliente().setarParametrosEDoc(1);
         f->carregarModosMDFe();
-        c.s().execute("INSERT INTO KORVA_NFE.PARAMETROS (CODIGO_EMPRESA) SELECT 1 FROM DUAL WHERE NOT EXISTS"
-                      " (SELECT 1 FROM KORVA_NFE.PARAMETROS WHERE CODIGO_EMPRESA = 1)");
     }
     void TearDown() override {
         f.reset();

@@ -303,6 +303,7 @@ TEST_F(EventosMDFe, AFailedClosingShowsItsBoxRollsBackAndLogsTheMessage) {
 TEST_F(EventosMDFe, ADriverWithoutItsEmployeeRowIsLoggedAndNothingIsSent) {
     autorizado(50);
     condutores();
+    preparaManual();
     seleciona({50});
     // The employee leaves the register while the look-up is open.
     escolheCondutor(55, [this] { c.s().execute("DELETE FROM KORVA_RH.FUNCIONARIO WHERE CODIGO_FUNCIONARIO = 55"); });
@@ -317,6 +318,7 @@ TEST_F(EventosMDFe, ANewDriverIsAddedToAuthorisedManifestsUntilOneIsNot) {
     autorizado(50);
     autorizado(51, "G");
     condutores();
+    preparaManual();
     manager.reply("POST", "/ManagerAPIWeb/mdfe/inccond", "OK");
     seleciona({50, 51});
     escolheCondutor(56);

@@ -615,6 +615,7 @@ WalkReport enviaMDFe(const Variant& v) {
     return enviaDocumento<AbaMDFe>(
         v, {"KORVA_FIS.MDFE", "ID_MDFE", 5,
             [](AbaMDFe& e) {
+                e.preparaManual();
                 e.mdfe(5);
                 e.porChave[edoctest::chave(5)] = {e.linhaLote(5, "AUTORIZADA", "135240000005", "05/03/2024 10:15:30")};
                 e.xmlPorChave[edoctest::chave(5)] = "<mdfeProc>5</mdfeProc>";
