@@ -17,6 +17,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Types.h"
 #include "shell/U_KORVA_ClausulaIn.h"
+#include "shell/U_KORVA_Consultas.h"
 
 namespace edoc::manager {
 
@@ -1115,6 +1116,9 @@ void TF_eDoc::verificarComunicacaoManager() {
     // The server answered: a CT-e tab in contingency keeps the mode it just read; any other tab
     // refreshes its status (a kind not in the module says so in the log).
     if (abaCTeAtiva() && modoCTe != "NORMAL") return;
+    // Companies of country 5860 ask no status, as "Atualiza" does not.
+    const data::Variant pais = shell::LerConfiguracao("CODIGO_PAIS_EMPRESA");
+    if (!pais.IsNull() && pais.AsInteger() == 5860) return;
     passoDoKind(&TabKind::atualizaStatus);
 }
 

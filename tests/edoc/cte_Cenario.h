@@ -2,7 +2,8 @@
 // The CT-e tab of the manager: company 1 on a scripted document server, CT-e whose text can be written
 // (the CT-e text's own fixture), the selection under key 1 and the server's batch, key and
 // cancellation-XML consults answered from tables of reply lines. `gerencia` opens the form as the
-// CT-e list opens it, for a clerk's turn on the shown form.
+// CT-e list opens it, for a clerk's turn on the shown form; `preparaManual` instead sets on the form
+// that was never opened what an opening would set, for the tests that call its routines themselves.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -40,8 +41,12 @@ struct CenarioCTe : ::testing::Test {
     int statusModo = 200;  // of the bare mode request, the server check run as the form shows
     std::optional<std::vector<ui::LogLine>> progresso;  // the log as the clerk left the shown form
     std::string statusServico = FakeDocServer::status("Homologação", "Normal", "xxxx Ativo", "xxxx Em operação");
+    bool modoMuda = false;  // a mode change the server takes shows in its status from then on
 
-    void SetUp() override { prepara(); }
+    void SetUp() override {
+        prepara();
+        preparaManual();
+    }
     void TearDown() override {
         f.reset();
         edoc::manager::TF_eDoc::defineOpcoesHttp(std::nullopt);
@@ -65,6 +70,8 @@ struct CenarioCTe : ::testing::Test {
         manager.handle("GET", "/ManagerAPIWeb/cte/modo", [this](const RequisicaoDoc& r) {
             zvtest::Reply rep;
             if (r.query.empty()) rep.status = statusModo;  // the manager's check as the form shows
+            if (modoMuda && !r.consulta("Modo").empty())
+                statusServico = FakeDocServer::status("Homologação", r.consulta("Modo"), "xxxx Ativo", "xxxx Em operação");
             if (r.query.find("GETVENCIMENTOCERTIFICADO") != std::string::npos)
                 rep.body = "01/01/2099 00:00:00";
             else
@@ -98,6 +105,9 @@ struct CenarioCTe : ::testing::Test {
             return rep;
         });
         f.reset(ui::createForm<edoc::manager::TF_eDoc>(nullptr));
+    }
+    // The CT-e page, company 1's connection and the CT-e modes on the form no entry point opened.
+    void preparaManual() {
         f->PageControl1->SetActivePage(f->TabSheetCTe);
         f->cliente().setarParametrosEDoc(1);
         f->carregarModosCTe();

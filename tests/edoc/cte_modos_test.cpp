@@ -1,5 +1,5 @@
 // The CT-e and trip entry points, the CT-e mode list, the CT-e service status (once per timer period)
-// and the mode change at the server.
+// and the mode change at the server, each on the manager opened as the CT-e list opens it.
 #include "platform/sys/Clock.h"
 #include "platform/ui/Abort.h"
 #include "tests/edoc/AreaEdoc.h"
@@ -10,117 +10,198 @@ using namespace edoctest;
 namespace {
 
 struct ModosCTe : CenarioCTe {
+    // The area as the host composes it: the notes' kind decides whether FS-DA may be chosen.
+    AreaEdoc area;
     sys::ManualClock relogio;
     sys::ClockScope escopo{relogio};
+    // What the server answers a mode change ("Modo=..."); the opening's requests are answered as the
+    // scene's.
+    std::string respostaModo = "OK|Modo alterado";
+
+    void SetUp() override {
+        CenarioCTe::SetUp();
+        c.s().execute("UPDATE KORVA_NFE.PARAMETROS SET EDOC_MOTIVOS_CONTINGENCIA = 'Sem comunicação;Sefaz fora'"
+                      " WHERE CODIGO_EMPRESA = 1");
+        manager.handle("GET", "/ManagerAPIWeb/cte/modo", [this](const RequisicaoDoc& r) {
+            zvtest::Reply rep;
+            if (r.query.empty()) {
+                rep.status = statusModo;
+                rep.body = "NORMAL";
+            } else if (r.query.rfind("Modo=", 0) == 0) {
+                rep.body = respostaModo;
+            } else if (r.query.find("GETVENCIMENTOCERTIFICADO") != std::string::npos) {
+                rep.body = "01/01/2099 00:00:00";
+            } else {
+                rep.body = r.query.find("GetConfig") != std::string::npos ? "NumeroAutomatico=" + numeracao : "NORMAL";
+            }
+            return rep;
+        });
+    }
+    std::vector<std::string> modosPedidos() const {
+        std::vector<std::string> r;
+        for (const RequisicaoDoc& q : pedidos("GET", "/ManagerAPIWeb/cte/modo"))
+            if (q.query.rfind("Modo=", 0) == 0) r.push_back(q.query);
+        return r;
+    }
+    // The clerk picks a mode in the list and answers the question whether to change it; `caixa` is the
+    // box that follows a change (its kind and text), if any.
+    void escolheModo(edoc::manager::TF_eDoc& m, const std::string& modo, bool confirma,
+                     std::optional<std::pair<ui::DialogKind, std::string>> caixa) {
+        c.agente.expectMessage(ui::mtConfirmation, "Deseja realmente mudar o Modo de Transmissão?",
+                               {ui::mrYes, ui::mrNo}, confirma ? ui::mrYes : ui::mrNo);
+        if (caixa) c.agente.expectMessage(caixa->first, caixa->second, {ui::mrOk}, ui::mrOk);
+        ui::user::type(m, "comboModo", modo);
+    }
+    static std::pair<ui::DialogKind, std::string> alterado(const std::string& modo) {
+        if (modo == "FS-DA")
+            return {ui::mtInformation,
+                    "Modo de Emissão alterado com sucesso para Contingência FS-DA\rInforme o Motivo da Contingência."};
+        return {ui::mtInformation, "Modo de Emissão alterado com sucesso para " + modo};
+    }
 };
 
 TEST_F(ModosCTe, TheStatusIsAskedOncePerTimerPeriodAndReadIntoTheLabels) {
+    ctes({5});
     statusServico = FakeDocServer::status("Produção", "SVCSP", "xxxx Ativo", "xxxx Em operação");
-    f->atualizarStatusFacade();
-    EXPECT_EQ(f->lblAmbiente->Caption(), "Produção");
-    EXPECT_EQ(f->comboModo->ItemIndex(), 3);
-    EXPECT_FALSE(f->GroupBoxMotivoContingencia->Visible());
-    EXPECT_EQ(f->lblScan->Caption(), "Ativo");
-    EXPECT_EQ(f->lblSefaz->Caption(), "Em operação");
-    f->validarStatusCTe();
-    EXPECT_EQ(pedidos("GET", "/ManagerAPIWeb/cte/status").size(), 1u);
-    relogio.advance(179999);
-    f->validarStatusCTe();
-    EXPECT_EQ(pedidos("GET", "/ManagerAPIWeb/cte/status").size(), 1u);
-    relogio.advance(1);
+    gerencia({5}, [&](edoc::manager::TF_eDoc& m) {
+        // The form showing asked it once.
+        EXPECT_EQ(pedidos("GET", "/ManagerAPIWeb/cte/status").size(), 1u);
+        EXPECT_EQ(m.lblAmbiente->Caption(), "Produção");
+        EXPECT_EQ(m.comboModo->Text(), "SVC-SP");
+        EXPECT_FALSE(m.GroupBoxMotivoContingencia->Visible());
+        EXPECT_EQ(m.lblScan->Caption(), "Ativo");
+        EXPECT_EQ(m.lblSefaz->Caption(), "Em operação");
+        // Asked at most once a timer period: "Atualiza" waits for the timer.
+        EXPECT_FALSE(m.btnAtualizaStatus->Enabled());
+        relogio.advance(179999);
+        EXPECT_FALSE(m.btnAtualizaStatus->Enabled());
+        relogio.advance(1);
+        ASSERT_TRUE(m.btnAtualizaStatus->Enabled());
 
-    // "NORMAL" in capitals is not the combo's "Normal": the combo stays where it is.
-    statusServico = "[Status]\r\nAMBIENTE=Homologação|\r\nMODOATUAL=NORMAL\r\nSCAN=xxxx Inativo\r\nNORMAL=xxxx Em "
-                    "operação\r\n[Estatística]";
-    f->validarStatusCTe();
-    EXPECT_EQ(pedidos("GET", "/ManagerAPIWeb/cte/status").size(), 2u);
-    EXPECT_EQ(f->comboModo->ItemIndex(), 3);
-    EXPECT_EQ(f->lblAmbiente->Caption(), "Homologação");
-    EXPECT_EQ(f->lblScan->Caption(), "Inativo");
+        // "NORMAL" in capitals is not the list's "Normal": the list stays where it is.
+        statusServico = "[Status]\r\nAMBIENTE=Homologação|\r\nMODOATUAL=NORMAL\r\nSCAN=xxxx Inativo\r\nNORMAL=xxxx Em "
+                        "operação\r\n[Estatística]";
+        ui::user::press(m, "btnAtualizaStatus");
+        EXPECT_EQ(pedidos("GET", "/ManagerAPIWeb/cte/status").size(), 2u);
+        EXPECT_EQ(m.comboModo->Text(), "SVC-SP");
+        EXPECT_EQ(m.lblAmbiente->Caption(), "Homologação");
+        EXPECT_EQ(m.lblScan->Caption(), "Inativo");
+        EXPECT_FALSE(m.btnAtualizaStatus->Enabled());
 
-    relogio.advance(180000);
-    statusServico = FakeDocServer::status("Homologação", "FSDA", "xxxx Ativo", "xxxx Em operação");
-    f->validarStatusCTe();
-    EXPECT_EQ(f->comboModo->ItemIndex(), 1);
-    EXPECT_TRUE(f->GroupBoxMotivoContingencia->Visible());
+        relogio.advance(180000);
+        statusServico = FakeDocServer::status("Homologação", "FSDA", "xxxx Ativo", "xxxx Em operação");
+        ui::user::press(m, "btnAtualizaStatus");
+        EXPECT_EQ(m.comboModo->Text(), "FS-DA");
+        EXPECT_TRUE(m.GroupBoxMotivoContingencia->Visible());
 
-    // An expired certificate: its panel, and the labels as they were.
-    relogio.advance(180000);
-    statusServico = "EXCEPTION|EspdManCTeException|Certificado vencido em 01/03/2024 00:00:00 - renove";
-    f->validarStatusCTe();
-    EXPECT_TRUE(f->pnlStatusComunicacaoManager->Visible());
-    EXPECT_NE(f->MemoMensagemFalhaComunicacao->Text().find("Atenção! Certificado vencido em 01/03/2024"),
-              std::string::npos);
-    EXPECT_EQ(f->lblAmbiente->Caption(), "Homologação");
-    EXPECT_EQ(f->comboModo->ItemIndex(), 1);
+        // An expired certificate: its panel, and the labels as they were.
+        relogio.advance(180000);
+        statusServico = "EXCEPTION|EspdManCTeException|Certificado vencido em 01/03/2024 00:00:00 - renove";
+        ui::user::press(m, "btnAtualizaStatus");
+        EXPECT_TRUE(m.pnlStatusComunicacaoManager->Visible());
+        EXPECT_NE(m.MemoMensagemFalhaComunicacao->Text().find("Atenção! Certificado vencido em 01/03/2024"),
+                  std::string::npos);
+        EXPECT_EQ(m.lblAmbiente->Caption(), "Homologação");
+        EXPECT_EQ(m.comboModo->Text(), "FS-DA");
+    });
+    confere();
+    EXPECT_EQ(pedidos("GET", "/ManagerAPIWeb/cte/status").size(), 4u);
 
-    // Country 5860 asks for no status.
-    relogio.advance(180000);
+    // Country 5860 asks for no status, neither as the form shows nor on "Atualiza".
     c.s().execute("INSERT INTO KORVA.CONFIG_KORVA (CODIGO_PAIS_EMPRESA) VALUES (5860)");
-    const std::size_t antes = pedidos("GET", "/ManagerAPIWeb/cte/status").size();
-    f->atualizarStatusFacade();
-    EXPECT_EQ(pedidos("GET", "/ManagerAPIWeb/cte/status").size(), antes);
+    manager.clearRequests();
+    f.reset(ui::createForm<edoc::manager::TF_eDoc>(nullptr));
+    gerencia({5}, [&](edoc::manager::TF_eDoc& m) {
+        ASSERT_TRUE(m.btnAtualizaStatus->Enabled());
+        ui::user::press(m, "btnAtualizaStatus");
+        EXPECT_TRUE(m.btnAtualizaStatus->Enabled());
+    });
+    confere();
+    EXPECT_TRUE(pedidos("GET", "/ManagerAPIWeb/cte/status").empty());
 }
 
-TEST_F(ModosCTe, AStatusErrorReplyIsRaisedAndTheFacadeLogsIt) {
-    statusServico = FakeDocServer::excecao("EspdManCTeException", "Serviço indisponível");
-    f->atualizarStatusFacade();
+TEST_F(ModosCTe, AStatusErrorReplyIsRaisedAndTheButtonLogsIt) {
+    ctes({5});
+    gerencia({5}, [&](edoc::manager::TF_eDoc& m) {
+        relogio.advance(180000);
+        statusServico = FakeDocServer::excecao("EspdManCTeException", "Serviço indisponível");
+        ui::user::press(m, "btnAtualizaStatus");
+    });
+    confere();
     EXPECT_TRUE(logTem("EspdManCTeException Serviço indisponível", ui::clRed)) << logTexto();
 }
 
 TEST_F(ModosCTe, TheModeListAndTheModeOfTheCombo) {
-    EXPECT_EQ(f->comboModo->Items, (std::vector<std::string>{"Normal", "FS-DA (Desabilitado)", "SVC-RS", "SVC-SP"}));
+    ctes({5});
+    // FS-DA not allowed for the company: the list greys it out.
+    c.s().execute("UPDATE KORVA_VEN.PARAMETROS SET PERMITE_CONTIGENCIA_FSDA = 0");
+    gerencia({5}, [&](edoc::manager::TF_eDoc& m) {
+        EXPECT_EQ(m.comboModo->Items,
+                  (std::vector<std::string>{"Normal", "FS-DA (Desabilitado)", "SVC-RS", "SVC-SP"}));
+    });
+    confere();
+
+    // Allowed: each mode the clerk changes to is the one the send stores, with the reason in FS-DA.
     c.s().execute("UPDATE KORVA_VEN.PARAMETROS SET PERMITE_CONTIGENCIA_FSDA = 1");
-    f->vPermiteContigenciaFSDA = true;
-    f->carregarModosCTe();
-    EXPECT_EQ(f->comboModo->Items, (std::vector<std::string>{"Normal", "FS-DA", "SVC-RS", "SVC-SP"}));
+    f.reset(ui::createForm<edoc::manager::TF_eDoc>(nullptr));
     struct Caso {
-        int item;
+        const char* item;
+        const char* servidor;  // the mode the server's status reports after the change
         int codigo;
-        const char* descricao;
     };
-    for (const Caso& k : {Caso{0, 1, "Normal"}, Caso{1, 5, "FS-DA"}, Caso{2, 7, "SVC-RS"}, Caso{3, 8, "SVC-SP"},
-                          Caso{-1, 1, "Normal"}}) {
-        f->comboModo->SetItemIndex(k.item);
-        edoc::TFormaEmissao m;
-        m.MotivoContingencia = "mantido";
-        f->formaEmissaoCTe(m);
-        EXPECT_EQ(m.codigo, k.codigo) << k.item;
-        EXPECT_EQ(m.descricao, k.descricao);
-        EXPECT_EQ(m.MotivoContingencia, "mantido");
-    }
+    std::vector<std::pair<int, std::string>> gravados;
+    gerencia({5}, [&](edoc::manager::TF_eDoc& m) {
+        EXPECT_EQ(m.comboModo->Items, (std::vector<std::string>{"Normal", "FS-DA", "SVC-RS", "SVC-SP"}));
+        for (const Caso& k : {Caso{"FS-DA", "FSDA", 5}, Caso{"SVC-RS", "SVCRS", 7}, Caso{"SVC-SP", "SVCSP", 8},
+                              Caso{"Normal", "Normal", 1}}) {
+            relogio.advance(180000);
+            statusServico = FakeDocServer::status("Homologação", k.servidor, "xxxx Ativo", "xxxx Em operação");
+            escolheModo(m, k.item, true, alterado(k.item));
+            if (k.codigo == 5) ui::user::type(m, "ComboBoxMotivoContingencia", "Sefaz fora");
+            c.s().execute("UPDATE KORVA_FIS.CTE SET SITUACAO = 'D' WHERE ID_CTE = 5");
+            ui::user::press(m, "btnEnvia");
+            gravados.emplace_back(std::stoi(valor(5, "FORMA_EMISSAO")), valor(5, "CONTINGENCIA_JUSTIFICATIVA"));
+            EXPECT_EQ(k.codigo, gravados.back().first) << k.item;
+        }
+    });
+    confere();
+    EXPECT_EQ(pedidos("POST", "/ManagerAPIWeb/cte/envia").size(), 4u);
+    EXPECT_EQ(gravados, (std::vector<std::pair<int, std::string>>{{5, "Sefaz fora"}, {7, ""}, {8, ""}, {1, ""}}));
 }
 
 TEST_F(ModosCTe, AModeChangeAsksTheServerAndSaysWhatChanged) {
-    f->comboModo->SetItemIndex(1);
-    manager.reply("GET", "/ManagerAPIWeb/cte/modo", "OK|Modo alterado");
-    c.agente.expectMessage(ui::mtInformation,
-                           "Modo de Emissão alterado com sucesso para Contingência FS-DA\rInforme o Motivo da "
-                           "Contingência.",
-                           {ui::mrOk}, ui::mrOk);
-    f->alterarModoFacade();
-    confere();
-    const auto modos = pedidos("GET", "/ManagerAPIWeb/cte/modo");
-    ASSERT_EQ(modos.size(), 1u);
-    EXPECT_EQ(modos[0].query, "Modo=FSDA");
-    EXPECT_TRUE(pedidos("GET", "/ManagerAPIWeb/cte/status").empty());
-    EXPECT_TRUE(f->GroupBoxMotivoContingencia->Visible());
-    EXPECT_TRUE(logTem("Modo alterado"));
+    ctes({5});
+    gerencia({5}, [&](edoc::manager::TF_eDoc& m) {
+        // The status the form asked as it showed is old enough to be asked again.
+        relogio.advance(180000);
+        const std::size_t status = pedidos("GET", "/ManagerAPIWeb/cte/status").size();
+        escolheModo(m, "FS-DA", true, alterado("FS-DA"));
+        confere();
+        EXPECT_EQ(modosPedidos(), (std::vector<std::string>{"Modo=FSDA"}));
+        // No status is asked while the list is on FS-DA.
+        EXPECT_EQ(pedidos("GET", "/ManagerAPIWeb/cte/status").size(), status);
+        EXPECT_TRUE(m.GroupBoxMotivoContingencia->Visible());
+        EXPECT_TRUE(logTem("Modo alterado")) << logTexto();
 
-    f->comboModo->SetItemIndex(2);
-    c.agente.expectMessage(ui::mtInformation, "Modo de Emissão alterado com sucesso para SVC-RS", {ui::mrOk}, ui::mrOk);
-    f->alterarModoFacade();
-    confere();
-    EXPECT_EQ(pedidos("GET", "/ManagerAPIWeb/cte/modo").back().query, "Modo=SVCRS");
-    EXPECT_EQ(pedidos("GET", "/ManagerAPIWeb/cte/status").size(), 1u);
-    EXPECT_FALSE(f->GroupBoxMotivoContingencia->Visible());
+        // Not changed when the clerk says no.
+        escolheModo(m, "SVC-SP", false, std::nullopt);
+        confere();
+        EXPECT_EQ(modosPedidos().size(), 1u);
 
-    manager.reply("GET", "/ManagerAPIWeb/cte/modo", FakeDocServer::excecao("EspdManCTeException", "Modo recusado"));
-    c.agente.expectMessage(ui::mtError,
-                           "Problemas ao alterar Modo! Verifique a mensagem em vermelho no campo Progresso!\r"
-                           "EspdManCTeException Modo recusado",
-                           {ui::mrOk}, ui::mrOk);
-    f->alterarModoCTe("SVC-SP");
+        statusServico = FakeDocServer::status("Homologação", "SVCRS", "xxxx Ativo", "xxxx Em operação");
+        escolheModo(m, "SVC-RS", true, alterado("SVC-RS"));
+        confere();
+        EXPECT_EQ(modosPedidos().back(), "Modo=SVCRS");
+        EXPECT_EQ(pedidos("GET", "/ManagerAPIWeb/cte/status").size(), status + 1);
+        EXPECT_FALSE(m.GroupBoxMotivoContingencia->Visible());
+
+        respostaModo = FakeDocServer::excecao("EspdManCTeException", "Modo recusado");
+        escolheModo(m, "SVC-SP", true,
+                    std::make_pair(ui::mtError,
+                                   std::string("Problemas ao alterar Modo! Verifique a mensagem em vermelho no campo "
+                                               "Progresso!\rEspdManCTeException Modo recusado")));
+        EXPECT_EQ(modosPedidos().back(), "Modo=SVCSP");
+    });
     confere();
 }
 
@@ -216,7 +297,8 @@ TEST_F(EntradasCTe, ATripListsOnlyTheCTeOfItsIssuerAndOpensTheMDFeOfTheTrip) {
             return v;
         };
         viagens.push_back(manifestos());
-        EXPECT_TRUE(m.abaCTeAtiva());
+        // The trip page is the one in front, its CT-e tab hidden.
+        EXPECT_EQ(m.PageControl1->ActivePage(), m.TabSheetViagem);
         EXPECT_FALSE(m.TabSheetCTe->TabVisible);
         // The clerk goes down to the other trip's CT-e.
         ui::user::pick(m, "cxGridDBTViagem", 2);
