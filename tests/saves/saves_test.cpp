@@ -600,6 +600,7 @@ WalkReport enviaCTe(const Variant& v) {
     return enviaDocumento<CenarioCTe>(
         v, {"KORVA_FIS.CTE", "ID_CTE", 5,
             [](CenarioCTe& e) {
+                e.preparaManual();
                 e.ctes({5});
                 auto lote = autorizada(CenarioCTe::chave(5), "5", "nct");
                 lote["xmlcteautorizado"] = "XXXXXXXXX<cteProc versao=\"3.00\"><CTe/></cteProc>";
