@@ -2,6 +2,7 @@
 // redeliveries and the trip of the first shipment), of a cattle purchase order, the CT-e, trip,
 // NFS-e and MDF-e grids, the tab connections, the undo-invoicing check, the EPEC alert, the CT-e
 // mode of the server, the printer list and the stores of a note's mode and a coupon's model.
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -375,40 +376,65 @@ TEST_F(Abas, TheTripAndMDFeTabsConnectAsTheirIssuer) {
               "ManagerAPIWeb=cnpj=22333444000155&grupo=G1&usuario=u&senha=s;");
 }
 
+// The shipments' "Desfazer Faturamento" takes back notes in typing, notes invoiced by an order and
+// redeliveries; anything else, or nothing ticked, is refused before the question. (The CT-e's refusals:
+// DesfazerFaturamento.TheButtonRefusesACTeOutOfTypingAndAnEmptySelection.)
 TEST_F(Abas, UndoingTheInvoicingNeedsNotesInTypingOrInvoicedByAnOrder) {
+    // Shipment 10: note 1 in typing, 2 authorised, 3 authorised and invoiced by an order; shipment 11
+    // carries note 4 again after a closed return.
+    pedido(100, 10, 1, 1001);
     nota(1, "D", 1);
+    pedido(101, 10, 2, 1011);
     nota(2, "A", 2);
+    pedido(102, 10, 3, 30);
     nota(3, "A", 3);
+    c.s().execute("UPDATE KORVA_MAT.NOTA_SAIDA SET SEQUENCIAL_PEDIDO_FATURADO = 9 WHERE SEQUENCIAL_NOTA_SAIDA = 30");
+    pedido(400, 5, 4, 40);
     nota(4, "A", 4);
-    dados.row("KORVA_MAT.NOTA_SAIDA", {{"SEQUENCIAL_NOTA_SAIDA", 30}, {"ID_NOTA_FISCAL", 3}, {"SEQUENCIAL_PEDIDO_FATURADO", 9}});
-    // Note 4 is a redelivery of the shipment being managed.
-    pedido(400, 1, 4, 40);
-    reentrega(2, 400, 1, "F");
-    chave(14, {2});
-    TF_eDoc& m = form();
-    auto seleciona = [&](const std::vector<int>& ids) -> data::Query& {
-        chave(1, ids);
-        m.Q_NFeSelecionada.Close();
-        m.Q_NFeSelecionada.Open();
-        return m.Q_NFeSelecionada;
-    };
-    EXPECT_NO_THROW(m.verificaSelecaoFaturamento(seleciona({1, 3, 4})));
-    EXPECT_EQ(m.Q_NFeSelecionada.FieldByName("ID_NOTA_FISCAL").AsInteger(), 1);
-    espera("Somente é permitido Desfazer o faturamento de notas fiscais em digitaçao!");
-    EXPECT_THROW(m.verificaSelecaoFaturamento(seleciona({1, 2})), ui::EAbort);
-    espera("Selecione uma nota para prosseguir!");
-    EXPECT_THROW(m.verificaSelecaoFaturamento(seleciona({})), ui::EAbort);
+    reentrega(11, 400, 1, "F");
+    chave(14, {10, 11});
+    c.agente.expectForm("TF_eDoc", [&](ui::Form& tela) {
+        auto& m = dynamic_cast<TF_eDoc&>(tela);
+        // The clerk's ticks leave marked only the notes of those numbers.
+        const auto marca = [&](const std::vector<int>& numeros) {
+            std::vector<int> linhas;
+            int linha = 1;
+            for (m.Q_Romaneio.First(); !m.Q_Romaneio.Eof(); m.Q_Romaneio.Next(), ++linha) {
+                const int n = int(m.Q_Romaneio.FieldByName("NUMERO_DOCUMENTO").AsInteger());
+                const bool quer = std::find(numeros.begin(), numeros.end(), n) != numeros.end();
+                if (quer != (m.Q_Romaneio.FieldByName("SEL").AsInteger() == 1)) linhas.push_back(linha);
+            }
+            for (int l : linhas) ui::user::check(m, "DBTVRomaneio", l, "Sel");
+        };
+        marca({1, 3, 4});
+        c.agente.expectMessage(ui::mtConfirmation, "Deseja desfazer o faturamento da(s) nota(s) selecionada(s)?",
+                               {ui::mrYes, ui::mrNo}, ui::mrNo);
+        ui::user::press(m, "Desfazer Faturamento");
+        confere();
+        marca({1, 2});
+        espera("Somente é permitido Desfazer o faturamento de notas fiscais em digitaçao!");
+        ui::user::press(m, "Desfazer Faturamento");
+        marca({});
+        espera("Selecione uma nota para prosseguir!");
+        ui::user::press(m, "Desfazer Faturamento");
+        confere();
+        tela.Close();
+    });
+    form().gerenciarRomaneio();
     confere();
+}
 
+// No button of the MDF-e tab undoes an invoicing; the check's MDF-e wording is read by calling it on
+// that tab.
+TEST_F(Abas, TheUndoCheckNamesTheMDFeOnItsTab) {
+    TF_eDoc& m = form();
     m.Show();
-    ui::user::tab(m, "TabSheetCTe");
-    espera("Selecione um CTe para prosseguir!");
-    EXPECT_THROW(m.verificaSelecaoFaturamento(seleciona({})), ui::EAbort);
-    espera("Somente é permitido Desfazer o faturamento de CTe´s em digitaçao!");
-    EXPECT_THROW(m.verificaSelecaoFaturamento(seleciona({2})), ui::EAbort);
     ui::user::tab(m, "TabSheetMDFe");
+    chave(1, {});
+    m.Q_NFeSelecionada.Close();
+    m.Q_NFeSelecionada.Open();
     espera("Selecione um MDFe para processeguir!");
-    EXPECT_THROW(m.verificaSelecaoFaturamento(seleciona({})), ui::EAbort);
+    EXPECT_THROW(m.verificaSelecaoFaturamento(m.Q_NFeSelecionada), ui::EAbort);
     confere();
 }
 

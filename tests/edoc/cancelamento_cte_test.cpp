@@ -316,6 +316,30 @@ TEST_F(DesfazerFaturamento, TheButtonAsksFirstMarksTheCTeAgainOnAFailureAndEndsW
     EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
 }
 
+// Only CT-e in typing (or imported from a third party) are undone; an empty selection is refused too.
+TEST_F(DesfazerFaturamento, TheButtonRefusesACTeOutOfTypingAndAnEmptySelection) {
+    c.s().execute("UPDATE KORVA_FIS.CTE SET SITUACAO = 'A' WHERE ID_CTE = 16");
+    naViagem([&](edoc::manager::TF_eDoc& m) {
+        // The clerk ticks every row: 15 in typing and the authorised 16.
+        std::vector<int> linhas;
+        int linha = 1;
+        for (m.Q_Viagem.First(); !m.Q_Viagem.Eof(); m.Q_Viagem.Next(), ++linha)
+            if (m.Q_Viagem.FieldByName("SEL").AsInteger() == 0) linhas.push_back(linha);
+        for (int l : linhas) ui::user::check(m, "cxGridDBTViagem", l, "Sel");
+        ASSERT_EQ(marcas(m), (std::vector<int>{1, 1}));
+        c.agente.expectMessage(ui::mtWarning, "Somente é permitido Desfazer o faturamento de CTe´s em digitaçao!",
+                               {ui::mrOk}, ui::mrOk);
+        ui::user::press(m, "btnDesfazerFaturamentoCTe");
+        EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
+        for (int l : {1, 2}) ui::user::check(m, "cxGridDBTViagem", l, "Sel");
+        ASSERT_EQ(marcas(m), (std::vector<int>{0, 0}));
+        c.agente.expectMessage(ui::mtWarning, "Selecione um CTe para prosseguir!", {ui::mrOk}, ui::mrOk);
+        ui::user::press(m, "btnDesfazerFaturamentoCTe");
+    });
+    EXPECT_TRUE(chamadas().empty());
+    EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
+}
+
 TEST_F(DesfazerFaturamento, ATripReachedFromAShipmentIsUndoneThroughTheShipment) {
     // Shipment 9's note 500 went on trip 40's order.
     c.s().execute("INSERT INTO KORVA_VEN.PEDIDO (SEQUENCIAL_PEDIDO, NUMERO_PEDIDO, CODIGO_EMPRESA, SEQUENCIAL_ROMANEIO)"

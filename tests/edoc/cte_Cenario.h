@@ -3,7 +3,7 @@
 // (the CT-e text's own fixture), the selection under key 1 and the server's batch, key and
 // cancellation-XML consults answered from tables of reply lines. `gerencia` opens the form as the
 // CT-e list opens it, for a clerk's turn on the shown form; `preparaManual` instead sets on the form
-// that was never opened what an opening would set, for the tests that call its routines themselves.
+// that was never opened what an opening would set, for the power-loss walk that drives the send itself.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -43,10 +43,7 @@ struct CenarioCTe : ::testing::Test {
     std::string statusServico = FakeDocServer::status("Homologação", "Normal", "xxxx Ativo", "xxxx Em operação");
     bool modoMuda = false;  // a mode change the server takes shows in its status from then on
 
-    void SetUp() override {
-        prepara();
-        preparaManual();
-    }
+    void SetUp() override { prepara(); }
     void TearDown() override {
         f.reset();
         edoc::manager::TF_eDoc::defineOpcoesHttp(std::nullopt);

@@ -236,35 +236,48 @@ TEST_F(Gerenciador, CertificateWarningsByDaysLeft) {
         {std::nullopt, 0, "O Certificado Digital Vence Hoje!", true},
         {std::nullopt, -1, "O Certificado Digital expirou!", true},
     };
+    nota(7, "D");
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.dias);
         c.s().execute("UPDATE KORVA_NFE.PARAMETROS SET QTD_DIAS_NOTIFICACAO = :Q",
                       {{"Q", caso.limite ? db::Value(*caso.limite) : db::Value()}});
         vencimento = data(c.s(), caso.dias);
-        TF_eDoc* m = form();
-        ASSERT_TRUE(m->cliente().setarParametrosEDoc(1));
-        m->VerificaVencimentoCertificado("nfe");
-        EXPECT_EQ(m->lblInfoCertificado->Caption(), caso.texto);
-        EXPECT_EQ(m->lblInfoDataCertificado->Caption(), vencimento);
-        EXPECT_EQ(m->lblInfoDataCertificado->Font_.color == ui::clRed, caso.vermelho);
+        manager->clearRequests();
+        c.agente.expectForm("TF_eDoc", [&](ui::Form& tela) {
+            auto& m = static_cast<TF_eDoc&>(tela);
+            EXPECT_EQ(m.lblInfoCertificado->Caption(), caso.texto);
+            EXPECT_EQ(m.lblInfoDataCertificado->Caption(), vencimento);
+            EXPECT_EQ(m.lblInfoDataCertificado->Font_.color == ui::clRed, caso.vermelho);
+            tela.Close();
+        });
+        form()->gerenciarNFe(7);
+        EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
+        bool pedido = false;
+        for (const RequisicaoDoc& r : manager->requests())
+            pedido |= r.query == "GETVENCIMENTOCERTIFICADO&Grupo=G1&CNPJ=12345678000190";
+        EXPECT_TRUE(pedido);
     }
-    const auto r = manager->requests().back();
-    EXPECT_EQ(r.query, "GETVENCIMENTOCERTIFICADO&Grupo=G1&CNPJ=12345678000190");
 }
 
 TEST_F(Gerenciador, CertificateRepliesThatAreNoDate) {
-    TF_eDoc* m = form();
-    ASSERT_TRUE(m->cliente().setarParametrosEDoc(1));
+    nota(7, "D");
     vencimento = "";
-    m->VerificaVencimentoCertificado("nfe");
-    EXPECT_EQ(m->lblInfoCertificado->Caption(), "Data de Validade do Certificado não encontrada!");
+    c.agente.expectForm("TF_eDoc", [](ui::Form& tela) {
+        EXPECT_EQ(static_cast<TF_eDoc&>(tela).lblInfoCertificado->Caption(),
+                  "Data de Validade do Certificado não encontrada!");
+        tela.Close();
+    });
+    form()->gerenciarNFe(7);
+    EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
 
+    // The box comes as the manager opens; the form shows after it.
     vencimento = "amanhã";
     c.agente.expectMessage(ui::mtError,
                            "Não foi possível localizar o certificado digital. Favor verifique o cadastro no Manager "
                            "eDoc!\rORA-01858: a non-numeric character was found where a numeric was expected",
                            {ui::mrOk}, ui::mrOk);
-    m->VerificaVencimentoCertificado("nfe");
+    c.agente.expectForm("TF_eDoc", [](ui::Form& tela) { tela.Close(); });
+    form()->gerenciarNFe(7);
     EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
 }
 
@@ -279,21 +292,32 @@ TEST_F(Gerenciador, TheNFSeRequestCarriesTheCityBeforeTheGroup) {
 }
 
 TEST_F(Gerenciador, AStoppedServerLeavesTheManagerBrowseOnly) {
-    TF_eDoc* m = form();
-    ASSERT_TRUE(m->cliente().setarParametrosEDoc(1));
-    manager.reset();  // nothing listens on the company's port any more
-    m->Hide();
-    m->Show();
-    EXPECT_TRUE(m->FSemControle);
-    EXPECT_TRUE(m->pnlStatusComunicacaoManager->Visible());
-    EXPECT_EQ(m->MemoMensagemFalhaComunicacao->Text(),
-              "\r\n\r\nAtenção! Falha de comunicação com o Manager eDoc! Verifique se ele está ativo.");
-    EXPECT_EQ(m->MemoMensagemFalhaComunicacao->Font_.size, 12);
-    EXPECT_TRUE(m->MemoMensagemFalhaComunicacao->Font_.bold);
-    EXPECT_EQ(m->MemoMensagemFalhaComunicacao->Alignment_, ui::taCenter);
-    EXPECT_FALSE(m->GroupBoxProgresso->Visible());
-    EXPECT_FALSE(m->btnEnvia->Enabled());
-    EXPECT_TRUE(m->btnDocumentos->Enabled());
+    nota(7, "D");
+    // The server answers the opening's certificate request, then fails the mode request the form makes
+    // as it shows.
+    manager->handle("GET", "/ManagerAPIWeb/nfe/modo", [this](const RequisicaoDoc& r) {
+        zvtest::Reply rep;
+        if (r.query.find("GETVENCIMENTOCERTIFICADO") != std::string::npos)
+            rep.body = vencimento;
+        else
+            rep.status = 503;
+        return rep;
+    });
+    c.agente.expectForm("TF_eDoc", [](ui::Form& tela) {
+        auto* m = static_cast<TF_eDoc*>(&tela);
+        EXPECT_TRUE(m->FSemControle);
+        EXPECT_TRUE(m->pnlStatusComunicacaoManager->Visible());
+        EXPECT_EQ(m->MemoMensagemFalhaComunicacao->Text(),
+                  "\r\n\r\nAtenção! Falha de comunicação com o Manager eDoc! Verifique se ele está ativo.");
+        EXPECT_EQ(m->MemoMensagemFalhaComunicacao->Font_.size, 12);
+        EXPECT_TRUE(m->MemoMensagemFalhaComunicacao->Font_.bold);
+        EXPECT_EQ(m->MemoMensagemFalhaComunicacao->Alignment_, ui::taCenter);
+        EXPECT_FALSE(m->GroupBoxProgresso->Visible());
+        EXPECT_FALSE(m->btnEnvia->Enabled());
+        EXPECT_TRUE(m->btnDocumentos->Enabled());
+        tela.Close();
+    });
+    form()->gerenciarNFe(7);
     EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
 }
 

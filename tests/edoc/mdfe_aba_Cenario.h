@@ -4,6 +4,8 @@
 // read what a flow left in KORVA_FIS.MDFE and at the server.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -16,6 +18,7 @@
 #include "edoc/server/Endpoints.h"
 #include "platform/db/Session.h"
 #include "platform/ui/Abort.h"
+#include "platform/ui/Actions.h"
 #include "platform/ui/Form.h"
 #include "shell/U_KORVA_ClausulaIn.h"
 #include "tests/edoc/AreaEdoc.h"
@@ -59,7 +62,10 @@ struct AbaMDFe : ::testing::Test {
         c.s().execute("INSERT INTO KORVA_VEN.PARAMETROS (CODIGO_EMPRESA, UTILIZA_NFE) VALUES (1, 1)");
         manager.handle("GET", "/ManagerAPIWeb/mdfe/modo", [this](const RequisicaoDoc& q) {
             zvtest::Reply r;
-            r.body = q.consulta("Modo").empty() ? "NumeroAutomatico=" + numeracao : respostaModo;
+            if (q.query.find("GETVENCIMENTOCERTIFICADO") != std::string::npos)
+                r.body = "01/01/2099 00:00:00";  // the certificate's expiry, asked as the manager opens
+            else
+                r.body = q.consulta("Modo").empty() ? "NumeroAutomatico=" + numeracao : respostaModo;
             return r;
         });
         manager.handle("GET", "/ManagerAPIWeb/mdfe/status", [this](const RequisicaoDoc&) {
@@ -97,11 +103,15 @@ struct AbaMDFe : ::testing::Test {
             return r;
         });
         f.reset(ui::createForm<edoc::manager::TF_eDoc>(nullptr));
+        c.s().execute("INSERT INTO KORVA_NFE.PARAMETROS (CODIGO_EMPRESA) SELECT 1 FROM DUAL WHERE NOT EXISTS"
+                      " (SELECT 1 FROM KORVA_NFE.PARAMETROS WHERE CODIGO_EMPRESA = 1)");
+    }
+    // The manager on the MDF-e tab with its connection and modes as its entry point leaves them, for the
+    // routines no clerk reaches (the hidden driver button) and the power-loss walks that drive the send.
+    void preparaManual() {
         f->PageControl1->SetActivePage(f->TabSheetMDFe);
         f->cliente().setarParametrosEDoc(1);
         f->carregarModosMDFe();
-        c.s().execute("INSERT INTO KORVA_NFE.PARAMETROS (CODIGO_EMPRESA) SELECT 1 FROM DUAL WHERE NOT EXISTS"
-                      " (SELECT 1 FROM KORVA_NFE.PARAMETROS WHERE CODIGO_EMPRESA = 1)");
     }
     void TearDown() override {
         f.reset();
@@ -123,6 +133,38 @@ struct AbaMDFe : ::testing::Test {
     void mostra() {
         manager.reply("GET", "/ManagerAPIWeb/nfe/modo", "NORMAL");
         f->Show();
+    }
+    // The manager opened on the listed manifests (key 16) as the MDF-e list opens it, shown modally with
+    // the server answering the opening's requests: the clerk's turn on the shown form, then its close box.
+    void gerencia(const std::function<void(edoc::manager::TF_eDoc&)>& turno) {
+        manager.reply("GET", "/ManagerAPIWeb/nfe/modo", "NORMAL");
+        bool aberto = false;
+        c.agente.expectForm("TF_eDoc", [&aberto, &turno](ui::Form& tela) {
+            aberto = true;
+            turno(static_cast<edoc::manager::TF_eDoc&>(tela));
+            tela.Close();
+        });
+        f->gerenciarMDFe();
+        EXPECT_TRUE(aberto) << "the manager did not open";
+    }
+    // The marks of the grid's manifests as "id=SEL", in id order.
+    static std::vector<std::string> marcas(edoc::manager::TF_eDoc& m) {
+        std::vector<std::string> v;
+        for (m.Q_MDFe.First(); !m.Q_MDFe.Eof(); m.Q_MDFe.Next())
+            v.push_back(m.Q_MDFe.FieldByName("ID_MDFE").AsString() + "=" + m.Q_MDFe.FieldByName("SEL").AsString());
+        std::sort(v.begin(), v.end());
+        return v;
+    }
+    // A person's ticks in the grid's Sel boxes so that only the manifests `ids` stay marked.
+    static void marcaSo(edoc::manager::TF_eDoc& m, const std::vector<int>& ids) {
+        std::vector<int> linhas;
+        int linha = 1;
+        for (m.Q_MDFe.First(); !m.Q_MDFe.Eof(); m.Q_MDFe.Next(), ++linha) {
+            const bool quer =
+                std::find(ids.begin(), ids.end(), m.Q_MDFe.FieldByName("ID_MDFE").AsInteger()) != ids.end();
+            if (quer != (m.Q_MDFe.FieldByName("SEL").AsInteger() == 1)) linhas.push_back(linha);
+        }
+        for (int l : linhas) ui::user::check(m, "cxGridMDFe", l, "Sel");
     }
     data::Query& seleciona(const std::vector<int>& ids) {
         shell::LimpaClausulaIn(1);

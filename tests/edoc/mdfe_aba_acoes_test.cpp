@@ -8,6 +8,7 @@
 #include "tests/edoc/mdfe_aba_Cenario.h"
 
 using namespace edoctest;
+using edoc::manager::TF_eDoc;
 
 namespace {
 
@@ -26,13 +27,11 @@ struct AcoesMDFe : AbaMDFe {
                       " ID_ENTIDADE_DESTINATARIO) VALUES (:I, :M, :C, :N, :D)",
                       {{"I", id}, {"M", mdfe}, {"C", cte}, {"N", nota}, {"D", destinatario}});
     }
-    // "Reenvia Email" pressed on the listed manifests (the grid marks them all), the question answered yes.
-    void reenvia() {
-        f->Q_MDFe.Close();
-        f->Q_MDFe.Open();
+    // "Reenvia Email" pressed on the ticked manifests, the question answered yes.
+    void reenvia(TF_eDoc& m) {
         c.agente.expectMessage(ui::mtConfirmation, "Deseja reenviar o email da MDFe?",
                                ui::DialogButtons{ui::mrYes, ui::mrNo}, ui::mrYes);
-        ui::user::press(*f, "btnReenvia");
+        ui::user::press(m, "btnReenvia");
         confere();
     }
     std::vector<std::string> logs() const {
@@ -47,44 +46,44 @@ TEST_F(AcoesMDFe, TheGridShowsThePackagesDescriptionsAndItsFormats) {
     c.s().execute("UPDATE KORVA_FIS.MDFE SET FORMA_EMISSAO = 2, TIPO_EMITENTE = 2, QUANTIDADE_CTE = 1,"
                   " QUANTIDADE_CT = 2, QUANTIDADE_NFE = 1200, QUANTIDADE_NF = NULL,"
                   " TOTAL_VALOR_MERCADORIA_TRANSP = 12345.5 WHERE ID_MDFE = 1");
-    f->Q_MDFe.Close();
-    f->Q_MDFe.Open();
-    ASSERT_EQ(f->Q_MDFe.RecordCount(), 1);
-    EXPECT_EQ(f->Q_MDFe.FieldByName("DESCRICAO_SITUACAO").AsString(), "AUTORIZADA");
-    EXPECT_EQ(f->Q_MDFe.FieldByName("MODO").AsString(), "CONTINGÊNCIA");
-    EXPECT_EQ(f->Q_MDFe.FieldByName("DESCRICAO_TIPO_EMITENTE").AsString(), "TRANSPORTADOR DE CARGA PRÓPRIA");
-    EXPECT_EQ(f->Q_MDFe.FieldByName("TOTAL_QUANTIDADE_DOC").AsInteger(), 1203);
-    EXPECT_EQ(f->Q_MDFe.FieldByName("TOTAL_QUANTIDADE_DOC").DisplayFormat, "#,0");
-    EXPECT_EQ(f->Q_MDFe.FieldByName("TOTAL_VALOR_MERCADORIA_TRANSP").DisplayFormat, "#,0.00");
-    // The marked rows of the grid are the selection.
-    data::Query& q = f->selecionarMDFe();
-    ASSERT_EQ(q.RecordCount(), 1);
-    EXPECT_EQ(q.FieldByName("ID_MDFE").AsInteger(), 1);
+    gerencia([](TF_eDoc& m) {
+        data::Query& q = m.Q_MDFe;
+        ASSERT_EQ(q.RecordCount(), 1);
+        EXPECT_EQ(q.FieldByName("DESCRICAO_SITUACAO").AsString(), "AUTORIZADA");
+        EXPECT_EQ(q.FieldByName("MODO").AsString(), "CONTINGÊNCIA");
+        EXPECT_EQ(q.FieldByName("DESCRICAO_TIPO_EMITENTE").AsString(), "TRANSPORTADOR DE CARGA PRÓPRIA");
+        EXPECT_EQ(q.FieldByName("TOTAL_QUANTIDADE_DOC").AsInteger(), 1203);
+        EXPECT_EQ(q.FieldByName("TOTAL_QUANTIDADE_DOC").DisplayFormat, "#,0");
+        EXPECT_EQ(q.FieldByName("TOTAL_VALOR_MERCADORIA_TRANSP").DisplayFormat, "#,0.00");
+        // The listed manifests open ticked.
+        EXPECT_EQ(marcas(m), (std::vector<std::string>{"1=1"}));
+    });
 }
 
 TEST_F(AcoesMDFe, ObservationsAreOnlyForManifestsInTyping) {
     mdfe(1, "D");
     mdfe(2, "A");
-    espera("Somente é permitido alterar observações de MDFe em digitaçao!");
-    EXPECT_THROW(f->verificaSelecaoObservacaoMDFe(seleciona({1, 2})), ui::EAbort);
-    espera("Selecione um mdfe para prosseguir!");
-    EXPECT_THROW(f->verificaSelecaoObservacaoMDFe(seleciona({})), ui::EAbort);
-    confere();
-
-    // A manifest in typing opens the dialog on its own observation row.
     c.s().execute("UPDATE KORVA_FIS.MDFE SET INFORMACAO_COMPLEMENTAR = 'Carga refrigerada' WHERE ID_MDFE = 1");
-    c.s().execute("DELETE FROM KORVA.CLAUSULA_IN WHERE CHAVE = 16 AND NUMERO = 2");
-    f->Show();
     std::string tipo, texto;
-    c.agente.expectForm("TF_eDocObservacao", [&](ui::Form& d) {
-        tipo = f->Q_Observacoes.FieldByName("TIPO").AsString();
-        texto = static_cast<edoc::dialogs::TF_eDocObservacao&>(d).DBMemo1->Text();
-        d.Close();
+    gerencia([&](TF_eDoc& m) {
+        marcaSo(m, {1, 2});
+        espera("Somente é permitido alterar observações de MDFe em digitaçao!");
+        ui::user::press(m, "btnObservacaoMDFe");
+        marcaSo(m, {});
+        espera("Selecione um mdfe para prosseguir!");
+        ui::user::press(m, "btnObservacaoMDFe");
+        confere();
+
+        // A manifest in typing opens the dialog on its own observation row.
+        marcaSo(m, {1});
+        c.agente.expectForm("TF_eDocObservacao", [&](ui::Form& d) {
+            tipo = m.Q_Observacoes.FieldByName("TIPO").AsString();
+            texto = static_cast<edoc::dialogs::TF_eDocObservacao&>(d).DBMemo1->Text();
+            d.Close();
+        });
+        ui::user::press(m, "btnObservacaoMDFe");
+        confere();
     });
-    f->Q_MDFe.Close();
-    f->Q_MDFe.Open();
-    ui::user::press(*f, "btnObservacaoMDFe");
-    confere();
     EXPECT_EQ(tipo, "mdf");
     EXPECT_EQ(texto, "Carga refrigerada");
 }
@@ -104,38 +103,41 @@ TEST_F(AcoesMDFe, TheEmailGoesOnceToEachBillingAddressOfTheManifestsParties) {
     email(4, 903, "cte@cliente.com.br");            // the same address once
     email(5, 904, "emitente@empresa.com.br");
     manager.reply("POST", "/ManagerAPIWeb/mdfe/email", "OK");
-    mostra();
-    reenvia();
-
-    const auto envios = posts("/ManagerAPIWeb/mdfe/email");
-    ASSERT_EQ(envios.size(), 3u);
-    std::vector<std::string> corpos;
-    for (const auto& e : envios) {
-        EXPECT_EQ(e.body.find_first_of("\r\n= &"), std::string::npos) << e.body;
-        corpos.push_back(decodificaPercentual(e.body));
-    }
-    EXPECT_EQ(corpos[0], "EmailDestinatario=cte@cliente.com.br\r\nChaveNota=" + chave(60) +
-                             "\r\nAssunto=Envio de Manifesto Eletrônico de Documentos Fiscais"
-                             "\r\nTexto=Segue em anexo o XML e o PDF do Manifesto Eletrônico de Documentos Fiscais"
-                             "\r\nAnexaPDF=1");
-    EXPECT_EQ(corpos[1].rfind("EmailDestinatario=emitente@empresa.com.br\r\n", 0), 0u);
-    EXPECT_EQ(corpos[2].rfind("EmailDestinatario=nfe@cliente.com.br\r\n", 0), 0u);
-    EXPECT_TRUE(logTem("OK! MDFe: 60 ! Destinatário :nfe@cliente.com.br", ui::clGreen));
-
-    // Parties without a billing address: nothing is sent and nothing logged after the parameters line.
     mdfe(61, "C");
-    c.s().execute("DELETE FROM KORVA.CLAUSULA_IN WHERE CHAVE = 16 AND NUMERO = 60");
-    manager.clearRequests();
-    reenvia();
-    EXPECT_TRUE(posts("/ManagerAPIWeb/mdfe/email").empty());
-    EXPECT_EQ(logs(), (std::vector<std::string>{"Configurando envio de email...", "Carregando parâmetros..."}));
+    gerencia([this](TF_eDoc& m) {
+        marcaSo(m, {60});
+        reenvia(m);
 
-    // A server error is a red line; the buttons are enabled again.
-    manager.reply("POST", "/ManagerAPIWeb/mdfe/email", FakeDocServer::excecao("EspdManMDFeException", "Sem SMTP"));
-    f->btnEnvia->SetEnabled(false);
-    EXPECT_NO_THROW(f->enviarEmailMDFe(chave(60), 60, "60"));
-    EXPECT_TRUE(logTem("EspdManMDFeException Sem SMTP", ui::clRed));
-    EXPECT_TRUE(f->btnEnvia->Enabled());
+        const auto envios = posts("/ManagerAPIWeb/mdfe/email");
+        ASSERT_EQ(envios.size(), 3u);
+        std::vector<std::string> corpos;
+        for (const auto& e : envios) {
+            EXPECT_EQ(e.body.find_first_of("\r\n= &"), std::string::npos) << e.body;
+            corpos.push_back(decodificaPercentual(e.body));
+        }
+        EXPECT_EQ(corpos[0], "EmailDestinatario=cte@cliente.com.br\r\nChaveNota=" + chave(60) +
+                                 "\r\nAssunto=Envio de Manifesto Eletrônico de Documentos Fiscais"
+                                 "\r\nTexto=Segue em anexo o XML e o PDF do Manifesto Eletrônico de Documentos Fiscais"
+                                 "\r\nAnexaPDF=1");
+        EXPECT_EQ(corpos[1].rfind("EmailDestinatario=emitente@empresa.com.br\r\n", 0), 0u);
+        EXPECT_EQ(corpos[2].rfind("EmailDestinatario=nfe@cliente.com.br\r\n", 0), 0u);
+        EXPECT_TRUE(logTem("OK! MDFe: 60 ! Destinatário :nfe@cliente.com.br", ui::clGreen));
+
+        // Parties without a billing address: nothing is sent and nothing logged after the parameters line.
+        manager.clearRequests();
+        marcaSo(m, {61});
+        reenvia(m);
+        EXPECT_TRUE(posts("/ManagerAPIWeb/mdfe/email").empty());
+        EXPECT_EQ(logs(), (std::vector<std::string>{"Configurando envio de email...", "Carregando parâmetros..."}));
+
+        // A server error is a red line; the buttons are enabled again.
+        manager.reply("POST", "/ManagerAPIWeb/mdfe/email", FakeDocServer::excecao("EspdManMDFeException", "Sem SMTP"));
+        marcaSo(m, {60});
+        reenvia(m);
+        EXPECT_TRUE(logTem("EspdManMDFeException Sem SMTP", ui::clRed));
+        EXPECT_TRUE(m.btnEnvia->Enabled());
+        EXPECT_TRUE(m.btnReenvia->Enabled());
+    });
 }
 
 // The shipments' manager: a shipment without manifests leaves the tab hidden; picking one whose
@@ -168,74 +170,76 @@ TEST_F(AcoesMDFe, TheManifestsOfAShipmentAreThoseOfItsMasterShipment) {
     });
     bool visto = false;
     c.agente.expectForm("TF_eDoc", [&](ui::Form& tela) {
+            visto = true;
+            ASSERT_EQ(f->Q_Romaneio.FieldByName("SEQUENCIAL_ROMANEIO").AsInteger(), 600);
+            EXPECT_FALSE(f->TabSheetMDFe->TabVisible);
+            ui::user::pick(tela, "DBTVRomaneio", 2);
+            EXPECT_EQ(f->Q_Romaneio.FieldByName("SEQUENCIAL_ROMANEIO").AsInteger(), 501);
+            EXPECT_TRUE(f->TabSheetMDFe->TabVisible);
+            EXPECT_EQ(f->Q_MDFe.RecordCount(), 1);
+            EXPECT_EQ(f->Q_MDFe.FieldByName("ID_MDFE").AsInteger(), 70);
+            EXPECT_EQ(f->Q_MDFe.FieldByName("SEL").AsInteger(), 0);
+            tela.Close();
+        });
+        f->gerenciarRomaneio();
+        EXPECT_TRUE(visto);
+        EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
+    }
+
+    TEST_F(AcoesMDFe, TheManifestsOfATripShowTheTabAndATripIsLookedUpOnce) {
+        // The trip grid: a click on another row of the trip looked up last does not look it up again.
+        mdfe(71, "A");
+        mdfe(72, "D");
+        c.s().execute("UPDATE KORVA_FIS.MDFE SET ID_CTE_VIAGEM = 77 WHERE ID_MDFE = 71");
+        c.s().execute("UPDATE KORVA_FIS.MDFE SET ID_CTE_VIAGEM = 78 WHERE ID_MDFE = 72");
+        c.s().execute("INSERT INTO KORVA_VEN.ENTIDADE (ID_ENTIDADE, NOME, CPF_CNPJ) VALUES (1, 'EMITENTE', '98.765.432/0001-10')");
+        for (int v : {77, 78})
+            c.s().execute("INSERT INTO KORVA_FIS.CTE_VIAGEM (ID_CTE_VIAGEM, CODIGO_EMPRESA, ID_EMITENTE) VALUES (:V, 1, 1)",
+                          {{"V", v}});
+        // Two CT-e of trip 77, then one of trip 78, each through an order of its trip.
+        for (auto [cte, pedido, viagem] : {std::tuple{1, 50, 77}, std::tuple{2, 51, 77}, std::tuple{3, 52, 78}}) {
+            c.s().execute("INSERT INTO KORVA_FIS.CTE_VIAGEM_PEDIDO (ID_CTE_VIAGEM_PEDIDO, ID_CTE_VIAGEM) VALUES (:P, :V)",
+                          {{"P", pedido}, {"V", viagem}});
+            c.s().execute("INSERT INTO KORVA_FIS.CTE (ID_CTE, CODIGO_EMPRESA, NUMERO_DOCUMENTO, SERIE, ESPECIE, SITUACAO,"
+                          " FORMA_EMISSAO, FECHADO, EMITENTE_ID_ENTIDADE, TIPO_CTE, ID_CTE_VIAGEM_PEDIDO)"
+                          " VALUES (:C, 1, 30 + :C, '1', 'CTe', 'D', 1, 1, 1, 1, :P)",
+                          {{"C", cte}, {"P", pedido}});
+        }
+        shell::LimpaClausulaIn(14);
+        for (int v : {77, 78}) shell::InsereClausulaIn(14, data::Variant(double(v)));
+        // The trips' manager as the trip list opens it, the list on its first trip.
+        manager.reply("GET", "/ManagerAPIWeb/cte/modo", "01/01/2099 00:00:00");
+        bool visto = false;
+        c.agente.expectForm("TF_eDoc", [&](ui::Form& tela) {
         visto = true;
-        ASSERT_EQ(f->Q_Romaneio.FieldByName("SEQUENCIAL_ROMANEIO").AsInteger(), 600);
-        EXPECT_FALSE(f->TabSheetMDFe->TabVisible);
-        ui::user::pick(tela, "DBTVRomaneio", 2);
-        EXPECT_EQ(f->Q_Romaneio.FieldByName("SEQUENCIAL_ROMANEIO").AsInteger(), 501);
+        ASSERT_EQ(f->Q_Viagem.RecordCount(), 3);
         EXPECT_TRUE(f->TabSheetMDFe->TabVisible);
-        EXPECT_EQ(f->Q_MDFe.RecordCount(), 1);
-        EXPECT_EQ(f->Q_MDFe.FieldByName("ID_MDFE").AsInteger(), 70);
-        EXPECT_EQ(f->Q_MDFe.FieldByName("SEL").AsInteger(), 0);
+        EXPECT_EQ(f->v_sequencial_viagem_selecionada, 77);
+        ASSERT_EQ(f->Q_MDFe.RecordCount(), 1);
+        EXPECT_EQ(f->Q_MDFe.FieldByName("ID_MDFE").AsInteger(), 71);
+        f->TabSheetMDFe->TabVisible = false;
+        ui::user::pick(tela, "cxGridDBTViagem", 2);
+        EXPECT_EQ(f->Q_Viagem.FieldByName("ID_CTE").AsInteger(), 2);
+        EXPECT_FALSE(f->TabSheetMDFe->TabVisible);
+        ui::user::pick(tela, "cxGridDBTViagem", 3);
+        EXPECT_TRUE(f->TabSheetMDFe->TabVisible);
+        EXPECT_EQ(f->v_sequencial_viagem_selecionada, 78);
+        EXPECT_EQ(f->Q_MDFe.FieldByName("ID_MDFE").AsInteger(), 72);
+
+        // With the shipment tab showing, the trip grid looks nothing up. No entry point shows both tabs, so
+        // the shipment tab is shown by hand here; the clerk goes back to the trips' page.
+        f->TabSheetRomaneio->TabVisible = true;
+        f->TabSheetMDFe->TabVisible = false;
+        ui::user::tab(tela, "TabSheetViagem");
+        ui::user::pick(tela, "cxGridDBTViagem", 1);
+        EXPECT_EQ(f->Q_Viagem.FieldByName("ID_CTE_VIAGEM").AsInteger(), 77);
+        EXPECT_FALSE(f->TabSheetMDFe->TabVisible);
+        EXPECT_EQ(f->v_sequencial_viagem_selecionada, 78);
         tela.Close();
     });
-    f->gerenciarRomaneio();
+    f->gerenciarViagem();
     EXPECT_TRUE(visto);
-    EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
-}
-
-TEST_F(AcoesMDFe, TheManifestsOfATripShowTheTabAndATripIsLookedUpOnce) {
-    f->TabSheetMDFe->TabVisible = false;
-    f->TabSheetRomaneio->TabVisible = false;
-
-    // The trip grid: a click on another row of the trip looked up last does not look it up again.
-    mdfe(71, "A");
-    mdfe(72, "D");
-    c.s().execute("UPDATE KORVA_FIS.MDFE SET ID_CTE_VIAGEM = 77 WHERE ID_MDFE = 71");
-    c.s().execute("UPDATE KORVA_FIS.MDFE SET ID_CTE_VIAGEM = 78 WHERE ID_MDFE = 72");
-    c.s().execute("INSERT INTO KORVA_VEN.ENTIDADE (ID_ENTIDADE, NOME, CPF_CNPJ) VALUES (1, 'EMITENTE', '98.765.432/0001-10')");
-    for (int v : {77, 78})
-        c.s().execute("INSERT INTO KORVA_FIS.CTE_VIAGEM (ID_CTE_VIAGEM, CODIGO_EMPRESA, ID_EMITENTE) VALUES (:V, 1, 1)",
-                      {{"V", v}});
-    // Two CT-e of trip 77, then one of trip 78, each through an order of its trip.
-    for (auto [cte, pedido, viagem] : {std::tuple{1, 50, 77}, std::tuple{2, 51, 77}, std::tuple{3, 52, 78}}) {
-        c.s().execute("INSERT INTO KORVA_FIS.CTE_VIAGEM_PEDIDO (ID_CTE_VIAGEM_PEDIDO, ID_CTE_VIAGEM) VALUES (:P, :V)",
-                      {{"P", pedido}, {"V", viagem}});
-        c.s().execute("INSERT INTO KORVA_FIS.CTE (ID_CTE, CODIGO_EMPRESA, NUMERO_DOCUMENTO, SERIE, ESPECIE, SITUACAO,"
-                      " FORMA_EMISSAO, FECHADO, EMITENTE_ID_ENTIDADE, TIPO_CTE, ID_CTE_VIAGEM_PEDIDO)"
-                      " VALUES (:C, 1, 30 + :C, '1', 'CTe', 'D', 1, 1, 1, 1, :P)",
-                      {{"C", cte}, {"P", pedido}});
-    }
-    shell::LimpaClausulaIn(14);
-    for (int v : {77, 78}) shell::InsereClausulaIn(14, data::Variant(double(v)));
-    // The trips' page as its entry shows it, the list on its first trip.
-    f->TabSheetViagem->TabVisible = true;
-    f->Show();
-    ui::user::tab(*f, "TabSheetViagem");
-    f->TabSheetMDFe->TabVisible = false;
-    f->Q_Viagem.Close();
-    f->Q_Viagem.Open();
-    ASSERT_EQ(f->Q_Viagem.RecordCount(), 3);
-    EXPECT_TRUE(f->TabSheetMDFe->TabVisible);
-    EXPECT_EQ(f->v_sequencial_viagem_selecionada, 77);
-    ASSERT_EQ(f->Q_MDFe.RecordCount(), 1);
-    EXPECT_EQ(f->Q_MDFe.FieldByName("ID_MDFE").AsInteger(), 71);
-    f->TabSheetMDFe->TabVisible = false;
-    ui::user::pick(*f, "cxGridDBTViagem", 2);
-    EXPECT_EQ(f->Q_Viagem.FieldByName("ID_CTE").AsInteger(), 2);
-    EXPECT_FALSE(f->TabSheetMDFe->TabVisible);
-    ui::user::pick(*f, "cxGridDBTViagem", 3);
-    EXPECT_TRUE(f->TabSheetMDFe->TabVisible);
-    EXPECT_EQ(f->v_sequencial_viagem_selecionada, 78);
-    EXPECT_EQ(f->Q_MDFe.FieldByName("ID_MDFE").AsInteger(), 72);
-
-    // With the shipment tab showing, the trip grid looks nothing up.
-    f->TabSheetRomaneio->TabVisible = true;
-    f->TabSheetMDFe->TabVisible = false;
-    ui::user::pick(*f, "cxGridDBTViagem", 1);
-    EXPECT_EQ(f->Q_Viagem.FieldByName("ID_CTE_VIAGEM").AsInteger(), 77);
-    EXPECT_FALSE(f->TabSheetMDFe->TabVisible);
-    EXPECT_EQ(f->v_sequencial_viagem_selecionada, 78);
+    confere();
 }
 
 // Whether a carried document is blocked is tried through its cancellation (CancelamentoNFe and
@@ -245,12 +249,15 @@ TEST_F(AcoesMDFe, AManifestRegisteredInContingencyStaysInProcessingWithItsShortG
     mdfe(5);
     porChave[chave(5)] = {linhaLote(5, "REGISTRADA")};
     modoServidor = "Contingencia";
-    f->ComboBoxMotivoContingencia->Items = {"Falha na SEFAZ"};
-    f->ComboBoxMotivoContingencia->SetItemIndex(0);
-    f->transmitirMDFe(seleciona({5}));
+    c.s().execute("UPDATE KORVA_NFE.PARAMETROS SET EDOC_MOTIVOS_CONTINGENCIA = 'Falha na SEFAZ' WHERE CODIGO_EMPRESA = 1");
+    gerencia([this](TF_eDoc& m) {
+        ui::user::press(m, "btnAtualizaStatus");
+        ui::user::type(m, "ComboBoxMotivoContingencia", "Falha na SEFAZ");
+        ui::user::press(m, "Envia");
+        EXPECT_TRUE(logTem("MDFe: 5 : Resultado: MDFe emitido em Contingência", ui::clGreen));
+    });
     EXPECT_EQ(valor(5, "SITUACAO_MDFE"), "P");
     EXPECT_EQ(valor(5, "FORMA_EMISSAO"), "2");
-    EXPECT_TRUE(logTem("MDFe: 5 : Resultado: MDFe emitido em Contingência", ui::clGreen));
 }
 
 }  // namespace

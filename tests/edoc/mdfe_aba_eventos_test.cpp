@@ -13,6 +13,7 @@
 #include "tests/edoc/mdfe_aba_Cenario.h"
 
 using namespace edoctest;
+using edoc::manager::TF_eDoc;
 
 namespace {
 
@@ -34,11 +35,6 @@ struct EventosMDFe : AbaMDFe {
         mdfe(id, situacao);
         c.s().execute("UPDATE KORVA_FIS.MDFE SET NUMERO_PROTOCOLO = :P WHERE ID_MDFE = :I",
                       {{"P", "1352400000" + std::to_string(id)}, {"I", id}});
-    }
-    // The grid as the user sees it on the MDF-e tab: every listed manifest marked.
-    void abreGrade() {
-        f->Q_MDFe.Close();
-        f->Q_MDFe.Open();
     }
     std::string hoje(const std::string& formato) {
         return c.s().scalar("SELECT TO_CHAR(SYSDATE, '" + formato + "') FROM DUAL").asString();
@@ -94,16 +90,17 @@ struct EventosMDFe : AbaMDFe {
 TEST_F(EventosMDFe, TheCancelButtonChecksTheWholeSelection) {
     autorizado(9, "D");
     autorizado(10);
-    abreGrade();
-    mostra();
-    espera("Não é permitido o cancelamento da(s) MDFe(s) 9 pois somente é permitido o cancelamento de MDFe "
-           "Autorizadas! ");
-    ui::user::press(*f, "btnCancela");
-    confere();
-    ui::user::press(*f, "Desmarcar Todos");
-    espera("Atenção! Selecione uma MDFe para prosseguir! ");
-    ui::user::press(*f, "btnCancela");
-    confere();
+    gerencia([this](TF_eDoc& m) {
+        marcaSo(m, {9, 10});
+        espera("Não é permitido o cancelamento da(s) MDFe(s) 9 pois somente é permitido o cancelamento de MDFe "
+               "Autorizadas! ");
+        ui::user::press(m, "btnCancela");
+        confere();
+        ui::user::press(m, "Desmarcar Todos");
+        espera("Atenção! Selecione uma MDFe para prosseguir! ");
+        ui::user::press(m, "btnCancela");
+        confere();
+    });
     EXPECT_TRUE(posts("/ManagerAPIWeb/mdfe/cancela").empty());
 }
 
@@ -113,15 +110,17 @@ TEST_F(EventosMDFe, TheCancelButtonCancelsEachAuthorisedManifestAndRefusesAClose
     autorizado(22);
     manager.script("POST", "/ManagerAPIWeb/mdfe/cancela",
                    {"555|135|Evento registrado e vinculado a MDF-e", "556|135|Evento registrado e vinculado a MDF-e"});
-    abreGrade();
-    mostra();
-    c.agente.expectMessage(ui::mtConfirmation, "Deseja realmente Cancelar esta(s) MDFe(s)?", {ui::mrYes, ui::mrNo},
-                           ui::mrYes);
-    preencheCancelamento(c.agente, "Erro na carga & retorno do frete");
-    // The closed manifest passes the selection check and is refused on its own.
-    espera("Atenção! Somente é permitido cancelar uma MDFe na situação \"Autorizada\"!");
-    ui::user::press(*f, "btnCancela");
-    confere();
+    gerencia([this](TF_eDoc& m) {
+        marcaSo(m, {20, 21, 22});
+        c.agente.expectMessage(ui::mtConfirmation, "Deseja realmente Cancelar esta(s) MDFe(s)?",
+                               {ui::mrYes, ui::mrNo}, ui::mrYes);
+        preencheCancelamento(c.agente, "Erro na carga & retorno do frete");
+        // The closed manifest passes the selection check and is refused on its own.
+        espera("Atenção! Somente é permitido cancelar uma MDFe na situação \"Autorizada\"!");
+        ui::user::press(m, "btnCancela");
+        confere();
+        EXPECT_TRUE(logTem("Evento registrado e vinculado a MDF-e", ui::clGreen));
+    });
     EXPECT_EQ(dialogosMostrados(c.agente), 1);
     EXPECT_TRUE(dialogoLiberado(*f));
 
@@ -141,58 +140,64 @@ TEST_F(EventosMDFe, TheCancelButtonCancelsEachAuthorisedManifestAndRefusesAClose
     EXPECT_EQ(valor(21, "SITUACAO_MDFE"), "E");
     EXPECT_EQ(valor(22, "SITUACAO_MDFE"), "C");
     EXPECT_EQ(valor(22, "NUMERO_PROTOCOLO_CANCELAMENTO"), "556");
-    EXPECT_TRUE(logTem("Evento registrado e vinculado a MDF-e", ui::clGreen));
     EXPECT_FALSE(c.s().inTransaction());
 }
 
 TEST_F(EventosMDFe, ARefusedCancellationRaisesItsDescriptionAndLeavesTheManifestInProcessing) {
     autorizado(30);
-    edoc::cancel::dadosCancelamento().cancelamento_nota = true;
-    edoc::cancel::dadosCancelamento().justificativa = "Manifesto emitido em duplicidade";
     manager.reply("POST", "/ManagerAPIWeb/mdfe/cancela", "557|136|Rejeição: prazo de cancelamento superior");
-    try {
-        f->cancelarMDFe(30);
-        ADD_FAILURE();
-    } catch (const ui::Error& e) {
-        EXPECT_STREQ(e.what(), "Rejeição: prazo de cancelamento superior");
-    }
-    EXPECT_EQ(valor(30, "SITUACAO_MDFE"), "P");
-    EXPECT_EQ(valor(30, "NUMERO_PROTOCOLO_CANCELAMENTO"), "");
-    EXPECT_EQ(valor(30, "JUSTIFICATIVA_CANCELAMENTO"), "");
-    EXPECT_EQ(f->retornoCancelamentoMDFe, "Rejeição: prazo de cancelamento superior");
-    EXPECT_FALSE(c.s().inTransaction());
+    const auto cancela = [this](TF_eDoc& m, const std::string& erro) {
+        marcaSo(m, {30});
+        c.agente.expectMessage(ui::mtConfirmation, "Deseja realmente Cancelar esta(s) MDFe(s)?",
+                               {ui::mrYes, ui::mrNo}, ui::mrYes);
+        preencheCancelamento(c.agente, "Manifesto emitido em duplicidade");
+        ui::user::press(m, "btnCancela");
+        confere();
+        // The refusal the run raises is the log's red line.
+        EXPECT_TRUE(logTem(erro, ui::clRed)) << erro;
+    };
+    gerencia([&](TF_eDoc& m) {
+        cancela(m, "Rejeição: prazo de cancelamento superior");
+        EXPECT_EQ(valor(30, "SITUACAO_MDFE"), "P");
+        EXPECT_EQ(valor(30, "NUMERO_PROTOCOLO_CANCELAMENTO"), "");
+        EXPECT_EQ(valor(30, "JUSTIFICATIVA_CANCELAMENTO"), "");
+        EXPECT_EQ(m.retornoCancelamentoMDFe, "Rejeição: prazo de cancelamento superior");
+        EXPECT_FALSE(c.s().inTransaction());
 
-    // A server error reply is raised with the server's text, the same way.
-    c.s().execute("UPDATE KORVA_FIS.MDFE SET SITUACAO_MDFE = 'A' WHERE ID_MDFE = 30");
-    manager.reply("POST", "/ManagerAPIWeb/mdfe/cancela", FakeDocServer::excecao("EspdManMDFeException", "Sem conexão"));
-    EXPECT_THROW(f->cancelarMDFe(30), ui::Error);
-    EXPECT_EQ(valor(30, "SITUACAO_MDFE"), "P");
-    EXPECT_FALSE(c.s().inTransaction());
+        // A server error reply is raised with the server's text, the same way.
+        c.s().execute("UPDATE KORVA_FIS.MDFE SET SITUACAO_MDFE = 'A' WHERE ID_MDFE = 30");
+        manager.reply("POST", "/ManagerAPIWeb/mdfe/cancela",
+                      FakeDocServer::excecao("EspdManMDFeException", "Sem conexão"));
+        cancela(m, "EspdManMDFeException Sem conexão");
+        EXPECT_EQ(valor(30, "SITUACAO_MDFE"), "P");
+        EXPECT_FALSE(c.s().inTransaction());
+    });
 }
 
+// The server's cancelled state reaches the manifest through Resolve.
 TEST_F(EventosMDFe, TheCancelledStateIsWrittenWithReplicationSwitchedOffAgainAlsoOnAFailure) {
-    autorizado(31);
+    autorizado(31, "P");
     gravaReplicacao();
     porChave[chave(31)] = {linha(31, "CANCELADA", "", "", {{"dtCancelamento", "07/03/2024 09:10:11"}})};
     xmlCancelamentoPorChave[chave(31)] = "XXXXXXXXX<procCancMDFe><evento/></procCancMDFe>lixo";
-    f->setarSituacaoMDFeCancelado(31, chave(31));
-    EXPECT_EQ(valor(31, "SITUACAO_MDFE"), "C");
-    EXPECT_EQ(valor(31, "XML_CANCELAMENTO"), "<procCancMDFe><evento/></procCancMDFe>");
-    EXPECT_EQ(valor(31, "TO_CHAR(DATA_CANCELAMENTO, 'DD/MM/YYYY HH24:MI:SS')"), "07/03/2024 09:10:11");
-    EXPECT_EQ(replicacao, (std::vector<std::string>{"ENABLE", "DISABLE"}));
-    EXPECT_FALSE(c.s().inTransaction());
+    gerencia([this](TF_eDoc& m) {
+        marcaSo(m, {31});
+        ui::user::press(m, "Resolve");
+        EXPECT_EQ(valor(31, "SITUACAO_MDFE"), "C");
+        EXPECT_EQ(valor(31, "XML_CANCELAMENTO"), "<procCancMDFe><evento/></procCancMDFe>");
+        EXPECT_EQ(valor(31, "TO_CHAR(DATA_CANCELAMENTO, 'DD/MM/YYYY HH24:MI:SS')"), "07/03/2024 09:10:11");
+        EXPECT_EQ(replicacao, (std::vector<std::string>{"ENABLE", "DISABLE"}));
+        EXPECT_FALSE(c.s().inTransaction());
 
-    c.s().execute("UPDATE KORVA_FIS.MDFE SET SITUACAO_MDFE = 'A', XML_CANCELAMENTO = NULL WHERE ID_MDFE = 31");
-    porChave[chave(31)] = {linha(31, "CANCELADA", "", "", {{"dtCancelamento", "99/99/2024 99:99:99"}})};
-    replicacao.clear();
-    try {
-        f->setarSituacaoMDFeCancelado(31, chave(31));
-        ADD_FAILURE();
-    } catch (const ui::Error& e) {
-        EXPECT_EQ(std::string(e.what()).rfind("Problemas ao setar a MDFe Cancelado\r", 0), 0u) << e.what();
-    }
-    EXPECT_EQ(replicacao, (std::vector<std::string>{"ENABLE", "DISABLE"}));
-    EXPECT_EQ(valor(31, "SITUACAO_MDFE"), "A");
+        c.s().execute("UPDATE KORVA_FIS.MDFE SET SITUACAO_MDFE = 'P', XML_CANCELAMENTO = NULL WHERE ID_MDFE = 31");
+        porChave[chave(31)] = {linha(31, "CANCELADA", "", "", {{"dtCancelamento", "99/99/2024 99:99:99"}})};
+        replicacao.clear();
+        marcaSo(m, {31});
+        ui::user::press(m, "Resolve");
+        EXPECT_TRUE(logVermelho("Problemas ao setar a MDFe Cancelado\r"));
+        EXPECT_EQ(replicacao, (std::vector<std::string>{"ENABLE", "DISABLE"}));
+        EXPECT_EQ(valor(31, "SITUACAO_MDFE"), "P");
+    });
 }
 
 TEST_F(EventosMDFe, ClosingSendsTheIssuersPlaceAndAppliesTheConsultedClosedState) {
@@ -207,12 +212,14 @@ TEST_F(EventosMDFe, ClosingSendsTheIssuersPlaceAndAppliesTheConsultedClosedState
                                  {{"dtencerramento", "10/03/2024 18:00:00"}, {"nprotenc", "935000000001"}})};
     porChave[chave(41)] = {linha(41, "ENCERRADA", "", "",
                                  {{"dtencerramento", "05/03/2024 08:00:00"}, {"nprotenc", "935000000002"}})};
-    abreGrade();
-    mostra();
-    c.agente.expectMessage(ui::mtConfirmation, "Deseja realmente Encerrar esta(s) MDFe(s)?", {ui::mrYes, ui::mrNo},
-                           ui::mrYes);
-    ui::user::press(*f, "btnEncerra");
-    confere();
+    gerencia([this](TF_eDoc& m) {
+        marcaSo(m, {40, 41});
+        c.agente.expectMessage(ui::mtConfirmation, "Deseja realmente Encerrar esta(s) MDFe(s)?",
+                               {ui::mrYes, ui::mrNo}, ui::mrYes);
+        ui::user::press(m, "btnEncerra");
+        confere();
+        EXPECT_TRUE(m.btnEncerra->Enabled());
+    });
 
     const auto encerra = posts("/ManagerAPIWeb/mdfe/encerra");
     ASSERT_EQ(encerra.size(), 2u);
@@ -231,7 +238,6 @@ TEST_F(EventosMDFe, ClosingSendsTheIssuersPlaceAndAppliesTheConsultedClosedState
     EXPECT_EQ(valor(40, "USUARIO_ENCERRAMENTO"), c.s().scalar("SELECT USER FROM DUAL").asString());
     EXPECT_EQ(valor(41, "SITUACAO_MDFE"), "E");
     EXPECT_FALSE(c.s().inTransaction());
-    EXPECT_TRUE(f->btnEncerra->Enabled());
 }
 
 // The clerk unticks a manifest's row: the closing goes only to the one still ticked.
@@ -241,19 +247,16 @@ TEST_F(EventosMDFe, AManifestUntickedInTheGridIsNotClosed) {
     manager.reply("POST", "/ManagerAPIWeb/mdfe/encerra", "OK");
     porChave[chave(41)] = {linha(41, "ENCERRADA", "", "",
                                  {{"dtencerramento", "10/03/2024 18:00:00"}, {"nprotenc", "935000000002"}})};
-    abreGrade();
-    mostra();
-    int linha40 = 0, n = 1;
-    for (f->Q_MDFe.First(); !f->Q_MDFe.Eof(); f->Q_MDFe.Next(), ++n)
-        if (f->Q_MDFe.FieldByName("ID_MDFE").AsInteger() == 40) linha40 = n;
-    ASSERT_GT(linha40, 0);
-    ui::user::check(*f, "cxGridMDFe", linha40, "Sel");
-    ASSERT_TRUE(f->Q_MDFe.Locate("ID_MDFE", data::Variant(40.0)));
-    EXPECT_EQ(f->Q_MDFe.FieldByName("SEL").AsInteger(), 0);
-    c.agente.expectMessage(ui::mtConfirmation, "Deseja realmente Encerrar esta(s) MDFe(s)?", {ui::mrYes, ui::mrNo},
-                           ui::mrYes);
-    ui::user::press(*f, "btnEncerra");
-    confere();
+    gerencia([this](TF_eDoc& m) {
+        // Both open ticked; the clerk unticks 40.
+        EXPECT_EQ(marcas(m), (std::vector<std::string>{"40=1", "41=1"}));
+        marcaSo(m, {41});
+        EXPECT_EQ(marcas(m), (std::vector<std::string>{"40=0", "41=1"}));
+        c.agente.expectMessage(ui::mtConfirmation, "Deseja realmente Encerrar esta(s) MDFe(s)?",
+                               {ui::mrYes, ui::mrNo}, ui::mrYes);
+        ui::user::press(m, "btnEncerra");
+        confere();
+    });
     const auto encerra = posts("/ManagerAPIWeb/mdfe/encerra");
     ASSERT_EQ(encerra.size(), 1u);
     EXPECT_EQ(encerra[0].formulario("ChaveNota"), chave(41));
@@ -264,41 +267,43 @@ TEST_F(EventosMDFe, AManifestUntickedInTheGridIsNotClosed) {
 TEST_F(EventosMDFe, AFailedClosingShowsItsBoxRollsBackAndLogsTheMessage) {
     autorizado(42);
     manager.reply("POST", "/ManagerAPIWeb/mdfe/encerra", FakeDocServer::excecao("EspdManMDFeException", "Rejeitado"));
-    abreGrade();
-    mostra();
-    {
-        // The error box opens with the closing already rolled back.
-        VigiaTransacao vigia(c.s());
-        vigia.expectMessage(ui::mtConfirmation, "Deseja realmente Encerrar esta(s) MDFe(s)?", {ui::mrYes, ui::mrNo},
-                            ui::mrYes);
-        vigia.expectMessage(ui::mtError,
-                            "Ocorreu um erro durante o Encerramento da MDFe.\rVerifique a mensagem destacada em "
-                            "vermelho no campo \"Progresso\" !",
-                            {ui::mrOk}, ui::mrOk);
-        ui::user::press(*f, "btnEncerra");
-        EXPECT_TRUE(vigia.done()) << testing::PrintToString(vigia.failures());
-        EXPECT_EQ(vigia.emTransacao, (std::vector<bool>{false, false}));
-    }
-    confere();
-    EXPECT_EQ(valor(42, "SITUACAO_MDFE"), "A");
-    EXPECT_TRUE(logTem("EspdManMDFeException Rejeitado", ui::clRed));
-    EXPECT_FALSE(c.s().inTransaction());
-    // The manifest stays marked in the grid.
-    ASSERT_TRUE(f->Q_MDFe.Locate("ID_MDFE", data::Variant(42.0)));
-    EXPECT_EQ(f->Q_MDFe.FieldByName("SEL").AsInteger(), 1);
+    gerencia([this](TF_eDoc& m) {
+        {
+            // The error box opens with the closing already rolled back.
+            VigiaTransacao vigia(c.s());
+            vigia.expectMessage(ui::mtConfirmation, "Deseja realmente Encerrar esta(s) MDFe(s)?",
+                                {ui::mrYes, ui::mrNo}, ui::mrYes);
+            vigia.expectMessage(ui::mtError,
+                                "Ocorreu um erro durante o Encerramento da MDFe.\rVerifique a mensagem destacada em "
+                                "vermelho no campo \"Progresso\" !",
+                                {ui::mrOk}, ui::mrOk);
+            ui::user::press(m, "btnEncerra");
+            EXPECT_TRUE(vigia.done()) << testing::PrintToString(vigia.failures());
+            EXPECT_EQ(vigia.emTransacao, (std::vector<bool>{false, false}));
+        }
+        confere();
+        EXPECT_EQ(valor(42, "SITUACAO_MDFE"), "A");
+        EXPECT_TRUE(logTem("EspdManMDFeException Rejeitado", ui::clRed));
+        EXPECT_FALSE(c.s().inTransaction());
+        // The manifest stays marked in the grid.
+        EXPECT_EQ(marcas(m), (std::vector<std::string>{"42=1"}));
 
-    // Answered No, nothing is sent.
-    manager.clearRequests();
-    c.agente.expectMessage(ui::mtConfirmation, "Deseja realmente Encerrar esta(s) MDFe(s)?", {ui::mrYes, ui::mrNo},
-                           ui::mrNo);
-    ui::user::press(*f, "btnEncerra");
-    confere();
-    EXPECT_TRUE(posts("/ManagerAPIWeb/mdfe/encerra").empty());
+        // Answered No, nothing is sent.
+        manager.clearRequests();
+        c.agente.expectMessage(ui::mtConfirmation, "Deseja realmente Encerrar esta(s) MDFe(s)?",
+                               {ui::mrYes, ui::mrNo}, ui::mrNo);
+        ui::user::press(m, "btnEncerra");
+        confere();
+        EXPECT_TRUE(posts("/ManagerAPIWeb/mdfe/encerra").empty());
+    });
 }
 
+// "Inserir Condutor" is kept hidden by the tab's set-up: no clerk reaches it, so the driver tests
+// call its routine.
 TEST_F(EventosMDFe, ADriverWithoutItsEmployeeRowIsLoggedAndNothingIsSent) {
     autorizado(50);
     condutores();
+    preparaManual();
     seleciona({50});
     // The employee leaves the register while the look-up is open.
     escolheCondutor(55, [this] { c.s().execute("DELETE FROM KORVA_RH.FUNCIONARIO WHERE CODIGO_FUNCIONARIO = 55"); });
@@ -313,6 +318,7 @@ TEST_F(EventosMDFe, ANewDriverIsAddedToAuthorisedManifestsUntilOneIsNot) {
     autorizado(50);
     autorizado(51, "G");
     condutores();
+    preparaManual();
     manager.reply("POST", "/ManagerAPIWeb/mdfe/inccond", "OK");
     seleciona({50, 51});
     escolheCondutor(56);

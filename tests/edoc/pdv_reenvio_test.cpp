@@ -100,13 +100,12 @@ TEST_F(ReenvioPDV, TheNFeOfACouponIsReadByFieldName) {
     ASSERT_EQ(e.size(), 1u);
     EXPECT_EQ(e[0].formulario("arquivo").substr(0, 23), "Formato=tx2\r\nNumLote=1\r");
     EXPECT_EQ(pedidos("GET", "/ManagerAPIWeb/nfe/imprime").size(), 1u);
-    // Automatic numbering at the server: nothing is sent and the caller gets the message.
+    // Automatic numbering at the server: nothing is sent and the caller's tape gets the message.
     manager.reply("GET", "/ManagerAPIWeb/nfe/modo", "NumeroAutomatico=1");
     cupomPDV(11, "D");
-    edoc::TRetornoManager r;
-    f->enviarNFeDoCupom(&fita, forma(1), r, TTipoEnvioNFCe::TeNFE, 11);
-    EXPECT_EQ(r.descricaoRetorno, "Atenção! Operação não permitida!\r    O ducumento NF-e está com numeração\r      "
-                                  "automática ativa no ManagerEdoc.");
+    EXPECT_FALSE(f->EnviarNFCe(11, &fita, forma(1), TTipoEnvioNFCe::TeNFE));
+    EXPECT_TRUE(temLinha("   Atenção! Operação não permitida!\r    O ducumento NF-e está com numeração\r      "
+                         "automática ativa no ManagerEdoc."));
     EXPECT_EQ(pedidos("POST", "/ManagerAPIWeb/nfe/envia").size(), 1u);
     EXPECT_EQ(situacao(11), "D");
 }

@@ -600,6 +600,7 @@ WalkReport enviaCTe(const Variant& v) {
     return enviaDocumento<CenarioCTe>(
         v, {"KORVA_FIS.CTE", "ID_CTE", 5,
             [](CenarioCTe& e) {
+                e.preparaManual();
                 e.ctes({5});
                 auto lote = autorizada(CenarioCTe::chave(5), "5", "nct");
                 lote["xmlcteautorizado"] = "XXXXXXXXX<cteProc versao=\"3.00\"><CTe/></cteProc>";
@@ -615,6 +616,7 @@ WalkReport enviaMDFe(const Variant& v) {
     return enviaDocumento<AbaMDFe>(
         v, {"KORVA_FIS.MDFE", "ID_MDFE", 5,
             [](AbaMDFe& e) {
+                e.preparaManual();
                 e.mdfe(5);
                 e.porChave[edoctest::chave(5)] = {e.linhaLote(5, "AUTORIZADA", "135240000005", "05/03/2024 10:15:30")};
                 e.xmlPorChave[edoctest::chave(5)] = "<mdfeProc>5</mdfeProc>";
