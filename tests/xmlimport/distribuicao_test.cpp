@@ -289,11 +289,43 @@ TEST(XmlImportDistribuicao, TheOrdersSplitAnItemByTheirRequestsAndTheLastShareTa
         }
         c.item(2014, 37, 20, 999);  // another material on the order
         c.requisicao(4999, 0);
-        auto f = c.tela(k.perfil);
+        // The clerk picks the direct material 10 for the document's row with the order listed: in the
+        // memo as the order search leaves it, and in the order table as the order box of the current
+        // NF-e 4.00 screen or a document whose items carry the order leaves it (the NF-e 3.10 screen
+        // fills its table from the memo as the material is picked).
+        c.s().execute("UPDATE KORVA_MAT.MATERIAL SET APLICACAO_DIRETA = 1 WHERE CODIGO_MATERIAL = 10");
+        c.fx.row("KORVA_MAT.CONVERSAO_UNIDADE", {{"CODIGO_MATERIAL", 10}, {"UNIDADE_MEDIDA_CONVERSAO", "UN"}, {"FATOR_CONVERSAO", 1}});
+        auto f = c.telaMostrada(k.perfil);
+        // The module's material look-up, installed after the showing, whose load would want a document.
+        xmlimport::RegistraArea();
+        if (k.perfil == Perfil::V3N) {
+            data::MemTable& oc = *f->RxMemoryOrdemCompra;
+            oc.Append();
+            oc.FieldByName("ANO_ORDEM_COMPRA").SetAsFloat(2014);
+            oc.FieldByName("NUMERO_ORDEM_COMPRA").SetAsString("37");
+            oc.Post();
+        } else if (k.perfil != Perfil::V2N) {
+            data::MemTable& oc = *f->RxMemoryOrdemCompra;
+            oc.Append();
+            oc.FieldByName("NUMERO_ORDEM_COMPRA").SetAsString("2014/37");
+            oc.Post();
+        }
         f->Memo_OrdemCompra->SetLines({"2014/37"});
-        CenarioPedidos::linha(*f, "10", 1, k.valor, k.mais);
-        const char* nome = k.perfil == Perfil::V3N ? "geraRateioOrdemCompraMaterial" : "rateiaCustoOrdemCompra";
-        ASSERT_TRUE(f->Dispara(nome));
+        CenarioPedidos::linha(*f, "", 0, k.valor, k.mais);
+        const auto escolhe10 = [&] {
+            c.agente.expectForm("TF_PesquisaGlobal5", [](ui::Form& d) {
+                auto& q = static_cast<shell::forms::TF_PesquisaGlobal5&>(d).Query;
+                for (q.First(); !q.Eof(); q.Next())
+                    if (q.Fields(0).AsString() == "10") break;
+                ASSERT_FALSE(q.Eof());
+                ui::user::press(d, "B_OK");
+            });
+            ui::user::cellButton(*f, "cxGrid1", 1, "ProdutoPara");
+            f->RxMemoryData->CheckBrowseMode();
+            EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.pending()) << testing::PrintToString(c.agente.failures());
+            EXPECT_TRUE(c.erros.empty()) << testing::PrintToString(c.erros);
+        };
+        escolhe10();
         EXPECT_EQ(valores(*f), k.esperado);
         std::vector<Parte> partes = CenarioPedidos::partes(*f);
         ASSERT_FALSE(partes.empty());
@@ -305,8 +337,8 @@ TEST(XmlImportDistribuicao, TheOrdersSplitAnItemByTheirRequestsAndTheLastShareTa
         f->RxMDistribuicaoCusto->First();
         EXPECT_EQ(f->RxMDistribuicaoCusto->FieldByName("ContaContabil").AsString(), "CONTA 4010");
         EXPECT_EQ(f->RxMDistribuicaoCusto->FieldByName("ObjetoCusto").AsString(), "OBRA");
-        // Run again: the material has its shares and keeps them.
-        ASSERT_TRUE(f->Dispara(nome));
+        // Picked again: the material has its shares and keeps them.
+        escolhe10();
         EXPECT_EQ(valores(*f), k.esperado);
     }
 }
