@@ -412,6 +412,9 @@ TEST(XmlImportDistribuicao, TheSaveSplitsEveryDirectItemByTheOrdersOnlyWhenNothi
         c.requisicao(4020, 0);
         auto f = c.tela(Perfil::V3N);
         f->Memo_OrdemCompra->SetLines({"2014/37"});
+        // The save's own steps by name: every road of a clerk to a direct row with an order listed (the
+        // material's look-up, the order box's refresh) splits the row at once, and the save asks the
+        // order's kind only after its split, so no press reaches this split with the kind known.
         ASSERT_TRUE(f->Dispara("verificaOrdemCompraDireta"));
         EXPECT_EQ(f->ordemCompraDireta, direta);
         CenarioPedidos::linha(*f, "10", 1, 200);
