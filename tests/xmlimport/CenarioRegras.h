@@ -108,8 +108,10 @@ struct CenarioRegras : Cenario {
         catalogoFiscal(s());
         // The cell rules need the kind and the company only, which a first-generation screen driven
         // without its acquisition dialog reads from the context.
-        ctx.especieDocumento = especie;
-        ctx.codEmpresa = data::Variant(1.0);
+        if (!DadosPerfil(p).geracaoAtual) {
+            ctx.especieDocumento = especie;
+            ctx.codEmpresa = data::Variant(1.0);
+        }
         tela = cria(p);
         tela->nEspecie = especie;
         tela->CodigoEmpresa = 1;
