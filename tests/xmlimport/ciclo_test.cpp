@@ -6,6 +6,7 @@
 #include "CenarioMapeamento.h"
 #include "CenarioPastaCTe.h"
 #include "platform/ui/Dialogs.h"
+#include "tests/support/LoopbackServer.h"
 
 using namespace xmlimport_teste;
 
@@ -153,6 +154,38 @@ TEST(XmlImportCiclo, TheFirstGenerationOpeningLaysTheScreenOutByTheDocumentKind)
             EXPECT_EQ(f->tsItensCompra->TabVisible, k.tipo == 0) << "\"Itens Compra\" for an NF-e only";
             EXPECT_EQ(f->pgcItens->ActivePage(), f->tsItensNota);
         }
+    }
+}
+
+// The same opening as the clerk has it: the first-generation list's dialog reads an NF-e 4.00 by its
+// key from the document server, or a CT-e 3.00 file, and opens the NF-e 4.00 screen laid out for it.
+TEST(XmlImportCiclo, TheFirstGenerationDialogOpensTheNfe400ScreenLaidOutByTheDocumentKind) {
+    for (int tipo : {0, 1}) {
+        SCOPED_TRACE(tipo ? "CT-e" : "NF-e");
+        CenarioCategoria c;
+        CTeTeste cte;
+        cte.rem = kCnpjEmpresa;  // the company pays the freight, as this dialog asks
+        PastaCTe pasta(c, "3.00", cte.xml());
+        pasta.porPasta = false;
+        zvtest::LoopbackServer servidor;
+        if (tipo == 0) {
+            servidor.reply("GET", "/ManagerAPIWeb/nfe/xml", {200, nfeComItens({ItemTeste{}})});
+            pasta.nfe("51240344555666000172550010000012341000012345", servidor.port());
+        }
+        const bool mostrou = pasta.importa(GeracaoDialogo::PrimeiraGeracao, "TF_Nota_Entrada_DE_PARA_Produtos_V3",
+                                           [&](TF_Mapeamento& f) {
+            EXPECT_TRUE(c.erros.empty()) << testing::PrintToString(c.erros);
+            EXPECT_EQ(f.L_Remetente->Caption(), "ABATEDOURO GOIANO LTDA") << "loaded";
+            EXPECT_TRUE(f.Confere);
+            EXPECT_EQ(f.TipoDocumentoXML(), tipo ? "CTe" : "NFe");
+            EXPECT_EQ(f.pTituloPagar->Visible(), tipo == 1);
+            EXPECT_EQ(f.cxGrid1->Height, tipo ? 210 : 262);
+            EXPECT_TRUE(f.RxMemoryData->Active());
+            EXPECT_TRUE(f.RxMemoryData->IsEmpty()) << "the rows come with the category";
+            EXPECT_EQ(f.Q_ParametrosMateriais->RecordCount(), 1) << "the dialog's company";
+        });
+        EXPECT_TRUE(mostrou);
+        EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.pending()) << testing::PrintToString(c.agente.failures());
     }
 }
 
