@@ -128,8 +128,6 @@ struct CenarioCategoria : Cenario {
                                   std::optional<double> entrada = data::EncodeDate(2025, 12, 9).serial) {
         ctx.especieDocumento = especie;
         ctx.codEmpresa = data::Variant(1.0);
-        dialogo.tipo = especie == "CTE" ? 1 : 0;
-        if (!DadosPerfil(p).geracaoAtual) ctx.dialogo = &dialogo;
         auto f = cria(p);
         f->CodigoEmpresa = 1;
         f->UfEmpresa = "MT";
@@ -161,7 +159,6 @@ struct CenarioCategoria : Cenario {
     }
     data::Field& campo(TF_Mapeamento& f, const char* nome) { return f.RxMemoryData->FieldByName(nome); }
 
-    DialogoFalso dialogo;
     int ids = 0;
 };
 

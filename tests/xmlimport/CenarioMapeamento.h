@@ -38,19 +38,6 @@ inline std::string fixtureXml(const std::string& nome) {
     return out.str();
 }
 
-// The first-generation acquisition dialog as the screens see it, for the kind and the company it
-// gives. It has no file to move: the moves are the real dialog's, seen on disk (CenarioPastaCTe.h).
-struct DialogoFalso : DialogoDadosXml {
-    int tipo = 0;
-    double empresa = 1;
-    std::string destinatario;
-    int RGPTIPO() const override { return tipo; }
-    data::Variant codEmpresa() const override { return data::Variant(empresa); }
-    void SetCNPJDestinatario(const std::string& c) override { destinatario = c; }
-    void LimpaChaveAcesso() override {}
-    void moverXML() override {}
-};
-
 struct Cenario {
     // In memory, or on the file `arquivo` written afresh (for tests that read the file afterwards).
     explicit Cenario(const std::string& arquivo = "")

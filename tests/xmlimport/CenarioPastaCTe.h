@@ -48,16 +48,20 @@ struct PastaCTe {
         // The dialog opens modally for the company; the clerk works in it while it shows.
         bool mostrou = false;
         c_.agente.expectForm(perfil.classe, [&](ui::Form& f) {
-            ui::user::type(f, "RGPTIPO", "CTe");
-            if (porPasta) {
-                ui::user::type(f, "RGTipoImportacao", "Pasta");
-                ui::user::type(f, "edt_ChaveAcesso", origem());
-                ui::user::type(f, "edtCaminhoBackup", backup());
-                ui::user::type(f, "edtChaveAcesso", chave);
+            if (!chaveNFe.empty()) {
+                ui::user::type(f, "edt_ChaveAcesso", chaveNFe);
             } else {
-                // The path is longer than the edit takes: the file is picked.
-                c_.agente.expectFile(ui::FileDialogKind::Open, arquivo());
-                ui::user::press(f, "b_arquivo");
+                ui::user::type(f, "RGPTIPO", "CTe");
+                if (porPasta) {
+                    ui::user::type(f, "RGTipoImportacao", "Pasta");
+                    ui::user::type(f, "edt_ChaveAcesso", origem());
+                    ui::user::type(f, "edtCaminhoBackup", backup());
+                    ui::user::type(f, "edtChaveAcesso", chave);
+                } else {
+                    // The path is longer than the edit takes: the file is picked.
+                    c_.agente.expectFile(ui::FileDialogKind::Open, arquivo());
+                    ui::user::press(f, "b_arquivo");
+                }
             }
             if (perfil.avisoAntesDaTela)
                 c_.agente.expectMessage(ui::mtInformation,
@@ -90,7 +94,15 @@ struct PastaCTe {
         return mostrou;
     }
 
+    // An NF-e instead: the clerk keeps "NFe" and types its key, which the document server at that
+    // port answers.
+    void nfe(const std::string& chave, int porta) {
+        chaveNFe = chave;
+        c_.s().execute("UPDATE KORVA_NFE.PARAMETROS SET XML_PORTA = :P WHERE CODIGO_EMPRESA = 1", {{"P", porta}});
+    }
+
     const std::string chave = std::string(44, '7');
+    std::string chaveNFe;
     // False: the clerk reads the folder's file as one file ("Arquivo").
     bool porPasta = true;
     PastaTeste pasta;

@@ -106,9 +106,11 @@ struct CenarioRegras : Cenario {
         xmlimport::rules::RegistraRegras();
         if (pedidos) xmlimport::orders::RegistraPedidos();
         catalogoFiscal(s());
+        // The cell rules need the kind and the company only, which a first-generation screen driven
+        // without its acquisition dialog reads from the context.
         if (!DadosPerfil(p).geracaoAtual) {
-            dialogo.tipo = especie == "CTE" ? 1 : 0;
-            ctx.dialogo = &dialogo;
+            ctx.especieDocumento = especie;
+            ctx.codEmpresa = data::Variant(1.0);
         }
         tela = cria(p);
         tela->nEspecie = especie;
@@ -146,7 +148,6 @@ struct CenarioRegras : Cenario {
     bool v3n() const { return perfil == Perfil::V3N; }
 
     Perfil perfil;
-    DialogoFalso dialogo;
     ui::Freed<TF_Mapeamento> tela;
 };
 

@@ -206,14 +206,12 @@ TEST(XmlImportChamadores, TheFirstGenerationDialogsOrderReadsItsKindAndTakesTheR
     EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.pending());
 
     // A document of the other kind is refused by the binding core. No clerk gets there (the dialog
-    // picks the screen by the kind it reads), so the dialog's kind is the double's.
-    DialogoFalso dialogo;
-    c.ctx.dialogo = &dialogo;
-    dialogo.tipo = 0;
+    // picks the screen by the kind it reads), so the kind is the context's, as without the dialog.
+    ASSERT_EQ(c.ctx.dialogo, nullptr);
+    c.ctx.especieDocumento = "NFE";
     auto outra = c.cria(Perfil::V2);
     outra->CarregaXml(fixtureXml("cte200_normal.xml"));
     EXPECT_THROW(outra->ExecutaWS(), std::exception);
-    c.ctx.dialogo = nullptr;
 }
 
 TEST(XmlImportChamadores, TheGridLookUpOpensTheSharedDialogAndGivesAnEmptyTextOnCancel) {

@@ -4,7 +4,9 @@
 
 #include "CenarioCategoria.h"
 #include "CenarioMapeamento.h"
+#include "CenarioPastaCTe.h"
 #include "platform/ui/Dialogs.h"
+#include "tests/support/LoopbackServer.h"
 
 using namespace xmlimport_teste;
 
@@ -121,10 +123,11 @@ TEST(XmlImportCiclo, TheFirstGenerationOpeningLaysTheScreenOutByTheDocumentKind)
     for (const Caso& k : {Caso{Perfil::V3, 0, 262, false}, Caso{Perfil::V3, 1, 210, true},
                           Caso{Perfil::V1, 0, 347, false}, Caso{Perfil::V1, 1, 135, true}}) {
         SCOPED_TRACE(std::string(DadosPerfil(k.perfil).sigla) + (k.tipo ? " CT-e" : " NF-e"));
-        // The area's own load, of a document of the supplier the dialog chose.
+        // The area's own load, of a document of the supplier; the kind and the company are the
+        // context's, as a first-generation screen reads them without its acquisition dialog.
         CenarioCategoria c;
-        c.ctx.dialogo = &c.dialogo;
-        c.dialogo.tipo = k.tipo;
+        c.ctx.especieDocumento = k.tipo ? "CTE" : "NFE";
+        c.ctx.codEmpresa = data::Variant(1.0);
         auto f = c.cria(k.perfil);
         f->CarregaXml(k.tipo ? CTeTeste().xml() : nfeComItens({ItemTeste{}}));
         f->ExecutaWS();
@@ -151,6 +154,38 @@ TEST(XmlImportCiclo, TheFirstGenerationOpeningLaysTheScreenOutByTheDocumentKind)
             EXPECT_EQ(f->tsItensCompra->TabVisible, k.tipo == 0) << "\"Itens Compra\" for an NF-e only";
             EXPECT_EQ(f->pgcItens->ActivePage(), f->tsItensNota);
         }
+    }
+}
+
+// The same opening as the clerk has it: the first-generation list's dialog reads an NF-e 4.00 by its
+// key from the document server, or a CT-e 3.00 file, and opens the NF-e 4.00 screen laid out for it.
+TEST(XmlImportCiclo, TheFirstGenerationDialogOpensTheNfe400ScreenLaidOutByTheDocumentKind) {
+    for (int tipo : {0, 1}) {
+        SCOPED_TRACE(tipo ? "CT-e" : "NF-e");
+        CenarioCategoria c;
+        CTeTeste cte;
+        cte.rem = kCnpjEmpresa;  // the company pays the freight, as this dialog asks
+        PastaCTe pasta(c, "3.00", cte.xml());
+        pasta.porPasta = false;
+        zvtest::LoopbackServer servidor;
+        if (tipo == 0) {
+            servidor.reply("GET", "/ManagerAPIWeb/nfe/xml", {200, nfeComItens({ItemTeste{}})});
+            pasta.nfe("51240344555666000172550010000012341000012345", servidor.port());
+        }
+        const bool mostrou = pasta.importa(GeracaoDialogo::PrimeiraGeracao, "TF_Nota_Entrada_DE_PARA_Produtos_V3",
+                                           [&](TF_Mapeamento& f) {
+            EXPECT_TRUE(c.erros.empty()) << testing::PrintToString(c.erros);
+            EXPECT_EQ(f.L_Remetente->Caption(), "ABATEDOURO GOIANO LTDA") << "loaded";
+            EXPECT_TRUE(f.Confere);
+            EXPECT_EQ(f.TipoDocumentoXML(), tipo ? "CTe" : "NFe");
+            EXPECT_EQ(f.pTituloPagar->Visible(), tipo == 1);
+            EXPECT_EQ(f.cxGrid1->Height, tipo ? 210 : 262);
+            EXPECT_TRUE(f.RxMemoryData->Active());
+            EXPECT_TRUE(f.RxMemoryData->IsEmpty()) << "the rows come with the category";
+            EXPECT_EQ(f.Q_ParametrosMateriais->RecordCount(), 1) << "the dialog's company";
+        });
+        EXPECT_TRUE(mostrou);
+        EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.pending()) << testing::PrintToString(c.agente.failures());
     }
 }
 
@@ -188,7 +223,8 @@ TEST(XmlImportCiclo, ALoadThatFailsEndsTheOpeningAndLeavesTheChecksOff) {
     for (bool silenciosa : {true, false}) {
         SCOPED_TRACE(silenciosa ? "silent abort" : "error");
         CenarioCategoria c;
-        c.ctx.dialogo = &c.dialogo;
+        c.ctx.especieDocumento = "NFE";
+        c.ctx.codEmpresa = data::Variant(1.0);
         auto f = c.cria(Perfil::V3);
         NFeTeste nfe;
         nfe.cnpj = "99999999000191";
@@ -264,24 +300,35 @@ TEST(XmlImportCiclo, TheDivergenceReportOpensTodaysRowsOfTheCompanyAndReleasesTh
     divergencia(1, 1, 46000);  // today, on the test clock
     divergencia(2, 1, 45999);  // yesterday
     divergencia(3, 2, 46000);  // another company
-    DialogoFalso dialogo;
-    c.ctx.dialogo = &dialogo;
-    auto tela = c.cria(Perfil::V3);
-    int linhas = -1;
-    c.agente.expectForm("TF_Preview", [&](ui::Form& p) {
-        linhas = tela->Q_Divergencia->RecordCount();
-        EXPECT_EQ(p.Owner(), tela.get());
-        p.Close();
-    });
-    tela->B_NovoClick(tela.get());
-    EXPECT_EQ(linhas, 1);
-    EXPECT_EQ(tela->Q_Divergencia->FieldByName("DESCRICAO_SEFAZ").AsString(), "Duplicidade de NF-e");
-    EXPECT_EQ(tela->Q_Divergencia->FieldByName("RAZAO_SOCIAL").AsString(), "FRIGORIFICO PANTANAL");
-    EXPECT_EQ(previews(*tela), 0);
+    // The clerk has a CT-e of company 1 on the screen the first-generation dialog opened and presses
+    // Ins, the shortcut of the hidden "Imprimir Divergencias".
+    PastaCTe pasta(c, "3.00");
+    const bool mostrou = pasta.importa(GeracaoDialogo::PrimeiraGeracao, "TF_Nota_Entrada_DE_PARA_Produtos_V3", [&](TF_Mapeamento& tela) {
+        int linhas = -1;
+        c.agente.expectForm("TF_Preview", [&](ui::Form& p) {
+            linhas = tela.Q_Divergencia->RecordCount();
+            EXPECT_EQ(p.Owner(), &tela);
+            p.Close();
+        });
+        ui::user::key(tela, "Ins");
+        ASSERT_EQ(linhas, 1) << testing::PrintToString(c.agente.pending());
+        EXPECT_EQ(tela.Q_Divergencia->FieldByName("DESCRICAO_SEFAZ").AsString(), "Duplicidade de NF-e");
+        EXPECT_EQ(tela.Q_Divergencia->FieldByName("RAZAO_SOCIAL").AsString(), "FRIGORIFICO PANTANAL");
+        EXPECT_EQ(previews(tela), 0);
+        EXPECT_TRUE(c.erros.empty()) << testing::PrintToString(c.erros);
 
-    c.agente.expectForm("TF_Preview", [&](ui::Form&) { throw std::runtime_error("impressora desligada"); });
-    EXPECT_THROW(tela->B_NovoClick(tela.get()), std::runtime_error);
-    EXPECT_EQ(previews(*tela), 0) << "released also when the preview fails";
+        // A preview that stops short is released all the same.
+        bool parou = false;
+        c.agente.expectForm("TF_Preview", [&](ui::Form&) {
+            parou = true;
+            ui::Abort();
+        });
+        ui::user::key(tela, "Ins");
+        EXPECT_TRUE(parou);
+        EXPECT_EQ(previews(tela), 0) << "released also when the preview fails";
+    });
+    EXPECT_TRUE(mostrou);
+    EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.pending()) << testing::PrintToString(c.agente.failures());
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "CenarioGravacao.h"
 #include "CenarioPedidos.h"
 #include "CenarioRegras.h"
 #include "platform/ui/Actions.h"
@@ -32,6 +33,17 @@ void linhaDireta(TF_Mapeamento& f, const std::string& material, double valor) {
     CenarioPedidos::linha(f, material, 1, valor);
     CenarioPedidos::linha(f, "20", 0, 0);
     ui::user::pick(f, "cxGrid1", 1);
+}
+
+// The shares the save stored, in the order written, as (material, account, cost object, value).
+std::vector<Parte> partesGravadas(Cenario& c) {
+    std::vector<Parte> v;
+    for (const auto& l : c.s().query("SELECT CODIGO_MATERIAL, CODIGO_EMPENHO, CODIGO_OBJETO_CUSTO, VALOR"
+                                     " FROM KORVA_MAT.OBJETO_CUSTO_ITEM_ENTRADA ORDER BY ID_OBJETO_CUSTO_ITEM_ENTRADA")
+                             .rows)
+        v.push_back({l[0].asString(), l[1].isNull() ? 0 : l[1].asDouble(), l[2].isNull() ? "" : l[2].asString(),
+                     l[3].asDouble()});
+    return v;
 }
 
 }  // namespace
@@ -289,11 +301,43 @@ TEST(XmlImportDistribuicao, TheOrdersSplitAnItemByTheirRequestsAndTheLastShareTa
         }
         c.item(2014, 37, 20, 999);  // another material on the order
         c.requisicao(4999, 0);
-        auto f = c.tela(k.perfil);
+        // The clerk picks the direct material 10 for the document's row with the order listed: in the
+        // memo as the order search leaves it, and in the order table as the order box of the current
+        // NF-e 4.00 screen or a document whose items carry the order leaves it (the NF-e 3.10 screen
+        // fills its table from the memo as the material is picked).
+        c.s().execute("UPDATE KORVA_MAT.MATERIAL SET APLICACAO_DIRETA = 1 WHERE CODIGO_MATERIAL = 10");
+        c.fx.row("KORVA_MAT.CONVERSAO_UNIDADE", {{"CODIGO_MATERIAL", 10}, {"UNIDADE_MEDIDA_CONVERSAO", "UN"}, {"FATOR_CONVERSAO", 1}});
+        auto f = c.telaMostrada(k.perfil);
+        // The module's material look-up, installed after the showing, whose load would want a document.
+        xmlimport::RegistraArea();
+        if (k.perfil == Perfil::V3N) {
+            data::MemTable& oc = *f->RxMemoryOrdemCompra;
+            oc.Append();
+            oc.FieldByName("ANO_ORDEM_COMPRA").SetAsFloat(2014);
+            oc.FieldByName("NUMERO_ORDEM_COMPRA").SetAsString("37");
+            oc.Post();
+        } else if (k.perfil != Perfil::V2N) {
+            data::MemTable& oc = *f->RxMemoryOrdemCompra;
+            oc.Append();
+            oc.FieldByName("NUMERO_ORDEM_COMPRA").SetAsString("2014/37");
+            oc.Post();
+        }
         f->Memo_OrdemCompra->SetLines({"2014/37"});
-        CenarioPedidos::linha(*f, "10", 1, k.valor, k.mais);
-        const char* nome = k.perfil == Perfil::V3N ? "geraRateioOrdemCompraMaterial" : "rateiaCustoOrdemCompra";
-        ASSERT_TRUE(f->Dispara(nome));
+        CenarioPedidos::linha(*f, "", 0, k.valor, k.mais);
+        const auto escolhe10 = [&] {
+            c.agente.expectForm("TF_PesquisaGlobal5", [](ui::Form& d) {
+                auto& q = static_cast<shell::forms::TF_PesquisaGlobal5&>(d).Query;
+                for (q.First(); !q.Eof(); q.Next())
+                    if (q.Fields(0).AsString() == "10") break;
+                ASSERT_FALSE(q.Eof());
+                ui::user::press(d, "B_OK");
+            });
+            ui::user::cellButton(*f, "cxGrid1", 1, "ProdutoPara");
+            f->RxMemoryData->CheckBrowseMode();
+            EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.pending()) << testing::PrintToString(c.agente.failures());
+            EXPECT_TRUE(c.erros.empty()) << testing::PrintToString(c.erros);
+        };
+        escolhe10();
         EXPECT_EQ(valores(*f), k.esperado);
         std::vector<Parte> partes = CenarioPedidos::partes(*f);
         ASSERT_FALSE(partes.empty());
@@ -305,8 +349,8 @@ TEST(XmlImportDistribuicao, TheOrdersSplitAnItemByTheirRequestsAndTheLastShareTa
         f->RxMDistribuicaoCusto->First();
         EXPECT_EQ(f->RxMDistribuicaoCusto->FieldByName("ContaContabil").AsString(), "CONTA 4010");
         EXPECT_EQ(f->RxMDistribuicaoCusto->FieldByName("ObjetoCusto").AsString(), "OBRA");
-        // Run again: the material has its shares and keeps them.
-        ASSERT_TRUE(f->Dispara(nome));
+        // Picked again: the material has its shares and keeps them.
+        escolhe10();
         EXPECT_EQ(valores(*f), k.esperado);
     }
 }
@@ -368,6 +412,9 @@ TEST(XmlImportDistribuicao, TheSaveSplitsEveryDirectItemByTheOrdersOnlyWhenNothi
         c.requisicao(4020, 0);
         auto f = c.tela(Perfil::V3N);
         f->Memo_OrdemCompra->SetLines({"2014/37"});
+        // The save's own steps by name: every road of a clerk to a direct row with an order listed (the
+        // material's look-up, the order box's refresh) splits the row at once, and the save asks the
+        // order's kind only after its split, so no press reaches this split with the kind known.
         ASSERT_TRUE(f->Dispara("verificaOrdemCompraDireta"));
         EXPECT_EQ(f->ordemCompraDireta, direta);
         CenarioPedidos::linha(*f, "10", 1, 200);
@@ -388,45 +435,57 @@ TEST(XmlImportDistribuicao, TheSaveSplitsEveryDirectItemByTheOrdersOnlyWhenNothi
 }
 
 TEST(XmlImportDistribuicao, TheFreightFollowsTheReferencedNotesStockAccountsAndARetriedSaveAddsNoSecondSet) {
-    CenarioPedidos c;
-    c.conta(1130, "ESTOQUE INSUMOS");
-    c.conta(1140, "ESTOQUE EMBALAGENS");
-    c.conta(3300, "FRETES SOBRE COMPRAS");
-    c.objetoCusto(70, "LOGISTICA");
-    c.fx.row("KORVA_MAT.GRUPO", {{"CODIGO_FAMILIA", 2}, {"CODIGO_GRUPO", 5}, {"DESCRICAO", "EMBALAGEM"}});
-    database::FixtureImportacao(c.fx).material(30, "CAIXA", "UN", {{"CODIGO_FAMILIA", 2}, {"CODIGO_GRUPO", 5}});
-    c.fx.row("KORVA_MAT.GRUPO_CONTA_CONTABIL", {{"CODIGO_EMPRESA", 1}, {"CODIGO_FAMILIA", 1}, {"CODIGO_GRUPO", 1}, {"CONTA_ESTOQUE", 11301}});
-    c.fx.row("KORVA_MAT.GRUPO_CONTA_CONTABIL", {{"CODIGO_EMPRESA", 1}, {"CODIGO_FAMILIA", 2}, {"CODIGO_GRUPO", 5}, {"CONTA_ESTOQUE", 11401}});
-    c.fx.row("KORVA_MAT.NOTA_ENTRADA", {{"SEQUENCIAL_NOTA_ENTRADA", 900}, {"CODIGO_EMPRESA", 1}, {"VALOR_TOTAL", 2000}});
-    c.fx.row("KORVA_MAT.ITEM_ENTRADA", {{"SEQUENCIAL_ITEM_ENTRADA", 1}, {"SEQUENCIAL_NOTA_ENTRADA", 900}, {"CODIGO_MATERIAL", 10}, {"VALOR_MERCADORIA", 600}});
-    c.fx.row("KORVA_MAT.ITEM_ENTRADA", {{"SEQUENCIAL_ITEM_ENTRADA", 2}, {"SEQUENCIAL_NOTA_ENTRADA", 900}, {"CODIGO_MATERIAL", 30}, {"VALOR_MERCADORIA", 1400}});
-    database::FixtureImportacao(c.fx).categoria(6, "FRETE DE COMPRA",
-                                                {{"FRETE", 1}, {"OBTER_CONTA_DOC_REFERENCIADO", 1}, {"OBJETO_CUSTO_FRETE", 70}, {"EMPENHO_FRETE", 3300}});
-    database::FixtureImportacao(c.fx).categoria(7, "FRETE SEM DOCUMENTO", {{"FRETE", 1}, {"EMPENHO_FRETE", 3300}});
-    database::FixtureImportacao(c.fx).categoria(8, "FRETE SEM CONTA", {{"FRETE", 1}});
-
     struct Caso {
         double categoria;
         std::vector<Parte> esperado;
     };
     for (const Caso& k : {Caso{6, {{"10", 1130, "70", 300}, {"10", 1140, "70", 700}}},
                           Caso{7, {{"10", 3300, "", 1000}}},
-                          Caso{8, {{"10", 0, "", 1000}}},
+                          Caso{9, {{"10", 0, "", 1000}}},
                           Caso{3, {}}}) {
         SCOPED_TRACE(k.categoria);
-        auto f = c.tela(Perfil::V3N);
-        f->SetSeqCategoriaEntrada(data::Variant(k.categoria));
-        CenarioPedidos::linha(*f, "10", 0, 0, {{"ProdutoValorLiquido", 600}});
-        CenarioPedidos::linha(*f, "20", 0, 0, {{"ProdutoValorLiquido", 400}});
+        CenarioGravacao c;
+        c.conta(1130, "ESTOQUE INSUMOS");
+        c.conta(1140, "ESTOQUE EMBALAGENS");
+        c.conta(3300, "FRETES SOBRE COMPRAS");
+        c.objetoCusto(70, "LOGISTICA");
+        c.fx.row("KORVA_MAT.GRUPO", {{"CODIGO_FAMILIA", 2}, {"CODIGO_GRUPO", 5}, {"DESCRICAO", "EMBALAGEM"}});
+        database::FixtureImportacao(c.fx).material(30, "CAIXA", "UN", {{"CODIGO_FAMILIA", 2}, {"CODIGO_GRUPO", 5}});
+        c.fx.row("KORVA_MAT.GRUPO_CONTA_CONTABIL", {{"CODIGO_EMPRESA", 1}, {"CODIGO_FAMILIA", 1}, {"CODIGO_GRUPO", 1}, {"CONTA_ESTOQUE", 11301}});
+        c.fx.row("KORVA_MAT.GRUPO_CONTA_CONTABIL", {{"CODIGO_EMPRESA", 1}, {"CODIGO_FAMILIA", 2}, {"CODIGO_GRUPO", 5}, {"CONTA_ESTOQUE", 11401}});
+        // The goods the CT-e carried: a closed entry note of materials 10 and 30.
+        c.fx.row("KORVA_MAT.NOTA_ENTRADA", {{"SEQUENCIAL_NOTA_ENTRADA", 900}, {"CODIGO_EMPRESA", 1}, {"VALOR_TOTAL", 2000},
+                                           {"CHAVE_ACESSO_NFE", "51251244555666000172550010000009001000009000"}, {"SITUACAO", "F"}});
+        c.fx.row("KORVA_MAT.ITEM_ENTRADA", {{"SEQUENCIAL_ITEM_ENTRADA", 9001}, {"SEQUENCIAL_NOTA_ENTRADA", 900}, {"CODIGO_MATERIAL", 10}, {"VALOR_MERCADORIA", 600}});
+        c.fx.row("KORVA_MAT.ITEM_ENTRADA", {{"SEQUENCIAL_ITEM_ENTRADA", 9002}, {"SEQUENCIAL_NOTA_ENTRADA", 900}, {"CODIGO_MATERIAL", 30}, {"VALOR_MERCADORIA", 1400}});
+        database::FixtureImportacao(c.fx).categoria(6, "FRETE DE COMPRA",
+                                                    {{"FRETE", 1}, {"OBTER_CONTA_DOC_REFERENCIADO", 1}, {"OBJETO_CUSTO_FRETE", 70}, {"EMPENHO_FRETE", 3300}});
+        database::FixtureImportacao(c.fx).categoria(7, "FRETE SEM DOCUMENTO", {{"FRETE", 1}, {"EMPENHO_FRETE", 3300}});
+        database::FixtureImportacao(c.fx).categoria(9, "FRETE SEM CONTA", {{"FRETE", 1}});
+        for (int m : {10, 20}) c.fx.row("KORVA_MAT.ESTOQUE", {{"CODIGO_ALMOXARIFADO", 1}, {"CODIGO_MATERIAL", m}});
+
+        // A CT-e of 1000.00 over two stock rows, of the category, with the note it carried referenced.
+        auto f = c.pronta(Perfil::V3N, true);
+        c.categoria(*f, k.categoria);
+        f->RxMemoryData->First();
+        f->RxMemoryData->Delete();
+        CenarioGravacao::mapeada(*f, "10", 600, {{"UnidadeMaterial", "UN"}});
+        CenarioGravacao::mapeada(*f, "20", 400, {{"UnidadeMaterial", "UN"}});
+        f->ValorTotal = "1000.00";
+        f->TotalProdutos = "1000.00";
         data::MemTable& docs = *f->RxMemoryDocRelacionados;
         docs.Append();
         docs.FieldByName("sequencial_nota_enbtrada").SetAsFloat(900);
+        docs.FieldByName("chaveacesso").SetAsString("51251244555666000172550010000009001000009000");
         docs.Post();
-        for (int tentativa : {1, 2}) {
-            SCOPED_TRACE(tentativa);
-            ASSERT_TRUE(f->Dispara("geraDistribuicaoFrete"));
-            EXPECT_EQ(CenarioPedidos::partes(*f), k.esperado);
-        }
+        // The first "Importar" is refused by the database after the shares were made; the second goes through.
+        c.falhaEm("recusa_nota", "BEFORE INSERT ON \"KORVA_MAT.NOTA_ENTRADA\"", "nota recusada");
+        ASSERT_NE(CenarioGravacao::grava(*f), std::nullopt);
+        ASSERT_EQ(c.notas(), 1) << "the referenced note alone";
+        c.solta("recusa_nota");
+        ASSERT_EQ(CenarioGravacao::grava(*f), std::nullopt) << testing::PrintToString(c.agente.failures());
+        ASSERT_EQ(c.notas(), 2);
+        EXPECT_EQ(partesGravadas(c), k.esperado);
         if (k.categoria == 6) {
             f->RxMDistribuicaoCusto->First();
             EXPECT_EQ(f->RxMDistribuicaoCusto->FieldByName("ContaContabil").AsString(), "ESTOQUE INSUMOS");
@@ -436,30 +495,44 @@ TEST(XmlImportDistribuicao, TheFreightFollowsTheReferencedNotesStockAccountsAndA
 }
 
 TEST(XmlImportDistribuicao, TheBatchAddsOneShareForTheFirstItemOncePerSave) {
-    CenarioPedidos c;
-    c.conta(3300, "FRETES");
-    c.objetoCusto(70, "LOGISTICA");
-    auto f = c.tela(Perfil::V3N);
-    CenarioPedidos::linha(*f, "10", 0, 123.456, {{"CodigoAlmoxarifado", 4}});
-    CenarioPedidos::linha(*f, "20", 0, 50);
-    f->MultiCte_CONTA = 3300;
-    f->MultiCte_DESCR_CONTA_CONTABIL_MC = "FRETES (LOTE)";
-    f->MultiCte_OBJETO_CUSTO = 70;
-    f->MultiCte_DESCR_OBJETO_CUSTO_MC = "LOGISTICA (LOTE)";
-    ASSERT_TRUE(f->Dispara("geraDistribuicaoMultiCte"));
-    EXPECT_TRUE(CenarioPedidos::partes(*f).empty()) << "only the batch";
-    invoices::ModoImportacaoMultiCTe() = true;
-    for (int tentativa : {1, 2}) {
-        SCOPED_TRACE(tentativa);
-        ASSERT_TRUE(f->Dispara("geraDistribuicaoMultiCte"));
-        ASSERT_EQ(CenarioPedidos::partes(*f), (std::vector<Parte>{{"10", 3300, "70", 123.46}}));
+    for (bool lote : {false, true}) {
+        SCOPED_TRACE(lote ? "the batch" : "one CT-e at a time");
+        CenarioGravacao c;
+        c.conta(3300, "FRETES");
+        c.objetoCusto(70, "LOGISTICA");
+        for (int m : {10, 20}) c.fx.row("KORVA_MAT.ESTOQUE", {{"CODIGO_ALMOXARIFADO", 4}, {"CODIGO_MATERIAL", m}});
+        auto f = c.pronta(Perfil::V3N, true);
+        f->RxMemoryData->First();
+        f->RxMemoryData->Delete();
+        CenarioGravacao::mapeada(*f, "10", 123.456, {{"UnidadeMaterial", "UN"}, {"CodigoAlmoxarifado", "4"}, {"id_item", "1"}});
+        CenarioGravacao::mapeada(*f, "20", 50, {{"UnidadeMaterial", "UN"}, {"CodigoAlmoxarifado", "4"}, {"id_item", "2"}});
+        f->ValorTotal = "173.46";
+        f->TotalProdutos = "173.46";
+        // The batch's own account and cost object, as the inbox's batch import hands them to each screen.
+        f->MultiCte_CONTA = 3300;
+        f->MultiCte_DESCR_CONTA_CONTABIL_MC = "FRETES (LOTE)";
+        f->MultiCte_OBJETO_CUSTO = 70;
+        f->MultiCte_DESCR_OBJETO_CUSTO_MC = "LOGISTICA (LOTE)";
+        invoices::ModoImportacaoMultiCTe() = lote;
+        // The first "Importar" is refused by the database after the share was made; the second goes through.
+        c.falhaEm("recusa_nota", "BEFORE INSERT ON \"KORVA_MAT.NOTA_ENTRADA\"", "nota recusada");
+        ASSERT_NE(CenarioGravacao::grava(*f), std::nullopt);
+        c.solta("recusa_nota");
+        ASSERT_EQ(CenarioGravacao::grava(*f), std::nullopt) << testing::PrintToString(c.agente.failures());
+        ASSERT_EQ(c.notas(), 1);
+        if (!lote) {
+            EXPECT_TRUE(partesGravadas(c).empty()) << "only the batch";
+            continue;
+        }
+        EXPECT_EQ(partesGravadas(c), (std::vector<Parte>{{"10", 3300, "70", 123.46}}));
+        EXPECT_EQ(c.s().scalar("SELECT CODIGO_ALMOXARIFADO FROM KORVA_MAT.OBJETO_CUSTO_ITEM_ENTRADA").asInt(), 4);
+        data::MemTable& d = *f->RxMDistribuicaoCusto;
+        d.First();
+        EXPECT_EQ(d.FieldByName("ContaContabil").AsString(), "FRETES (LOTE)");
+        // The save's check of the cost object names it from the register.
+        EXPECT_EQ(d.FieldByName("ObjetoCusto").AsString(), "LOGISTICA");
+        EXPECT_EQ(d.FieldByName("id_item").AsInteger(), 1);
     }
-    data::MemTable& d = *f->RxMDistribuicaoCusto;
-    d.First();
-    EXPECT_EQ(d.FieldByName("ContaContabil").AsString(), "FRETES (LOTE)");
-    EXPECT_EQ(d.FieldByName("ObjetoCusto").AsString(), "LOGISTICA (LOTE)");
-    EXPECT_EQ(d.FieldByName("CodigoAlmoxarifado").AsFloat(), 4);
-    EXPECT_EQ(d.FieldByName("id_item").AsInteger(), 1);
 }
 
 TEST(XmlImportDistribuicao, TheSavesCopyLetsOnlyTheMaterialInHand) {

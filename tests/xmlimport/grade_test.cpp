@@ -77,8 +77,8 @@ TEST(XmlImportGrade, TheConsolesEditLineEditsTheCellWithItsCheck) {
         c.produto("P1", 10);
         c.parCfop(6102, 2102);
         Pesquisa5 pesquisa;
-        c.ctx.dialogo = &c.dialogo;
         c.ctx.especieDocumento = "NFE";
+        c.ctx.codEmpresa = data::Variant(1.0);
         auto f = c.cria(Perfil::V3);
         f->CarregaXml(nfeComItens({ItemTeste{}}));
         f->ExecutaWS();
@@ -126,8 +126,6 @@ TEST(XmlImportGrade, F3InACellEditorOfAnNfeRunsTheEditedColumnsButton) {
 TEST(XmlImportGrade, ADirectApplicationRowShowsTheDistributionOfItsMaterialOnly) {
     // The screen's own filter, without the area's field handlers.
     Cenario g;
-    DialogoFalso dialogo;
-    g.ctx.dialogo = &dialogo;
     auto tela = g.cria(Perfil::V3);
     tela->Show();
     data::MemTable& d = *tela->RxMDistribuicaoCusto;

@@ -9,6 +9,11 @@
 #include "fiscalxml/cte200.h"
 #include "platform/data/FormatSettings.h"
 #include "xmlimport/leitura/CargaDocumento.h"
+#include "invoices/ItemEntradaFormulario.h"
+#include "invoices/CabecalhoNotaEntrada.h"
+#include "invoices/TelaMapeamentoXml.h"
+#include "invoices/U_Nota_Entrada_Detalhe_Titulo_Adiantamento.h"
+#include "module/RegistroAreas.h"
 #include "xmlimport/RegistroArea.h"
 #include "xmlimport/titles/DialogoAdiantamento.h"
 #include "xmlimport/titles/Parcelas.h"
@@ -19,7 +24,14 @@ namespace {
 
 struct Leitura : Cenario {
     Leitura() { xmlimport::leitura::RegistraLeitura(); }
-    ~Leitura() { xmlimport::titles::InstalaFabricaDialogoTituloAdiantamento({}); }
+    ~Leitura() {
+        // What the module's composition installs for the advance dialog's test and the later scenes
+        // of this program do not expect.
+        xmlimport::titles::InstalaFabricaDialogoTituloAdiantamento({});
+        invoices::InstalaFabricaTelaMapeamentoXml({});
+        invoices::InstalaFabricaCabecalho({});
+        invoices::InstalaFabricaFormularioItem({});
+    }
 
     // A screen with the document bound, as its callers leave it: the current ones with the list's
     // fields, the first generation with the context in place of the acquisition dialog.
@@ -382,39 +394,44 @@ TEST(XmlImportLeitura, AdvancesAreOfferedAndSubtractedOnceFromTheInstalmentsInDu
                            "Foram localizados adiantamentos lançados para esse fornecedor. Deseja selecionar os títulos "
                            "para adicionar na Nota Entrada?",
                            {ui::mrYes, ui::mrNo}, ui::mrYes);
-    struct DialogoFalsoAdiantamento : xmlimport::titles::DialogoTituloAdiantamento {
-        TF_Mapeamento& tela;
-        double& total;
-        explicit DialogoFalsoAdiantamento(TF_Mapeamento& t, double& tot) : tela(t), total(tot) {}
-        void SetrVALOR_TOTAL(double v) override { total = v; }
-        int ShowModal() override {
-            // The user picks the second advance, which covers the note.
-            data::MemTable& r = *tela.RxMTitulos;
-            r.Append();
-            r.FieldByName("Valor").SetAsFloat(total);
-            r.FieldByName("NumeroDuplicata").SetAsString("AD901");
-            r.FieldByName("Sequencial").SetAsInteger(901);
-            r.FieldByName("Aprovado").SetAsInteger(1);
-            r.FieldByName("Adiantamento").SetAsInteger(1);
-            r.Post();
-            return ui::mrOk;
-        }
-    };
+    // The module's own advance dialog, as the host's load installs it. The clerk picks the second
+    // advance, which is settled and covers the note, and adds it to the instalments.
+    c.s().execute("UPDATE KORVA_FIN.TITULO_PAGAR SET DATA_BAIXA = :D WHERE SEQUENCIAL_TITULO_PAGAR = 901",
+                  {{"D", db::Value::dateTime(data::EncodeDate(2024, 3, 2).serial)}});
+    module::RegistraAreas();
     double total = 0;
     int dialogos = 0;
-    xmlimport::titles::InstalaFabricaDialogoTituloAdiantamento([&](TF_Mapeamento& tela) {
+    c.agente.expectForm("TF_Nota_Entrada_Detalhe_Titulo_Adiantamento_V3", [&](ui::Form& d) {
         ++dialogos;
-        return std::make_unique<DialogoFalsoAdiantamento>(tela, total);
+        auto& dialogo = dynamic_cast<invoices::TF_Nota_Entrada_Detalhe_Titulo_Adiantamento_V3&>(d);
+        total = dialogo.rVALOR_TOTAL;
+        data::DataSet& lista = *dialogo.cxGrid1DBTableView1->DataSet();
+        int linha = 0;
+        for (lista.First(); !lista.Eof(); lista.Next())
+            if (lista.FieldByName("NUMERO_TITULO").AsString() == "AD901") linha = lista.RecNo();
+        ASSERT_GT(linha, 0) << "the advance is offered";
+        ui::user::select(d, "cxGrid1DBTableView1", linha, 0);
+        ui::user::press(d, "btnAdicionaVencimento");
+        d.Close();
     });
     auto duas = c.tela(Perfil::V3N, n.xml(), "NFE");
     duas->CarregaDadosNotaFiscal();
     EXPECT_EQ(dialogos, 1);
     EXPECT_EQ(total, 200);
-    EXPECT_EQ(titulos(*duas), (std::vector<std::string>{"901 AD901 200  1 adiantamento"})) << "no instalment left to pay";
+    EXPECT_EQ(titulos(*duas), (std::vector<std::string>{"901 AD901 200 02/03/2024 1 adiantamento"})) << "no instalment left to pay";
     EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures()) << testing::PrintToString(c.agente.pending());
 
-    // Titles staged under IN-list key 1 are not offered, and the key is emptied by the load.
+    // The advance the dialog took is staged under IN-list key 1, so that its list offers it no more;
+    // the next load empties the key before it asks again.
+    EXPECT_EQ(c.s().scalar("SELECT COUNT(*) FROM KORVA.CLAUSULA_IN WHERE CHAVE = 1").asInt(), 1);
+    c.agente.expectMessage(ui::mtConfirmation,
+                           "Foram localizados adiantamentos lançados para esse fornecedor. Deseja selecionar os títulos "
+                           "para adicionar na Nota Entrada?",
+                           {ui::mrYes, ui::mrNo}, ui::mrNo);
+    auto outra = c.tela(Perfil::V3N, n.xml(), "NFE");
+    outra->CarregaDadosNotaFiscal();
     EXPECT_EQ(c.s().scalar("SELECT COUNT(*) FROM KORVA.CLAUSULA_IN WHERE CHAVE = 1").asInt(), 0);
+    EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.pending());
 }
 
 TEST(XmlImportLeitura, TheAdvanceOfAnotherGroupOrAlreadyUsedIsNotOffered) {

@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 
+#include "CenarioGravacao.h"
 #include "CenarioRegras.h"
 
 using namespace xmlimport_teste;
@@ -174,14 +175,28 @@ TEST(XmlImportRegrasCfop, TheNfe200ScreenTakesTheDefaultListAndTheNaturesIpiCode
 }
 
 TEST(XmlImportRegrasCfop, TheSaveRunsTheDirectionCheckThroughItsHook) {
-    CenarioRegras c(Perfil::V2N);
-    c.linha("5102", {{"CfopPara", "2102"}});
-    c.agente.expectMessage(ui::mtWarning, "O CFOP informado 2102" + kDentro, {ui::mrOk}, ui::mrOk);
-    EXPECT_THROW(c.tela->Dispara("validaCfopOperacao"), ui::EAbort);
-    CenarioRegras v3(Perfil::V3);
-    v3.linha("5102", {{"CfopPara", "1102"}});
-    EXPECT_TRUE(v3.tela->Dispara("validaDirecaoCfop")) << "the first-generation NF-e 4.00 screen's name";
-    EXPECT_TRUE(c.agente.done());
+    // A row of a CFOP of the supplier's own state mapped to an out-of-state entry: the clerk's
+    // "Importar" stops on the direction check, under the NF-e 3.10 screen's name and the
+    // first-generation NF-e 4.00 screen's own.
+    for (Perfil p : {Perfil::V2N, Perfil::V3}) {
+        SCOPED_TRACE(DadosPerfil(p).sigla);
+        CenarioGravacao c;
+        if (p == Perfil::V2N) c.abreLista();  // the NF-e 3.10 screen saves into the open list
+        xmlimport::rules::RegistraRegras();
+        catalogoFiscal(c.s());
+        auto f = c.pronta(p);
+        data::MemTable& t = *f->RxMemoryData;
+        t.First();
+        t.Edit();
+        t.FieldByName("CfopDe").SetAsString("5102");
+        t.FieldByName("CfopPara").SetAsString("2102");
+        t.Post();
+        c.agente.expectMessage(ui::mtWarning, "O CFOP informado 2102" + kDentro, {ui::mrOk}, ui::mrOk);
+        // The NF-e 3.10 screen reports the refusal inside its transaction in its own words.
+        EXPECT_EQ(CenarioGravacao::grava(*f), p == Perfil::V2N ? "Importação não realizada!\r\rOperation aborted" : "abort");
+        EXPECT_EQ(c.notas(), 0);
+        EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.pending()) << testing::PrintToString(c.agente.failures());
+    }
 }
 
 }  // namespace

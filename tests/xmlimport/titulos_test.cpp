@@ -286,9 +286,10 @@ TEST(XmlImportTitulos, TheFirstGenerationNfe310ScreenPrintsTheDialogCompanysDive
                                         {"USUARIO_IMPORTACAO", "ANA"}, {"CHAVE_NFE", "CHAVEDEHOJE"},
                                         {"CODIGO_EMPRESA", 1}, {"CODIGO_RETORNO_SEFAZ", 539}});
     auto tela = c.tela(Perfil::V2, nfeComItens({ItemTeste{}}));
-    tela->CodigoEmpresa = 99;  // the dialog's company counts
+    tela->CodigoEmpresa = 99;  // the first generation goes by the company it was opened for
+    // Ins, the shortcut of the hidden "Imprimir Divergencias".
     c.agente.expectForm("TF_Preview", [&](ui::Form& p) { p.Close(); });
-    tela->B_NovoClick(tela.get());
+    ui::user::key(*tela, "Ins");
     EXPECT_EQ(tela->Q_Divergencia->RecordCount(), 1);
     EXPECT_EQ(tela->Q_Divergencia->FieldByName("CHAVE_NFE").AsString(), "CHAVEDEHOJE");
     EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.pending());
