@@ -116,14 +116,16 @@ TEST_F(ReenvioPDV, SharedCouponUpdates) {
     EXPECT_EQ(cupom("XML_SEFAZ", 10).asString(), "<nfeProc/>");
     EXPECT_EQ(cupom("RETORNO_SEFAZ", 10).asString(), "linha|completa");
     EXPECT_EQ(f->descricaoSituacaoCupom("B"), "Não Transmitida");
-    // A coupon of this month not yet authorised gets today's date; one of another month keeps its own.
+    // A coupon of this month not yet authorised gets today's date as the point of sale passes it on (a
+    // CF-e send only reads the state back); one of another month keeps its own.
     pdv->setLocalClock([] { return db::dates::toSerial({2026, 6, 15, 10, 0, 0}); });
     s().execute("UPDATE KORVA_PDV.CUPOM SET DATA_EMISSAO = TO_DATE('02/06/2026', 'DD/MM/YYYY') WHERE ID_CUPOM = 10");
-    f->atualizarDataEmissaoCupom(10);
+    f->EnviarNFCe(10, &fita, forma(1), TTipoEnvioNFCe::TeCFE);
     EXPECT_EQ(db::dates::defaultText(cupom("DATA_EMISSAO", 10).asDateTime()), "15/06/2026 10:00:00");
     cupomPDV(11, "D");
-    f->atualizarDataEmissaoCupom(11);
+    f->EnviarNFCe(11, &fita, forma(1), TTipoEnvioNFCe::TeCFE);
     EXPECT_EQ(db::dates::defaultText(cupom("DATA_EMISSAO", 11).asDateTime()), "05/03/2024 14:30:15");
+    EXPECT_EQ(manager.requestCount(), 0u);
     const std::string pasta = f->GetNomeDiretorioTemp();
     EXPECT_EQ(pasta, sys::processTempFolder());
     edoc::TRetornoManager r;

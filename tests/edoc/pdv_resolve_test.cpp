@@ -11,10 +11,10 @@ namespace {
 using edoc::TTipoEnvioNFCe;
 
 struct ResolvePDV : CenarioEnvioPDV {
+    // The reply as the point of sale's consult reads it.
     edoc::TRetornoManager le(const std::string& resposta) {
-        edoc::TRetornoManager r;
-        f->interpretarRetornoConsulta(resposta, r, 10);
-        return r;
+        manager.reply("GET", "/ManagerAPIWeb/nfce/consulta", resposta);
+        return f->ConsultarNFCe(10, kChaveCupom, &fita, TTipoEnvioNFCe::teNFCE);
     }
 };
 
