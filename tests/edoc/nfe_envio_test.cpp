@@ -341,6 +341,7 @@ TEST_F(EnvioNFe, WithoutTheServerAtTheOpeningNothingIsSentAndAfterARunTheButtons
         EXPECT_TRUE(m.btnEnvia->Enabled());
         EXPECT_TRUE(m.btnResolve->Enabled());
     });
+    EXPECT_TRUE(viuParte("automática ativa no ManagerEdoc.", ui::clRed)) << textoVisto();
     EXPECT_EQ(situacao(11), "D");
     EXPECT_TRUE(pedidos("POST", "/ManagerAPIWeb/nfe/envia").empty());
     confere();
