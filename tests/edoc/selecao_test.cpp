@@ -5,12 +5,14 @@
 #include <optional>
 
 #include "edoc/cancel/PassosCancelamento.h"
+#include "edoc/dialogs/RegistroDialogos.h"
 #include "edoc/manager/Ganchos.h"
 #include "edoc/manager/U_eDoc.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/Form.h"
 #include "shell/U_KORVA_ClausulaIn.h"
 #include "tests/edoc/CenarioEdoc.h"
+#include "tests/edoc/nfe_Cenario.h"
 
 using namespace edoctest;
 using edoc::manager::TF_eDoc;
@@ -49,7 +51,16 @@ struct Selecao : ::testing::Test {
     }
 };
 
-TEST_F(Selecao, SendAndResolveChecks) {
+// The manager opened on loads, where the clerk ticks the notes and presses the buttons whose checks
+// decide whether their action goes on.
+struct SelecaoNaTela : CenarioNFe {
+    void aviso(const std::string& texto, ui::DialogKind kind = ui::mtWarning) {
+        c.agente.expectMessage(kind, texto, {ui::mrOk}, ui::mrOk);
+    }
+    static void press(TF_eDoc& m, const char* botao) { ui::user::press(m, botao); }
+};
+
+TEST_F(SelecaoNaTela, SendAndResolveChecks) {
     std::vector<int> d51, p51;
     for (int i = 1; i <= 51; ++i) {
         nota(i, "D");
@@ -57,39 +68,119 @@ TEST_F(Selecao, SendAndResolveChecks) {
         d51.push_back(i);
         p51.push_back(100 + i);
     }
-    espera("Atenção! Selecione uma nota para prosseguir! ");
-    seleciona({});
-    EXPECT_FALSE(f->verificarSelecaoNFe("E"));
+    // Nothing ticked.
+    gerenciaCarga({1, 2}, [this](TF_eDoc& m) {
+        press(m, "b_DesmarcarTodos");
+        aviso("Atenção! Selecione uma nota para prosseguir! ");
+        press(m, "btnEnvia");
+    }, 1);
     confere();
 
-    espera("Atenção! Envio não permitido, selecione no máximo 50 NFe´s");
-    seleciona(d51);
-    EXPECT_FALSE(f->verificarSelecaoNFe("E"));
+    // 51 notes to send, then 50 of them.
+    gerenciaCarga(d51, [this](TF_eDoc& m) {
+        aviso("Atenção! Envio não permitido, selecione no máximo 50 NFe´s");
+        press(m, "btnEnvia");
+        EXPECT_TRUE(pedidos("POST", "/ManagerAPIWeb/nfe/envia").empty());
+        ui::user::check(m, "DBTVRomaneio", 51, "Sel");
+        press(m, "btnEnvia");
+    }, 2);
+    confere();
+    // The 50 went into the batch (too large for the loopback peer, which refuses it).
+    EXPECT_TRUE(viu("NFe 50 adicionado ao lote.")) << textoVisto();
+    EXPECT_FALSE(viu("NFe 51 adicionado ao lote."));
+    EXPECT_EQ(situacao(50), "P");
+    EXPECT_EQ(situacao(51), "D");
+
+    // No such limit on a resolve.
+    gerenciaCarga(p51, [](TF_eDoc& m) { press(m, "btnResolve"); }, 3);
+    confere();
+    EXPECT_EQ(pedidos("GET", "/ManagerAPIWeb/nfe/consulta").size(), 51u);
+
+    // Notes of both states ticked.
+    nota(201, "D");
+    nota(301, "P");
+    gerenciaCarga({201, 301}, [this](TF_eDoc& m) {
+        aviso("Atenção! Somente é permitido enviar NFe em Digitação!\rUtilize o botão resolver caso tenha NFe em "
+              "Processamento.");
+        press(m, "btnEnvia");
+        aviso("Atenção! Somente é permitido resolver NFe em Processamento!\rUtilize o botão enviar caso tenha NFe em "
+              "Digitação.");
+        press(m, "btnResolve");
+    }, 4);
+    confere();
+    EXPECT_EQ(situacao(201), "D");
+    EXPECT_EQ(situacao(301), "P");
+
+    // In contingency the clerk gives the reason before the send.
+    nota(401, "D");
+    modoDoServidor("FSDA");
+    motivos("sem internet");
+    novaTela();
+    gerenciaCarga({401}, [this](TF_eDoc& m) {
+        ui::user::type(m, "ComboBoxMotivoContingencia", "   ");
+        aviso("Atenção! Informe o motivo da Contingência para prosseguir! ");
+        press(m, "btnEnvia");
+        EXPECT_EQ(situacao(401), "D");
+        ui::user::type(m, "ComboBoxMotivoContingencia", "sem internet");
+        press(m, "btnEnvia");
+    }, 5);
+    confere();
+    EXPECT_EQ(c.s().scalar("SELECT MOTIVO_CONTINGENCIA FROM KORVA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = 401")
+                  .asString(),
+              "sem internet");
+}
+
+TEST_F(SelecaoNaTela, ObservationExportAndEmailChecks) {
+    edoc::dialogs::RegistraDialogos();
+    nota(1, "D");
+    nota(2, "D");
+    nota(3, "C");
+    nota(4, "A");
+    // Observations of notes in typing, with a cancelled one among them: the observation dialog opens.
+    gerenciaCarga({1, 2, 3}, [this](TF_eDoc& m) {
+        ui::user::check(m, "DBTVRomaneio", 3, "Sel");  // the notes in typing come ticked, not the cancelled one
+        c.agente.expectForm("TF_eDocObservacao", [](ui::Form& d) { d.Close(); });
+        press(m, "btnObservacoesRomaneio");
+    }, 1);
     confere();
 
-    seleciona({d51.begin(), d51.begin() + 50});
-    EXPECT_TRUE(f->verificarSelecaoNFe("E"));
-    seleciona(p51);
-    EXPECT_TRUE(f->verificarSelecaoNFe("R"));
+    gerenciaCarga({1, 2, 4}, [this](TF_eDoc& m) {
+        ui::user::check(m, "DBTVRomaneio", 3, "Sel");  // the authorised note
+        aviso("Somente é permitido alterar observações de notas fiscais em digitaçao!");
+        press(m, "btnObservacoesRomaneio");
+        press(m, "b_DesmarcarTodos");
+        aviso("Selecione uma nota para prosseguir!");
+        press(m, "btnObservacoesRomaneio");
+        aviso("Atenção! Selecione uma nota para prosseguir! ");
+        press(m, "btnExporta");
+    }, 2);
     confere();
 
-    espera("Atenção! Somente é permitido enviar NFe em Digitação!\rUtilize o botão resolver caso tenha NFe em "
-           "Processamento.");
-    seleciona({1, 101});
-    EXPECT_FALSE(f->verificarSelecaoNFe("E"));
-    espera("Atenção! Somente é permitido resolver NFe em Processamento!\rUtilize o botão enviar caso tenha NFe em "
-           "Digitação.");
-    EXPECT_FALSE(f->verificarSelecaoNFe("R"));
+    // A cancelled and an authorised note may have their e-mail sent again: the clerk is asked.
+    gerenciaCarga({3, 4}, [this](TF_eDoc& m) {
+        press(m, "b_SelecionarTodos");
+        c.agente.expectMessage(ui::mtConfirmation, "Deseja reenviar o email da nota Fiscal eletrônica?",
+                               {ui::mrYes, ui::mrNo}, ui::mrNo);
+        press(m, "btnReenvia");
+    }, 3);
     confere();
+}
 
-    modo("FS-DA", "   ");
-    espera("Atenção! Informe o motivo da Contingência para prosseguir! ");
-    seleciona({1});
-    EXPECT_FALSE(f->verificarSelecaoNFe("E"));
+TEST_F(Selecao, PrintCheck) {
+    // The check alone: "Documentos" runs it only behind the company's slip account and remittance type,
+    // the road the documents tests walk.
+    nota(3, "C");
+    nota(4, "A");
+    nota(5, "P", 4);
+    nota(6, "P", 1);
+    EXPECT_NO_THROW(f->verificaSelecaoAutorizada(seleciona({4, 5})));
+    espera("Não é permitido a impressão dos Documentos da(s) nota(s) 6 pois somente é permitido a impressão de "
+           "Documentos de notas fiscais Autorizadas ou Emitidas em Contingência! ");
+    EXPECT_THROW(f->verificaSelecaoAutorizada(seleciona({6})), ui::EAbort);
+    espera("Não é permitido a impressão dos Documentos da(s) nota(s) 3 pois somente é permitido a impressão de "
+           "Documentos de notas fiscais Autorizadas ou Emitidas em Contingência! ");
+    EXPECT_THROW(f->verificaSelecaoAutorizada(seleciona({3})), ui::EAbort);
     confere();
-    modo("FS-DA", "sem internet");
-    EXPECT_TRUE(f->verificarSelecaoNFe("E"));
-    EXPECT_EQ(f->motivoContingencia(), "sem internet");
 }
 
 TEST_F(Selecao, CancellationCheck) {
@@ -133,33 +224,6 @@ TEST_F(Selecao, CancellationCheck) {
            "Recolhimento de ICMS vinculada(s). Deverá excluir todas as Guia Recolhimento ICMS Antes de prosseguir com "
            "o cancelamento.");
     EXPECT_THROW(f->verificaSelecaoCancelamento(seleciona({15})), ui::EAbort);
-    confere();
-}
-
-TEST_F(Selecao, ObservationAndPrintChecks) {
-    nota(1, "D");
-    nota(2, "D");
-    nota(3, "C");
-    nota(4, "A");
-    nota(5, "P", 4);
-    nota(6, "P", 1);
-    EXPECT_NO_THROW(f->verificaSelecaoObservacoes(seleciona({1, 2, 3})));
-    espera("Somente é permitido alterar observações de notas fiscais em digitaçao!");
-    EXPECT_THROW(f->verificaSelecaoObservacoes(seleciona({1, 2, 4})), ui::EAbort);
-    espera("Selecione uma nota para prosseguir!");
-    EXPECT_THROW(f->verificaSelecaoObservacoes(seleciona({})), ui::EAbort);
-
-    EXPECT_NO_THROW(f->verificaSelecaoAutorizada(seleciona({4, 5})));
-    espera("Não é permitido a impressão dos Documentos da(s) nota(s) 6 pois somente é permitido a impressão de "
-           "Documentos de notas fiscais Autorizadas ou Emitidas em Contingência! ");
-    EXPECT_THROW(f->verificaSelecaoAutorizada(seleciona({6})), ui::EAbort);
-    espera("Não é permitido a impressão dos Documentos da(s) nota(s) 3 pois somente é permitido a impressão de "
-           "Documentos de notas fiscais Autorizadas ou Emitidas em Contingência! ");
-    EXPECT_THROW(f->verificaSelecaoAutorizada(seleciona({3})), ui::EAbort);
-
-    espera("Atenção! Selecione uma nota para prosseguir! ");
-    EXPECT_THROW(f->verificaSelecaoExportaXml(seleciona({})), ui::EAbort);
-    EXPECT_NO_THROW(f->verificaSelecaoReenviarEmail(seleciona({3, 4})));
     confere();
 }
 
