@@ -11,6 +11,8 @@
 #include "platform/ui/Abort.h"
 #include "platform/ui/Form.h"
 #include "shell/U_KORVA_ClausulaIn.h"
+#include "database/Fixture.h"
+#include "tests/edoc/AreaEdoc.h"
 #include "tests/edoc/CenarioEdoc.h"
 #include "tests/edoc/nfe_Cenario.h"
 
@@ -183,47 +185,85 @@ TEST_F(Selecao, PrintCheck) {
     confere();
 }
 
-TEST_F(Selecao, CancellationCheck) {
+TEST_F(SelecaoNaTela, CancellationCheck) {
+    // The area as the host composes it: its cancellation rules read the occurrence bulletin of note
+    // 123's order, the slaughter settlement and the ICMS guides of the cattle orders.
+    AreaEdoc area;
     nota(123, "A");
     nota(12, "D");
     nota(13, "P");
-    nota(14, "A", 3);
+    nota(14, "A", '1', true, 3);
     nota(15, "A");
-    // The cancellation's own rule reads the occurrence bulletin of note 123's order.
-    edoc::cancel::RegistraCancelamento();
+    nota(16, "A");
     c.s().execute("INSERT INTO KORVA_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, ID_NOTA_FISCAL, SEQUENCIAL_PEDIDO) VALUES (1, 123, 9)");
     c.s().execute("INSERT INTO KORVA_VEN.BOLETIM_OCORRENCIA_DEV (ID_BOLETIM_OCORRENCIA_DEV, SEQUENCIAL_PEDIDO) VALUES (1, 9)");
     c.s().execute("INSERT INTO KORVA_VEN.BOLETIM_OCORRENCIA_DEV_ITEM (ID_BOLETIM_OCORRENCIA_DEV, CODIGO_PRODUTO) VALUES (1, 5)");
+    const auto bo = [this] {
+        c.agente.expectMessage(ui::mtInformation,
+                               "Nota fiscal [00000123] \rcontem Ocorrencia de Devolução não podendo ser cancelada!",
+                               {ui::mrOk}, ui::mrOk);
+    };
+    // The clerk ticks every row of the load and presses "Cancela".
+    const auto cancela = [](TF_eDoc& m) {
+        ui::user::press(m, "b_SelecionarTodos");
+        press(m, "btnCancela");
+    };
 
-    c.agente.expectMessage(ui::mtInformation,
-                           "Nota fiscal [00000123] \rcontem Ocorrencia de Devolução não podendo ser cancelada!",
-                           {ui::mrOk}, ui::mrOk);
-    data::Query& q = seleciona({123, 15});
-    q.Last();  // the check reads the whole selection, wherever the caller left it
-    EXPECT_NO_THROW(f->verificaSelecaoCancelamento(q));
+    gerenciaCarga({123, 15}, [&](TF_eDoc& m) {
+        bo();
+        c.agente.expectMessage(ui::mtConfirmation, "Deseja realmente Cancelar esta(s) NFe(s)?", {ui::mrYes, ui::mrNo},
+                               ui::mrNo);
+        cancela(m);
+    }, 1);
     confere();
 
-    espera("Não é permitido o cancelamento da(s) nota(s) 12,13 pois somente é permitido o cancelamento de notas "
-           "fiscais Autorizadas! ");
-    EXPECT_THROW(f->verificaSelecaoCancelamento(seleciona({12, 13, 15})), ui::EAbort);
-    espera("Atenção! Para prosseguir altere o modo de emissão para SCAN, pois existe NFe selecionada transmitida em "
-           "Contigência SCAN ");
-    EXPECT_THROW(f->verificaSelecaoCancelamento(seleciona({14})), ui::EAbort);
-    c.agente.expectMessage(ui::mtInformation,
-                           "Nota fiscal [00000123] \rcontem Ocorrencia de Devolução não podendo ser cancelada!",
-                           {ui::mrOk}, ui::mrOk);
-    espera("Atenção! Selecione uma nota para prosseguir! ");
-    EXPECT_THROW(f->verificaSelecaoCancelamento(seleciona({123})), ui::EAbort);
-    f->V_ValidaSigSifApuracaoFechamentoAbate = true;
-    espera("Atenção! Operação não permitida, Data de Abate está fechada na Apuração do Mapa de Abate SIGSIF. Caso seja "
-           "necessário reabra a apuração.!");
-    EXPECT_THROW(f->verificaSelecaoCancelamento(seleciona({15})), ui::EAbort);
-    f->V_ValidaSigSifApuracaoFechamentoAbate = false;
-    f->V_ExistGuiaRecolhimento = true;
-    espera("Atenção! Operação não permitida, Nota(s) de Entrada de Acerto selecionada(s) possui(em) Guia(s) de "
-           "Recolhimento de ICMS vinculada(s). Deverá excluir todas as Guia Recolhimento ICMS Antes de prosseguir com "
-           "o cancelamento.");
-    EXPECT_THROW(f->verificaSelecaoCancelamento(seleciona({15})), ui::EAbort);
+    gerenciaCarga({12, 13, 15}, [&](TF_eDoc& m) {
+        aviso("Não é permitido o cancelamento da(s) nota(s) 12,13 pois somente é permitido o cancelamento de notas "
+              "fiscais Autorizadas! ");
+        cancela(m);
+    }, 2);
+    gerenciaCarga({14}, [&](TF_eDoc& m) {
+        aviso("Atenção! Para prosseguir altere o modo de emissão para SCAN, pois existe NFe selecionada transmitida em "
+              "Contigência SCAN ");
+        cancela(m);
+    }, 3);
+    gerenciaCarga({123}, [&](TF_eDoc& m) {
+        bo();
+        aviso("Atenção! Selecione uma nota para prosseguir! ");
+        cancela(m);
+    }, 4);
+    confere();
+
+    // Cattle order 40: its slaughter date is closed in the SIGSIF settlement.
+    database::Fixture dados{c.s()};
+    dados.row("KORVA_PEC.LOTE_ABATE", {{"ID_LOTE_ABATE", 7}, {"DATA", db::Value::dateTime(46000)}});
+    dados.row("KORVA_PEC.ACERTO_LOTE", {{"ID_ACERTO", 40}, {"ID_LOTE_ABATE", 7}});
+    dados.row("KORVA_PCP.SIGSIF_APURACAO_ABATE",
+              {{"ID_SIGSIF_APURACAO_ABATE", 3}, {"DATA_ABATE", db::Value::dateTime(46000.4)},
+               {"DATA_FECHAMENTO", db::Value::dateTime(46001)}, {"SITUACAO", "F"}});
+    dados.row("KORVA_PCP.SIGSIF_APURACAO_ABATE_LOTE",
+              {{"ID_SIGSIF_APURACAO_ABATE_LOTE", 1}, {"ID_SIGSIF_APURACAO_ABATE", 3}, {"ID_LOTE_ABATE", 7}});
+    gerenciaOrdem(40, 15, 16, [&](TF_eDoc& m) {
+        aviso("Atenção! Operação não permitida, Data de Abate está fechada na Apuração do Mapa de Abate SIGSIF. Caso "
+              "seja necessário reabra a apuração.!");
+        ui::user::press(m, "b_SelecionarTodos");
+        press(m, "btnCancela");
+    });
+    confere();
+
+    // Cattle order 41: the company takes ICMS collection guides and the order has one.
+    nota(17, "A");
+    nota(18, "A");
+    dados.row("KORVA_PEC.PARAMETRO_ORDEM_COMPRA_GADO", {{"CODIGO_EMPRESA", 1}, {"INFORMAR_GUIA_RECOLHIMENTO", 1}});
+    dados.row("KORVA_PEC.ORDEM_COMPRA_GUIA_REC_ICMS", {{"ID_ORDEM_COMPRA_GADO", 41}, {"NUMERO_GUIA", "G-1"}});
+    novaTela();
+    gerenciaOrdem(41, 17, 18, [&](TF_eDoc& m) {
+        aviso("Atenção! Operação não permitida, Nota(s) de Entrada de Acerto selecionada(s) possui(em) Guia(s) de "
+              "Recolhimento de ICMS vinculada(s). Deverá excluir todas as Guia Recolhimento ICMS Antes de prosseguir "
+              "com o cancelamento.");
+        ui::user::press(m, "b_SelecionarTodos");
+        press(m, "btnCancela");
+    });
     confere();
 }
 
