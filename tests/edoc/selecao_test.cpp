@@ -363,45 +363,63 @@ TEST_F(Romaneio, ScrollingWithinOneShipmentDoesNotRequeryTheTrip) {
     EXPECT_TRUE(f->TabSheetViagem->TabVisible);
 }
 
-TEST_F(Selecao, EpecButtonAndTripObservationsRefuse) {
-    f->Show();
-    modo("FS-DA");
-    espera("A forma de emissão deve estar no Modo Normal para realizar as transmissões. Por Favor Verifique");
-    ui::user::press(*f, "btnContingencia");
+TEST_F(SelecaoNaTela, EpecButtonAndTripObservationsRefuse) {
+    nota(1, "D");
+    modoDoServidor("FSDA");
+    gerenciaNota(1, [this](TF_eDoc& m) {
+        aviso("A forma de emissão deve estar no Modo Normal para realizar as transmissões. Por Favor Verifique");
+        press(m, "btnContingencia");
+    });
     confere();
 
-    c.s().execute("CREATE TABLE VIAGEM_CTE (ID_CTE NUMBER, NUMERO_DOCUMENTO NUMBER, SITUACAO VARCHAR2(1), SEL NUMBER)");
-    c.s().execute("INSERT INTO VIAGEM_CTE VALUES (5, 5, 'A', 1)");
-    c.s().execute("INSERT INTO KORVA_FIS.CTE (ID_CTE, NUMERO_DOCUMENTO, SITUACAO) VALUES (5, 5, 'A')");
-    f->Q_Viagem.SQL().SetText("SELECT * FROM VIAGEM_CTE");
-    f->Q_Viagem.Open();
-    espera("Somente é permitido alterar observações de conhecimento de transporte em digitaçao!");
-    EXPECT_THROW(f->btnObservacoesViagem->Click(), ui::EAbort);
+    // Trip 40 of issuer 30 carries the authorised CT-e 5 through its order 50.
+    c.s().execute("INSERT INTO KORVA_VEN.ENTIDADE (ID_ENTIDADE, NOME, CPF_CNPJ) VALUES (30, 'E30', '12.345.678/0001-90')");
+    c.s().execute("INSERT INTO KORVA_FIS.CTE_VIAGEM (ID_CTE_VIAGEM, CODIGO_EMPRESA, ID_EMITENTE) VALUES (40, 1, 30)");
+    c.s().execute("INSERT INTO KORVA_FIS.CTE_VIAGEM_PEDIDO (ID_CTE_VIAGEM_PEDIDO, ID_CTE_VIAGEM) VALUES (50, 40)");
+    c.s().execute("INSERT INTO KORVA_FIS.CTE (ID_CTE, CODIGO_EMPRESA, NUMERO_DOCUMENTO, SITUACAO, FECHADO,"
+                  " EMITENTE_ID_ENTIDADE, ID_CTE_VIAGEM_PEDIDO) VALUES (5, 1, 5, 'A', 1, 30, 50)");
+    manager.handle("GET", "/ManagerAPIWeb/cte/modo", [](const RequisicaoDoc& r) {
+        zvtest::Reply rep;
+        rep.body = r.query.find("GETVENCIMENTOCERTIFICADO") != std::string::npos ? "01/01/2099 00:00:00" : "NORMAL";
+        return rep;
+    });
+    novaTela();
+    naTela(
+        [this](TF_eDoc& m) {
+            ui::user::check(m, "cxGridDBTViagem", 1, "Sel");
+            aviso("Somente é permitido alterar observações de conhecimento de transporte em digitaçao!");
+            press(m, "btnObservacoesViagem");
+        },
+        [this] {
+            shell::InsereClausulaIn(14, data::Variant(40.0));
+            f->gerenciarViagem();
+        });
     confere();
 }
 
-TEST_F(Selecao, RefreshedNumberReachesBothRows) {
+TEST_F(SelecaoNaTela, TheNumberAndKeyGivenMeanwhileReachTheBatch) {
     nota(31, "D");
-    c.s().execute("INSERT INTO KORVA_NFE.VW_NFE2 (ID_NOTA_FISCAL, VISUALIZAR) VALUES (31, 1)");
-    f->Q_NFe.ParamByName("ID_NOTA_FISCAL").SetValue(data::Variant(31.0));
-    f->Q_NFe.Open();
-    data::Query& q = seleciona({31});
-    c.s().execute("UPDATE KORVA_NFE.NOTA_FISCAL SET NUMERO_DOCUMENTO = 777, SERIE = 2, CHAVE_ACESSO = 'K'");
-    f->atualizarNumeracaoNFe(q);
-    for (data::DataSet* d : {static_cast<data::DataSet*>(&f->Q_NFe), static_cast<data::DataSet*>(&q)}) {
-        EXPECT_EQ(d->FieldByName("NUMERO_DOCUMENTO").AsInteger(), 777);
-        EXPECT_EQ(d->FieldByName("SERIE").AsInteger(), 2);
-        EXPECT_EQ(d->FieldByName("CHAVE_ACESSO").AsString(), "K");
-    }
+    // Numbered again while the manager shows: the batch names the note by its new number and matches its
+    // reply line by its new key.
+    lote = {linhaLote({{"chave", "K"}, {"cstat", "302"}, {"xmotivo", "Uso Denegado"}, {"situacao", "DENEGADA"},
+                       {"nnf", "777"}})};
+    gerenciaNota(31, [this](TF_eDoc& m) {
+        c.s().execute("UPDATE KORVA_NFE.NOTA_FISCAL SET NUMERO_DOCUMENTO = 777, SERIE = 2, CHAVE_ACESSO = 'K'");
+        press(m, "btnEnvia");
+    });
+    EXPECT_TRUE(viu("NFe 777 adicionado ao lote.")) << textoVisto();
+    EXPECT_EQ(situacao(31), "G");
+    confere();
 }
 
-TEST_F(Selecao, AKindNotInTheModuleRefusesItsAction) {
-    try {
-        f->btnEnvia->Click();
-        FAIL() << "the send ran";
-    } catch (const ui::Error& e) {
-        EXPECT_STREQ(e.what(), "O envio de NF-e não faz parte desta versão do módulo.");
-    }
+TEST_F(SelecaoNaTela, AKindNotInTheModuleRefusesItsAction) {
+    nota(1, "D");
+    edoc::manager::InstalaTabKind(edoc::manager::TipoAba::Notas, nullptr);
+    gerenciaNota(1, [this](TF_eDoc& m) {
+        aviso("O envio de NF-e não faz parte desta versão do módulo.", ui::mtError);
+        press(m, "btnEnvia");
+    });
+    confere();
 }
 
 }  // namespace
