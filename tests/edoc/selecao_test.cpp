@@ -267,27 +267,42 @@ TEST_F(SelecaoNaTela, CancellationCheck) {
     confere();
 }
 
-// A shipment grid over notes of two shipments: SEL starts as the grid query gives it.
-struct Romaneio : Selecao {
-    void SetUp() override {
-        Selecao::SetUp();
-        f->Show();  // on the screen, where the clerk presses its buttons
-        c.s().execute("CREATE TABLE ROMANEIO_NOTAS (ID_NOTA_FISCAL NUMBER, SEQUENCIAL_ROMANEIO NUMBER,"
-                      " NUMERO_DOCUMENTO NUMBER, REENTREGA VARCHAR2(3), SITUACAO VARCHAR2(1), SEL NUMBER,"
-                      " CODIGO_EMPRESA NUMBER)");
-        f->Q_Romaneio.SQL().SetText(
-            "SELECT ID_NOTA_FISCAL, SEQUENCIAL_ROMANEIO, NUMERO_DOCUMENTO, REENTREGA, SITUACAO, SEL, CODIGO_EMPRESA"
-            " FROM ROMANEIO_NOTAS ORDER BY NUMERO_DOCUMENTO");
-        for (ui::TabSheet* t : f->PageControl1->Pages()) t->TabVisible = t == f->TabSheetRomaneio;
-        f->PageControl1->SetActivePage(f->TabSheetRomaneio);
+// Loads of company 1 listed together under key 14: each note rides on an order of its load (or, as a
+// redelivery, on an order another load carried); notes authorised already come unticked.
+struct Romaneio : SelecaoNaTela {
+    void linha(int id, int romaneio, const std::string& situacao = "A", bool reentrega = false) {
+        nota(id, situacao);
+        if (c.s().scalar("SELECT COUNT(*) FROM KORVA_VEN.ROMANEIO WHERE SEQUENCIAL_ROMANEIO = :R", {{"R", romaneio}})
+                .asInt() == 0)
+            c.s().execute("INSERT INTO KORVA_VEN.ROMANEIO (SEQUENCIAL_ROMANEIO, CODIGO_EMPRESA, PLACA_VEICULO)"
+                          " VALUES (:R, 1, 'ABC1234')",
+                          {{"R", romaneio}});
+        const int pedido = 5000 + id;
+        c.s().execute("INSERT INTO KORVA_VEN.PEDIDO (SEQUENCIAL_PEDIDO, NUMERO_PEDIDO, CODIGO_EMPRESA, SEQUENCIAL_ROMANEIO)"
+                      " VALUES (:P, :P, 1, :R)",
+                      {{"P", pedido}, {"R", reentrega ? db::Value() : db::Value(romaneio)}});
+        c.s().execute("INSERT INTO KORVA_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, NOTA_SAIDA, ID_NOTA_FISCAL,"
+                      " SEQUENCIAL_PEDIDO, CODIGO_EMPRESA, SEQUENCIAL_ROMANEIO, SITUACAO) VALUES (:P, :P, :I, :P, 1, :R, 'I')",
+                      {{"P", pedido}, {"I", id}, {"R", romaneio}});
+        if (reentrega) {
+            c.s().execute("INSERT INTO KORVA_VEN.CONTROLE_ENTREGA (SEQUENCIAL_CONTROLE_ENTREGA, SEQUENCIAL_PEDIDO,"
+                          " SITUACAO) VALUES (:P, :P, 'F')",
+                          {{"P", pedido}});
+            c.s().execute("INSERT INTO KORVA_VEN.ROMANEIO_REENTREGA (SEQUENCIAL_ROMANEIO, SEQUENCIAL_PEDIDO,"
+                          " SEQUENCIAL_CONTROLE_ENTREGA) VALUES (:R, :P, :P)",
+                          {{"R", romaneio}, {"P", pedido}});
+        }
     }
-    void linha(int id, int romaneio, std::optional<int> sel = 0, const char* reentrega = "Não") {
-        c.s().execute("INSERT INTO ROMANEIO_NOTAS VALUES (:I, :R, :I, :E, 'D', :S, 1)",
-                      {{"I", id}, {"R", romaneio}, {"E", reentrega}, {"S", sel ? db::Value(*sel) : db::Value()}});
+    // The manager opened on the loads `cargas` as a shipment screen opens it.
+    void gerenciaCargas(const std::vector<int>& cargas, const std::function<void(TF_eDoc&)>& turno) {
+        naTela(turno, [this, cargas] {
+            for (int r : cargas) shell::InsereClausulaIn(14, data::Variant(double(r)));
+            f->gerenciarRomaneio();
+        });
     }
-    std::vector<int> marcadas() {
+    static std::vector<int> marcadas(TF_eDoc& m) {
         std::vector<int> out;
-        auto& q = f->Q_Romaneio;
+        auto& q = m.Q_Romaneio;
         for (q.First(); !q.Eof(); q.Next())
             if (!q.FieldByName("SEL").IsNull() && q.FieldByName("SEL").AsInteger() == 1)
                 out.push_back(int(q.FieldByName("ID_NOTA_FISCAL").AsInteger()));
@@ -300,67 +315,84 @@ TEST_F(Romaneio, SelectAllExpandsTheGroupsAndMarksOnlyTheShownRowsInViewOrder) {
     linha(1, 2);
     linha(2, 1);
     linha(3, 2);
-    linha(4, 1, 0, "Sim");
-    f->Q_Romaneio.Open();
-    ui::DBGrid& g = *f->DBTVRomaneio;
-    g.Columns[2].GroupIndex = 0;
-    g.CollapseGroup(1);
-    g.Filter.Add(3, ui::FilterOperator::NotEqual, data::Variant(3.0));
-    ui::user::press(*f, "b_SelecionarTodos");
-    EXPECT_TRUE(g.GroupExpanded({"1"}));
-    EXPECT_EQ(marcadas(), (std::vector<int>{1, 2, 4}));
+    linha(4, 1, "A", true);
+    gerenciaCargas({1, 2}, [this](TF_eDoc& m) {
+        // The clerk's view: grouped by shipment, shipment 1 collapsed, document 3 filtered out (the grid's own
+        // view settings, which no button sets).
+        ui::DBGrid& g = *m.DBTVRomaneio;
+        g.Columns[2].GroupIndex = 0;
+        g.CollapseGroup(1);
+        g.Filter.Add(3, ui::FilterOperator::NotEqual, data::Variant(3.0));
+        press(m, "b_SelecionarTodos");
+        EXPECT_TRUE(g.GroupExpanded({"1"}));
+        EXPECT_EQ(marcadas(m), (std::vector<int>{1, 2, 4}));
 
-    f->selecionarNFe();
-    const db::ResultSet chave = c.s().query("SELECT NUMERO FROM KORVA.CLAUSULA_IN WHERE CHAVE = 1");
-    ASSERT_EQ(chave.rows.size(), 3u);
-    EXPECT_EQ(chave.at(0, "NUMERO").asInt(), 2);  // shipment 1 first, as the view shows it
-    EXPECT_EQ(chave.at(2, "NUMERO").asInt(), 1);
-    EXPECT_EQ(f->V_QtdeReentradaSelecionado, 1);
-    ui::user::press(*f, "b_DesmarcarTodos");
-    EXPECT_TRUE(marcadas().empty());
+        // The send stages the ticked rows under key 1 before its check refuses them.
+        aviso("Atenção! Somente é permitido enviar NFe em Digitação!\rUtilize o botão resolver caso tenha NFe em "
+              "Processamento.");
+        press(m, "btnEnvia");
+        const db::ResultSet chave = c.s().query("SELECT NUMERO FROM KORVA.CLAUSULA_IN WHERE CHAVE = 1");
+        ASSERT_EQ(chave.rows.size(), 3u);
+        EXPECT_EQ(chave.at(0, "NUMERO").asInt(), 2);  // shipment 1 first, as the view shows it
+        EXPECT_EQ(chave.at(2, "NUMERO").asInt(), 1);
+        EXPECT_EQ(m.V_QtdeReentradaSelecionado, 1);
+        press(m, "b_DesmarcarTodos");
+        EXPECT_TRUE(marcadas(m).empty());
+    });
+    confere();
 }
 
 TEST_F(Romaneio, SelectAllOver51RowsOffersTheFirst50) {
     for (int i = 1; i <= 51; ++i) linha(i, 1);
-    f->Q_Romaneio.Open();
-    for (int resposta : {ui::mrYes, ui::mrNo}) {
-        SCOPED_TRACE(resposta);
-        c.agente.expectMessage(ui::mtConfirmation, "Deseja selecionar apenas as 50 primeiras NFe´s ?",
-                               {ui::mrYes, ui::mrNo}, resposta, "Atenção");
-        ui::user::press(*f, "b_SelecionarTodos");
-        confere();
-        const std::vector<int> m = marcadas();
-        ASSERT_EQ(m.size(), resposta == ui::mrYes ? 50u : 51u);
-        EXPECT_EQ(m.back(), resposta == ui::mrYes ? 50 : 51);
-    }
+    gerenciaCargas({1}, [this](TF_eDoc& m) {
+        for (int resposta : {ui::mrYes, ui::mrNo}) {
+            SCOPED_TRACE(resposta);
+            c.agente.expectMessage(ui::mtConfirmation, "Deseja selecionar apenas as 50 primeiras NFe´s ?",
+                                   {ui::mrYes, ui::mrNo}, resposta, "Atenção");
+            press(m, "b_SelecionarTodos");
+            const std::vector<int> marcas = marcadas(m);
+            ASSERT_EQ(marcas.size(), resposta == ui::mrYes ? 50u : 51u);
+            EXPECT_EQ(marcas.back(), resposta == ui::mrYes ? 50 : 51);
+        }
+    });
+    confere();
 }
 
-TEST_F(Romaneio, InvertTurnsANullMarkIntoOne) {
-    linha(1, 1, std::nullopt);
-    linha(2, 1, 1);
-    f->Q_Romaneio.Open();
-    ui::user::press(*f, "b_InverterSelecao");
-    EXPECT_EQ(marcadas(), (std::vector<int>{1}));
+TEST_F(Romaneio, InvertTurnsEachMark) {
+    linha(1, 1);       // authorised: unticked
+    linha(2, 1, "D");  // in typing: ticked
+    gerenciaCargas({1}, [](TF_eDoc& m) {
+        press(m, "b_InverterSelecao");
+        EXPECT_EQ(marcadas(m), (std::vector<int>{1}));
+    });
+    confere();
 }
 
 TEST_F(Romaneio, ScrollingWithinOneShipmentDoesNotRequeryTheTrip) {
     linha(1, 1);
     linha(2, 1);
     linha(3, 2);
-    int consultas = 0;
-    f->Q_VerificaFat_NFe_CTe.SQL().SetText(
-        "SELECT 77 ID_CTE_VIAGEM FROM DUAL WHERE :SEQUENCIAL_ROMANEIO = 2");
-    f->Q_VerificaFat_NFe_CTe.BeforeOpen = [&](data::DataSet&) { ++consultas; };
-    f->Q_ViagemCteNfe.SQL().SetText("SELECT * FROM ROMANEIO_NOTAS WHERE SEQUENCIAL_ROMANEIO = :SEQUENCIAL_ROMANEIO");
-    f->Q_Romaneio.Open();
-    const int aoAbrir = consultas;
-    f->Q_Romaneio.Next();  // the same shipment
-    EXPECT_EQ(consultas, aoAbrir);
-    f->Q_Romaneio.Next();  // the next one, which has a trip
-    EXPECT_EQ(consultas, aoAbrir + 1);
-    EXPECT_EQ(f->v_id_viagem_romaneio, 77);
-    EXPECT_EQ(f->v_sequencial_romaneio_viagem, 2);
-    EXPECT_TRUE(f->TabSheetViagem->TabVisible);
+    // A trip CT-e (77) carries load 2's note; a trip for load 1 is made while the manager shows.
+    const auto viagem = [this](int viagem, int cte, int saida) {
+        c.s().execute("INSERT INTO KORVA_FIS.CTE_VIAGEM_PEDIDO (ID_CTE_VIAGEM_PEDIDO, ID_CTE_VIAGEM,"
+                      " SEQUENCIAL_NOTA_SAIDA) VALUES (:V, :V, :S)",
+                      {{"V", viagem}, {"S", saida}});
+        c.s().execute("INSERT INTO KORVA_FIS.CTE (ID_CTE, CODIGO_EMPRESA, NUMERO_DOCUMENTO, SITUACAO, FECHADO,"
+                      " ID_CTE_VIAGEM_PEDIDO) VALUES (:C, 1, :C, 'D', 1, :V)",
+                      {{"C", cte}, {"V", viagem}});
+    };
+    viagem(77, 7, 5003);
+    gerenciaCargas({1, 2}, [&](TF_eDoc& m) {
+        EXPECT_FALSE(m.TabSheetViagem->TabVisible);
+        viagem(66, 6, 5001);
+        ui::user::pick(m, "DBTVRomaneio", 2);  // the same shipment: its trip is not asked again
+        EXPECT_FALSE(m.TabSheetViagem->TabVisible);
+        ui::user::pick(m, "DBTVRomaneio", 3);  // the next one, which has a trip
+        EXPECT_EQ(m.v_id_viagem_romaneio, 77);
+        EXPECT_EQ(m.v_sequencial_romaneio_viagem, 2);
+        EXPECT_TRUE(m.TabSheetViagem->TabVisible);
+    });
+    confere();
 }
 
 TEST_F(SelecaoNaTela, EpecButtonAndTripObservationsRefuse) {
