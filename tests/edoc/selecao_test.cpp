@@ -1,57 +1,23 @@
-// The manager's selection: the marks of the grids (grouped and filtered as the view shows them), the
-// staging under key 1 and the checks that decide whether an action goes on.
+// The manager's selection on the manager opened as its callers open it: the marks of the grids
+// (grouped and filtered as the clerk's view shows them), the staging under key 1 and the checks that
+// decide whether an action goes on, each reached through the button whose press runs it.
 #include <gtest/gtest.h>
 
-#include <optional>
+#include <functional>
 
-#include "edoc/cancel/PassosCancelamento.h"
+#include "database/Fixture.h"
 #include "edoc/dialogs/RegistroDialogos.h"
-#include "edoc/manager/Ganchos.h"
 #include "edoc/manager/U_eDoc.h"
-#include "platform/ui/Abort.h"
+#include "platform/ui/Actions.h"
 #include "platform/ui/Form.h"
 #include "shell/U_KORVA_ClausulaIn.h"
-#include "database/Fixture.h"
 #include "tests/edoc/AreaEdoc.h"
-#include "tests/edoc/CenarioEdoc.h"
 #include "tests/edoc/nfe_Cenario.h"
 
 using namespace edoctest;
 using edoc::manager::TF_eDoc;
 
 namespace {
-
-struct Selecao : ::testing::Test {
-    CenarioEdoc c;
-    ui::Freed<TF_eDoc> f{ui::createForm<TF_eDoc>(nullptr)};
-
-    void SetUp() override { c.empresa(1, ParametrosEmpresa{}); }
-    void TearDown() override { edoc::manager::ganchos() = {}; }
-
-    void nota(int id, const std::string& situacao, int forma = 1) {
-        c.s().execute(
-            "INSERT INTO KORVA_NFE.NOTA_FISCAL (ID_NOTA_FISCAL, CODIGO_EMPRESA, SITUACAO, FORMA_EMISSAO, NUMERO_DOCUMENTO,"
-            " SERIE, DATA_CRIACAO) VALUES (:I, 1, :S, :F, :I, 1, SYSDATE)",
-            {{"I", id}, {"S", situacao}, {"F", forma}});
-    }
-    // Notes staged under key 1 and read back as the selection.
-    data::Query& seleciona(const std::vector<int>& ids) {
-        shell::LimpaClausulaIn(1);
-        for (int id : ids) shell::InsereClausulaIn(1, data::Variant(double(id)));
-        f->Q_NFeSelecionada.Close();
-        f->Q_NFeSelecionada.Open();
-        return f->Q_NFeSelecionada;
-    }
-    void espera(const std::string& texto, ui::DialogKind kind = ui::mtWarning) {
-        c.agente.expectMessage(kind, texto, {ui::mrOk}, ui::mrOk);
-    }
-    void confere() { EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures()); }
-    void modo(const std::string& m, const std::string& motivo = "") {
-        f->comboModo->SetItemIndex(int(std::find(f->comboModo->Items.begin(), f->comboModo->Items.end(), m) -
-                                       f->comboModo->Items.begin()));
-        f->ComboBoxMotivoContingencia->SetText(motivo);
-    }
-};
 
 // The manager opened on loads, where the clerk ticks the notes and presses the buttons whose checks
 // decide whether their action goes on.
@@ -168,20 +134,33 @@ TEST_F(SelecaoNaTela, ObservationExportAndEmailChecks) {
     confere();
 }
 
-TEST_F(Selecao, PrintCheck) {
-    // The check alone: "Documentos" runs it only behind the company's slip account and remittance type,
-    // the road the documents tests walk.
+TEST_F(SelecaoNaTela, PrintCheck) {
     nota(3, "C");
     nota(4, "A");
-    nota(5, "P", 4);
-    nota(6, "P", 1);
-    EXPECT_NO_THROW(f->verificaSelecaoAutorizada(seleciona({4, 5})));
-    espera("Não é permitido a impressão dos Documentos da(s) nota(s) 6 pois somente é permitido a impressão de "
-           "Documentos de notas fiscais Autorizadas ou Emitidas em Contingência! ");
-    EXPECT_THROW(f->verificaSelecaoAutorizada(seleciona({6})), ui::EAbort);
-    espera("Não é permitido a impressão dos Documentos da(s) nota(s) 3 pois somente é permitido a impressão de "
-           "Documentos de notas fiscais Autorizadas ou Emitidas em Contingência! ");
-    EXPECT_THROW(f->verificaSelecaoAutorizada(seleciona({3})), ui::EAbort);
+    nota(5, "P", '4', true, 4);
+    nota(6, "P");
+    // The clerk ticks every note of the load and asks for its papers.
+    const auto documentos = [](TF_eDoc& m) {
+        press(m, "b_SelecionarTodos");
+        press(m, "btnDocumentos");
+    };
+    // Authorised and in EPEC contingency: the papers go on, to the load's slips, whose titles are settled.
+    gerenciaCarga({4, 5}, [&](TF_eDoc& m) {
+        aviso("Os Títulos a Receber estão baixados! Para reimprimir os boletos precisa ser feito direto no programa "
+              "de Títulos a Receber.");
+        documentos(m);
+    }, 1);
+    confere();
+    gerenciaCarga({6}, [&](TF_eDoc& m) {
+        aviso("Não é permitido a impressão dos Documentos da(s) nota(s) 6 pois somente é permitido a impressão de "
+              "Documentos de notas fiscais Autorizadas ou Emitidas em Contingência! ");
+        documentos(m);
+    }, 2);
+    gerenciaCarga({3}, [&](TF_eDoc& m) {
+        aviso("Não é permitido a impressão dos Documentos da(s) nota(s) 3 pois somente é permitido a impressão de "
+              "Documentos de notas fiscais Autorizadas ou Emitidas em Contingência! ");
+        documentos(m);
+    }, 3);
     confere();
 }
 
