@@ -1,7 +1,9 @@
 #pragma once
 // The NF-e tab of a manager form that is not shown: company 1 on a scripted document server, notes
 // with their access keys and view rows, the selection under key 1 and the server's batch and key
-// consults answered from a table of reply lines.
+// consults answered from a table of reply lines. `gerenciaNota`, `gerenciaCarga` and `gerenciaOrdem` open
+// the manager as an invoice, a shipment and a cattle-order screen open it, for a clerk's turn on the
+// shown form.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -207,8 +209,9 @@ struct CenarioNFe : ::testing::Test {
     void gerenciaNota(int id, const std::function<void(edoc::manager::TF_eDoc&)>& turno) {
         naTela(turno, [this, id] { f->gerenciarNFe(id); });
     }
-    // Load `carga` of company 1 carrying one order and exit note for each note of `ids`, the manager
-    // opened on it as a shipment screen opens it (the loads listed under key 14).
+    // Load `carga` of company 1 carrying one order and exit note for each note of `ids` (made the first
+    // time the load is named), the manager opened on it as a shipment screen opens it (the loads listed
+    // under key 14).
     void gerenciaCarga(const std::vector<int>& ids, const std::function<void(edoc::manager::TF_eDoc&)>& turno,
                        int carga = 10) {
         if (c.s().scalar("SELECT COUNT(*) FROM KORVA_VEN.ROMANEIO WHERE SEQUENCIAL_ROMANEIO = :R", {{"R", carga}})
