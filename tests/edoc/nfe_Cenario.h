@@ -1,9 +1,12 @@
 #pragma once
 // The NF-e tab of a manager form that is not shown: company 1 on a scripted document server, notes
 // with their access keys and view rows, the selection under key 1 and the server's batch and key
-// consults answered from a table of reply lines.
+// consults answered from a table of reply lines. `gerenciaNota`, `gerenciaCarga` and `gerenciaOrdem` open
+// the manager as an invoice, a shipment and a cattle-order screen open it, for a clerk's turn on the
+// shown form.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -14,6 +17,7 @@
 #include "edoc/nfe/PassosNFe.h"
 #include "edoc/server/Endpoints.h"
 #include "edoc/tx2/TextoNFe.h"
+#include "platform/ui/Actions.h"
 #include "platform/ui/Form.h"
 #include "shell/U_KORVA_ClausulaIn.h"
 #include "tests/edoc/CenarioEdoc.h"
@@ -153,6 +157,119 @@ struct CenarioNFe : ::testing::Test {
                                resposta);
     }
     void confere() { EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures()); }
+
+    // --- The manager as its callers open it ---------------------------------------------------------
+    std::string respostaModo = "NORMAL";  // the server's word on a mode change
+    int statusModo = 200;                 // of the bare mode request, the server check run as the form shows
+    std::vector<ui::LogLine> vistos;       // the log as the clerk left the shown manager
+
+    // The mode route as an opening and the clerk's mode changes ask it: the bare check answered with
+    // `statusModo`, the certificate's validity far off, the numbering configuration `numeracao`, a
+    // change `respostaModo`.
+    void servidorDaAbertura() {
+        manager.handle("GET", "/ManagerAPIWeb/nfe/modo", [this](const RequisicaoDoc& r) {
+            zvtest::Reply rep;
+            if (r.query.empty()) rep.status = statusModo;
+            if (r.query.find("GETVENCIMENTOCERTIFICADO") != std::string::npos)
+                rep.body = "01/01/2099 00:00:00";
+            else if (r.query.find("GetConfig") != std::string::npos)
+                rep.body = "NumeroAutomatico=" + numeracao;
+            else
+                rep.body = r.query.empty() ? "NORMAL" : respostaModo;
+            return rep;
+        });
+    }
+    // The server's status names `modo` as its current mode ("Normal", "FSDA", "EPEC", ...).
+    void modoDoServidor(const std::string& modo) {
+        statusServico = FakeDocServer::status("Homologação", modo, "xxxx Ativo", "xxxx Em operação");
+    }
+    // The contingency reasons the company's parameters offer, ";" between them.
+    void motivos(const std::string& lista) {
+        c.s().execute("UPDATE KORVA_NFE.PARAMETROS SET EDOC_MOTIVOS_CONTINGENCIA = :M WHERE CODIGO_EMPRESA = 1",
+                      {{"M", lista}});
+    }
+    // A manager of its own for the next opening, as each caller creates one.
+    void novaTela() { f.reset(ui::createForm<edoc::manager::TF_eDoc>(nullptr)); }
+    // The clerk's turn on the shown manager, then its close box; `abre` is the caller's entry point.
+    void naTela(const std::function<void(edoc::manager::TF_eDoc&)>& turno, const std::function<void()>& abre) {
+        servidorDaAbertura();
+        bool aberto = false;
+        vistos.clear();
+        c.agente.expectForm("TF_eDoc", [this, &aberto, &turno](ui::Form& tela) {
+            aberto = true;
+            auto& m = static_cast<edoc::manager::TF_eDoc&>(tela);
+            turno(m);
+            vistos = m.RichProgresso->Lines();
+            tela.Close();
+        });
+        abre();
+        EXPECT_TRUE(aberto) << "the manager did not open";
+    }
+    // The manager opened on note `id` as an invoice screen opens it.
+    void gerenciaNota(int id, const std::function<void(edoc::manager::TF_eDoc&)>& turno) {
+        naTela(turno, [this, id] { f->gerenciarNFe(id); });
+    }
+    // Load `carga` of company 1 carrying one order and exit note for each note of `ids` (made the first
+    // time the load is named), the manager opened on it as a shipment screen opens it (the loads listed
+    // under key 14).
+    void gerenciaCarga(const std::vector<int>& ids, const std::function<void(edoc::manager::TF_eDoc&)>& turno,
+                       int carga = 10) {
+        if (c.s().scalar("SELECT COUNT(*) FROM KORVA_VEN.ROMANEIO WHERE SEQUENCIAL_ROMANEIO = :R", {{"R", carga}})
+                .asInt() == 0) {
+            c.s().execute("INSERT INTO KORVA_VEN.ROMANEIO (SEQUENCIAL_ROMANEIO, CODIGO_EMPRESA, PLACA_VEICULO)"
+                          " VALUES (:R, 1, 'ABC1234')",
+                          {{"R", carga}});
+            for (int id : ids) {
+                const int seq = carga * 1000 + id;
+                c.s().execute("INSERT INTO KORVA_VEN.PEDIDO (SEQUENCIAL_PEDIDO, NUMERO_PEDIDO, CODIGO_EMPRESA,"
+                              " SEQUENCIAL_ROMANEIO) VALUES (:P, :P, 1, :R)",
+                              {{"P", seq}, {"R", carga}});
+                c.s().execute("INSERT INTO KORVA_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, NOTA_SAIDA, ID_NOTA_FISCAL,"
+                              " SEQUENCIAL_PEDIDO, CODIGO_EMPRESA, SEQUENCIAL_ROMANEIO, SITUACAO)"
+                              " VALUES (:P, :P, :I, :P, 1, :R, 'I')",
+                              {{"P", seq}, {"I", id}, {"R", carga}});
+            }
+        }
+        naTela(turno, [this, carga] {
+            shell::InsereClausulaIn(14, data::Variant(double(carga)));
+            f->gerenciarRomaneio();
+        });
+    }
+    // Cattle order `ordem` whose settlement carries entry note `entrada` (a farm-entry note) and whose
+    // return is note `devolucao`, the manager opened on it as the order screen opens it.
+    void gerenciaOrdem(int ordem, int entrada, int devolucao,
+                       const std::function<void(edoc::manager::TF_eDoc&)>& turno) {
+        c.s().execute("INSERT INTO KORVA_PEC.ACERTO (ID_ACERTO, ID_ORDEM_COMPRA_GADO) VALUES (:O, :O)", {{"O", ordem}});
+        c.s().execute("INSERT INTO KORVA_PEC.ACERTO_NOTA_FISCAL (ID_ACERTO, SEQUENCIAL_NOTA_ENTRADA) VALUES (:O, :S)",
+                      {{"O", ordem}, {"S", 9000 + entrada}});
+        c.s().execute("UPDATE KORVA_NFE.NOTA_FISCAL SET ORIGEM = 'FE', SEQUENCIAL_NOTA = :S WHERE ID_NOTA_FISCAL = :I",
+                      {{"S", 9000 + entrada}, {"I", entrada}});
+        c.s().execute("INSERT INTO KORVA_PEC.DEVOLUCAO_ORDEM_COMPRA_GADO (ID_ORDEM_COMPRA_GADO, ID_NOTA_FISCAL)"
+                      " VALUES (:O, :I)",
+                      {{"O", ordem}, {"I", devolucao}});
+        naTela(turno, [this, ordem] { f->gerenciarOrdemCompra(ordem); });
+    }
+    // What the clerk saw in the log as the manager closed: a line, a line holding `parte`, any red line.
+    bool viu(const std::string& texto, std::optional<ui::Color> cor = std::nullopt) const {
+        for (const auto& l : vistos)
+            if (l.text == texto && (!cor || l.color == *cor)) return true;
+        return false;
+    }
+    bool viuParte(const std::string& parte, std::optional<ui::Color> cor = std::nullopt) const {
+        for (const auto& l : vistos)
+            if (l.text.find(parte) != std::string::npos && (!cor || l.color == *cor)) return true;
+        return false;
+    }
+    bool viuVermelho() const {
+        for (const auto& l : vistos)
+            if (l.color == ui::clRed && !l.text.empty()) return true;
+        return false;
+    }
+    std::string textoVisto() const {
+        std::string t;
+        for (const auto& l : vistos) t += l.text + "\n";
+        return t;
+    }
 };
 
 }  // namespace edoctest
