@@ -157,9 +157,9 @@ TEST(FormsPesquisaGlobal5Report, ActivePanelFiltersAndAsksForASituation) {
         auto& g = static_cast<TF_PesquisaGlobal5Report&>(f);
         EXPECT_TRUE(g.pnlAtivo->Visible());
         EXPECT_EQ(g.Query.RecordCount(), 3);  // opens filtered on the active rows
-        g.chkInativos->SetChecked(true);
+        ui::user::press(f, "chkInativos");
         EXPECT_EQ(g.Query.RecordCount(), 4);
-        g.chkAtivos->SetChecked(false);
+        ui::user::press(f, "chkAtivos");
         // The single inactive row answers at once.
     });
     d.f->parametrosPesquisa.Sql = kSql;
@@ -169,8 +169,7 @@ TEST(FormsPesquisaGlobal5Report, ActivePanelFiltersAndAsksForASituation) {
     EXPECT_TRUE(d.f->parametrosPesquisa.Sql.empty());
 
     c.agente.expectForm("TF_PesquisaGlobal5Report", [](ui::Form& f) {
-        auto& g = static_cast<TF_PesquisaGlobal5Report&>(f);
-        g.chkAtivos->SetChecked(false);
+        ui::user::press(f, "chkAtivos");
         ui::user::press(f, "B_Cancela");
     });
     c.agente.expectMessage(ui::mtInformation, "Informe uma das situações, \"Ativo\" ou \"Inativo\" !", {ui::mrOk},
