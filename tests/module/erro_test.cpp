@@ -70,9 +70,8 @@ TEST(ModuleErro, EnterInTheMemoCloses) {
     m.sincroniza();
     ui::ScriptedAgent agente;
     agente.expectForm("TF_Erro", [](ui::Form& f) {
-        auto& erro = dynamic_cast<TF_Erro&>(f);
-        erro.SetActiveControl(erro.Memo1);
-        erro.PressKey(ui::VK_RETURN);
+        ui::user::press(f, "Memo1");  // the click in the text gives it the focus
+        ui::user::key(f, "Enter");
     });
     levanta("ORA-01403: no data found");
     EXPECT_TRUE(agente.done());

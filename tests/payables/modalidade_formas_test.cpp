@@ -391,7 +391,6 @@ TEST(PayablesModalidadeFormas, GpsListAndFgts) {
     c.edita({{"CODIGO_BANCO_MODALIDADE", 756}, {"MODALIDADE_PAGAMENTO", "11"}, {"TIPO_CONTRIBUINTE", "1"}, {"PAGAMENTO_FGTS", 0},
              {"CODIGO_BARRA_BOLETO", barra}, {"DATA_PAGAMENTO_BOLETO", db::Value::dateTime(payables_teste::hoje() + 30)},
              {"DATA_VENCIMENTO_BOLETO", db::Value::dateTime(payables_teste::hoje() + 30)}});
-    c.f().MostraTabBanco();
     c.mostra();
     ui::user::press(c.f(), "CkBPgtoFGTSSicoob");
     EXPECT_EQ(c.campo("PAGAMENTO_FGTS"), "1");
@@ -406,7 +405,6 @@ TEST(PayablesModalidadeFormas, TheBancoDoBrasilAndRealFgtsBoxesWriteNoValueWhenU
         SCOPED_TRACE(caixa);
         CenarioModalidade c;
         c.edita({{"CODIGO_BANCO_MODALIDADE", banco}, {"MODALIDADE_PAGAMENTO", "11"}, {"PAGAMENTO_FGTS", 0}});
-        c.f().MostraTabBanco();
         c.mostra();
         ui::user::press(c.f(), caixa);
         EXPECT_EQ(c.campo("PAGAMENTO_FGTS"), "1");
