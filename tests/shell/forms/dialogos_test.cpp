@@ -31,8 +31,8 @@ struct ComMemo {
     ~ComMemo() { f->Free(); }
     ui::Control* enterNoMemo() {
         f->Show();
-        memo->SetFocus();
-        f->PressChar(13);
+        ui::user::press(*f, "M1");  // the click in the memo gives it the focus
+        ui::user::key(*f, "Enter");
         return f->ActiveControl();
     }
 };

@@ -92,7 +92,7 @@ TEST(FormsPesquisaGlobal, OperatorsAndCaseModes) {
         Dialogo<TF_PesquisaGlobal5> d;
         c.agente.expectForm("TF_PesquisaGlobal5", [&](ui::Form& f) {
             auto& g = static_cast<TF_PesquisaGlobal5&>(f);
-            g.ComboBox2->Select(caso.operador - 1);
+            ui::user::type(f, "ComboBox2", g.ComboBox2->Items.at(size_t(caso.operador - 1)));
             ui::user::press(f, caso.radio);
             ui::user::type(f, "Word_Search", caso.valor);
             // Two or more rows keep the dialog; exactly one answers at once.
