@@ -304,6 +304,7 @@ TEST_F(Geracao, ImpressaoLaserImprimeCadaTituloSemGuardar) {
     print::PrintJobLog::Instance().Clear();
     auto& f = c.Tela();
     EXPECT_FALSE(f.B_ImpressaoLaser->Visible());
+    // Designed invisible on a screen its callers never show: no person reaches it, its click fires alone.
     f.B_ImpressaoLaser->Click();
     EXPECT_EQ(print::PrintJobLog::Instance().Jobs().size(), 2u);
     EXPECT_EQ(Boletos(), 0);

@@ -91,7 +91,8 @@ protected:
     }
     // A person presses one of the console's buttons ("Envia", "Resolve", "Cancela").
     void aperta(const std::string& botao) { ui::user::press(f(), botao); }
-    // The four buttons nothing on the console shows: their click event, as the button fires it.
+    // The four buttons designed invisible, which nothing on the console shows (no person reaches them):
+    // their click event, as the button fires it.
     void clica(ui::Button* Console::* botao) { (f().*botao)->Click(); }
     std::vector<std::string> linhas() {
         std::vector<std::string> r;

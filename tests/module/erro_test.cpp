@@ -15,6 +15,7 @@
 #include "platform/print/PdfDevice.h"
 #include "platform/print/PrinterDevice.h"
 #include "platform/sys/Clipboard.h"
+#include "platform/ui/Actions.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ScriptedAgent.h"
 #include "tests/module/ModuloTeste.h"
@@ -51,8 +52,9 @@ TEST(ModuleErro, ShowsTheTranslationAndCopiesTheTechnicalText) {
         agente.expectForm("TF_Erro", [&](ui::Form& f) {
             auto& erro = dynamic_cast<TF_Erro&>(f);
             EXPECT_EQ(erro.Memo1->Text(), c.memo);
-            erro.Copiarinformaestcnicas1->Click();
-            erro.SpeedButton1->Click();
+            ui::user::popup(f, "Memo1");
+            ui::user::press(f, "Copiarinformaestcnicas1");
+            ui::user::press(f, "SpeedButton1");
         });
         levanta(c.erro);
         EXPECT_TRUE(agente.done());
@@ -68,9 +70,8 @@ TEST(ModuleErro, EnterInTheMemoCloses) {
     m.sincroniza();
     ui::ScriptedAgent agente;
     agente.expectForm("TF_Erro", [](ui::Form& f) {
-        auto& erro = dynamic_cast<TF_Erro&>(f);
-        erro.SetActiveControl(erro.Memo1);
-        erro.PressKey(ui::VK_RETURN);
+        ui::user::press(f, "Memo1");  // the click in the text gives it the focus
+        ui::user::key(f, "Enter");
     });
     levanta("ORA-01403: no data found");
     EXPECT_TRUE(agente.done());
@@ -112,7 +113,7 @@ TEST(ModuleErro, AccountingErrorListsTheInconsistenciesAndClearsThem) {
         EXPECT_EQ(lista.cxGrid1DBTableView1->CellText(2, 5).size(), 250u);
         EXPECT_EQ(lista.sEmpresaContabil, "FRIGORÍFICO MODELO");
         EXPECT_EQ(lista.sPeriodoContabil, "09/12/2025 a 09/12/2025");
-        lista.B_Imprime->Click();
+        ui::user::press(f, "B_Imprime");
         const std::string pdf = (m.pasta.caminho / "inconsistencias.pdf").string();
         print::PdfDevice device(pdf);
         EXPECT_EQ(lista.ImprimeEm(device), 1);

@@ -1,6 +1,8 @@
 // The payment-form selectors, the listed-modality banks, tax payments and the supplier write-back.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <map>
 #include <sqlite3.h>
 
@@ -9,6 +11,7 @@
 #include "platform/ui/Abort.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Actions.h"
+#include "shell/DigitosVerificadores.h"
 #include "shell/forms/C_PesquisaGlobal.h"
 
 using namespace payables_teste;
@@ -367,20 +370,33 @@ TEST(PayablesModalidadeFormas, GpsListAndFgts) {
     EXPECT_EQ(descricao["2909"], "Código de pagamento GPS 2909");
     // FGTS checked on a new row sets the contributor type 2; on an edited row leaves it.
     c.m().Cancel();
-    // (A tax payment: the box posts the row, and a Sicoob boleto could not be posted without its bar code.)
-    c.nova(756, "16");
+    // The box is on the bills-and-taxes sheet (code "11") and posts the row, which a bill takes only with
+    // its bar code and payment date: the clerk types them first.
+    c.nova(756, "11");
+    char centavos[12];
+    std::snprintf(centavos, sizeof centavos, "%011lld", std::llround(c.m().FieldByName("VALOR").AsFloat() * 100));
+    const std::string semDv = "818" + std::string(centavos) + "0001" + "20300520" + "12345678901234567";
+    const std::string barra = semDv.substr(0, 3) + std::to_string(shell::Modulo10(semDv, 11)) + semDv.substr(3);
+    c.mostra();
+    ui::user::type(c.f(), "EdtCodBarraSicoobCtaTriComCodigoBarra", barra);
+    ui::user::key(c.f(), "Tab");
+    ASSERT_EQ(c.campo("CODIGO_BARRA_BOLETO"), barra);
+    ui::user::type(c.f(), "EdtDataPagamentoSicoobCtaTriComCodigoBarra", "20/05/2030");
+    ui::user::key(c.f(), "Tab");
     c.m().FieldByName("TIPO_CONTRIBUINTE").SetAsString("1");
-    c.f().Controle("CkBPgtoFGTSSicoob")->Click();
+    ui::user::press(c.f(), "CkBPgtoFGTSSicoob");
     EXPECT_EQ(c.campo("PAGAMENTO_FGTS"), "1");
     EXPECT_EQ(c.campo("TIPO_CONTRIBUINTE"), "2");
     c.m().Cancel();
-    c.edita({{"CODIGO_BANCO_MODALIDADE", 756}, {"MODALIDADE_PAGAMENTO", "16"}, {"TIPO_CONTRIBUINTE", "1"}, {"PAGAMENTO_FGTS", 0}});
-    c.f().MostraTabBanco();
-    c.f().Controle("CkBPgtoFGTSSicoob")->Click();
+    c.edita({{"CODIGO_BANCO_MODALIDADE", 756}, {"MODALIDADE_PAGAMENTO", "11"}, {"TIPO_CONTRIBUINTE", "1"}, {"PAGAMENTO_FGTS", 0},
+             {"CODIGO_BARRA_BOLETO", barra}, {"DATA_PAGAMENTO_BOLETO", db::Value::dateTime(payables_teste::hoje() + 30)},
+             {"DATA_VENCIMENTO_BOLETO", db::Value::dateTime(payables_teste::hoje() + 30)}});
+    c.mostra();
+    ui::user::press(c.f(), "CkBPgtoFGTSSicoob");
     EXPECT_EQ(c.campo("PAGAMENTO_FGTS"), "1");
     EXPECT_EQ(c.campo("TIPO_CONTRIBUINTE"), "1");
     // Unticked, the Sicoob box writes 0.
-    c.f().Controle("CkBPgtoFGTSSicoob")->Click();
+    ui::user::press(c.f(), "CkBPgtoFGTSSicoob");
     EXPECT_EQ(c.campo("PAGAMENTO_FGTS"), "0");
 }
 
@@ -389,7 +405,6 @@ TEST(PayablesModalidadeFormas, TheBancoDoBrasilAndRealFgtsBoxesWriteNoValueWhenU
         SCOPED_TRACE(caixa);
         CenarioModalidade c;
         c.edita({{"CODIGO_BANCO_MODALIDADE", banco}, {"MODALIDADE_PAGAMENTO", "11"}, {"PAGAMENTO_FGTS", 0}});
-        c.f().MostraTabBanco();
         c.mostra();
         ui::user::press(c.f(), caixa);
         EXPECT_EQ(c.campo("PAGAMENTO_FGTS"), "1");

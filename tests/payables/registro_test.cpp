@@ -22,9 +22,8 @@ std::vector<double> chaves(data::Query& q) {
 // The list of every title (the search again with all statuses).
 std::vector<double> lista(Cenario& c) {
     c.abre(1);
-    c.browse->CheckBox1->SetChecked(true);
-    c.browse->CheckBox2->SetChecked(true);
-    c.browse->CheckBox3->SetChecked(true);
+    for (ui::CheckBox* situacao : {c.browse->CheckBox1, c.browse->CheckBox2, c.browse->CheckBox3})
+        if (!situacao->Checked()) ui::user::press(*c.browse, situacao->Name());
     ui::user::press(*c.browse, "B_Pesquisa");
     return chaves(c.q());
 }

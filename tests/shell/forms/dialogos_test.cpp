@@ -31,8 +31,8 @@ struct ComMemo {
     ~ComMemo() { f->Free(); }
     ui::Control* enterNoMemo() {
         f->Show();
-        memo->SetFocus();
-        f->PressChar(13);
+        ui::user::press(*f, "M1");  // the click in the memo gives it the focus
+        ui::user::key(*f, "Enter");
         return f->ActiveControl();
     }
 };
@@ -85,7 +85,9 @@ struct TF_Relatorio_Teste : TF_Print_Form {
     explicit TF_Relatorio_Teste(ui::Component* o) : TF_Print_Form(o, "TF_Relatorio_Teste") {
         B_Visualiza->OnClick = [this](ui::Component*) {
             ++cliques;
-            B_Visualiza->Click();  // a second click while the first runs
+            // A click queued while the report runs, as the message loop delivers it: no person's turn
+            // comes while a handler runs without a box or a modal screen of its own.
+            B_Visualiza->Click();
         };
     }
 };
@@ -96,10 +98,10 @@ TEST(FormsPrintForm, SecondClickWhileRunningIsSwallowed) {
     auto* f = ui::createForm<TF_Relatorio_Teste>(nullptr);
     f->Show();
     EXPECT_TRUE(f->B_Imprime->Enabled());
-    f->B_Visualiza->Click();
+    ui::user::press(*f, "B_Visualiza");
     EXPECT_EQ(f->cliques, 1);
     EXPECT_FALSE(f->BotaoClicado());
-    f->B_Visualiza->Click();
+    ui::user::press(*f, "B_Visualiza");
     EXPECT_EQ(f->cliques, 2);
     f->Free();
 }

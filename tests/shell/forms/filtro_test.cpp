@@ -132,12 +132,11 @@ TEST(FormsFiltroGlobal, OperatorButtonsQuoteValuesAndOrderingComesBack) {
     Lista l;
     l.agente.expectForm("TF_FiltroGlobal", [](ui::Form& fm) {
         auto& f = static_cast<TF_FiltroGlobal&>(fm);
-        f.ListFieldWhere->Select(int(std::find(f.ListFieldWhere->Items.begin(), f.ListFieldWhere->Items.end(), "NOME") -
-                                     f.ListFieldWhere->Items.begin()));
+        ui::user::type(f, "ListFieldWhere", "NOME");
         for (const char* operador : {"Contendo", "OU", "="}) ui::user::press(f, operador);
         ui::user::tab(f, "TabSheet2");
-        f.ListFieldOrder->Select(0);  // CODIGO
-        f.ckDesc->SetChecked(true);
+        ui::user::type(f, "ListFieldOrder", "CODIGO");
+        ui::user::press(f, "ckDesc");
         ui::user::press(f, "B_adiciona");
         ui::user::press(f, "B_OK");
     });

@@ -92,7 +92,7 @@ TEST(FormsPesquisaGlobal, OperatorsAndCaseModes) {
         Dialogo<TF_PesquisaGlobal5> d;
         c.agente.expectForm("TF_PesquisaGlobal5", [&](ui::Form& f) {
             auto& g = static_cast<TF_PesquisaGlobal5&>(f);
-            g.ComboBox2->Select(caso.operador - 1);
+            ui::user::type(f, "ComboBox2", g.ComboBox2->Items.at(size_t(caso.operador - 1)));
             ui::user::press(f, caso.radio);
             ui::user::type(f, "Word_Search", caso.valor);
             // Two or more rows keep the dialog; exactly one answers at once.
@@ -157,9 +157,9 @@ TEST(FormsPesquisaGlobal5Report, ActivePanelFiltersAndAsksForASituation) {
         auto& g = static_cast<TF_PesquisaGlobal5Report&>(f);
         EXPECT_TRUE(g.pnlAtivo->Visible());
         EXPECT_EQ(g.Query.RecordCount(), 3);  // opens filtered on the active rows
-        g.chkInativos->SetChecked(true);
+        ui::user::press(f, "chkInativos");
         EXPECT_EQ(g.Query.RecordCount(), 4);
-        g.chkAtivos->SetChecked(false);
+        ui::user::press(f, "chkAtivos");
         // The single inactive row answers at once.
     });
     d.f->parametrosPesquisa.Sql = kSql;
@@ -169,8 +169,7 @@ TEST(FormsPesquisaGlobal5Report, ActivePanelFiltersAndAsksForASituation) {
     EXPECT_TRUE(d.f->parametrosPesquisa.Sql.empty());
 
     c.agente.expectForm("TF_PesquisaGlobal5Report", [](ui::Form& f) {
-        auto& g = static_cast<TF_PesquisaGlobal5Report&>(f);
-        g.chkAtivos->SetChecked(false);
+        ui::user::press(f, "chkAtivos");
         ui::user::press(f, "B_Cancela");
     });
     c.agente.expectMessage(ui::mtInformation, "Informe uma das situações, \"Ativo\" ou \"Inativo\" !", {ui::mrOk},
