@@ -433,6 +433,40 @@ Variant CutText(Variant v, int size) {
 }
 }  // namespace
 
+namespace {
+// Whether Coerce gives the value back as it is for a field of this type.
+bool KeptAsIs(FieldType type, const Variant& v) {
+  switch (v.Type()) {
+    case VarType::Null: return true;
+    case VarType::String:
+      return (type == FieldType::String || type == FieldType::Memo) && !v.StringPtr()->empty();
+    case VarType::Float: return type == FieldType::Float || type == FieldType::Currency || type == FieldType::BCD;
+    case VarType::Integer:
+      return type == FieldType::SmallInt || type == FieldType::Integer || type == FieldType::LargeInt;
+    case VarType::DateTime: return type == FieldType::Date || type == FieldType::Time || type == FieldType::DateTime;
+    case VarType::Boolean: break;
+  }
+  return false;
+}
+}  // namespace
+
+void DataSet::WriteFieldValue(Field& field, const Variant& value) {
+  const size_t i = static_cast<size_t>(field.index_);
+  // Nothing to put back (no OnValidate) and nothing to convert or cut: written where it goes.
+  if (field.kind_ == FieldKind::Data && (state_ == DataSetState::Edit || state_ == DataSetState::Insert) &&
+      !field.ReadOnly && !field.OnValidate && KeptAsIs(field.type_, value) &&
+      !(value.StringPtr() && field.size_ > 0 && CutsTextsToSize())) {
+    editBuf_[i] = value;
+    editWritten_[i] = 1;
+    modified_ = true;
+    if (field.OnChange) field.OnChange(field);
+    CalcFields();
+    NotifyDataChange(&field);
+    return;
+  }
+  SetFieldValue(field, value);
+}
+
 void DataSet::SetFieldValue(Field& field, Variant value) {
   size_t i = static_cast<size_t>(field.index_);
   if (field.kind_ == FieldKind::Calculated) {

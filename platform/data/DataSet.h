@@ -268,6 +268,9 @@ class DataSet {
   CurrentRef CurrentRawOther(int index) const;
   Variant OldValueOf(int index) const;
   void SetFieldValue(Field& field, Variant value);
+  // The same for a value held elsewhere: one the field keeps as it is goes over the edit buffer's
+  // value in place (a text into the room of the text it replaces), without a copy of its own.
+  void WriteFieldValue(Field& field, const Variant& value);
   bool FieldModified(int index) const;
 
   // Notifications to data sources.
