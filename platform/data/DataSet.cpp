@@ -160,13 +160,20 @@ void DataSet::KeepResultFields(const std::vector<ColumnDef>& columns) {
   slotRow_.assign(fields_.size(), kNoRow);
 }
 
-void DataSet::DefineFields(const std::shared_ptr<const ResultLayout>& layout) {
+bool DataSet::DefineFields(const std::shared_ptr<const ResultLayout>& layout) {
   if (layout && layout == fieldsFrom_) {
+    // Fields as this layout left them, over rows cleared for the open: nothing to set again.
+    if (fieldsAsLaidOut_ && store_.Rows() == 0 && store_.Columns() == fields_.size() &&
+        slotRow_.size() == fields_.size()) [[likely]]
+      return true;
     KeepResultFields(layout->columns);
-    return;
+    fieldsAsLaidOut_ = true;
+    return false;
   }
   DefineFields(layout->columns);
   fieldsFrom_ = layout;
+  fieldsAsLaidOut_ = true;
+  return false;
 }
 
 void DataSet::DefineFields(const std::vector<ColumnDef>& columns) {
@@ -243,6 +250,7 @@ void DataSet::AppendLoadedRow(std::vector<Variant> values) {
 
 void DataSet::RetypeField(int index, FieldType type, int size) {
   Field& f = Fields(index);
+  fieldsAsLaidOut_ = false;
   f.type_ = type;
   f.size_ = size;
   size_t i = static_cast<size_t>(index);
@@ -300,6 +308,7 @@ void DataSet::TypeFieldByValues(int index) {
     for (std::uint32_t r = 0; r < store_.Rows(); ++r)
       if (const Cell& v = store_.At(r, i); v.tag == VarType::Integer) store_.SetFloat(r, i, static_cast<double>(v.i));
   Field& f = *fields_[i];
+  fieldsAsLaidOut_ = false;
   f.type_ = t;
   f.size_ = typedSize;
   if (i < slotRow_.size()) slotRow_[i] = kNoRow;
@@ -309,7 +318,8 @@ void DataSet::ClearRows() {
   records_.clear();
   view_.clear();
   ForgetRowCells();
-  overlays_.clear();
+  // Most datasets close with no row changed: an empty map's buckets need no clearing.
+  if (!overlays_.empty()) overlays_.clear();
   ForgetKeptOverlay();
   ResetStore();
   std::fill(slotRow_.begin(), slotRow_.end(), kNoRow);
@@ -319,6 +329,7 @@ void DataSet::ClearRows() {
   eof_ = bof_ = true;
   editBuf_.clear();
   editWritten_.clear();
+  rowsCleared_ = true;
 }
 
 DataSet::Overlay& DataSet::MutableOverlay(Handle h) {
@@ -422,6 +433,40 @@ Variant CutText(Variant v, int size) {
 }
 }  // namespace
 
+namespace {
+// Whether Coerce gives the value back as it is for a field of this type.
+bool KeptAsIs(FieldType type, const Variant& v) {
+  switch (v.Type()) {
+    case VarType::Null: return true;
+    case VarType::String:
+      return (type == FieldType::String || type == FieldType::Memo) && !v.StringPtr()->empty();
+    case VarType::Float: return type == FieldType::Float || type == FieldType::Currency || type == FieldType::BCD;
+    case VarType::Integer:
+      return type == FieldType::SmallInt || type == FieldType::Integer || type == FieldType::LargeInt;
+    case VarType::DateTime: return type == FieldType::Date || type == FieldType::Time || type == FieldType::DateTime;
+    case VarType::Boolean: break;
+  }
+  return false;
+}
+}  // namespace
+
+void DataSet::WriteFieldValue(Field& field, const Variant& value) {
+  const size_t i = static_cast<size_t>(field.index_);
+  // Nothing to put back (no OnValidate) and nothing to convert or cut: written where it goes.
+  if (field.kind_ == FieldKind::Data && (state_ == DataSetState::Edit || state_ == DataSetState::Insert) &&
+      !field.ReadOnly && !field.OnValidate && KeptAsIs(field.type_, value) &&
+      !(value.StringPtr() && field.size_ > 0 && CutsTextsToSize())) {
+    editBuf_[i] = value;
+    editWritten_[i] = 1;
+    modified_ = true;
+    if (field.OnChange) field.OnChange(field);
+    CalcFields();
+    NotifyDataChange(&field);
+    return;
+  }
+  SetFieldValue(field, value);
+}
+
 void DataSet::SetFieldValue(Field& field, Variant value) {
   size_t i = static_cast<size_t>(field.index_);
   if (field.kind_ == FieldKind::Calculated) {
@@ -499,13 +544,15 @@ void DataSet::EnableControls() {
 void DataSet::Open() {
   if (Active()) return;
   Fire(BeforeOpen, *this);
-  ClearRows();
+  // Closing cleared the rows, and nothing adds any to a closed dataset.
+  if (!rowsCleared_) ClearRows();
+  rowsCleared_ = false;
   try {
     OpenCursor();
     nextHandle_ = static_cast<Handle>(store_.Rows());
     // Field positions may differ from the last open: read the filter against these fields.
     filterExpr_.reset();
-    if (!TrimText(filterText_).empty()) filterExpr_ = FilterExpression::Parse(filterText_, *this);
+    if (!std::all_of(filterText_.begin(), filterText_.end(), IsBlank)) filterExpr_ = FilterExpression::Parse(filterText_, *this);
     Refilter(false);
   } catch (...) {
     ClearRows();

@@ -197,8 +197,9 @@ class DataSet {
   void DefineFields(const std::vector<ColumnDef>& columns);
   // The same for a layout kept across opens (a query's, per text): fields laid out from this very
   // layout by the last call, and not changed since, are kept as they are without looking at them
-  // again by name.
-  void DefineFields(const std::shared_ptr<const ResultLayout>& layout);
+  // again by name. True when they are also as that call left them (no field retyped since): the
+  // loader may then keep what it worked out of their types.
+  bool DefineFields(const std::shared_ptr<const ResultLayout>& layout);
   bool SameResultFields(const std::vector<ColumnDef>& columns) const;
   // The type the open fields are read with (as DefineFields left them); index in range.
   FieldType LoadType(std::size_t index) const { return fields_[index]->type_; }
@@ -267,6 +268,9 @@ class DataSet {
   CurrentRef CurrentRawOther(int index) const;
   Variant OldValueOf(int index) const;
   void SetFieldValue(Field& field, Variant value);
+  // The same for a value held elsewhere: one the field keeps as it is goes over the edit buffer's
+  // value in place (a text into the room of the text it replaces), without a copy of its own.
+  void WriteFieldValue(Field& field, const Variant& value);
   bool FieldModified(int index) const;
 
   // Notifications to data sources.
@@ -327,6 +331,8 @@ class DataSet {
   std::vector<char> declared_;  // field declared by AddField (kept and required on open)
   // The layout the fields were last laid out from; reset by any other change of the field list.
   std::shared_ptr<const ResultLayout> fieldsFrom_;
+  bool fieldsAsLaidOut_ = false;  // and no field retyped since
+  bool rowsCleared_ = false;      // no row, overlay or cursor since the last ClearRows
   std::unordered_map<std::string, Field*> byName_;  // upper-case name
   // A name as it was asked for: where its text lies, and that text's bytes then, in two words
   // that cover a name of up to 16 bytes (a longer one is compared with the field's name).

@@ -261,7 +261,7 @@ void Field::CheckFits(const Variant& v) const {
                         std::to_string(whole) + digitos + " para o campo '" + name_ + "'");
 }
 
-void Field::SetValue(const Variant& v) { owner_->SetFieldValue(*this, v); }
+void Field::SetValue(const Variant& v) { owner_->WriteFieldValue(*this, v); }
 void Field::SetValue(Variant&& v) { owner_->SetFieldValue(*this, std::move(v)); }
 
 void Field::SetAsString(std::string_view v) { SetValue(Variant(v)); }

@@ -294,6 +294,8 @@ struct Query::Prepared {
   std::vector<Load> loads;
   std::vector<int> untyped;
   std::vector<db::RowCell> cells;
+  // Whether the statement returns rows, asked once: the answer holds while the statement does.
+  enum class Returns : unsigned char { Unasked, Rows, Nothing } returns = Returns::Unasked;
 };
 
 void Query::SqlChanged() {
@@ -370,24 +372,29 @@ void Query::OpenCursor() {
   ResetOnExit resetOnExit{st};
   readWrites_ = Session().rowWrites();
   BindParams(prepared);
-  if (!st.isQuery()) throw DataError(DisplayName() + ": O comando SQL não retorna registros");
+  if (prepared.returns == Prepared::Returns::Unasked)
+    prepared.returns = st.isQuery() ? Prepared::Returns::Rows : Prepared::Returns::Nothing;
+  if (prepared.returns != Prepared::Returns::Rows) throw DataError(DisplayName() + ": O comando SQL não retorna registros");
 
   bool more = st.next();
   if (!prepared.layout) prepared.layout = LayoutOf(p.text, st.columns(), Session());
   layout_ = prepared.layout;
   const size_t n = layout_->columns.size();
-  DefineFields(layout_);
+  const bool sameFields = DefineFields(layout_);
   std::vector<int>& untyped = prepared.untyped;
   std::vector<FieldType>& types = prepared.types;
   std::vector<Load>& loads = prepared.loads;
-  untyped.clear();
-  types.resize(n);
-  loads.resize(n);
-  const std::vector<db::Column>& columns = st.columns();
-  for (size_t i = 0; i < n; ++i) {
-    types[i] = LoadType(i);
-    loads[i] = LoadOf(types[i], i < columns.size() && columns[i].readsDates);
-    if (types[i] == FieldType::Unknown) untyped.push_back(static_cast<int>(i));
+  // Fields as the last open of this statement left them load as they did then.
+  if (!sameFields || types.size() != n) {
+    untyped.clear();
+    types.resize(n);
+    loads.resize(n);
+    const std::vector<db::Column>& columns = st.columns();
+    for (size_t i = 0; i < n; ++i) {
+      types[i] = LoadType(i);
+      loads[i] = LoadOf(types[i], i < columns.size() && columns[i].readsDates);
+      if (types[i] == FieldType::Unknown) untyped.push_back(static_cast<int>(i));
+    }
   }
   RowStore& store = LoadedRows();
   std::vector<db::RowCell>& cells = prepared.cells;

@@ -9,25 +9,16 @@ namespace data {
 RowStore::~RowStore() { ReleasePages(); }
 
 void RowStore::ReleasePages() {
-  // An empty store (a reopen empties it more than once) has nothing to give back.
-  if (cellPages_.empty() && bytePages_.empty() && bigTexts_.empty()) {
-    cellCapacity_ = 0;
-    byteUsed_ = kPageBytes;
-    return;
-  }
   for (Cell* p : cellPages_) BlockPool::Give(p, kPageBytes);
   for (char* p : bytePages_) BlockPool::Give(p, kPageBytes);
-  cellPages_.clear();
-  bytePages_.clear();
-  bigTexts_.clear();
-  cellCapacity_ = 0;
-  byteUsed_ = kPageBytes;
 }
 
-void RowStore::Reset(std::size_t columns) {
-  ReleasePages();
-  columns_ = columns;
-  rows_ = 0;
+void RowStore::GiveBackPagesAfterFirst() {
+  for (std::size_t i = 1; i < cellPages_.size(); ++i) BlockPool::Give(cellPages_[i], kPageBytes);
+  if (cellPages_.size() > 1) cellPages_.resize(1);
+  for (std::size_t i = 1; i < bytePages_.size(); ++i) BlockPool::Give(bytePages_[i], kPageBytes);
+  if (bytePages_.size() > 1) bytePages_.resize(1);
+  bigTexts_.clear();
 }
 
 void RowStore::AddCellPages(std::size_t cells) {

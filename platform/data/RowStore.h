@@ -32,8 +32,19 @@ class RowStore {
   RowStore(const RowStore&) = delete;
   RowStore& operator=(const RowStore&) = delete;
 
-  // Drops all rows (their pages go back to the pool) and sets the width of the next ones.
-  void Reset(std::size_t columns);
+  // Drops all rows and sets the width of the next ones: the first page of cells and of texts stay
+  // for them, the others go back to the pool.
+  void Reset(std::size_t columns) {
+    // A dataset re-opened again and again (a search by key, a detail following its master) fills
+    // the same first pages each time: they stay with the store instead of going through the pool
+    // and back.
+    if (cellPages_.size() > 1 || bytePages_.size() > 1 || !bigTexts_.empty()) [[unlikely]]
+      GiveBackPagesAfterFirst();
+    cellCapacity_ = cellPages_.size() << kCellShift;
+    byteUsed_ = bytePages_.empty() ? kPageBytes : 0;
+    columns_ = columns;
+    rows_ = 0;
+  }
   std::size_t Columns() const { return columns_; }
   std::size_t Rows() const { return rows_; }
 
@@ -146,6 +157,7 @@ class RowStore {
   const char* CopyTextElsewhere(std::string_view v);  // on a new page, or alone when long
   void AddCellPages(std::size_t cells);
   void ReleasePages();
+  void GiveBackPagesAfterFirst();  // and the long texts
 
   std::size_t columns_ = 0;
   std::size_t rows_ = 0;

@@ -16,11 +16,6 @@ struct Routines::Table {
 
 Routines::Routines() : table_(std::make_shared<Table>()) {}
 
-Routines& Routines::global() {
-  static Routines r;
-  return r;
-}
-
 void Routines::add(Routine r) {
   r.name = sql::upperAscii(r.name);
   for (auto& p : r.params) p.name = sql::upperAscii(p.name);

@@ -42,7 +42,11 @@ struct Routine {
 
 class Routines {
  public:
-  static Routines& global();
+  // Inline: every prepare asks for its generation.
+  static Routines& global() {
+    static Routines r;
+    return r;
+  }
 
   void addProcedure(std::string_view name, std::vector<RoutineParam> params, RoutineBody body);
   void addFunction(std::string_view name, std::vector<RoutineParam> params, RoutineBody body);

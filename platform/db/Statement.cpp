@@ -90,7 +90,13 @@ void Statement::Impl::applyBinds() {
   }
   if (!trusted) {
     use(typedRw != nullptr);
-    for (size_t i = 0; i < binds.size(); ++i) bindValue(stmt, int(i + 1), binds[i]);
+    // Numbers, most of what is bound, go to the engine here; the other kinds through bindValue.
+    for (size_t i = 0; i < binds.size(); ++i) {
+      const Value& v = binds[i];
+      if (v.type() == ValueType::Integer) sqlite3_bind_int64(stmt, int(i + 1), v.asInt());
+      else if (v.type() == ValueType::Float) sqlite3_bind_double(stmt, int(i + 1), v.asDouble());
+      else bindValue(stmt, int(i + 1), v);
+    }
   }
   // A text compared with a DATE column is a date in the session's format, as Oracle reads it.
   for (auto& d : rw->dateBinds) {

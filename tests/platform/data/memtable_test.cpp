@@ -437,6 +437,72 @@ TEST_F(DataMemTable, DisplayFormatsAndCalculatedFields) {
 
 // TextIsEmpty answers what AsString().empty() answers, for every kind of value, in edit and browse,
 // a Date field's value going through its format as its text does.
+// A value held elsewhere (another field's, a kept one) written into a field: whether it goes over
+// the edit buffer in place (a value of the field's own kind) or through the conversion, the field
+// reads what the write means, the row counts as changed, OnChange and the sources hear of it once,
+// and a validation that refuses leaves the value before.
+TEST_F(DataMemTable, AValueWrittenFromElsewhereReadsAsWrittenAndIsHeardOfOnce) {
+  struct Case {
+    const char* what;
+    const char* field;
+    Variant written;
+    bool cut;
+    Variant read;
+  };
+  const std::string longer(60, 'x');
+  const Case cases[] = {
+      {"a shorter text over a text", "Fornecedor", Variant("AB"), false, Variant("AB")},
+      {"a longer text over a text", "Fornecedor", Variant(longer), false, Variant(longer)},
+      {"a text cut to the size", "Fornecedor", Variant(longer), true, Variant(std::string(40, 'x'))},
+      {"an empty text is Null", "Fornecedor", Variant(""), false, Variant()},
+      {"Null over a text", "Fornecedor", Variant(), false, Variant()},
+      {"a number over a number", "Valor", Variant(7.25), false, Variant(7.25)},
+      {"a whole number into a number", "Valor", Variant(7LL), false, Variant(7.0)},
+      {"a text into a number", "Valor", Variant("2,5"), false, Variant(2.5)},
+      {"a whole number over a whole number", "SequencialTitulo", Variant(9LL), false, Variant(9LL)},
+      {"a date over a date", "Vencimento", Variant(data::EncodeDate(2025, 6, 1)), false,
+       Variant(data::EncodeDate(2025, 6, 1))},
+  };
+  data::DataSource src;
+  src.SetDataSet(&t);
+  int heard = 0;
+  src.OnDataChange = [&heard](data::DataSource&, data::Field* f) { heard += f != nullptr; };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    t.CutTexts = c.cut;
+    t.First();
+    t.Edit();
+    data::Field& f = t.FieldByName(c.field);
+    int changes = 0;
+    f.OnChange = [&changes](data::Field&) { ++changes; };
+    heard = 0;
+    const Variant held = c.written;
+    f.SetValue(held);
+    EXPECT_TRUE(f.Value() == c.read) << f.AsString();
+    EXPECT_EQ(f.Value().Type(), c.read.Type());
+    EXPECT_TRUE(f.Modified());
+    EXPECT_TRUE(t.Modified());
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(heard, 1);
+    t.Post();
+    EXPECT_TRUE(f.Value() == c.read);
+    f.OnChange = nullptr;
+  }
+  t.CutTexts = false;
+  // A refused value leaves the one before, in place or not.
+  t.First();
+  const std::string before = t.FieldByName("Fornecedor").AsString();
+  t.Edit();
+  data::Field& fornecedor = t.FieldByName("Fornecedor");
+  fornecedor.OnValidate = [](data::Field& f) {
+    if (f.AsString() == "RECUSADO") throw data::DataError("recusado");
+  };
+  const Variant refused("RECUSADO");
+  EXPECT_THROW(fornecedor.SetValue(refused), data::DataError);
+  EXPECT_EQ(fornecedor.AsString(), before);
+  EXPECT_FALSE(fornecedor.Modified());
+}
+
 TEST_F(DataMemTable, TextIsEmptyAnswersAsTheTextWould) {
   t.Append();
   t.Post();  // a row of Nulls

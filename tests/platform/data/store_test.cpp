@@ -130,6 +130,53 @@ TEST_F(DataStore, ResultsLargerThanAPageReadSortFilterAndReuseMemory) {
   EXPECT_EQ(q.FieldByName("ID").AsInteger(), 70000);
 }
 
+// A query re-opened by key keeps the first pages of its store while closed, instead of handing them
+// to the pool and taking them back; each open still reads only its own rows over them: a big
+// result before a small one, a long text, NULLs where the last open had values.
+TEST_F(DataStore, AReopenedQueryFillsItsOwnPagesAgainWithOnlyItsRows) {
+  const std::string longText(300000, 'L');
+  Raw("BEGIN");
+  for (int i = 0; i < 70000; ++i) {
+    const std::string name = i == 7 ? longText : "NOME " + std::to_string(i);
+    const double valor = i * 0.5;
+    InsertAnexo(i, i % 2 ? nullptr : &name, nullptr, i % 3 ? &valor : nullptr);
+  }
+  Raw("COMMIT");
+  data::Query q("Q_Anexo", *session);
+  q.SQL().Add("SELECT ID, NOME, VALOR FROM KORVA_MAT.ANEXO WHERE ID >= :DE AND ID < :ATE ORDER BY ID");
+  struct Case {
+    int de, ate;
+  };
+  // Past a page of cells, then rows within one, then the long text and again a page's worth.
+  const Case cases[] = {{0, 70000}, {1, 2}, {4, 8}, {7, 8}, {6, 7}, {0, 70000}, {5, 6}};
+  size_t keptWhileOpen = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.de) + ".." + std::to_string(c.ate));
+    q.Close();
+    q.ParamByName("DE").SetAsInteger(c.de);
+    q.ParamByName("ATE").SetAsInteger(c.ate);
+    q.Open();
+    ASSERT_EQ(q.RecordCount(), c.ate - c.de);
+    int wrong = 0;
+    for (int id = c.de; !q.Eof(); q.Next(), ++id) {
+      const std::string name = id == 7 ? longText : "NOME " + std::to_string(id);
+      wrong += q.FieldByName("ID").AsInteger() != id;
+      wrong += q.FieldByName("NOME").IsNull() != (id % 2 != 0);
+      wrong += id % 2 == 0 && q.FieldByName("NOME").AsString() != name;
+      wrong += q.FieldByName("VALOR").IsNull() != (id % 3 == 0);
+      wrong += id % 3 != 0 && q.FieldByName("VALOR").AsFloat() != id * 0.5;
+    }
+    EXPECT_EQ(wrong, 0);
+    if (c.ate - c.de > 1) continue;
+    // A small result: closing gives nothing back to the pool.
+    keptWhileOpen = data::BlockPool::KeptBytes();
+    q.Close();
+    EXPECT_EQ(data::BlockPool::KeptBytes(), keptWhileOpen);
+    q.Open();
+    EXPECT_EQ(data::BlockPool::KeptBytes(), keptWhileOpen);
+  }
+}
+
 // A calculated field nothing gives a value reads NULL on every row, also when the store's pages
 // come back from an earlier result that filled them with texts and numbers.
 // Blocks come in powers of two from 64 KB to 512 GB: each request gets the smallest that holds it.
