@@ -75,11 +75,10 @@ struct FabricaItemFalso {
     ItemFalso* item_ = nullptr;
 };
 
-class CenarioItens : private FabricaItemFalso, public CenarioCabecalho {
+// The rows the item scenes share: CSTs, stock rooms 1 and 2, materials 1 to 3 in stock.
+class DadosItens : public CenarioCabecalho {
 public:
-    CenarioItens();
-    // The last item form the header created.
-    ItemFalso& item() { return *item_; }
+    DadosItens();
     // Stores an item of the invoice with the columns given (the key, invoice, material 1 in stock room 1
     // otherwise), and a stock row of the material in the stock room.
     void insereItem(double sequencial, double nota, const std::map<std::string, db::Value>& colunas = {});
@@ -90,5 +89,14 @@ public:
     // A SQLite trigger that refuses the statement (for the failure paths); the name is the trigger's.
     void falhaEm(const std::string& nome, const std::string& quando);
 };
+
+class CenarioItens : private FabricaItemFalso, public DadosItens {
+public:
+    // The last item form the header created.
+    ItemFalso& item() { return *item_; }
+};
+
+// The header with the item form the module's registration gives it, as the host composes it.
+class CenarioItensReais : private AreaDoModulo, public DadosItens {};
 
 }  // namespace invoices_teste
