@@ -30,6 +30,25 @@ void abreItens(TF_Nota_Entrada_Detalhe_Novo& f) {
 // What a clerk does on the item form.
 using Digitacao = std::function<void(ui::Form&)>;
 
+// The codes an item of a Brazilian invoice needs to pass its form's and the header's checks: CST 051 of
+// deferral, PIS/COFINS 70 that levies nothing, the credit base and kind of CFOPs 1102 and 2102, the
+// withheld-ST forms.
+void cadastrosFiscais(DadosItens& k) {
+    k.s().execute("INSERT INTO KORVA_FIS.SITUACAO_TRIBUTARIA (CODIGO_SITUACAO_TRIBUTARIA, CODIGO_TIPO_TRIBUTACAO,"
+                  " SUBSTITUICAO_TRIBUTARIA, CODIGO_TIPO_REDUCAO, DIFERIMENTO) VALUES ('051', 3, 0, 0, 1)");
+    k.s().execute("INSERT INTO KORVA_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS (CODIGO_SITUACAO_PIS_COFINS, DESCRICAO, OPERACAO,"
+                  " CODIGO_TIPO_TRIBUTACAO, TRIBUTADO_ALIQUOTA_ZERO, PERMITE_PESSOA_FISICA) VALUES"
+                  " ('70', 'AQUISICAO SEM DIREITO A CREDITO', 'E', 2, 0, 1)");
+    k.s().execute("INSERT INTO KORVA_FIS.BASE_CREDITO_PIS_COFINS (CODIGO_CREDITO, DESCRICAO) VALUES (1, 'REVENDA')");
+    k.s().execute("INSERT INTO KORVA_FIS.TIPO_CREDITO_PIS_COFINS (CODIGO_CREDITO, DESCRICAO) VALUES (101, 'MERCADO INTERNO')");
+    k.s().execute("INSERT INTO KORVA_FIS.BASE_CREDITO_CFOP (CODIGO_NATUREZA_OPERACAO, CODIGO_BASE_CREDITO) VALUES (1102, 1),"
+                  " (2102, 1)");
+    k.s().execute("INSERT INTO KORVA_FIS.TIPO_CREDITO_CFOP (CODIGO_NATUREZA_OPERACAO, CODIGO_TIPO_CREDITO) VALUES (1102, 101),"
+                  " (2102, 101)");
+    k.s().execute("INSERT INTO KORVA_FIS.VW_FORMATO_ICMS_ST_RETIDO (CODIGO, DESCRICAO) VALUES (1, 'COM APROVEITAMENTO'),"
+                  " (2, 'APURADO NA ENTRADA')");
+}
+
 // A stored item 901 of Brazilian invoice 1, of a category that moves stock, that passes every check of
 // its form and of the header: its CFOP's credit base and kind, ICMS 12 % on CST 000, IPI and PIS/COFINS
 // codes that levy nothing. Each case opens it from the header, changes it and presses "Grava".
@@ -38,19 +57,7 @@ struct Checagem {
     Checagem() {
         k.s().execute("UPDATE KORVA_FIS.PAIS SET CODIGO_PAIS = 55");
         k.s().execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET ESTOQUE = 1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1");
-        k.s().execute("INSERT INTO KORVA_FIS.SITUACAO_TRIBUTARIA (CODIGO_SITUACAO_TRIBUTARIA, CODIGO_TIPO_TRIBUTACAO,"
-                      " SUBSTITUICAO_TRIBUTARIA, CODIGO_TIPO_REDUCAO, DIFERIMENTO) VALUES ('051', 3, 0, 0, 1)");
-        k.s().execute("INSERT INTO KORVA_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS (CODIGO_SITUACAO_PIS_COFINS, DESCRICAO, OPERACAO,"
-                      " CODIGO_TIPO_TRIBUTACAO, TRIBUTADO_ALIQUOTA_ZERO, PERMITE_PESSOA_FISICA) VALUES"
-                      " ('70', 'AQUISICAO SEM DIREITO A CREDITO', 'E', 2, 0, 1)");
-        k.s().execute("INSERT INTO KORVA_FIS.BASE_CREDITO_PIS_COFINS (CODIGO_CREDITO, DESCRICAO) VALUES (1, 'REVENDA')");
-        k.s().execute("INSERT INTO KORVA_FIS.TIPO_CREDITO_PIS_COFINS (CODIGO_CREDITO, DESCRICAO) VALUES (101, 'MERCADO INTERNO')");
-        k.s().execute("INSERT INTO KORVA_FIS.BASE_CREDITO_CFOP (CODIGO_NATUREZA_OPERACAO, CODIGO_BASE_CREDITO) VALUES (1102, 1),"
-                      " (2102, 1)");
-        k.s().execute("INSERT INTO KORVA_FIS.TIPO_CREDITO_CFOP (CODIGO_NATUREZA_OPERACAO, CODIGO_TIPO_CREDITO) VALUES (1102, 101),"
-                      " (2102, 101)");
-        k.s().execute("INSERT INTO KORVA_FIS.VW_FORMATO_ICMS_ST_RETIDO (CODIGO, DESCRICAO) VALUES (1, 'COM APROVEITAMENTO'),"
-                      " (2, 'APURADO NA ENTRADA')");
+        cadastrosFiscais(k);
         k.insereItem(901, 1,
                      {{"QUANTIDADE_UND", 2}, {"QUANTIDADE_CONVERSAO", 2}, {"VALOR_TOTAL", 0}, {"VALOR_MERCADORIA", 0},
                       {"VALOR_UNITARIO", 1}, {"CODIGO_SITUACAO_TRIBUTARIA", "000"}, {"CODIGO_NATUREZA_OPERACAO", 1102},
@@ -355,9 +362,10 @@ namespace {
 // Return invoice 23 of a category that asks for occurrence bulletins, with two bulletins linked to it
 // as the header links them (9100 returning material 2, 9101 returning material 1 in a loose shipment)
 // and one of another invoice (9102, material 3).
-void boletinsDaDevolucao(CenarioItens& k) {
+void boletinsDaDevolucao(DadosItens& k) {
     k.s().execute("UPDATE KORVA_FIS.PAIS SET CODIGO_PAIS = 55");
-    k.s().execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET SOLICITAR_BOLETIM_OCORRENCIA = 1, IMPRIME_NOTA_DEVOLUCAO = 0"
+    cadastrosFiscais(k);
+    k.s().execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET SOLICITAR_BOLETIM_OCORRENCIA = 1, IMPRIME_NOTA_DEVOLUCAO = 0, ESTOQUE = 1"
                   " WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 3");
     k.s().execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET CHAVE_ACESSO_NFE = NULL, ID_MODELO_DOCUMENTO_EFD = 1"
                   " WHERE SEQUENCIAL_NOTA_ENTRADA = 23");
@@ -376,61 +384,69 @@ void boletinsDaDevolucao(CenarioItens& k) {
                   {"QUANTIDADE_CAIXA", 0}});
 }
 
-TEST(InvoicesCabecalhoItensChecagem, AReturnItemMustBeAMaterialOfTheInvoicesBulletins) {
-    CenarioItens k;
-    boletinsDaDevolucao(k);
-    k.altera(23, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
-        abreItens(f);
-        ASSERT_EQ(f.solicita_boletim_ocorrencia(), 1);
-        data::Query& q = f.Q_Item_Entrada();
-        ASSERT_EQ(q.RecordCount(), 1);
-        for (double material : {1.0, 2.0}) {
-            q.Edit();
-            q.FieldByName("CODIGO_MATERIAL").SetAsFloat(material);
-            q.Post();
-            EXPECT_EQ(q.State(), data::DataSetState::Browse) << material;
-        }
-        q.Edit();
-        q.FieldByName("CODIGO_MATERIAL").SetAsFloat(3);
-        k.c.agente.expectMessage(ui::mtError, "O Material deverá pertencer ao Boletim de Ocorrência selecionado! ", {mrOk}, mrOk);
-        EXPECT_THROW(q.Post(), ui::EAbort) << "material 3 is returned by another invoice's bulletin";
-        EXPECT_EQ(q.State(), data::DataSetState::Edit);
-        q.Cancel();
+// The clerk adds an item of the material to return invoice 23: "Adiciona" on the header, the material,
+// quantity 1 at 1 and its taxes typed (CFOP 1102, deferred ICMS, IPI and PIS/COFINS levying nothing),
+// "Grava", "Sair".
+void adicionaDevolvido(DadosItens& k, TF_Nota_Entrada_Detalhe_Novo& f, const char* material, const std::string& recusa) {
+    k.c.agente.expectForm("TF_Nota_Entrada_Detalhe_Item_Novo", [&](ui::Form& d) {
+        escreve(d, "DBEdit1", material);
+        escreve(d, "DBEdit13", "1");
+        escreve(d, "DBEdit3", "1");
+        for (const auto& [controle, texto] : {std::pair{"DBEdit18", "1102"}, {"DBEdit20", "051"}, {"DBEdit38", "03"},
+                                               {"DBEdit49", "1"}, {"DBEdit50", "101"}, {"DBEdit51", "70"}})
+            escreve(d, controle, texto);
+        if (!recusa.empty()) k.c.agente.expectMessage(ui::mtError, recusa, {mrOk}, mrOk);
+        ui::user::press(d, "B_Grava");
+        EXPECT_TRUE(k.c.agente.done()) << testing::PrintToString(k.c.agente.pending());
+        if (!recusa.empty())
+            k.c.agente.expectMessage(ui::mtConfirmation, "Dados alterados. Deseja gravar o registro?",
+                                     {ui::mrYes, mrNo, ui::mrCancel}, mrNo);
+        ui::user::press(d, "B_Sair");
     });
-    EXPECT_TRUE(k.c.agente.done()) << testing::PrintToString(k.c.agente.pending());
+    abreItens(f);
+    ui::user::press(f, "b_add_item");
+}
+
+TEST(InvoicesCabecalhoItensChecagem, AReturnItemMustBeAMaterialOfTheInvoicesBulletins) {
+    CenarioItensReais k;
+    boletinsDaDevolucao(k);
+    const auto materiais = [&] {
+        return k.s().query("SELECT CODIGO_MATERIAL FROM KORVA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 23"
+                           " ORDER BY SEQUENCIAL_ITEM_ENTRADA").rows.size();
+    };
+    k.altera(23, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        adicionaDevolvido(k, f, "2", "");
+        // Material 3 is returned by another invoice's bulletin.
+        adicionaDevolvido(k, f, "3", "O Material deverá pertencer ao Boletim de Ocorrência selecionado! ");
+    });
+    EXPECT_EQ(materiais(), 2u) << "the stored item and material 2's";
+    EXPECT_TRUE(k.c.agente.done()) << testing::PrintToString(k.c.agente.pending()) << testing::PrintToString(k.c.agente.failures());
     EXPECT_TRUE(k.c.erros.empty()) << k.c.erros.front();
 }
 
-// With the auxiliary quantity asked, the box rule holds only when one of the invoice's bulletins
-// returns items of a loose shipment.
+// Under the billing method that asks for the auxiliary stock quantity, the box rule holds only when
+// one of the invoice's bulletins returns items of a loose shipment.
 TEST(InvoicesCabecalhoItensChecagem, TheBoxRuleReadsTheOrderItemsOfTheInvoicesBulletins) {
     for (bool solta : {true, false}) {
         SCOPED_TRACE(solta);
-        CenarioItens k;
+        CenarioItensReais k;
         boletinsDaDevolucao(k);
         if (!solta) k.s().execute("UPDATE KORVA_VEN.ITEM_PEDIDO SET MODO_EMBARQUE = 'C' WHERE SEQUENCIAL_PEDIDO = 9101");
-        k.s().execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET UTILIZA_QUANTIDADE_CAIXA = 1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 3");
+        k.s().execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET UTILIZA_QUANTIDADE_CAIXA = 1, INFORMAR_QTDE_AUX_MOV_ESTOQUE = 1"
+                      " WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 3");
+        // The installation's billing method, read as the list shows.
+        k.s().execute("UPDATE KORVA.CONFIG_KORVA SET CALCULO_FATURAMENTO = 'METODO_M'");
+        k.c.fecha();
+        k.lista = k.c.abre();
         k.altera(23, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
-            abreItens(f);
-            ASSERT_EQ(f.utilizaQuantidadeCaixa, 1);
-            f.vInformarQtdeAuxMovEstoque() = 1;
-            data::Query& q = f.Q_Item_Entrada();
-            q.Edit();
-            q.FieldByName("DETALHES").SetAsString("x");
-            if (solta) {
-                k.c.agente.expectMessage(ui::mtError,
-                                         "Não é permitido informar \"Quantidade Caixas / Peças\" igual a zero se o Motivo da "
-                                         "Devolução informado neste Item do B.O. não estiver configurado como Quebra de Peso! ",
-                                         {mrOk}, mrOk);
-                EXPECT_THROW(q.Post(), ui::EAbort);
-                q.Cancel();
-            } else {
-                q.Post();
-                EXPECT_EQ(q.State(), data::DataSetState::Browse);
-            }
+            adicionaDevolvido(k, f, "2",
+                              solta ? "Não é permitido informar \"Quantidade Caixas / Peças\" igual a zero se o Motivo da "
+                                      "Devolução informado neste Item do B.O. não estiver configurado como Quebra de Peso! "
+                                    : "");
             EXPECT_EQ(f.Q_ItemPedidoBO.RecordCount(), 2) << "the order items of bulletins 9100 and 9101";
         });
-        EXPECT_TRUE(k.c.agente.done()) << testing::PrintToString(k.c.agente.pending());
+        EXPECT_TRUE(k.c.agente.done()) << testing::PrintToString(k.c.agente.pending())
+                                       << testing::PrintToString(k.c.agente.failures());
         EXPECT_TRUE(k.c.erros.empty()) << k.c.erros.front();
     }
 }
