@@ -126,6 +126,30 @@ double DadosItens::valorItem(double sequencial, const std::string& coluna) {
         .asDouble();
 }
 
+void DadosItens::cadastrosFiscais() {
+    s().execute("INSERT INTO KORVA_FIS.SITUACAO_TRIBUTARIA (CODIGO_SITUACAO_TRIBUTARIA, CODIGO_TIPO_TRIBUTACAO,"
+                " SUBSTITUICAO_TRIBUTARIA, CODIGO_TIPO_REDUCAO, DIFERIMENTO) VALUES ('051', 3, 0, 0, 1)");
+    s().execute("INSERT INTO KORVA_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS (CODIGO_SITUACAO_PIS_COFINS, DESCRICAO, OPERACAO,"
+                " CODIGO_TIPO_TRIBUTACAO, TRIBUTADO_ALIQUOTA_ZERO, PERMITE_PESSOA_FISICA) VALUES"
+                " ('70', 'AQUISICAO SEM DIREITO A CREDITO', 'E', 2, 0, 1)");
+    s().execute("INSERT INTO KORVA_FIS.BASE_CREDITO_PIS_COFINS (CODIGO_CREDITO, DESCRICAO) VALUES (1, 'REVENDA')");
+    s().execute("INSERT INTO KORVA_FIS.TIPO_CREDITO_PIS_COFINS (CODIGO_CREDITO, DESCRICAO) VALUES (101, 'MERCADO INTERNO')");
+    s().execute("INSERT INTO KORVA_FIS.BASE_CREDITO_CFOP (CODIGO_NATUREZA_OPERACAO, CODIGO_BASE_CREDITO) VALUES (1102, 1),"
+                " (2102, 1)");
+    s().execute("INSERT INTO KORVA_FIS.TIPO_CREDITO_CFOP (CODIGO_NATUREZA_OPERACAO, CODIGO_TIPO_CREDITO) VALUES (1102, 101),"
+                " (2102, 101)");
+    s().execute("INSERT INTO KORVA_FIS.VW_FORMATO_ICMS_ST_RETIDO (CODIGO, DESCRICAO) VALUES (1, 'COM APROVEITAMENTO'),"
+                " (2, 'APURADO NA ENTRADA')");
+}
+
+std::map<std::string, db::Value> DadosItens::tributacaoQuePassa() {
+    return {{"QUANTIDADE_UND", 2}, {"QUANTIDADE_CONVERSAO", 2}, {"VALOR_TOTAL", 0}, {"VALOR_MERCADORIA", 0},
+            {"VALOR_UNITARIO", 1}, {"CODIGO_SITUACAO_TRIBUTARIA", "000"}, {"CODIGO_NATUREZA_OPERACAO", 1102},
+            {"CODIGO_BASE_CREDITO", 1}, {"CODIGO_TIPO_CREDITO", 101}, {"ICMS", 12}, {"BASE_CALCULO_ICMS", 2},
+            {"VALOR_ICMS_NFE", 0.24}, {"SITUACAO_TRIBUTARIA_IPI", "03"}, {"SITUACAO_TRIBUTARIA_PIS", "70"},
+            {"SITUACAO_TRIBUTARIA_COFINS", "70"}};
+}
+
 long long DadosItens::conta(const std::string& sqlContagem) { return s().scalar(sqlContagem).asInt(); }
 
 void DadosItens::falhaEm(const std::string& nome, const std::string& quando) {

@@ -88,6 +88,13 @@ public:
     long long conta(const std::string& sqlContagem);
     // A SQLite trigger that refuses the statement (for the failure paths); the name is the trigger's.
     void falhaEm(const std::string& nome, const std::string& quando);
+    // The codes an item of a Brazilian invoice needs to pass its form's and the header's checks: CST
+    // 051 of deferral, PIS/COFINS 70 that levies nothing, the credit base and kind of CFOPs 1102 and
+    // 2102, the withheld-ST forms.
+    void cadastrosFiscais();
+    // The columns of an item of 2 at 1 that passes them: CFOP 1102 with its credit base and kind, ICMS
+    // 12 % on CST 000, IPI 03 and PIS/COFINS 70.
+    static std::map<std::string, db::Value> tributacaoQuePassa();
 };
 
 class CenarioItens : private FabricaItemFalso, public DadosItens {

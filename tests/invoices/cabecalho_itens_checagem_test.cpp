@@ -30,25 +30,6 @@ void abreItens(TF_Nota_Entrada_Detalhe_Novo& f) {
 // What a clerk does on the item form.
 using Digitacao = std::function<void(ui::Form&)>;
 
-// The codes an item of a Brazilian invoice needs to pass its form's and the header's checks: CST 051 of
-// deferral, PIS/COFINS 70 that levies nothing, the credit base and kind of CFOPs 1102 and 2102, the
-// withheld-ST forms.
-void cadastrosFiscais(DadosItens& k) {
-    k.s().execute("INSERT INTO KORVA_FIS.SITUACAO_TRIBUTARIA (CODIGO_SITUACAO_TRIBUTARIA, CODIGO_TIPO_TRIBUTACAO,"
-                  " SUBSTITUICAO_TRIBUTARIA, CODIGO_TIPO_REDUCAO, DIFERIMENTO) VALUES ('051', 3, 0, 0, 1)");
-    k.s().execute("INSERT INTO KORVA_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS (CODIGO_SITUACAO_PIS_COFINS, DESCRICAO, OPERACAO,"
-                  " CODIGO_TIPO_TRIBUTACAO, TRIBUTADO_ALIQUOTA_ZERO, PERMITE_PESSOA_FISICA) VALUES"
-                  " ('70', 'AQUISICAO SEM DIREITO A CREDITO', 'E', 2, 0, 1)");
-    k.s().execute("INSERT INTO KORVA_FIS.BASE_CREDITO_PIS_COFINS (CODIGO_CREDITO, DESCRICAO) VALUES (1, 'REVENDA')");
-    k.s().execute("INSERT INTO KORVA_FIS.TIPO_CREDITO_PIS_COFINS (CODIGO_CREDITO, DESCRICAO) VALUES (101, 'MERCADO INTERNO')");
-    k.s().execute("INSERT INTO KORVA_FIS.BASE_CREDITO_CFOP (CODIGO_NATUREZA_OPERACAO, CODIGO_BASE_CREDITO) VALUES (1102, 1),"
-                  " (2102, 1)");
-    k.s().execute("INSERT INTO KORVA_FIS.TIPO_CREDITO_CFOP (CODIGO_NATUREZA_OPERACAO, CODIGO_TIPO_CREDITO) VALUES (1102, 101),"
-                  " (2102, 101)");
-    k.s().execute("INSERT INTO KORVA_FIS.VW_FORMATO_ICMS_ST_RETIDO (CODIGO, DESCRICAO) VALUES (1, 'COM APROVEITAMENTO'),"
-                  " (2, 'APURADO NA ENTRADA')");
-}
-
 // A stored item 901 of Brazilian invoice 1, of a category that moves stock, that passes every check of
 // its form and of the header: its CFOP's credit base and kind, ICMS 12 % on CST 000, IPI and PIS/COFINS
 // codes that levy nothing. Each case opens it from the header, changes it and presses "Grava".
@@ -57,13 +38,8 @@ struct Checagem {
     Checagem() {
         k.s().execute("UPDATE KORVA_FIS.PAIS SET CODIGO_PAIS = 55");
         k.s().execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET ESTOQUE = 1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1");
-        cadastrosFiscais(k);
-        k.insereItem(901, 1,
-                     {{"QUANTIDADE_UND", 2}, {"QUANTIDADE_CONVERSAO", 2}, {"VALOR_TOTAL", 0}, {"VALOR_MERCADORIA", 0},
-                      {"VALOR_UNITARIO", 1}, {"CODIGO_SITUACAO_TRIBUTARIA", "000"}, {"CODIGO_NATUREZA_OPERACAO", 1102},
-                      {"CODIGO_BASE_CREDITO", 1}, {"CODIGO_TIPO_CREDITO", 101}, {"ICMS", 12}, {"BASE_CALCULO_ICMS", 2},
-                      {"VALOR_ICMS_NFE", 0.24}, {"SITUACAO_TRIBUTARIA_IPI", "03"},
-                      {"SITUACAO_TRIBUTARIA_PIS", "70"}, {"SITUACAO_TRIBUTARIA_COFINS", "70"}});
+        k.cadastrosFiscais();
+        k.insereItem(901, 1, DadosItens::tributacaoQuePassa());
     }
     // On the shown header: "Modifica" on the item; in the item form the clerk passes through the
     // material, types quantity 2 at 5, does what the case says, presses "Grava" and leaves with "Sair".
@@ -364,7 +340,7 @@ namespace {
 // and one of another invoice (9102, material 3).
 void boletinsDaDevolucao(DadosItens& k) {
     k.s().execute("UPDATE KORVA_FIS.PAIS SET CODIGO_PAIS = 55");
-    cadastrosFiscais(k);
+    k.cadastrosFiscais();
     k.s().execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET SOLICITAR_BOLETIM_OCORRENCIA = 1, IMPRIME_NOTA_DEVOLUCAO = 0, ESTOQUE = 1"
                   " WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 3");
     k.s().execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET CHAVE_ACESSO_NFE = NULL, ID_MODELO_DOCUMENTO_EFD = 1"
