@@ -91,6 +91,8 @@ struct Caso {
     // What the item holds in the database afterwards: the column and its value.
     const char* coluna;
     const char* valor;
+    // The category's set-up the case needs, as SQL; nullptr: none.
+    const char* categoria = nullptr;
 };
 
 TEST(InvoicesCabecalhoItensChecagem, ChecksTable) {
@@ -120,10 +122,14 @@ TEST(InvoicesCabecalhoItensChecagem, ChecksTable) {
          "Quando ICMS ST Sem Aproveitamento de Crédito e Formato ICMS/ST Apurado no Momento da Entrada no Estabecimento, é "
          "Obrigatório Informar Base de Calculo, Aliquota e Valor!",
          ui::mtError, "FORMATO_ICMS_ST_RETIDO", ""},
+        {"clearance abroad", [](ui::Form& d) { escreve(d, "DBEdit66", "EX"); }, "UF do desembaraço deve ser diferente de EX!",
+         ui::mtWarning, "UF_DESEMBARACO", "",
+         "UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET IMPORTACAO = 1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1"},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
         Checagem h;
+        if (c.categoria) h.k.s().execute(c.categoria);
         h.k.altera(1, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
             const Digitacao digita = [&](ui::Form& d) {
                 c.digita(d);
@@ -142,6 +148,38 @@ TEST(InvoicesCabecalhoItensChecagem, ChecksTable) {
                                          << testing::PrintToString(h.k.c.agente.failures());
         EXPECT_TRUE(h.k.c.erros.empty()) << h.k.c.erros.front();
         EXPECT_EQ(h.gravado(c.coluna), c.valor);
+    }
+}
+
+// The stock room of a new item is typed only there: one where the material is deactivated, or one that
+// holds no such material, is refused as the clerk leaves it.
+TEST(InvoicesCabecalhoItensChecagem, TheStockRoomOfANewItemMustHoldItsMaterial) {
+    const std::pair<const char*, const char*> casos[] = {
+        {"2", "Operação não permitida! Almoxarifado 2 desativado para o Material 1! Verifique o cadastro de Materiais!"},
+        {"7", "ATENÇÃO: O almoxarifado 7 não pertence a empresa 1, ou não pertence ao material 1! Por favor, verifique! "},
+    };
+    for (const auto& [almoxarifado, mensagem] : casos) {
+        SCOPED_TRACE(almoxarifado);
+        Checagem h;
+        // Invoice 1 is an interstate purchase: its items carry an interstate CFOP.
+        h.k.s().execute("UPDATE KORVA_MAT.ITEM_ENTRADA SET CODIGO_NATUREZA_OPERACAO = 2102");
+        h.k.altera(1, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+            h.k.c.agente.expectForm("TF_Nota_Entrada_Detalhe_Item_Novo", [&](ui::Form& d) {
+                escreve(d, "DBEdit1", "1");
+                h.k.c.agente.expectMessage(ui::mtError, mensagem, {mrOk}, mrOk);
+                EXPECT_FALSE(escreve(d, "DBEdit11", almoxarifado)) << "the focus stays on the stock room";
+                EXPECT_TRUE(h.k.c.agente.done()) << testing::PrintToString(h.k.c.agente.pending());
+                EXPECT_TRUE(escreve(d, "DBEdit11", "1"));
+                h.k.c.agente.expectMessage(ui::mtConfirmation, "Dados alterados. Deseja gravar o registro?",
+                                           {ui::mrYes, mrNo, ui::mrCancel}, mrNo);
+                ui::user::press(d, "B_Sair");
+            });
+            abreItens(f);
+            ui::user::press(f, "b_add_item");
+        });
+        EXPECT_TRUE(h.k.c.agente.done()) << testing::PrintToString(h.k.c.agente.pending())
+                                         << testing::PrintToString(h.k.c.agente.failures());
+        EXPECT_TRUE(h.k.c.erros.empty()) << h.k.c.erros.front();
     }
 }
 
