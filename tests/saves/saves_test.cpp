@@ -175,7 +175,7 @@ WalkReport salvaItem(const Variant& v) {
         a.session = &c.s();
         a.save = [&] {
             try {
-                c.tela().B_Grava->Click();
+                ui::user::press(c.tela(), "B_Grava");
             } catch (const std::exception&) {
                 // The error dialog's part: the message reached the user.
             }
@@ -261,7 +261,7 @@ WalkReport salvaParcelas(const Variant& v) {
         a.session = &c.s();
         a.save = [&] {
             try {
-                g->B_OK->Click();
+                ui::user::press(*g, "B_OK");
             } catch (const std::exception&) {
             }
         };
@@ -306,7 +306,7 @@ std::string notaGravada(db::Session& s, double titulos) {
 void salvaMapeamento(xmlimport::engine::TF_Mapeamento& f, Attempt& a) {
     a.save = [&f] {
         try {
-            f.B_Grava->Click();
+            ui::user::press(f, "B_Grava");
         } catch (const std::exception&) {
             // The error dialog's part: the message reached the user.
         }
