@@ -572,6 +572,7 @@ data::Query& TF_Nota_Entrada_Detalhe_Novo::Consulta(const std::string& nome) {
 }
 
 int TF_Nota_Entrada_Detalhe_Novo::UtilizaNfe() const { return lista_ ? lista_->utiliza_nfe : 0; }
+std::string TF_Nota_Entrada_Detalhe_Novo::CalculoFaturamento() const { return lista_ ? lista_->vCalculoFaturamento : ""; }
 void TF_Nota_Entrada_Detalhe_Novo::ExibeChaveAcesso() {
     if (Ganchos.ExibeChaveAcesso) Ganchos.ExibeChaveAcesso(*this);
 }

@@ -305,6 +305,7 @@ public:
     void ReabreDaNota(data::Query& q) override;
     std::string SituacaoGravada() const override;
     int UtilizaNfe() const override;
+    std::string CalculoFaturamento() const override;
     void ExibeChaveAcesso() override;
     void ExibeDadosEnergia() override;
     void SaidaModalidade() override;

@@ -113,17 +113,27 @@ bool TF_Nota_Entrada_Detalhe_Novo::GravaValidandoDigitado() {
         desfaz();
     }
     bool mostra = false;
-    DesfechoValidacao(
-        r, obrigatoria, advertencia, EnviaWebHooks, [this] { ReabreDaNota(Q_Compra); },
-        [&] {
-            if (ModoImportacaoXML())
-                encontrouDivergencia = true;
-            else
-                mostra = true;
-        },
-        b_baixar, b_reabrir, BaixarDivergncias1, ReabrirDivergncias1);
-    const bool fechada = F("SITUACAO").AsString() == "F";
-    if (!fechada && SemSolicitante()) {
+    bool fechada = false, semSolicitante = false;
+    // A failure after the status was given (a reading of the outcome or of the requester) puts back the
+    // status typed: saving again must validate again, not store a status the database never gave.
+    try {
+        DesfechoValidacao(
+            r, obrigatoria, advertencia, EnviaWebHooks, [this] { ReabreDaNota(Q_Compra); },
+            [&] {
+                if (ModoImportacaoXML())
+                    encontrouDivergencia = true;
+                else
+                    mostra = true;
+            },
+            b_baixar, b_reabrir, BaixarDivergncias1, ReabrirDivergncias1);
+        fechada = F("SITUACAO").AsString() == "F";
+        semSolicitante = !fechada && SemSolicitante();
+    } catch (...) {
+        restaura();
+        MostraAvisosDoCusto();
+        throw;
+    }
+    if (semSolicitante) {
         restaura();
         MostraAvisosDoCusto();
         if (mostra) MostraDivergenciasDaNota();

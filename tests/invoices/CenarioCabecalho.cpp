@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "database/demo/DemoData.h"
+#include "platform/data/FormatSettings.h"
 #include "platform/ui/Actions.h"
 #include "platform/ui/Application.h"
 
@@ -20,10 +23,11 @@ CenarioCabecalho::CenarioCabecalho(const std::string& arquivo, bool reusa, const
 }
 
 void CenarioCabecalho::posiciona(double sequencial) {
+    // The clerk ticks every status box still unticked and types a start date far back.
     for (auto* b : {lista->CkbAbertas, lista->CkbAdvertencia, lista->CkbDivergentes, lista->CkbCanceladas,
                     lista->CkbDenegadas, lista->CkbFechadas, lista->ChkAgAnalise, lista->ChkAnalisado})
-        b->SetChecked(true);
-    lista->DataInicialEd->SetDate(s().now() - 400);
+        if (!b->Checked()) ui::user::press(*lista, b->Name());
+    ui::user::type(*lista, "DataInicialEd", data::FormatDateTime("dd/mm/yyyy", data::DateTime{std::floor(s().now() - 400)}));
     ui::user::press(*lista, "btnLocaliza");
     ASSERT_TRUE(lista->Q_Nota_Entrada.Locate("SEQUENCIAL_NOTA_ENTRADA", data::Variant(sequencial))) << sequencial;
 }
@@ -49,7 +53,7 @@ void CenarioCabecalho::altera(double sequencial, const std::function<void(invoic
         turno(cab());
         fechaSemGravar(cab());
     });
-    ui::application().Dispatch(lista->B_Altera, [this] { lista->B_Altera->Click(); });
+    ui::user::press(*lista, "B_Altera");
 }
 
 void CenarioCabecalho::novo(const std::function<void(invoices::TF_Nota_Entrada_Detalhe_Novo&)>& turno) {
@@ -57,7 +61,7 @@ void CenarioCabecalho::novo(const std::function<void(invoices::TF_Nota_Entrada_D
         turno(cab());
         fechaSemGravar(cab());
     });
-    ui::application().Dispatch(lista->B_Novo, [this] { lista->B_Novo->Click(); });
+    ui::user::press(*lista, "B_Novo");
 }
 
 void CenarioCabecalho::itemCompostoComWebhook() {

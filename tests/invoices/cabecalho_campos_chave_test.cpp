@@ -219,7 +219,7 @@ TEST(InvoicesCabecalhoCamposChave, SeparatorInAParameterIsRefusedByNameBeforeSen
     k.s().execute("UPDATE KORVA_NFE.PARAMETROS SET XML_SENHA = 'abc;usuario=root&x'");
     k.novo([&](TF_Nota_Entrada_Detalhe_Novo& f) {
         p.digita(f, "");
-        ui::application().Dispatch(f.SBSinconizaSEFAZ, [&] { f.SBSinconizaSEFAZ->Click(); });
+        ui::user::press(f, "SBSinconizaSEFAZ");
         EXPECT_TRUE(f.TimerSefaz->Enabled()) << "started again after the refusal";
     });
     ASSERT_EQ(k.c.erros.size(), 1u);
@@ -236,10 +236,10 @@ TEST(InvoicesCabecalhoCamposChave, EachButtonDoesWhatItsHintSays) {
     k.novo([&](TF_Nota_Entrada_Detalhe_Novo& f) {
         p.digita(f);
         ASSERT_EQ(p.ws.requestCount(), 1u);
-        f.SBConsultaSEFAZ->Click();
+        ui::user::press(f, "SBConsultaSEFAZ");
         EXPECT_EQ(p.ws.requestCount(), 2u);
         EXPECT_EQ(p.edoc.requestCount(), 0u);
-        f.SBSinconizaSEFAZ->Click();
+        ui::user::press(f, "SBSinconizaSEFAZ");
         EXPECT_EQ(p.edoc.requestCount(), 1u);
         EXPECT_EQ(p.ws.requestCount(), 3u) << "an answered synchronisation asks the service again";
         EXPECT_EQ(f.ErroChaveAcessoSefaz(), "N");

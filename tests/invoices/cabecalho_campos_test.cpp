@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "CenarioCabecalho.h"
+#include "DigitacaoAbas.h"
 #include "invoices/items/U_Nota_Entrada_Detalhe_Item_Novo.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/Actions.h"
@@ -524,9 +525,9 @@ TEST(InvoicesCabecalhoCampos, TheEnergyTabShowsAndStoresTheConnectionTypeAndVolt
         EXPECT_EQ(f.cmbTipoLigacao->Text(), "BIFÁSICO");
         EXPECT_EQ(f.cmbGrupoTensao->Text(), "A1 - ALTA TENSÃO (230KV OU MAIS)");
         EXPECT_EQ(f.cmbTipoLigacao->ListTexts(), (std::vector<std::string>{"MONOFÁSICO", "BIFÁSICO", "TRIFÁSICO"}));
-        f.PageControl2->SetActivePage(f.tsEnergia);
-        f.cmbTipoLigacao->Select(2);
-        f.cmbGrupoTensao->Select(4);
+        teste_digitacao::vaiPara(f, "cmbTipoLigacao");
+        ui::user::type(f, "cmbTipoLigacao", "TRIFÁSICO");
+        ui::user::type(f, "cmbGrupoTensao", f.cmbGrupoTensao->ListTexts().at(4));
         EXPECT_EQ(campo(f, "CODIGO_TIPO_LIGACAO").AsFloat(), 3);
         EXPECT_EQ(campo(f, "CODIGO_GRUPO_TENSAO").AsFloat(), 5);
         ui::user::press(f, "B_Grava");

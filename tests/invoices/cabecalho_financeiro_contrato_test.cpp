@@ -127,6 +127,7 @@ TEST(InvoicesCabecalhoFinanceiroContrato, TheModalityPickedInTheLookUpFillsTheIn
             ASSERT_TRUE(p.Query.Locate("Código", data::Variant(std::string("ROD"))));
             ui::user::press(d, "B_OK");
         });
+        // Left direct: on this invoice's category the modality edit opens but its look-up button stays disabled.
         f.btnModalidade->SetEnabled(true);
         f.btnModalidade->Click();
         EXPECT_EQ(f.Registro().FieldByName("CODIGO_MODALIDADE_TRANSPORTE").AsString(), "ROD");

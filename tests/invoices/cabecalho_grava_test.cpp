@@ -169,11 +169,13 @@ TEST(InvoicesCabecalhoGrava, CloseQuestionsAnsweredNoKeepTheInvoiceInEdit) {
     }
 }
 
-// An invoice with reclassified composite items, the webhook integration configured.
+// Closed invoice 1 with reclassified composite items, the webhook integration configured; its items add
+// up, so a save's validation closes it again. The webhook's peer is the test's double.
 struct CenarioWebhook : CenarioCabecalho {
     CenarioWebhook() {
         itemCompostoComWebhook();
         itemDoTotal(*this, 1);
+        s().execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET SITUACAO = 'F' WHERE SEQUENCIAL_NOTA_ENTRADA = 1");
         invoices::InstalaPostReclassificacao([this](const std::string& id, const std::string& op, const std::string& tipo,
                                                     const std::string& json) {
             posts.emplace_back(id, op, tipo, json);
@@ -181,16 +183,16 @@ struct CenarioWebhook : CenarioCabecalho {
         });
     }
     ~CenarioWebhook() { invoices::InstalaPostReclassificacao({}); }
-    // Saves invoice 1 after a reopening that asks for the webhook.
-    void gravaReaberta(const std::string& observacao, bool pede = true) {
-        altera(1, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
-                if (pede) {
-                f.Tipo_Operacao = "D";
-                f.EnviaWebHooks = "S";
-            }
-            f.Registro().FieldByName("OBSERVACOES").SetAsString(observacao);
-            ui::user::press(f, "B_Grava");
-        });
+    // "Reabrir Nota" on the shown header.
+    static void reabre(TF_Nota_Entrada_Detalhe_Novo& f) {
+        ASSERT_EQ(f.b_conferir_nota->Caption(), "&Reabrir Nota");
+        ui::user::press(f, "b_conferir_nota");
+    }
+    // A save that stores an observation. No control of the header types the invoice's observations:
+    // they are written into the record, to tell what a save stored.
+    static void grava(TF_Nota_Entrada_Detalhe_Novo& f, const std::string& observacao) {
+        f.Registro().FieldByName("OBSERVACOES").SetAsString(observacao);
+        ui::user::press(f, "B_Grava");
     }
     std::vector<std::tuple<std::string, std::string, std::string, std::string>> posts;
     std::string resposta = "OK";
@@ -200,13 +202,23 @@ TEST(InvoicesCabecalhoGrava, ReopeningWithCompositeItemsPostsTheWebhookOnce) {
     CenarioWebhook k;
     EXPECT_TRUE(k.cab().possuiItemEntradaComposto(1));
     EXPECT_FALSE(k.cab().possuiItemEntradaComposto(5));
-    k.gravaReaberta("primeira");
-    ASSERT_EQ(k.posts.size(), 1u);
-    EXPECT_EQ(k.posts[0], std::make_tuple(std::string("1"), std::string("D"), std::string("NF"), std::string("N")));
-    EXPECT_EQ(k.cab().EnviaWebHooks, "N");
+    k.altera(1, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        CenarioWebhook::reabre(f);
+        ASSERT_EQ(k.posts.size(), 1u);
+        EXPECT_EQ(k.posts[0], std::make_tuple(std::string("1"), std::string("D"), std::string("NF"), std::string("N")));
+        EXPECT_EQ(f.EnviaWebHooks, "N");
+        EXPECT_EQ(k.situacao(1), "A");
+        // The save's validation closes the invoice again, which arms the webhook anew under the
+        // operation this showing last set.
+        CenarioWebhook::grava(f, "primeira");
+        ASSERT_EQ(k.posts.size(), 2u);
+        EXPECT_EQ(std::get<1>(k.posts[1]), "D");
+        EXPECT_EQ(k.situacao(1), "F");
+    });
     EXPECT_EQ(observacoes(k, 1), "primeira");
-    k.gravaReaberta("segunda", false);
-    EXPECT_EQ(k.posts.size(), 1u) << "a second save posts nothing";
+    // A save of the closed invoice neither closes nor reopens it: nothing is posted.
+    k.altera(1, [&](TF_Nota_Entrada_Detalhe_Novo& f) { CenarioWebhook::grava(f, "segunda"); });
+    EXPECT_EQ(k.posts.size(), 2u) << "a save posts nothing";
     EXPECT_EQ(observacoes(k, 1), "segunda");
     EXPECT_TRUE(k.c.erros.empty()) << k.c.erros.front();
 }
@@ -215,42 +227,44 @@ TEST(InvoicesCabecalhoGrava, FailedWebhookFailsTheSaveAndKeepsTheDatabase) {
     CenarioWebhook k;
     k.resposta = "timeout";
     k.altera(1, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
-        f.Tipo_Operacao = "D";
-        f.EnviaWebHooks = "S";
-        f.Registro().FieldByName("OBSERVACOES").SetAsString("não vai");
-        ui::user::press(f, "B_Grava");
+        CenarioWebhook::reabre(f);
         EXPECT_EQ(f.ModalResult(), ui::mrNone) << "the save failed, the header stays";
         EXPECT_EQ(f.Registro().State(), data::DataSetState::Edit);
     });
     ASSERT_EQ(k.c.erros.size(), 1u);
     EXPECT_EQ(k.c.erros[0], "Erro ao comunicar com o WebHooks timeout");
     EXPECT_EQ(k.posts.size(), 1u);
-    EXPECT_TRUE(observacoes(k, 1).empty());
+    EXPECT_EQ(k.situacao(1), "F") << "the invoice stays closed";
 }
 
 TEST(InvoicesCabecalhoGrava, DeleteAndMissingConditionsNeverPost) {
     CenarioWebhook k;
-    // Operation "N", or the integration not configured: nothing.
+    // A save whose validation closes an open invoice arms the webhook, with no closing or reopening
+    // of the showing to send: nothing.
+    k.s().execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET SITUACAO = 'A' WHERE SEQUENCIAL_NOTA_ENTRADA = 1");
     k.altera(1, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
-        f.Tipo_Operacao = "N";
-        f.EnviaWebHooks = "S";
-        ui::user::press(f, "B_Grava");
+        CenarioWebhook::grava(f, "fechada");
+        EXPECT_EQ(f.Tipo_Operacao, "N");
+        EXPECT_EQ(f.EnviaWebHooks, "S");
     });
+    EXPECT_EQ(k.situacao(1), "F");
+    // The integration not configured: the reopening posts nothing and leaves the webhook armed.
     k.s().execute("UPDATE KORVA_MAT.INTEGRACAO_API SET URL = NULL");
-    k.gravaReaberta("sem integração");
+    k.altera(1, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        CenarioWebhook::reabre(f);
+        EXPECT_EQ(f.Tipo_Operacao, "D");
+        EXPECT_EQ(f.EnviaWebHooks, "S");
+    });
+    EXPECT_EQ(k.situacao(1), "A");
     EXPECT_TRUE(k.posts.empty());
     k.s().execute("UPDATE KORVA_MAT.INTEGRACAO_API SET URL = 'http://127.0.0.1:9'");
-    // A delete after a show that left a reopening pending.
-    k.altera(1, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
-        f.Tipo_Operacao = "D";
-        f.EnviaWebHooks = "S";
-    });
+    // A delete after that showing left the reopening pending.
     k.posiciona(1);
     k.c.agente.expectMessage(ui::mtConfirmation, "Deseja excluir registro?", {mrYes, mrNo}, mrYes);
     ui::user::press(*k.lista, "B_Exclui");
     EXPECT_EQ(k.s().scalar("SELECT COUNT(*) FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1").asInt(), 0);
     EXPECT_TRUE(k.posts.empty());
-    EXPECT_TRUE(k.c.agente.done());
+    EXPECT_TRUE(k.c.agente.done()) << testing::PrintToString(k.c.agente.failures());
 }
 
 }  // namespace

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 
 #include "platform/ui/Actions.h"
 #include "CenarioItensCabecalho.h"
 #include "platform/db/Session.h"
 #include "platform/ui/Abort.h"
+#include "platform/ui/PageControl.h"
 
 using namespace invoices_teste;
 using invoices::TF_Nota_Entrada_Detalhe_Novo;
@@ -181,15 +183,9 @@ TEST(InvoicesCabecalhoItensTributacao, AnExportInvoiceIsLinkedOnceAndTheLinesMay
     EXPECT_TRUE(k.c.erros.empty()) << k.c.erros.front();
 }
 
+// Each case: the import invoice's item stored without one part of its declaration; the clerk opens it
+// from the header, presses "Grava", and the refusal takes him to the part's field.
 TEST(InvoicesCabecalhoItensTributacao, AnImportItemCarriesItsDeclaration) {
-    CenarioItens k;
-    k.s().execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET IMPORTACAO = 1");
-    k.insereItem(901, 1,
-                 {{"QUANTIDADE_UND", 2}, {"QUANTIDADE_CONVERSAO", 2}, {"VALOR_UNITARIO", 1}, {"CODIGO_SITUACAO_TRIBUTARIA", "000"},
-                  {"TIPO_DI", 0}, {"NUMERO_DI", "2401234567"}, {"DATA_REGISTRO_DI", db::Value::dateTime(45300)},
-                  {"ID_ENTIDADE_EXPORTADOR", 3}, {"UF_DESEMBARACO", "SP"}, {"LOCAL_DESEMBARACO", "SANTOS"},
-                  {"DATA_DESEMBARACO", db::Value::dateTime(45301)}, {"BASE_CALCULO_IMPORTACAO", 100},
-                  {"DESPESAS_ADUANEIRAS", 0}, {"IOF", 0}});
     struct Caso {
         const char* campo;
         const char* mensagem;
@@ -198,6 +194,7 @@ TEST(InvoicesCabecalhoItensTributacao, AnImportItemCarriesItsDeclaration) {
         bool zero;  // 0 in place of empty
     };
     const Caso casos[] = {
+        {nullptr, nullptr, nullptr, nullptr, false},  // customs expenses and IOF of 0 pass
         {"TIPO_DI", "Para nota de importação é necessário informar o Tipo DI!", "TabSheet3", "cxDBRadioGroup2", false},
         {"NUMERO_DI", "Para nota de importação é necessário informar o Número DI!", "TabSheet3", "DBEdit62", false},
         {"DATA_REGISTRO_DI", "Para nota de importação é necessário informar a Data Registro DI!", "TabSheet3", "cxDBDateEdit1",
@@ -216,33 +213,46 @@ TEST(InvoicesCabecalhoItensTributacao, AnImportItemCarriesItsDeclaration) {
         {"IOF", "Para nota de importação é necessário informar o imposto sobre operações financeiras (IOF)!", "TabSheet11",
          "DBEdit64", false},
     };
-    k.altera(1, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
-        ui::user::tab(f, "TabSheetItens");
-        data::Query& q = f.Q_Item_Entrada();
-        ItemFalso& item = k.item();
-        q.Edit();
-        q.FieldByName("DETALHES").SetAsString("completo");
-        q.Post();  // customs expenses and IOF of 0 pass
-        for (const Caso& c : casos) {
-            SCOPED_TRACE(c.campo);
-            // The item form is the test's stand-in, never shown: its page is set back directly.
-            item.c<ui::PageControl>("PageControl1").SetActivePage(&item.c<ui::TabSheet>("TS_Geral"));
-            q.Edit();
-            if (c.zero)
-                q.FieldByName(c.campo).SetAsFloat(0);
-            else
-                q.FieldByName(c.campo).Clear();
-            k.c.agente.expectMessage(ui::mtWarning, c.mensagem, {mrOk}, mrOk);
-            EXPECT_THROW(q.Post(), ui::EAbort);
-            EXPECT_EQ(item.c<ui::PageControl>("PageControl1").ActivePage()->Name(), "TS_Importacao");
-            EXPECT_EQ(item.c<ui::PageControl>("PageControl2").ActivePage()->Name(), c.aba);
-            ASSERT_NE(item.form->ActiveControl(), nullptr);
-            EXPECT_EQ(item.form->ActiveControl()->Name(), c.controle);
-            q.Cancel();
-        }
-    });
-    EXPECT_TRUE(k.c.agente.done());
-    EXPECT_TRUE(k.c.erros.empty()) << k.c.erros.front();
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.campo ? c.campo : "complete");
+        CenarioItensReais k;
+        k.s().execute("UPDATE KORVA_FIS.PAIS SET CODIGO_PAIS = 55");
+        k.s().execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET IMPORTACAO = 1, ESTOQUE = 1");
+        k.cadastrosFiscais();
+        auto colunas = DadosItens::tributacaoQuePassa();
+        for (const auto& [coluna, valor] :
+             std::map<std::string, db::Value>{{"TIPO_DI", 0}, {"NUMERO_DI", "2401234567"}, {"DATA_REGISTRO_DI", db::Value::dateTime(45300)},
+                                              {"ID_ENTIDADE_EXPORTADOR", 3}, {"UF_DESEMBARACO", "SP"}, {"LOCAL_DESEMBARACO", "SANTOS"},
+                                              {"DATA_DESEMBARACO", db::Value::dateTime(45301)}, {"BASE_CALCULO_IMPORTACAO", 100},
+                                              {"DESPESAS_ADUANEIRAS", 0}, {"IOF", 0}})
+            colunas[coluna] = valor;
+        if (c.campo) colunas[c.campo] = c.zero ? db::Value(0) : db::Value();
+        k.insereItem(901, 1, colunas);
+        k.altera(1, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+            k.c.agente.expectForm("TF_Nota_Entrada_Detalhe_Item_Novo", [&](ui::Form& d) {
+                if (c.mensagem) k.c.agente.expectMessage(ui::mtWarning, c.mensagem, {mrOk}, mrOk);
+                ui::user::press(d, "B_Grava");
+                EXPECT_TRUE(k.c.agente.done()) << testing::PrintToString(k.c.agente.pending());
+                if (c.mensagem) {
+                    EXPECT_EQ(d.Find<ui::PageControl>("PageControl1").ActivePage()->Name(), "TS_Importacao");
+                    EXPECT_EQ(d.Find<ui::PageControl>("PageControlImportacao").ActivePage()->Name(), c.aba);
+                    ASSERT_NE(d.ActiveControl(), nullptr);
+                    EXPECT_EQ(d.ActiveControl()->Name(), c.controle);
+                    k.c.agente.expectMessage(ui::mtConfirmation, "Dados alterados. Deseja gravar o registro?",
+                                             {mrYes, mrNo, ui::mrCancel}, mrNo);
+                } else {
+                    EXPECT_EQ(f.Q_Item_Entrada().State(), data::DataSetState::Browse);
+                }
+                ui::user::press(d, "B_Sair");
+            });
+            ui::user::tab(f, "TabSheetItens");
+            ui::user::pick(f, "grdItens", 1);
+            ui::user::press(f, "b_modifica_item");
+        });
+        EXPECT_TRUE(k.c.agente.done()) << testing::PrintToString(k.c.agente.pending())
+                                       << testing::PrintToString(k.c.agente.failures());
+        EXPECT_TRUE(k.c.erros.empty()) << k.c.erros.front();
+    }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // the small fixtures these tests share.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
@@ -14,6 +15,7 @@
 #include "invoices/U_Nota_Entrada.h"
 #include "invoices/first_generation/U_Nota_Entrada_Detalhe.h"
 #include "platform/db/Routines.h"
+#include "platform/data/FormatSettings.h"
 #include "platform/db/Session.h"
 #include "platform/ui/Actions.h"
 #include "platform/ui/Application.h"
@@ -42,9 +44,9 @@ struct CenarioV1 {
         lista->Show();
         for (ui::CheckBox* b : {lista->CkbAbertas, lista->CkbAdvertencia, lista->CkbDivergentes, lista->CkbCanceladas,
                                 lista->CkbDenegadas, lista->CkbFechadas})
-            b->SetChecked(true);
-        lista->DataInicialEd->SetDate(s().now() - 400);
-        lista->b_executa->Click();
+            if (!b->Checked()) ui::user::press(*lista, b->Name());
+        ui::user::type(*lista, "DataInicialEd", data::FormatDateTime("dd/mm/yyyy", data::DateTime{std::floor(s().now() - 400)}));
+        ui::user::press(*lista, "b_executa");
         return *lista;
     }
     invoices::TF_Nota_Entrada_Detalhe& cab() { return *invoices::F_Nota_Entrada_Detalhe; }
@@ -61,13 +63,13 @@ struct CenarioV1 {
     }
     void altera(double sequencial, const TurnoV1& turno) {
         if (!lista) abre();
-        lista->b_executa->Click();
+        ui::user::press(*lista, "b_executa");
         ASSERT_TRUE(lista->Q_Nota_Entrada.Locate("SEQUENCIAL_NOTA_ENTRADA", data::Variant(sequencial))) << sequencial;
         c.agente.expectForm("TF_Nota_Entrada_Detalhe", [&](ui::Form&) {
             turno(cab());
             fecha(cab());
         });
-        ui::application().Dispatch(lista->B_Altera, [this] { lista->B_Altera->Click(); });
+        ui::user::press(*lista, "B_Altera");
     }
     void novo(const TurnoV1& turno) {
         if (!lista) abre();
@@ -75,7 +77,7 @@ struct CenarioV1 {
             turno(cab());
             fecha(cab());
         });
-        ui::application().Dispatch(lista->B_Novo, [this] { lista->B_Novo->Click(); });
+        ui::user::press(*lista, "B_Novo");
     }
     std::string situacao(double seq) { return coluna(seq, "SITUACAO").asString(); }
     db::Value coluna(double seq, const std::string& col) {

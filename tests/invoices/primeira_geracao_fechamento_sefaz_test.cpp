@@ -220,10 +220,10 @@ TEST(InvoicesPrimeiraGeracaoSefaz, EachButtonDoesWhatItsHintSays) {
     v.novo([&](TF_Nota_Entrada_Detalhe& f) {
         p.digita(f);
         ASSERT_EQ(p.ws.requestCount(), 1u);
-        f.SBConsultaSEFAZ->Click();
+        ui::user::press(f, "SBConsultaSEFAZ");
         EXPECT_EQ(p.ws.requestCount(), 2u);
         EXPECT_EQ(p.edoc.requestCount(), 0u);
-        f.SBSinconizaSEFAZ->Click();
+        ui::user::press(f, "SBSinconizaSEFAZ");
         EXPECT_EQ(p.edoc.requestCount(), 1u);
         EXPECT_EQ(f.LblResultadoSefaz->Caption(), "Consumo indevido, tente mais tarde.");
     });
@@ -236,6 +236,7 @@ TEST(InvoicesPrimeiraGeracaoSefaz, MissingPasswordIsNamedAndNothingIsSent) {
     v.s().execute("UPDATE KORVA_NFE.PARAMETROS SET XML_SENHA = NULL");
     v.novo([&](TF_Nota_Entrada_Detalhe& f) {
         p.digita(f, "");
+        // Left direct: with no password the key's check leaves the synchronisation button out of reach.
         ui::application().Dispatch(f.SBSinconizaSEFAZ, [&] { f.SBSinconizaSEFAZ->Click(); });
         EXPECT_EQ(f.LblResultadoSefaz->Caption(), "Atenção! Senha não configurada!");
         EXPECT_EQ(f.LblResultadoSefaz->Font_.color, ui::clRed);

@@ -15,7 +15,9 @@
 #include "database/demo/DemoData.h"
 #include "invoices/U_Nota_Entrada.h"
 #include "invoices/first_generation/U_Nota_Entrada_Detalhe.h"
+#include "platform/data/FormatSettings.h"
 #include "platform/ui/Abort.h"
+#include "platform/ui/Actions.h"
 #include "shell/U_KORVA.h"
 
 using namespace invoices_teste;
@@ -39,9 +41,9 @@ struct CenarioRegistroV1 {
         f->Show();
         for (ui::CheckBox* b : {f->CkbAbertas, f->CkbAdvertencia, f->CkbDivergentes, f->CkbCanceladas, f->CkbDenegadas,
                                 f->CkbFechadas})
-            b->SetChecked(true);
-        f->DataInicialEd->SetDate(c.s().now() - 400);
-        f->b_executa->Click();
+            if (!b->Checked()) ui::user::press(*f, b->Name());
+        ui::user::type(*f, "DataInicialEd", data::FormatDateTime("dd/mm/yyyy", data::DateTime{std::floor(c.s().now() - 400)}));
+        ui::user::press(*f, "b_executa");
         return *f;
     }
     ~CenarioRegistroV1() {
@@ -126,7 +128,7 @@ TEST(InvoicesPrimeiraGeracaoRegistro, UpdateObjectStoresNullsAsTheRulesSayAndKee
     EXPECT_EQ(v.coluna(seq, "CONFERIDA").asString(), "N");
     EXPECT_EQ(v.coluna(seq, "ORIGEM").asString(), "M");
     // The list shows the saved invoice after its reopen.
-    f.b_executa->Click();
+    ui::user::press(f, "b_executa");
     EXPECT_TRUE(v.q().Locate("SEQUENCIAL_NOTA_ENTRADA", data::Variant(seq)));
 
     // Modify: the typed key is written unless the category issues the invoice or the invoice was imported.
@@ -136,7 +138,7 @@ TEST(InvoicesPrimeiraGeracaoRegistro, UpdateObjectStoresNullsAsTheRulesSayAndKee
     };
     for (const Caso& k : {Caso{1, true}, Caso{2, false}, Caso{23, false}}) {
         SCOPED_TRACE(k.sequencial);
-        f.b_executa->Click();
+        ui::user::press(f, "b_executa");
         const std::string antes = v.coluna(k.sequencial, "CHAVE_ACESSO_NFE").asString();
         v.edita(k.sequencial);
         v.q().FieldByName("CHAVE_ACESSO_NFE").SetAsString("35000000000000000000000000000000000000000000");

@@ -123,7 +123,7 @@ zvtest::faults::Attempt gravacaoItem(db::Session& s, FormularioItem& it, data::Q
     a.session = &s;
     a.save = [&it] {
         try {
-            it.B_Grava->Click();
+            ui::user::press(it, "B_Grava");
         } catch (const std::exception&) {
             // The error dialog's part.
         }

@@ -106,12 +106,12 @@ WalkReport anexoTitulo(const Variant& v) {
             auto& a_ = dynamic_cast<payables::TF_Titulo_Pagar_Detalhe_Anexos&>(tela);
             a_.edtDescricao->TypeText("Contrato");
             c.agente.expectFile(ui::FileDialogKind::Open, escolhido.caminho);
-            a_.B_Anexo->Click();
+            ui::user::press(a_, "B_Anexo");
             Attempt a = gravaAnexo(c.s(), a_, q, a_.arquivoAnexado, escolhido.caminho, "KORVA_FIN.TITULO_PAGAR_ANEXOS", "Contrato");
             body(a);
             fechaSemGravar(a_);
         });
-        d.B_AdicionaAnexos->Click();
+        ui::user::press(d, "B_AdicionaAnexos");
     });
 }
 

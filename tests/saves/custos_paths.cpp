@@ -92,7 +92,8 @@ WalkReport linhaCustoItem(const Variant& v) {
             body(a);
             fechaSemGravar(d);
         });
-        c.form->b_add_obj_custo_empenho->Click();
+        ui::user::tab(*c.form, "TabSheet2");
+        ui::user::press(*c.form, "b_add_obj_custo_empenho");
     });
 }
 

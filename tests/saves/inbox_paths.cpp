@@ -29,7 +29,7 @@ WalkReport eventoManifesto(const Variant& v) {
                 .asInt();
         };
         Usuario usuario;
-        usuario.tela = [](ui::Form& d) { static_cast<invoices::TF_Notas_Destinadas_Mde&>(d).SpeedButton2->Click(); };
+        usuario.tela = [](ui::Form& d) { ui::user::press(d, "SpeedButton2"); };
         Attempt a;
         a.session = &c.s();
         a.save = [&] {
@@ -40,7 +40,7 @@ WalkReport eventoManifesto(const Variant& v) {
                 q.Post();
             }
             try {
-                f->b_mde->Click();
+                ui::user::press(*f, "b_mde");
             } catch (const std::exception&) {
                 // The error dialog's part.
             }

@@ -25,7 +25,7 @@ WalkReport modalidadePagamento(const Variant& v, bool devolucao) {
         a.session = &c.s();
         a.save = [&] {
             try {
-                c.f().B_Grava->Click();
+                ui::user::press(c.f(), "B_Grava");
             } catch (const std::exception&) {
                 // The error dialog's part.
             }
@@ -88,7 +88,7 @@ WalkReport bancoNovo(const Variant& v) {
             body(a);
             fechaSemGravar(d);
         });
-        banco->B_Novo->Click();
+        ui::user::press(*banco, "B_Novo");
     });
 }
 

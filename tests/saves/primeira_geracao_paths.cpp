@@ -14,6 +14,7 @@
 #include "invoices/first_generation/U_Nota_Entrada_Detalhe.h"
 #include "invoices/first_generation/item/U_Nota_Entrada_Detalhe_Item.h"
 #include "platform/ui/Application.h"
+#include "platform/data/FormatSettings.h"
 #include "platform/ui/Actions.h"
 
 using namespace zvtest::faults;
@@ -41,8 +42,8 @@ void alteraPrimeiraGeracao(invoices_teste::Cenario& c, double sequencial, const 
     lista.Show();
     for (ui::CheckBox* b : {lista.CkbAbertas, lista.CkbAdvertencia, lista.CkbDivergentes, lista.CkbCanceladas, lista.CkbDenegadas,
                             lista.CkbFechadas})
-        b->SetChecked(true);
-    lista.DataInicialEd->SetDate(c.s().now() - 400);
+        if (!b->Checked()) ui::user::press(lista, b->Name());
+    ui::user::type(lista, "DataInicialEd", data::FormatDateTime("dd/mm/yyyy", data::DateTime{std::floor(c.s().now() - 400)}));
     ui::user::press(lista, "b_executa");
     if (!lista.Q_Nota_Entrada.Locate("SEQUENCIAL_NOTA_ENTRADA", data::Variant(sequencial))) return;
     c.agente.expectForm("TF_Nota_Entrada_Detalhe", [&](ui::Form&) {
@@ -55,7 +56,7 @@ void alteraPrimeiraGeracao(invoices_teste::Cenario& c, double sequencial, const 
         if (r.UpdatesPending()) r.CancelUpdates();
         f.Close();
     });
-    ui::application().Dispatch(lista.B_Altera, [&] { lista.B_Altera->Click(); });
+    ui::user::press(lista, "B_Altera");
 }
 
 }  // namespace

@@ -74,17 +74,20 @@ WalkReport salvaCabecalho(const Variant& v, bool webhook) {
         k.s().execute("INSERT INTO KORVA_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_MATERIAL,"
                       " QUANTIDADE, VALOR_UNITARIO, VALOR_TOTAL) SELECT 9001, 1, 9001, 1, TOTAL_PRODUTOS, TOTAL_PRODUTOS"
                       " FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1");
+        // With the webhook the invoice is closed: the clerk reopens it first ("Reabrir Nota" posts its
+        // own webhook), and the save's validation closes it again, which posts the reopening's operation.
+        if (webhook) k.s().execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET SITUACAO = 'F' WHERE SEQUENCIAL_NOTA_ENTRADA = 1");
         k.altera(1, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+            if (webhook) {
+                ui::user::press(f, "b_conferir_nota");
+                ASSERT_EQ(posts, 1) << "the reopening's post";
+                ASSERT_EQ(k.situacao(1), "A");
+                posts = 0;
+            }
             saves_teste::digitaCabecalho(f.Registro());
             Attempt a;
             a.session = &k.s();
-            a.save = [&] {
-                if (webhook) {
-                    f.Tipo_Operacao = "D";
-                    f.EnviaWebHooks = "S";
-                }
-                ui::user::press(f, "B_Grava");
-            };
+            a.save = [&] { ui::user::press(f, "B_Grava"); };
             a.saved = [&] { return f.ModalResult() != ui::mrNone; };
             a.screen = [&]() -> std::string { return f.Visible() ? saves_teste::cabecalhoNaTela(f.Registro()) : "the header closed"; };
             a.stored = [&]() -> std::string {
@@ -172,7 +175,7 @@ WalkReport salvaItem(const Variant& v) {
         a.session = &c.s();
         a.save = [&] {
             try {
-                c.tela().B_Grava->Click();
+                ui::user::press(c.tela(), "B_Grava");
             } catch (const std::exception&) {
                 // The error dialog's part: the message reached the user.
             }
@@ -258,7 +261,7 @@ WalkReport salvaParcelas(const Variant& v) {
         a.session = &c.s();
         a.save = [&] {
             try {
-                g->B_OK->Click();
+                ui::user::press(*g, "B_OK");
             } catch (const std::exception&) {
             }
         };
@@ -303,7 +306,7 @@ std::string notaGravada(db::Session& s, double titulos) {
 void salvaMapeamento(xmlimport::engine::TF_Mapeamento& f, Attempt& a) {
     a.save = [&f] {
         try {
-            f.B_Grava->Click();
+            ui::user::press(f, "B_Grava");
         } catch (const std::exception&) {
             // The error dialog's part: the message reached the user.
         }

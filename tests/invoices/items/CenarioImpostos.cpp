@@ -1,5 +1,7 @@
 #include "CenarioImpostos.h"
 
+#include "platform/ui/Actions.h"
+
 #include "invoices/U_Nota_Entrada_Detalhe_Novo_ItensSql.h"
 #include "shell/forms/C_PesquisaGlobal2.h"
 #include "shell/forms/C_PesquisaGlobal5.h"
@@ -38,7 +40,7 @@ CenarioImpostos::~CenarioImpostos() {
 void CenarioImpostos::abre(const db::Params& valores) { abreItem(itemGravado(valores)); }
 
 void CenarioImpostos::escolhe(const std::string& escolha, std::vector<std::string>* linhas, bool cinco) {
-    agente.expectForm(cinco ? "TF_PesquisaGlobal5" : "TF_PesquisaGlobal2", [escolha, linhas, cinco](ui::Form&) {
+    agente.expectForm(cinco ? "TF_PesquisaGlobal5" : "TF_PesquisaGlobal2", [escolha, linhas, cinco](ui::Form& tela) {
         shell::forms::PesquisaGlobalBase* p = cinco ? static_cast<shell::forms::PesquisaGlobalBase*>(shell::forms::F_PesquisaGlobal5)
                                                     : shell::forms::F_PesquisaGlobal2;
         data::Query& q = p->Query;
@@ -51,9 +53,9 @@ void CenarioImpostos::escolhe(const std::string& escolha, std::vector<std::strin
         if (achou) {
             for (q.First(); !q.Eof() && q.Fields(0).AsString() != escolha; q.Next()) {
             }
-            p->B_OK->Click();
+            ui::user::press(tela, "B_OK");
         } else {
-            p->B_Cancela->Click();
+            ui::user::press(tela, "B_Cancela");
         }
     });
 }

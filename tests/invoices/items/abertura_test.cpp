@@ -38,7 +38,7 @@ TEST(ItensAbertura, ClosedInvoiceLeavesWithoutAsking) {
     bool fechou = false;
     c.agente.expectForm("TF_Nota_Entrada_Detalhe_Item_Novo", [&](ui::Form&) {
         c.campo("QUANTIDADE_CONVERSAO").SetAsFloat(99);
-        c.tela().B_Sair->Click();
+        ui::user::press(c.tela(), "B_Sair");
         fechou = true;
     });
     c.formulario->AlteraRegistro(c.cabecalho.itens);

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "CenarioItem.h"
+#include "tests/invoices/DigitacaoAbas.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/Actions.h"
 #include "platform/ui/Application.h"
@@ -424,14 +425,14 @@ TEST(ItensAplicacao, DistributionRowsKeepDirectApplicationOn) {
                            "Não é possível desabilitar esta opção, pois existe uma ou mais distribuições financeiras "
                            "relacionadas !",
                            {mrOk}, mrOk);
-    EXPECT_THROW(f.DBCheckBoxAplicacaoDireta->Click(), ui::EAbort);
+    teste_digitacao::clica(f, "cbTipoAplicacao");
     EXPECT_TRUE(c.agente.done());
     EXPECT_TRUE(f.DBCheckBoxAplicacaoDireta->Checked());
     EXPECT_EQ(c.campo("APLICACAO_DIRETA").AsFloat(), 1);
     // Without the rows listed the distribution is cleared with the box.
     q.Close();
     q.SQL().Clear();
-    f.DBCheckBoxAplicacaoDireta->Click();
+    teste_digitacao::clica(f, "cbTipoAplicacao");
     EXPECT_FALSE(f.DBCheckBoxAplicacaoDireta->Checked());
     EXPECT_FALSE(f.TabSheet2->TabVisible);
     EXPECT_EQ(c.s().scalar("SELECT COUNT(*) FROM KORVA_MAT.OBJETO_CUSTO_ITEM_ENTRADA").asInt(), 0);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "CenarioItem.h"
+#include "tests/invoices/DigitacaoAbas.h"
 #include "invoices/RegistroArea.h"
 #include "platform/ui/Abort.h"
 
@@ -112,7 +113,7 @@ TEST(ItensCiclo, DirectApplicationIsRefusedForAProduct) {
                            "ATENÇÃO! Não é possível selecionar a opção Aplicação Direta pois se trata de um produto e "
                            "Aplicação Direta somente é permitido para Material e Serviço. Por favor verifique.",
                            {mrOk}, mrOk);
-    EXPECT_THROW(c.tela().DBCheckBoxAplicacaoDireta->Click(), ui::EAbort);
+    teste_digitacao::clica(c.tela(), "cbTipoAplicacao");
     EXPECT_FALSE(c.tela().DBCheckBoxAplicacaoDireta->Checked());
     EXPECT_EQ(c.campo("APLICACAO_DIRETA").AsFloat(), 0);
     EXPECT_TRUE(c.agente.done());

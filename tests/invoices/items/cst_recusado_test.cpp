@@ -20,7 +20,7 @@ TEST(ItensCstRecusado, AnUnregisteredPisCofinsCodeWithItsValueReleasedIsToldOnce
     ui::user::type(f, "DBEdit51", "77");
     c.agente.expectMessage(ui::mtError, "Código Situação Tributária de PIS/Cofins não cadastrado. Por Favor verifique!",
                            {ui::mrOk}, ui::mrOk);
-    ui::application().Dispatch(f.DBEdit51, [&f] { f.DBEdit51->DoExit(); });
+    sai(f);
     EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.pending());
     EXPECT_FALSE(f.cbLiberaPis->Checked());
     EXPECT_TRUE(f.DBEdit56->ReadOnly);

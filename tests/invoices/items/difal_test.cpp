@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "CenarioItem.h"
+#include "tests/invoices/DigitacaoAbas.h"
 #include "invoices/items/U_NotaEntradaRotinas.h"
 
 using namespace itens_teste;
@@ -132,7 +133,7 @@ TEST(ItensDifal, TheDestinationSplit) {
         if (k.aviso)
             c.agente.expectMessage(ui::mtWarning, "A Alíquota UF Término não foi informada.\r\nPor Favor Verifique!", {mrOk},
                                    mrOk);
-        c.tela().btnCalcularDifal->Click();
+        teste_digitacao::clica(c.tela(), "btnCalcularDifal");
         SCOPED_TRACE(k.nome);
         EXPECT_TRUE(c.agente.done());
         EXPECT_EQ(c.campo("FORMA_CALCULO_DIFAL").AsString(), k.forma);

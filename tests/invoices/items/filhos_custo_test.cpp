@@ -67,15 +67,20 @@ struct CenarioCusto : CenarioItem {
 TEST(ItensCusto, BalanceTakesTheDiscountShareOnlyWhileNoItemCarriesADiscount) {
     CenarioCusto c;
     c.nota({{"DESCONTOS", 10}, {"TOTAL_PRODUTOS", 100}});
+    // The balance as the item form opens.
     c.abreItem(c.chave);
-    c.form->AbreTotalCusto();
     EXPECT_DOUBLE_EQ(c.form->Q_Total_Custo.FieldByName("A_DISTRIBUIR").AsFloat(), 90);
     EXPECT_DOUBLE_EQ(c.form->Q_Total_Custo.FieldByName("VALOR_DISTRIBUIDO").AsFloat(), 0);
-    // Another item of the invoice with a discount of its own: no share is taken off.
+    c.agente.expectMessage(ui::mtConfirmation, "Dados alterados. Deseja gravar o registro?", {mrYes, mrNo, ui::mrCancel}, mrNo);
+    aperta(*c.form, "B_Sair");
+    ASSERT_FALSE(c.form->Visible());
+    EXPECT_TRUE(c.agente.done());
+    // Another item of the invoice with a discount of its own: no share is taken off, as the item is
+    // opened again.
     c.fixture.row("KORVA_MAT.ITEM_ENTRADA", {{"SEQUENCIAL_ITEM_ENTRADA", 900}, {"SEQUENCIAL_NOTA_ENTRADA", 1},
                                             {"CODIGO_MATERIAL", 200}, {"VALOR_DESCONTO_ITEM", 5}});
     c.linha(1001, 30);
-    c.form->AbreTotalCusto();
+    c.abreItem(c.chave);
     EXPECT_DOUBLE_EQ(c.form->Q_Total_Custo.FieldByName("A_DISTRIBUIR").AsFloat(), 70);
     EXPECT_DOUBLE_EQ(c.form->Q_Total_Custo.FieldByName("VALOR_DISTRIBUIDO").AsFloat(), 30);
 }

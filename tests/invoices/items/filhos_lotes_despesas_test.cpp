@@ -181,13 +181,15 @@ TEST(ItensLote, TheGridsMenuAddsAndDeletesOnlyWhileItsButtonIsEnabled) {
     EXPECT_EQ(f.DBGrid2->PopupMenu, f.PopupMenu3);
     EXPECT_EQ(f.Adiciona2->ShortCut_, ui::TextToShortCut("Ins"));
     EXPECT_EQ(f.Exclui2->ShortCut_, ui::TextToShortCut("Ctrl+Del"));
-    // A disabled button: the menu does nothing.
+    // A disabled button: the menu does nothing. No screen disables it with its grid open, so the entry is
+    // pressed directly.
     f.b_ExcluiLote->SetEnabled(false);
     f.Exclui2->Click();
     EXPECT_TRUE(c.agente.done());
     f.b_ExcluiLote->SetEnabled(true);
     c.agente.expectMessage(ui::mtConfirmation, "Deseja excluir registro?", {ui::mrYes, ui::mrNo}, ui::mrYes);
-    f.Exclui2->Click();
+    ui::user::popup(f, "DBGrid2");
+    ui::user::press(f, "Exclui2");
     EXPECT_TRUE(c.agente.done());
     EXPECT_EQ(c.s().scalar("SELECT COUNT(*) FROM KORVA_MAT.LOTE_VALIDADE").asInt(), 0);
 }

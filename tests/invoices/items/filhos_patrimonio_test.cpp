@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "CenarioItem.h"
+#include "tests/invoices/DigitacaoAbas.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/Actions.h"
 #include "platform/ui/Application.h"
@@ -73,7 +74,7 @@ TEST(ItensPatrimonio, GerarCiapSets48InstalmentsOnAnAcquisitionAndAnEmptyCountOn
     for (const char* op : {"A", "T"}) {
         CenarioBem c(op);
         c.abreItem(c.chave);
-        c.tela().cbGerarCIAP->Click();
+        teste_digitacao::clica(c.tela(), "cbGerarCIAP");
         EXPECT_TRUE(c.tela().cbGerarCIAP->Checked()) << op;
         if (*op == 'A') {
             EXPECT_EQ(c.campo("NUMERO_PARCELA_CIAP_BEM").AsFloat(), 48);
@@ -104,7 +105,7 @@ TEST(ItensPatrimonio, GeneratedInstalmentsAddUpToTheCreditAndUncheckingRemovesTh
     EXPECT_TRUE(f.validaSomaParcelaCIAPBem());
     // The user unchecks the box: credit, count and original value cleared, the item written, the
     // instalments gone.
-    f.cbGerarCIAP->Click();
+    teste_digitacao::clica(f, "cbGerarCIAP");
     EXPECT_EQ(c.parcelas(), 0);
     EXPECT_EQ(c.s().scalar("SELECT VALOR_BASE_CIAP_BEM FROM KORVA_MAT.ITEM_ENTRADA").asDouble(), 0);
     EXPECT_EQ(c.s().scalar("SELECT GERAR_CIAP_BEM FROM KORVA_MAT.ITEM_ENTRADA").asDouble(), 0);

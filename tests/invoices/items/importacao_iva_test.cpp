@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "CenarioImpostos.h"
+#include "tests/invoices/DigitacaoAbas.h"
 #include "invoices/items/U_NotaEntradaDetalheItemAdicao_Novo.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/Actions.h"
@@ -58,7 +59,7 @@ TEST(ItensImportacao, AdditionsAreCheckedAndTheItemIsSavedFirst) {
         a.Grava();
         a.Close();
     });
-    f.SpeedButton12->Click();
+    teste_digitacao::clica(f, "SpeedButton12");
     EXPECT_TRUE(c.agente.done());
     EXPECT_EQ(c.cabecalho.itens.State(), data::DataSetState::Edit);
     const auto r = c.s().query(

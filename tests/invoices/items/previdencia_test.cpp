@@ -205,7 +205,7 @@ TEST(ItensProcessos, SavedInPlaceTheDialogKeepsOnlyTheCompanysProcessesWithAValu
         auto& d = static_cast<invoices::TF_Nota_Entrada_Detalhe_Item_Processos&>(tela);
         EXPECT_EQ(tela.Caption(), "Valores não retidos por Processos Administrativos/Judiciais");
         c.escolhe("10", &oferecidos, true);
-        d.btnAdiciona->Click();
+        ui::user::press(tela, "btnAdiciona");
         data::Query& q = d.qryItemProcesso;
         EXPECT_EQ(q.FieldByName("numero_processo").AsString(), "00000010120251234567");
         EXPECT_EQ(q.FieldByName("numero_processo").DisplayText(), "0000001.01.2025.1.23.4567");
@@ -242,7 +242,7 @@ TEST(ItensProcessos, SavedInPlaceTheDialogKeepsOnlyTheCompanysProcessesWithAValu
     c.agente.expectForm("TF_Nota_Entrada_Detalhe_Item_Processos", [&](ui::Form& tela) {
         auto& d = static_cast<invoices::TF_Nota_Entrada_Detalhe_Item_Processos&>(tela);
         EXPECT_EQ(d.qryItemProcesso.RecordCount(), 1);
-        d.btnExclui->Click();
+        ui::user::press(tela, "btnExclui");
         aperta(d, "B_Sair");
     });
     aperta(f, "lblPrevProcessoPrincipal");
