@@ -95,6 +95,11 @@ endfunction()
 function(zv_pch_host target)
   target_compile_options(${target} PRIVATE
     "$<$<AND:$<CXX_COMPILER_ID:Clang>,$<COMPILE_LANGUAGE:CXX>>:SHELL:-Xclang -fno-pch-timestamp>")
+  # The precompiled header itself is always made here, never taken from the compiler cache: one made
+  # in another checkout names that checkout's headers, and a source compiled with it here meets each
+  # of them again under this checkout's path, which #pragma once takes for another file
+  # ("redefinition"). The sources compiled with it are still cached, keyed by its content.
+  set_property(TARGET ${target} PROPERTY CXX_COMPILER_LAUNCHER "")
 endfunction()
 
 # zv_module_library(<name> ...): a module area, or the module's composition root. Its objects are linked
