@@ -41,7 +41,7 @@ struct AcoesNFe : CenarioNFe {
 
     void SetUp() override {
         prepara();
-        mostra();
+        novaTela();
         edoc::cancel::RegistraCancelamento();
         pasta = fs::path(sys::processTempFolder()) / ("exporta-" + std::to_string(::getpid()));
         fs::remove_all(pasta);
@@ -52,10 +52,24 @@ struct AcoesNFe : CenarioNFe {
         edoc::cancel::passosCancelamento() = {};
         fs::remove_all(pasta);
     }
-    void abreNFe(int id) {
-        f->Q_NFe.Close();
-        f->Q_NFe.ParamByName("ID_NOTA_FISCAL").SetValue(data::Variant(double(id)));
-        f->Q_NFe.Open();
+    // Note 11, authorised, to recipient X (entity 700) under number 123.
+    void notaDoCliente() {
+        nota(11, "A");
+        c.s().execute("UPDATE KORVA_NFE.NOTA_FISCAL SET NUMERO_DOCUMENTO = 123, NOME_DEST = 'X', ID_ENTIDADE_DEST = 700"
+                      " WHERE ID_NOTA_FISCAL = 11");
+    }
+    // "Reenvia Email" pressed on the shown note, its question answered yes.
+    void reenvia(edoc::manager::TF_eDoc& m) {
+        espera(ui::mtConfirmation, "Deseja reenviar o email da nota Fiscal eletrônica?", ui::mrYes);
+        ui::user::press(m, "btnReenvia");
+        confere();
+    }
+    // "Exporta XML" pressed on the shown note, its question answered yes and the folder dialog
+    // answered with `pastaEscolhida` (none: cancelled).
+    void exporta(edoc::manager::TF_eDoc& m, std::optional<std::string> pastaEscolhida) {
+        espera(ui::mtConfirmation, "Deseja realmente Exportar o XML?", ui::mrYes);
+        c.agente.expectFile(ui::FileDialogKind::Folder, pastaEscolhida);
+        ui::user::press(m, "btnExporta");
     }
     void email(int id, int entidade, const std::string& endereco, const std::string& tipo = "FA") {
         c.s().execute("INSERT INTO KORVA_VEN.ENTIDADE_EMAIL (ID_ENTIDADE_EMAIL, ID_ENTIDADE, EMAIL, TIPO_MAIL)"
@@ -65,27 +79,31 @@ struct AcoesNFe : CenarioNFe {
 };
 
 TEST_F(AcoesNFe, TheEmailGoesToEachBillingAddressAsOneEncodedText) {
-    f->enviarEmailNFe(chaveNFe(11), "X", "123", 700);
-    EXPECT_TRUE(logTem("Não  existe email cadastrado para destinatário: X, nota :123", ui::clRed));
-    EXPECT_TRUE(pedidos("POST", "/ManagerAPIWeb/nfe/email").empty());
+    notaDoCliente();
+    gerenciaNota(11, [this](edoc::manager::TF_eDoc& m) {
+        reenvia(m);
+        EXPECT_TRUE(logTem("Não  existe email cadastrado para destinatário: X, nota :123", ui::clRed));
+        EXPECT_TRUE(pedidos("POST", "/ManagerAPIWeb/nfe/email").empty());
 
-    email(1, 700, "financeiro@cliente.com.br");
-    email(2, 700, "compras@cliente.com.br", "CO");  // not a billing address
-    manager.reply("POST", "/ManagerAPIWeb/nfe/email", "OK,Enviado");
-    f->enviarEmailNFe(chaveNFe(11), "X", "123", 700);
-    const auto envios = pedidos("POST", "/ManagerAPIWeb/nfe/email");
-    ASSERT_EQ(envios.size(), 1u);
-    EXPECT_EQ(envios[0].body.find_first_of("\r\n= &"), std::string::npos) << envios[0].body;
-    EXPECT_EQ(decodificaPercentual(envios[0].body),
-              "EmailDestinatario=financeiro@cliente.com.br\r\nChaveNota=" + chaveNFe(11) +
-                  "\r\nAssunto=NOTA FISCAL ELETRÔNICA : 123\r\nTexto=Segue em anexo o XML e o PDF da Nota Fiscal "
-                  "Eletrônica\r\nAnexaPDF=1");
-    EXPECT_TRUE(logTem("Enviado! Nota: 123 ! Destinatário :X", ui::clGreen));
+        email(1, 700, "financeiro@cliente.com.br");
+        email(2, 700, "compras@cliente.com.br", "CO");  // not a billing address
+        manager.reply("POST", "/ManagerAPIWeb/nfe/email", "OK,Enviado");
+        reenvia(m);
+        const auto envios = pedidos("POST", "/ManagerAPIWeb/nfe/email");
+        ASSERT_EQ(envios.size(), 1u);
+        EXPECT_EQ(envios[0].body.find_first_of("\r\n= &"), std::string::npos) << envios[0].body;
+        EXPECT_EQ(decodificaPercentual(envios[0].body),
+                  "EmailDestinatario=financeiro@cliente.com.br\r\nChaveNota=" + chaveNFe(11) +
+                      "\r\nAssunto=NOTA FISCAL ELETRÔNICA : 123\r\nTexto=Segue em anexo o XML e o PDF da Nota Fiscal "
+                      "Eletrônica\r\nAnexaPDF=1");
+        EXPECT_TRUE(logTem("Enviado! Nota: 123 ! Destinatário :X", ui::clGreen));
 
-    // A server error is logged in red and raises nothing.
-    manager.reply("POST", "/ManagerAPIWeb/nfe/email", FakeDocServer::excecao("EspdManNFeException", "Sem SMTP"));
-    EXPECT_NO_THROW(f->enviarEmailNFe(chaveNFe(11), "X", "123", 700));
-    EXPECT_TRUE(logTem("EspdManNFeException Sem SMTP", ui::clRed));
+        // A server error is logged in red and raises nothing: the buttons are back.
+        manager.reply("POST", "/ManagerAPIWeb/nfe/email", FakeDocServer::excecao("EspdManNFeException", "Sem SMTP"));
+        reenvia(m);
+        EXPECT_TRUE(logTem("EspdManNFeException Sem SMTP", ui::clRed));
+        EXPECT_TRUE(m.btnReenvia->Enabled());
+    });
     confere();
 }
 
@@ -97,37 +115,33 @@ TEST_F(AcoesNFe, TheRequestBodyLeavesEmptyFieldsOutAndFoldsValues) {
 
 TEST_F(AcoesNFe, TheNFeExportWritesKeyDotXmlIntoTheChosenFolder) {
     nota(11, "A");
-    abreNFe(11);
     manager.reply("GET", "/ManagerAPIWeb/nfe/xml", "<nfeProc><NFe/></nfeProc>");
+    gerenciaNota(11, [this](edoc::manager::TF_eDoc& m) {
+        // The folder dialog cancelled: nothing written, nothing logged.
+        exporta(m, std::nullopt);
+        EXPECT_TRUE(fs::is_empty(pasta));
+        EXPECT_TRUE(log().empty());
 
-    // The folder dialog cancelled: nothing written, nothing logged.
-    espera(ui::mtConfirmation, "Deseja realmente Exportar o XML?", ui::mrYes);
-    c.agente.expectFile(ui::FileDialogKind::Folder, std::nullopt);
-    f->exportarXmlFacade();
-    EXPECT_TRUE(fs::is_empty(pasta));
-    EXPECT_TRUE(log().empty());
+        exporta(m, pasta.string());
+        EXPECT_EQ(le((pasta / (chaveNFe(11) + ".xml")).string()), "<nfeProc><NFe/></nfeProc>");
+        EXPECT_TRUE(logTem("Xml gerado com Sucesso no caminho: " + pasta.string(), ui::clGreen));
+        const auto xmls = pedidos("GET", "/ManagerAPIWeb/nfe/xml");
+        ASSERT_EQ(xmls.size(), 1u);
+        EXPECT_EQ(xmls[0].consulta("ChaveNota"), chaveNFe(11));
 
-    espera(ui::mtConfirmation, "Deseja realmente Exportar o XML?", ui::mrYes);
-    c.agente.expectFile(ui::FileDialogKind::Folder, pasta.string());
-    f->exportarXmlFacade();
-    EXPECT_EQ(le((pasta / (chaveNFe(11) + ".xml")).string()), "<nfeProc><NFe/></nfeProc>");
-    EXPECT_TRUE(logTem("Xml gerado com Sucesso no caminho: " + pasta.string(), ui::clGreen));
-    const auto xmls = pedidos("GET", "/ManagerAPIWeb/nfe/xml");
-    ASSERT_EQ(xmls.size(), 1u);
-    EXPECT_EQ(xmls[0].consulta("ChaveNota"), chaveNFe(11));
-
-    // An error reply: the box, the error in the log, no file.
-    fs::remove_all(pasta);
-    fs::create_directories(pasta);
-    manager.reply("GET", "/ManagerAPIWeb/nfe/xml", FakeDocServer::excecao("EspdManNFeException", "Nota não encontrada"));
-    espera(ui::mtConfirmation, "Deseja realmente Exportar o XML?", ui::mrYes);
-    c.agente.expectFile(ui::FileDialogKind::Folder, pasta.string());
-    espera(ui::mtError, "Problemas ao exportar XML!\rEspdManNFeException Nota não encontrada");
-    f->exportarXmlFacade();
-    EXPECT_TRUE(fs::is_empty(pasta));
-    EXPECT_TRUE(logTem("EspdManNFeException Nota não encontrada", ui::clRed));
-    EXPECT_FALSE(logTem("Xml gerado com Sucesso no caminho: " + pasta.string(), ui::clGreen));
-    EXPECT_TRUE(f->btnExporta->Enabled());
+        // An error reply: the box, the error in the log, no file.
+        fs::remove_all(pasta);
+        fs::create_directories(pasta);
+        manager.reply("GET", "/ManagerAPIWeb/nfe/xml", FakeDocServer::excecao("EspdManNFeException", "Nota não encontrada"));
+        espera(ui::mtConfirmation, "Deseja realmente Exportar o XML?", ui::mrYes);
+        c.agente.expectFile(ui::FileDialogKind::Folder, pasta.string());
+        espera(ui::mtError, "Problemas ao exportar XML!\rEspdManNFeException Nota não encontrada");
+        ui::user::press(m, "btnExporta");
+        EXPECT_TRUE(fs::is_empty(pasta));
+        EXPECT_TRUE(logTem("EspdManNFeException Nota não encontrada", ui::clRed));
+        EXPECT_FALSE(logTem("Xml gerado com Sucesso no caminho: " + pasta.string(), ui::clGreen));
+        EXPECT_TRUE(m.btnExporta->Enabled());
+    });
     confere();
 }
 
@@ -135,39 +149,43 @@ TEST_F(AcoesNFe, TheNFeExportWritesKeyDotXmlIntoTheChosenFolder) {
 TEST_F(AcoesNFe, VoidingOpensTheFormOfTheVisibleTab) {
     // The module installs no voiding step of another version: the button opens this folder's forms.
     AreaEdoc area;
+    nota(11, "A");
     std::vector<double> tipos;
-    c.agente.expectForm("TF_Inutilizacao_eDoc", [&](ui::Form& tela) {
-        tipos.push_back(dynamic_cast<edoc::cancel::TF_Inutilizacao_eDoc&>(tela).tipoInutilizacao());
-        tela.SetModalResult(ui::mrCancel);
-    });
-    ui::user::press(*f, "btnInutiliza");
-    EXPECT_EQ(tipos, (std::vector<double>{0}));
+    gerenciaNota(11, [&](edoc::manager::TF_eDoc& m) {
+        c.agente.expectForm("TF_Inutilizacao_eDoc", [&](ui::Form& tela) {
+            tipos.push_back(dynamic_cast<edoc::cancel::TF_Inutilizacao_eDoc&>(tela).tipoInutilizacao());
+            tela.SetModalResult(ui::mrCancel);
+        });
+        ui::user::press(m, "btnInutiliza");
+        EXPECT_EQ(tipos, (std::vector<double>{0}));
 
-    // A manager opened on notes shows no MDF-e page; the tab is given to it here.
-    f->TabSheetMDFe->TabVisible = true;
-    ui::user::tab(*f, "TabSheetMDFe");
-    ASSERT_TRUE(f->abaMDFeAtiva());
-    // The MDF-e page hides the voiding button: its warning is the voiding's own, out of a person's reach.
-    EXPECT_FALSE(ui::user::reachable(f->btnInutiliza));
-    EXPECT_THROW(ui::user::press(*f, "btnInutiliza"), ui::AgentFailure);
-    espera(ui::mtWarning, "Falta Desenvolver!");
-    f->inutilizarFacade();
-    EXPECT_EQ(tipos.size(), 1u);
+        // A manager opened on notes shows no MDF-e page; the tab is given to it here.
+        m.TabSheetMDFe->TabVisible = true;
+        ui::user::tab(m, "TabSheetMDFe");
+        ASSERT_TRUE(m.abaMDFeAtiva());
+        // The MDF-e page hides the voiding button: its warning is the voiding's own, out of a person's
+        // reach, so the facade is called.
+        EXPECT_FALSE(ui::user::reachable(m.btnInutiliza));
+        EXPECT_THROW(ui::user::press(m, "btnInutiliza"), ui::AgentFailure);
+        espera(ui::mtWarning, "Falta Desenvolver!");
+        m.inutilizarFacade();
+        EXPECT_EQ(tipos.size(), 1u);
+    });
     confere();
 }
 
 TEST_F(AcoesNFe, TheSlipQuestionIsAskedEvenAfterNoToTheNoteEmail) {
     c.s().execute("INSERT INTO KORVA_FIN.PARAMETROS (CODIGO_EMPRESA, ENVIAR_EMAIL_BOLETO) VALUES (1, 1)");
-    f->cliente().setarParametrosEDoc(1);
     nota(11, "A");
-    abreNFe(11);
     // The slips' own resend (the area's step) is BoletosAposEnvio.TheResendButtonResendsTheSlipsOfTheSelectedNote.
     AreaEdoc area;
-    espera(ui::mtConfirmation, "Deseja reenviar o email da nota Fiscal eletrônica?", ui::mrNo);
-    espera(ui::mtConfirmation, "Deseja reenviar o email dos boletos das nota Fiscal eletrônica?", ui::mrYes);
-    ui::user::press(*f, "btnReenvia");
-    EXPECT_TRUE(pedidos("POST", "/ManagerAPIWeb/nfe/email").empty());
-    EXPECT_TRUE(f->btnReenvia->Enabled());
+    gerenciaNota(11, [this](edoc::manager::TF_eDoc& m) {
+        espera(ui::mtConfirmation, "Deseja reenviar o email da nota Fiscal eletrônica?", ui::mrNo);
+        espera(ui::mtConfirmation, "Deseja reenviar o email dos boletos das nota Fiscal eletrônica?", ui::mrYes);
+        ui::user::press(m, "btnReenvia");
+        EXPECT_TRUE(pedidos("POST", "/ManagerAPIWeb/nfe/email").empty());
+        EXPECT_TRUE(m.btnReenvia->Enabled());
+    });
     confere();
 }
 
