@@ -10,6 +10,7 @@
 #include "tests/edoc/AreaEdoc.h"
 #include "tests/edoc/cancelamento_Cenario.h"
 #include "tests/edoc/cte_Cenario.h"
+#include "tests/edoc/TurnoGerenciador.h"
 
 using namespace edoctest;
 
@@ -258,14 +259,7 @@ struct DesfazerFaturamento : CancelamentoCTe {
         shell::LimpaClausulaIn(14);
         shell::InsereClausulaIn(14, data::Variant(40.0));
         manager.reply("GET", "/ManagerAPIWeb/nfe/modo", "NORMAL");
-        bool aberto = false;
-        c.agente.expectForm("TF_eDoc", [&](ui::Form& tela) {
-            aberto = true;
-            turno(static_cast<edoc::manager::TF_eDoc&>(tela));
-            tela.Close();
-        });
-        f->gerenciarViagem();
-        EXPECT_TRUE(aberto) << "the manager did not open";
+        turnoNoGerenciador(c.agente, turno, [this] { f->gerenciarViagem(); });
     }
     // The SEL of each row of the trip grid, in its order.
     static std::vector<int> marcas(edoc::manager::TF_eDoc& m) {

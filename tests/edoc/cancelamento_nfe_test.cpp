@@ -8,6 +8,7 @@
 #include "tests/edoc/AreaEdoc.h"
 #include "tests/edoc/cancelamento_Cenario.h"
 #include "tests/edoc/nfe_Cenario.h"
+#include "tests/edoc/TurnoGerenciador.h"
 #include "platform/ui/Actions.h"
 
 #include <algorithm>
@@ -66,16 +67,9 @@ struct CancelamentoNFe : CenarioNFe {
     // scene's.
     void gerencia(int id, const std::function<void(edoc::manager::TF_eDoc&)>& turno,
                   ui::ScriptedAgent* agente = nullptr) {
-        bool aberto = false;
-        (agente ? *agente : c.agente).expectForm("TF_eDoc", [this, &aberto, turno](ui::Form& tela) {
-            aberto = true;
-            auto& m = static_cast<edoc::manager::TF_eDoc&>(tela);
-            turno(m);
-            progresso = m.RichProgresso->Lines();
-            tela.Close();
-        });
-        f->gerenciarNFe(id);
-        EXPECT_TRUE(aberto) << "the manager did not open";
+        std::vector<ui::LogLine> log;
+        if (turnoNoGerenciador(agente ? *agente : c.agente, turno, [this, id] { f->gerenciarNFe(id); }, &log))
+            progresso = log;
     }
     // The manager opened on shipment `romaneio` as the shipment screen opens it, the rows of the notes
     // `ids` ticked by the clerk before the turn.
@@ -83,10 +77,8 @@ struct CancelamentoNFe : CenarioNFe {
                           const std::function<void(edoc::manager::TF_eDoc&)>& turno) {
         shell::LimpaClausulaIn(14);
         shell::InsereClausulaIn(14, data::Variant(double(romaneio)));
-        bool aberto = false;
-        c.agente.expectForm("TF_eDoc", [this, &aberto, ids, turno](ui::Form& tela) {
-            aberto = true;
-            auto& m = static_cast<edoc::manager::TF_eDoc&>(tela);
+        std::vector<ui::LogLine> log;
+        const auto marcaETurno = [&ids, &turno](edoc::manager::TF_eDoc& m) {
             std::vector<std::pair<int, bool>> linhas;
             int linha = 1;
             for (m.Q_Romaneio.First(); !m.Q_Romaneio.Eof(); m.Q_Romaneio.Next(), ++linha)
@@ -95,11 +87,8 @@ struct CancelamentoNFe : CenarioNFe {
                                                ids.end());
             for (auto [l, marcada] : linhas) ui::user::cell(m, "DBTVRomaneio", l, "Sel", marcada ? "1" : "0");
             turno(m);
-            progresso = m.RichProgresso->Lines();
-            tela.Close();
-        });
-        f->gerenciarRomaneio();
-        EXPECT_TRUE(aberto) << "the manager did not open";
+        };
+        if (turnoNoGerenciador(c.agente, marcaETurno, [this] { f->gerenciarRomaneio(); }, &log)) progresso = log;
     }
     // Note `id` invoiced by an order of shipment `romaneio`.
     void noRomaneio(int id, int romaneio) {

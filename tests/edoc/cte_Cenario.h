@@ -24,6 +24,7 @@
 #include "shell/U_KORVA_ClausulaIn.h"
 #include "tests/edoc/CenarioEdoc.h"
 #include "tests/edoc/cte/CTeTX2.h"
+#include "tests/edoc/TurnoGerenciador.h"
 
 namespace edoctest {
 
@@ -118,16 +119,8 @@ struct CenarioCTe : ::testing::Test {
         shell::LimpaClausulaIn(15);
         for (int id : ids) shell::InsereClausulaIn(15, data::Variant(double(id)));
         manager.reply("GET", "/ManagerAPIWeb/nfe/modo", "NORMAL");
-        bool aberto = false;
-        (agente ? *agente : c.agente).expectForm("TF_eDoc", [this, &aberto, turno](ui::Form& tela) {
-            aberto = true;
-            auto& m = static_cast<edoc::manager::TF_eDoc&>(tela);
-            turno(m);
-            progresso = m.RichProgresso->Lines();
-            tela.Close();
-        });
-        f->gerenciarCTe();
-        EXPECT_TRUE(aberto) << "the manager did not open";
+        std::vector<ui::LogLine> log;
+        if (turnoNoGerenciador(agente ? *agente : c.agente, turno, [this] { f->gerenciarCTe(); }, &log)) progresso = log;
     }
     // A person's tick in the Sel cell of each CT-e row whose number is in `numeros`.
     static void marca(edoc::manager::TF_eDoc& m, const std::vector<int>& numeros) {

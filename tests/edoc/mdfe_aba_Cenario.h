@@ -24,6 +24,7 @@
 #include "tests/edoc/AreaEdoc.h"
 #include "tests/edoc/CenarioEdoc.h"
 #include "tests/edoc/FakeDocServer.h"
+#include "tests/edoc/TurnoGerenciador.h"
 
 namespace edoctest {
 
@@ -138,14 +139,7 @@ struct AbaMDFe : ::testing::Test {
     // the server answering the opening's requests: the clerk's turn on the shown form, then its close box.
     void gerencia(const std::function<void(edoc::manager::TF_eDoc&)>& turno) {
         manager.reply("GET", "/ManagerAPIWeb/nfe/modo", "NORMAL");
-        bool aberto = false;
-        c.agente.expectForm("TF_eDoc", [&aberto, &turno](ui::Form& tela) {
-            aberto = true;
-            turno(static_cast<edoc::manager::TF_eDoc&>(tela));
-            tela.Close();
-        });
-        f->gerenciarMDFe();
-        EXPECT_TRUE(aberto) << "the manager did not open";
+        turnoNoGerenciador(c.agente, turno, [this] { f->gerenciarMDFe(); });
     }
     // The marks of the grid's manifests as "id=SEL", in id order.
     static std::vector<std::string> marcas(edoc::manager::TF_eDoc& m) {

@@ -21,6 +21,7 @@
 #include "platform/ui/Form.h"
 #include "shell/U_KORVA_ClausulaIn.h"
 #include "tests/edoc/CenarioEdoc.h"
+#include "tests/edoc/TurnoGerenciador.h"
 
 namespace edoctest {
 
@@ -193,17 +194,8 @@ struct CenarioNFe : ::testing::Test {
     // The clerk's turn on the shown manager, then its close box; `abre` is the caller's entry point.
     void naTela(const std::function<void(edoc::manager::TF_eDoc&)>& turno, const std::function<void()>& abre) {
         servidorDaAbertura();
-        bool aberto = false;
         vistos.clear();
-        c.agente.expectForm("TF_eDoc", [this, &aberto, &turno](ui::Form& tela) {
-            aberto = true;
-            auto& m = static_cast<edoc::manager::TF_eDoc&>(tela);
-            turno(m);
-            vistos = m.RichProgresso->Lines();
-            tela.Close();
-        });
-        abre();
-        EXPECT_TRUE(aberto) << "the manager did not open";
+        turnoNoGerenciador(c.agente, turno, abre, &vistos);
     }
     // The manager opened on note `id` as an invoice screen opens it.
     void gerenciaNota(int id, const std::function<void(edoc::manager::TF_eDoc&)>& turno) {

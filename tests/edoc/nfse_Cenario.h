@@ -24,6 +24,7 @@
 #include "shell/U_KORVA_ClausulaIn.h"
 #include "tests/edoc/CenarioEdoc.h"
 #include "tests/edoc/FakeDocServer.h"
+#include "tests/edoc/TurnoGerenciador.h"
 
 namespace edoctest {
 
@@ -162,15 +163,8 @@ struct CicloNFSe : ::testing::Test {
     // The manager opened on the notes under key 30 through its entry point; `turno` is what the clerk
     // does while it shows.
     void naTela(const std::function<void(edoc::manager::TF_eDoc&)>& turno) {
-        bool aberto = false;
-        c.agente.expectForm("TF_eDoc", [&](ui::Form& tela) {
-            aberto = true;
-            turno(dynamic_cast<edoc::manager::TF_eDoc&>(tela));
-            tela.Close();
-        });
-        f->gerenciarNFSe(30);
+        turnoNoGerenciador(c.agente, turno, [this] { f->gerenciarNFSe(30); });
         confere();
-        EXPECT_TRUE(aberto);
     }
     // The clerk leaves ticked in the tab's grid exactly the notes of `ids`, one click per row to change.
     void marca(edoc::manager::TF_eDoc& m, const std::vector<int>& ids) {
