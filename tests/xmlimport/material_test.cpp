@@ -7,6 +7,7 @@
 
 #include <optional>
 
+#include "CenarioGravacao.h"
 #include "CenarioMapeamento.h"
 #include "platform/data/Errors.h"
 #include "platform/data/Query.h"
@@ -483,15 +484,39 @@ TEST(XmlImportMaterial, TheSavesUnitCheckRefusesAnUnknownUnitByProfile) {
     }
 }
 
+// The item's auxiliary quantity as the save stores it.
 TEST(XmlImportMaterial, TheAuxiliaryQuantityIsThePurchaseFactorTimesTheQuantityUnlessTheCategoryAsksForTheConverted) {
-    CenarioMaterial m;
-    auto t = m.tela(Perfil::V3);
-    t->calcula_qtd = 0;
-    EXPECT_DOUBLE_EQ(material::retornaQtd(*t, 10, 2.5, 99, "CX"), 30);
-    EXPECT_DOUBLE_EQ(material::retornaQtd(*t, 10, 2.5, 99, "UN"), 2.5);
-    EXPECT_DOUBLE_EQ(material::retornaQtd(*t, 10, 2.5, 99, "KG"), 0) << "no factor reads as 0";
-    t->calcula_qtd = 1;
-    EXPECT_DOUBLE_EQ(material::retornaQtd(*t, 10, 2.5, 99, "CX"), 99);
+    struct Caso {
+        const char* unidade;
+        double calculaQtd;  // the category's choice, as its fill leaves it
+        double esperada;
+    };
+    for (const Caso& k : {Caso{"CX", 0, 30}, Caso{"UN", 0, 2.5}, Caso{"KG", 0, 0}, Caso{"CX", 1, 99}}) {
+        SCOPED_TRACE(std::string(k.unidade) + " " + std::to_string(int(k.calculaQtd)));
+        CenarioGravacao c;
+        for (const char* u : {"CX", "UN", "KG"})
+            if (c.s().scalar("SELECT COUNT(*) FROM KORVA_MAT.UNIDADE_MEDIDA WHERE CODIGO_UNIDADE_MEDIDA = :U", {{"U", u}})
+                    .asInt() == 0)
+                c.fx.row("KORVA_MAT.UNIDADE_MEDIDA", {{"CODIGO_UNIDADE_MEDIDA", u}, {"DESCRICAO", u}});
+        for (auto [u, fator] : std::vector<std::pair<const char*, double>>{{"CX", 12}, {"UN", 1}})
+            c.fx.row("KORVA_MAT.CONVERSAO_UNIDADE",
+                     {{"CODIGO_MATERIAL", 1001}, {"UNIDADE_MEDIDA_CONVERSAO", u}, {"FATOR_CONVERSAO", fator}});
+        auto f = c.pronta(Perfil::V3);
+        data::MemTable& d = *f->RxMemoryData;
+        d.First();
+        d.Edit();
+        d.FieldByName("UnidadeMaterial").SetAsString(k.unidade);
+        d.FieldByName("ProdutoQtde").SetAsFloat(2.5);
+        d.FieldByName("QuantidadeConvertida").SetAsFloat(99);
+        d.Post();
+        f->calcula_qtd = k.calculaQtd;
+        CenarioGravacao::titulo(*f, 200);
+        c.agente.expectMessage(ui::mtInformation, "Dados Importados com sucesso.", {ui::mrOk}, ui::mrOk);
+        ASSERT_EQ(CenarioGravacao::grava(*f), std::nullopt);
+        EXPECT_DOUBLE_EQ(c.s().scalar("SELECT QUANTIDADE_UND FROM KORVA_MAT.ITEM_ENTRADA").asDouble(), k.esperada)
+            << (k.esperada == 0 ? "no factor reads as 0" : "");
+        EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.pending());
+    }
 }
 
 TEST(XmlImportMaterial, TheUnitButtonTakesTheChosenUnitWithItsFactorAndACancelChangesNothing) {
