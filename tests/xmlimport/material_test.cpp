@@ -459,32 +459,46 @@ TEST(XmlImportMaterial, TheSavesUnitCheckRefusesAnUnknownUnitByProfile) {
         {Perfil::V2N, "CX", "", false},
         {Perfil::V2N, "cx", " - Unidade de Medida informada não existe! Por Favor verifique!", false},
         {Perfil::V2, "cx", "Unidade de Medida informada não existe! Por Favor verifique!", false},
-        {Perfil::V1, "cx", "Unidade de Medida informada não existe! Por Favor verifique!", false},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(std::string(DadosPerfil(c.perfil).sigla) + " " + c.unidade);
-        CenarioMaterial m;
-        auto t = m.tela(c.perfil);
+        CenarioGravacao g;
+        if (c.perfil == Perfil::V2N) g.abreLista();
+        if (g.s().scalar("SELECT COUNT(*) FROM KORVA_MAT.UNIDADE_MEDIDA WHERE CODIGO_UNIDADE_MEDIDA = 'CX'").asInt() == 0)
+            g.fx.row("KORVA_MAT.UNIDADE_MEDIDA", {{"CODIGO_UNIDADE_MEDIDA", "CX"}, {"DESCRICAO", "CAIXA"}});
+        auto f = g.pronta(c.perfil);
+        data::MemTable& d = *f->RxMemoryData;
+        d.First();
+        d.Edit();
+        d.FieldByName("UnidadeMaterial").SetAsString(c.unidade);
+        d.Post();
+        CenarioGravacao::titulo(*f, 200);
+        const bool primeira = c.perfil == Perfil::V3 || c.perfil == Perfil::V2 || c.perfil == Perfil::V1;
+        std::optional<std::string> r;
         if (!c.texto[0]) {
-            EXPECT_NO_THROW(material::validaUnidadeMedida(*t, c.unidade));
+            if (primeira) g.agente.expectMessage(ui::mtInformation, "Dados Importados com sucesso.", {ui::mrOk}, ui::mrOk);
+            r = CenarioGravacao::grava(*f);
+            EXPECT_EQ(r, std::nullopt);
         } else if (c.levanta) {
-            try {
-                material::validaUnidadeMedida(*t, c.unidade);
-                ADD_FAILURE() << "no refusal";
-            } catch (const ui::EAbort&) {
-                ADD_FAILURE() << "boxed";
-            } catch (const std::runtime_error& e) {
-                EXPECT_STREQ(e.what(), c.texto);
-            }
+            r = CenarioGravacao::grava(*f);
+            EXPECT_EQ(r, std::string("Erro ao importar nota 123 - ") + c.texto) << "raised, not boxed";
         } else {
-            m.agente.expectMessage(ui::mtInformation, c.texto, {ui::mrOk}, ui::mrOk, "Nota Entrada");
-            EXPECT_THROW(material::validaUnidadeMedida(*t, c.unidade), ui::EAbort);
+            g.agente.expectMessage(ui::mtInformation, c.texto, {ui::mrOk}, ui::mrOk, "Nota Entrada");
+            r = CenarioGravacao::grava(*f);
+            EXPECT_TRUE(r.has_value());
         }
-        EXPECT_TRUE(m.agente.done()) << testing::PrintToString(m.agente.pending());
+        EXPECT_EQ(g.notas(), c.texto[0] ? 0 : 1);
+        EXPECT_TRUE(g.agente.done()) << testing::PrintToString(g.agente.pending()) << (r ? *r : "");
     }
+    // The NF-e 2.00 screen's check called on its screen: its save needs the issuer scene of its own save tests.
+    CenarioMaterial m;
+    auto t = m.tela(Perfil::V1);
+    m.agente.expectMessage(ui::mtInformation, "Unidade de Medida informada não existe! Por Favor verifique!", {ui::mrOk},
+                           ui::mrOk, "Nota Entrada");
+    EXPECT_THROW(material::validaUnidadeMedida(*t, "cx"), ui::EAbort);
+    EXPECT_TRUE(m.agente.done()) << testing::PrintToString(m.agente.pending());
 }
 
-// The item's auxiliary quantity as the save stores it.
 TEST(XmlImportMaterial, TheAuxiliaryQuantityIsThePurchaseFactorTimesTheQuantityUnlessTheCategoryAsksForTheConverted) {
     struct Caso {
         const char* unidade;
