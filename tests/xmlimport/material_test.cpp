@@ -7,6 +7,7 @@
 
 #include <optional>
 
+#include "CenarioGravacao.h"
 #include "CenarioMapeamento.h"
 #include "platform/data/Errors.h"
 #include "platform/data/Query.h"
@@ -113,6 +114,34 @@ void linha(TF_Mapeamento& t, const std::string& unidade, double quantidade, cons
 
 std::string campo(TF_Mapeamento& t, const char* nome) { return t.RxMemoryData->FieldByName(nome).AsString(); }
 double numero(TF_Mapeamento& t, const char* nome) { return t.RxMemoryData->FieldByName(nome).AsFloat(); }
+
+// The shared look-up dialog, as the module's start creates it.
+struct DialogoPesquisa {
+    DialogoPesquisa() : d(ui::createForm<shell::forms::TF_PesquisaGlobal5>(nullptr)) {
+        shell::forms::F_PesquisaGlobal5 = d.get();
+    }
+    ~DialogoPesquisa() { shell::forms::F_PesquisaGlobal5 = nullptr; }
+    ui::Freed<shell::forms::TF_PesquisaGlobal5> d;
+};
+
+// The clerk's next turn in the look-up: the codes it lists kept in `lidos`, the row of `codigo`
+// chosen, or the dialog left when `codigo` is empty.
+void escolheNaPesquisa(ui::ScriptedAgent& agente, const std::string& codigo,
+                       std::vector<std::string>* lidos = nullptr) {
+    agente.expectForm("TF_PesquisaGlobal5", [codigo, lidos](ui::Form& d) {
+        auto& q = static_cast<shell::forms::TF_PesquisaGlobal5&>(d).Query;
+        if (lidos) {
+            lidos->clear();
+            for (q.First(); !q.Eof(); q.Next()) lidos->push_back(q.Fields(0).AsString());
+        }
+        if (codigo.empty()) {
+            ui::user::press(d, "B_Cancela");
+            return;
+        }
+        ASSERT_TRUE(q.Locate("Código", data::Variant(codigo))) << codigo;
+        ui::user::press(d, "B_OK");
+    });
+}
 
 TEST(XmlImportMaterial, TheEntryUnitAndItsFactorGiveTheQuantitiesAsEachProfileComparesTheSupplierUnit) {
     struct Caso {
@@ -373,7 +402,10 @@ TEST(XmlImportMaterial, TheDirectOrderReadChecksTheStockRoomInTheTableOrTheViewB
         } else {
             t->Memo_OrdemCompra->SetText("2025/15");
         }
-        ASSERT_EQ(material::OrdensListadas(*t), std::vector<std::string>{"2025/15"});
+        if (c.perfil == Perfil::V3N)
+            ASSERT_EQ(t->RxMemoryOrdemCompra->RecordCount(), 1);
+        else
+            ASSERT_EQ(t->Memo_OrdemCompra->Lines(), std::vector<std::string>{"2025/15"});
         t->Confere = false;  // the row's codes, unchecked; the material's refresh runs whatever Confere
         linha(*t, "UN", 1, "10");
         if (c.todas) {
@@ -427,65 +459,100 @@ TEST(XmlImportMaterial, TheSavesUnitCheckRefusesAnUnknownUnitByProfile) {
         {Perfil::V2N, "CX", "", false},
         {Perfil::V2N, "cx", " - Unidade de Medida informada não existe! Por Favor verifique!", false},
         {Perfil::V2, "cx", "Unidade de Medida informada não existe! Por Favor verifique!", false},
-        {Perfil::V1, "cx", "Unidade de Medida informada não existe! Por Favor verifique!", false},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(std::string(DadosPerfil(c.perfil).sigla) + " " + c.unidade);
-        CenarioMaterial m;
-        auto t = m.tela(c.perfil);
+        CenarioGravacao g;
+        if (c.perfil == Perfil::V2N) g.abreLista();
+        if (g.s().scalar("SELECT COUNT(*) FROM KORVA_MAT.UNIDADE_MEDIDA WHERE CODIGO_UNIDADE_MEDIDA = 'CX'").asInt() == 0)
+            g.fx.row("KORVA_MAT.UNIDADE_MEDIDA", {{"CODIGO_UNIDADE_MEDIDA", "CX"}, {"DESCRICAO", "CAIXA"}});
+        auto f = g.pronta(c.perfil);
+        data::MemTable& d = *f->RxMemoryData;
+        d.First();
+        d.Edit();
+        d.FieldByName("UnidadeMaterial").SetAsString(c.unidade);
+        d.Post();
+        CenarioGravacao::titulo(*f, 200);
+        const bool primeira = c.perfil == Perfil::V3 || c.perfil == Perfil::V2 || c.perfil == Perfil::V1;
+        std::optional<std::string> r;
         if (!c.texto[0]) {
-            EXPECT_NO_THROW(material::validaUnidadeMedida(*t, c.unidade));
+            if (primeira) g.agente.expectMessage(ui::mtInformation, "Dados Importados com sucesso.", {ui::mrOk}, ui::mrOk);
+            r = CenarioGravacao::grava(*f);
+            EXPECT_EQ(r, std::nullopt);
         } else if (c.levanta) {
-            try {
-                material::validaUnidadeMedida(*t, c.unidade);
-                ADD_FAILURE() << "no refusal";
-            } catch (const ui::EAbort&) {
-                ADD_FAILURE() << "boxed";
-            } catch (const std::runtime_error& e) {
-                EXPECT_STREQ(e.what(), c.texto);
-            }
+            r = CenarioGravacao::grava(*f);
+            EXPECT_EQ(r, std::string("Erro ao importar nota 123 - ") + c.texto) << "raised, not boxed";
         } else {
-            m.agente.expectMessage(ui::mtInformation, c.texto, {ui::mrOk}, ui::mrOk, "Nota Entrada");
-            EXPECT_THROW(material::validaUnidadeMedida(*t, c.unidade), ui::EAbort);
+            g.agente.expectMessage(ui::mtInformation, c.texto, {ui::mrOk}, ui::mrOk, "Nota Entrada");
+            r = CenarioGravacao::grava(*f);
+            EXPECT_TRUE(r.has_value());
         }
-        EXPECT_TRUE(m.agente.done()) << testing::PrintToString(m.agente.pending());
+        EXPECT_EQ(g.notas(), c.texto[0] ? 0 : 1);
+        EXPECT_TRUE(g.agente.done()) << testing::PrintToString(g.agente.pending()) << (r ? *r : "");
     }
+    // The NF-e 2.00 screen's check called on its screen: its save needs the issuer scene of its own save tests.
+    CenarioMaterial m;
+    auto t = m.tela(Perfil::V1);
+    m.agente.expectMessage(ui::mtInformation, "Unidade de Medida informada não existe! Por Favor verifique!", {ui::mrOk},
+                           ui::mrOk, "Nota Entrada");
+    EXPECT_THROW(material::validaUnidadeMedida(*t, "cx"), ui::EAbort);
+    EXPECT_TRUE(m.agente.done()) << testing::PrintToString(m.agente.pending());
 }
 
 TEST(XmlImportMaterial, TheAuxiliaryQuantityIsThePurchaseFactorTimesTheQuantityUnlessTheCategoryAsksForTheConverted) {
-    CenarioMaterial m;
-    auto t = m.tela(Perfil::V3);
-    t->calcula_qtd = 0;
-    EXPECT_DOUBLE_EQ(material::retornaQtd(*t, 10, 2.5, 99, "CX"), 30);
-    EXPECT_DOUBLE_EQ(material::retornaQtd(*t, 10, 2.5, 99, "UN"), 2.5);
-    EXPECT_DOUBLE_EQ(material::retornaQtd(*t, 10, 2.5, 99, "KG"), 0) << "no factor reads as 0";
-    t->calcula_qtd = 1;
-    EXPECT_DOUBLE_EQ(material::retornaQtd(*t, 10, 2.5, 99, "CX"), 99);
+    struct Caso {
+        const char* unidade;
+        double calculaQtd;  // the category's choice, as its fill leaves it
+        double esperada;
+    };
+    for (const Caso& k : {Caso{"CX", 0, 30}, Caso{"UN", 0, 2.5}, Caso{"KG", 0, 0}, Caso{"CX", 1, 99}}) {
+        SCOPED_TRACE(std::string(k.unidade) + " " + std::to_string(int(k.calculaQtd)));
+        CenarioGravacao c;
+        for (const char* u : {"CX", "UN", "KG"})
+            if (c.s().scalar("SELECT COUNT(*) FROM KORVA_MAT.UNIDADE_MEDIDA WHERE CODIGO_UNIDADE_MEDIDA = :U", {{"U", u}})
+                    .asInt() == 0)
+                c.fx.row("KORVA_MAT.UNIDADE_MEDIDA", {{"CODIGO_UNIDADE_MEDIDA", u}, {"DESCRICAO", u}});
+        for (auto [u, fator] : std::vector<std::pair<const char*, double>>{{"CX", 12}, {"UN", 1}})
+            c.fx.row("KORVA_MAT.CONVERSAO_UNIDADE",
+                     {{"CODIGO_MATERIAL", 1001}, {"UNIDADE_MEDIDA_CONVERSAO", u}, {"FATOR_CONVERSAO", fator}});
+        auto f = c.pronta(Perfil::V3);
+        data::MemTable& d = *f->RxMemoryData;
+        d.First();
+        d.Edit();
+        d.FieldByName("UnidadeMaterial").SetAsString(k.unidade);
+        d.FieldByName("ProdutoQtde").SetAsFloat(2.5);
+        d.FieldByName("QuantidadeConvertida").SetAsFloat(99);
+        d.Post();
+        f->calcula_qtd = k.calculaQtd;
+        CenarioGravacao::titulo(*f, 200);
+        c.agente.expectMessage(ui::mtInformation, "Dados Importados com sucesso.", {ui::mrOk}, ui::mrOk);
+        ASSERT_EQ(CenarioGravacao::grava(*f), std::nullopt);
+        EXPECT_DOUBLE_EQ(c.s().scalar("SELECT QUANTIDADE_UND FROM KORVA_MAT.ITEM_ENTRADA").asDouble(), k.esperada)
+            << (k.esperada == 0 ? "no factor reads as 0" : "");
+        EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.pending());
+    }
 }
 
 TEST(XmlImportMaterial, TheUnitButtonTakesTheChosenUnitWithItsFactorAndACancelChangesNothing) {
     for (Perfil p : TodosPerfis()) {
         SCOPED_TRACE(DadosPerfil(p).sigla);
         CenarioMaterial m;
-        std::string escolha = "CX";
-        std::vector<int> tipos;
-        material::InstalaPesquisaGrade([&](TF_Mapeamento&, int tipo) {
-            tipos.push_back(tipo);
-            return escolha;
-        });
+        DialogoPesquisa dialogo;
+        std::vector<std::string> unidades;
         auto t = m.tela(p);
         t->Show();
         linha(*t, "UN", 2, "10");
+        escolheNaPesquisa(m.agente, "CX", &unidades);
         ui::user::cellButton(*t, "cxGrid1", 1, "UnidadeMaterial");
+        EXPECT_EQ(unidades, (std::vector<std::string>{"CX", "UN"})) << "the units the material converts to";
         EXPECT_EQ(campo(*t, "UnidadeMaterial"), "CX");
         EXPECT_EQ(numero(*t, "FatorConversao"), p == Perfil::V1 ? 1 : 12) << "the NF-e 2.00 screen keeps the factor";
         EXPECT_EQ(numero(*t, "QuantidadeConvertida"), p == Perfil::V1 ? 2 : 24);
         EXPECT_EQ(t->RxMemoryData->State(), data::DataSetState::Browse);
-        escolha = "";
+        escolheNaPesquisa(m.agente, "");
         ui::user::cellButton(*t, "cxGrid1", 1, "UnidadeMaterial");
         EXPECT_EQ(campo(*t, "UnidadeMaterial"), "CX");
-        EXPECT_EQ(tipos, (std::vector<int>{7, 7}));
-        material::InstalaPesquisaGrade({});
+        EXPECT_TRUE(m.agente.done()) << testing::PrintToString(m.agente.pending());
     }
 }
 
@@ -503,8 +570,7 @@ TEST(XmlImportMaterial, TheMaterialButtonMakesARequestedMaterialDirectSplitsItsC
     m.f.row("KORVA_GER.EMPENHO", {{"CODIGO_EMPENHO", 100}, {"DESCRICAO", "MANUTENCAO"}});
     m.f.row("KORVA_GER.EMPENHO", {{"CODIGO_EMPENHO", 101}, {"DESCRICAO", "LIMPEZA"}});
     m.f.row("KORVA_GER.OBJETO_CUSTO", {{"CODIGO_OBJETO_CUSTO", 200}, {"DESCRICAO", "ABATE"}});
-    std::string escolha;
-    material::InstalaPesquisaGrade([&](TF_Mapeamento&, int tipo) { return tipo == 0 ? escolha : std::string(); });
+    DialogoPesquisa dialogo;
     auto t = m.tela(Perfil::V2);
     t->Show();
     t->Memo_OrdemCompra->SetText("2025/17\r\n2025/18");
@@ -516,11 +582,12 @@ TEST(XmlImportMaterial, TheMaterialButtonMakesARequestedMaterialDirectSplitsItsC
     linha(*t, "UN", 1);
 
     // A cancelled look-up changes nothing.
+    escolheNaPesquisa(m.agente, "");
     ui::user::cellButton(*t, "cxGrid1", 1, "ProdutoPara");
     EXPECT_EQ(campo(*t, "ProdutoPara"), "");
     EXPECT_TRUE(t->RxMDistribuicaoCusto->IsEmpty());
 
-    escolha = "60";
+    escolheNaPesquisa(m.agente, "60");
     ui::user::cellButton(*t, "cxGrid1", 1, "ProdutoPara");
     data::MemTable& d = *t->RxMemoryData;
     EXPECT_EQ(campo(*t, "DescricaoProdutoPara"), "DISCO DE CORTE");
@@ -541,15 +608,16 @@ TEST(XmlImportMaterial, TheMaterialButtonMakesARequestedMaterialDirectSplitsItsC
     EXPECT_DOUBLE_EQ(dist.FieldByName("Valor").AsFloat(), 333.33);
 
     // Chosen again, the material keeps its distribution.
+    escolheNaPesquisa(m.agente, "60");
     ui::user::cellButton(*t, "cxGrid1", 1, "ProdutoPara");
     EXPECT_EQ(dist.RecordCount(), 2);
 
     // A material of the register's own direct application 0 with no direct request hides the box.
-    escolha = "10";
+    escolheNaPesquisa(m.agente, "10");
     ui::user::cellButton(*t, "cxGrid1", 1, "ProdutoPara");
     EXPECT_EQ(d.FieldByName("AplicacaoDireta").AsInteger(), 0);
     EXPECT_FALSE(t->GBDistribuicao->Visible());
-    material::InstalaPesquisaGrade({});
+    EXPECT_TRUE(m.agente.done()) << testing::PrintToString(m.agente.pending());
 }
 
 TEST(XmlImportMaterial, TheCurrentScreensMaterialCheckShowsTheDistributionOfADirectMaterialAndRefusesANonNumber) {
@@ -649,14 +717,33 @@ TEST(XmlImportMaterial, TheCurrentScreenZeroesAndLocksTheRatesOfACteCodeThatIsNo
 
 TEST(XmlImportMaterial, TheCfopRuleOffersTheEntryNaturesOfTheSupplierCfopOrOfTheCarriersState) {
     CenarioMaterial m;
-    for (int c : {1102, 1403, 2102, 3102, 5102})
-        m.f.row("KORVA_MAT.NATUREZA_OPERACAO",
-                {{"CODIGO_NATUREZA_OPERACAO", c}, {"NOME", "CFOP " + std::to_string(c)}, {"OPERACAO", c < 5000 ? "E" : "S"}});
+    // The natures of the supplier's state are 'DE', of another 'FE': the list without a rule.
+    for (auto [c, tipo] : std::vector<std::pair<int, const char*>>{
+             {1102, "DE"}, {1403, "FE"}, {2102, "FE"}, {3102, "FE"}, {5102, "DE"}})
+        m.f.row("KORVA_MAT.NATUREZA_OPERACAO", {{"CODIGO_NATUREZA_OPERACAO", c},
+                                                {"NOME", "CFOP " + std::to_string(c)},
+                                                {"OPERACAO", c < 5000 ? "E" : "S"},
+                                                {"TIPO_NATUREZA", tipo}});
     m.f.row("KORVA_MAT.CATEGORIA_EXCECAO_UF_CFOP", {{"UF", "MT"}, {"SEQUENCIAL_CATEGORIA_ENTRADA", 3}});
+    xmlimport::RegistraArea();
+    ui::Freed<shell::forms::TF_PesquisaGlobal5> dialogo(ui::createForm<shell::forms::TF_PesquisaGlobal5>(nullptr));
+    shell::forms::F_PesquisaGlobal5 = dialogo.get();
     auto codigos = [&](const std::string& sql) {
         std::vector<int> v;
         for (const auto& r : m.s().query(sql).rows) v.push_back(int(r[0].asInt()));
         return v;
+    };
+    // The clerk opens the row's CFOP look-up, reads what it offers and leaves it.
+    std::vector<int> oferecidos;
+    auto pesquisaCfop = [&](TF_Mapeamento& t) {
+        oferecidos.clear();
+        m.agente.expectForm("TF_PesquisaGlobal5", [&](ui::Form& d) {
+            auto& q = static_cast<shell::forms::TF_PesquisaGlobal5&>(d).Query;
+            for (q.First(); !q.Eof(); q.Next()) oferecidos.push_back(q.Fields(0).AsInteger());
+            ui::user::press(d, "B_Cancela");
+        });
+        ui::user::cellButton(t, "cxGrid1", 1, "CfopPara");
+        EXPECT_TRUE(m.agente.done()) << testing::PrintToString(m.agente.pending());
     };
     struct CasoNFe {
         const char* cfop;
@@ -664,20 +751,24 @@ TEST(XmlImportMaterial, TheCfopRuleOffersTheEntryNaturesOfTheSupplierCfopOrOfThe
         std::vector<int> lista;
     };
     for (const CasoNFe& c : {CasoNFe{"6102", true, {2102}}, CasoNFe{"5102", true, {1102, 1403}},
-                             CasoNFe{"7102", true, {3102}}, CasoNFe{"1102", false, {}}}) {
+                             CasoNFe{"7102", true, {3102}}, CasoNFe{"1102", false, {1403, 2102, 3102}}}) {
         SCOPED_TRACE(c.cfop);
         auto t = m.tela(Perfil::V3N);
+        t->Show();
         linha(*t, "UN", 1);
         t->RxMemoryData->Edit();
         t->RxMemoryData->FieldByName("CfopDe").SetAsString(c.cfop);
         t->RxMemoryData->Post();
-        EXPECT_TRUE(t->Dispara(material::kDefineRegraCfop));
+        pesquisaCfop(*t);
         EXPECT_EQ(t->ExisteRegraNFE, c.regra);
+        EXPECT_EQ(oferecidos, c.lista) << "a supplier of another state without a rule: its 'FE' natures";
         if (c.regra) {
             EXPECT_EQ(codigos(t->SQLRegraCFOPNFE + " ORDER BY 1"), c.lista);
         }
         EXPECT_FALSE(t->ExisteRegraCTE);
     }
+    // A CT-e's rule is worked out by the same look-up, though neither the look-up nor the cell reads it
+    // on this screen: what it keeps is read on the screen.
     struct CasoCTe {
         const char* uf;
         int interestadual;
@@ -687,15 +778,18 @@ TEST(XmlImportMaterial, TheCfopRuleOffersTheEntryNaturesOfTheSupplierCfopOrOfThe
                              CasoCTe{"MT", 1, {1102, 1403, 2102, 3102}}}) {
         SCOPED_TRACE(std::string(c.uf) + std::to_string(c.interestadual));
         auto t = m.tela(Perfil::V3N, "CTE");
+        t->Show();
         t->UF = c.uf;
         t->UfDestinatario = "MT";
         t->vPermiteTrasporteInterestadual = c.interestadual;
         t->edt_CategoriaEntrada->SetValue(3);
-        material::defineRegraCfop(*t);
+        linha(*t, "UN", 1);
+        pesquisaCfop(*t);
         EXPECT_TRUE(t->ExisteRegraCTE);
         EXPECT_FALSE(t->ExisteRegraNFE);
         EXPECT_EQ(codigos(t->SQLRegraCFOPCTE + " ORDER BY 1"), c.lista);
     }
+    shell::forms::F_PesquisaGlobal5 = nullptr;
 }
 
 TEST(XmlImportMaterial, TheDefaultLookUpsListTheMaterialsUnitsAndTheListedOrdersItemsFirst) {
@@ -718,11 +812,14 @@ TEST(XmlImportMaterial, TheDefaultLookUpsListTheMaterialsUnitsAndTheListedOrders
             ui::user::press(d, "B_OK");
         };
     };
+    t->Show();
     m.agente.expectForm("TF_PesquisaGlobal5", escolhe("CX"));
-    EXPECT_EQ(material::pesquisaGrade(*t, 7), "CX");
+    ui::user::cellButton(*t, "cxGrid1", 1, "UnidadeMaterial");
+    EXPECT_EQ(campo(*t, "UnidadeMaterial"), "CX");
     EXPECT_EQ(codigos, (std::vector<std::string>{"CX", "UN"})) << "the units the material converts to";
     m.agente.expectForm("TF_PesquisaGlobal5", escolhe("60"));
-    EXPECT_EQ(material::pesquisaGrade(*t, 0), "60");
+    ui::user::cellButton(*t, "cxGrid1", 1, "ProdutoPara");
+    EXPECT_EQ(campo(*t, "ProdutoPara"), "60");
     ASSERT_EQ(codigos.size(), 7u) << "six materials in use and the order item";
     EXPECT_EQ(codigos[0], "60") << "the listed order's item first";
     EXPECT_TRUE(m.agente.done()) << testing::PrintToString(m.agente.pending());

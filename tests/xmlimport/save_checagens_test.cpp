@@ -6,11 +6,9 @@
 #include "platform/ui/UserAgent.h"
 #include "xmlimport/category/Categoria.h"
 #include "xmlimport/RegistroArea.h"
-#include "xmlimport/distribution/Distribuicao.h"
 #include "xmlimport/titles/Titulos.h"
 
 using namespace xmlimport_teste;
-namespace save = xmlimport::save;
 
 namespace {
 
@@ -283,18 +281,51 @@ TEST(XmlImportSaveChecagens, TheProgramsOwnSplitWithFreightPassesInEveryProfile)
         c.requisicao(4010, 0);
         c.item(2014, 37, 1001, 40);
         c.requisicao(4020, 0);
-        auto f = c.pronta(p);
+        // The direct material kept in the company's stock room 1, which its pick gives the row.
+        c.fx.row("KORVA_MAT.ALMOXARIFADO", {{"CODIGO_ALMOXARIFADO", 1}, {"NOME", "ALMOX 1"}, {"CODIGO_EMPRESA", 1}});
+        c.s().execute("UPDATE KORVA_MAT.MATERIAL SET APLICACAO_DIRETA = 1, CODIGO_ALMOXARIFADO = 1"
+                      " WHERE CODIGO_MATERIAL = 1001");
+        c.fx.row("KORVA_MAT.CONVERSAO_UNIDADE",
+                 {{"CODIGO_MATERIAL", 1001}, {"UNIDADE_MEDIDA_CONVERSAO", "LT"}, {"FATOR_CONVERSAO", 1}});
+        // The screen shown before its document is read, as the import shows it.
+        c.ctx.especieDocumento = "NFE";
+        auto f = c.tela(p);
+        f->Show();
+        c.prepara(*f, false);
+        f->CarregaXml("<nfeProc/>");
+        // The issuer is of another state: an interstate entry's code.
+        CenarioGravacao::mapeada(*f, "1001", 200, {{"CfopPara", "2102"}});
+        // The module's material look-up and its split, as its load installs them.
+        xmlimport::RegistraArea();
+        // The order listed: in the memo as the order search leaves it, and in the order table as the
+        // order box leaves it (the NF-e 3.10 screen fills its table from the memo as the material is picked).
+        if (p != Perfil::V2N) {
+            data::MemTable& oc = *f->RxMemoryOrdemCompra;
+            oc.Append();
+            if (p == Perfil::V3N) oc.FieldByName("ANO_ORDEM_COMPRA").SetAsFloat(2014);
+            oc.FieldByName("NUMERO_ORDEM_COMPRA").SetAsString(p == Perfil::V3N ? "37" : "2014/37");
+            oc.Post();
+        }
         f->Memo_OrdemCompra->SetLines({"2014/37"});
         data::MemTable& t = *f->RxMemoryData;
         t.First();
         t.Edit();
-        t.FieldByName("AplicacaoDireta").SetAsInteger(1);
         t.FieldByName("ProdutoValor").SetAsFloat(100);
         t.FieldByName("ProdutoValorLiquido").SetAsFloat(100);
         t.FieldByName("ValorFrete").SetAsFloat(7);
         t.Post();
         f->ValorTotal = "107.00";
-        xmlimport::distribution::rateiaCustoOrdemCompra(*f, 1001);
+        // The clerk picks the direct material for the row: the program splits its cost by the order.
+        c.agente.expectForm("TF_PesquisaGlobal5", [](ui::Form& d) {
+            auto& q = static_cast<shell::forms::TF_PesquisaGlobal5&>(d).Query;
+            ASSERT_TRUE(q.Locate("Código", data::Variant(std::string("1001"))));
+            ui::user::press(d, "B_OK");
+        });
+        ui::user::cellButton(*f, "cxGrid1", 1, "ProdutoPara");
+        t.CheckBrowseMode();
+        EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.pending());
+        EXPECT_EQ(t.FieldByName("AplicacaoDireta").AsInteger(), 1);
+        EXPECT_EQ(CenarioPedidos::partes(*f).size(), 2u) << "one share a request";
         if (p == Perfil::V2 || p == Perfil::V3)
             c.agente.expectMessage(ui::mtInformation, "Dados Importados com sucesso.", {ui::mrOk}, ui::mrOk);
         EXPECT_EQ(CenarioGravacao::grava(*f), std::nullopt);
@@ -445,10 +476,16 @@ TEST(XmlImportSaveChecagens, AStockRoomNotAllowedIsRaisedInTheBatchAndBoxedOther
         EXPECT_EQ(c.notas(), 0);
         invoices::ModoImportacaoMultiCTe() = false;
     }
+    // A stock room that holds the material passes.
     CenarioGravacao c;
     c.fx.row("KORVA_MAT.ESTOQUE", {{"CODIGO_ALMOXARIFADO", 5}, {"CODIGO_MATERIAL", 1001}});
     auto f = c.pronta(Perfil::V3N);
-    EXPECT_TRUE(save::AlmoxarifadoPermitido(*f, 5, 1001));
+    CenarioGravacao::titulo(*f, 200);
+    f->RxMemoryData->Edit();
+    f->RxMemoryData->FieldByName("CodigoAlmoxarifado").SetAsFloat(5);
+    f->RxMemoryData->Post();
+    EXPECT_EQ(CenarioGravacao::grava(*f), std::nullopt);
+    EXPECT_EQ(c.s().scalar("SELECT CODIGO_ALMOXARIFADO FROM KORVA_MAT.ITEM_ENTRADA").asInt(), 5);
 }
 
 TEST(XmlImportSaveChecagens, ACategoryTypedWithoutLeavingItsFieldIsCommittedBeforeTheChecks) {

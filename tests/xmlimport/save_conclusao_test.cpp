@@ -10,10 +10,8 @@
 #include "CenarioPastaCTe.h"
 #include "platform/db/Routines.h"
 #include "shell/U_KORVA_Consultas.h"
-#include "xmlimport/save/Conclusao.h"
 
 using namespace xmlimport_teste;
-namespace save = xmlimport::save;
 
 namespace {
 
@@ -124,8 +122,12 @@ TEST(XmlImportSaveConclusao, TheLocalCompanyComesFromTheUsersRowElseTheCompanyOn
         c.s().execute("DELETE FROM KORVA_FIN.PARAMETROS WHERE CODIGO_EMPRESA = 1");
         c.fx.row("KORVA_FIN.PARAMETROS", {{"CODIGO_EMPRESA", 1}, {"CODIGO_EMPRESA_LOCAL_TIT_PAGAR", 4}});
         auto f = c.pronta(k.perfil);
-        f->CodigoEmpresa = 1;
-        EXPECT_EQ(save::EmpresaLocalTitulos(*f), k.esperada);
+        CenarioGravacao::titulo(*f, 200);
+        if (k.perfil == Perfil::V3 || k.perfil == Perfil::V2)
+            c.agente.expectMessage(ui::mtInformation, "Dados Importados com sucesso.", {ui::mrOk}, ui::mrOk);
+        ASSERT_EQ(CenarioGravacao::grava(*f), std::nullopt);
+        EXPECT_EQ(c.s().scalar("SELECT CODIGO_EMPRESA_LOCAL FROM KORVA_FIN.TITULO_PAGAR").asInt(), k.esperada);
+        EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.pending());
     }
 }
 
@@ -194,8 +196,7 @@ TEST(XmlImportSaveConclusao, AnAdvanceTitleTakesTheNoteUnlessNothingIsOwedOrMore
 TEST(XmlImportSaveConclusao, CostRowsTakeTheLastStockRoomAndNullForNoCostObject) {
     CenarioConclusao c;
     auto f = c.pronta(Perfil::V3N);
-    f->SequencialNotaEntrada = 77;
-    f->ultimoAlmoxarifado = 4;
+    CenarioGravacao::titulo(*f, 200);
     c.fx.row("KORVA_GER.OBJETO_CUSTO", {{"CODIGO_OBJETO_CUSTO", 12}, {"DESCRICAO", "MANUTENCAO"}, {"ATIVO", 1}});
     c.fx.row("KORVA_GER.EMPENHO", {{"CODIGO_EMPENHO", 31}, {"DESCRICAO", "MANUTENCAO"}, {"ATIVO", 1}});
     c.fx.row("KORVA_FIS.CONTA_CONTABIL",
@@ -214,19 +215,20 @@ TEST(XmlImportSaveConclusao, CostRowsTakeTheLastStockRoomAndNullForNoCostObject)
     };
     linha("0", "12", 150);
     linha("2", nullptr, 50);
-    save::GravaObjetosCusto(*f);
+    ASSERT_EQ(CenarioGravacao::grava(*f), std::nullopt);
+    const double nota = c.coluna("SEQUENCIAL_NOTA_ENTRADA").asDouble();
     const db::ResultSet r = c.s().query(
         "SELECT CODIGO_MATERIAL, CODIGO_ALMOXARIFADO, CODIGO_OBJETO_CUSTO, CODIGO_EMPENHO, VALOR, SEQUENCIAL_NOTA_ENTRADA"
         " FROM KORVA_MAT.OBJETO_CUSTO_ITEM_ENTRADA ORDER BY ID_OBJETO_CUSTO_ITEM_ENTRADA");
     ASSERT_EQ(r.rows.size(), 2u);
-    EXPECT_EQ(r.rows[0][1].asInt(), 4);
+    EXPECT_EQ(r.rows[0][1].asInt(), 1) << "the stock room of the note's last item";
     EXPECT_EQ(r.rows[0][2].asInt(), 12);
     EXPECT_EQ(r.rows[1][1].asInt(), 2);
     EXPECT_TRUE(r.rows[1][2].isNull());
     for (const auto& l : r.rows) {
         EXPECT_EQ(l[0].asInt(), 1001);
         EXPECT_EQ(l[3].asInt(), 31);
-        EXPECT_EQ(l[5].asInt(), 77);
+        EXPECT_EQ(l[5].asDouble(), nota);
     }
     EXPECT_DOUBLE_EQ(r.rows[0][4].asDouble(), 150);
 }
@@ -243,14 +245,16 @@ TEST(XmlImportSaveConclusao, DeliveredOrdersLowerTheOrdersOnlyBeforeTheConfigure
         c.ordem(2026, 6, 100);
         c.fx.config({{"INICIO_BAIXA_OC_FECHAMENTO", k.inicio ? db::Value::dateTime(*k.inicio) : db::Value()}});
         auto f = c.pronta(Perfil::V3N);
-        f->SequencialNotaEntrada = 88;
+        CenarioGravacao::titulo(*f, 200);
         // An order that does not exist delivers nothing.
         for (const char* l : {"2026/5", "2026/6", "2026/99"}) f->Memo_OrdemCompra->AddLine(l);
-        save::GravaOrdensEntregues(*f);
-        EXPECT_EQ(c.s().scalar("SELECT COUNT(*) FROM KORVA_MAT.ORDEM_COMPRA_ENTREGUE WHERE SEQUENCIAL_NOTA_ENTRADA = 88"
-                               " AND ANO_ORDEM_COMPRA = 2026 AND NUMERO_ORDEM_COMPRA IN (5, 6)")
+        ASSERT_EQ(CenarioGravacao::grava(*f), std::nullopt);
+        EXPECT_EQ(c.s().scalar("SELECT COUNT(*) FROM KORVA_MAT.ORDEM_COMPRA_ENTREGUE WHERE SEQUENCIAL_NOTA_ENTRADA = :N"
+                               " AND ANO_ORDEM_COMPRA = 2026 AND NUMERO_ORDEM_COMPRA IN (5, 6)",
+                               {{"N", c.coluna("SEQUENCIAL_NOTA_ENTRADA")}})
                       .asInt(),
                   2);
+        EXPECT_EQ(c.conta("KORVA_MAT.ORDEM_COMPRA_ENTREGUE"), 2);
         EXPECT_EQ(c.chamadasRotina(kAtualizaOrdem), k.chamadas);
     }
 }
@@ -284,38 +288,28 @@ TEST(XmlImportSaveConclusao, AFailingBoxQuantityUpdateLeavesNothingAndShowsNoSuc
 
 namespace {
 
-// The header form of the list, whose closing button is noted and fails on demand.
-struct CabecalhoTeste : invoices::TF_Nota_Entrada_Detalhe_Novo {
-    using invoices::TF_Nota_Entrada_Detalhe_Novo::TF_Nota_Entrada_Detalhe_Novo;
-    static inline int fechamentos = 0;
-    static inline double notaFechada = 0;
-    static inline bool falha = false;
-    void b_conferir_notaClick(ui::Component*) override {
-        ++fechamentos;
-        notaFechada = Registro().FieldByName("SEQUENCIAL_NOTA_ENTRADA").AsFloat();
-        if (falha) throw std::runtime_error("divergência no fechamento");
-    }
-};
-
+// The current list open with the module's own header form; the test scripts the save's completion
+// (its boxes and the header it opens) itself.
 struct CenarioTelas : CenarioConclusao {
     CenarioTelas() {
-        CabecalhoTeste::fechamentos = 0;
-        CabecalhoTeste::notaFechada = 0;
-        CabecalhoTeste::falha = false;
         conclusao();
-        invoices::InstalaFabricaCabecalho([](ui::Component* owner) {
-            return std::unique_ptr<invoices::CabecalhoNotaEntrada>(ui::createForm<CabecalhoTeste>(owner));
-        });
-        lista = ui::createForm<invoices::TF_Nota_Entrada_Novo>(nullptr);
-        invoices::F_Nota_Entrada_Novo = lista;
-        fx.row("KORVA.EMPRESA_USUARIO", {{"USUARIO", s().user()}, {"CODIGO_EMPRESA", 1}});
-        lista->Show();
+        // The header's closing checks the items' stock room against the company.
+        fx.row("KORVA_MAT.ALMOXARIFADO", {{"CODIGO_ALMOXARIFADO", 1}, {"NOME", "ALMOX 1"}, {"CODIGO_EMPRESA", 1}});
+        s().execute("UPDATE KORVA_MAT.ESTOQUE SET ATIVO = 1");
+        // The item's codes as the header's item check reads them.
+        fx.row("KORVA_FIS.SITUACAO_TRIBUTARIA", {{"CODIGO_SITUACAO_TRIBUTARIA", "000"}, {"DESCRICAO", "TRIBUTADA"}});
+        fx.row("KORVA_FIS.SITUACAO_TRIBUTARIA_IPI",
+               {{"CODIGO_SITUACAO_IPI", "049"}, {"DESCRICAO", "OUTRAS"}, {"OPERACAO", "E"}});
+        fx.row("KORVA_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS", {{"CODIGO_SITUACAO_PIS_COFINS", "50"}, {"DESCRICAO", "PIS 50"},
+                                                           {"OPERACAO", "E"}, {"CODIGO_TIPO_TRIBUTACAO", 1}});
+        abreLista();
     }
-    // The header form opened modally on the saved note: notes the note it stands on.
-    void esperaCabecalho(double* nota) {
-        agente.expectForm("TF_Nota_Entrada_Detalhe_Novo", [this, nota](ui::Form& form) {
+    // The header form opened modally on the saved note: notes the note it stands on and its state.
+    void esperaCabecalho(double* nota, std::string* situacao) {
+        agente.expectForm("TF_Nota_Entrada_Detalhe_Novo", [this, nota, situacao](ui::Form& form) {
             *nota = lista->Q_Nota_Entrada.FieldByName("SEQUENCIAL_NOTA_ENTRADA").AsFloat();
-            auto& cab = dynamic_cast<CabecalhoTeste&>(form);
+            auto& cab = dynamic_cast<invoices::TF_Nota_Entrada_Detalhe_Novo&>(form);
+            *situacao = cab.Registro().FieldByName("SITUACAO").AsString();
             if (cab.Registro().State() != data::DataSetState::Browse) cab.Registro().Cancel();
             if (cab.Registro().UpdatesPending()) cab.Registro().CancelUpdates();
             form.Close();
@@ -327,28 +321,35 @@ TEST(XmlImportSaveConclusao, TheCurrentNfe400ScreenClosesTheNoteTellsTheUserAndO
     for (bool falha : {false, true}) {
         SCOPED_TRACE(falha);
         CenarioTelas c;
-        CabecalhoTeste::falha = falha;
+        // The database refuses the closing of the note, as the server's own checks would.
+        if (falha)
+            c.falhaEm("recusa_fechamento",
+                      "BEFORE UPDATE ON \"KORVA_MAT.NOTA_ENTRADA\" WHEN NEW.SITUACAO = 'F'",
+                      "divergência no fechamento");
         auto f = c.pronta(Perfil::V3N);
         f->CodigoEmpresa = 1;
         CenarioConclusao::titulo(*f, 200, kHoje + 1);
         if (falha)
             c.agente.expectMessage(ui::mtWarning,
-                                   "Documento 123 - Importado com inconsistências!\ndivergência no fechamento\n"
+                                   "Documento 123 - Importado com inconsistências!\n"
+                                   "ORA-00604: error occurred at recursive SQL level 1: divergência no fechamento\n"
                                    "A nota foi gravada e está aberta (situação A).",
                                    {ui::mrOk}, ui::mrOk, "Atenção");
         else
             c.agente.expectMessage(ui::mtInformation, "Documento 123 - Dados Importados com sucesso.", {ui::mrOk},
                                    ui::mrOk, "Informação");
         double aberta = 0;
-        c.esperaCabecalho(&aberta);
+        std::string situacao;
+        c.esperaCabecalho(&aberta, &situacao);
         const std::optional<std::string> r = CenarioGravacao::grava(*f);
         EXPECT_TRUE(!r || *r == "abort") << *r;
         const double nota = c.coluna("SEQUENCIAL_NOTA_ENTRADA").asDouble();
-        EXPECT_EQ(CabecalhoTeste::fechamentos, 1);
-        EXPECT_EQ(CabecalhoTeste::notaFechada, nota);
+        EXPECT_EQ(c.coluna("SITUACAO").asString(), falha ? "A" : "F") << "the header's closing ran on the new note";
         EXPECT_EQ(aberta, nota);
+        EXPECT_EQ(situacao, falha ? "A" : "F");
         EXPECT_EQ(c.ctx.NotaComInconsistencia, falha);
-        EXPECT_TRUE(c.agente.done()) << (c.agente.failures().empty() ? "" : c.agente.failures().front());
+        EXPECT_TRUE(c.agente.done()) << (c.agente.failures().empty() ? "" : c.agente.failures().front())
+                                     << testing::PrintToString(c.agente.pending());
         EXPECT_EQ(c.notas(), 1);
     }
 }
