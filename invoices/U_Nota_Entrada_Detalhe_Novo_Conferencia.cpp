@@ -410,10 +410,8 @@ void TF_Nota_Entrada_Detalhe_Novo::LayoutConferencia() {
 
 void TF_Nota_Entrada_Detalhe_Novo::CarregaConferencia() {
     for (data::Query* q : {&Q_Compra, &Q_DivergenciaRecepcaoFisica, &Q_DivergenciaRecepcaoFisicaDet}) ReabreDaNota(*q);
-    if (!grd_RecepcaoFisica->Levels.empty())
-        grd_RecepcaoFisica->Levels[0].Visible =
-            possuiItemEntradaComposto(Registro().FieldByName("SEQUENCIAL_NOTA_ENTRADA").AsFloat()) ||
-            !Q_DivergenciaRecepcaoFisicaDet.IsEmpty();
+    // The composite level follows the invoice's products, not the stock reclassification of its items.
+    if (!grd_RecepcaoFisica->Levels.empty()) grd_RecepcaoFisica->Levels[0].Visible = existemItensCompostos();
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::Q_DivergenciaRecepcaoFisicaAfterOpen(data::DataSet&) {

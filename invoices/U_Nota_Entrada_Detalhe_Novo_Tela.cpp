@@ -488,8 +488,7 @@ void TF_Nota_Entrada_Detalhe_Novo::PageControl1Change(ui::Component*) {
     habilitaDesabilitaCampos();
     if (Ganchos.LayoutConferencia) Ganchos.LayoutConferencia(*this);
     // 5.
-    if (aba == TabSheetConferencia)
-        for (data::Query* q : {&Q_Compra, &Q_DivergenciaRecepcaoFisica, &Q_DivergenciaRecepcaoFisicaDet}) ReabreDaNota(*q);
+    if (aba == TabSheetConferencia) CarregaConferencia();
     // 6.
     if (aba == TabSheetEquipamento) ReabreDaNota(Q_HistoricoEquip);
     // 7.

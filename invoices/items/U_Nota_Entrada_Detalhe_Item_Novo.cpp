@@ -153,6 +153,9 @@ TF_Nota_Entrada_Detalhe_Item_Novo::TF_Nota_Entrada_Detalhe_Item_Novo(ui::Compone
     Width = 800;
     Height = 515;
     data::DataSource* ds = &cabecalho.DS_Item_Entrada();
+    // The header posts its items through this form's checks before the form was ever opened (the cost
+    // refresh of a closing, the unattended imports): the table they read is the header's item query.
+    DetailGridBase::MainTable = &cabecalho.Q_Item_Entrada();
 
     Panel1 = cria<ui::Panel>(this, "Panel1", this);
     pnlCodigo = cria<ui::Panel>(this, "pnlCodigo", Panel1);

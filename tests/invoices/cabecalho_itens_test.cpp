@@ -5,6 +5,9 @@
 #include <algorithm>
 
 #include "CenarioItensCabecalho.h"
+#include "DigitacaoAbas.h"
+#include "invoices/items/U_Nota_Entrada_Detalhe_Item_Novo.h"
+#include "platform/data/FormatSettings.h"
 #include "platform/db/Session.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/Actions.h"
@@ -17,20 +20,53 @@ using ui::mrYes;
 
 namespace {
 
-// A complete item the checks let through: goods value, unit value, quantity and stock room.
-void preencheItem(data::Query& q, double valor) {
-    q.FieldByName("CODIGO_MATERIAL").SetAsFloat(1);
-    q.FieldByName("CODIGO_ALMOXARIFADO").SetAsFloat(1);
-    q.FieldByName("QUANTIDADE_UND").SetAsFloat(2);
-    q.FieldByName("QUANTIDADE_CONVERSAO").SetAsFloat(2);
-    q.FieldByName("VALOR_UNITARIO_ITEM").SetAsFloat(valor / 2);
-    q.FieldByName("VALOR_MERCADORIA").SetAsFloat(valor);
-    q.FieldByName("VALOR_TOTAL").SetAsFloat(valor);
-    q.FieldByName("VALOR_UNITARIO").SetAsFloat(valor / 2);
-    q.FieldByName("CODIGO_SITUACAO_TRIBUTARIA").SetAsString("000");
-    q.FieldByName("ICMS").SetAsFloat(12);
-    q.FieldByName("BASE_CALCULO_ICMS").SetAsFloat(valor);
-    q.FieldByName("VALOR_ICMS_NFE").SetAsFloat(valor * 0.12);
+using teste_digitacao::escreve;
+
+constexpr const char* kItemForm = "TF_Nota_Entrada_Detalhe_Item_Novo";
+
+// The clerk types a whole item the checks let through into the item form: material 1 in stock room 1,
+// 2 units at the unit value, CFOP 2102 (the supplier is from another state), IPI 03 and ICMS 12 % on
+// CST 000 over the goods value; an item of no value has its ICMS deferred (CST 051).
+void digitaItem(ui::Form& d, double unitario) {
+    escreve(d, "DBEdit1", "1");
+    escreve(d, "DBEdit11", "1");
+    escreve(d, "DBEdit13", "2");
+    escreve(d, "DBEdit3", data::FloatToStr(unitario));
+    escreve(d, "DBEdit18", "2102");
+    if (unitario > 0) {
+        escreve(d, "DBEdit20", "000");
+        escreve(d, "DBEdit4", "12");
+        escreve(d, "DBEdit43", data::FloatToStr(2 * unitario));
+        escreve(d, "DBEdit44", data::FloatToStr(0.24 * unitario));
+    } else {
+        escreve(d, "DBEdit20", "051");
+        escreve(d, "edtIcmsDiferido", "100");
+    }
+    escreve(d, "DBEdit38", "03");
+}
+
+// How many times the item form ran the handler since it was created.
+long vezes(ui::Form& d, const std::string& handler) {
+    const auto& c = dynamic_cast<invoices::TF_Nota_Entrada_Detalhe_Item_Novo&>(d).Chamadas;
+    return std::count(c.begin(), c.end(), handler);
+}
+
+// The header's item form, as it stands behind the header.
+ui::Form& formularioItem(TF_Nota_Entrada_Detalhe_Novo& f) { return *f.F_Nota_Entrada_Detalhe_Item_Novo->Tela(); }
+
+// Invoice 1 is Brazilian and its category moves stock; the fiscal codes an item needs are registered.
+void notaBrasileira(DadosItens& k) {
+    k.s().execute("UPDATE KORVA_FIS.PAIS SET CODIGO_PAIS = 55");
+    k.s().execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET ESTOQUE = 1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1");
+    k.cadastrosFiscais();
+}
+
+// The stored items of invoice 1 carry the codes that pass every check: the item form opens on them
+// without a complaint.
+void semQueixa(DadosItens& k) {
+    notaBrasileira(k);
+    for (const auto& [coluna, v] : DadosItens::tributacaoQuePassa())
+        k.s().execute("UPDATE KORVA_MAT.ITEM_ENTRADA SET " + coluna + " = :V WHERE SEQUENCIAL_NOTA_ENTRADA = 1", {{"V", v}});
 }
 
 void abreItens(TF_Nota_Entrada_Detalhe_Novo& f) {
@@ -38,91 +74,119 @@ void abreItens(TF_Nota_Entrada_Detalhe_Novo& f) {
 }
 
 TEST(InvoicesCabecalhoItens, ANewItemStartsFromTheLastStoredItemAndTheCategoryCredits) {
-    CenarioItens k;
+    CenarioItensReais k;
+    notaBrasileira(k);
     k.insereItem(901, 1, {{"CODIGO_NATUREZA_OPERACAO", 1102}, {"CODIGO_SITUACAO_TRIBUTARIA", "020"}});
     k.insereItem(902, 1, {{"CODIGO_NATUREZA_OPERACAO", 2102}, {"CODIGO_SITUACAO_TRIBUTARIA", "000"}});
     k.s().execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET CREDITA_ICMS = 0, CREDITA_IPI = 1 WHERE"
                   " SEQUENCIAL_CATEGORIA_ENTRADA = (SELECT SEQUENCIAL_CATEGORIA_ENTRADA FROM KORVA_MAT.NOTA_ENTRADA"
                   " WHERE SEQUENCIAL_NOTA_ENTRADA = 1)");
+    // "Adiciona" opens the item form on the new item; the clerk reads it and leaves with "Sair".
+    const auto adiciona = [&](TF_Nota_Entrada_Detalhe_Novo& f, const std::function<void(data::Query&)>& confere) {
+        const long antes = vezes(formularioItem(f), "DBEdit18Exit");
+        k.c.agente.expectForm(kItemForm, [&](ui::Form& d) {
+            data::Query& q = f.Q_Item_Entrada();
+            EXPECT_EQ(q.State(), data::DataSetState::Insert);
+            confere(q);
+            EXPECT_EQ(vezes(d, "DBEdit18Exit") - antes, 1) << "the CFOP exit ran once";
+            k.c.agente.expectMessage(ui::mtConfirmation, "Dados alterados. Deseja gravar o registro?",
+                                     {mrYes, mrNo, ui::mrCancel}, mrNo);
+            ui::user::press(d, "B_Sair");
+        });
+        ui::user::press(f, "b_add_item");
+        EXPECT_TRUE(k.c.agente.done()) << testing::PrintToString(k.c.agente.pending());
+    };
     k.altera(1, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
         abreItens(f);
-        data::Query& q = f.Q_Item_Entrada();
-        q.Insert();
-        EXPECT_EQ(q.FieldByName("CODIGO_NATUREZA_OPERACAO").AsFloat(), 2102) << "the item stored last";
-        EXPECT_EQ(q.FieldByName("CODIGO_SITUACAO_TRIBUTARIA").AsString(), "000");
-        EXPECT_EQ(k.item().chamadas, std::vector<std::string>{"DBEdit18Exit"}) << "the CFOP exit ran once";
-        EXPECT_EQ(q.FieldByName("CREDITA_ICMS").AsFloat(), 0);
-        EXPECT_EQ(q.FieldByName("CREDITA_IPI").AsFloat(), 1);
-        EXPECT_EQ(q.FieldByName("SITUACAO_TRIBUTARIA_PIS").AsString(), "70");
-        EXPECT_EQ(q.FieldByName("SITUACAO_TRIBUTARIA_COFINS").AsString(), "70");
-        EXPECT_EQ(q.FieldByName("SEQUENCIAL_NOTA_ENTRADA").AsFloat(), 1);
-        EXPECT_FALSE(q.FieldByName("SEQUENCIAL_ITEM_ENTRADA").IsNull());
-        EXPECT_EQ(q.FieldByName("CALCULAR_DEPRECIACAO").AsFloat(), 1);
-        EXPECT_EQ(q.FieldByName("VALOR_MERCADORIA").AsFloat(), 0);
-        q.Cancel();
+        adiciona(f, [&](data::Query& q) {
+            EXPECT_EQ(q.FieldByName("CODIGO_NATUREZA_OPERACAO").AsFloat(), 2102) << "the item stored last";
+            EXPECT_EQ(q.FieldByName("CODIGO_SITUACAO_TRIBUTARIA").AsString(), "000");
+            EXPECT_EQ(q.FieldByName("CREDITA_ICMS").AsFloat(), 0);
+            EXPECT_EQ(q.FieldByName("CREDITA_IPI").AsFloat(), 1);
+            EXPECT_EQ(q.FieldByName("SITUACAO_TRIBUTARIA_PIS").AsString(), "70");
+            EXPECT_EQ(q.FieldByName("SITUACAO_TRIBUTARIA_COFINS").AsString(), "70");
+            EXPECT_EQ(q.FieldByName("SEQUENCIAL_NOTA_ENTRADA").AsFloat(), 1);
+            EXPECT_FALSE(q.FieldByName("SEQUENCIAL_ITEM_ENTRADA").IsNull());
+            EXPECT_EQ(q.FieldByName("CALCULAR_DEPRECIACAO").AsFloat(), 1);
+            EXPECT_EQ(q.FieldByName("VALOR_MERCADORIA").AsFloat(), 0);
+        });
         // Without a category row the item credits ICMS and not IPI.
         k.s().execute("DELETE FROM KORVA_MAT.CATEGORIA_NOTA_ENTRADA WHERE SEQUENCIAL_CATEGORIA_ENTRADA ="
                       " (SELECT SEQUENCIAL_CATEGORIA_ENTRADA FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1)");
+        // No person reaches this: "Adiciona" saves the header first, which refuses an invoice without its
+        // category row; the item query's defaults are read directly.
+        data::Query& q = f.Q_Item_Entrada();
         q.Insert();
         EXPECT_EQ(q.FieldByName("CREDITA_ICMS").AsFloat(), 1);
         EXPECT_EQ(q.FieldByName("CREDITA_IPI").AsFloat(), 0);
         q.Cancel();
+        EXPECT_EQ(k.conta("SELECT COUNT(*) FROM KORVA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1"), 2)
+            << "an item left with \"Sair\" is not stored";
     });
+    EXPECT_TRUE(k.c.agente.done()) << testing::PrintToString(k.c.agente.failures());
     EXPECT_TRUE(k.c.erros.empty()) << k.c.erros.front();
 }
 
 TEST(InvoicesCabecalhoItens, ASavedItemIsStoredAtOnceAndOnlyTheAutomaticTaxLinesAreRegenerated) {
-    CenarioItens k;
+    CenarioItensReais k;
+    notaBrasileira(k);
     k.insereTributacao(801, 1, 1, "M");
     k.insereTributacao(802, 1, 1, "A");
     k.insereTributacao(803, 1, 2, db::Value());
     k.altera(1, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
         abreItens(f);
-        k.item().aoNovo = [&](data::Query& q) {
-            preencheItem(q, 100);
-            q.Post();
-        };
+        k.c.agente.expectForm(kItemForm, [&](ui::Form& d) {
+            digitaItem(d, 50);
+            ui::user::press(d, "B_Grava");
+            EXPECT_TRUE(k.c.agente.done()) << testing::PrintToString(k.c.agente.pending());
+            EXPECT_EQ(k.conta("SELECT COUNT(*) FROM KORVA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1"), 1)
+                << "written before the header's save";
+            EXPECT_EQ(k.conta("SELECT COUNT(*) FROM KORVA_MAT.TRIBUTACAO_ENTRADA WHERE SEQUENCIAL_TRIBUTACAO_ENTRADA = 801"), 1)
+                << "a typed line stays";
+            EXPECT_EQ(
+                k.conta("SELECT COUNT(*) FROM KORVA_MAT.TRIBUTACAO_ENTRADA WHERE SEQUENCIAL_TRIBUTACAO_ENTRADA IN (802, 803)"), 0)
+                << "automatic lines and lines without origin are replaced";
+            EXPECT_EQ(k.conta("SELECT COUNT(*) FROM KORVA_MAT.TRIBUTACAO_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1 AND ORIGEM = 'A'"
+                              " AND CODIGO_TIPO_IMPOSTO = 1 AND IMPOSTO_CREDITADO = 12"),
+                      1)
+                << "the item's ICMS";
+            ui::user::press(d, "B_Sair");
+        });
         ui::user::press(f, "b_add_item");
-        EXPECT_EQ(k.conta("SELECT COUNT(*) FROM KORVA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1"), 1)
-            << "written before the header's save";
-        EXPECT_EQ(k.conta("SELECT COUNT(*) FROM KORVA_MAT.TRIBUTACAO_ENTRADA WHERE SEQUENCIAL_TRIBUTACAO_ENTRADA = 801"), 1)
-            << "a typed line stays";
-        EXPECT_EQ(k.conta("SELECT COUNT(*) FROM KORVA_MAT.TRIBUTACAO_ENTRADA WHERE SEQUENCIAL_TRIBUTACAO_ENTRADA IN (802, 803)"),
-                  0)
-            << "automatic lines and lines without origin are replaced";
-        EXPECT_EQ(k.conta("SELECT COUNT(*) FROM KORVA_MAT.TRIBUTACAO_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1 AND ORIGEM = 'A'"
-                          " AND CODIGO_TIPO_IMPOSTO = 1 AND IMPOSTO_CREDITADO = 12"),
-                  1)
-            << "the item's ICMS";
+        EXPECT_TRUE(k.c.agente.done()) << testing::PrintToString(k.c.agente.pending());
         EXPECT_EQ(f.Registro().FieldByName("VALOR_TOTAL").IsNull(), false);
 
         // A selection change checks and writes nothing.
         data::Query& q = f.Q_Item_Entrada();
         ASSERT_EQ(q.RecordCount(), 1);
         k.s().execute("DELETE FROM KORVA_MAT.TRIBUTACAO_ENTRADA WHERE ORIGEM = 'A'");
-        k.item().chamadas.clear();
+        const long antes = long(dynamic_cast<invoices::TF_Nota_Entrada_Detalhe_Item_Novo&>(formularioItem(f)).Chamadas.size());
         ui::user::press(f, "b_MarcarTodos");
         EXPECT_EQ(q.FieldByName("SELECIONADO").AsString(), "1");
         EXPECT_EQ(f.ContaItensSelecionados(), 1);
-        EXPECT_TRUE(k.item().chamadas.empty()) << "no validator ran";
+        EXPECT_EQ(long(dynamic_cast<invoices::TF_Nota_Entrada_Detalhe_Item_Novo&>(formularioItem(f)).Chamadas.size()), antes)
+            << "nothing of the item form ran";
         EXPECT_EQ(k.conta("SELECT COUNT(*) FROM KORVA_MAT.TRIBUTACAO_ENTRADA WHERE ORIGEM = 'A'"), 0) << "no regeneration";
 
-        // A zero-value item stays in the dataset only.
-        k.item().aoNovo = [&](data::Query& n) {
-            preencheItem(n, 0);
-            n.Post();
-            EXPECT_EQ(k.conta("SELECT COUNT(*) FROM KORVA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1"), 1);
+        // A zero-value item is left to the item form's own save: the header regenerates no tax lines for it.
+        k.c.agente.expectForm(kItemForm, [&](ui::Form& d) {
+            digitaItem(d, 0);
+            ui::user::press(d, "B_Grava");
+            EXPECT_TRUE(k.c.agente.done()) << testing::PrintToString(k.c.agente.pending());
+            EXPECT_EQ(k.conta("SELECT COUNT(*) FROM KORVA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1"), 2);
             EXPECT_EQ(k.conta("SELECT COUNT(*) FROM KORVA_MAT.TRIBUTACAO_ENTRADA WHERE ORIGEM = 'A'"), 0);
-            n.CancelUpdates();
-        };
+            ui::user::press(d, "B_Sair");
+        });
         ui::user::press(f, "b_add_item");
+        EXPECT_TRUE(k.c.agente.done()) << testing::PrintToString(k.c.agente.pending());
     });
+    EXPECT_TRUE(k.c.agente.done()) << testing::PrintToString(k.c.agente.failures());
     EXPECT_TRUE(k.c.erros.empty()) << k.c.erros.front();
 }
 
 // Three stored items of an invoice, the first two selected unless said.
 struct Exclusao {
-    CenarioItens k;
+    CenarioItensReais k;
     explicit Exclusao(int importada) {
         k.s().execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET IMPORTADA = :I WHERE SEQUENCIAL_NOTA_ENTRADA = 1", {{"I", importada}});
         for (double s : {901, 902, 903}) k.insereItem(s, 1, {{"VALOR_TOTAL", 10}});
@@ -218,25 +282,30 @@ TEST(InvoicesCabecalhoItens, TheLastItemDeletedTakesTheDifalTitles) {
 // closes the adding, the modifying stays.
 TEST(InvoicesCabecalhoItens, AMenuEntryRunsItsButtonOnlyWhileItIsEnabled) {
     Exclusao e(1);
+    semQueixa(e.k);
     e.k.altera(1, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
         abreItens(f);
-        int alteracoes = 0, novos = 0;
-        e.k.item().aoAlterar = [&](data::Query& q) {
-            ++alteracoes;
-            q.Cancel();
-        };
-        e.k.item().aoNovo = [&](data::Query& q) {
-            ++novos;
-            q.Cancel();
+        // Each opening of the item form is one the clerk leaves at once with "Sair".
+        int alteracoes = 0;
+        const auto modifica = [&] {
+            e.k.c.agente.expectForm(kItemForm, [&](ui::Form& d) {
+                ++alteracoes;
+                EXPECT_EQ(f.Q_Item_Entrada().State(), data::DataSetState::Edit);
+                e.k.c.agente.expectMessage(ui::mtConfirmation, "Dados alterados. Deseja gravar o registro?",
+                                           {mrYes, mrNo, ui::mrCancel}, mrNo);
+                ui::user::press(d, "B_Sair");
+            });
         };
         ASSERT_FALSE(f.b_add_item->Enabled());
         ui::user::popup(f, "grdItens");
         ui::user::press(f, "Adiciona3");
         EXPECT_EQ(e.itens(), 3);
-        EXPECT_EQ(novos, 0);
+        EXPECT_TRUE(e.k.c.agente.failures().empty()) << "no item form opened: " << testing::PrintToString(e.k.c.agente.failures());
+        modifica();
         ui::user::popup(f, "grdItens");
         ui::user::press(f, "Modifica3");
         EXPECT_EQ(alteracoes, 1);
+        modifica();
         ui::user::doubleClick(f, "grdItens", 1);
         EXPECT_EQ(alteracoes, 2);
         EXPECT_TRUE(f.Q_Item_Entrada().FieldByName("CODIGO_MATERIAL").ReadOnly) << "the material stays";
@@ -249,35 +318,60 @@ TEST(InvoicesCabecalhoItens, AMenuEntryRunsItsButtonOnlyWhileItIsEnabled) {
 
 namespace {
 
-TEST(InvoicesCabecalhoItens, CompositeItemsAndTheUnitCostRefreshOfEveryItem) {
-    CenarioItens k;
-    k.insereItem(901, 1, {{"SITUACAO_TRIBUTARIA_IPI", "99"}, {"QUANTIDADE_UND", 1}});
+// The conference tab shows the reception grid's composite level only for an invoice with a composite
+// product: one of a composite packing, or one that has a composition.
+TEST(InvoicesCabecalhoItens, TheConferenceShowsTheCompositeLevelOnlyForCompositeProducts) {
+    CenarioItensReais k;
+    k.insereItem(901, 1, {{"QUANTIDADE_UND", 1}});
     k.insereItem(902, 1, {{"CODIGO_MATERIAL", 2}, {"QUANTIDADE_UND", 1}});
     k.s().execute("INSERT INTO KORVA_VEN.PRODUTO (CODIGO_PRODUTO, CODIGO_MATERIAL, ROMANEIO_COMPOSICAO) VALUES (10, 2, 0),"
                   " (11, 3, 1)");
     k.altera(1, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
-        EXPECT_FALSE(f.existemItensCompostos()) << "a product without composition rows";
+        const auto nivel = [&] {
+            ui::user::tab(f, "TabSheetItens");
+            ui::user::tab(f, "TabSheetConferencia");
+            return !f.grd_RecepcaoFisica->Levels.empty() && f.grd_RecepcaoFisica->Levels[0].Visible;
+        };
+        EXPECT_FALSE(nivel()) << "a product without composition rows";
         k.s().execute("INSERT INTO KORVA_VEN.COMPOSICAO (ID_COMPOSICAO, CODIGO_PRODUTO_PAI, CODIGO_PRODUTO_FILHO) VALUES (1, 10, 11)");
-        EXPECT_TRUE(f.existemItensCompostos());
-        // The first item's IPI CST is not registered: every item has its unit value recomputed and saved.
-        k.item().chamadas.clear();
-        f.solicita_boletim_ocorrencia() = 1;
-        f.atualizaDadosCustoMedioUnitario();
-        EXPECT_EQ(std::count(k.item().chamadas.begin(), k.item().chamadas.end(), "Valor_Unitario"), 4)
-            << "once per item, and once more in each item's save checks";
-        EXPECT_EQ(f.solicita_boletim_ocorrencia(), 0);
-        k.s().execute("INSERT INTO KORVA_FIS.SITUACAO_TRIBUTARIA_IPI (CODIGO_SITUACAO_IPI, CODIGO_TIPO_TRIBUTACAO)"
-                      " VALUES ('99', 3)");
-        k.s().execute("INSERT INTO KORVA_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS (CODIGO_SITUACAO_PIS_COFINS, CODIGO_TIPO_TRIBUTACAO)"
-                      " VALUES ('70', 3)");
-        k.s().execute("UPDATE KORVA_MAT.ITEM_ENTRADA SET CODIGO_SITUACAO_TRIBUTARIA = '090', SITUACAO_TRIBUTARIA_PIS = '70'");
-        k.s().execute("INSERT INTO KORVA_FIS.SITUACAO_TRIBUTARIA (CODIGO_SITUACAO_TRIBUTARIA, CODIGO_TIPO_TRIBUTACAO,"
-                      " SUBSTITUICAO_TRIBUTARIA) VALUES ('090', 3, 0)");
-        k.item().chamadas.clear();
-        f.atualizaDadosCustoMedioUnitario();
-        EXPECT_TRUE(k.item().chamadas.empty()) << "no CST asks for it";
+        EXPECT_TRUE(nivel());
+        k.s().execute("DELETE FROM KORVA_VEN.COMPOSICAO");
+        k.s().execute("UPDATE KORVA_VEN.PRODUTO SET ROMANEIO_COMPOSICAO = 1 WHERE CODIGO_PRODUTO = 10");
+        EXPECT_TRUE(nivel()) << "a composite packing";
     });
     EXPECT_TRUE(k.c.erros.empty()) << k.c.erros.front();
+}
+
+// "Fechar Nota" on an imported invoice recomputes and saves the unit value of every item when the first
+// item's codes ask for it (here an IPI CST no table knows), and of none when no code does.
+TEST(InvoicesCabecalhoItens, ClosingAnImportedInvoiceRefreshesTheUnitCostOfEveryItem) {
+    for (const bool pede : {true, false}) {
+        SCOPED_TRACE(pede ? "an unregistered IPI CST" : "codes that levy nothing");
+        CenarioItensReais k;
+        k.s().execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET IMPORTADA = 1, TOTAL_PRODUTOS = 0 WHERE SEQUENCIAL_NOTA_ENTRADA = 1");
+        k.insereItem(901, 1, {{"SITUACAO_TRIBUTARIA_IPI", "99"}, {"QUANTIDADE_UND", 1}});
+        k.insereItem(902, 1, {{"CODIGO_MATERIAL", 2}, {"QUANTIDADE_UND", 1}});
+        if (!pede) {
+            k.s().execute("INSERT INTO KORVA_FIS.SITUACAO_TRIBUTARIA_IPI (CODIGO_SITUACAO_IPI, CODIGO_TIPO_TRIBUTACAO)"
+                          " VALUES ('99', 3)");
+            k.s().execute("INSERT INTO KORVA_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS (CODIGO_SITUACAO_PIS_COFINS, CODIGO_TIPO_TRIBUTACAO)"
+                          " VALUES ('70', 3)");
+            k.s().execute("UPDATE KORVA_MAT.ITEM_ENTRADA SET CODIGO_SITUACAO_TRIBUTARIA = '090', SITUACAO_TRIBUTARIA_PIS = '70'");
+            k.s().execute("INSERT INTO KORVA_FIS.SITUACAO_TRIBUTARIA (CODIGO_SITUACAO_TRIBUTARIA, CODIGO_TIPO_TRIBUTACAO,"
+                          " SUBSTITUICAO_TRIBUTARIA) VALUES ('090', 3, 0)");
+        }
+        k.altera(1, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+            ASSERT_EQ(f.b_conferir_nota->Caption(), "&Fechar Nota");
+            ui::Form& item = formularioItem(f);
+            const long antes = vezes(item, "Valor_Unitario");
+            ui::user::press(f, "b_conferir_nota");
+            EXPECT_EQ(vezes(item, "Valor_Unitario") - antes, pede ? 4 : 0)
+                << "once per item, and once more in each item's save checks";
+        });
+        EXPECT_TRUE(k.c.agente.done()) << testing::PrintToString(k.c.agente.pending())
+                                       << testing::PrintToString(k.c.agente.failures());
+        EXPECT_TRUE(k.c.erros.empty()) << k.c.erros.front();
+    }
 }
 
 }  // namespace
@@ -285,11 +379,12 @@ TEST(InvoicesCabecalhoItens, CompositeItemsAndTheUnitCostRefreshOfEveryItem) {
 namespace {
 
 TEST(InvoicesCabecalhoItens, TheGridShowsTheItemsInBandsAndOnlyTheSelectionIsEdited) {
-    CenarioItens k;
+    CenarioItensReais k;
     k.s().execute("INSERT INTO KORVA_FIS.CATEGORIA (ID_CATEGORIA, DESCRICAO) VALUES (41, 'MAQUINAS')");
     k.s().execute("INSERT INTO KORVA_FIS.LOCAL (ID_LOCAL, DESCRICAO) VALUES (42, 'GALPAO 2')");
     k.s().execute("INSERT INTO KORVA_FIS.BEM (ID_BEM, CODIGO_BEM, DESCRICAO) VALUES (43, '77', 'CAMINHAO BAU')");
     k.insereItem(901, 1, {{"ID_CATEGORIA_BEM", 41}, {"ID_LOCAL_BEM", 42}, {"ID_AGREGADO", 43}});
+    semQueixa(k);
     k.altera(1, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
         abreItens(f);
         ui::DBGrid& g = *f.grdItens;
@@ -304,13 +399,19 @@ TEST(InvoicesCabecalhoItens, TheGridShowsTheItemsInBandsAndOnlyTheSelectionIsEdi
         EXPECT_EQ(q.FieldByName("DESC_LOCAL").AsString(), "GALPAO 2");
         EXPECT_EQ(q.FieldByName("CODIGO_AGREGADO").AsString(), "77");
         EXPECT_EQ(q.FieldByName("DESC_AGREGADO").AsString(), "CAMINHAO BAU");
-        g.ToggleCheck(1, 0);
+        ui::user::check(f, "grdItens", 1, "SELECIONADO");
         EXPECT_EQ(q.FieldByName("SELECIONADO").AsString(), "1");
         EXPECT_EQ(q.State(), data::DataSetState::Browse);
         EXPECT_FALSE(g.Columns[0].ReadOnly);
-        q.Edit();
-        EXPECT_TRUE(g.Columns[0].ReadOnly) << "no ticking while the item is edited";
-        q.Cancel();
+        k.c.agente.expectForm(kItemForm, [&](ui::Form& d) {
+            EXPECT_EQ(q.State(), data::DataSetState::Edit);
+            EXPECT_TRUE(g.Columns[0].ReadOnly) << "no ticking while the item is edited";
+            k.c.agente.expectMessage(ui::mtConfirmation, "Dados alterados. Deseja gravar o registro?",
+                                     {mrYes, mrNo, ui::mrCancel}, mrNo);
+            ui::user::press(d, "B_Sair");
+        });
+        ui::user::press(f, "b_modifica_item");
+        EXPECT_TRUE(k.c.agente.done()) << testing::PrintToString(k.c.agente.pending());
         EXPECT_FALSE(g.Columns[0].ReadOnly);
     });
     EXPECT_TRUE(k.c.erros.empty()) << k.c.erros.front();
@@ -321,7 +422,7 @@ TEST(InvoicesCabecalhoItens, TheGridShowsTheItemsInBandsAndOnlyTheSelectionIsEdi
 // The items grid shows what the books make of each item: exempt and other values, the PIS/COFINS
 // credit by market with its base and value, and the account of the invoice's distribution.
 TEST(InvoicesCabecalhoItens, TheGridShowsTheBooksValuesTheCreditAndTheAccount) {
-    CenarioItens k;
+    CenarioItensReais k;
     k.insereItem(901, 1,
                  {{"VALOR_TOTAL", 100}, {"CODIGO_SITUACAO_TRIBUTARIA", "040"}, {"SITUACAO_TRIBUTARIA_IPI", "49"},
                   {"BASE_CALCULO_IPI", 60}, {"SITUACAO_TRIBUTARIA_PIS", "50"}, {"BASE_CALCULO_PIS", 100},
@@ -356,7 +457,7 @@ TEST(InvoicesCabecalhoItens, TheGridShowsTheBooksValuesTheCreditAndTheAccount) {
 
 // The grid shows the ICMS CST the item form stores and every base and value as money.
 TEST(InvoicesCabecalhoItens, TheGridShowsTheIcmsCstAndTheCreditAsMoney) {
-    CenarioItens k;
+    CenarioItensReais k;
     k.insereItem(901, 1,
                  {{"VALOR_TOTAL", 1500}, {"CODIGO_SITUACAO_TRIBUTARIA", "000"}, {"SITUACAO_TRIBUTARIA_ICMS", db::Value()},
                   {"ALIQUOTA_ICMS_NFE", 12}, {"SITUACAO_TRIBUTARIA_PIS", "50"}, {"BASE_CALCULO_PIS", 1500},
@@ -388,7 +489,7 @@ namespace {
 // them from the material, the stock room, the shipment note and the invoice's bulletin, so a composite
 // product's box quantity shows its decimals.
 TEST(InvoicesCabecalhoItens, AnItemWithoutItsStoredMarksTakesThemFromWhatItNames) {
-    CenarioItens k;
+    CenarioItensReais k;
     auto& s = k.s();
     s.execute("DELETE FROM KORVA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1");
     s.execute("INSERT INTO KORVA_VEN.PRODUTO (CODIGO_PRODUTO, CODIGO_MATERIAL) VALUES (10, 2), (11, 3)");
@@ -419,7 +520,7 @@ TEST(InvoicesCabecalhoItens, AnItemWithoutItsStoredMarksTakesThemFromWhatItNames
 
 // Collapsing a group of the items grid hides the purchase-history button the current item showed.
 TEST(InvoicesCabecalhoItens, CollapsingAGroupHidesThePurchaseHistory) {
-    CenarioItens k;
+    CenarioItensReais k;
     auto& s = k.s();
     s.execute("DELETE FROM KORVA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1");
     k.insereItem(901, 1, {{"CODIGO_NATUREZA_OPERACAO", 1102}});
@@ -430,6 +531,7 @@ TEST(InvoicesCabecalhoItens, CollapsingAGroupHidesThePurchaseHistory) {
         ui::user::tab(f, "TabSheetItens");
         ui::user::pick(f, "grdItens", 1);
         ASSERT_TRUE(f.btnHistoricoOC->Visible());
+        // The grid has no group panel a column can be dragged into: the grouping is laid out as the drag would.
         for (ui::GridColumn& c : f.grdItens->Columns)
             if (c.FieldName == "CODIGO_NATUREZA_OPERACAO") c.GroupIndex = 0;
         ui::user::expand(f, "grdItens", 1, false);
