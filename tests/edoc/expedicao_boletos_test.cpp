@@ -271,11 +271,9 @@ TEST_F(BoletosAposEnvio, TheNFeTabRegistersTheCurrentNotesTitlesAndKeepsStoredBa
     EXPECT_TRUE(s().scalar("SELECT NUMERO_TITULO_BANCO FROM KORVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = 1001")
                     .isNull());
 
-    // A unit of the slip rows' reopening: no press reaches it twice on one form (each send makes its
-    // criteria afresh). Opening the slip rows twice puts the design text back first.
-    sh::restaurarSQLPlugBoleto(*f);
-    sh::restaurarSQLPlugBoleto(*f);
-    const std::string sql = f->Q_ParametrosPlugBoleto.SQL().Text();
+    // The send opened the slip rows more than once (the remittance type, then the registration): each
+    // opening put the design text back first.
+    const std::string& sql = reg.sql;
     EXPECT_EQ(sql.find("ORDER BY T.NOTA_SAIDA"), sql.rfind("ORDER BY T.NOTA_SAIDA"));
     EXPECT_NE(sql.find("/*PRG# 9070*/"), std::string::npos);
 }
@@ -295,6 +293,7 @@ TEST_F(BoletosAposEnvio, AFailedBankNumberIsNamedAndTheOthersGoOn) {
     EXPECT_TRUE(nomeado);
     EXPECT_FALSE(s().scalar("SELECT NUMERO_TITULO_BANCO FROM KORVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = 1001")
                      .isNull());
+    ASSERT_FALSE(reg.chamadas.empty());
     EXPECT_EQ(reg.chamadas.front(), "Inclui");
 }
 

@@ -323,6 +323,7 @@ TEST_F(Integracoes, MonitoringSendsEligibleLoadsOnceAndGoesOnAfterAFailure) {
         ui::user::press(m, "btnCancela");
     });
     confere();
+    for (int id : {11, 12, 13, 16}) EXPECT_EQ(situacao(id), "C") << id;
     EXPECT_EQ(servico, (std::vector<std::string>{"cancela 5 protocolo 77 cnpj []", "cancela 7 protocolo 0 cnpj []"}));
     EXPECT_TRUE(logTem("Integração Viagem Cancelada! 1 - Cancelada", ui::clGreen));
 }
