@@ -1,8 +1,8 @@
 // The shipment services around a send, each run from the manager opened as its callers open it and
 // the buttons the clerk presses: the CT-e e-mail ("Reenvia Email" on the CT-e tab), the carriers'
 // e-mails after "Envia", the billing-date rule, trip monitoring ("Monitoramento", "Cancela", both paths
-// after one send), traceability, the reclassification webhook and the commitment term, every outside
-// client a fake.
+// after one send), traceability, the reclassification webhook ("Desfazer Faturamento") and the
+// commitment term, every outside client a fake.
 #include <algorithm>
 #include <functional>
 
@@ -382,8 +382,6 @@ TEST_F(Integracoes, TraceabilityDropsAFailingLoadSilently) {
     for (const auto& [t, cor] : linhas()) EXPECT_NE(cor, ui::clRed) << t;
 }
 
-// A unit of the webhook client: the undo of an invoicing reaches it only with a load's number on a set-up
-// webhook (pressed through "Desfazer Faturamento" in the undo's own tests); these are the client's own answers.
 TEST_F(Integracoes, TheWebhookPostsOnlyWhenConfiguredAndRaisesItsFailure) {
     std::vector<std::string> posts;
     std::string resposta = "ERRO";
@@ -392,7 +390,7 @@ TEST_F(Integracoes, TheWebhookPostsOnlyWhenConfiguredAndRaisesItsFailure) {
         posts.push_back(id + " " + op + " " + tipo + " " + json);
         return resposta;
     };
-    // A load whose order carries item batches of a product with an EFD item type.
+    // Load 5's order carries item batches of a product with an EFD item type; load 6's none.
     s().execute("INSERT INTO KORVA_FIS.TIPO_ITEM_EFD (ID_TIPO_ITEM_EFD) VALUES (4)");
     s().execute("INSERT INTO KORVA_MAT.MATERIAL (CODIGO_MATERIAL, NOME, ID_TIPO_ITEM_EFD) VALUES (900, 'CARNE', 4)");
     s().execute("INSERT INTO KORVA_VEN.PRODUTO (CODIGO_PRODUTO, CODIGO_MATERIAL) VALUES (90, 900)");
@@ -401,27 +399,47 @@ TEST_F(Integracoes, TheWebhookPostsOnlyWhenConfiguredAndRaisesItsFailure) {
     s().execute("INSERT INTO KORVA_VEN.ITEM_PEDIDO (SEQUENCIAL_ITEM_PEDIDO, SEQUENCIAL_PEDIDO) VALUES (61, 60)");
     s().execute("INSERT INTO KORVA_VEN.ITEM_PEDIDO_LOTE (ID_ITEM_PEDIDO_LOTE, SEQUENCIAL_ITEM_PEDIDO,"
                 " SEQ_CONTA_CORRENTE_ENTRADA, SEQUENCIAL_PRODUTO) VALUES (62, 61, 3, 90)");
-    EXPECT_TRUE(sh::pedidoPossuiLote(5));
-    EXPECT_FALSE(sh::pedidoPossuiLote(6));
+    // Invoiced notes of both loads, which may be undone.
+    carga(5, {11, 13});
+    carga(6, {12});
+    s().execute("UPDATE KORVA_MAT.NOTA_SAIDA SET SEQUENCIAL_PEDIDO_FATURADO = SEQUENCIAL_PEDIDO");
+    // The clerk ticks note `id` and undoes its invoicing; `depois` expects the boxes after the question.
+    const auto desfaz = [this](int id, const std::function<void()>& depois) {
+        gerenciaCargas({5, 6}, [&](edoc::manager::TF_eDoc& m) {
+            marca(m, {id});
+            espera(ui::mtConfirmation, "Deseja desfazer o faturamento da(s) nota(s) selecionada(s)?", ui::mrYes);
+            depois();
+            ui::user::press(m, "btnDesfazer");
+        });
+        confere();
+    };
+    const auto concluido = [this] { espera(ui::mtInformation, "Processamento Concluído!"); };
+    const auto desfeitos = [this] { return conta("SELECT COUNT(*) FROM KORVA_VEN.CHAMADA_DESFAZER_FATURAMENTO"); };
 
-    EXPECT_NO_THROW(sh::enviarWebhookReclassificacao("5", "D"));
+    // No webhook set up: nothing is posted.
+    desfaz(11, concluido);
     EXPECT_TRUE(posts.empty());
+    EXPECT_EQ(desfeitos(), 1);
 
     s().execute("INSERT INTO KORVA_MAT.INTEGRACAO_API (ID_INTEGRACAO_API, NOME, URL) VALUES (1, 'ZarventoWebhooks', 'http://x')");
     s().execute("INSERT INTO KORVA_MAT.INTEGRACAO_RECURSO (ID_INTEGRACAO_RECURSO, ID_INTEGRACAO_API, NOME_RECURSO)"
                 " VALUES (1, 1, 'Reclassificacao')");
-    EXPECT_NO_THROW(sh::enviarWebhookReclassificacao("6", "D"));  // no batches: nothing to post
-    EXPECT_NO_THROW(sh::enviarWebhookReclassificacao("abc", "D"));
+    desfaz(12, concluido);  // no batches: nothing to post
     EXPECT_TRUE(posts.empty());
-    try {
-        sh::enviarWebhookReclassificacao("5", "D");
-        ADD_FAILURE() << "no error";
-    } catch (const std::exception& e) {
-        EXPECT_EQ(std::string(e.what()), "Erro ao comunicar com o WebHooks \rERRO");
-    }
+    EXPECT_EQ(desfeitos(), 2);
+
+    // The webhook's refusal stops the undo with its text.
+    desfaz(13, [this] { espera(ui::mtError, "Erro ao comunicar com o WebHooks \rERRO"); });
     EXPECT_EQ(posts, std::vector<std::string>{"5 D FAT N"});
+    EXPECT_EQ(desfeitos(), 2);
     resposta = "OK";
-    EXPECT_NO_THROW(sh::enviarWebhookReclassificacao("5", "D"));
+    desfaz(13, concluido);
+    EXPECT_EQ(posts, (std::vector<std::string>{"5 D FAT N", "5 D FAT N"}));
+    EXPECT_EQ(desfeitos(), 3);
+
+    // The undo always hands the client a load's number; a text that is none posts nothing.
+    EXPECT_NO_THROW(sh::enviarWebhookReclassificacao("abc", "D"));
+    EXPECT_EQ(posts.size(), 2u);
 }
 
 TEST_F(Integracoes, TheCommitmentTermPrintsTheSelectedLoadsOnce) {
