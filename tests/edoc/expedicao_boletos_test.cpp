@@ -1,6 +1,7 @@
-// Bank slips after a send: the own slip screen for remittance "SM" (card notes left out, every account
-// homologated), the slip-registration run for "PM" with its staging keys, criteria, bank numbers and
-// the 150 ms pause on the installed clock.
+// Bank slips after the clerk's "Envia" on the manager opened as its callers open it: the own slip screen
+// for remittance "SM" (card notes left out, every account homologated), the slip-registration run for
+// "PM" with its staging keys, criteria, bank numbers and the 150 ms pause on the installed clock, and the
+// slips' resend from "Reenvia Email".
 #include "platform/sys/Clock.h"
 #include "platform/ui/Actions.h"
 #include "shell/U_KORVA_ClausulaIn.h"
@@ -106,10 +107,13 @@ struct BoletosAposEnvio : CenarioExpedicao {
                     " SEQUENCIAL_CONTA_CORRENTE, HOMOLOGADO) VALUES (:I, :E, :C, 1)",
                     {{"I", contaCorrente * 10 + especie}, {"E", especie}, {"C", contaCorrente}});
     }
-    // A note sent and authorised with its exit note (collection kind of the order) and one title.
+    // A note in typing that the server's batch authorises, with its exit note (collection kind of the
+    // order) and one title.
     void notaComTitulo(int id, int especie, int contaCorrente, int titulo, const std::string& nossoNumero = "",
                        std::optional<int> romaneio = std::nullopt, int banco = 341) {
-        nota(id, "A");
+        nota(id, "D");
+        lote.push_back(linhaLote({{"chave", chaveNFe(id)}, {"cstat", "100"}, {"xmotivo", "Autorizado o uso da NF-e"},
+                                  {"situacao", "AUTORIZADA"}, {"nnf", std::to_string(id)}}));
         notaSaida(id + 100, id, id + 1000, romaneio);
         s().execute("UPDATE KORVA_VEN.PEDIDO SET ID_ESPECIE_COBRANCA = :E WHERE SEQUENCIAL_PEDIDO = :P",
                     {{"E", especie}, {"P", id + 100}});
@@ -122,18 +126,53 @@ struct BoletosAposEnvio : CenarioExpedicao {
                     " SEQUENCIAL_NOTA_SAIDA) VALUES (:T, :S)",
                     {{"T", titulo}, {"S", id + 100}});
     }
-    void abreNFe(int id) {
-        f->Q_NFe.Close();
-        f->Q_NFe.ParamByName("ID_NOTA_FISCAL").SetValue(data::Variant(double(id)));
-        f->Q_NFe.Open();
+    // The clerk sends note `id` from the manager an invoice screen opened on it, on a form of its own.
+    void envia(int id) {
+        novaTela();
+        gerenciaNota(id, [](edoc::manager::TF_eDoc& m) { ui::user::press(m, "btnEnvia"); });
+    }
+    // The clerk sends the notes in typing of the loads `cargas` (they come ticked) as the shipment screen
+    // opens the manager on them.
+    // `boxes` expects the boxes that follow the press.
+    void enviaCargas(const std::vector<int>& cargas, const std::function<void()>& boxes = {}) {
+        novaTela();
+        naTela([boxes](edoc::manager::TF_eDoc& m) {
+                   if (boxes) boxes();
+                   ui::user::press(m, "btnEnvia");
+               },
+               [this, cargas] {
+                   shell::LimpaClausulaIn(14);
+                   for (int r : cargas) shell::InsereClausulaIn(14, data::Variant(double(r)));
+                   f->gerenciarRomaneio();
+               });
+    }
+    // The log from the send's last blank line on: the slip step's part.
+    std::vector<std::string> log() const {
+        std::vector<std::string> r;
+        for (const auto& l : vistos) r.push_back(l.text);
+        return r;
+    }
+    bool logTem(const std::string& texto, std::optional<ui::Color> cor = std::nullopt) const { return viu(texto, cor); }
+    std::vector<std::pair<std::string, ui::Color>> linhas() const {
+        std::vector<std::pair<std::string, ui::Color>> r;
+        for (const auto& l : vistos) r.emplace_back(l.text, l.color);
+        return r;
+    }
+    std::vector<std::string> logBoletos() const {
+        const std::vector<std::string> l = log();
+        std::size_t i = l.size();
+        for (std::size_t k = 0; k < l.size(); ++k)
+            if (l[k] == "Iniciando geração e envio dos Boletos...") i = k == 0 ? 0 : k - 1;
+        return std::vector<std::string>(l.begin() + std::ptrdiff_t(i), l.end());
     }
 };
 
 TEST_F(BoletosAposEnvio, OwnSlipsAreGeneratedForTheAuthorisedNotesOfAHomologatedAccount) {
     notaComTitulo(11, 3, 9, 1000);
     homologa(9, 3);
-    abreNFe(11);
-    sh::processarBoletosAposEnvio(*f, seleciona({11}));
+    envia(11);
+    confere();
+    EXPECT_EQ(situacao(11), "A");
     EXPECT_EQ(tela.criadas, 1);
     EXPECT_EQ(tela.chamadas, 1);
     EXPECT_EQ(tela.operacao, sh::TOperacaoBoleto::opEnviar);
@@ -142,17 +181,17 @@ TEST_F(BoletosAposEnvio, OwnSlipsAreGeneratedForTheAuthorisedNotesOfAHomologated
     EXPECT_TRUE(tela.apenasSeNaoExistir);
     EXPECT_EQ(tela.empresa, 1);
     EXPECT_EQ(tela.chave9, std::vector<double>{111});
-    EXPECT_EQ(log(), (std::vector<std::string>{"", "Iniciando geração e envio dos Boletos...",
-                                               "Geração dos Boletos Concluída..."}));
+    EXPECT_EQ(logBoletos(), (std::vector<std::string>{"", "Iniciando geração e envio dos Boletos...",
+                                                      "Geração dos Boletos Concluída..."}));
     EXPECT_TRUE(logTem("Geração dos Boletos Concluída...", ui::clGreen));
     EXPECT_TRUE(chave(7).empty());
     EXPECT_TRUE(chave(9).empty());
     EXPECT_TRUE(reg.chamadas.empty());
 
-    // A failing screen: logged in red, keys emptied.
-    f->RichProgresso->Clear();
+    // A failing screen, for the next note sent: logged in red, keys emptied.
     tela.falha = true;
-    sh::processarBoletosAposEnvio(*f, seleciona({11}));
+    notaComTitulo(12, 3, 9, 1001);
+    envia(12);
     EXPECT_TRUE(logTem("Impressora indisponível", ui::clRed));
     EXPECT_TRUE(chave(7).empty());
     EXPECT_TRUE(chave(9).empty());
@@ -160,25 +199,28 @@ TEST_F(BoletosAposEnvio, OwnSlipsAreGeneratedForTheAuthorisedNotesOfAHomologated
 }
 
 TEST_F(BoletosAposEnvio, CardNotesGetNoScreenAndNoLog) {
-    notaComTitulo(11, 4, 9, 1000);
-    notaComTitulo(12, 4, 9, 1001);
+    romaneio(5);
+    notaComTitulo(11, 4, 9, 1000, "", 5);
+    notaComTitulo(12, 4, 9, 1001, "", 5);
     homologa(9, 4);
-    abreNFe(11);
-    sh::processarBoletosAposEnvio(*f, seleciona({11, 12}));
+    enviaCargas({5});
+    confere();
+    EXPECT_EQ(situacao(12), "A");
     EXPECT_EQ(tela.criadas, 0);
-    EXPECT_TRUE(log().empty());
+    EXPECT_TRUE(logBoletos().empty()) << testing::PrintToString(log());
     EXPECT_TRUE(chave(7).empty());
 }
 
 TEST_F(BoletosAposEnvio, AnAccountNotHomologatedStopsTheWholeRun) {
-    notaComTitulo(11, 3, 8, 1000);  // account 8 first, not homologated
-    notaComTitulo(12, 3, 9, 1001);
+    romaneio(5);
+    notaComTitulo(11, 3, 8, 1000, "", 5);  // account 8 first, not homologated
+    notaComTitulo(12, 3, 9, 1001, "", 5);
     homologa(9, 3);
-    abreNFe(11);
-    espera(ui::mtWarning,
-           "ATENÇÃO: Não está homologada a impressão de boleto para a conta 9999-1, espécie de cobrança 00003  e não "
-           "será possível a emissão do boleto, por favor, contacte o administrador do sistema!");
-    sh::processarBoletosAposEnvio(*f, seleciona({11, 12}));
+    enviaCargas({5}, [this] {
+        espera(ui::mtWarning,
+               "ATENÇÃO: Não está homologada a impressão de boleto para a conta 9999-1, espécie de cobrança 00003  e "
+               "não será possível a emissão do boleto, por favor, contacte o administrador do sistema!");
+    });
     EXPECT_EQ(tela.criadas, 1);
     EXPECT_EQ(tela.chamadas, 0);
     EXPECT_TRUE(chave(9).empty());
@@ -191,11 +233,8 @@ TEST_F(BoletosAposEnvio, RemittancePMRegistersTheLoadTabsTitles) {
     notaComTitulo(11, 3, 9, 1000, "", 5);
     notaComTitulo(12, 3, 9, 1001, "", 5);
     notaComTitulo(13, 3, 9, 1002, "", 6);  // another load
-    shell::InsereClausulaIn(14, data::Variant(5.0));
-    f->PageControl1->SetActivePage(f->TabSheetRomaneio);
-    f->Q_Romaneio.Close();
-    f->Q_Romaneio.Open();
-    sh::processarBoletosAposEnvio(*f, seleciona({11, 12}));
+    enviaCargas({5});
+    confere();
     EXPECT_EQ(tela.criadas, 0);
     EXPECT_EQ(reg.chamadas,
               (std::vector<std::string>{"Inclui", "Consulta GESTAO_VENDAS E-DOC 2", "Imprime Print"}));
@@ -222,8 +261,8 @@ TEST_F(BoletosAposEnvio, TheNFeTabRegistersTheCurrentNotesTitlesAndKeepsStoredBa
     s().execute("INSERT INTO KORVA_FIN.RELACIONAMENTO_TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, SEQUENCIAL_NOTA_SAIDA)"
                 " VALUES (1001, 111)");
     notaComTitulo(12, 3, 9, 1002);
-    abreNFe(11);
-    sh::registrarBoletosPlugBoleto(*f);
+    envia(11);
+    confere();
     EXPECT_EQ(reg.titulos, (std::vector<double>{1000, 1001}));
     EXPECT_EQ(reg.chave10, (std::vector<double>{1000, 1001}));
     EXPECT_NE(reg.sql.find("/*CRITERIO-00(I)*/"), std::string::npos);
@@ -232,10 +271,9 @@ TEST_F(BoletosAposEnvio, TheNFeTabRegistersTheCurrentNotesTitlesAndKeepsStoredBa
     EXPECT_TRUE(s().scalar("SELECT NUMERO_TITULO_BANCO FROM KORVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = 1001")
                     .isNull());
 
-    // Opening the slip rows twice puts the design text back first.
-    sh::restaurarSQLPlugBoleto(*f);
-    sh::restaurarSQLPlugBoleto(*f);
-    const std::string sql = f->Q_ParametrosPlugBoleto.SQL().Text();
+    // The send opened the slip rows more than once (the remittance type, then the registration): each
+    // opening put the design text back first.
+    const std::string& sql = reg.sql;
     EXPECT_EQ(sql.find("ORDER BY T.NOTA_SAIDA"), sql.rfind("ORDER BY T.NOTA_SAIDA"));
     EXPECT_NE(sql.find("/*PRG# 9070*/"), std::string::npos);
 }
@@ -247,26 +285,31 @@ TEST_F(BoletosAposEnvio, AFailedBankNumberIsNamedAndTheOthersGoOn) {
                 " ID_ESPECIE_COBRANCA, CODIGO_BANCO, SEQUENCIAL_CONTA_CORRENTE) VALUES (1001, 50, 1, 3, 341, 9)");
     s().execute("INSERT INTO KORVA_FIN.RELACIONAMENTO_TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, SEQUENCIAL_NOTA_SAIDA)"
                 " VALUES (1001, 111)");
-    abreNFe(11);
-    sh::registrarBoletosPlugBoleto(*f);
+    envia(11);
+    confere();
     bool nomeado = false;
     for (const auto& [texto, cor] : linhas())
         if (texto.rfind("Não foi possível gerar o Nosso Número do título 1000", 0) == 0 && cor == ui::clRed) nomeado = true;
     EXPECT_TRUE(nomeado);
     EXPECT_FALSE(s().scalar("SELECT NUMERO_TITULO_BANCO FROM KORVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = 1001")
                      .isNull());
+    ASSERT_FALSE(reg.chamadas.empty());
     EXPECT_EQ(reg.chamadas.front(), "Inclui");
 }
 
 TEST_F(BoletosAposEnvio, AnAccountWithoutRemittanceTypeIsOwnSlips) {
+    // No remittance type: the own slip screen.
     notaComTitulo(11, 3, 9, 1000);
-    abreNFe(11);
-    std::string tipo;
-    sh::tipoRemessaContaPlugBoleto(*f, tipo);
-    EXPECT_EQ(tipo, "SM");
+    homologa(9, 3);
+    envia(11);
+    EXPECT_EQ(tela.criadas, 1);
+    EXPECT_TRUE(reg.chamadas.empty());
+    // A type of no known kind: neither.
     s().execute("UPDATE KORVA_FIN.CONTA_CORRENTE SET TIPO_REMESSA = 'XX' WHERE SEQUENCIAL_CONTA_CORRENTE = 9");
-    sh::processarBoletosAposEnvio(*f, seleciona({11}));
-    EXPECT_EQ(tela.criadas, 0);
+    notaComTitulo(12, 3, 9, 1001);
+    envia(12);
+    confere();
+    EXPECT_EQ(tela.criadas, 1);
     EXPECT_TRUE(reg.chamadas.empty());
 }
 
@@ -274,18 +317,20 @@ TEST_F(BoletosAposEnvio, AnAccountWithoutRemittanceTypeIsOwnSlips) {
 
 TEST_F(BoletosAposEnvio, TheResendButtonResendsTheSlipsOfTheSelectedNote) {
     s().execute("INSERT INTO KORVA_FIN.PARAMETROS (CODIGO_EMPRESA, ENVIAR_EMAIL_BOLETO) VALUES (1, 1)");
-    f->cliente().setarParametrosEDoc(1);
     notaComTitulo(11, 3, 9, 1000);
+    s().execute("UPDATE KORVA_NFE.NOTA_FISCAL SET SITUACAO = 'A' WHERE ID_NOTA_FISCAL = 11");
     homologa(9, 3);
-    abreNFe(11);
-    mostra();
-    espera(ui::mtConfirmation, "Deseja reenviar o email da nota Fiscal eletrônica?", ui::mrNo);
-    espera(ui::mtConfirmation, "Deseja reenviar o email dos boletos das nota Fiscal eletrônica?", ui::mrYes);
-    ui::user::press(*f, "btnReenvia");
+    bool habilitado = false;
+    gerenciaNota(11, [&](edoc::manager::TF_eDoc& m) {
+        espera(ui::mtConfirmation, "Deseja reenviar o email da nota Fiscal eletrônica?", ui::mrNo);
+        espera(ui::mtConfirmation, "Deseja reenviar o email dos boletos das nota Fiscal eletrônica?", ui::mrYes);
+        ui::user::press(m, "btnReenvia");
+        habilitado = m.btnReenvia->Enabled();
+    });
     EXPECT_EQ(tela.chamadas, 1);
     EXPECT_EQ(tela.operacao, sh::TOperacaoBoleto::opReenviar);
     EXPECT_EQ(tela.chave9, std::vector<double>{111});
     EXPECT_TRUE(logTem("Geração dos Boletos Concluída...", ui::clGreen));
-    EXPECT_TRUE(f->btnReenvia->Enabled());
+    EXPECT_TRUE(habilitado);
     confere();
 }

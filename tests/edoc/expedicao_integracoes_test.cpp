@@ -1,12 +1,17 @@
-// The shipment services around a send: the CT-e e-mail, the carriers' e-mails, the billing-date rule,
-// trip monitoring (send, cancel, both paths after one send), traceability, the reclassification
-// webhook and the commitment term, every outside client a fake.
+// The shipment services around a send, each run from the manager opened as its callers open it and
+// the buttons the clerk presses: the CT-e e-mail ("Reenvia Email" on the CT-e tab), the carriers'
+// e-mails after "Envia", the billing-date rule, trip monitoring ("Monitoramento", "Cancela", both paths
+// after one send), traceability, the reclassification webhook ("Desfazer Faturamento") and the
+// commitment term, every outside client a fake.
 #include <algorithm>
 #include <functional>
 
 #include "platform/ui/Abort.h"
 #include "platform/ui/Actions.h"
 #include "shell/U_KORVA_ClausulaIn.h"
+#include "tests/edoc/AreaEdoc.h"
+#include "tests/edoc/cancelamento_Cenario.h"
+#include "tests/edoc/cte_Cenario.h"
 #include "tests/edoc/expedicao_Cenario.h"
 
 using namespace edoctest;
@@ -67,38 +72,117 @@ struct Integracoes : CenarioExpedicao {
                     " ENVIAR_EMAIL_TRANSPORTADORA, ID_AUTO_TEXTO, UTILIZA_SISTEMA_MONITORAMENTO)"
                     " VALUES (31, 'SEM TEXTO', 301, 1, NULL, 0)");
     }
-    // A load of carrier 30 with authorised notes `ids` whose exit notes are in `situacao`.
+    // A load of carrier 30 with notes `ids` in state `nf` (authorised) whose exit notes are in `situacao`.
     void carga(int romaneio, const std::vector<int>& ids, const std::string& situacao = "I",
-               const std::string& status = "", int transportadora = 30) {
+               const std::string& status = "", int transportadora = 30, const std::string& nf = "A") {
         this->romaneio(romaneio, transportadora, status);
         for (int id : ids) {
-            nota(id, "A");
+            nota(id, nf);
             notaSaida(id + 1000, id, id + 5000, romaneio, situacao);
         }
     }
-    std::vector<std::string> textosLog() const { return log(); }
+    // The log as the clerk saw it on the shown manager.
+    std::vector<std::pair<std::string, ui::Color>> linhas() const {
+        std::vector<std::pair<std::string, ui::Color>> r;
+        for (const auto& l : vistos) r.emplace_back(l.text, l.color);
+        return r;
+    }
+    std::vector<std::string> log() const {
+        std::vector<std::string> r;
+        for (const auto& l : vistos) r.push_back(l.text);
+        return r;
+    }
+    bool logTem(const std::string& texto, std::optional<ui::Color> cor = std::nullopt) const { return viu(texto, cor); }
+    // The manager opened on the loads `cargas` as the shipment screen opens it, on a form of its own.
+    void gerenciaCargas(const std::vector<int>& cargas, const std::function<void(edoc::manager::TF_eDoc&)>& turno) {
+        novaTela();
+        naTela(turno, [this, cargas] {
+            shell::LimpaClausulaIn(14);
+            for (int r : cargas) shell::InsereClausulaIn(14, data::Variant(double(r)));
+            f->gerenciarRomaneio();
+        });
+    }
+    // The clerk's tick in the "Sel" box of each row of the notes `ids` not ticked yet.
+    static void marca(edoc::manager::TF_eDoc& m, const std::vector<int>& ids) {
+        std::vector<int> linhas;
+        int linha = 1;
+        auto& q = m.Q_Romaneio;
+        for (q.First(); !q.Eof(); q.Next(), ++linha)
+            if (std::find(ids.begin(), ids.end(), int(q.FieldByName("ID_NOTA_FISCAL").AsInteger())) != ids.end() &&
+                (q.FieldByName("SEL").IsNull() || q.FieldByName("SEL").AsInteger() != 1))
+                linhas.push_back(linha);
+        for (int l : linhas) ui::user::check(m, "DBTVRomaneio", l, "Sel");
+    }
+    // The server's batch authorises the notes `ids`.
+    void autoriza(const std::vector<int>& ids) {
+        for (int id : ids)
+            lote.push_back(linhaLote({{"chave", chaveNFe(id)}, {"cstat", "100"}, {"xmotivo", "Autorizado o uso da NF-e"},
+                                      {"situacao", "AUTORIZADA"}, {"nnf", std::to_string(id)},
+                                      {"xmldestinatario", "XXXXXXXXX<nfeProc versao=\"4.00\"><NFe/></nfeProc>"}}));
+    }
 };
 
-TEST_F(Integracoes, TheCTeEmailGoesToEachBillingAddressOfTheTaker) {
-    manager.reply("POST", "/ManagerAPIWeb/cte/email", "OK");
-    sh::enviarEmailCTe(*f, "CHAVE15", "T", "15", 700);
-    EXPECT_TRUE(logTem("Não existe email cadastrado para destinatário: T, cte :15", ui::clRed));
-    EXPECT_TRUE(pedidos("POST", "/ManagerAPIWeb/cte/email").empty());
+// The CT-e tab with the shipment area registered as the host registers it.
+struct IntegracoesCTe : CenarioCTe {
+    void SetUp() override {
+        CenarioCTe::SetUp();
+        sh::RegistraExpedicao();
+    }
+    void TearDown() override {
+        sh::clientesExpedicao() = {};
+        edoc::cancel::passosCancelamento() = {};
+        edoc::nfe::passosNFe() = {};
+        edoc::nfse::passosNFSe() = {};
+        CenarioCTe::TearDown();
+    }
+    // The bodies of the e-mails the document server was asked to send.
+    std::vector<std::string> emails() const {
+        std::vector<std::string> r;
+        for (const RequisicaoDoc& q : manager.requests())
+            if (q.method == "POST" && q.path == "/ManagerAPIWeb/cte/email") r.push_back(decodificaPercentual(q.body));
+        return r;
+    }
+};
 
-    email(1, 700, "a@tomador");
-    email(2, 700, "b@tomador");
-    email(3, 700, "c@tomador", "CO");
-    sh::enviarEmailCTe(*f, "CHAVE15", "T", "15", 700);
-    const auto envios = pedidos("POST", "/ManagerAPIWeb/cte/email");
-    ASSERT_EQ(envios.size(), 2u);
+TEST_F(IntegracoesCTe, TheCTeEmailGoesToEachBillingAddressOfTheTaker) {
+    ctes({15}, "A");
+    c.s().execute("UPDATE KORVA_FIS.CTE SET CHAVE_ACESSO = :K, TOMADOR_PAPEL = 4 WHERE ID_CTE = 15", {{"K", chave(15)}});
+    c.s().execute("INSERT INTO KORVA_VEN.ENTIDADE (ID_ENTIDADE, RAZAO_SOCIAL) VALUES (700, 'T')");
+    c.s().execute("INSERT INTO KORVA_FIS.CTE_PARTICIPANTE (ID_CTE, PAPEL, ID_ENTIDADE) VALUES (15, 4, 700)");
+    manager.reply("POST", "/ManagerAPIWeb/cte/email", "OK");
+    const auto email = [this](int id, const std::string& endereco, const std::string& tipo) {
+        c.s().execute("INSERT INTO KORVA_VEN.ENTIDADE_EMAIL (ID_ENTIDADE_EMAIL, ID_ENTIDADE, EMAIL, TIPO_MAIL)"
+                      " VALUES (:I, 700, :M, :T)",
+                      {{"I", id}, {"M", endereco}, {"T", tipo}});
+    };
+    const auto reenvia = [this](edoc::manager::TF_eDoc& m) {
+        c.agente.expectMessage(ui::mtConfirmation, "Deseja reenviar o email da CTe?", {ui::mrYes, ui::mrNo}, ui::mrYes);
+        ui::user::press(m, "btnReenvia");
+    };
+    const auto viu = [](edoc::manager::TF_eDoc& m, const std::string& texto, ui::Color cor) {
+        for (const auto& l : m.RichProgresso->Lines())
+            if (l.text == texto && l.color == cor) return true;
+        return false;
+    };
+    gerencia({15}, [&](edoc::manager::TF_eDoc& m) {
+        marca(m, {15});
+        reenvia(m);
+        EXPECT_TRUE(viu(m, "Não existe email cadastrado para destinatário: T, cte :15", ui::clRed));
+        EXPECT_TRUE(emails().empty());
+
+        // The taker's addresses are filled in while the manager is open; the clerk sends again.
+        email(1, "a@tomador", "FA");
+        email(2, "b@tomador", "FA");
+        email(3, "c@tomador", "CO");
+        reenvia(m);
+        EXPECT_TRUE(viu(m, "OK! CTe: 15 ! Destinatário :T", ui::clGreen));
+    });
+    EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
+    const std::vector<std::string> envios = emails();
     const std::string assunto = "\r\nAssunto=Envio de Conhecimento Transporte Eletrônico CT-e: 15\r\nTexto=Segue em "
                                 "anexo o XML e o PDF do Conhecimento Transporte Eletrônico\r\nAnexaPDF=1";
-    EXPECT_EQ(decodificaPercentual(envios[0].body), "EmailDestinatario=a@tomador\r\nChaveNota=CHAVE15" + assunto);
-    EXPECT_EQ(decodificaPercentual(envios[1].body), "EmailDestinatario=b@tomador\r\nChaveNota=CHAVE15" + assunto);
-    EXPECT_TRUE(logTem("OK! CTe: 15 ! Destinatário :T", ui::clGreen));
-
-    // The resend button's CT-e step is this one.
-    ASSERT_TRUE(edoc::cancel::passosCancelamento().enviarEmailCTe);
+    EXPECT_EQ(envios, (std::vector<std::string>{"EmailDestinatario=a@tomador\r\nChaveNota=" + chave(15) + assunto,
+                                                 "EmailDestinatario=b@tomador\r\nChaveNota=" + chave(15) + assunto}));
 }
 
 TEST_F(Integracoes, CarrierEmailsListTenNotesEachKeyedByTheirOwnFirstNote) {
@@ -110,12 +194,18 @@ TEST_F(Integracoes, CarrierEmailsListTenNotesEachKeyedByTheirOwnFirstNote) {
     std::vector<int> ids;
     for (int i = 0; i < 23; ++i) ids.push_back(101 + i);
     carga(5, ids);
-    nota(124, "D");  // in the selection, not authorised
+    nota(124, "C");  // in the selection, not authorised
     notaSaida(1124, 124, 5124, 5, "G");
     carga(6, {130}, "I", "", 31);
     ids.push_back(124);
     ids.push_back(130);
-    sh::EnviarEmailTransportadora(*f, seleciona(ids));
+    // The clerk ticks the loads' notes and resends their e-mails: not the notes' own, the carriers' follow.
+    gerenciaCargas({5, 6}, [&](edoc::manager::TF_eDoc& m) {
+        marca(m, ids);
+        espera(ui::mtConfirmation, "Deseja reenviar o email da nota Fiscal eletrônica?", ui::mrNo);
+        ui::user::press(m, "btnReenvia");
+    });
+    confere();
 
     const db::ResultSet n = s().query(
         "SELECT ID_PROCESSO_NOTIFICACAO, REMETENTE, DESTINATARIO, ASSUNTO, MENSAGEM, CHAVE, CODIGO_EMPRESA, TABELA"
@@ -161,6 +251,7 @@ TEST_F(Integracoes, TheBillingDateRuleChecksOnlyNormalEmissionRowsWhenSwitchedOn
     // switch; the clerk presses "Envia" and closes the window. `roteiro` expects the boxes that follow.
     const auto envia = [this](int regra, const std::function<void()>& roteiro) {
         shell::InsereClausulaIn(14, data::Variant(5.0));
+        // The caller's own values, set on the form it opens: no entry point or control of the module takes them.
         f->vDataFaturamento = "05/03/2024";
         f->vCodigoEmpresa = 1;
         f->vParametroDataFaturamento = regra;
@@ -184,6 +275,8 @@ TEST_F(Integracoes, TheBillingDateRuleChecksOnlyNormalEmissionRowsWhenSwitchedOn
 }
 
 TEST_F(Integracoes, MonitoringSendsEligibleLoadsOnceAndGoesOnAfterAFailure) {
+    // The company uses trip monitoring: the manager shows its "Monitoramento" button.
+    s().execute("UPDATE KORVA_VEN.PARAMETROS SET UTILIZA_MONITORAMENTO_VIAGEM = 1 WHERE CODIGO_EMPRESA = 1");
     carga(5, {11});
     carga(6, {12});
     notaSaida(1099, 99, 5099, 6, "G");  // a load with a pending note
@@ -195,8 +288,13 @@ TEST_F(Integracoes, MonitoringSendsEligibleLoadsOnceAndGoesOnAfterAFailure) {
     carga(10, {15});
     carga(11, {16});
     carga(12, {17});
-    seleciona({11, 12, 13, 14, 15, 16, 17});
-    sh::enviarMonitoramentoRomaneios(*f);
+    const std::vector<int> cargas{5, 6, 7, 8, 10, 11, 12};
+    gerenciaCargas(cargas, [this](edoc::manager::TF_eDoc& m) {
+        marca(m, {11, 12, 13, 14, 15, 16, 17});
+        espera(ui::mtConfirmation, "Confirma o envio do XML Viagem para Monitoramento?", ui::mrYes);
+        ui::user::press(m, "BtnMonitoramento");
+    });
+    confere();
     EXPECT_EQ(servico, (std::vector<std::string>{"envia 5 empresa 1 gravando", "envia 9 empresa 1 gravando",
                                                   "envia 10 empresa 1 gravando", "envia 11 empresa 1 gravando",
                                                   "envia 12 empresa 1 gravando"}));
@@ -206,11 +304,26 @@ TEST_F(Integracoes, MonitoringSendsEligibleLoadsOnceAndGoesOnAfterAFailure) {
     EXPECT_TRUE(logTem("Falha ao enviar o XML da Viagem Monitoramento do Romaneio: 10. Erro: tempo esgotado", ui::clRed));
     EXPECT_TRUE(logTem("Erro: 3 - Placa inválida", ui::clRed));
 
-    // Cancelling: only loads at the service with no note still issued and none pending.
+    // Cancelling: only loads at the service with no note still issued and none pending. The clerk
+    // cancels notes 11 and 13 (the ERP marks their exit notes cancelled), 12 of the load with a pending
+    // note and 16 whose exit note the ERP keeps issued, through the area's own cancellation dialog.
     servico.clear();
+    AreaEdoc area;
+    manager.reply("POST", "/ManagerAPIWeb/nfe/cancela", "135240000077|101|Cancelamento de NF-e homologado");
+    for (int id : {11, 12, 13, 16})
+        porChave[chaveNFe(id)] = linhaChave({{"chave", chaveNFe(id)}, {"situacao", "CANCELADA"},
+                                             {"nprotcanc", "135240000077"}, {"dtCancelamento", "06/03/2024 09:10:11"},
+                                             {"numero", std::to_string(id)}});
     s().execute("UPDATE KORVA_MAT.NOTA_SAIDA SET SITUACAO = 'C' WHERE SEQUENCIAL_NOTA_SAIDA IN (1011, 1013)");
     s().execute("UPDATE KORVA_VEN.ROMANEIO SET STATUS_MONITORAMENTO = 'A' WHERE SEQUENCIAL_ROMANEIO = 6");
-    sh::cancelarMonitoramentoRomaneios(*f);
+    gerenciaCargas(cargas, [this](edoc::manager::TF_eDoc& m) {
+        marca(m, {11, 12, 13, 16});
+        espera(ui::mtConfirmation, "Deseja realmente Cancelar esta(s) NFe(s)?", ui::mrYes);
+        preencheCancelamento(c.agente, "Erro na digitação da nota");
+        ui::user::press(m, "btnCancela");
+    });
+    confere();
+    for (int id : {11, 12, 13, 16}) EXPECT_EQ(situacao(id), "C") << id;
     EXPECT_EQ(servico, (std::vector<std::string>{"cancela 5 protocolo 77 cnpj []", "cancela 7 protocolo 0 cnpj []"}));
     EXPECT_TRUE(logTem("Integração Viagem Cancelada! 1 - Cancelada", ui::clGreen));
 }
@@ -220,20 +333,23 @@ TEST_F(Integracoes, AfterOneSendBothMonitoringPathsRunAndTheLoadReachesTheServic
     romaneio(5, 30);
     nota(11, "D");
     notaSaida(1011, 11, 5011, 5, "I");
-    shell::InsereClausulaIn(14, data::Variant(5.0));
-    f->utilizaSistemaMonitoramento = true;
-    lote = {linhaLote({{"chave", chaveNFe(11)}, {"cstat", "100"}, {"xmotivo", "Autorizado o uso da NF-e"},
-                       {"situacao", "AUTORIZADA"}, {"nnf", "11"}})};
-    f->enviarNFeFacade(seleciona({11}));
+    autoriza({11});
+    gerenciaCargas({5}, [](edoc::manager::TF_eDoc& m) { ui::user::press(m, "btnEnvia"); });
+    confere();
     EXPECT_EQ(situacao(11), "A");
     EXPECT_EQ(servico, std::vector<std::string>{"envia 5 empresa 1 gravando"}) << testing::PrintToString(log());
     EXPECT_TRUE(logTem("Iniciando Integração Trafegus", ui::clBlack));
 
-    // A load still waiting goes through the console.
+    // A load of a carrier without its own monitoring goes through the console after its send.
     servico.clear();
-    s().execute("UPDATE KORVA_VEN.ROMANEIO SET STATUS_MONITORAMENTO = NULL");
-    sh::enviarMonitoramentoViagem(*f);
-    EXPECT_EQ(servico, std::vector<std::string>{"console 5"});
+    romaneio(6, 31);
+    nota(12, "D");
+    notaSaida(1012, 12, 5012, 6, "I");
+    autoriza({12});
+    gerenciaCargas({6}, [](edoc::manager::TF_eDoc& m) { ui::user::press(m, "btnEnvia"); });
+    confere();
+    EXPECT_EQ(situacao(12), "A");
+    EXPECT_EQ(servico, std::vector<std::string>{"console 6"});
     EXPECT_TRUE(logTem("Envio da Integração da Viagem Concluída!", ui::clGreen));
 }
 
@@ -243,19 +359,23 @@ TEST_F(Integracoes, TraceabilityDropsAFailingLoadSilently) {
         enviados.push_back(int(romaneio));
         if (romaneio == 5) throw std::runtime_error("Falha no envio do XML. Erro: sem rede");
     };
+    // The company integrates with the traceability service; two of the three customers take part.
+    s().execute("UPDATE KORVA_VEN.PARAMETROS SET INTEGRA_SAFE_TRACE = 1 WHERE CODIGO_EMPRESA = 1");
     s().execute("INSERT INTO KORVA_FIN.CLIENTE (CODIGO_CLIENTE, ATIVO_SAFE_TRACE) VALUES (50, 1)");
     s().execute("INSERT INTO KORVA_FIN.CLIENTE (CODIGO_CLIENTE, ATIVO_SAFE_TRACE) VALUES (51, 0)");
     romaneio(5);
     romaneio(6);
     romaneio(7);
-    nota(11, "A");
+    nota(11, "D");
     notaSaida(1011, 11, 5011, 5, "I", 50);
-    nota(12, "A");
+    nota(12, "D");
     notaSaida(1012, 12, 5012, 6, "I", 50);
-    nota(13, "A");
+    nota(13, "D");
     notaSaida(1013, 13, 5013, 7, "I", 51);
-    seleciona({11, 12, 13});
-    sh::enviarRomaneiosSafeTrace(*f);
+    autoriza({11, 12, 13});
+    gerenciaCargas({5, 6, 7}, [](edoc::manager::TF_eDoc& m) { ui::user::press(m, "btnEnvia"); });
+    confere();
+    EXPECT_EQ(situacao(11), "A");
     EXPECT_EQ(enviados, (std::vector<int>{5, 6}));
     const auto l = log();
     EXPECT_EQ(std::count(l.begin(), l.end(), "Envio do XML Concluído!"), 1);
@@ -270,7 +390,7 @@ TEST_F(Integracoes, TheWebhookPostsOnlyWhenConfiguredAndRaisesItsFailure) {
         posts.push_back(id + " " + op + " " + tipo + " " + json);
         return resposta;
     };
-    // A load whose order carries item batches of a product with an EFD item type.
+    // Load 5's order carries item batches of a product with an EFD item type; load 6's none.
     s().execute("INSERT INTO KORVA_FIS.TIPO_ITEM_EFD (ID_TIPO_ITEM_EFD) VALUES (4)");
     s().execute("INSERT INTO KORVA_MAT.MATERIAL (CODIGO_MATERIAL, NOME, ID_TIPO_ITEM_EFD) VALUES (900, 'CARNE', 4)");
     s().execute("INSERT INTO KORVA_VEN.PRODUTO (CODIGO_PRODUTO, CODIGO_MATERIAL) VALUES (90, 900)");
@@ -279,27 +399,47 @@ TEST_F(Integracoes, TheWebhookPostsOnlyWhenConfiguredAndRaisesItsFailure) {
     s().execute("INSERT INTO KORVA_VEN.ITEM_PEDIDO (SEQUENCIAL_ITEM_PEDIDO, SEQUENCIAL_PEDIDO) VALUES (61, 60)");
     s().execute("INSERT INTO KORVA_VEN.ITEM_PEDIDO_LOTE (ID_ITEM_PEDIDO_LOTE, SEQUENCIAL_ITEM_PEDIDO,"
                 " SEQ_CONTA_CORRENTE_ENTRADA, SEQUENCIAL_PRODUTO) VALUES (62, 61, 3, 90)");
-    EXPECT_TRUE(sh::pedidoPossuiLote(5));
-    EXPECT_FALSE(sh::pedidoPossuiLote(6));
+    // Invoiced notes of both loads, which may be undone.
+    carga(5, {11, 13});
+    carga(6, {12});
+    s().execute("UPDATE KORVA_MAT.NOTA_SAIDA SET SEQUENCIAL_PEDIDO_FATURADO = SEQUENCIAL_PEDIDO");
+    // The clerk ticks note `id` and undoes its invoicing; `depois` expects the boxes after the question.
+    const auto desfaz = [this](int id, const std::function<void()>& depois) {
+        gerenciaCargas({5, 6}, [&](edoc::manager::TF_eDoc& m) {
+            marca(m, {id});
+            espera(ui::mtConfirmation, "Deseja desfazer o faturamento da(s) nota(s) selecionada(s)?", ui::mrYes);
+            depois();
+            ui::user::press(m, "btnDesfazer");
+        });
+        confere();
+    };
+    const auto concluido = [this] { espera(ui::mtInformation, "Processamento Concluído!"); };
+    const auto desfeitos = [this] { return conta("SELECT COUNT(*) FROM KORVA_VEN.CHAMADA_DESFAZER_FATURAMENTO"); };
 
-    EXPECT_NO_THROW(sh::enviarWebhookReclassificacao("5", "D"));
+    // No webhook set up: nothing is posted.
+    desfaz(11, concluido);
     EXPECT_TRUE(posts.empty());
+    EXPECT_EQ(desfeitos(), 1);
 
     s().execute("INSERT INTO KORVA_MAT.INTEGRACAO_API (ID_INTEGRACAO_API, NOME, URL) VALUES (1, 'ZarventoWebhooks', 'http://x')");
     s().execute("INSERT INTO KORVA_MAT.INTEGRACAO_RECURSO (ID_INTEGRACAO_RECURSO, ID_INTEGRACAO_API, NOME_RECURSO)"
                 " VALUES (1, 1, 'Reclassificacao')");
-    EXPECT_NO_THROW(sh::enviarWebhookReclassificacao("6", "D"));  // no batches: nothing to post
-    EXPECT_NO_THROW(sh::enviarWebhookReclassificacao("abc", "D"));
+    desfaz(12, concluido);  // no batches: nothing to post
     EXPECT_TRUE(posts.empty());
-    try {
-        sh::enviarWebhookReclassificacao("5", "D");
-        ADD_FAILURE() << "no error";
-    } catch (const std::exception& e) {
-        EXPECT_EQ(std::string(e.what()), "Erro ao comunicar com o WebHooks \rERRO");
-    }
+    EXPECT_EQ(desfeitos(), 2);
+
+    // The webhook's refusal stops the undo with its text.
+    desfaz(13, [this] { espera(ui::mtError, "Erro ao comunicar com o WebHooks \rERRO"); });
     EXPECT_EQ(posts, std::vector<std::string>{"5 D FAT N"});
+    EXPECT_EQ(desfeitos(), 2);
     resposta = "OK";
-    EXPECT_NO_THROW(sh::enviarWebhookReclassificacao("5", "D"));
+    desfaz(13, concluido);
+    EXPECT_EQ(posts, (std::vector<std::string>{"5 D FAT N", "5 D FAT N"}));
+    EXPECT_EQ(desfeitos(), 3);
+
+    // The undo always hands the client a load's number; a text that is none posts nothing.
+    EXPECT_NO_THROW(sh::enviarWebhookReclassificacao("abc", "D"));
+    EXPECT_EQ(posts.size(), 2u);
 }
 
 TEST_F(Integracoes, TheCommitmentTermPrintsTheSelectedLoadsOnce) {
@@ -313,22 +453,21 @@ TEST_F(Integracoes, TheCommitmentTermPrintsTheSelectedLoadsOnce) {
     notaSaida(1011, 11, 5011, 5);
     notaSaida(1012, 12, 5012, 5);
     notaSaida(1013, 13, 5013, 6);
-    for (double r : {5.0, 6.0}) shell::InsereClausulaIn(14, data::Variant(r));
-    f->PageControl1->SetActivePage(f->TabSheetRomaneio);
-    f->Q_Romaneio.Close();
-    f->Q_Romaneio.Open();
-    EXPECT_EQ(f->btnTermoCompromisso->Caption(), "Termo Compromisso");
-
-    f->Q_ParametrosVendas.Close();
-    f->Q_ParametrosVendas.ParamByName("CODIGO_EMPRESA").SetValue(data::Variant(1.0));
-    espera(ui::mtWarning, "É necessário parametrizar o documento referente ao Termo de Compromisso nos Parâmetros "
-                          "Comerciais aba Faturamento. Verifique!");
-    sh::btnTermoCompromissoClick(*f);
+    // The loads' notes in typing come ticked; no document of the term is set yet.
+    const auto termo = [](edoc::manager::TF_eDoc& m) {
+        EXPECT_EQ(m.btnTermoCompromisso->Caption(), "Termo Compromisso");
+        ui::user::press(m, "btnTermoCompromisso");
+    };
+    gerenciaCargas({5, 6}, [&](edoc::manager::TF_eDoc& m) {
+        espera(ui::mtWarning, "É necessário parametrizar o documento referente ao Termo de Compromisso nos "
+                              "Parâmetros Comerciais aba Faturamento. Verifique!");
+        termo(m);
+    });
+    confere();
     EXPECT_TRUE(impressos.empty());
 
     s().execute("UPDATE KORVA_VEN.PARAMETROS SET ID_DOCUMENTO_TERMO_COMPROMISSO = 55 WHERE CODIGO_EMPRESA = 1");
-    f->Q_ParametrosVendas.Close();
-    sh::btnTermoCompromissoClick(*f);
+    gerenciaCargas({5, 6}, termo);
     EXPECT_EQ(impressos, std::vector<std::string>{"55:5\r\n6"});
     confere();
 }
