@@ -24,6 +24,7 @@
 #include "tests/edoc/AreaEdoc.h"
 #include "tests/edoc/CenarioEdoc.h"
 #include "tests/edoc/cte_Cenario.h"
+#include "tests/edoc/nfe_Cenario.h"
 
 using namespace edoctest;
 using edoc::manager::TF_eDoc;
@@ -515,20 +516,11 @@ TEST_F(Abas, ANotesModeAndACouponsModel) {
     edoc::manager::ganchos().sessaoPontoDeVenda = [&]() -> db::Session& { return pdv.session(); };
     EXPECT_EQ(m.modeloDocumentoCupom(8), "59");
 
+    // Without the NF-e tab's rule (the area always installs it) the mode has nowhere to be written.
     m.comboModo->SetItemIndex(1);
-    m.ComboBoxMotivoContingencia->SetText("sem sinal");
     edoc::TNFe n;
     n.id_nota = 5;
     EXPECT_THROW(m.gravarFormaEmissaoNFe(n), ui::Error);
-    // The NF-e tab's own rule writes the mode and the reason into the note.
-    edoc::nfe::RegistraNFe();
-    nota(5, "A", 50);
-    m.gravarFormaEmissaoNFe(n);
-    EXPECT_EQ(n.descricaoFormaEmissao, "FS-DA");
-    EXPECT_EQ(c.s()
-                  .scalar("SELECT FORMA_EMISSAO || '/' || MOTIVO_CONTINGENCIA FROM KORVA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = 5")
-                  .asString(),
-              "5/sem sinal");
 }
 
 }  // namespace
@@ -656,6 +648,32 @@ TEST_F(ModoCTeDoServidor, TheCTeModeOfTheServerConfiguration) {
         EXPECT_TRUE(m.FSemControle);
         EXPECT_TRUE(m.pnlStatusComunicacaoManager->Visible());
     });
+    confere();
+}
+
+}  // namespace
+
+namespace {
+
+// A note sent in the server's contingency carries the mode and the reason the clerk chose.
+struct FormaDaNota : CenarioNFe {};
+
+TEST_F(FormaDaNota, TheSendWritesTheModeAndTheReasonIntoTheNote) {
+    nota(5, "D");
+    modoDoServidor("FSDA");
+    motivos("sem sinal");
+    lote = {linhaLote({{"chave", chaveNFe(5)}, {"cstat", "999"}, {"xmotivo", "Nota registrada"},
+                       {"situacao", "REGISTRADA"}, {"nnf", "5"}})};
+    gerenciaNota(5, [](TF_eDoc& m) {
+        EXPECT_EQ(m.comboModo->Text(), "FS-DA");
+        ui::user::type(m, "ComboBoxMotivoContingencia", "sem sinal");
+        ui::user::press(m, "btnEnvia");
+    });
+    EXPECT_TRUE(viu("NFe: 5 : NFe emitida em Contingência FS-DA", ui::clGreen)) << textoVisto();
+    EXPECT_EQ(c.s()
+                  .scalar("SELECT FORMA_EMISSAO || '/' || MOTIVO_CONTINGENCIA FROM KORVA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = 5")
+                  .asString(),
+              "5/sem sinal");
     confere();
 }
 
