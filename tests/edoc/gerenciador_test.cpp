@@ -15,7 +15,9 @@
 #include "platform/ui/Actions.h"
 #include "platform/ui/DBControls.h"
 #include "platform/ui/Form.h"
+#include "tests/edoc/AreaEdoc.h"
 #include "tests/edoc/CenarioEdoc.h"
+#include "tests/edoc/cancelamento_Cenario.h"
 #include "tests/edoc/nfe_Cenario.h"
 
 using namespace edoctest;
@@ -334,26 +336,6 @@ TEST_F(Gerenciador, FailureTextsAndTheExpiredCertificatePhrase) {
     invoices::InstalaGerenciarNFe({});
 }
 
-TEST_F(Gerenciador, CancellationXmlIsCutAtItsClosingTagAndKeptOnAnyFailure) {
-    TF_eDoc* m = form();
-    ASSERT_TRUE(m->cliente().setarParametrosEDoc(1));
-    const std::string xml = "<procCancNFe><x/></procCancNFe>";
-    manager->script("GET", "/ManagerAPIWeb/nfe/consulta",
-                    {"123456789" + xml + "|resto", "123456789<procCancNFe>",
-                     FakeDocServer::excecao("EspdManager", "falhou")});
-    std::string r = "antes";
-    m->consultarXMLCancelamentoNFe("K1", r);
-    EXPECT_EQ(r, xml);
-    EXPECT_EQ(manager->requests().back().consulta("Filtro"), "chave=K1");
-    for (int i = 0; i < 2; ++i) {
-        std::string v = "antes";
-        m->consultarXMLCancelamentoNFe("K1", v);
-        EXPECT_EQ(v, "antes");
-        EXPECT_EQ(m->RichProgresso->Lines().back().color, ui::clRed);
-    }
-    EXPECT_EQ(m->RichProgresso->Lines().size(), 2u);
-}
-
 TEST_F(Gerenciador, NoteModelTypeAndTheStoredText) {
     nota(11, "D");
     TF_eDoc* m = form();
@@ -427,6 +409,81 @@ TEST_F(LogDoGerenciador, LogLinesAreBoldUnlessBlackAndEveryLineWithTextAsksCount
     });
     EXPECT_TRUE(viuParte("numeração", ui::clRed)) << textoVisto();
     confere();
+}
+
+// The cancellation's XML, asked of the server once the note is cancelled, as the clerk cancels it in
+// the manager opened on the note.
+struct XmlDoCancelamento : CenarioNFe {
+    AreaEdoc area;
+    std::vector<std::string> respostasXml;  // the cancellation-XML consult's replies in turn
+
+    void SetUp() override {
+        prepara();
+        edoc::cancel::dadosCancelamento() = {};
+        manager.reply("POST", "/ManagerAPIWeb/nfe/cancela", "135240000077|101|Cancelamento de NF-e homologado");
+        manager.handle("GET", "/ManagerAPIWeb/nfe/consulta", [this](const RequisicaoDoc& r) {
+            zvtest::Reply rep;
+            const std::string filtro = r.consulta("Filtro");
+            const std::string chave = filtro.rfind("chave=", 0) == 0 ? filtro.substr(6) : "";
+            if (r.consulta("Campos") == "xmlcancdestinatario") {
+                if (!respostasXml.empty()) {
+                    rep.body = respostasXml.front();
+                    respostasXml.erase(respostasXml.begin());
+                }
+            } else {
+                auto it = porChave.find(chave);
+                rep.body = it == porChave.end() ? "" : it->second;
+            }
+            return rep;
+        });
+    }
+    void TearDown() override {
+        CenarioNFe::TearDown();
+        edoc::cancel::passosCancelamento() = {};
+        edoc::cancel::dadosCancelamento() = {};
+    }
+    // The clerk cancels note `id`, which the server then shows cancelled.
+    void cancela(int id) {
+        porChave[chaveNFe(id)] = linhaChave({{"chave", chaveNFe(id)},
+                                             {"situacao", "CANCELADA"},
+                                             {"nprotcanc", "135240000077"},
+                                             {"dtCancelamento", "06/03/2024 09:10:11"},
+                                             {"numero", std::to_string(id)}});
+        novaTela();
+        gerenciaNota(id, [this](TF_eDoc& m) {
+            c.agente.expectMessage(ui::mtConfirmation, "Deseja realmente Cancelar esta(s) NFe(s)?",
+                                   {ui::mrYes, ui::mrNo}, ui::mrYes);
+            preencheCancelamento(c.agente, "Erro na digitação da nota");
+            ui::user::press(m, "btnCancela");
+        });
+        confere();
+    }
+    db::Value xml(int id) {
+        return c.s().scalar("SELECT XML_CANCELAMENTO FROM KORVA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = :I",
+                            {{"I", id}});
+    }
+};
+
+TEST_F(XmlDoCancelamento, CancellationXmlIsCutAtItsClosingTagAndKeptOnAnyFailure) {
+    const std::string procCanc = "<procCancNFe><x/></procCancNFe>";
+    respostasXml = {"123456789" + procCanc + "|resto", "123456789<procCancNFe>",
+                    FakeDocServer::excecao("EspdManager", "falhou")};
+    for (int id : {11, 12, 13}) nota(id, "A");
+    cancela(11);
+    EXPECT_EQ(xml(11).asString(), procCanc);
+    bool pediu = false;
+    for (const RequisicaoDoc& r : pedidos("GET", "/ManagerAPIWeb/nfe/consulta"))
+        pediu |= r.consulta("Campos") == "xmlcancdestinatario" && r.consulta("Filtro") == "chave=" + chaveNFe(11);
+    EXPECT_TRUE(pediu);
+    EXPECT_FALSE(viuVermelho()) << textoVisto();
+    // An XML without its closing tag, and the server's exception: nothing is taken, the log says so.
+    for (int id : {12, 13}) {
+        SCOPED_TRACE(id);
+        cancela(id);
+        EXPECT_TRUE(xml(id).isNull());
+        EXPECT_TRUE(viuParte("XML de cancelamento da NFe " + chaveNFe(id), ui::clRed)) << textoVisto();
+        EXPECT_EQ(situacao(id), "C");
+    }
 }
 
 }  // namespace
