@@ -23,6 +23,8 @@
 #include "shell/U_KORVA_ClausulaIn.h"
 #include "tests/edoc/AreaEdoc.h"
 #include "tests/edoc/CenarioEdoc.h"
+#include "tests/edoc/cte_Cenario.h"
+#include "tests/edoc/nfe_Cenario.h"
 
 using namespace edoctest;
 using edoc::manager::TF_eDoc;
@@ -473,25 +475,6 @@ TEST_F(Abas, TheEpecAlertCountsTheCompanysNotesAwaitingAuthorisation) {
     EXPECT_EQ(m.lblTextoDocumentosPendentes->Caption(), "Documentos em Contingência não Autorizados: 1 (Transmitir)");
 }
 
-TEST_F(Abas, TheCTeModeOfTheServerConfiguration) {
-    TF_eDoc& m = form();
-    ASSERT_TRUE(m.cliente().setarParametrosEDoc(1));
-    manager.script("GET", "/ManagerAPIWeb/cte/modo",
-                   {"[Config]|ModoOperacao=Normal|Ambiente=2", "[config]|modooperacao=fsda|#$ambiente=2|",
-                    "MODOOPERACAO=FSDA|AMBIENTE=1", FakeDocServer::excecao("EspdManager", "falhou")});
-    m.GroupBoxMotivoContingencia->SetVisible(false);
-    EXPECT_EQ(m.retornaModoCTe(), "NORMAL");
-    EXPECT_EQ(manager.requests().back().query, "getconfig");
-    EXPECT_FALSE(m.GroupBoxMotivoContingencia->Visible());
-    EXPECT_EQ(m.retornaModoCTe(), "CONTINGENCIA");
-    EXPECT_EQ(m.lblAmbiente->Caption(), "Homologação");
-    EXPECT_EQ(m.comboModo->ItemIndex(), 1);
-    EXPECT_TRUE(m.GroupBoxMotivoContingencia->Visible());
-    EXPECT_EQ(m.retornaModoCTe(), "CONTINGENCIA");
-    EXPECT_EQ(m.lblAmbiente->Caption(), "Produção");
-    EXPECT_THROW(m.retornaModoCTe(), std::exception);
-}
-
 TEST_F(Abas, ThePrinterListFollowsTheUsersPreference) {
     c.s().execute("UPDATE KORVA_NFE.PARAMETROS SET IMPRESSORAS_EDOC = 'LASER-01; ;LASER-02;LASER-03'");
     c.s().execute("INSERT INTO KORVA_RH.FUNCIONARIO (CODIGO_FUNCIONARIO, USERNAME, ID_ENTIDADE)"
@@ -533,20 +516,11 @@ TEST_F(Abas, ANotesModeAndACouponsModel) {
     edoc::manager::ganchos().sessaoPontoDeVenda = [&]() -> db::Session& { return pdv.session(); };
     EXPECT_EQ(m.modeloDocumentoCupom(8), "59");
 
+    // Without the NF-e tab's rule (the area always installs it) the mode has nowhere to be written.
     m.comboModo->SetItemIndex(1);
-    m.ComboBoxMotivoContingencia->SetText("sem sinal");
     edoc::TNFe n;
     n.id_nota = 5;
     EXPECT_THROW(m.gravarFormaEmissaoNFe(n), ui::Error);
-    // The NF-e tab's own rule writes the mode and the reason into the note.
-    edoc::nfe::RegistraNFe();
-    nota(5, "A", 50);
-    m.gravarFormaEmissaoNFe(n);
-    EXPECT_EQ(n.descricaoFormaEmissao, "FS-DA");
-    EXPECT_EQ(c.s()
-                  .scalar("SELECT FORMA_EMISSAO || '/' || MOTIVO_CONTINGENCIA FROM KORVA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = 5")
-                  .asString(),
-              "5/sem sinal");
 }
 
 }  // namespace
@@ -620,6 +594,87 @@ TEST_F(Abas, TheServerCheckOfACTeTabKeepsAContingencyMode) {
     ASSERT_GE(r.size(), 4u);
     EXPECT_EQ(r[0].query, "");
     EXPECT_EQ(r[1].query, "getconfig");
+}
+
+}  // namespace
+
+namespace {
+
+// The CT-e list opens the manager on CT-e 5; the server's configuration, read as the form shows, gives
+// its mode.
+struct ModoCTeDoServidor : CenarioCTe {
+    std::string configuracao;
+    void abre(const std::function<void(TF_eDoc&)>& turno) {
+        manager.handle("GET", "/ManagerAPIWeb/cte/modo", [this](const RequisicaoDoc& r) {
+            zvtest::Reply rep;
+            if (r.query.find("GETVENCIMENTOCERTIFICADO") != std::string::npos)
+                rep.body = "01/01/2099 00:00:00";
+            else
+                rep.body = r.query == "getconfig" ? configuracao : "NORMAL";
+            return rep;
+        });
+        f.reset(ui::createForm<TF_eDoc>(nullptr));
+        manager.clearRequests();
+        gerencia({5}, turno);
+    }
+};
+
+TEST_F(ModoCTeDoServidor, TheCTeModeOfTheServerConfiguration) {
+    ctes({5});
+    configuracao = "[Config]|ModoOperacao=Normal|Ambiente=2";
+    abre([](TF_eDoc& m) {
+        EXPECT_FALSE(m.FSemControle);
+        EXPECT_EQ(m.comboModo->ItemIndex(), 0);
+        EXPECT_FALSE(m.GroupBoxMotivoContingencia->Visible());
+    });
+    bool pediu = false;
+    for (const RequisicaoDoc& r : pedidos("GET", "/ManagerAPIWeb/cte/modo")) pediu |= r.query == "getconfig";
+    EXPECT_TRUE(pediu);
+
+    configuracao = "[config]|modooperacao=fsda|#$ambiente=2|";
+    abre([](TF_eDoc& m) {
+        EXPECT_EQ(m.comboModo->ItemIndex(), 1);
+        EXPECT_EQ(m.lblAmbiente->Caption(), "Homologação");
+        EXPECT_TRUE(m.GroupBoxMotivoContingencia->Visible());
+    });
+    configuracao = "MODOOPERACAO=FSDA|AMBIENTE=1";
+    abre([](TF_eDoc& m) {
+        EXPECT_EQ(m.comboModo->ItemIndex(), 1);
+        EXPECT_EQ(m.lblAmbiente->Caption(), "Produção");
+    });
+    // The server's exception: no mode, the manager left browse-only.
+    configuracao = FakeDocServer::excecao("EspdManager", "falhou");
+    abre([](TF_eDoc& m) {
+        EXPECT_TRUE(m.FSemControle);
+        EXPECT_TRUE(m.pnlStatusComunicacaoManager->Visible());
+    });
+    confere();
+}
+
+}  // namespace
+
+namespace {
+
+// A note sent in the server's contingency carries the mode and the reason the clerk chose.
+struct FormaDaNota : CenarioNFe {};
+
+TEST_F(FormaDaNota, TheSendWritesTheModeAndTheReasonIntoTheNote) {
+    nota(5, "D");
+    modoDoServidor("FSDA");
+    motivos("sem sinal");
+    lote = {linhaLote({{"chave", chaveNFe(5)}, {"cstat", "999"}, {"xmotivo", "Nota registrada"},
+                       {"situacao", "REGISTRADA"}, {"nnf", "5"}})};
+    gerenciaNota(5, [](TF_eDoc& m) {
+        EXPECT_EQ(m.comboModo->Text(), "FS-DA");
+        ui::user::type(m, "ComboBoxMotivoContingencia", "sem sinal");
+        ui::user::press(m, "btnEnvia");
+    });
+    EXPECT_TRUE(viu("NFe: 5 : NFe emitida em Contingência FS-DA", ui::clGreen)) << textoVisto();
+    EXPECT_EQ(c.s()
+                  .scalar("SELECT FORMA_EMISSAO || '/' || MOTIVO_CONTINGENCIA FROM KORVA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = 5")
+                  .asString(),
+              "5/sem sinal");
+    confere();
 }
 
 }  // namespace

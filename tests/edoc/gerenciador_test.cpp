@@ -15,7 +15,10 @@
 #include "platform/ui/Actions.h"
 #include "platform/ui/DBControls.h"
 #include "platform/ui/Form.h"
+#include "tests/edoc/AreaEdoc.h"
 #include "tests/edoc/CenarioEdoc.h"
+#include "tests/edoc/cancelamento_Cenario.h"
+#include "tests/edoc/nfe_Cenario.h"
 
 using namespace edoctest;
 using edoc::manager::TF_eDoc;
@@ -193,35 +196,6 @@ TEST_F(Gerenciador, ACompanyWithoutNFeGetsThePrintPanelAndNoRequest) {
     EXPECT_EQ(manager->requestCount(), 0u);
 }
 
-TEST_F(Gerenciador, LogLinesAreBoldUnlessBlackAndEveryLineWithTextAsksCountry5860) {
-    TF_eDoc* m = form();
-    m->exibirLog("progresso", ui::clBlack);
-    m->exibirLog("", ui::clBlack);
-    m->exibirLog("ok", ui::clGreen);
-    m->exibirLog("falhou", ui::clRed);
-    const auto& l = m->RichProgresso->Lines();
-    ASSERT_EQ(l.size(), 4u);
-    EXPECT_FALSE(l[0].bold);
-    EXPECT_EQ(l[1].text, "");
-    EXPECT_TRUE(l[2].bold);
-    EXPECT_TRUE(l[3].bold);
-    EXPECT_EQ(l[3].color, ui::clRed);
-
-    c.s().execute("DELETE FROM KORVA.CONFIG_KORVA");
-    c.s().execute("INSERT INTO KORVA.CONFIG_KORVA (CODIGO_PAIS_EMPRESA) VALUES (5860)");
-    for (const char* texto : {"progresso", "ok", "falhou de novo"})
-        c.agente.expectMessage(ui::mtWarning,
-                               std::string("Ocorreu um erro ao tentar executar o processo solicitado. Segue abaixo o "
-                                           "erro retornado.\r") +
-                                   texto,
-                               {ui::mrOk}, ui::mrOk);
-    m->exibirLog("progresso", ui::clBlack);
-    m->exibirLog("ok", ui::clGreen);
-    m->exibirLog("", ui::clRed);
-    m->exibirLog("falhou de novo", ui::clRed);
-    EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
-}
-
 TEST_F(Gerenciador, CertificateWarningsByDaysLeft) {
     struct Caso {
         std::optional<int> limite;
@@ -322,6 +296,8 @@ TEST_F(Gerenciador, AStoppedServerLeavesTheManagerBrowseOnly) {
 }
 
 TEST_F(Gerenciador, FailureTextsAndTheExpiredCertificatePhrase) {
+    // No text of the module's reaches 100 characters (the longest is the failure of communication):
+    // the long layout is checked on the routine itself.
     TF_eDoc* m = form();
     m->exibirFalhaComunicacao(true, std::string(100, 'x'));
     EXPECT_EQ(m->MemoMensagemFalhaComunicacao->Text(), std::string(100, 'x'));
@@ -330,34 +306,34 @@ TEST_F(Gerenciador, FailureTextsAndTheExpiredCertificatePhrase) {
     m->exibirFalhaComunicacao(true, std::string(99, 'x'));
     EXPECT_EQ(m->MemoMensagemFalhaComunicacao->Font_.size, 12);
 
+    // The server's status, asked as the manager shows, names the certificate expired.
+    nota(7, "D");
+    edoc::RegistraArea();
     const std::string resposta = "[Status]\r\nErro: o certificado vencido em 10/01/2026 23:59:59 pela SEFAZ ";
-    EXPECT_TRUE(m->verificarCertificadoVencido(resposta));
     const std::string esperado = "Atenção! " + resposta.substr(resposta.find("certificado"), 43);
-    EXPECT_EQ(m->MemoMensagemFalhaComunicacao->Text(), "\r\n\r\n" + esperado);
-    EXPECT_TRUE(m->pnlStatusComunicacaoManager->Visible());
-    EXPECT_FALSE(m->verificarCertificadoVencido("NORMAL"));
-    EXPECT_FALSE(m->pnlStatusComunicacaoManager->Visible());
-    EXPECT_TRUE(m->btnEnvia->Enabled());
-}
+    manager->reply("GET", "/ManagerAPIWeb/nfe/status", resposta);
+    c.agente.expectForm("TF_eDoc", [&](ui::Form& tela) {
+        auto& t = static_cast<TF_eDoc&>(tela);
+        EXPECT_EQ(t.MemoMensagemFalhaComunicacao->Text(), "\r\n\r\n" + esperado);
+        EXPECT_TRUE(t.pnlStatusComunicacaoManager->Visible());
+        EXPECT_FALSE(t.btnEnvia->Enabled());
+        tela.Close();
+    });
+    form()->gerenciarNFe(7);
+    EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
 
-TEST_F(Gerenciador, CancellationXmlIsCutAtItsClosingTagAndKeptOnAnyFailure) {
-    TF_eDoc* m = form();
-    ASSERT_TRUE(m->cliente().setarParametrosEDoc(1));
-    const std::string xml = "<procCancNFe><x/></procCancNFe>";
-    manager->script("GET", "/ManagerAPIWeb/nfe/consulta",
-                    {"123456789" + xml + "|resto", "123456789<procCancNFe>",
-                     FakeDocServer::excecao("EspdManager", "falhou")});
-    std::string r = "antes";
-    m->consultarXMLCancelamentoNFe("K1", r);
-    EXPECT_EQ(r, xml);
-    EXPECT_EQ(manager->requests().back().consulta("Filtro"), "chave=K1");
-    for (int i = 0; i < 2; ++i) {
-        std::string v = "antes";
-        m->consultarXMLCancelamentoNFe("K1", v);
-        EXPECT_EQ(v, "antes");
-        EXPECT_EQ(m->RichProgresso->Lines().back().color, ui::clRed);
-    }
-    EXPECT_EQ(m->RichProgresso->Lines().size(), 2u);
+    // A status without it leaves the manager free to send.
+    manager->reply("GET", "/ManagerAPIWeb/nfe/status",
+                   FakeDocServer::status("Homologação", "Normal", "xxxx Ativo", "xxxx Em operação"));
+    c.agente.expectForm("TF_eDoc", [&](ui::Form& tela) {
+        auto& t = static_cast<TF_eDoc&>(tela);
+        EXPECT_FALSE(t.pnlStatusComunicacaoManager->Visible());
+        EXPECT_TRUE(t.btnEnvia->Enabled());
+        tela.Close();
+    });
+    form()->gerenciarNFe(7);
+    EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
+    invoices::InstalaGerenciarNFe({});
 }
 
 TEST_F(Gerenciador, NoteModelTypeAndTheStoredText) {
@@ -383,6 +359,131 @@ TEST_F(Gerenciador, NoteModelTypeAndTheStoredText) {
     m->gravarTX2CTe(t);
     ASSERT_EQ(m->RichProgresso->Lines().size(), 1u);
     EXPECT_EQ(m->RichProgresso->Lines()[0].color, ui::clRed);
+}
+
+// The log as the clerk reads it after a load's send: black lines plain, the others bold; a company of
+// country 5860 also gets each line that says something in a box.
+struct LogDoGerenciador : CenarioNFe {};
+
+TEST_F(LogDoGerenciador, LogLinesAreBoldUnlessBlackAndEveryLineWithTextAsksCountry5860) {
+    nota(11, "D");
+    nota(13, "D");
+    lote = {linhaLote({{"nprotenvio", "135240000001"}, {"chave", chaveNFe(11)}, {"cstat", "100"},
+                       {"xmotivo", "Autorizado o uso da NF-e"}, {"situacao", "AUTORIZADA"},
+                       {"dtAutorizacao", "05/03/2024 10:15:30"}, {"nnf", "11"},
+                       {"xmldestinatario", "XXXXXXXXX<nfeProc/>"}}),
+            linhaLote({{"chave", chaveNFe(13)}, {"cstat", "225"}, {"xmotivo", "Rejeição: Falha no Schema"},
+                       {"situacao", "REJEITADA"}, {"nnf", "13"}})};
+    gerenciaCarga({11, 13}, [](TF_eDoc& m) { ui::user::press(m, "btnEnvia"); });
+    auto linha = [this](const std::string& texto) -> const ui::LogLine* {
+        for (const ui::LogLine& l : vistos)
+            if (l.text == texto) return &l;
+        return nullptr;
+    };
+    const ui::LogLine* preto = linha("NFe 13 adicionado ao lote.");
+    const ui::LogLine* verde = linha("NFe: 11 : Autorizado o uso da NF-e");
+    const ui::LogLine* vermelho = linha("NFe: 13 : Código 225  Rejeição: Falha no Schema");
+    ASSERT_TRUE(preto && verde && vermelho) << textoVisto();
+    EXPECT_EQ(preto->color, ui::clBlack);
+    EXPECT_FALSE(preto->bold);
+    EXPECT_EQ(verde->color, ui::clGreen);
+    EXPECT_TRUE(verde->bold);
+    EXPECT_EQ(vermelho->color, ui::clRed);
+    EXPECT_TRUE(vermelho->bold);
+    // The send closes its report with an empty line, kept as a line.
+    bool vazia = false;
+    for (const ui::LogLine& l : vistos) vazia |= l.text.empty() && l.color == ui::clBlack;
+    EXPECT_TRUE(vazia) << textoVisto();
+    confere();
+
+    c.s().execute("DELETE FROM KORVA.CONFIG_KORVA");
+    c.s().execute("INSERT INTO KORVA.CONFIG_KORVA (CODIGO_PAIS_EMPRESA) VALUES (5860)");
+    numeracao = "1";
+    novaTela();
+    gerenciaNota(13, [this](TF_eDoc& m) {
+        espera(ui::mtWarning,
+               "Ocorreu um erro ao tentar executar o processo solicitado. Segue abaixo o erro retornado.\r"
+               "Atenção! Operação não permitida!\r    O ducumento NF-e está com numeração\r      automática ativa no "
+               "ManagerEdoc.");
+        ui::user::press(m, "btnEnvia");
+    });
+    EXPECT_TRUE(viuParte("numeração", ui::clRed)) << textoVisto();
+    confere();
+}
+
+// The cancellation's XML, asked of the server once the note is cancelled, as the clerk cancels it in
+// the manager opened on the note.
+struct XmlDoCancelamento : CenarioNFe {
+    AreaEdoc area;
+    std::vector<std::string> respostasXml;  // the cancellation-XML consult's replies in turn
+
+    void SetUp() override {
+        prepara();
+        edoc::cancel::dadosCancelamento() = {};
+        manager.reply("POST", "/ManagerAPIWeb/nfe/cancela", "135240000077|101|Cancelamento de NF-e homologado");
+        manager.handle("GET", "/ManagerAPIWeb/nfe/consulta", [this](const RequisicaoDoc& r) {
+            zvtest::Reply rep;
+            const std::string filtro = r.consulta("Filtro");
+            const std::string chave = filtro.rfind("chave=", 0) == 0 ? filtro.substr(6) : "";
+            if (r.consulta("Campos") == "xmlcancdestinatario") {
+                if (!respostasXml.empty()) {
+                    rep.body = respostasXml.front();
+                    respostasXml.erase(respostasXml.begin());
+                }
+            } else {
+                auto it = porChave.find(chave);
+                rep.body = it == porChave.end() ? "" : it->second;
+            }
+            return rep;
+        });
+    }
+    void TearDown() override {
+        CenarioNFe::TearDown();
+        edoc::cancel::passosCancelamento() = {};
+        edoc::cancel::dadosCancelamento() = {};
+    }
+    // The clerk cancels note `id`, which the server then shows cancelled.
+    void cancela(int id) {
+        porChave[chaveNFe(id)] = linhaChave({{"chave", chaveNFe(id)},
+                                             {"situacao", "CANCELADA"},
+                                             {"nprotcanc", "135240000077"},
+                                             {"dtCancelamento", "06/03/2024 09:10:11"},
+                                             {"numero", std::to_string(id)}});
+        novaTela();
+        gerenciaNota(id, [this](TF_eDoc& m) {
+            c.agente.expectMessage(ui::mtConfirmation, "Deseja realmente Cancelar esta(s) NFe(s)?",
+                                   {ui::mrYes, ui::mrNo}, ui::mrYes);
+            preencheCancelamento(c.agente, "Erro na digitação da nota");
+            ui::user::press(m, "btnCancela");
+        });
+        confere();
+    }
+    db::Value xml(int id) {
+        return c.s().scalar("SELECT XML_CANCELAMENTO FROM KORVA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = :I",
+                            {{"I", id}});
+    }
+};
+
+TEST_F(XmlDoCancelamento, CancellationXmlIsCutAtItsClosingTagAndKeptOnAnyFailure) {
+    const std::string procCanc = "<procCancNFe><x/></procCancNFe>";
+    respostasXml = {"123456789" + procCanc + "|resto", "123456789<procCancNFe>",
+                    FakeDocServer::excecao("EspdManager", "falhou")};
+    for (int id : {11, 12, 13}) nota(id, "A");
+    cancela(11);
+    EXPECT_EQ(xml(11).asString(), procCanc);
+    bool pediu = false;
+    for (const RequisicaoDoc& r : pedidos("GET", "/ManagerAPIWeb/nfe/consulta"))
+        pediu |= r.consulta("Campos") == "xmlcancdestinatario" && r.consulta("Filtro") == "chave=" + chaveNFe(11);
+    EXPECT_TRUE(pediu);
+    EXPECT_FALSE(viuVermelho()) << textoVisto();
+    // An XML without its closing tag, and the server's exception: nothing is taken, the log says so.
+    for (int id : {12, 13}) {
+        SCOPED_TRACE(id);
+        cancela(id);
+        EXPECT_TRUE(xml(id).isNull());
+        EXPECT_TRUE(viuParte("XML de cancelamento da NFe " + chaveNFe(id), ui::clRed)) << textoVisto();
+        EXPECT_EQ(situacao(id), "C");
+    }
 }
 
 }  // namespace

@@ -186,36 +186,47 @@ TEST_F(EnvioPDV, OutsideNormalModeACouponLeftInAnotherStateCountsAsIssued) {
     EXPECT_EQ(manager.requestCount(), 0u);
 }
 
+// The point of sale sends in the mode it names; the reply's reading shows on the tape (green for a coupon
+// the contingency issued) and in the state the coupon is left in.
 TEST_F(EnvioPDV, ContingencyRepliesByTheModeDescription) {
     struct Caso {
+        int codigo;
         std::string modo;
         std::map<std::string, std::string> resposta;
         TTipoEnvioNFCe tipo;
-        std::string codigo, situacao, descricaoSituacao, descricao;
+        std::string estado, descricao;  // no state for the coupon's NF-e, whose send has states of its own
+        ui::Color cor;
     };
     const std::vector<Caso> casos = {
-        {"FS-DA", {{"situacao", "REGISTRADA"}, {"cstat", "999"}, {"xmotivo", "x"}}, TTipoEnvioNFCe::teNFCE, "999",
-         "REGISTRADA", "", "NFCe emitida em Contingência FS-DA"},
-        {"OFFLINE", {{"situacao", "REGISTRADA"}, {"cstat", "1"}, {"xmotivo", "x"}}, TTipoEnvioNFCe::teNFCE, "1", "R",
-         "Em Digitação", "NFCe emitida em Contingência OFFLINE"},
-        {"DPEC", {{"situacao", "RECEBIDA"}, {"cstat", "124"}, {"xmotivo", "DPEC recebido"}}, TTipoEnvioNFCe::TeNFE,
-         "124", "RECEBIDA", "", "NFe emitida em Contingência DPEC"},
-        {"FSDA", {{"situacao", "RECEBIDA"}, {"cstat", "5"}, {"xmotivo", "x"}}, TTipoEnvioNFCe::teNFCE, "5", "P",
-         "Processamento", "NFCe emitida em Contingência FSDA"},
+        {5, "FS-DA", {{"situacao", "REGISTRADA"}, {"cstat", "999"}, {"xmotivo", "x"}}, TTipoEnvioNFCe::teNFCE, "D",
+         "NFCe emitida em Contingência FS-DA", ui::clGreen},
+        {9, "OFFLINE", {{"situacao", "REGISTRADA"}, {"cstat", "1"}, {"xmotivo", "x"}}, TTipoEnvioNFCe::teNFCE, "D",
+         "NFCe emitida em Contingência OFFLINE", ui::clGreen},
+        {4, "DPEC", {{"situacao", "RECEBIDA"}, {"cstat", "124"}, {"xmotivo", "DPEC recebido"}}, TTipoEnvioNFCe::TeNFE,
+         "", "NFe emitida em Contingência DPEC", ui::clRed},
+        {5, "FSDA", {{"situacao", "RECEBIDA"}, {"cstat", "5"}, {"xmotivo", "x"}}, TTipoEnvioNFCe::teNFCE, "P",
+         "NFCe emitida em Contingência FSDA", ui::clRed},
         // Not a contingency reply: the reading stands.
-        {"FS-DA", {{"situacao", "REGISTRADA"}, {"cstat", "1"}, {"xmotivo", "Registrada"}}, TTipoEnvioNFCe::teNFCE, "1",
-         "REGISTRADA", "", "Registrada"},
+        {5, "FS-DA", {{"situacao", "REGISTRADA"}, {"cstat", "1"}, {"xmotivo", "Registrada"}}, TTipoEnvioNFCe::teNFCE,
+         "D", "Registrada", ui::clGreen},
     };
+    int id = 20;
     for (const Caso& c : casos) {
-        edoc::TRetornoManager r;
-        f->tratarRetornoContingencia(kChaveCupom, consulta(c.resposta), r, c.modo, c.tipo, 10);
-        EXPECT_EQ(r.codigoRetorno, c.codigo) << c.modo;
-        EXPECT_EQ(r.situacao, c.situacao) << c.modo;
-        if (!c.descricaoSituacao.empty()) {
-            EXPECT_EQ(r.descricaoSituacao, c.descricaoSituacao) << c.modo;
+        SCOPED_TRACE(c.modo + " " + c.resposta.at("cstat"));
+        cupomPDV(id, "D");
+        responde(c.resposta);
+        // An NF-e of the point of sale goes to the NF-e routes.
+        manager.reply("POST", "/ManagerAPIWeb/nfe/envia", "OK");
+        manager.reply("GET", "/ManagerAPIWeb/nfe/consulta", consulta(c.resposta));
+        fita.Clear();
+        f->EnviarNFCe(id, &fita, forma(c.codigo, c.modo, "Sem internet"), c.tipo);
+        const ui::LogLine* l = linha("   " + c.descricao);
+        ASSERT_NE(l, nullptr);
+        EXPECT_EQ(l->color, c.cor);
+        if (!c.estado.empty()) {
+            EXPECT_EQ(situacao(id), c.estado);
         }
-        EXPECT_EQ(r.descricaoRetorno, c.descricao) << c.modo;
-        EXPECT_EQ(r.id_documento, 10);
+        ++id;
     }
 }
 

@@ -68,10 +68,6 @@ TEST_F(ModosPDV, ConfigurationAndStatusReads) {
     EXPECT_EQ(f->ConsultarStatusNFeParametros(), "AMBIENTE=1|MODOATUAL=Normal");
     manager.reply("GET", "/ManagerAPIWeb/nfe/status", FakeDocServer::excecao("EspdManagerException", "parado"));
     EXPECT_THROW(f->ConsultarStatusNFeParametros(), edoc::server::ErroManager);
-
-    manager.reply("GET", "/ManagerAPIWeb/cte/modo", "modooperacao=fsda|AMBIENTE=2");
-    EXPECT_EQ(f->retornaModoCTe(), "CONTINGENCIA");
-    EXPECT_EQ(f->lblAmbiente->Caption(), "Homologação");
 }
 
 TEST_F(ModosPDV, TheModeIsRecordedOnTheActivePointsOfSaleWithBoundValues) {

@@ -115,7 +115,6 @@ TEST_F(ReenvioPDV, SharedCouponUpdates) {
     f->GravarXMLRetornoSefaz("<![CDATA[<nfeProc/>]]>", "linha|completa", 10);
     EXPECT_EQ(cupom("XML_SEFAZ", 10).asString(), "<nfeProc/>");
     EXPECT_EQ(cupom("RETORNO_SEFAZ", 10).asString(), "linha|completa");
-    EXPECT_EQ(f->descricaoSituacaoCupom("B"), "Não Transmitida");
     // A coupon of this month not yet authorised gets today's date as the point of sale passes it on (a
     // CF-e send only reads the state back); one of another month keeps its own.
     pdv->setLocalClock([] { return db::dates::toSerial({2026, 6, 15, 10, 0, 0}); });
@@ -128,11 +127,19 @@ TEST_F(ReenvioPDV, SharedCouponUpdates) {
     EXPECT_EQ(manager.requestCount(), 0u);
     const std::string pasta = f->GetNomeDiretorioTemp();
     EXPECT_EQ(pasta, sys::processTempFolder());
-    edoc::TRetornoManager r;
-    f->separarRetornoCancelamento("P1|135|Evento|registrado", r);
-    EXPECT_EQ(r.protocoloCancelamento, "P1");
-    EXPECT_EQ(r.codigoRetorno, "135");
-    EXPECT_EQ(r.descricaoRetorno, "Evento|registrado");
+    // A state the coupon rules leave as the server wrote it is described by the database's own function.
+    responde({{"situacao", "B"}});
+    EXPECT_EQ(f->ConsultarNFCe(10, kChaveCupom, &fita, TTipoEnvioNFCe::teNFCE).descricaoSituacao, "Não Transmitida");
+    // The cancellation reply's description keeps every delimiter after its code: a cancellation the key
+    // consult does not confirm puts it in red on the tape.
+    cupomPDV(13, "A");
+    manager.reply("POST", "/ManagerAPIWeb/nfce/cancela", "P1|135|Evento|registrado");
+    responde(autorizada());
+    f->CancelarNFCe(13, kChaveCupom, "troca", &fita, "CAIXA1", TTipoEnvioNFCe::teNFCE);
+    const ui::LogLine* l = linha("   Evento|registrado");
+    ASSERT_NE(l, nullptr);
+    EXPECT_EQ(l->color, ui::clRed);
+    EXPECT_EQ(situacao(13), "A");
 }
 
 }  // namespace

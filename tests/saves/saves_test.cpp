@@ -502,14 +502,20 @@ WalkReport inutilizaFaixa(const Variant& v) {
 // The document's state is written step by step by design (in processing before the send, then what
 // the server says): after a failure it must be in a state the user can go on from (typing, or in
 // processing for the resolve) or authorised with its protocol; the user's next step is the send
-// again for a document in typing, the resolve for one in processing.
+// again for a document in typing, the resolve for one in processing. Each step is the clerk's: the
+// manager opened on the document as its list opens it, its row ticked and the button pressed; a
+// fault during the opening is one more way the step fails.
 template <class Cenario>
 struct Documento {
     const char* tabela;  // its table and key column
     const char* chave;
     int id;
-    std::function<void(Cenario&)> prepara;  // the document in typing and the server's replies
-    std::function<void(Cenario&)> envia, resolve;
+    std::function<void(Cenario&)> prepara;  // the document in typing, its list's key and the server's replies
+    std::function<void(Cenario&)> abre;     // the list's call of the manager's entry point
+    std::function<void(Cenario&, edoc::manager::TF_eDoc&)> marca;  // the clerk's tick of the document's row
+    // The buttons pressed in turn for a document in typing and for one in processing.
+    std::vector<const char*> envia, resolve;
+    std::function<void(Cenario&)> antesDoResolve = {};  // what the server answers a resolve, where it differs
     // What the server's authorisation carries.
     const char* protocolo = "135240000005";
     const char* autorizacao = "05/03/2024 10:15:30";
@@ -526,7 +532,7 @@ WalkReport enviaDocumento(const Variant& v, const Documento<Cenario>& d) {
         Local e;
         e.SetUp();
         d.prepara(e);
-        RespondeSim sim;
+        saves_teste::Usuario clerk;
         const std::string onde = std::string(" FROM ") + d.tabela + " WHERE " + d.chave + " = " + std::to_string(d.id);
         // A manifest keeps its state in a column of its own name.
         const std::string situacao = std::string(d.tabela) == "KORVA_FIS.MDFE" ? "SITUACAO_MDFE" : "SITUACAO";
@@ -534,13 +540,31 @@ WalkReport enviaDocumento(const Variant& v, const Documento<Cenario>& d) {
             faults::Pause quiet;
             return e.c.s().scalar("SELECT " + situacao + onde).asString();
         };
+        // A manager of its own for each opening, as each caller creates one.
+        auto naTela = [&](const std::vector<const char*>& botoes) {
+            clerk.tela = [&](ui::Form& t) {
+                if (t.ClassName() != "TF_eDoc") throw std::runtime_error("tela inesperada: " + t.ClassName());
+                auto& m = static_cast<edoc::manager::TF_eDoc&>(t);
+                for (const char* b : botoes) {
+                    d.marca(e, m);
+                    ui::user::press(m, b);
+                }
+                t.Close();
+            };
+            e.f.reset(ui::createForm<edoc::manager::TF_eDoc>(nullptr));
+            d.abre(e);
+        };
         Attempt a;
         a.session = &e.c.s();
         a.save = [&] {
             try {
                 const std::string antes = estado();
-                if (antes == "D") d.envia(e);
-                else if (antes == "P") d.resolve(e);
+                if (antes == "D") {
+                    naTela(d.envia);
+                } else if (antes == "P") {
+                    if (d.antesDoResolve) d.antesDoResolve(e);
+                    naTela(d.resolve);
+                }
             } catch (const std::exception&) {
                 // The manager's log shows it.
             }
@@ -583,71 +607,95 @@ std::map<std::string, std::string> autorizada(const std::string& chave, const ch
 WalkReport enviaNFe(const Variant& v) {
     using edoctest::CenarioNFe;
     return enviaDocumento<CenarioNFe>(
-        v, {"KORVA_NFE.NOTA_FISCAL", "ID_NOTA_FISCAL", 5,
-            [](CenarioNFe& e) {
-                e.nota(5, "D");
-                auto lote = autorizada(edoctest::chaveNFe(5), "5", "nnf");
-                lote["xmldestinatario"] = "XXXXXXXXX<nfeProc versao=\"4.00\"><NFe/></nfeProc>";
-                e.lote = {e.linhaLote(lote)};
-                e.porChave[edoctest::chaveNFe(5)] = e.linhaChave(autorizada(edoctest::chaveNFe(5), "5", "numero"));
-                // The key consult carries no XML: the resolve asks for it.
-                e.manager.reply("GET", "/ManagerAPIWeb/nfe/xml", "<nfeProc versao=\"4.00\"><NFe/></nfeProc>");
-            },
-            [](CenarioNFe& e) { e.f->enviarNFeFacade(e.seleciona({5})); },
-            [](CenarioNFe& e) { e.f->resolverNFeFacade(e.seleciona({5})); }, "135240000005", "05/03/2024 10:15:30",
-            "ARQUIVO_NFE"});
+        v, {.tabela = "KORVA_NFE.NOTA_FISCAL",
+            .chave = "ID_NOTA_FISCAL",
+            .id = 5,
+            .prepara =
+                [](CenarioNFe& e) {
+                    e.servidorDaAbertura();
+                    e.nota(5, "D");
+                    auto lote = autorizada(edoctest::chaveNFe(5), "5", "nnf");
+                    lote["xmldestinatario"] = "XXXXXXXXX<nfeProc versao=\"4.00\"><NFe/></nfeProc>";
+                    e.lote = {e.linhaLote(lote)};
+                    e.porChave[edoctest::chaveNFe(5)] = e.linhaChave(autorizada(edoctest::chaveNFe(5), "5", "numero"));
+                    // The key consult carries no XML: the resolve asks for it.
+                    e.manager.reply("GET", "/ManagerAPIWeb/nfe/xml", "<nfeProc versao=\"4.00\"><NFe/></nfeProc>");
+                },
+            .abre = [](CenarioNFe& e) { e.f->gerenciarNFe(5); },
+            // The invoice screen's note comes ticked.
+            .marca = [](CenarioNFe&, edoc::manager::TF_eDoc&) {},
+            .envia = {"btnEnvia"},
+            .resolve = {"btnResolve"},
+            .xml = "ARQUIVO_NFE"});
 }
 
 WalkReport enviaCTe(const Variant& v) {
     using edoctest::CenarioCTe;
     return enviaDocumento<CenarioCTe>(
-        v, {"KORVA_FIS.CTE", "ID_CTE", 5,
-            [](CenarioCTe& e) {
-                e.preparaManual();
-                e.ctes({5});
-                auto lote = autorizada(CenarioCTe::chave(5), "5", "nct");
-                lote["xmlcteautorizado"] = "XXXXXXXXX<cteProc versao=\"3.00\"><CTe/></cteProc>";
-                e.lote = {e.linhaLote(lote)};
-                e.porChave[CenarioCTe::chave(5)] = e.linhaChave(autorizada(CenarioCTe::chave(5), "5", "numero"));
-            },
-            [](CenarioCTe& e) { e.f->enviarCTe(e.seleciona({5})); },
-            [](CenarioCTe& e) { e.f->resolverCTes(e.seleciona({5})); }});
+        v, {.tabela = "KORVA_FIS.CTE",
+            .chave = "ID_CTE",
+            .id = 5,
+            .prepara =
+                [](CenarioCTe& e) {
+                    e.ctes({5});
+                    shell::LimpaClausulaIn(15);
+                    shell::InsereClausulaIn(15, data::Variant(5.0));
+                    e.manager.reply("GET", "/ManagerAPIWeb/nfe/modo", "NORMAL");
+                    auto lote = autorizada(CenarioCTe::chave(5), "5", "nct");
+                    lote["xmlcteautorizado"] = "XXXXXXXXX<cteProc versao=\"3.00\"><CTe/></cteProc>";
+                    e.lote = {e.linhaLote(lote)};
+                    e.porChave[CenarioCTe::chave(5)] = e.linhaChave(autorizada(CenarioCTe::chave(5), "5", "numero"));
+                },
+            .abre = [](CenarioCTe& e) { e.f->gerenciarCTe(); },
+            .marca = [](CenarioCTe&, edoc::manager::TF_eDoc& m) { CenarioCTe::marca(m, {5}); },
+            .envia = {"btnEnvia"},
+            .resolve = {"btnResolve"}});
 }
 
 WalkReport enviaMDFe(const Variant& v) {
     using edoctest::AbaMDFe;
     return enviaDocumento<AbaMDFe>(
-        v, {"KORVA_FIS.MDFE", "ID_MDFE", 5,
-            [](AbaMDFe& e) {
-                e.preparaManual();
-                e.mdfe(5);
-                e.porChave[edoctest::chave(5)] = {e.linhaLote(5, "AUTORIZADA", "135240000005", "05/03/2024 10:15:30")};
-                e.xmlPorChave[edoctest::chave(5)] = "<mdfeProc>5</mdfeProc>";
-            },
-            [](AbaMDFe& e) { e.f->transmitirMDFe(e.seleciona({5})); },
-            [](AbaMDFe& e) {
-                // The resolve's key consult asks for fields of its own.
-                e.porChave[edoctest::chave(5)] = {e.linha(5, "AUTORIZADA", "135240000005", "05/03/2024 10:15:30")};
-                e.f->resolverMDFes(e.seleciona({5}));
-            }});
+        v, {.tabela = "KORVA_FIS.MDFE",
+            .chave = "ID_MDFE",
+            .id = 5,
+            .prepara =
+                [](AbaMDFe& e) {
+                    e.mdfe(5);
+                    e.manager.reply("GET", "/ManagerAPIWeb/nfe/modo", "NORMAL");
+                    e.porChave[edoctest::chave(5)] = {e.linhaLote(5, "AUTORIZADA", "135240000005", "05/03/2024 10:15:30")};
+                    e.xmlPorChave[edoctest::chave(5)] = "<mdfeProc>5</mdfeProc>";
+                },
+            .abre = [](AbaMDFe& e) { e.f->gerenciarMDFe(); },
+            .marca = [](AbaMDFe&, edoc::manager::TF_eDoc& m) { AbaMDFe::marcaSo(m, {5}); },
+            .envia = {"btnEnvia"},
+            .resolve = {"btnResolve"},
+            // The resolve's key consult asks for fields of its own.
+            .antesDoResolve =
+                [](AbaMDFe& e) {
+                    e.porChave[edoctest::chave(5)] = {e.linha(5, "AUTORIZADA", "135240000005", "05/03/2024 10:15:30")};
+                }});
 }
 
-// The batch's reply names no handle, so the note waits in processing; the user then resolves it, and
+// The batch's reply names no handle, so the note waits in processing; the clerk then resolves it, and
 // the resolve finds it by its RPS.
 WalkReport enviaNFSe(const Variant& v) {
     using edoctest::CicloNFSe;
-    return enviaDocumento<CicloNFSe>(v, {"KORVA_NFE.NOTA_FISCAL", "ID_NOTA_FISCAL", 45,
-                                         [](CicloNFSe& e) {
-                                             e.nota(45, "D");
-                                             e.respostaEnvio = "|sem handle\r\n";
-                                             e.porRps["45/1"] = e.linha("45", "AUTORIZADA");
-                                         },
-                                         [](CicloNFSe& e) {
-                                             e.f->enviarNFSeFacade(e.seleciona({45}));
-                                             e.f->resolverNFSeFacade(e.seleciona({45}));
-                                         },
-                                         [](CicloNFSe& e) { e.f->resolverNFSeFacade(e.seleciona({45})); }, "PROT45",
-                                         "05/03/2024 14:31:00"});
+    return enviaDocumento<CicloNFSe>(
+        v, {.tabela = "KORVA_NFE.NOTA_FISCAL",
+            .chave = "ID_NOTA_FISCAL",
+            .id = 45,
+            .prepara =
+                [](CicloNFSe& e) {
+                    e.nota(45, "D");
+                    e.respostaEnvio = "|sem handle\r\n";
+                    e.porRps["45/1"] = e.linha("45", "AUTORIZADA");
+                },
+            .abre = [](CicloNFSe& e) { e.f->gerenciarNFSe(30); },
+            .marca = [](CicloNFSe& e, edoc::manager::TF_eDoc& m) { e.marca(m, {45}); },
+            .envia = {"btnEnvia", "btnResolve"},
+            .resolve = {"btnResolve"},
+            .protocolo = "PROT45",
+            .autorizacao = "05/03/2024 14:31:00"});
 }
 
 struct Caminho {
