@@ -2,8 +2,7 @@
 // The CT-e tab of the manager: company 1 on a scripted document server, CT-e whose text can be written
 // (the CT-e text's own fixture), the selection under key 1 and the server's batch, key and
 // cancellation-XML consults answered from tables of reply lines. `gerencia` opens the form as the
-// CT-e list opens it, for a clerk's turn on the shown form; `preparaManual` instead sets on the form
-// that was never opened what an opening would set, for the power-loss walk that drives the send itself.
+// CT-e list opens it, for a clerk's turn on the shown form.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -104,12 +103,6 @@ struct CenarioCTe : ::testing::Test {
         });
         f.reset(ui::createForm<edoc::manager::TF_eDoc>(nullptr));
     }
-    // The CT-e page, company 1's connection and the CT-e modes on the form no entry point opened.
-    void preparaManual() {
-        f->PageControl1->SetActivePage(f->TabSheetCTe);
-        f->cliente().setarParametrosEDoc(1);
-        f->carregarModosCTe();
-    }
 
     // The manager opened on the CT-e `ids` (key 15) as the CT-e list opens it, shown modally with the
     // server answering the opening's requests: the clerk's turn on the shown form, then its close box.
@@ -143,13 +136,6 @@ struct CenarioCTe : ::testing::Test {
             c.s().execute("UPDATE KORVA_FIS.CTE SET FECHADO = 1, SITUACAO = :S WHERE ID_CTE = :I",
                           {{"S", situacao}, {"I", id}});
         }
-    }
-    data::Query& seleciona(const std::vector<int>& ids) {
-        shell::LimpaClausulaIn(1);
-        for (int id : ids) shell::InsereClausulaIn(1, data::Variant(double(id)));
-        f->Q_CTeSelecionado.Close();
-        f->Q_CTeSelecionado.Open();
-        return f->Q_CTeSelecionado;
     }
     std::string linhaLote(const std::map<std::string, std::string>& v) const {
         return FakeDocServer::linha(edoc::server::camposDaConsulta(edoc::server::endpoint("cte.consulta.lote")), v);

@@ -108,7 +108,7 @@ struct AbaMDFe : ::testing::Test {
                       " (SELECT 1 FROM KORVA_NFE.PARAMETROS WHERE CODIGO_EMPRESA = 1)");
     }
     // The manager on the MDF-e tab with its connection and modes as its entry point leaves them, for the
-    // routines no clerk reaches (the hidden driver button) and the power-loss walks that drive the send.
+    // routine no clerk reaches (the hidden driver button).
     void preparaManual() {
         f->PageControl1->SetActivePage(f->TabSheetMDFe);
         f->cliente().setarParametrosEDoc(1);

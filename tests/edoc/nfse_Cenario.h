@@ -101,9 +101,6 @@ struct CicloNFSe : ::testing::Test {
         manager.reply("GET", "/ManagerAPIWeb/nfse/modo", "10/10/2030 00:00:00");
         manager.reply("GET", "/ManagerAPIWeb/nfe/modo", "OK");
         f.reset(ui::createForm<edoc::manager::TF_eDoc>(nullptr));
-        // The saves walker's routines run on this form unshown and before its faults are armed; the entry
-        // point loads the company's parameters again from the database (a city changed later shows).
-        ASSERT_TRUE(f->cliente().setarParametrosEDoc(1));
     }
     void TearDown() override {
         f.reset();
@@ -177,16 +174,6 @@ struct CicloNFSe : ::testing::Test {
             if (quer != (!sel.IsNull() && sel.AsInteger() == 1)) clicar.push_back(n);
         }
         for (int l : clicar) ui::user::check(m, "cxGridNFSe", l, "Sel");
-    }
-    // For a walk over the tab's routines on a form never shown (the saves walker): the tab made current,
-    // as the entry point would, then the selection under key 1.
-    data::Query& seleciona(const std::vector<int>& ids) {
-        f->PageControl1->SetActivePage(f->TabSheetNFSe);
-        shell::LimpaClausulaIn(1);
-        for (int id : ids) shell::InsereClausulaIn(1, data::Variant(double(id)));
-        f->Q_NFeSelecionada.Close();
-        f->Q_NFeSelecionada.Open();
-        return f->Q_NFeSelecionada;
     }
     // The batch text of the sends so far, the last one by default.
     std::string lote(std::size_t i = std::string::npos) const {
