@@ -75,26 +75,34 @@ TEST(InvoicesCabecalhoItensTributacao, TypedMainLinesNeedANatureAndAreExemptOrOt
         ui::user::popup(f, "grdTributacao");
         ui::user::press(f, "MenuItem1");
         EXPECT_TRUE(k.c.agente.done());
-        // The line typed in place: type 1 is refused, "Isentas" is stored with its observation.
+        // The clerk types the line in its form: "Isentas" is stored with the nature's observation.
         k.s().execute("INSERT INTO KORVA_MAT.OBSERVACAO_IMPOSTO (SEQUENCIAL_NATUREZA_OPERACAO, CODIGO_TIPO_IMPOSTO,"
-                      " CODIGO_TIPO_TRIBUTACAO, CODIGO_EMPRESA, OBSERVACAO) VALUES (1102, 1, 2, NULL, 'ISENTO CONFORME RICMS')");
-        f.Edit1->SetText("1102");
-        f.Label32->SetCaption("COMPRA PARA COMERCIALIZACAO");
+                      " CODIGO_TIPO_TRIBUTACAO, CODIGO_EMPRESA, OBSERVACAO) VALUES (2102, 1, 2, NULL, 'ISENTO CONFORME RICMS')");
+        digita(f, "Edit1", "2102");  // the supplier is from another state
         data::Query& g = f.Q_Grid_Tributacao;
+        k.c.agente.expectForm("TF_Nota_Entrada_Detalhe_Tributacao_Novo", [&](ui::Form& form) {
+            EXPECT_EQ(g.FieldByName("ORIGEM").AsString(), "M");
+            ui::user::type(form, "DBEdit1", "100");
+            ui::user::type(form, "cx", "Isentas");
+            ui::user::type(form, "DBEdit4", "0");  // leaving the taxation type brings the observation
+            ui::user::press(form, "B_Grava");
+        });
+        ui::user::popup(f, "grdTributacao");
+        ui::user::press(f, "MenuItem1");
+        EXPECT_TRUE(k.c.agente.done()) << testing::PrintToString(k.c.agente.pending());
+        EXPECT_EQ(linhas(k, "ORIGEM = 'M' AND CODIGO_TIPO_TRIBUTACAO = 2 AND OBSERVACOES = 'ISENTO CONFORME RICMS'"
+                            " AND CODIGO_NATUREZA_OPERACAO = 2102"),
+                  1);
+        const auto tributacoes = valores(*f.grdTributacao, "TRIBUTACAO");
+        EXPECT_NE(std::find(tributacoes.begin(), tributacoes.end(), "Isentas"), tributacoes.end());
+        // No person reaches this: the line's form offers only "Isentas" and "Outras"; the grid's own
+        // refusal of a taxed typed line is posted directly.
         g.Insert();
-        EXPECT_EQ(g.FieldByName("ORIGEM").AsString(), "M");
         g.FieldByName("CODIGO_TIPO_IMPOSTO").SetAsFloat(1);
         g.FieldByName("CODIGO_TIPO_TRIBUTACAO").SetAsFloat(1);
         k.c.agente.expectMessage(ui::mtError, "Tipo imposto inválido !", {mrOk}, mrOk);
         EXPECT_THROW(g.Post(), ui::EAbort);
-        g.FieldByName("CODIGO_TIPO_TRIBUTACAO").SetAsFloat(2);
-        g.Post();
-        EXPECT_EQ(g.FieldByName("TRIBUTACAO").AsString(), "Isentas");
-        EXPECT_EQ(g.FieldByName("OBSERVACOES").AsString(), "ISENTO CONFORME RICMS");
-        EXPECT_EQ(g.FieldByName("CODIGO_NATUREZA_OPERACAO").AsFloat(), 1102);
-        g.ApplyUpdates();
-        g.CommitUpdates();
-        EXPECT_EQ(linhas(k, "ORIGEM = 'M' AND CODIGO_TIPO_TRIBUTACAO = 2"), 1);
+        g.Cancel();
     });
     EXPECT_TRUE(k.c.agente.done());
 }
