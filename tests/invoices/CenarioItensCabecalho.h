@@ -1,6 +1,7 @@
 #pragma once
-// The real invoice header with a fake item form whose validators answer as the test scripts them, and
-// helpers that store items, cost-object lines and tax lines of a demo invoice.
+// The real invoice header with the module's item form (and, for the unattended import's own posts only, a
+// fake one whose validators answer as the test scripts them), and helpers that store items, cost-object
+// lines and tax lines of a demo invoice.
 #include <functional>
 #include <map>
 #include <string>
@@ -68,7 +69,9 @@ public:
     std::map<std::string, data::Query> consultas;
 };
 
-// Installs the fake item form's factory before the list (and with it the header) is created.
+// Installs the fake item form's factory before the list (and with it the header) is created. Used only by
+// the Multi CT-e tests, which stand for the unattended import's own posts of the items (no person types
+// them); every scene a clerk works takes `CenarioItensReais`.
 struct FabricaItemFalso {
     FabricaItemFalso();
     ~FabricaItemFalso();

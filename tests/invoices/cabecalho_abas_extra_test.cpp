@@ -12,7 +12,7 @@ using invoices::TF_Nota_Entrada_Detalhe_Novo;
 namespace {
 
 // Invoice 1's category takes export invoices, and the invoice holds one line of INV-10 for 5.
-void comUmaLinhaDeInvoice(CenarioItens& k) {
+void comUmaLinhaDeInvoice(DadosItens& k) {
     k.s().execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET UTILIZA_INVOICE = 1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1");
     k.s().execute("INSERT INTO KORVA_VEN.ORDEM_VENDA (ID_ORDEM_VENDA, CODIGO_EMPRESA, DESCRICAO) VALUES (1, 1, 'EXPORTACAO')");
     k.s().execute("INSERT INTO KORVA_VEN.INVOICE (ID_INVOICE, ID_ORDEM_VENDA, NUMERO_INVOICE) VALUES (10, 1, 'INV-10')");
@@ -23,7 +23,7 @@ void comUmaLinhaDeInvoice(CenarioItens& k) {
 }  // namespace
 
 TEST(InvoicesCabecalhoAbasExtra, TheExportInvoiceGridsKeysAndCells) {
-    CenarioItens k;
+    CenarioItensReais k;
     comUmaLinhaDeInvoice(k);
     const auto linhas = [&k] { return k.s().scalar("SELECT COUNT(*) FROM KORVA_MAT.NOTA_ENTRADA_INVOICE").asInt(); };
     k.altera(1, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
@@ -61,7 +61,7 @@ TEST(InvoicesCabecalhoAbasExtra, TheExportInvoiceGridsKeysAndCells) {
 // Ins on a line still waiting for its export invoice stays on it; a line left without one is not
 // stored, and "Exclui" then takes the stored line.
 TEST(InvoicesCabecalhoAbasExtra, ABlankExportInvoiceLineIsNeverStored) {
-    CenarioItens k;
+    CenarioItensReais k;
     comUmaLinhaDeInvoice(k);
     const auto guardadas = [&k] { return k.s().scalar("SELECT COUNT(*) FROM KORVA_MAT.NOTA_ENTRADA_INVOICE").asInt(); };
     k.altera(1, [&](TF_Nota_Entrada_Detalhe_Novo& f) {

@@ -2,8 +2,13 @@
 // items with its rounding remainder and cost-object correction, and the payables gate.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <utility>
+#include <vector>
+
 #include "platform/ui/Actions.h"
 #include "CenarioItensCabecalho.h"
+#include "DigitacaoAbas.h"
 #include "platform/db/Session.h"
 #include "platform/ui/Abort.h"
 
@@ -15,13 +20,15 @@ using ui::mrYes;
 
 namespace {
 
+using teste_digitacao::escreve;
+
 void poe(TF_Nota_Entrada_Detalhe_Novo& f, const char* campo, double v) {
     if (f.Registro().State() == data::DataSetState::Browse) f.Registro().Edit();
     f.Registro().FieldByName(campo).SetAsFloat(v);
 }
 
 TEST(InvoicesCabecalhoItensTotais, TheTotalAddsTheInvoicesValuesAndACat108ImportKeepsItsTypedTotal) {
-    CenarioItens k;
+    CenarioItensReais k;
     k.altera(1, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
         poe(f, "TOTAL_PRODUTOS", 1000);
         poe(f, "DESCONTOS", 10);
@@ -41,7 +48,7 @@ TEST(InvoicesCabecalhoItensTotais, TheTotalAddsTheInvoicesValuesAndACat108Import
 }
 
 TEST(InvoicesCabecalhoItensTotais, ExpensesNeedProductsOrServicesAndNoToTheReprocessRestoresTheValues) {
-    CenarioItens k;
+    CenarioItensReais k;
     k.insereItem(901, 1, {{"VALOR_TOTAL", 100}, {"TRIBUTACAO_ALTERADA_MANUAL", 1}});
     k.altera(1, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
         poe(f, "VALOR_SERVICO", 0);
@@ -72,21 +79,26 @@ TEST(InvoicesCabecalhoItensTotais, ExpensesNeedProductsOrServicesAndNoToTheRepro
     EXPECT_TRUE(k.c.agente.done());
 }
 
-// Three items of 33.33, 33.33 and 33.34 make products of 100.00; a discount of 10.00 gives shares of 3.33 each.
+// Three items of 33.33, 33.33 and 33.34 make products of 100.00; a discount of 10.00 typed on the header
+// gives shares of 3.33 each. The items' taxes were worked out by the product's rules (not typed), so the
+// discount is apportioned with no question.
 struct Rateio {
-    CenarioItens k;
+    CenarioItensReais k;
     explicit Rateio(double produtos) {
-        k.s().execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET TOTAL_PRODUTOS = :P, DESCONTOS = 10, VALOR_SERVICO = 0,"
+        k.s().execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET TOTAL_PRODUTOS = :P, DESCONTOS = 0, VALOR_SERVICO = 0,"
                       " DESPESAS_ACESSORIAS = 0 WHERE SEQUENCIAL_NOTA_ENTRADA = 1",
                       {{"P", produtos}});
         const double valores[] = {33.33, 33.33, 33.34};
         for (int i = 0; i < 3; ++i)
             k.insereItem(901 + i, 1,
                          {{"CODIGO_MATERIAL", i + 1}, {"VALOR_TOTAL", valores[i]}, {"VALOR_MERCADORIA", valores[i]},
-                          {"QUANTIDADE_UND", 1}, {"CODIGO_SITUACAO_TRIBUTARIA", "000"}, {"ICMS", 12}});
+                          {"QUANTIDADE_UND", 1}, {"CODIGO_SITUACAO_TRIBUTARIA", "000"}, {"ICMS", 12},
+                          {"TRIBUTACAO_ALTERADA_MANUAL", 0}});
         k.insereObjetoCusto(1, 1, 20, 3);
         k.insereObjetoCusto(2, 1, 13.34, 3);
     }
+    // The clerk types the invoice's discount and leaves the field.
+    void digitaDesconto(TF_Nota_Entrada_Detalhe_Novo& f) { digita(f, "DBEdit8", "10"); }
     double desconto(double item) { return k.valorItem(item, "NVL(DESCONTO_NOTA, 0)"); }
     double linha(double id) {
         return k.s().scalar("SELECT VALOR FROM KORVA_MAT.OBJETO_CUSTO_ITEM_ENTRADA WHERE ID_OBJETO_CUSTO_ITEM_ENTRADA = :I",
@@ -97,7 +109,7 @@ struct Rateio {
 TEST(InvoicesCabecalhoItensTotais, TheLargestItemTakesTheRoundingRemainderAndItsLastCostLineIsCorrected) {
     Rateio r(100);
     r.k.altera(1, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
-        f.rateiaDescontoDespesaItens();
+        r.digitaDesconto(f);
         EXPECT_NEAR(r.desconto(901), 3.33, 1e-9);
         EXPECT_NEAR(r.desconto(902), 3.33, 1e-9);
         EXPECT_NEAR(r.desconto(903), 3.34, 1e-9) << "the missing cent";
@@ -112,7 +124,7 @@ TEST(InvoicesCabecalhoItensTotais, TheLargestItemTakesTheRoundingRemainderAndIts
 TEST(InvoicesCabecalhoItensTotais, ItemsThatDoNotMakeUpTheProductsAreNotAdjusted) {
     Rateio r(101);
     r.k.altera(1, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
-        f.rateiaDescontoDespesaItens();
+        r.digitaDesconto(f);
         EXPECT_NEAR(r.desconto(901) + r.desconto(902) + r.desconto(903), 9.9, 1e-9);
         EXPECT_NEAR(r.desconto(903), 3.30, 1e-9);
     });
@@ -123,19 +135,17 @@ TEST(InvoicesCabecalhoItensTotais, AFailureInTheMiddleLeavesEveryItemAsItWas) {
     r.k.insereItem(904, 1, {{"CODIGO_MATERIAL", 2}, {"CODIGO_ALMOXARIFADO", 2}, {"VALOR_TOTAL", 33.33}, {"VALOR_MERCADORIA", 33.33}});
     r.k.falhaEm("falha_item", "BEFORE UPDATE ON \"KORVA_MAT.ITEM_ENTRADA\" WHEN NEW.SEQUENCIAL_ITEM_ENTRADA = 903");
     r.k.altera(1, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
-        try {
-            f.rateiaDescontoDespesaItens();
-            ADD_FAILURE() << "apportioned";
-        } catch (const std::exception& e) {
-            EXPECT_NE(std::string(e.what()).find("falha simulada"), std::string::npos) << e.what();
-        }
+        r.digitaDesconto(f);
+        ASSERT_EQ(r.k.c.erros.size(), 1u) << "the failure reaches the error box";
+        EXPECT_NE(r.k.c.erros.front().find("falha simulada"), std::string::npos) << r.k.c.erros.front();
         for (double i : {901, 902, 903, 904}) EXPECT_EQ(r.desconto(i), 0) << i;
         EXPECT_NEAR(r.linha(2), 13.34, 1e-9);
     });
 }
 
+// "Adiciona" of the payable titles first looks for items whose cost lines diverge.
 TEST(InvoicesCabecalhoItensTotais, ThePayablesGateNamesTheItemsWhoseCostLinesDiverge) {
-    CenarioItens k;
+    CenarioItensReais k;
     k.s().execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET DESCONTOS = 0 WHERE SEQUENCIAL_NOTA_ENTRADA = 1");
     k.s().execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET OBJETO_CUSTO_ITEM_NOTA_ENTRADA = 1");
     k.insereItem(901, 1, {{"CODIGO_MATERIAL", 1}, {"VALOR_TOTAL", 60}});
@@ -143,35 +153,61 @@ TEST(InvoicesCabecalhoItensTotais, ThePayablesGateNamesTheItemsWhoseCostLinesDiv
     k.insereItem(903, 1, {{"CODIGO_MATERIAL", 3}, {"VALOR_TOTAL", 0}});
     k.insereObjetoCusto(1, 1, 60, 1);
     k.insereObjetoCusto(2, 1, 30, 2);
+    const auto titulos = [&] { return k.conta("SELECT COUNT(*) FROM KORVA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_NOTA_ENTRADA = 1"); };
+    const long long antes = titulos();
     k.altera(1, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
         ui::user::tab(f, "TabSheetItens");
+        ui::user::tab(f, "TabSheetCusto");
         k.c.agente.expectMessage(ui::mtInformation,
                                  "Existem os itens (2,3) com divergência de rateio de custo. Necessário ajustar antes de "
                                  "adicionar os títulos a pagar!",
                                  {mrOk}, mrOk);
-        EXPECT_THROW(f.verificaDivergenciaRateioItem(), ui::EAbort);
+        ui::user::press(f, "b_add_vencimento");
+        EXPECT_TRUE(k.c.agente.done()) << testing::PrintToString(k.c.agente.pending());
         EXPECT_EQ(f.Q_Item_Entrada().RecNo(), 1);
-        k.s().execute("UPDATE KORVA_MAT.OBJETO_CUSTO_ITEM_ENTRADA SET VALOR = 40 WHERE ID_OBJETO_CUSTO_ITEM_ENTRADA = 2");
-        k.s().execute("DELETE FROM KORVA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_ITEM_ENTRADA = 903");
-        f.ReabreDaNota(f.Q_Item_Entrada());
-        f.verificaDivergenciaRateioItem();
+        EXPECT_EQ(titulos(), antes);
+    });
+    EXPECT_TRUE(k.c.agente.done());
+    // Once the lines agree the gate lets the titles through.
+    k.s().execute("UPDATE KORVA_MAT.OBJETO_CUSTO_ITEM_ENTRADA SET VALOR = 40 WHERE ID_OBJETO_CUSTO_ITEM_ENTRADA = 2");
+    k.s().execute("DELETE FROM KORVA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_ITEM_ENTRADA = 903");
+    k.altera(1, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        ui::user::tab(f, "TabSheetItens");
+        ui::user::tab(f, "TabSheetCusto");
+        ui::user::press(f, "b_add_vencimento");
+        EXPECT_TRUE(k.c.agente.done()) << testing::PrintToString(k.c.agente.pending());
     });
     EXPECT_TRUE(k.c.agente.done());
 }
 
-// A mismatch between an item and its cost lines warns and lets the item be saved.
+// A mismatch between an item and its cost lines warns and lets the item be saved: the clerk adds the item
+// of 2 at 50 whose cost lines hold 90, typing it whole, and presses "Grava".
 TEST(InvoicesCabecalhoItensTotais, ACostLineMismatchWarnsAndTheItemIsStillSaved) {
-    CenarioItens k;
-    k.insereItem(901, 1, {{"VALOR_TOTAL", 100}, {"VALOR_MERCADORIA", 100}, {"APLICACAO_DIRETA", 1}, {"QUANTIDADE_UND", 1},
-                          {"QUANTIDADE_CONVERSAO", 1}, {"CODIGO_SITUACAO_TRIBUTARIA", "000"}});
+    CenarioItensReais k;
+    k.s().execute("UPDATE KORVA_FIS.PAIS SET CODIGO_PAIS = 55");
+    // The category moves stock and splits the cost of every item.
+    k.s().execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET ESTOQUE = 1, OBJETO_CUSTO_ITEM_NOTA_ENTRADA = 1");
+    k.cadastrosFiscais();
     k.insereObjetoCusto(1, 1, 90, 1);
     k.altera(1, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        k.c.agente.expectForm("TF_Nota_Entrada_Detalhe_Item_Novo", [&](ui::Form& d) {
+            for (const auto& [controle, texto] : std::vector<std::pair<const char*, const char*>>{
+                     {"DBEdit1", "1"}, {"DBEdit11", "1"}, {"DBEdit13", "2"}, {"DBEdit3", "50"}, {"DBEdit18", "2102"},
+                     {"DBEdit20", "000"}, {"DBEdit4", "12"}, {"DBEdit43", "100"}, {"DBEdit44", "12"}, {"DBEdit38", "03"}})
+                escreve(d, controle, texto);
+            k.c.agente.expectMessage(ui::mtWarning, "O total do rateio custo ( 90,00 ) não confere com o \r\nvalor da nota ( 100,00 ) !",
+                                     {mrOk}, mrOk);
+            ui::user::press(d, "B_Grava");
+            EXPECT_TRUE(k.c.agente.done()) << testing::PrintToString(k.c.agente.pending());
+            EXPECT_EQ(k.conta("SELECT COUNT(*) FROM KORVA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1 AND VALOR_TOTAL = 100"), 1)
+                << "saved";
+            ui::user::press(d, "B_Sair");
+        });
         ui::user::tab(f, "TabSheetItens");
-        k.c.agente.expectMessage(ui::mtWarning, "O total do rateio custo ( 90,00 ) não confere com o \r\nvalor da nota ( 100,00 ) !",
-                                 {mrOk}, mrOk);
-        EXPECT_TRUE(f.Verifica_RateioItem());
+        ui::user::press(f, "b_add_item");
     });
-    EXPECT_TRUE(k.c.agente.done());
+    EXPECT_TRUE(k.c.agente.done()) << testing::PrintToString(k.c.agente.pending()) << testing::PrintToString(k.c.agente.failures());
+    EXPECT_TRUE(k.c.erros.empty()) << k.c.erros.front();
 }
 
 }  // namespace

@@ -5,8 +5,6 @@
 
 #include "CenarioItensCabecalho.h"
 #include "invoices/DialogosTributacao.h"
-#include "invoices/RegistroArea.h"
-#include "invoices/SubformulariosCabecalho.h"
 #include "invoices/U_Nota_Entrada_Detalhe_Tributacao_Novo.h"
 #include "platform/db/Session.h"
 #include "platform/ui/Actions.h"
@@ -20,18 +18,9 @@ using ui::mrOk;
 
 namespace {
 
-// The record forms come from the area's own registration, as the host composes it; the test's stand-in
-// item form installed after it stays.
-struct Dialogos {
-    Dialogos() { invoices::RegistraArea(); }
-    ~Dialogos() {
-        invoices::InstalaFabricaSubformulario("TF_Nota_Entrada_Detalhe_Tributacao_Novo", {});
-        invoices::InstalaFabricaSubformulario("TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo", {});
-    }
-};
-
 // A category that keeps the fiscal books and debits other taxes: the taxes tab shows both groups.
-struct CenarioDialogos : Dialogos, CenarioItens {
+// The record forms and the item form come from the area's own registration, as the host composes it.
+struct CenarioDialogos : CenarioItensReais {
     CenarioDialogos() {
         s().execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET LIVRO_FISCAL = 1, CONTA_DEBITO = 1 WHERE"
                     " SEQUENCIAL_CATEGORIA_ENTRADA = (SELECT SEQUENCIAL_CATEGORIA_ENTRADA FROM KORVA_MAT.NOTA_ENTRADA"
