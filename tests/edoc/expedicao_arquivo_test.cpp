@@ -1,9 +1,14 @@
 // The expedition file: the database formatters, the text kinds F, P, T and I, CSV and JSON, the data
 // query of a layout, the refusals and failures that leave no file, the notification with its
-// attachment and the loop over the sent documents.
+// attachment and the loop over the sent documents; the files and notifications are those the clerk's
+// "Reenvia Email" on the loads' tab of the manager leaves.
+#include <algorithm>
+#include <functional>
+
 #include "edoc/shipment/Expedicao.h"
-#include "platform/data/MemTable.h"
 #include "platform/sys/CodePage1252.h"
+#include "platform/ui/Actions.h"
+#include "shell/U_KORVA_ClausulaIn.h"
 #include "tests/edoc/expedicao_Cenario.h"
 
 using namespace edoctest;
@@ -36,6 +41,53 @@ struct ArquivoExpedicao : CenarioExpedicao {
         return le(arquivo);
     }
     long long notificacoes() { return conta("SELECT COUNT(*) FROM KORVA.NOTIFICACAO"); }
+
+    // Notes `ids` on load `romaneio` (no carrier), authorised, each for the customer entity `entidade`.
+    void carga(int romaneio, const std::vector<int>& ids, int entidade) {
+        if (!conta("SELECT COUNT(*) FROM KORVA_VEN.ROMANEIO WHERE SEQUENCIAL_ROMANEIO = :R", {{"R", romaneio}}))
+            this->romaneio(romaneio);
+        for (int id : ids) {
+            nota(id, "A");
+            s().execute("UPDATE KORVA_NFE.NOTA_FISCAL SET ID_ENTIDADE_DEST = :E, NOME_DEST = 'C' WHERE ID_NOTA_FISCAL = :N",
+                        {{"E", entidade}, {"N", id}});
+            if (!conta("SELECT COUNT(*) FROM KORVA_MAT.NOTA_SAIDA WHERE ID_NOTA_FISCAL = :N", {{"N", id}}))
+                notaSaida(id + 1000, id, id + 5000, romaneio);
+            else
+                s().execute("UPDATE KORVA_MAT.NOTA_SAIDA SET SEQUENCIAL_ROMANEIO = :R WHERE ID_NOTA_FISCAL = :N",
+                            {{"R", romaneio}, {"N", id}});
+        }
+    }
+    // The clerk opens the manager on the loads `cargas` as the shipment screen does, ticks the rows of
+    // the notes `ids` in the loads' grid and presses "Reenvia Email", answering no for the notes' own
+    // e-mail: the expedition files follow.
+    void reenvia(const std::vector<int>& cargas, const std::vector<int>& ids) {
+        novaTela();
+        naTela(
+            [this, ids](edoc::manager::TF_eDoc& m) {
+                std::vector<int> linhas;
+                int linha = 1;
+                auto& q = m.Q_Romaneio;
+                for (q.First(); !q.Eof(); q.Next(), ++linha)
+                    if (std::find(ids.begin(), ids.end(), int(q.FieldByName("ID_NOTA_FISCAL").AsInteger())) != ids.end())
+                        linhas.push_back(linha);
+                ASSERT_EQ(linhas.size(), ids.size());
+                for (int l : linhas) ui::user::check(m, "DBTVRomaneio", l, "Sel");
+                espera(ui::mtConfirmation, "Deseja reenviar o email da nota Fiscal eletrônica?", ui::mrNo);
+                ui::user::press(m, "btnReenvia");
+            },
+            [this, cargas] {
+                shell::LimpaClausulaIn(14);
+                for (int r : cargas) shell::InsereClausulaIn(14, data::Variant(double(r)));
+                f->gerenciarRomaneio();
+            });
+        confere();
+    }
+    // The log as the clerk saw it on the shown manager.
+    std::vector<std::string> visto() const {
+        std::vector<std::string> r;
+        for (const auto& l : vistos) r.push_back(l.text);
+        return r;
+    }
 };
 
 TEST_F(ArquivoExpedicao, TheDatabaseFormattersCutFillAndMaskValues) {
@@ -113,25 +165,22 @@ TEST_F(ArquivoExpedicao, TheDataQueryAliasesEachFieldAndRefusesAFieldTheViewDoes
     EXPECT_EQ(l3, " ,TMP.VALOR_TOTAL AS \"Valor \"\"Total\"\"\"");
 
     // A layout row naming something else never reaches the statement.
-    data::MemTable mem;
-    mem.AddFieldDef("CAMPO", data::FieldType::String, 100);
-    mem.AddFieldDef("DESCRICAO", data::FieldType::String, 100);
-    mem.Open();
-    for (const char* c : {"NOME_CLIENTE", "1 FROM DUAL) --", "SENHA_SAFE_TRACE"}) {
-        mem.Append();
-        mem.FieldByName("CAMPO").SetAsString(c);
-        mem.FieldByName("DESCRICAO").SetAsString("X");
-        mem.Post();
-    }
-    EXPECT_THROW(sh::consultaDadosExpedicao(mem), std::runtime_error);
+    layout(8, "P");
+    campo(8, 1, "NOME_CLIENTE", "Cliente", "X");
+    campo(8, 2, "1 FROM DUAL) --", "X", "X");
+    campo(8, 3, "SENHA_SAFE_TRACE", "X", "X");
+    EXPECT_THROW(sh::consultaDadosExpedicao(campos(8)), std::runtime_error);
+    cliente(1, 900, 1, 8);
     email(1, 900, "a@cliente");
-    sh::enviarArquivoLayoutExpedicao(*f, mem, "123", 1, "CLIENTE", 3, 500, 900);
-    ASSERT_FALSE(log().empty());
-    EXPECT_EQ(log().back().rfind("Este cliente está configurado para enviar arquivo da Expedição por e-mail e o Layout "
-                                 "configurado possui o campo 2 - 1 FROM DUAL) -- com problema de formato.",
-                                 0),
+    carga(5, {500}, 900);
+    linha(500, "ABC");
+    reenvia({5}, {500});
+    ASSERT_FALSE(visto().empty());
+    EXPECT_EQ(visto().back().rfind("Este cliente está configurado para enviar arquivo da Expedição por e-mail e o Layout "
+                                   "configurado possui o campo 2 - 1 FROM DUAL) -- com problema de formato.",
+                                   0),
               0u)
-        << log().back();
+        << visto().back();
     EXPECT_TRUE(arquivosExpedicao().empty());
     EXPECT_EQ(notificacoes(), 0);
 }
@@ -139,14 +188,19 @@ TEST_F(ArquivoExpedicao, TheDataQueryAliasesEachFieldAndRefusesAFieldTheViewDoes
 TEST_F(ArquivoExpedicao, CsvAndJsonFormatEachValue) {
     autoTextoExpedicao("Expedição", "Segue o arquivo");
     email(1, 900, "a@cliente");
+    cliente(1, 900, 1, 4);
     layout(4, "E");
     campo(4, 1, "NOME_CLIENTE", "Cliente", "XXXXX");
     campo(4, 2, "VALOR_TOTAL", "Valor", "999,99");
     campo(4, 3, "PESO_LIQUIDO", "Peso", "000,00");
     campo(4, 4, "QUANTIDADE", "Quantidade", "999.99");
-    s().execute("INSERT INTO KORVA_VEN.V_DADOS_LAYOUT_ARQUIVO_EXP_REC (ID_NOTA_FISCAL, NOME_CLIENTE, VALOR_TOTAL,"
-                " PESO_LIQUIDO, QUANTIDADE) VALUES (700, 'ABC', NULL, NULL, 2.5)");
-    sh::enviarArquivoLayoutExpedicao(*f, campos(4), "77", 1, "CLIENTE", 4, 700, 900);
+    for (int id : {77, 78})
+        s().execute("INSERT INTO KORVA_VEN.V_DADOS_LAYOUT_ARQUIVO_EXP_REC (ID_NOTA_FISCAL, NOME_CLIENTE, VALOR_TOTAL,"
+                    " PESO_LIQUIDO, QUANTIDADE) VALUES (:N, 'ABC', NULL, NULL, 2.5)",
+                    {{"N", id}});
+    carga(5, {77}, 900);
+    carga(6, {78}, 900);
+    reenvia({5}, {77});
     const db::ResultSet anexo = s().query("SELECT ANEXO, NOME_ARQUIVO FROM KORVA.NOTIFICACAO_ANEXO");
     ASSERT_EQ(anexo.rows.size(), 1u);
     EXPECT_EQ(anexo.at(0, "NOME_ARQUIVO").asString(), "EXPEDICAO_NF77.csv");
@@ -154,7 +208,7 @@ TEST_F(ArquivoExpedicao, CsvAndJsonFormatEachValue) {
     EXPECT_EQ(std::string(b.begin(), b.end()), "Cliente;Valor;Peso;Quantidade\r\nABC; ;000,00;2.5\r\n");
 
     s().execute("UPDATE KORVA_VEN.LAYOUT_ARQUIVO_EXP_REC SET FORMATO = 'J' WHERE ID_LAYOUT_ARQUIVO_EXP_REC = 4");
-    sh::enviarArquivoLayoutExpedicao(*f, campos(4), "78", 1, "CLIENTE", 4, 700, 900);
+    reenvia({6}, {78});
     const db::ResultSet json =
         s().query("SELECT ANEXO FROM KORVA.NOTIFICACAO_ANEXO WHERE NOME_ARQUIVO = 'EXPEDICAO_NF78.json'");
     ASSERT_EQ(json.rows.size(), 1u);
@@ -162,7 +216,8 @@ TEST_F(ArquivoExpedicao, CsvAndJsonFormatEachValue) {
     EXPECT_EQ(std::string(j.begin(), j.end()),
               "[{\"Cliente\":\"ABC\",\"Valor\":0.0,\"Peso\":0.0,\"Quantidade\":2.5}]\r\n");
     EXPECT_TRUE(arquivosExpedicao().empty());
-    EXPECT_EQ(f->FcontrolaExibicaoMSGExpedicao, 1);
+    ASSERT_FALSE(visto().empty());
+    EXPECT_EQ(visto().back(), "Envio de email com o Layout da Expedição finalizado.");
 }
 
 TEST_F(ArquivoExpedicao, FailuresLeaveNoFileAndSayWhy) {
@@ -172,54 +227,64 @@ TEST_F(ArquivoExpedicao, FailuresLeaveNoFileAndSayWhy) {
     campo(5, 2, "DESCRICAO_PRODUTO", "Produto", "XXXXX");
     campo(5, 3, "CODIGO_PRODUTO", "Valor", "999");
     linha(800, "ABC", std::nullopt, "ABC");
+    cliente(1, 900, 1, 5);
+    cliente(2, 901, 1, 5);
     email(1, 900, "a@cliente");
-    sh::enviarArquivoLayoutExpedicao(*f, campos(5), "123", 1, "CLIENTE", 5, 800, 900);
-    ASSERT_FALSE(log().empty());
-    EXPECT_EQ(log().back().rfind("Este cliente está configurado para enviar arquivo da Expedição por e-mail e o Layout "
-                                 "configurado possui o campo 3 - Valor com problema de formato. Por favor, verifique o "
-                                 "Cadastro de Layout de Arquivo Expedição/Recepção! ",
-                                 0),
+    carga(5, {800}, 900);
+    reenvia({5}, {800});
+    ASSERT_FALSE(visto().empty());
+    EXPECT_EQ(visto().back().rfind("Este cliente está configurado para enviar arquivo da Expedição por e-mail e o Layout "
+                                   "configurado possui o campo 3 - Valor com problema de formato. Por favor, verifique o "
+                                   "Cadastro de Layout de Arquivo Expedição/Recepção! ",
+                                   0),
               0u)
-        << log().back();
+        << visto().back();
     EXPECT_TRUE(arquivosExpedicao().empty());
     EXPECT_EQ(notificacoes(), 0);
 
     // Without billing addresses: the file is built and removed, and the customer is named.
-    f->RichProgresso->Clear();
-    s().execute("UPDATE KORVA_VEN.V_DADOS_LAYOUT_ARQUIVO_EXP_REC SET CODIGO_PRODUTO = '7'");
-    sh::enviarArquivoLayoutExpedicao(*f, campos(5), "123", 1, "CLIENTE", 5, 800, 901);
-    EXPECT_TRUE(logTem("Este cliente não possui email parametrizado no cadastro de entidade, para o recebimento do "
-                       "documento 123!",
-                       ui::clRed));
+    linha(802, "ABC", std::nullopt, "7");
+    carga(6, {802}, 901);
+    reenvia({6}, {802});
+    EXPECT_TRUE(viu("Este cliente não possui email parametrizado no cadastro de entidade, para o recebimento do "
+                    "documento 802!",
+                    ui::clRed));
     EXPECT_TRUE(arquivosExpedicao().empty());
     EXPECT_EQ(notificacoes(), 0);
 
     // No expedition rows for the note.
-    f->RichProgresso->Clear();
-    sh::enviarArquivoLayoutExpedicao(*f, campos(5), "124", 1, "CLIENTE", 5, 801, 900);
-    EXPECT_TRUE(logTem("Arquivo Layout Da Expedição não foi gerado, pois não existe dados de Expedição por Leitora "
-                       "para envio do Arquivo por E-mail!",
-                       ui::clRed));
+    carga(7, {801}, 900);
+    reenvia({7}, {801});
+    EXPECT_TRUE(viu("Arquivo Layout Da Expedição não foi gerado, pois não existe dados de Expedição por Leitora "
+                    "para envio do Arquivo por E-mail!",
+                    ui::clRed));
 }
 
 TEST_F(ArquivoExpedicao, TheNotificationCarriesTheNotesOwnOrderAndItsAttachmentOrNothing) {
-    std::ofstream(arquivo, std::ios::binary) << "conteudo";
-    // No auto text: nothing written.
-    sh::notificarArquivoExpedicao(*f, arquivo, "a@cliente", 1, "", "500");
-    EXPECT_TRUE(logTem("Não foi possível enviar o arquivo da Expedição por E-mail, porque o Auto Texto não foi "
-                       "configurado! Por favor, verifique os Parâmetros Comerciais, aba Faturamento / Arquivo Expedição!",
-                       ui::clRed));
-    EXPECT_FALSE(f->vExisteAutoTexto);
+    layout(7, "P");
+    campo(7, 1, "NOME_CLIENTE", "Cliente", "XXXXX");
+    cliente(1, 900, 1, 7);
+    email(1, 900, "a@cliente");
+    notaSaida(40, 500, 4711, 5);
+    notaSaida(41, 501, 4712, 5);
+    carga(5, {500, 501}, 900);
+    linha(500, "ABC");
+    linha(501, "DEF");
+    // No auto text: nothing written, and the run does not say it finished.
+    reenvia({5}, {500});
+    EXPECT_TRUE(viu("Não foi possível enviar o arquivo da Expedição por E-mail, porque o Auto Texto não foi "
+                    "configurado! Por favor, verifique os Parâmetros Comerciais, aba Faturamento / Arquivo Expedição!",
+                    ui::clRed));
+    EXPECT_FALSE(viu("Envio de email com o Layout da Expedição finalizado."));
     EXPECT_EQ(notificacoes(), 0);
 
+    // Each note's notification names its own order, whichever row the grid stands on.
     autoTextoExpedicao("Pedido <numero_pedido>", "Seu pedido <NUMERO_PEDIDO> segue.");
-    notaSaida(40, 500, 4711);
-    notaSaida(41, 501, 4712);
-    sh::notificarArquivoExpedicao(*f, arquivo, "a@cliente", 1, "", "500");
+    reenvia({5}, {500, 501});
     const db::ResultSet n = s().query(
         "SELECT ID_PROCESSO_NOTIFICACAO, TIPO, REMETENTE, DESTINATARIO, ASSUNTO, MENSAGEM, ENVIADO, TABELA, CHAVE,"
-        " CODIGO_EMPRESA, ID_NOTIFICACAO FROM KORVA.NOTIFICACAO");
-    ASSERT_EQ(n.rows.size(), 1u);
+        " CODIGO_EMPRESA, ID_NOTIFICACAO FROM KORVA.NOTIFICACAO ORDER BY CHAVE");
+    ASSERT_EQ(n.rows.size(), 2u);
     EXPECT_EQ(n.at(0, "ID_PROCESSO_NOTIFICACAO").asInt(), 7);
     EXPECT_EQ(n.at(0, "TIPO").asString(), "E");
     EXPECT_EQ(n.at(0, "REMETENTE").asString(), "expedicao@empresa");
@@ -229,19 +294,25 @@ TEST_F(ArquivoExpedicao, TheNotificationCarriesTheNotesOwnOrderAndItsAttachmentO
     EXPECT_EQ(n.at(0, "ENVIADO").asInt(), 0);
     EXPECT_EQ(n.at(0, "TABELA").asString(), "KORVA_NFE.NOTA_FISCAL");
     EXPECT_EQ(n.at(0, "CHAVE").asString(), "500");
-    const db::ResultSet a = s().query("SELECT ID_NOTIFICACAO, ANEXO, NOME_ARQUIVO FROM KORVA.NOTIFICACAO_ANEXO");
-    ASSERT_EQ(a.rows.size(), 1u);
+    EXPECT_EQ(n.at(1, "CHAVE").asString(), "501");
+    EXPECT_EQ(n.at(1, "ASSUNTO").asString(), "Pedido 4712");
+    const db::ResultSet a = s().query(
+        "SELECT ID_NOTIFICACAO, ANEXO, NOME_ARQUIVO FROM KORVA.NOTIFICACAO_ANEXO ORDER BY NOME_ARQUIVO");
+    ASSERT_EQ(a.rows.size(), 2u);
     EXPECT_EQ(a.at(0, "ID_NOTIFICACAO").asInt(), n.at(0, "ID_NOTIFICACAO").asInt());
-    EXPECT_EQ(a.at(0, "NOME_ARQUIVO").asString(), "expedicao_teste.txt");
+    EXPECT_EQ(a.at(0, "NOME_ARQUIVO").asString(), "EXPEDICAO_NF500.txt");
+    const db::Blob& b = a.at(0, "ANEXO").asBlob();
+    EXPECT_EQ(std::string(b.begin(), b.end()), "ABC\r\n");
+    EXPECT_TRUE(viu("Envio de email com o Layout da Expedição finalizado."));
     EXPECT_FALSE(s().inTransaction());
 
-    // An attachment that cannot be read leaves no notification either.
+    // No road hands the notification a file it cannot read: the send writes the file just before it.
     sh::notificarArquivoExpedicao(*f, arquivo + ".sumiu", "a@cliente", 1, "", "501");
     EXPECT_EQ(log().back().rfind("ocorreu um erro e não foi possível gerar na Notificação o Layout da Expedição "
                                  "Verifique: ",
                                  0),
               0u);
-    EXPECT_EQ(notificacoes(), 1);
+    EXPECT_EQ(notificacoes(), 2);
     EXPECT_FALSE(s().inTransaction());
 }
 
@@ -257,13 +328,10 @@ TEST_F(ArquivoExpedicao, TheLoopSkipsInactiveLayoutsAndLogsTheSetUpOnce) {
     cliente(4, 12, 1, 7);
     email(1, 12, "d@cliente");
     for (int i = 1; i <= 4; ++i) {
-        nota(20 + i, "A");
-        s().execute("UPDATE KORVA_NFE.NOTA_FISCAL SET ID_ENTIDADE_DEST = :E, NOME_DEST = 'C' WHERE ID_NOTA_FISCAL = :N",
-                    {{"E", 8 + i}, {"N", 20 + i}});
+        carga(5, {20 + i}, 8 + i);
         linha(20 + i, "ABC");
     }
-    sh::enviarEmailsLayoutExpedicao(*f, seleciona({21, 22, 23, 24}));
-    const auto l = log();
+    reenvia({5}, {21, 22, 23, 24});
     const std::vector<std::string> esperado = {
         "Arquivo Expedição não enviado porque o Layout 4 parametrizado nas Preferências do Cliente 9 não está Ativo.",
         "Arquivo Expedição não enviado porque o Layout 6 parametrizado nas Preferências do Cliente 11 não é do tipo "
@@ -271,7 +339,7 @@ TEST_F(ArquivoExpedicao, TheLoopSkipsInactiveLayoutsAndLogsTheSetUpOnce) {
         "Configurando Layout Da Expedição para envio de email...",
         "Carregando parâmetros...",
         "Envio de email com o Layout da Expedição finalizado."};
-    EXPECT_EQ(l, esperado);
+    EXPECT_EQ(visto(), esperado);
     EXPECT_EQ(conta("SELECT COUNT(*) FROM KORVA.NOTIFICACAO WHERE DESTINATARIO = 'd@cliente' AND CHAVE = '24'"), 1);
     EXPECT_TRUE(arquivosExpedicao().empty());
 }
