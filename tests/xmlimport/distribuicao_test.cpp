@@ -46,6 +46,21 @@ std::vector<Parte> partesGravadas(Cenario& c) {
     return v;
 }
 
+// The clerk picks material `codigo` with the first row's material look-up button; what the look-up
+// offered (its first column) goes to `oferecidos` when given.
+void escolheMaterial(ui::ScriptedAgent& agente, TF_Mapeamento& f, const std::string& codigo,
+                     std::vector<std::string>* oferecidos = nullptr) {
+    agente.expectForm("TF_PesquisaGlobal5", [codigo, oferecidos](ui::Form& d) {
+        if (oferecidos) *oferecidos = primeiraColuna(d);
+        auto& q = static_cast<shell::forms::TF_PesquisaGlobal5&>(d).Query;
+        for (q.First(); !q.Eof(); q.Next())
+            if (q.Fields(0).AsString() == codigo) break;
+        ASSERT_FALSE(q.Eof());
+        ui::user::press(d, "B_OK");
+    });
+    ui::user::cellButton(f, "cxGrid1", 1, "ProdutoPara");
+}
+
 }  // namespace
 
 TEST(XmlImportDistribuicao, SharesBelongToTheMaterialAndTheViewFollowsTheItem) {
@@ -325,14 +340,7 @@ TEST(XmlImportDistribuicao, TheOrdersSplitAnItemByTheirRequestsAndTheLastShareTa
         f->Memo_OrdemCompra->SetLines({"2014/37"});
         CenarioPedidos::linha(*f, "", 0, k.valor, k.mais);
         const auto escolhe10 = [&] {
-            c.agente.expectForm("TF_PesquisaGlobal5", [](ui::Form& d) {
-                auto& q = static_cast<shell::forms::TF_PesquisaGlobal5&>(d).Query;
-                for (q.First(); !q.Eof(); q.Next())
-                    if (q.Fields(0).AsString() == "10") break;
-                ASSERT_FALSE(q.Eof());
-                ui::user::press(d, "B_OK");
-            });
-            ui::user::cellButton(*f, "cxGrid1", 1, "ProdutoPara");
+            escolheMaterial(c.agente, *f, "10");
             f->RxMemoryData->CheckBrowseMode();
             EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.pending()) << testing::PrintToString(c.agente.failures());
             EXPECT_TRUE(c.erros.empty()) << testing::PrintToString(c.erros);
@@ -382,15 +390,7 @@ TEST(XmlImportDistribuicao, AMaterialTheUserSplitAlreadyIsLeftAlone) {
     ASSERT_EQ(valores(*f), std::vector<double>{0});
     f->Memo_OrdemCompra->SetLines({"2014/37"});  // as the order search leaves it
     std::vector<std::string> materiais;
-    c.agente.expectForm("TF_PesquisaGlobal5", [&materiais](ui::Form& d) {
-        materiais = primeiraColuna(d);
-        auto& q = static_cast<shell::forms::TF_PesquisaGlobal5&>(d).Query;
-        for (q.First(); !q.Eof(); q.Next())
-            if (q.Fields(0).AsString() == "10") break;
-        ASSERT_FALSE(q.Eof());
-        ui::user::press(d, "B_OK");
-    });
-    ui::user::cellButton(*f, "cxGrid1", 1, "ProdutoPara");
+    escolheMaterial(c.agente, *f, "10", &materiais);
     EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.pending()) << testing::PrintToString(c.agente.failures());
     EXPECT_FALSE(materiais.empty());
     t.CheckBrowseMode();
