@@ -40,8 +40,8 @@ struct ItemTeste {
     }
 };
 
-inline std::string nfeComItens(const std::vector<ItemTeste>& itens) {
-    std::string s = NFeTeste().xml();
+inline std::string nfeComItens(const std::vector<ItemTeste>& itens, const NFeTeste& nfe = NFeTeste()) {
+    std::string s = nfe.xml();
     std::string dets;
     for (const ItemTeste& i : itens) dets += i.xml();
     s.insert(s.find("<total>"), dets);

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -577,4 +579,23 @@ TEST(XmlImportCaixaEntrada, ACteTitleWhoseValueTheClerkEmptiedStopsTheSaveAndSto
     EXPECT_TRUE(k.c.agente.done()) << (k.c.agente.failures().empty() ? "" : k.c.agente.failures().front());
     EXPECT_EQ(k.notas(chave), 0);
     EXPECT_EQ(titulos(), antes);
+}
+
+// The batch drives the CT-e 3.00 screen through its load and the CT-e 4.00 one through its showing, run
+// as a method: a CT-e whose issuer the company does not know stops either, and the box it would show
+// becomes the row's text; nothing is shown or stored.
+TEST(XmlImportCaixaEntrada, AMultiCteOfAnUnknownIssuerStopsEitherDrivenScreenWithItsTextInTheRow) {
+    for (const char* arquivo : {"cte300_complement.xml", "cte400_normal.xml"}) {
+        SCOPED_TRACE(arquivo);
+        Caixa k;
+        Lote l(k, 4);
+        std::ifstream in(std::string(ZV_SOURCE_DIR) + "/tests/fixtures/xml/" + arquivo, std::ios::binary);
+        const std::string texto((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_FALSE(texto.empty());
+        l.s.execute("UPDATE KORVA_VEN.ITEM_MULTICTE SET CTE_XML = :X WHERE CTE_NUMERO = 50006", {{"X", texto}});
+        l.importa();
+        EXPECT_EQ(l.erro(), "Entidade não cadastrada");
+        EXPECT_TRUE(l.nota().rows.empty());
+        l.nadaMostrado();
+    }
 }

@@ -78,42 +78,8 @@ TEST(XmlImportChamadores, TheInboxNfeOrderHoldsTheScreenInItsGlobalInstanceWhile
     }
 }
 
-TEST(XmlImportChamadores, ADrivenBatchScreenRaisesTheBoxItWouldShow) {
-    // The CT-e's issuer is no entity: the load ends at "Entidade não cadastrada".
-    Cenario c;
-    xmlimport::RegistraArea();
-    auto tela = invoices::CriaTelaMapeamentoXml(invoices::GeracaoMapeamento::V3_Novo, nullptr);
-    invoices::ModoImportacaoMultiCTe() = true;  // the batch raises it after creating the screen
-    tela->SetnEspecie("CTE");
-    tela->CarregaXml(fixtureXml("cte300_complement.xml"));
-    tela->ExecutaWS("CTE");
-    tela->HabilitaDesabilitaImpostoEntradaAutomatico();
-    try {
-        tela->CarregaDadosNotaFiscal();
-        ADD_FAILURE() << "loaded";
-    } catch (const std::runtime_error& e) {
-        EXPECT_STREQ(e.what(), "Entidade não cadastrada");
-    }
-    EXPECT_TRUE(c.agente.shown().empty());
-    tela.reset();
-
-    // The NF-e 3.10 screen's batch path runs FormShow as a method: its failure reaches the batch too,
-    // not the application's handler.
-    auto v2n = invoices::CriaTelaMapeamentoXml(invoices::GeracaoMapeamento::V2_Novo, nullptr);
-    v2n->SetnEspecie("CTE");
-    v2n->CarregaXml(fixtureXml("cte200_normal.xml"));
-    v2n->ExecutaWS("CTE");
-    try {
-        v2n->FormShow();
-        ADD_FAILURE() << "loaded";
-    } catch (const std::runtime_error& e) {
-        EXPECT_STREQ(e.what(), "Entidade não cadastrada");
-    }
-    EXPECT_TRUE(c.erros.empty());
-    EXPECT_TRUE(c.agente.shown().empty());
-    v2n.reset();
-    invoices::InstalaFabricaTelaMapeamentoXml({});
-}
+// The batch's driven screens (the CT-e 3.00 load, the CT-e 4.00 showing run as a method) are pressed
+// through the list's "Importar Multi CTe": XmlImportCaixaEntrada.AMultiCteOfAnUnknownIssuerStopsEitherDrivenScreenWithItsTextInTheRow.
 
 TEST(XmlImportChamadores, AnNfe200ScreenWithoutTheFirstGenerationDialogOpensMapsAndSavesThroughTheContext) {
     CenarioGravacao c;

@@ -490,13 +490,7 @@ TEST(XmlImportMaterial, TheSavesUnitCheckRefusesAnUnknownUnitByProfile) {
         EXPECT_EQ(g.notas(), c.texto[0] ? 0 : 1);
         EXPECT_TRUE(g.agente.done()) << testing::PrintToString(g.agente.pending()) << (r ? *r : "");
     }
-    // The NF-e 2.00 screen's check called on its screen: its save needs the issuer scene of its own save tests.
-    CenarioMaterial m;
-    auto t = m.tela(Perfil::V1);
-    m.agente.expectMessage(ui::mtInformation, "Unidade de Medida informada não existe! Por Favor verifique!", {ui::mrOk},
-                           ui::mrOk, "Nota Entrada");
-    EXPECT_THROW(material::validaUnidadeMedida(*t, "cx"), ui::EAbort);
-    EXPECT_TRUE(m.agente.done()) << testing::PrintToString(m.agente.pending());
+    // The NF-e 2.00 screen's refusal is read through its own save (XmlImportSaveV1.ChecksRefuseBeforeAnythingIsWritten).
 }
 
 TEST(XmlImportMaterial, TheAuxiliaryQuantityIsThePurchaseFactorTimesTheQuantityUnlessTheCategoryAsksForTheConverted) {

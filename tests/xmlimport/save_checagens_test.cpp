@@ -504,12 +504,12 @@ TEST(XmlImportSaveChecagens, ACategoryTypedWithoutLeavingItsFieldIsCommittedBefo
 
 TEST(XmlImportSaveChecagens, ACategoryTypedWithoutLeavingItsFieldKeepsTheReportsCattleOrdersAndContractPicked) {
     CenarioGravacao c;
-    // The real commit of the category, with the header boxes it shows and empties.
+    // The real commit of the category, with the header boxes it shows and empties. Those parts alone:
+    // the scene's row is put in by hand, which the whole area's cell rules would check as if typed.
     xmlimport::category::RegistraCategoria();
     xmlimport::titles::RegistraTitulos();
     database::FixtureImportacao(c.fx).categoria(5, "OCORRENCIAS", {{"SOLICITAR_BOLETIM_OCORRENCIA", 1}});
     auto f = c.pronta(Perfil::V3N);
-    f->old_Categoria = 3;
     // What the user picked in the header boxes before typing the category.
     f->RxMemoryBO->Append();
     f->RxMemoryBO->FieldByName("ID_BOLETIM_OCORRENCIA_DEV").SetAsFloat(1);

@@ -1,87 +1,202 @@
 // The item steps of the mapping save: the merge of the grid rows into items, the item rows with their
-// taxes and credits, and what the save learns for the next import.
+// taxes and credits, and what the save learns for the next import. Each scene reads a supplier
+// document whose items are the rows, the clerk types the category, maps the rows in the grid and
+// presses the save button.
 #include <gtest/gtest.h>
 
 #include <tuple>
 
 #include "CenarioCategoria.h"
 #include "CenarioGravacao.h"
-#include "xmlimport/category/Categoria.h"
-#include "xmlimport/category/Pares.h"
-#include "xmlimport/save/Itens.h"
+#include "platform/ui/Actions.h"
+#include "xmlimport/RegistroArea.h"
 
 using namespace xmlimport_teste;
-namespace save = xmlimport::save;
-using xmlimport::engine::EventoMapeamento;
 
 namespace {
 
-using Campos = std::vector<std::pair<const char*, data::Variant>>;
+using Celulas = std::vector<std::pair<const char*, std::string>>;
 
 constexpr const char* kSemQuantidade =
     "Atenção! Existem itens sem quantidade informada!\r\n"
     "Para gravar o item é necessário que a quantidade esteja preenchida! Por Favor Verifique os itens!";
 
+// Tax groups of a supplier item, as the document writes them.
+std::string icms00(const std::string& base, const std::string& aliquota, const std::string& valor, const char* cst = "00") {
+    return std::string("<ICMS00><orig>0</orig><CST>") + cst + "</CST><vBC>" + base + "</vBC><pICMS>" + aliquota +
+           "</pICMS><vICMS>" + valor + "</vICMS></ICMS00>";
+}
+std::string icms10(const std::string& base, const std::string& aliquota, const std::string& valor,
+                   const std::string& baseSt, const std::string& valorSt) {
+    return "<ICMS10><orig>0</orig><CST>10</CST><vBC>" + base + "</vBC><pICMS>" + aliquota + "</pICMS><vICMS>" + valor +
+           "</vICMS><vBCST>" + baseSt + "</vBCST><pICMSST>0.00</pICMSST><vICMSST>" + valorSt + "</vICMSST></ICMS10>";
+}
+std::string ipiTrib(const std::string& base, const std::string& aliquota, const std::string& valor) {
+    return "<IPITrib><CST>50</CST><vBC>" + base + "</vBC><pIPI>" + aliquota + "</pIPI><vIPI>" + valor + "</vIPI></IPITrib>";
+}
+std::string pisAliq(const std::string& base, const std::string& aliquota, const std::string& valor) {
+    return "<PISAliq><CST>01</CST><vBC>" + base + "</vBC><pPIS>" + aliquota + "</pPIS><vPIS>" + valor + "</vPIS></PISAliq>";
+}
+std::string cofinsAliq(const std::string& base, const std::string& aliquota, const std::string& valor) {
+    return "<COFINSAliq><CST>01</CST><vBC>" + base + "</vBC><pCOFINS>" + aliquota + "</pCOFINS><vCOFINS>" + valor +
+           "</vCOFINS></COFINSAliq>";
+}
+
+// One unit of the supplier's product P<material> worth `valor`, its taxes given but empty.
+ItemTeste item(int material, const std::string& valor) {
+    ItemTeste i;
+    i.cProd = "P" + std::to_string(material);
+    i.xProd = "ITEM " + std::to_string(material);
+    i.qCom = "1.0000";
+    i.vUnCom = valor;
+    i.vProd = valor;
+    i.icms = icms00("0.00", "0.00", "0.00");
+    i.ipi = ipiTrib("0.00", "0.00", "0.00");
+    i.pis = pisAliq("0.00", "0.00", "0.00");
+    i.cofins = cofinsAliq("0.00", "0.00", "0.00");
+    return i;
+}
+
+// An NF-e number 123 of the issuer (supplier 7 unless told) with those items, numbered in order.
+std::string nfe(std::vector<ItemTeste> itens, const std::string& cnpj = kCnpjFornecedor, const std::vector<Dup>& dups = {}) {
+    for (std::size_t n = 0; n < itens.size(); ++n) itens[n].nItem = std::to_string(n + 1);
+    NFeTeste d;
+    d.nNF = "123";
+    d.cnpj = cnpj;
+    d.cobr = !dups.empty();
+    d.dups = dups;
+    return nfeComItens(itens, d);
+}
+
+// What earlier saves of supplier 7 under category 3 taught: nothing, its usual tax codes (and the
+// unit conversions of its products), or its products P10 to P60 as materials 10 to 60 as well.
+enum class Aprendido { Nada, Codigos, Tudo };
+
 struct CenarioItens : CenarioGravacao {
-    CenarioItens() {
+    explicit CenarioItens(Aprendido aprendido = Aprendido::Tudo) {
+        xmlimport::RegistraArea();  // the area whole, as the module composes it
         // Materials 10 and 20 come with the scenario.
         database::FixtureImportacao m(fx);
         for (int c : {30, 40, 50, 60}) m.material(c, "MATERIAL " + std::to_string(c), "KG");
+        fx.row("KORVA_MAT.ALMOXARIFADO", {{"CODIGO_ALMOXARIFADO", 1}, {"NOME", "CENTRAL"}, {"CODIGO_EMPRESA", 1}});
         for (int c : {10, 20, 30, 40, 50, 60})
             fx.row("KORVA_MAT.ESTOQUE", {{"CODIGO_ALMOXARIFADO", 1}, {"CODIGO_MATERIAL", c}});
         fx.row("KORVA_MAT.UNIDADE_MEDIDA", {{"CODIGO_UNIDADE_MEDIDA", "CX"}, {"DESCRICAO", "CAIXA"}});
-        // ICMS: 000 taxed, 040 exempt, 060 charged earlier by substitution.
-        fx.row("KORVA_FIS.SITUACAO_TRIBUTARIA", {{"CODIGO_SITUACAO_TRIBUTARIA", "000"}, {"CODIGO_TIPO_TRIBUTACAO", 1},
-                                                 {"SUBSTITUICAO_TRIBUTARIA", 0}});
-        fx.row("KORVA_FIS.SITUACAO_TRIBUTARIA", {{"CODIGO_SITUACAO_TRIBUTARIA", "040"}, {"CODIGO_TIPO_TRIBUTACAO", 2},
-                                                 {"SUBSTITUICAO_TRIBUTARIA", 0}});
-        fx.row("KORVA_FIS.SITUACAO_TRIBUTARIA", {{"CODIGO_SITUACAO_TRIBUTARIA", "060"}, {"CODIGO_TIPO_TRIBUTACAO", 3},
-                                                 {"SUBSTITUICAO_TRIBUTARIA", 1}});
-        // IPI: 000 and 050 taxed, 049 not.
-        for (auto [c, t] : std::vector<std::pair<const char*, int>>{{"000", 1}, {"050", 1}, {"049", 2}})
-            fx.row("KORVA_FIS.SITUACAO_TRIBUTARIA_IPI", {{"CODIGO_SITUACAO_IPI", c}, {"CODIGO_TIPO_TRIBUTACAO", t}});
-        // PIS/COFINS: 50 taxed, 73 at rate zero, 70 not taxed.
+        for (auto [c, tipo] : std::vector<std::pair<int, const char*>>{{1102, "DE"}, {2101, "FE"}, {2102, "FE"}, {2353, "FE"}})
+            fx.row("KORVA_MAT.NATUREZA_OPERACAO", {{"CODIGO_NATUREZA_OPERACAO", c},
+                                                    {"NOME", "NATUREZA " + std::to_string(c)},
+                                                    {"TIPO_NATUREZA", tipo},
+                                                    {"OPERACAO", "E"}});
+        // ICMS: 000 taxed, 040 exempt, 060 charged earlier by substitution, 090 other.
+        for (auto [c, t, st] : std::vector<std::tuple<const char*, int, int>>{{"000", 1, 0}, {"040", 2, 0}, {"060", 3, 1},
+                                                                                {"090", 3, 0}})
+            fx.row("KORVA_FIS.SITUACAO_TRIBUTARIA",
+                   {{"CODIGO_SITUACAO_TRIBUTARIA", c}, {"CODIGO_TIPO_TRIBUTACAO", t}, {"SUBSTITUICAO_TRIBUTARIA", st}});
+        // IPI entry codes: 000 and 050 taxed, 049 (also written 49) and 02 not.
+        for (auto [c, t] : std::vector<std::pair<const char*, int>>{{"000", 1}, {"050", 1}, {"049", 2}, {"49", 2}, {"02", 2}})
+            fx.row("KORVA_FIS.SITUACAO_TRIBUTARIA_IPI",
+                   {{"CODIGO_SITUACAO_IPI", c}, {"OPERACAO", "E"}, {"CODIGO_TIPO_TRIBUTACAO", t}});
+        // PIS/COFINS entry codes: 50 taxed, 73 at rate zero, 70 not taxed.
         for (auto [c, t, z] : std::vector<std::tuple<const char*, int, int>>{{"50", 1, 0}, {"73", 1, 1}, {"70", 2, 0}})
-            fx.row("KORVA_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS",
-                   {{"CODIGO_SITUACAO_PIS_COFINS", c}, {"CODIGO_TIPO_TRIBUTACAO", t}, {"TRIBUTADO_ALIQUOTA_ZERO", z}});
+            fx.row("KORVA_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS", {{"CODIGO_SITUACAO_PIS_COFINS", c},
+                                                                 {"OPERACAO", "E"},
+                                                                 {"CODIGO_TIPO_TRIBUTACAO", t},
+                                                                 {"TRIBUTADO_ALIQUOTA_ZERO", z}});
         database::FixtureImportacao(fx).categoria(13, "COMPLEMENTO", {{"NOTA_COMPLEMENTO", 1}});
+        if (aprendido == Aprendido::Nada) {
+            // The register's conversions of the materials' own units only.
+            for (auto [c, u] : std::vector<std::pair<int, const char*>>{{10, "UN"}, {20, "UN"}, {30, "KG"}})
+                fx.row("KORVA_MAT.CONVERSAO_UNIDADE", {{"CODIGO_MATERIAL", c}, {"UNIDADE_MEDIDA_CONVERSAO", u}, {"FATOR_CONVERSAO", 1}});
+            return;
+        }
+        for (int c : {10, 20, 30, 40, 50, 60})
+            fx.row("KORVA_MAT.CONVERSAO_UNIDADE", {{"CODIGO_MATERIAL", c}, {"UNIDADE_MEDIDA_CONVERSAO", "UN"}, {"FATOR_CONVERSAO", 1}});
+        par("KORVA_MAT.DEPARA_NATUREZA_OPERACAO", "CODIGO_NATUREZA_OPERACAO", 6102, 2102);
+        par("KORVA_MAT.DEPARA_NATUREZA_OPERACAO", "CODIGO_NATUREZA_OPERACAO", 6353, 2353);
+        for (const char* de : {"000", "010", "020"}) par("KORVA_MAT.DEPARA_SITUACAO_TRIBUTARIA", "CODIGO_ST", de, "000");
+        par("KORVA_MAT.DEPARA_SITUACAO_TRIBUTARIA_IPI", "CODIGO_SITUACAO_IPI", "050", "050");
+        par("KORVA_MAT.DEPARA_ST_PIS_COFINS", "CODIGO_ST_PIS_COFINS", "01", "50");
+        if (aprendido == Aprendido::Codigos) return;
+        for (int c : {10, 20, 30, 40, 50, 60})
+            fx.row("KORVA_MAT.MATERIAL_FORNECEDOR",
+                   {{"CODIGO_MATERIAL", c}, {"CODIGO_FORNECEDOR", 7}, {"CODIGO_MATERIAL_FORNECEDOR", "P" + std::to_string(c)}});
+    }
+    // A pair of category 3 in a DE-PARA table whose columns are <prefixo>_DE and <prefixo>_PARA.
+    void par(const std::string& tabela, const std::string& prefixo, const db::Value& de, const db::Value& para) {
+        const std::string id = "ID_" + tabela.substr(tabela.find('.') + 1);
+        fx.row(tabela, {{id, ++pares}, {prefixo + "_DE", de}, {prefixo + "_PARA", para}, {"SEQUENCIAL_CATEGORIA_ENTRADA", 3}});
+    }
+    // The supplier's CT-e component `descricao` as material `material` under category 3, with its codes.
+    void parametroCte(const std::string& descricao, int material, double aliquotaIcms, const char* ipi = "050") {
+        fx.row("KORVA_MAT.PARAMETRO_IMPORT_XML_CTE",
+               {{"ID_PARAMETRO_IMPORT_XML_CTE", ++pares}, {"SEQUENCIAL_CATEGORIA_ENTRADA", 3},
+                {"MATERIAL_DESCRICAO_DE", descricao}, {"CODIGO_MATERIAL", material}, {"UNIDADE_MEDIDA", "UN"},
+                {"CST_ICMS", "000"}, {"ALIQUOTA_ICMS", aliquotaIcms}, {"CST_IPI", ipi}, {"CST_PIS_COFINS", "50"}});
     }
 
-    // A screen of the profile holding the document with no rows yet (the current NF-e 3.10 screen
-    // with the list open).
-    ui::Freed<TF_Mapeamento> vazia(Perfil p, bool cte = false) {
-        if (p == Perfil::V2N) abreLista();
-        auto f = pronta(p, cte);
-        f->RxMemoryData->EmptyTable();
+    // Automatic entry tax from today on, with category 3's rules for the supplier's state: ICMS at 12 %
+    // with the retained format 2 for the fiscal class 1 (material 10), at 7 % for class 2 (material
+    // 20) and at 12 % for class 3 (material 30); IPI 049; PIS/COFINS 50.
+    void automatico() {
+        fx.config({{"INICIO_IMPOSTO_ENTRADA_AUTO", db::Value::dateTime(kHoje)}});
+        s().execute("UPDATE KORVA_MAT.MATERIAL SET ID_CLASSIFICACAO_FISCAL = CODIGO_MATERIAL / 10 "
+                    "WHERE CODIGO_MATERIAL IN (10, 20, 30)");
+        for (auto [id, classe, aliquota, formato] :
+             std::vector<std::tuple<int, int, double, db::Value>>{{7, 1, 12, 2}, {8, 2, 7, db::Value()}, {9, 3, 12, db::Value()}})
+            fx.row("KORVA_FIS.PARAMETRO_IMP_ENT_ICMS",
+                   {{"ID_PARAMETRO_IMP_ENT_ICMS", id}, {"SEQUENCIAL_CATEGORIA_ENTRADA", 3}, {"UF_ORIGEM", "GO"},
+                    {"UF_DESTINO", "MT"}, {"ID_CLASSIFICACAO_FISCAL", classe}, {"CODIGO_NATUREZA_OPERACAO", 2102},
+                    {"CODIGO_SITUACAO_TRIBUTARIA", "000"}, {"ALIQUOTA", aliquota}, {"FORMATO_ICMS_ST_RETIDO", formato}});
+        fx.row("KORVA_FIS.PARAMETRO_IMP_ENT_IPI", {{"ID_PARAMETRO_IMP_ENT_IPI", 1}, {"SEQUENCIAL_CATEGORIA_ENTRADA", 3},
+                                                   {"CODIGO_SITUACAO_TRIBUTARIA", "049"}, {"ALIQUOTA", 0}});
+        fx.row("KORVA_FIS.PARAMETRO_IMP_ENT_PISCOFINS",
+               {{"ID_PARAMETRO_IMP_ENT_PISCOFINS", 1}, {"SEQUENCIAL_CATEGORIA_ENTRADA", 3},
+                {"CODIGO_SITUACAO_TRIBUTARIA", "50"}, {"ALIQUOTA_PIS", 1.65}, {"ALIQUOTA_COFINS", 7.6}});
+    }
+
+    // The document read into a screen of the profile, as its callers leave it, shown with today's
+    // entry date; the clerk types the category and leaves the edit, and the rows come.
+    ui::Freed<TF_Mapeamento> abre(Perfil p, const std::string& xml, double categoria = 3, bool cte = false) {
+        if (p == Perfil::V2N && !lista) abreLista();
+        const std::string especie = cte ? "CTE" : "NFE";
+        ctx.especieDocumento = especie;
+        ctx.codEmpresa = data::Variant(1.0);
+        auto f = cria(p);
+        f->CodigoEmpresa = 1;
+        f->UfEmpresa = "MT";
+        f->nEspecie = especie;
+        f->CarregaXml(xml);
+        if (DadosPerfil(p).geracaoAtual) f->ExecutaWS(especie);
+        else f->ExecutaWS();
+        f->edt_Data->SetDate(kHoje);
+        f->Show();
+        ui::user::type(*f, "edt_CategoriaEntrada", data::FloatToStr(categoria));
+        ui::user::key(*f, "Tab");
+        EXPECT_TRUE(erros.empty()) << testing::PrintToString(erros);
         if (p == Perfil::V2 || p == Perfil::V3)
             agente.expectMessage(ui::mtInformation, "Dados Importados com sucesso.", {ui::mrOk}, ui::mrOk, "Informação");
         return f;
     }
-    // A mapped row: one unit, converted 1, stock room 1, unit KG, taxed codes; `mais` overrides.
-    static void linha(TF_Mapeamento& f, const std::string& material, double valor, const Campos& mais = {}) {
-        data::MemTable& t = *f.RxMemoryData;
-        t.Append();
-        t.FieldByName("ProdutoPara").SetAsString(material);
-        t.FieldByName("DescricaoProdutoPara").SetAsString("MATERIAL " + material);
-        t.FieldByName("ProdutoDescricao").SetAsString("ITEM " + material);
-        t.FieldByName("ProdutoValor").SetAsFloat(valor);
-        t.FieldByName("ProdutoValorLiquido").SetAsFloat(valor);
-        t.FieldByName("AplicacaoDireta").SetAsInteger(0);
-        t.FieldByName("ProdutoQtde").SetAsFloat(1);
-        t.FieldByName("QuantidadeConvertida").SetAsFloat(1);
-        t.FieldByName("CodigoAlmoxarifado").SetAsFloat(1);
-        t.FieldByName("UnidadeMaterial").SetAsString("KG");
-        t.FieldByName("CfopPara").SetAsString("1102");
-        t.FieldByName("IcmsPara").SetAsString("000");
-        t.FieldByName("IpiPara").SetAsString("050");
-        t.FieldByName("CofinsPara").SetAsString("50");
-        for (const auto& [campo, v] : mais) t.FieldByName(campo).SetValue(v);
-        t.Post();
+    // The clerk's cells of a grid row (1 = the first), each typed and left.
+    static void mapeia(TF_Mapeamento& f, int linha, const Celulas& celulas) {
+        for (const auto& [coluna, texto] : celulas) ui::user::editCell(f, "cxGrid1", linha, coluna, texto);
     }
+    // A row mapped whole by hand: its material and the usual codes of an interstate purchase.
+    static void mapeiaTudo(TF_Mapeamento& f, int linha, const std::string& material, const Celulas& mais = {}) {
+        mapeia(f, linha, {{"ProdutoPara", material}, {"CfopPara", "2102"}, {"IcmsPara", "000"}, {"IpiPara", "050"},
+                          {"CofinsPara", "50"}});
+        mapeia(f, linha, mais);
+    }
+    static void agrupa(TF_Mapeamento& f, int linha) { ui::user::check(f, "cxGrid1", linha, "AgruparMaterial"); }
+    static bool colunaVisivel(TF_Mapeamento& f, const char* campo) {
+        const int i = xmlimport_teste::coluna(*f.cxGrid1, campo);
+        return i >= 0 && f.cxGrid1->Columns[std::size_t(i)].Visible;
+    }
+
     // Saves and expects success (and the first generation's box answered).
     void gravaBem(TF_Mapeamento& f) {
         ASSERT_EQ(grava(f), std::nullopt);
-        EXPECT_TRUE(agente.done());
+        EXPECT_TRUE(agente.done()) << testing::PrintToString(agente.pending());
     }
     double itens() { return s().scalar("SELECT COUNT(*) FROM KORVA_MAT.ITEM_ENTRADA").asDouble(); }
     // A column of the n-th item row (by material, then key).
@@ -96,19 +211,29 @@ struct CenarioItens : CenarioGravacao {
         return v.isNull() ? -1 : v.asDouble();
     }
     double conta(const std::string& tabela) { return s().scalar("SELECT COUNT(*) FROM " + tabela).asDouble(); }
+    // A column of the grid's rows, in order.
+    static std::vector<std::string> coluna(TF_Mapeamento& f, const char* campo) {
+        std::vector<std::string> v;
+        data::MemTable& t = *f.RxMemoryData;
+        for (t.First(); !t.Eof(); t.Next()) v.push_back(t.FieldByName(campo).AsString());
+        return v;
+    }
+
+    int pares = 900;  // above the keys the save draws from the sequences
 };
 
 TEST(XmlImportSaveItens, RowsOfOneMaterialAndOutgoingNoteMergeIntoOneItem) {
     {
         SCOPED_TRACE("two NF-e rows: sums, and the second row's rates");
         CenarioItens c;
-        auto f = c.vazia(Perfil::V3N);
-        c.linha(*f, "10", 100, {{"DescontoItem", 1.0}, {"DespesasAcessorias", 3.0}, {"BaseCalculoIcms", 100.0},
-                                {"ValorIcms", 12.0}, {"AliquotaIcms", 12.0}, {"BaseCalculoIPI", 100.0}, {"ValorIPI", 2.0},
-                                {"AliquotaIPI", 2.0}, {"BaseCalculoIcmsST", 10.0}, {"ValorIcmsST", 1.0}});
-        c.linha(*f, "10", 50, {{"DescontoItem", 2.0}, {"DespesasAcessorias", 4.0}, {"BaseCalculoIcms", 50.0},
-                               {"ValorIcms", 3.5}, {"AliquotaIcms", 7.0}, {"BaseCalculoIPI", 50.0}, {"ValorIPI", 1.5},
-                               {"AliquotaIPI", 3.0}, {"BaseCalculoIcmsST", 5.0}, {"ValorIcmsST", 0.5}});
+        ItemTeste a = item(10, "100.00"), b = item(10, "50.00");
+        a.vDesc = "1.00", a.vOutro = "3.00";
+        a.icms = icms10("100.00", "12.00", "12.00", "10.00", "1.00");
+        a.ipi = ipiTrib("100.00", "2.00", "2.00");
+        b.vDesc = "2.00", b.vOutro = "4.00";
+        b.icms = icms10("50.00", "7.00", "3.50", "5.00", "0.50");
+        b.ipi = ipiTrib("50.00", "3.00", "1.50");
+        auto f = c.abre(Perfil::V3N, nfe({a, b}));
         c.gravaBem(*f);
         ASSERT_EQ(c.itens(), 1);
         EXPECT_DOUBLE_EQ(c.num("VALOR_MERCADORIA"), 147);
@@ -126,11 +251,13 @@ TEST(XmlImportSaveItens, RowsOfOneMaterialAndOutgoingNoteMergeIntoOneItem) {
         EXPECT_EQ(f->ultimoAlmoxarifado, 1);
     }
     {
+        // The current screen reads a CT-e as one row; the first generation's reads each component.
         SCOPED_TRACE("a CT-e takes its rates from the first row");
         CenarioItens c;
-        auto f = c.vazia(Perfil::V3N, true);
-        c.linha(*f, "10", 100, {{"AliquotaIcms", 12.0}});
-        c.linha(*f, "10", 100, {{"AliquotaIcms", 7.0}});
+        c.parametroCte("FRETE PESO", 10, 12);
+        c.parametroCte("PEDAGIO", 10, 7);
+        auto f = c.abre(Perfil::V3, cteCom({{"FRETE PESO", "100.00"}, {"PEDAGIO", "100.00"}}, "200.00"), 3, true);
+        ASSERT_EQ(f->RxMemoryData->RecordCount(), 2);
         c.gravaBem(*f);
         ASSERT_EQ(c.itens(), 1);
         EXPECT_DOUBLE_EQ(c.num("ICMS"), 12);
@@ -138,62 +265,100 @@ TEST(XmlImportSaveItens, RowsOfOneMaterialAndOutgoingNoteMergeIntoOneItem) {
     {
         SCOPED_TRACE("another outgoing note makes another item; a marked row replaces the quantities");
         CenarioItens c;
-        auto f = c.vazia(Perfil::V3N);
-        c.linha(*f, "10", 100, {{"SequencialNotaSaida", 5.0}});
-        c.linha(*f, "10", 100, {{"SequencialNotaSaida", 6.0}});
-        c.linha(*f, "20", 100, {{"ProdutoQtde", 2.0}, {"QuantidadeConvertida", 20.0}});
-        c.linha(*f, "20", 100, {{"ProdutoQtde", 3.0}, {"QuantidadeConvertida", 30.0}, {"AgruparMaterial", "True"},
-                                {"CfopPara", "2102"}});
+        // The category records the returns of storage remittances: the company's remittances 5 and 6
+        // to the supplier carried material 10, its remittance 7 material 20.
+        c.s().execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET REALIZAR_APONTAMENTO_RET_REM = 1 "
+                      "WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 3");
+        c.fx.row("KORVA_VEN.CATEGORIA_PEDIDO", {{"SEQUENCIAL_CATEGORIA_PEDIDO", 1}, {"REMESSA_ARMAZENAGEM", 1}});
+        c.fx.row("KORVA_FIN.CLIENTE", {{"CODIGO_CLIENTE", 70}, {"ID_ENTIDADE", 7}});
+        for (int material : {10, 20}) c.fx.row("KORVA_VEN.PRODUTO", {{"CODIGO_PRODUTO", material * 10}, {"CODIGO_MATERIAL", material}});
+        for (auto [nota, produto] : std::vector<std::pair<int, int>>{{5, 100}, {6, 100}, {7, 200}}) {
+            c.fx.row("KORVA_MAT.NOTA_SAIDA", {{"SEQUENCIAL_NOTA_SAIDA", 500 + nota}, {"NOTA_SAIDA", nota}, {"SITUACAO", "I"},
+                                              {"SEQUENCIAL_CATEGORIA_PEDIDO", 1}, {"CODIGO_CLIENTE", 70}});
+            c.fx.row("KORVA_VEN.ITEM_SAIDA_PRODUTO", {{"SEQUENCIAL_NOTA_SAIDA", 500 + nota}, {"CODIGO_PRODUTO", produto}});
+        }
+        c.fx.row("KORVA_MAT.CONVERSAO_UNIDADE", {{"CODIGO_MATERIAL", 20}, {"UNIDADE_MEDIDA_CONVERSAO", "CX"}, {"FATOR_CONVERSAO", 10}});
+        std::vector<ItemTeste> itens = {item(10, "100.00"), item(10, "100.00"), item(20, "100.00"), item(20, "100.00")};
+        itens[2].uCom = itens[3].uCom = "CX";
+        itens[2].qCom = "2.0000";
+        itens[3].qCom = "3.0000";
+        auto f = c.abre(Perfil::V3N, nfe(itens));
+        CenarioItens::mapeia(*f, 1, {{"NotaRemessa", "5"}});
+        CenarioItens::mapeia(*f, 2, {{"NotaRemessa", "6"}});
+        CenarioItens::mapeia(*f, 3, {{"NotaRemessa", "7"}});
+        CenarioItens::mapeia(*f, 4, {{"NotaRemessa", "7"}, {"CfopPara", "2101"}});
+        CenarioItens::agrupa(*f, 4);
         c.gravaBem(*f);
         ASSERT_EQ(c.itens(), 3);
         EXPECT_DOUBLE_EQ(c.num("VALOR_MERCADORIA", 0), 100);
         EXPECT_DOUBLE_EQ(c.num("VALOR_MERCADORIA", 1), 100);
+        for (int n : {0, 1, 2}) EXPECT_DOUBLE_EQ(c.num("SEQUENCIAL_NOTA_SAIDA", n), 505 + n) << n;
         EXPECT_DOUBLE_EQ(c.num("QUANTIDADE", 2), 30);
         EXPECT_DOUBLE_EQ(c.num("QUANTIDADE_CONVERSAO", 2), 3);
         EXPECT_DOUBLE_EQ(c.num("VALOR_MERCADORIA", 2), 200);
         // The marked row supplies no codes.
-        EXPECT_DOUBLE_EQ(c.num("CODIGO_NATUREZA_OPERACAO", 2), 1102);
-        // The outgoing note is stored only when the category records returns of remittances.
+        EXPECT_DOUBLE_EQ(c.num("CODIGO_NATUREZA_OPERACAO", 2), 2102);
+    }
+    {
+        SCOPED_TRACE("the outgoing note is stored only when the category records returns of remittances");
+        CenarioItens c;
+        auto f = c.abre(Perfil::V3N, nfe({item(10, "100.00")}));
+        EXPECT_FALSE(CenarioItens::colunaVisivel(*f, "NotaRemessa")) << "no remittance to type";
+        c.gravaBem(*f);
         EXPECT_TRUE(c.item("SEQUENCIAL_NOTA_SAIDA").isNull());
     }
     {
         SCOPED_TRACE("the freight of every unmarked row adds up");
         CenarioItens c;
-        auto f = c.vazia(Perfil::V3N);
-        c.linha(*f, "10", 100, {{"ValorFrete", 10.0}});
-        c.linha(*f, "10", 100, {{"ValorFrete", 10.0}});
+        ItemTeste a = item(10, "100.00");
+        a.vFrete = "10.00";
+        auto f = c.abre(Perfil::V3N, nfe({a, a}));
         c.gravaBem(*f);
         EXPECT_DOUBLE_EQ(c.num("VALOR_FRETE"), 20);
     }
 }
 
-TEST(XmlImportSaveItens, TheNfe310FirstGenerationAddsTheConvertedQuantities) {
-    CenarioItens c;
-    auto f = c.vazia(Perfil::V2);
-    c.linha(*f, "10", 100, {{"ProdutoQtde", 2.0}, {"QuantidadeConvertida", 20.0}, {"ReducaoIcms", 10.0}});
-    c.linha(*f, "10", 150, {{"ProdutoQtde", 3.0}, {"QuantidadeConvertida", 30.0}, {"ReducaoIcms", 10.0}});
-    c.gravaBem(*f);
-    ASSERT_EQ(c.itens(), 1);
-    EXPECT_DOUBLE_EQ(c.num("QUANTIDADE_CONVERSAO"), 5);
-    EXPECT_DOUBLE_EQ(c.num("QUANTIDADE"), 50);
-    EXPECT_DOUBLE_EQ(c.num("VALOR_UNITARIO"), 5);
-    EXPECT_DOUBLE_EQ(c.num("VALOR_UNITARIO_ITEM"), 50);
-    // The reduction is a percentage: the item's is its rows', not their sum.
-    EXPECT_DOUBLE_EQ(c.num("REDUCAO_ICMS"), 10);
+TEST(XmlImportSaveItens, TheNfe310FirstGenerationAndTheNfe400ScreenAddTheConvertedQuantities) {
+    for (Perfil p : {Perfil::V2, Perfil::V3N}) {
+        SCOPED_TRACE(DadosPerfil(p).sigla);
+        CenarioItens c;
+        c.fx.row("KORVA_MAT.CONVERSAO_UNIDADE", {{"CODIGO_MATERIAL", 10}, {"UNIDADE_MEDIDA_CONVERSAO", "CX"}, {"FATOR_CONVERSAO", 10}});
+        ItemTeste a = item(10, "100.00"), b = item(10, "150.00");
+        a.uCom = b.uCom = "CX";
+        a.qCom = "2.0000";
+        b.qCom = "3.0000";
+        // 10 % off the ICMS base, as each item's ICMS group says.
+        a.icms = b.icms = "<ICMS20><orig>0</orig><CST>20</CST><pRedBC>10.00</pRedBC><vBC>0.00</vBC><pICMS>0.00</pICMS>"
+                          "<vICMS>0.00</vICMS></ICMS20>";
+        auto f = c.abre(p, nfe({a, b}));
+        c.gravaBem(*f);
+        ASSERT_EQ(c.itens(), 1);
+        EXPECT_DOUBLE_EQ(c.num("QUANTIDADE_CONVERSAO"), 5);
+        EXPECT_DOUBLE_EQ(c.num("QUANTIDADE"), 50);
+        EXPECT_DOUBLE_EQ(c.num("VALOR_UNITARIO"), 5);
+        EXPECT_DOUBLE_EQ(c.num("VALOR_UNITARIO_ITEM"), 50);
+        // The reduction is a percentage: the item's is its rows', not their sum (the NF-e 3.10 screen
+        // reads none).
+        if (p == Perfil::V3N) {
+            EXPECT_DOUBLE_EQ(c.num("REDUCAO_ICMS"), 10);
+        }
+    }
 }
 
 TEST(XmlImportSaveItens, ANormalCategoryNeedsTheQuantityAReturnOrComplementDoesNot) {
     {
+        // The clerk gives a factor of 0: no stock quantity. (An empty one is not reachable: the grid
+        // keeps the quantity a cleared factor leaves.)
         CenarioItens c;
-        auto f = c.vazia(Perfil::V3N);
-        c.linha(*f, "10", 100, {{"QuantidadeConvertida", data::Variant()}});
+        auto f = c.abre(Perfil::V3N, nfe({item(10, "100.00")}));
+        CenarioItens::mapeia(*f, 1, {{"FatorConversao", "0"}});
         EXPECT_EQ(CenarioGravacao::grava(*f), std::string("Erro ao importar nota 123 - ") + kSemQuantidade);
         EXPECT_EQ(c.notas(), 0);
     }
     {
         CenarioItens c;
-        auto f = c.vazia(Perfil::V2N);
-        c.linha(*f, "10", 100, {{"QuantidadeConvertida", 0.0}});
+        auto f = c.abre(Perfil::V2N, nfe({item(10, "100.00")}));
+        CenarioItens::mapeia(*f, 1, {{"FatorConversao", "0"}});
         c.agente.expectMessage(ui::mtInformation, std::string(" - ") + kSemQuantidade, {ui::mrOk}, ui::mrOk, "Informação");
         const auto r = CenarioGravacao::grava(*f);
         ASSERT_TRUE(r.has_value());
@@ -204,10 +369,11 @@ TEST(XmlImportSaveItens, ANormalCategoryNeedsTheQuantityAReturnOrComplementDoesN
     for (int categoria : {13, 8}) {
         SCOPED_TRACE(categoria);
         CenarioItens c;
-        auto f = c.vazia(Perfil::V3N);
-        if (categoria == 8) f->IdEntidade = 100009;  // the issuer as the returning customer
-        c.categoria(*f, categoria);
-        c.linha(*f, "10", 80, {{"QuantidadeConvertida", 0.0}, {"ProdutoQtde", 4.0}});
+        ItemTeste a = item(10, "80.00");
+        a.qCom = "4.0000";
+        // A return comes from the customer who bought.
+        auto f = c.abre(Perfil::V3N, nfe({a}, categoria == 8 ? "99888777000166" : kCnpjFornecedor), categoria);
+        CenarioItens::mapeiaTudo(*f, 1, "10", {{"FatorConversao", "0"}});
         c.gravaBem(*f);
         EXPECT_DOUBLE_EQ(c.num("QUANTIDADE"), 0);
         EXPECT_DOUBLE_EQ(c.num("QUANTIDADE_CONVERSAO"), 0);
@@ -218,9 +384,10 @@ TEST(XmlImportSaveItens, ANormalCategoryNeedsTheQuantityAReturnOrComplementDoesN
 
 TEST(XmlImportSaveItens, ATaxOfBaseTimesRateIsStoredAtTheColumnsScale) {
     CenarioItens c;
-    auto f = c.vazia(Perfil::V3N);
     // 30,176.90 at 15 %: 4,526.535, kept by the item's NUMBER(15,2) as 4,526.54 (half away from zero).
-    c.linha(*f, "10", 30176.9, {{"AliquotaIPI", 15.0}, {"BaseCalculoIPI", 30176.9}, {"ValorIPI", 0.0}});
+    ItemTeste a = item(10, "30176.90");
+    a.ipi = ipiTrib("30176.90", "15.00", "0.00");
+    auto f = c.abre(Perfil::V3N, nfe({a}));
     c.gravaBem(*f);
     ASSERT_EQ(c.itens(), 1);
     EXPECT_EQ(c.num("BASE_CALCULO_IPI"), 30176.9);
@@ -230,20 +397,26 @@ TEST(XmlImportSaveItens, ATaxOfBaseTimesRateIsStoredAtTheColumnsScale) {
 
 TEST(XmlImportSaveItens, TheMappedCodesDecideTheCredits) {
     CenarioItens c;
-    auto f = c.vazia(Perfil::V3N);
+    std::vector<ItemTeste> itens = {item(10, "200.00"), item(20, "100.00"), item(30, "100.00"),
+                                    item(40, "100.00"), item(50, "100.00"), item(60, "100.00")};
     // 10: PIS credited, derived from its base and rate.
-    c.linha(*f, "10", 200, {{"AliquotaPis", 3.0}, {"BaseCalculoPIS", 200.0}, {"ValorPIS", 1.0}});
-    // 20: an IPI code that gives no credit, written as the grid has it.
-    c.linha(*f, "20", 100, {{"IpiPara", "49"}, {"AliquotaIPI", 10.0}, {"ValorIPI", 5.0}, {"BaseCalculoIPI", 50.0}});
-    // 30: codes no table knows give every credit.
-    c.linha(*f, "30", 100, {{"IcmsPara", "99"}, {"IpiPara", "99"}, {"CofinsPara", "99"}, {"AliquotaIcms", 12.0},
-                            {"ValorIcms", 12.0}, {"AliquotaIPI", 5.0}});
+    itens[0].pis = pisAliq("200.00", "3.00", "1.00");
+    // 20: an IPI code that gives no credit, typed as the grid has it.
+    itens[1].ipi = ipiTrib("50.00", "10.00", "5.00");
+    // 30: taxed codes give every credit. (A code the catalogue lacks never reaches the save: its cell
+    // refuses it.)
+    itens[2].icms = icms00("0.00", "12.00", "12.00");
+    itens[2].ipi = ipiTrib("0.00", "5.00", "0.00");
     // 40: a zero-rate PIS/COFINS code.
-    c.linha(*f, "40", 100, {{"CofinsPara", "73"}, {"AliquotaPis", 1.65}, {"AliquotaCofins", 7.6}, {"ValorPIS", 1.65},
-                            {"ValorCofins", 7.6}, {"BaseCalculoPIS", 100.0}, {"BaseCalculoCofins", 100.0}});
-    // 50: exempt ICMS and substitution.
-    c.linha(*f, "50", 100, {{"IcmsPara", "040"}, {"AliquotaIcms", 12.0}, {"ValorIcms", 12.0}});
-    c.linha(*f, "60", 100, {{"IcmsPara", "060"}});
+    itens[3].pis = pisAliq("100.00", "1.65", "1.65");
+    itens[3].cofins = cofinsAliq("100.00", "7.60", "7.60");
+    // 50: exempt ICMS; 60: substitution.
+    itens[4].icms = icms00("0.00", "12.00", "12.00");
+    auto f = c.abre(Perfil::V3N, nfe(itens));
+    CenarioItens::mapeia(*f, 2, {{"IpiPara", "49"}});
+    CenarioItens::mapeia(*f, 4, {{"CofinsPara", "73"}});
+    CenarioItens::mapeia(*f, 5, {{"IcmsPara", "040"}});
+    CenarioItens::mapeia(*f, 6, {{"IcmsPara", "060"}});
     c.gravaBem(*f);
     ASSERT_EQ(c.itens(), 6);
     EXPECT_DOUBLE_EQ(c.num("VALOR_PIS_NFE", 0), 6);
@@ -282,8 +455,8 @@ TEST(XmlImportSaveItens, TheMappedCodesDecideTheCredits) {
 TEST(XmlImportSaveItens, TheFirstGenerationNfe400CreditsAsItsCategorySays) {
     CenarioItens c;
     c.s().execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET CREDITA_ICMS = 1, CREDITA_IPI = 0 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 3");
-    auto f = c.vazia(Perfil::V3);
-    c.linha(*f, "10", 100, {{"IcmsPara", "060"}});
+    auto f = c.abre(Perfil::V3, nfe({item(10, "100.00")}));
+    CenarioItens::mapeia(*f, 1, {{"IcmsPara", "060"}});
     c.gravaBem(*f);
     EXPECT_EQ(c.num("CREDITA_ICMS"), 1);
     for (const char* col : {"CREDITA_IPI", "CREDITA_ICMS_ST", "CREDITA_PIS", "CREDITA_COFINS"}) EXPECT_EQ(c.num(col), 0) << col;
@@ -292,25 +465,28 @@ TEST(XmlImportSaveItens, TheFirstGenerationNfe400CreditsAsItsCategorySays) {
 TEST(XmlImportSaveItens, AZeroBaseIsCompletedFromTheRoundedAmountsAndACteTakesTheDocumentTotal) {
     {
         CenarioItens c;
-        auto f = c.vazia(Perfil::V3);
-        c.linha(*f, "10", 100.125, {{"DescontoItem", 0.375}, {"DespesasAcessorias", 1.0}});
+        ItemTeste a = item(10, "100.125");
+        a.vDesc = "0.375";
+        a.vOutro = "1.00";
+        auto f = c.abre(Perfil::V3, nfe({a}));
         c.gravaBem(*f);
         EXPECT_NEAR(c.num("BASE_CALCULO_ICMS"), 100.74, 1e-9);
         EXPECT_NEAR(c.num("BASE_CALCULO_PIS"), 100.74, 1e-9);
     }
     {
         CenarioItens c;
-        auto f = c.vazia(Perfil::V2);
-        c.linha(*f, "10", 100.004, {{"DescontoItem", 0.006}});
+        ItemTeste a = item(10, "100.004");
+        a.vDesc = "0.006";
+        auto f = c.abre(Perfil::V2, nfe({a}));
         c.gravaBem(*f);
         EXPECT_NEAR(c.num("BASE_CALCULO_ICMS"), 99.99, 1e-9);
         EXPECT_NEAR(c.num("BASE_CALCULO_IPI"), 99.99, 1e-9);
     }
     {
         CenarioItens c;
-        auto f = c.vazia(Perfil::V3N, true);
-        c.linha(*f, "10", 60, {{"BaseCalculoIcms", 60.0}});
-        c.linha(*f, "20", 140, {{"IpiPara", "049"}});
+        c.parametroCte("FRETE PESO", 10, 12);
+        c.parametroCte("PEDAGIO", 20, 12, "049");
+        auto f = c.abre(Perfil::V3, cteCom({{"FRETE PESO", "60.00"}, {"PEDAGIO", "140.00"}}, "200.00"), 3, true);
         c.gravaBem(*f);
         for (int n : {0, 1}) EXPECT_DOUBLE_EQ(c.num("BASE_CALCULO_ICMS", n), 200) << n;
         EXPECT_DOUBLE_EQ(c.num("BASE_CALCULO_IPI", 0), 200);
@@ -321,8 +497,7 @@ TEST(XmlImportSaveItens, AZeroBaseIsCompletedFromTheRoundedAmountsAndACteTakesTh
 TEST(XmlImportSaveItens, AnItemWithIpiKeepsOnePisAndCofinsBaseFromTheDocumentToTheStoredItem) {
     for (Perfil p : {Perfil::V3N, Perfil::V3, Perfil::V2N, Perfil::V2}) {
         SCOPED_TRACE(DadosPerfil(p).sigla);
-        CenarioItens c;
-        auto f = c.vazia(p);
+        CenarioItens c(Aprendido::Nada);
         // The supplier's item: 100.00 with 10.00 of IPI, PIS and COFINS on a base of 100.00.
         ItemTeste i;
         i.cfop = "5102";
@@ -332,23 +507,11 @@ TEST(XmlImportSaveItens, AnItemWithIpiKeepsOnePisAndCofinsBaseFromTheDocumentToT
                                                  {"FATOR_CONVERSAO", 1}});
         c.fx.row("KORVA_MAT.MATERIAL_FORNECEDOR",
                  {{"CODIGO_MATERIAL", 10}, {"CODIGO_FORNECEDOR", 7}, {"CODIGO_MATERIAL_FORNECEDOR", "P1"}});
-        c.fx.row("KORVA_MAT.DEPARA_NATUREZA_OPERACAO",
-                 {{"ID_DEPARA_NATUREZA_OPERACAO", 1}, {"CODIGO_NATUREZA_OPERACAO_DE", 5102},
-                  {"CODIGO_NATUREZA_OPERACAO_PARA", 1102}, {"SEQUENCIAL_CATEGORIA_ENTRADA", 3}});
-        c.fx.row("KORVA_MAT.DEPARA_SITUACAO_TRIBUTARIA", {{"ID_DEPARA_SITUACAO_TRIBUTARIA", 1}, {"CODIGO_ST_DE", "000"},
-                                                          {"CODIGO_ST_PARA", "000"}, {"SEQUENCIAL_CATEGORIA_ENTRADA", 3}});
-        c.fx.row("KORVA_MAT.DEPARA_SITUACAO_TRIBUTARIA_IPI",
-                 {{"ID_DEPARA_SITUACAO_TRIBUTARIA_IPI", 1}, {"CODIGO_SITUACAO_IPI_DE", "050"},
-                  {"CODIGO_SITUACAO_IPI_PARA", "050"}, {"SEQUENCIAL_CATEGORIA_ENTRADA", 3}});
-        c.fx.row("KORVA_MAT.DEPARA_ST_PIS_COFINS", {{"ID_DEPARA_ST_PIS_COFINS", 1}, {"CODIGO_ST_PIS_COFINS_DE", "01"},
-                                                    {"CODIGO_ST_PIS_COFINS_PARA", "50"},
-                                                    {"SEQUENCIAL_CATEGORIA_ENTRADA", 3}});
-        f->ValorTotal = "110.00";
-        f->CarregaXml(nfeComItens({i}));
-        if (DadosPerfil(p).geracaoAtual) f->ExecutaWS("NFE");
-        else f->ExecutaWS();
-        f->Confere = true;
-        xmlimport::category::buscaDeParaCategoria(*f);
+        c.par("KORVA_MAT.DEPARA_NATUREZA_OPERACAO", "CODIGO_NATUREZA_OPERACAO", 5102, 1102);
+        c.par("KORVA_MAT.DEPARA_SITUACAO_TRIBUTARIA", "CODIGO_ST", "000", "000");
+        c.par("KORVA_MAT.DEPARA_SITUACAO_TRIBUTARIA_IPI", "CODIGO_SITUACAO_IPI", "050", "050");
+        c.par("KORVA_MAT.DEPARA_ST_PIS_COFINS", "CODIGO_ST_PIS_COFINS", "01", "50");
+        auto f = c.abre(p, nfe({i}));
         ASSERT_EQ(f->RxMemoryData->RecordCount(), 1);
         data::MemTable& t = *f->RxMemoryData;
         t.First();
@@ -359,14 +522,9 @@ TEST(XmlImportSaveItens, AnItemWithIpiKeepsOnePisAndCofinsBaseFromTheDocumentToT
         if (p == Perfil::V3N || p == Perfil::V3) {
             EXPECT_EQ(t.FieldByName("ProdutoValorLiquido").AsFloat(), 110);
         }
-        // The unit and quantity of the own material, as the user completes them.
-        t.Edit();
-        t.FieldByName("QuantidadeConvertida").SetAsFloat(2);
-        t.FieldByName("CodigoAlmoxarifado").SetAsFloat(1);
-        t.FieldByName("UnidadeMaterial").SetAsString("KG");
-        t.Post();
         c.gravaBem(*f);
         ASSERT_EQ(c.itens(), 1);
+        EXPECT_DOUBLE_EQ(c.num("QUANTIDADE"), 2);
         EXPECT_DOUBLE_EQ(c.num("BASE_CALCULO_PIS"), 100);
         EXPECT_DOUBLE_EQ(c.num("BASE_CALCULO_COFINS"), 100);
         EXPECT_DOUBLE_EQ(c.num("VALOR_PIS_NFE"), 1.65);
@@ -381,8 +539,11 @@ TEST(XmlImportSaveItens, TheNfe400ScreensAddTheIpiToTheTotal) {
     for (Perfil p : {Perfil::V3N, Perfil::V3, Perfil::V2N}) {
         SCOPED_TRACE(xmlimport::engine::DadosPerfil(p).sigla);
         CenarioItens c;
-        auto f = c.vazia(p);
-        c.linha(*f, "10", 100, {{"DescontoItem", 10.0}, {"ValorIPI", 5.0}, {"IpiPara", "049"}});
+        ItemTeste a = item(10, "100.00");
+        a.vDesc = "10.00";
+        a.ipi = ipiTrib("0.00", "0.00", "5.00");
+        auto f = c.abre(p, nfe({a}));
+        CenarioItens::mapeia(*f, 1, {{"IpiPara", "049"}});
         c.gravaBem(*f);
         EXPECT_DOUBLE_EQ(c.num("VALOR_MERCADORIA"), 90);
         EXPECT_DOUBLE_EQ(c.num("VALOR_TOTAL"), p == Perfil::V2N ? 90 : 95);
@@ -393,9 +554,9 @@ TEST(XmlImportSaveItens, AutomaticEntryTaxStoresEachItemsOwnIcmsAndItsRules) {
     {
         SCOPED_TRACE("manual");
         CenarioItens c;
-        auto f = c.vazia(Perfil::V3N);
-        c.linha(*f, "10", 100, {{"ValorIcmsST", 10.0}, {"id_parametro_imp_ent_ICMS", 7.0}});
-        c.linha(*f, "20", 100, {{"ValorIcmsST", 0.0}});
+        ItemTeste a = item(10, "100.00");
+        a.icms = icms10("0.00", "0.00", "0.00", "0.00", "10.00");
+        auto f = c.abre(Perfil::V3N, nfe({a, item(20, "100.00")}));
         c.gravaBem(*f);
         for (const char* col : {"ID_PARAMETRO_IMP_ENT_ICMS", "ID_PARAMETRO_IMP_ENT_IPI", "ID_PARAMETRO_IMP_ENT_PISCOFINS"})
             EXPECT_TRUE(c.item(col).isNull()) << col;
@@ -408,14 +569,17 @@ TEST(XmlImportSaveItens, AutomaticEntryTaxStoresEachItemsOwnIcmsAndItsRules) {
     {
         SCOPED_TRACE("automatic");
         CenarioItens c;
-        auto f = c.vazia(Perfil::V3N);
-        c.linha(*f, "10", 100, {{"AliquotaIcms", 12.0}, {"ValorIcms", 1.0}, {"BaseCalculoIcms", 10.0}, {"ValorIPI", 5.0},
-                                {"IpiPara", "049"}, {"id_parametro_imp_ent_ICMS", 7.0}, {"FORMATO_ICMS_ST_RETIDO", 2.0}});
-        c.linha(*f, "20", 50, {{"AliquotaIcms", 7.0}, {"DespesasAcessorias", 10.0}});
-        f->vImpostoEntradaAutomatico = true;
+        c.automatico();
+        // The rules give the codes and rates; the save computes each item's ICMS on its value and
+        // expenses at its rule's rate, whatever the document says.
+        ItemTeste a = item(10, "100.00"), b = item(20, "50.00");
+        a.icms = icms00("10.00", "12.00", "1.00");
+        b.vOutro = "10.00";
+        auto f = c.abre(Perfil::V3N, nfe({a, b}));
+        ASSERT_TRUE(f->vImpostoEntradaAutomatico);
         c.gravaBem(*f);
-        EXPECT_DOUBLE_EQ(c.num("BASE_CALCULO_ICMS", 0), 105);
-        EXPECT_NEAR(c.num("VALOR_ICMS_NFE", 0), 12.6, 1e-9);
+        EXPECT_DOUBLE_EQ(c.num("BASE_CALCULO_ICMS", 0), 100);
+        EXPECT_NEAR(c.num("VALOR_ICMS_NFE", 0), 12, 1e-9);
         EXPECT_DOUBLE_EQ(c.num("BASE_CALCULO_ICMS", 1), 60);
         EXPECT_NEAR(c.num("VALOR_ICMS_NFE", 1), 4.2, 1e-9);
         EXPECT_EQ(c.num("ID_PARAMETRO_IMP_ENT_ICMS", 0), 7);
@@ -430,11 +594,9 @@ TEST(XmlImportSaveItens, EachItemTakesTheNextKeyOfTheSequenceAndItsOwnValues) {
     for (bool automatico : {false, true}) {
         SCOPED_TRACE(automatico ? "automatic" : "manual");
         CenarioItens c;
-        auto f = c.vazia(Perfil::V3N);
-        c.linha(*f, "10", 100);
-        c.linha(*f, "20", 200);
-        c.linha(*f, "30", 300);
-        f->vImpostoEntradaAutomatico = automatico;
+        if (automatico) c.automatico();
+        auto f = c.abre(Perfil::V3N, nfe({item(10, "100.00"), item(20, "200.00"), item(30, "300.00")}));
+        ASSERT_EQ(f->vImpostoEntradaAutomatico, automatico);
         const double antes = c.s().scalar("SELECT KORVA_MAT.SQ_ITEM_ENTRADA.NEXTVAL FROM DUAL").asDouble();
         c.gravaBem(*f);
         for (int n = 0; n < 3; ++n) {
@@ -447,18 +609,32 @@ TEST(XmlImportSaveItens, EachItemTakesTheNextKeyOfTheSequenceAndItsOwnValues) {
 }
 
 TEST(XmlImportSaveItens, TheSaveLearnsTheCategorysCodesUnderTheKeysTheMappingReads) {
-    CenarioItens c;
-    auto f = c.vazia(Perfil::V3N);
-    c.linha(*f, "10", 100, {{"ProdutoDe", "A-100"}, {"CfopDe", "5102"}, {"IcmsDe", ""}, {"IcmsPara", "090"},
-                            {"IpiDe", "50"}, {"IpiPara", "0"}, {"CofinsDe", ""}});
-    c.linha(*f, "20", 100, {{"ProdutoDe", "ABC"}, {"CfopDe", ""}, {"IcmsDe", "040"}, {"IpiDe", "3"}, {"IpiPara", "2"},
-                            {"CofinsDe", "01"}, {"CofinsPara", "50"}});
-    c.linha(*f, "30", 100, {{"ProdutoDe", "300"}, {"CfopDe", "6102"}, {"IcmsDe", "020"}, {"IpiDe", ""},
-                            {"UnidadeMedida", "CX"}, {"FatorConversao", 12.0}});
+    CenarioItens c(Aprendido::Nada);
+    ItemTeste a = item(10, "100.00"), b = item(20, "100.00"), d = item(30, "100.00"), e = item(30, "100.00");
+    // 10: no ICMS code, IPI 50, no PIS/COFINS code; no unit.
+    a.cProd = "A-100", a.cfop = "6101", a.uCom = "";
+    a.icms = "<ICMS00><orig>0</orig><vBC>0.00</vBC></ICMS00>";
+    a.pis = "<PISNT></PISNT>";
+    // 20: a code without digits, no CFOP, ICMS 040, IPI 03, PIS/COFINS 01; no unit.
+    b.cProd = "ABC", b.cfop = "", b.uCom = "";
+    b.icms = icms00("0.00", "0.00", "0.00", "40");
+    b.ipi = "<IPINT><CST>03</CST></IPINT>";
+    // 30: ICMS 020, no IPI group; boxes of 12, the material's register says 6.
+    d.cProd = "300", d.uCom = "CX";
+    d.icms = icms00("0.00", "0.00", "0.00", "20");
+    d.ipi = "";
+    d.pis = "<PISNT></PISNT>";
     // A marked row learns its link and conversion only.
-    c.linha(*f, "30", 100, {{"ProdutoDe", "301"}, {"CfopDe", "6403"}, {"IcmsDe", "010"}, {"AgruparMaterial", "True"},
-                            {"UnidadeMedida", "cx"}, {"FatorConversao", 10.0}});
+    e.cProd = "301", e.cfop = "6403", e.uCom = "cx";
+    e.icms = icms00("0.00", "0.00", "0.00", "10");
+    e.pis = "<PISNT></PISNT>";
     c.fx.row("KORVA_MAT.CONVERSAO_UNIDADE", {{"CODIGO_MATERIAL", 30}, {"UNIDADE_MEDIDA_CONVERSAO", "CX"}, {"FATOR_CONVERSAO", 6}});
+    auto f = c.abre(Perfil::V3N, nfe({a, b, d, e}));
+    CenarioItens::mapeiaTudo(*f, 1, "10", {{"IcmsPara", "090"}, {"IpiPara", "000"}, {"FatorConversao", "1"}});
+    CenarioItens::mapeiaTudo(*f, 2, "20", {{"IpiPara", "02"}, {"FatorConversao", "1"}});
+    CenarioItens::mapeiaTudo(*f, 3, "30", {{"FatorConversao", "12"}});
+    CenarioItens::mapeia(*f, 4, {{"ProdutoPara", "30"}, {"FatorConversao", "10"}});
+    CenarioItens::agrupa(*f, 4);
     c.gravaBem(*f);
     auto par = [&](const std::string& sql) { return c.s().scalar(sql + " AND SEQUENCIAL_CATEGORIA_ENTRADA = 3"); };
     EXPECT_EQ(par("SELECT CODIGO_ST_PARA FROM KORVA_MAT.DEPARA_SITUACAO_TRIBUTARIA WHERE CODIGO_ST_DE = '000'").asString(), "090");
@@ -486,41 +662,48 @@ TEST(XmlImportSaveItens, TheSaveLearnsTheCategorysCodesUnderTheKeysTheMappingRea
     EXPECT_EQ(c.s().scalar("SELECT CODIGO_MATERIAL_FORNECEDOR FROM KORVA_MAT.MATERIAL_FORNECEDOR WHERE CODIGO_MATERIAL = 30").asString(),
               "301");
     EXPECT_EQ(c.s().scalar("SELECT CODIGO_UNIDADE_MEDIDA FROM KORVA_MAT.MATERIAL_FORNECEDOR WHERE CODIGO_MATERIAL = 30").asString(), "KG");
-    // Both rows of unit CX (in upper case) wrote their factor; the marked one, last, remains.
-    EXPECT_EQ(c.s().scalar("SELECT FATOR_CONVERSAO FROM KORVA_MAT.CONVERSAO_UNIDADE WHERE CODIGO_MATERIAL = 30").asDouble(), 10);
-    EXPECT_EQ(c.conta("KORVA_MAT.CONVERSAO_UNIDADE"), 1);
+    // Both rows of unit CX (in upper case) wrote their factor; the marked one, last, remains. The rows
+    // without a unit learn none: the register's conversions of the materials' own units stay alone.
+    EXPECT_EQ(c.s().scalar("SELECT FATOR_CONVERSAO FROM KORVA_MAT.CONVERSAO_UNIDADE WHERE CODIGO_MATERIAL = 30 "
+                           "AND UNIDADE_MEDIDA_CONVERSAO = 'CX'").asDouble(),
+              10);
+    EXPECT_EQ(c.conta("KORVA_MAT.CONVERSAO_UNIDADE"), 4);
 }
 
 TEST(XmlImportSaveItens, AnAlphanumericCodeIsLearnedAsWrittenAndFoundOnTheSuppliersNextDocument) {
     for (Perfil p : {Perfil::V3N, Perfil::V3}) {
         SCOPED_TRACE(DadosPerfil(p).sigla);
-        CenarioItens c;
+        CenarioItens c(Aprendido::Codigos);
         // A link of an earlier save, stored by the code's digits.
         c.fx.row("KORVA_MAT.MATERIAL_FORNECEDOR", {{"SEQUENCIAL_MATERIAL_FORNECEDOR", 900}, {"CODIGO_FORNECEDOR", 7},
                                                    {"CODIGO_MATERIAL", 40}, {"CODIGO_MATERIAL_FORNECEDOR", "555"}});
-        auto f = c.vazia(p);
         // Two codes of the same digits, two materials.
-        c.linha(*f, "10", 100, {{"ProdutoDe", "AJ2130001"}});
-        c.linha(*f, "20", 100, {{"ProdutoDe", "BK2130001"}});
-        CenarioGravacao::titulo(*f, 200);
-        EXPECT_EQ(CenarioGravacao::grava(*f), std::nullopt);
-        // The next document's items, as the category looks them up.
-        auto material = [](const std::string& codigo) {
-            const auto m = xmlimport::category::BuscaMaterialFornecedor(kCnpjFornecedor, codigo);
-            return m ? m->codigoMaterial : std::string("none");
-        };
-        EXPECT_EQ(material("AJ2130001"), "10");
-        EXPECT_EQ(material("BK2130001"), "20");
-        EXPECT_EQ(material("XY555"), "40");
-        EXPECT_EQ(material("2130001"), "none");
+        ItemTeste a = item(10, "100.00"), b = item(20, "100.00");
+        a.cProd = "AJ2130001";
+        b.cProd = "BK2130001";
+        {
+            auto f = c.abre(p, nfe({a, b}));
+            CenarioItens::mapeia(*f, 1, {{"ProdutoPara", "10"}});
+            CenarioItens::mapeia(*f, 2, {{"ProdutoPara", "20"}});
+            c.gravaBem(*f);
+        }
+        // The supplier's next document maps its items by the codes learned.
+        ItemTeste x = item(40, "100.00"), y = item(40, "100.00");
+        x.cProd = "XY555";
+        y.cProd = "2130001";
+        auto g = c.abre(p, nfe({a, b, x, y}));
+        EXPECT_EQ(CenarioItens::coluna(*g, "ProdutoPara"), (std::vector<std::string>{"10", "20", "40", ""}));
     }
 }
 
 TEST(XmlImportSaveItens, AMissingUnitConversionStopsTheCurrentNfe400SaveAndIsInsertedElsewhere) {
     {
-        CenarioItens c;
-        auto f = c.vazia(Perfil::V3N);
-        c.linha(*f, "10", 100, {{"UnidadeMedida", "cx"}, {"FatorConversao", 12.0}, {"ProdutoDe", "77"}});
+        CenarioItens c(Aprendido::Nada);
+        ItemTeste a = item(10, "100.00");
+        a.cProd = "77";
+        a.uCom = "cx";
+        auto f = c.abre(Perfil::V3N, nfe({a}));
+        CenarioItens::mapeiaTudo(*f, 1, "10", {{"FatorConversao", "12"}});
         EXPECT_EQ(CenarioGravacao::grava(*f),
                   "Erro ao importar nota 123 - Atenção! Para a conversão de unidade automática é necessário cadastrar o "
                   "tipo de unidade CX ou informar manualmente um tipo de unidade já cadastrado.");
@@ -529,12 +712,15 @@ TEST(XmlImportSaveItens, AMissingUnitConversionStopsTheCurrentNfe400SaveAndIsIns
     }
     for (Perfil p : {Perfil::V2N, Perfil::V3}) {
         SCOPED_TRACE(xmlimport::engine::DadosPerfil(p).sigla);
-        CenarioItens c;
-        auto f = c.vazia(p);
-        c.linha(*f, "10", 100, {{"UnidadeMedida", "cx"}, {"FatorConversao", 12.0}});
+        CenarioItens c(Aprendido::Nada);
+        ItemTeste a = item(10, "100.00");
+        a.uCom = "cx";
+        auto f = c.abre(p, nfe({a}));
+        CenarioItens::mapeiaTudo(*f, 1, "10", {{"FatorConversao", "12"}});
         c.gravaBem(*f);
-        const db::ResultSet r =
-            c.s().query("SELECT UNIDADE_MEDIDA_CONVERSAO, FATOR_CONVERSAO, UNIDADE_DEFAULT FROM KORVA_MAT.CONVERSAO_UNIDADE");
+        const db::ResultSet r = c.s().query("SELECT UNIDADE_MEDIDA_CONVERSAO, FATOR_CONVERSAO, UNIDADE_DEFAULT "
+                                            "FROM KORVA_MAT.CONVERSAO_UNIDADE WHERE CODIGO_MATERIAL = 10 "
+                                            "AND UNIDADE_MEDIDA_CONVERSAO <> 'UN'");
         ASSERT_EQ(r.rows.size(), 1u);
         EXPECT_EQ(r.rows[0][0].asString(), p == Perfil::V2N ? "cx" : "CX");
         EXPECT_EQ(r.rows[0][1].asDouble(), 12);
@@ -543,45 +729,37 @@ TEST(XmlImportSaveItens, AMissingUnitConversionStopsTheCurrentNfe400SaveAndIsIns
 }
 
 TEST(XmlImportSaveItens, AFailedSaveLeavesNothingLearnedAndASavedDocumentMapsItselfTheNextTime) {
-    auto documento = [](CenarioItens& c, TF_Mapeamento& f) {
-        c.linha(f, "10", 100, {{"ProdutoDe", "4711"}, {"CfopDe", "5102"}, {"IcmsDe", "000"}, {"IpiDe", "50"},
-                               {"IpiPara", "049"}, {"CofinsDe", "01"}, {"CofinsPara", "50"}, {"UnidadeMedida", "KG"},
-                               {"FatorConversao", 1.0}});
-    };
-    CenarioItens c;
+    CenarioItens c(Aprendido::Nada);
+    ItemTeste a = item(10, "200.00");
+    a.cProd = "4711";
+    a.uCom = "KG";
+    const std::string documento = nfe({a}, kCnpjFornecedor, {{"001", "2025-12-20", "200.00"}});
     {
-        auto f = c.vazia(Perfil::V2N);
-        documento(c, *f);
+        auto f = c.abre(Perfil::V2N, documento);
+        CenarioItens::mapeiaTudo(*f, 1, "10", {{"IpiPara", "049"}, {"FatorConversao", "1"}});
         // The document's title is refused by the database after the items were written.
-        CenarioGravacao::titulo(*f, 200);
         c.falhaEm("FALHA_TITULO", "BEFORE INSERT ON \"KORVA_FIN.TITULO_PAGAR\"", "titulo");
         const std::optional<std::string> r = CenarioGravacao::grava(*f);
         ASSERT_TRUE(r.has_value());
         EXPECT_EQ(r->rfind("Importação não realizada!\r\r", 0), 0u) << *r;
         EXPECT_NE(r->find("titulo"), std::string::npos) << *r;
-        c.solta("FALHA_TITULO");
-        for (const char* t : {"KORVA_MAT.ITEM_ENTRADA", "KORVA_MAT.MATERIAL_FORNECEDOR", "KORVA_MAT.CONVERSAO_UNIDADE",
-                              "KORVA_MAT.DEPARA_NATUREZA_OPERACAO", "KORVA_MAT.DEPARA_SITUACAO_TRIBUTARIA",
+        EXPECT_EQ(c.conta("KORVA_MAT.CONVERSAO_UNIDADE WHERE UNIDADE_MEDIDA_CONVERSAO = 'KG' AND CODIGO_MATERIAL = 10"), 0);
+        for (const char* t : {"KORVA_MAT.ITEM_ENTRADA", "KORVA_MAT.MATERIAL_FORNECEDOR", "KORVA_MAT.DEPARA_NATUREZA_OPERACAO", "KORVA_MAT.DEPARA_SITUACAO_TRIBUTARIA",
                               "KORVA_MAT.DEPARA_SITUACAO_TRIBUTARIA_IPI", "KORVA_MAT.DEPARA_ST_PIS_COFINS"})
             EXPECT_EQ(c.conta(t), 0) << t;
-    }
-    {
-        auto f = c.pronta(Perfil::V2N);
-        f->RxMemoryData->EmptyTable();
-        documento(c, *f);
+        // Once the database takes it, the clerk presses the button again.
+        c.solta("FALHA_TITULO");
         c.gravaBem(*f);
         EXPECT_EQ(c.itens(), 1);
     }
-    namespace cat = xmlimport::category;
-    const auto material = cat::BuscaMaterialFornecedor(kCnpjFornecedor, "4711");
-    ASSERT_TRUE(material.has_value());
-    EXPECT_EQ(material->codigoMaterial, "10");
-    EXPECT_EQ(cat::BuscaParCfop("5102", 3), std::optional<std::string>("1102"));
-    EXPECT_EQ(cat::BuscaParIcms("000", "000", 3), std::optional<std::string>("000"));
-    EXPECT_EQ(cat::BuscaParIpi("50", "50", 3), std::optional<std::string>("049"));
-    const auto pis = cat::BuscaParPisCofins("01", "01", 3, 0);
-    ASSERT_TRUE(pis.has_value());
-    EXPECT_EQ(pis->para, "50");
+    // The supplier's next document maps itself with what the save learned.
+    auto g = c.abre(Perfil::V2N, documento);
+    EXPECT_EQ(CenarioItens::coluna(*g, "ProdutoPara"), std::vector<std::string>{"10"});
+    EXPECT_EQ(CenarioItens::coluna(*g, "CfopPara"), std::vector<std::string>{"2102"});
+    EXPECT_EQ(CenarioItens::coluna(*g, "IcmsPara"), std::vector<std::string>{"000"});
+    EXPECT_EQ(CenarioItens::coluna(*g, "IpiPara"), std::vector<std::string>{"049"});
+    EXPECT_EQ(CenarioItens::coluna(*g, "CofinsPara"), std::vector<std::string>{"50"});
+    EXPECT_EQ(CenarioItens::coluna(*g, "FatorConversao"), std::vector<std::string>{"1"});
 }
 
 }  // namespace

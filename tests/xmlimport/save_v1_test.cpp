@@ -230,6 +230,9 @@ TEST(XmlImportSaveV1, ChecksRefuseBeforeAnythingIsWritten) {
              CenarioV1::linha(f, "10", 50);
          },
          ui::mtInformation, "Atenção! Para notas de entrada a entidade cadastrada deve ser um Fornecedor.", "Informação"},
+        {"a unit the register lacks",
+         [](CenarioV1&, TF_Mapeamento& f) { CenarioV1::linha(f, "10", 50, {{"UnidadeMaterial", "cx"}}); },
+         ui::mtInformation, "Unidade de Medida informada não existe! Por Favor verifique!", "Nota Entrada"},
         {"an item without converted quantity",
          [](CenarioV1&, TF_Mapeamento& f) { CenarioV1::linha(f, "10", 50, {{"QuantidadeConvertida", 0.0}}); },
          ui::mtInformation,
