@@ -17,6 +17,7 @@
 #include "platform/ui/Actions.h"
 #include "platform/ui/ScriptedAgent.h"
 #include "tests/support/LoopbackServer.h"
+#include "xmlimport/RegistroArea.h"
 #include "xmlimport/acquisition/Registro.h"
 #include "xmlimport/acquisition/TF_DadosXml.h"
 
@@ -64,7 +65,7 @@ struct CenarioAquisicao : Cenario {
     CenarioAquisicao() {
         sys::setEnvironment("XDG_CONFIG_HOME", pasta.path().string());
         antes = sys::setLogSink([this](const std::string& l) { log.push_back(l); });
-        xmlimport::acquisition::RegistraAquisicao();
+        xmlimport::RegistraArea();
         parametros();
     }
     ~CenarioAquisicao() {

@@ -63,6 +63,9 @@ private:
 
 struct CenarioGravacao : CenarioPedidos {
     explicit CenarioGravacao(const std::string& arquivo = "") : CenarioPedidos(arquivo) {
+        // The save alone (with the orders): the scenes built on it put their rows in by hand, which the
+        // whole area's cell rules would check as typed; the scenes that read a document register the
+        // whole area.
         xmlimport::save::RegistraGravacao();
         database::FixtureImportacao(fx)
             .material(1001, "OLEO DIESEL", "LT")

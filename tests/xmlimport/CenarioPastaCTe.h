@@ -18,6 +18,8 @@ struct PastaCTe {
     // The CT-e of that layout version (CenarioAquisicao.h), or the text given.
     PastaCTe(Cenario& c, const std::string& versao, const std::string& texto = "") : c_(c) {
         sys::setEnvironment("XDG_CONFIG_HOME", pasta.path().string());
+        // The dialog alone: the scenes that use it prepare the screen it opens by hand (or register
+        // the whole area themselves).
         xmlimport::acquisition::RegistraAquisicao();
         c.s().execute("DELETE FROM KORVA_NFE.PARAMETROS WHERE CODIGO_EMPRESA = 1");
         c.s().execute("INSERT INTO KORVA_NFE.PARAMETROS (CODIGO_EMPRESA, XML_USUARIO, XML_HOST, XML_PORTA, XML_GRUPO,"

@@ -14,6 +14,8 @@ namespace xmlimport_teste {
 
 struct CenarioPedidos : Cenario {
     explicit CenarioPedidos(const std::string& arquivo = "") : Cenario(arquivo) {
+        // The orders alone: the scenes put their rows in by hand (CenarioArea of the orders' tests and
+        // the document scenes register the whole area).
         xmlimport::orders::RegistraPedidos();
         shell::forms::F_PesquisaGlobal = ui::createForm<shell::forms::TF_PesquisaGlobal>(nullptr);
         shell::forms::F_PesquisaGlobal5 = ui::createForm<shell::forms::TF_PesquisaGlobal5>(nullptr);

@@ -103,6 +103,8 @@ struct CenarioRegras : Cenario {
     // pedidos: the purchase orders' part registered too, before the screen is made (it adds the
     // order controls and the cost split).
     CenarioRegras(Perfil p, const std::string& especie = "NFE", bool pedidos = false) : perfil(p) {
+        // The cell rules alone (and the orders when asked): the rows are put in by hand, which the
+        // material part of the whole area would refresh from the register.
         xmlimport::rules::RegistraRegras();
         if (pedidos) xmlimport::orders::RegistraPedidos();
         catalogoFiscal(s());

@@ -30,7 +30,7 @@ const std::string kPdf = "%PDF-1.4\n1 0 obj <<>> endobj\ntrailer <<>>\n%%EOF\n";
 
 // The acquisition registered for one test, and gone after it.
 struct Registrada {
-    Registrada() { xmlimport::acquisition::RegistraAquisicao(); }
+    Registrada() { xmlimport::RegistraArea(); }
     ~Registrada() {
         invoices::InstalaFabricaDadosXml({});
         invoices::InstalaFabricaImportacaoXml({});

@@ -23,7 +23,7 @@ using namespace xmlimport_teste;
 namespace {
 
 struct Leitura : Cenario {
-    Leitura() { xmlimport::leitura::RegistraLeitura(); }
+    Leitura() { xmlimport::RegistraArea(); }
     ~Leitura() {
         // What the module's composition installs for the advance dialog's test and the later scenes
         // of this program do not expect.
@@ -734,6 +734,9 @@ TEST(XmlImportLeitura, TheCte104ScreenReadsThePaperNotesUnderTheSenderFirst) {
     std::string xml = fixtureXml("cte104_normal.xml");
     database::Fixture(c.s()).row("KORVA_VEN.ENTIDADE",
                                  {{"ID_ENTIDADE", 98}, {"NOME", "TRANSP 104"}, {"CPF_CNPJ", "98765432000155"}});
+    // The issuer is an entity but no supplier: its billing group is left out, whose titles would
+    // name no supplier ("Fornecedor não existe!" stops the load).
+    xml.erase(xml.find("<cobr>"), xml.find("</cobr>") + 7 - xml.find("<cobr>"));
     auto f = c.tela(Perfil::V1, xml, "CTE");
     f->Show();
     EXPECT_TRUE(c.erros.empty()) << testing::PrintToString(c.erros);

@@ -27,6 +27,8 @@ namespace {
 // without a conversion to its own unit.
 struct CenarioMaterial : Cenario {
     CenarioMaterial() {
+        // The material part alone: the scenes write the rows' cells by hand, which the whole area's
+        // code-cell rules would refuse.
         material::RegistraMaterial();
         for (auto [codigo, empresa] : std::vector<std::pair<int, int>>{{5, 1}, {8, 1}, {9, 1}, {6, 2}, {3, 0}}) {
             db::Params linha = {{"CODIGO_ALMOXARIFADO", codigo}, {"NOME", "ALMOX " + std::to_string(codigo)}};

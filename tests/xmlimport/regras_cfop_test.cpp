@@ -182,6 +182,8 @@ TEST(XmlImportRegrasCfop, TheSaveRunsTheDirectionCheckThroughItsHook) {
         SCOPED_TRACE(DadosPerfil(p).sigla);
         CenarioGravacao c;
         if (p == Perfil::V2N) c.abreLista();  // the NF-e 3.10 screen saves into the open list
+        // The cell rules alone over the save: the scene's row is put in by hand, which the material
+        // part would refresh from the register.
         xmlimport::rules::RegistraRegras();
         catalogoFiscal(c.s());
         auto f = c.pronta(p);

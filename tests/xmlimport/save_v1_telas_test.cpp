@@ -32,9 +32,7 @@ namespace {
 // process 3 of order 2025/17 of the issuer; 1250 has no stock room 3.
 struct CenarioAplicacao : CenarioGravacao {
     CenarioAplicacao() {
-        material::RegistraMaterial();
-        // The save's registration comes last, as in the area's entry.
-        save::RegistraGravacao();
+        xmlimport::RegistraArea();
         database::FixtureImportacao(fx)
             .material(50, "LUVA", "UN", {{"APLICACAO_DIRETA", 1}})
             .material(60, "DISCO DE CORTE", "UN", {{"APLICACAO_DIRETA", 0}})
@@ -74,11 +72,21 @@ TEST(XmlImportSaveV1Telas, TheFirstGenerationNfe400ScreenSetsDirectApplicationOn
         EXPECT_EQ(d.FieldByName("AplicacaoDireta").AsInteger(), 0);
         EXPECT_FALSE(t->GBDistribuicao->Visible());
     }
-    std::string escolha = "60";
-    material::InstalaPesquisaGrade([&](TF_Mapeamento&, int tipo) { return tipo == 0 ? escolha : std::string(); });
+    // The clerk picks material 60 in the grid's look-up the cell's button opens.
+    auto escolhe60 = [&] {
+        c.agente.expectForm("TF_PesquisaGlobal5", [](ui::Form& p) {
+            auto& q = static_cast<shell::forms::TF_PesquisaGlobal5&>(p).Query;
+            for (q.First(); !q.Eof(); q.Next())
+                if (q.Fields(0).AsString() == "60") break;
+            ASSERT_FALSE(q.Eof());
+            ui::user::press(p, "B_OK");
+        });
+        ui::user::cellButton(*t, "cxGrid1", 1, "ProdutoPara");
+        EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.pending());
+    };
     {
         SCOPED_TRACE("looked up without listed orders: the register's 0 stays");
-        ui::user::cellButton(*t, "cxGrid1", 1, "ProdutoPara");
+        escolhe60();
         EXPECT_EQ(d.FieldByName("AplicacaoDireta").AsInteger(), 0);
         if (d.State() != data::DataSetState::Browse) d.Post();
     }
@@ -88,12 +96,11 @@ TEST(XmlImportSaveV1Telas, TheFirstGenerationNfe400ScreenSetsDirectApplicationOn
         t->RxMemoryOrdemCompra->Append();
         t->RxMemoryOrdemCompra->FieldByName("NUMERO_ORDEM_COMPRA").SetAsString("2025/17");
         t->RxMemoryOrdemCompra->Post();
-        ui::user::cellButton(*t, "cxGrid1", 1, "ProdutoPara");
+        escolhe60();
         EXPECT_EQ(d.FieldByName("ProdutoPara").AsString(), "60");
         EXPECT_EQ(d.FieldByName("AplicacaoDireta").AsInteger(), 1);
         EXPECT_TRUE(t->GBDistribuicao->Visible());
     }
-    material::InstalaPesquisaGrade({});
 }
 
 TEST(XmlImportSaveV1Telas, AStockRoomTheMaterialMayNotBeKeptInStopsTheSaveWithNothingStored) {
