@@ -154,8 +154,8 @@ struct CenarioItens : CenarioGravacao {
                 {"CODIGO_SITUACAO_TRIBUTARIA", "50"}, {"ALIQUOTA_PIS", 1.65}, {"ALIQUOTA_COFINS", 7.6}});
     }
 
-    // The document read into a screen of the profile, as its callers leave it, shown with today's
-    // entry date; the clerk types the category and leaves the edit, and the rows come.
+    // The document read into a screen of the profile, as its callers leave it, and shown; the clerk
+    // types today's entry date and the category and leaves the edit, and the rows come.
     ui::Freed<TF_Mapeamento> abre(Perfil p, const std::string& xml, double categoria = 3, bool cte = false) {
         if (p == Perfil::V2N && !lista) abreLista();
         const std::string especie = cte ? "CTE" : "NFE";
@@ -168,8 +168,8 @@ struct CenarioItens : CenarioGravacao {
         f->CarregaXml(xml);
         if (DadosPerfil(p).geracaoAtual) f->ExecutaWS(especie);
         else f->ExecutaWS();
-        f->edt_Data->SetDate(kHoje);
         f->Show();
+        ui::user::type(*f, "edt_Data", "09/12/2025");
         ui::user::type(*f, "edt_CategoriaEntrada", data::FloatToStr(categoria));
         ui::user::key(*f, "Tab");
         EXPECT_TRUE(erros.empty()) << testing::PrintToString(erros);
