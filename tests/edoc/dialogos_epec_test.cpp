@@ -8,6 +8,7 @@
 #include "edoc/manager/Ganchos.h"
 #include "platform/db/Session.h"
 #include "platform/ui/Actions.h"
+#include "tests/edoc/AreaEdoc.h"
 #include "tests/edoc/dialogos_porta.h"
 
 using namespace edoctest;
@@ -196,10 +197,7 @@ TEST_F(Epec, ResolveRegeneratesMarkedNotesWithACommitEachAndStopsAtAFailure) {
 TEST_F(Epec, TheManagersButtonOpensTheDialogOnItsOwnPort) {
     // The manager's hook opens the dialog on the manager itself; transmitting hands the list to the
     // manager's NF-e resolve, which refuses notes that are not being processed, and the buttons come back.
-    edoc::dialogs::RegistraDialogos();
-    struct Limpa {
-        ~Limpa() { edoc::manager::ganchos() = {}; }
-    } limpa;
+    AreaEdoc area;
     c.agente.expectForm("TF_eDocContingenciaEPEC", [this](ui::Form& fm) {
         EXPECT_EQ(fm.Owner(), gerenciador.get());
         c.agente.expectMessage(ui::mtWarning,
