@@ -188,6 +188,7 @@ TEST_F(Layout, DesignerOffersThreePipelinesAndAsksToSaveOnlyAfterChanges) {
         EXPECT_NE(saida.paginas[0].find(t), std::string::npos) << t << " in\n" << saida.paginas[0];
 }
 
+// Only the designer offers the retention receipt's pipeline and no print of the module runs it: read on its query.
 TEST_F(Layout, RetentionReceiptReadsTitlesAndTheAmountInSpanish) {
     c.s().execute("INSERT INTO KORVA_FIS.PARAMETRO_RETENCAO_IVA (CODIGO_EMPRESA, ID_LAYOUT_COMPROVANTE_RETENCAO,"
                   " RETENCAO_ALIQUOTA_5, RETENCAO_ALIQUOTA_10) VALUES (1, 9, 30, 30)");
@@ -239,6 +240,8 @@ struct PapelImpressora : ::testing::Test {
 
 }  // namespace
 
+// The spooler's failures on the printer routines themselves: the layout print reaches SetCustomForm only
+// after its own checks (its road is in the layout print tests) and nothing in the module calls SetFormToPrinter.
 TEST_F(PapelImpressora, SetCustomFormRegistersTheFormAfreshAndSelectsIt) {
     f->SetCustomForm("Custom", 18, 18);
     nadaPreso();

@@ -149,6 +149,8 @@ TEST_F(ModeloCte, FreightLetterAndFuellingOnlyStartNoOfficeProgram) {
     EXPECT_EQ(c.s().scalar("SELECT COUNT(*) FROM KORVA.CLAUSULA_IN WHERE CHAVE = 17").asInt(), 0);
 }
 
+// The master-detail link of the model's commands is read on the data sources the fill walks (no screen
+// shows them).
 TEST_F(ModeloCte, DetailCommandFollowsItsMastersCurrentRow) {
     cte(401, 41, "A", 1);
     cte(402, 42, "A", 1);

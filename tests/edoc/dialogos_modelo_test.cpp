@@ -227,6 +227,7 @@ TEST_F(Modelo, GeometryOfTheParameterGroupAndTheScreenRule) {
     ui::screen().Height = antes;
 }
 
+// The typed values only feed the commands' parameters: read on the data sources the fill builds.
 TEST_F(Modelo, ListLinesAreStagedUnderTheirOrderAndCommandParametersAreTyped) {
     modelo(30, "LISTA", "D", "l.txt", "x");
     comando(1, 30, "DADOS",
