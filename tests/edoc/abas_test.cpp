@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "database/Fixture.h"
+#include "platform/sys/Clock.h"
 #include "edoc/manager/Ganchos.h"
 #include "edoc/nfe/PassosNFe.h"
 #include "edoc/print/MontagemImpressao.h"
@@ -20,6 +21,7 @@
 #include "platform/ui/Abort.h"
 #include "platform/ui/Actions.h"
 #include "platform/ui/Form.h"
+#include "shell/ConexaoFireDAC.h"
 #include "shell/U_KORVA_ClausulaIn.h"
 #include "tests/edoc/AreaEdoc.h"
 #include "tests/edoc/CenarioEdoc.h"
@@ -45,7 +47,7 @@ struct Abas : ::testing::Test {
         dados.row("KORVA_VEN.PARAMETROS", {{"CODIGO_EMPRESA", 1}, {"UTILIZA_NFE", 1}});
         const std::string validade =
             c.s().scalar("SELECT TO_CHAR(SYSDATE + 400, 'DD/MM/YYYY HH24:MI:SS') FROM DUAL").asString();
-        for (const char* tipo : {"nfe", "mdfe"})
+        for (const char* tipo : {"nfe", "mdfe", "cte", "nfse"})
             manager.handle("GET", std::string("/ManagerAPIWeb/") + tipo + "/modo", [validade](const RequisicaoDoc& r) {
                 zvtest::Reply rep;
                 rep.body = r.query.find("GETVENCIMENTOCERTIFICADO") != std::string::npos ? validade : "NORMAL";
@@ -122,6 +124,24 @@ struct Abas : ::testing::Test {
         for (q.First(); !q.Eof(); q.Next()) out.push_back(q.FieldByName(campo).AsString());
         q.First();
         return out;
+    }
+    // The clerk's ticks in the shipment grid's "Sel" boxes leave marked only the notes of those numbers.
+    void marcaRomaneio(TF_eDoc& m, const std::vector<int>& numeros) {
+        std::vector<int> linhas;
+        int linha = 1;
+        for (m.Q_Romaneio.First(); !m.Q_Romaneio.Eof(); m.Q_Romaneio.Next(), ++linha) {
+            const int n = int(m.Q_Romaneio.FieldByName("NUMERO_DOCUMENTO").AsInteger());
+            const bool quer = std::find(numeros.begin(), numeros.end(), n) != numeros.end();
+            if (quer != (m.Q_Romaneio.FieldByName("SEL").AsInteger() == 1)) linhas.push_back(linha);
+        }
+        for (int l : linhas) ui::user::check(m, "DBTVRomaneio", l, "Sel");
+    }
+    // The Cookie of every request to the server under `prefixo` since the last clearing.
+    std::vector<std::string> cookies(const std::string& prefixo) {
+        std::vector<std::string> r;
+        for (const RequisicaoDoc& q : manager.requests())
+            if (q.path.rfind(prefixo, 0) == 0) r.push_back(q.header("Cookie"));
+        return r;
     }
     void espera(const std::string& texto) { c.agente.expectMessage(ui::mtWarning, texto, {ui::mrOk}, ui::mrOk); }
     void confere() { EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures()); }
@@ -202,8 +222,7 @@ TEST_F(Abas, ACattleOrderListsItsSettlementReturnAndComplementNotes) {
     nota(23, "P", 25);
     // The area's own rules answer: the order's slaughter settlement is closed in SIGSIF and the company
     // takes ICMS collection guides, of which the order has one.
-    edoc::tx2::InstalaGuiaRecolhimento();
-    edoc::impressao::registraImpressao();
+    AreaEdoc area;
     dados.row("KORVA_PEC.LOTE_ABATE", {{"ID_LOTE_ABATE", 7}, {"DATA", db::Value::dateTime(46000)}});
     dados.row("KORVA_PEC.ACERTO_LOTE", {{"ID_ACERTO", 1}, {"ID_LOTE_ABATE", 7}});
     dados.row("KORVA_PCP.SIGSIF_APURACAO_ABATE",
@@ -260,21 +279,25 @@ TEST_F(Abas, TheCTeGridListsClosedCTeWithTheirFirstInsurance) {
                                            {"NUMERO_AVERBACAO", numero},
                                            {"SITUACAO_AVERBACAO", sit}});
     chave(15, {1, 2, 3});
-    TF_eDoc& m = form();
-    m.Q_Cte.Open();
-    EXPECT_EQ(coluna(m.Q_Cte, "ID_CTE"), (std::vector<std::string>{"1", "2"}));
-    EXPECT_EQ(coluna(m.Q_Cte, "SEL"), (std::vector<std::string>{"0", "1"}));
-    EXPECT_EQ(coluna(m.Q_Cte, "ID_NOTA_FISCAL"), (std::vector<std::string>{"1", "2"}));
-    EXPECT_EQ(coluna(m.Q_Cte, "NUMERO_AVERBACAO"), (std::vector<std::string>{"", "AV7"}));
-    EXPECT_EQ(coluna(m.Q_Cte, "SITUACAO_AVERBACAO"), (std::vector<std::string>{"", "Aut"}));
-    m.Q_Cte.Last();
-    EXPECT_EQ(m.Q_Cte.FieldByName("SITUACAO").AsString(), "P");
-    EXPECT_EQ(m.Q_Cte.FieldByName("SITUACAO_NOTA").AsString(), "EM PROCESSAMENTO");
-    EXPECT_EQ(m.Q_Cte.FieldByName("DESCRICAO_TIPO_CTE").AsString(), "Complemento de Valores");
-    EXPECT_EQ(m.Q_Cte.FieldByName("PROTOCOLO").AsString(), "135 - 02/03/2026 10:11:12");
-    EXPECT_EQ(m.Q_Cte.FieldByName("VALOR_PREST_SERVICO_TOTAL").AsFloat(), 0);
-    EXPECT_EQ(m.Q_Cte.FieldByName("VALOR_PRESTACAO_SERVICO_TOTAL").DisplayText(), "10,00");
-    EXPECT_EQ(m.Q_Cte.FieldByName("CTE_IMPORTADO_TERCEIRO").AsInteger(), 0);
+    turnoNoGerenciador(
+        c.agente,
+        [&](TF_eDoc& m) {
+            EXPECT_EQ(coluna(m.Q_Cte, "ID_CTE"), (std::vector<std::string>{"1", "2"}));
+            EXPECT_EQ(coluna(m.Q_Cte, "SEL"), (std::vector<std::string>{"0", "1"}));
+            EXPECT_EQ(coluna(m.Q_Cte, "ID_NOTA_FISCAL"), (std::vector<std::string>{"1", "2"}));
+            EXPECT_EQ(coluna(m.Q_Cte, "NUMERO_AVERBACAO"), (std::vector<std::string>{"", "AV7"}));
+            EXPECT_EQ(coluna(m.Q_Cte, "SITUACAO_AVERBACAO"), (std::vector<std::string>{"", "Aut"}));
+            m.Q_Cte.Last();
+            EXPECT_EQ(m.Q_Cte.FieldByName("SITUACAO").AsString(), "P");
+            EXPECT_EQ(m.Q_Cte.FieldByName("SITUACAO_NOTA").AsString(), "EM PROCESSAMENTO");
+            EXPECT_EQ(m.Q_Cte.FieldByName("DESCRICAO_TIPO_CTE").AsString(), "Complemento de Valores");
+            EXPECT_EQ(m.Q_Cte.FieldByName("PROTOCOLO").AsString(), "135 - 02/03/2026 10:11:12");
+            EXPECT_EQ(m.Q_Cte.FieldByName("VALOR_PREST_SERVICO_TOTAL").AsFloat(), 0);
+            EXPECT_EQ(m.Q_Cte.FieldByName("VALOR_PRESTACAO_SERVICO_TOTAL").DisplayText(), "10,00");
+            EXPECT_EQ(m.Q_Cte.FieldByName("CTE_IMPORTADO_TERCEIRO").AsInteger(), 0);
+        },
+        [&] { form().gerenciarCTe(); });
+    confere();
 }
 
 TEST_F(Abas, ATripListsTheCTeOfItsOrdersOrNamedByItFromItsOwnIssuer) {
@@ -292,11 +315,15 @@ TEST_F(Abas, ATripListsTheCTeOfItsOrdersOrNamedByItFromItsOwnIssuer) {
     cte(3, 33, "D", 1, 52);  // named by the trip, but the order of another trip is its own
     cte(4, 34, "D", 2, 50);  // another issuer
     chave(14, {77});
-    TF_eDoc& m = form();
-    m.Q_Viagem.Open();
-    EXPECT_EQ(coluna(m.Q_Viagem, "ID_CTE"), (std::vector<std::string>{"1", "2"}));
-    EXPECT_EQ(coluna(m.Q_Viagem, "SITUACAO"), (std::vector<std::string>{"DIGITAÇÃO", "AUTORIZADO"}));
-    EXPECT_EQ(coluna(m.Q_Viagem, "ID_CTE_VIAGEM"), (std::vector<std::string>{"77", "77"}));
+    turnoNoGerenciador(
+        c.agente,
+        [&](TF_eDoc& m) {
+            EXPECT_EQ(coluna(m.Q_Viagem, "ID_CTE"), (std::vector<std::string>{"1", "2"}));
+            EXPECT_EQ(coluna(m.Q_Viagem, "SITUACAO"), (std::vector<std::string>{"DIGITAÇÃO", "AUTORIZADO"}));
+            EXPECT_EQ(coluna(m.Q_Viagem, "ID_CTE_VIAGEM"), (std::vector<std::string>{"77", "77"}));
+        },
+        [&] { form().gerenciarViagem(); });
+    confere();
 }
 
 TEST_F(Abas, NFSeAndMDFeGrids) {
@@ -313,15 +340,18 @@ TEST_F(Abas, NFSeAndMDFeGrids) {
     for (int t : {702, 701})
         dados.row("KORVA_FIN.RELACIONAMENTO_TITULO_RECEBER",
                   {{"SEQUENCIAL_TITULO_RECEBER", t}, {"SEQUENCIAL_NOTA_SAIDA", 610}});
+    // The notes' screen lists its service notes under a key of its own and opens the manager on it.
     chave(3, {61, 62});
-    TF_eDoc& m = form();
-    m.Q_NFSe.ParamByName("ID_NOTA_FISCAL").SetAsInteger(3);
-    m.Q_NFSe.Open();
-    EXPECT_EQ(coluna(m.Q_NFSe, "ID_NOTA_FISCAL"), (std::vector<std::string>{"61", "62"}));
-    EXPECT_EQ(coluna(m.Q_NFSe, "SEL"), (std::vector<std::string>{"1", "0"}));
-    EXPECT_EQ(coluna(m.Q_NFSe, "MODELO"), (std::vector<std::string>{"99", "99"}));
-    EXPECT_EQ(coluna(m.Q_NFSe, "SEQUENCIAL_TITULO_RECEBER"), (std::vector<std::string>{"701", ""}));
-    EXPECT_EQ(m.Q_NFSe.FieldByName("CATEGORIA").AsString(), "SERVIÇOS");
+    turnoNoGerenciador(
+        c.agente,
+        [&](TF_eDoc& m) {
+            EXPECT_EQ(coluna(m.Q_NFSe, "ID_NOTA_FISCAL"), (std::vector<std::string>{"61", "62"}));
+            EXPECT_EQ(coluna(m.Q_NFSe, "SEL"), (std::vector<std::string>{"1", "0"}));
+            EXPECT_EQ(coluna(m.Q_NFSe, "MODELO"), (std::vector<std::string>{"99", "99"}));
+            EXPECT_EQ(coluna(m.Q_NFSe, "SEQUENCIAL_TITULO_RECEBER"), (std::vector<std::string>{"701", ""}));
+            EXPECT_EQ(m.Q_NFSe.FieldByName("CATEGORIA").AsString(), "SERVIÇOS");
+        },
+        [&] { form().gerenciarNFSe(3); });
 
     for (auto [id, numero, fechamento] :
          std::vector<std::tuple<int, int, const char*>>{{1, 20, "F"}, {2, 10, "F"}, {3, 5, "A"}})
@@ -331,51 +361,74 @@ TEST_F(Abas, NFSeAndMDFeGrids) {
                                      {"SITUACAO_MDFE", "D"},
                                      {"SITUACAO_FECHAMENTO", fechamento}});
     chave(16, {1, 2, 3});
-    m.Q_MDFe.Open();
-    EXPECT_EQ(coluna(m.Q_MDFe, "ID_MDFE"), (std::vector<std::string>{"2", "1"}));
-    EXPECT_EQ(coluna(m.Q_MDFe, "ESPECIE"), (std::vector<std::string>{"MDF", "MDF"}));
-    EXPECT_EQ(m.Q_MDFe.FieldByName("SEL").AsInteger(), 1);
+    turnoNoGerenciador(
+        c.agente,
+        [&](TF_eDoc& m) {
+            EXPECT_EQ(coluna(m.Q_MDFe, "ID_MDFE"), (std::vector<std::string>{"2", "1"}));
+            EXPECT_EQ(coluna(m.Q_MDFe, "ESPECIE"), (std::vector<std::string>{"MDF", "MDF"}));
+            EXPECT_EQ(m.Q_MDFe.FieldByName("SEL").AsInteger(), 1);
+        },
+        [&] { form().gerenciarMDFe(); });
+    confere();
 }
 
 TEST_F(Abas, TheTripAndMDFeTabsConnectAsTheirIssuer) {
+    // Shipment 10's note travels on trip 77 (issuer entity 1) with a CT-e of its own, and manifest 1 of
+    // another issuer carries the shipment: the shipment screen's opening shows both tabs. Each tab asks
+    // the status as it shows once the refresh's timer has let the button go again.
+    sys::ManualClock relogio;
+    sys::ClockScope escopo{relogio};
+    AreaEdoc area;
+    dados.row("KORVA_VEN.ROMANEIO", {{"SEQUENCIAL_ROMANEIO", 10}, {"CODIGO_EMPRESA", 1}});
+    pedido(100, 10, 1, 1001);
+    nota(1, "D", 5);
     entidade(1, "98.765.432/0001-10");
     dados.row("KORVA_FIS.CTE_VIAGEM", {{"ID_CTE_VIAGEM", 77}, {"CODIGO_EMPRESA", 1}, {"ID_EMITENTE", 1}});
-    dados.row("KORVA_FIS.CTE_VIAGEM_PEDIDO", {{"ID_CTE_VIAGEM_PEDIDO", 50}, {"ID_CTE_VIAGEM", 77}});
+    dados.row("KORVA_FIS.CTE_VIAGEM_PEDIDO", {{"ID_CTE_VIAGEM_PEDIDO", 50}, {"ID_CTE_VIAGEM", 77}, {"SEQUENCIAL_NOTA_SAIDA", 1001}});
     cte(1, 31, "D", 1, 50);
-    chave(14, {77});
-    c.s().execute("UPDATE KORVA_NFE.PARAMETROS SET EDOC_MOTIVOS_CONTINGENCIA = 'sem sinal;; sefaz fora ;'");
-    TF_eDoc& m = form();
-    // The tabs a shipment with its trip and manifest leaves, without the load itself.
-    for (ui::TabSheet* t : m.PageControl1->Pages()) t->TabVisible = t == m.TabSheetViagem || t == m.TabSheetMDFe;
-    m.Q_Viagem.Open();
-    m.Show();
-    ui::user::tab(m, "TabSheetViagem");
-    EXPECT_EQ(m.LblDanfeDacte->Caption(), "DACTE");
-    EXPECT_EQ(m.btnImprime->Left, 274);
-    EXPECT_FALSE(m.btnEncerra->Visible());
-    EXPECT_TRUE(m.btnInutiliza->Visible());
-    m.cliente().get("/ManagerAPIWeb/nfe/modo");
-    EXPECT_EQ(manager.requests().back().header("Cookie"),
-              "ManagerAPIWeb=cnpj=98765432000110&grupo=G1&usuario=u&senha=s;");
-    // The CT-e kind is not in the module: its mode list and status say so in the log.
-    ASSERT_FALSE(m.RichProgresso->Lines().empty());
-    EXPECT_EQ(m.RichProgresso->Lines().back().text,
-              "A consulta do status do serviço de CT-e não faz parte desta versão do módulo.");
-
     dados.row("KORVA_FIS.MDFE", {{"ID_MDFE", 1},
                                  {"CODIGO_EMPRESA", 1},
                                  {"NUMERO_MDFE", 3},
                                  {"SITUACAO_FECHAMENTO", "F"},
-                                 {"EMITENTE_CNPJ", "22333444000155"}});
-    chave(16, {1});
-    ui::user::tab(m, "TabSheetMDFe");
-    EXPECT_EQ(m.LblDanfeDacte->Left, 350);
-    EXPECT_TRUE(m.btnEncerra->Visible());
-    EXPECT_FALSE(m.btnInserirCondutor->Visible());
-    EXPECT_EQ(m.ComboBoxMotivoContingencia->Items, (std::vector<std::string>{"sem sinal", "sefaz fora"}));
-    m.cliente().get("/ManagerAPIWeb/mdfe/modo");
-    EXPECT_EQ(manager.requests().back().header("Cookie"),
-              "ManagerAPIWeb=cnpj=22333444000155&grupo=G1&usuario=u&senha=s;");
+                                 {"EMITENTE_CNPJ", "22333444000155"},
+                                 {"SEQUENCIAL_ROMANEIO", 10}});
+    c.s().execute("UPDATE KORVA_NFE.PARAMETROS SET EDOC_MOTIVOS_CONTINGENCIA = 'sem sinal;; sefaz fora ;'");
+    for (const char* tipo : {"nfe", "cte", "mdfe"})
+        manager.reply("GET", std::string("/ManagerAPIWeb/") + tipo + "/status",
+                      FakeDocServer::status("Homologação", "Normal", "xxxx Ativo", "xxxx Em operação"));
+    chave(14, {10});
+    turnoNoGerenciador(
+        c.agente,
+        [&](TF_eDoc& m) {
+            ASSERT_TRUE(m.TabSheetViagem->TabVisible);
+            ASSERT_TRUE(m.TabSheetMDFe->TabVisible);
+            relogio.advance(180000);
+            manager.clearRequests();
+            ui::user::tab(m, "TabSheetViagem");
+            EXPECT_EQ(m.LblDanfeDacte->Caption(), "DACTE");
+            EXPECT_EQ(m.btnImprime->Left, 274);
+            EXPECT_FALSE(m.btnEncerra->Visible());
+            EXPECT_TRUE(m.btnInutiliza->Visible());
+            const std::vector<std::string> viagem = cookies("/ManagerAPIWeb/cte/");
+            ASSERT_FALSE(viagem.empty());
+            for (const std::string& k : viagem)
+                EXPECT_EQ(k, "ManagerAPIWeb=cnpj=98765432000110&grupo=G1&usuario=u&senha=s;");
+
+            relogio.advance(180000);
+            manager.clearRequests();
+            ui::user::tab(m, "TabSheetMDFe");
+            EXPECT_EQ(m.LblDanfeDacte->Left, 350);
+            EXPECT_TRUE(m.btnEncerra->Visible());
+            EXPECT_FALSE(m.btnInserirCondutor->Visible());
+            EXPECT_EQ(m.ComboBoxMotivoContingencia->Items, (std::vector<std::string>{"sem sinal", "sefaz fora"}));
+            const std::vector<std::string> manifesto = cookies("/ManagerAPIWeb/mdfe/");
+            ASSERT_FALSE(manifesto.empty());
+            for (const std::string& k : manifesto)
+                EXPECT_EQ(k, "ManagerAPIWeb=cnpj=22333444000155&grupo=G1&usuario=u&senha=s;");
+        },
+        [&] { form().gerenciarRomaneio(); });
+    confere();
+    f.reset();  // its timers go before the clock they run on
 }
 
 // The shipments' "Desfazer Faturamento" takes back notes in typing, notes invoiced by an order and
@@ -397,17 +450,7 @@ TEST_F(Abas, UndoingTheInvoicingNeedsNotesInTypingOrInvoicedByAnOrder) {
     chave(14, {10, 11});
     c.agente.expectForm("TF_eDoc", [&](ui::Form& tela) {
         auto& m = dynamic_cast<TF_eDoc&>(tela);
-        // The clerk's ticks leave marked only the notes of those numbers.
-        const auto marca = [&](const std::vector<int>& numeros) {
-            std::vector<int> linhas;
-            int linha = 1;
-            for (m.Q_Romaneio.First(); !m.Q_Romaneio.Eof(); m.Q_Romaneio.Next(), ++linha) {
-                const int n = int(m.Q_Romaneio.FieldByName("NUMERO_DOCUMENTO").AsInteger());
-                const bool quer = std::find(numeros.begin(), numeros.end(), n) != numeros.end();
-                if (quer != (m.Q_Romaneio.FieldByName("SEL").AsInteger() == 1)) linhas.push_back(linha);
-            }
-            for (int l : linhas) ui::user::check(m, "DBTVRomaneio", l, "Sel");
-        };
+        const auto marca = [&](const std::vector<int>& numeros) { marcaRomaneio(m, numeros); };
         marca({1, 3, 4});
         c.agente.expectMessage(ui::mtConfirmation, "Deseja desfazer o faturamento da(s) nota(s) selecionada(s)?",
                                {ui::mrYes, ui::mrNo}, ui::mrNo);
@@ -441,7 +484,12 @@ TEST_F(Abas, TheUndoCheckNamesTheMDFeOnItsTab) {
 }
 
 TEST_F(Abas, TheEpecAlertCountsTheCompanysNotesAwaitingAuthorisation) {
-    c.s().execute("UPDATE KORVA_NFE.PARAMETROS SET ATIVA_CONTROLE_EPEC = 1");
+    sys::ManualClock relogio;
+    sys::ClockScope escopo{relogio};
+    AreaEdoc area;
+    manager.reply("GET", "/ManagerAPIWeb/nfe/status",
+                  FakeDocServer::status("Homologação", "Normal", "xxxx Ativo", "xxxx Em operação"));
+    c.s().execute("UPDATE KORVA_NFE.PARAMETROS SET ATIVA_CONTROLE_EPEC = 1, CONTROLE_EPEC_INTERVALO = 5");
     const std::string chave55 = std::string(20, '3') + "55" + std::string(22, '1');
     const std::string chave65 = std::string(20, '3') + "65" + std::string(22, '1');
     for (int id = 1; id <= 5; ++id) {
@@ -449,30 +497,51 @@ TEST_F(Abas, TheEpecAlertCountsTheCompanysNotesAwaitingAuthorisation) {
         c.s().execute("UPDATE KORVA_NFE.NOTA_FISCAL SET FORMA_EMISSAO = 4, CHAVE_ACESSO = :K WHERE ID_NOTA_FISCAL = :I",
                       {{"K", id == 4 ? chave65 : chave55}, {"I", id}});
     }
-    TF_eDoc& m = form();
-    m.Q_Parametros.ParamByName("CODIGO_EMPRESA").SetAsInteger(1);
-    m.Q_Parametros.Open();
-    edoc::TFormaEmissao normal;
-    m.TrataIndicadoresContingencia(normal);
-    EXPECT_EQ(m.lblTextoDocumentosPendentes->Caption(), "Documentos em Contingência não Autorizados: 3 (Transmitir)");
-    EXPECT_TRUE(m.pnlAlerta->Visible());
+    // The note the clerk opens the manager on.
+    nota(9, "D", 9);
+    dados.row("KORVA_NFE.VW_NFE2", {{"ID_NOTA_FISCAL", 9}, {"VISUALIZAR", 1}});
+    // The clerk picks a mode, confirms it, and reads the server's change.
+    const auto modo = [&](TF_eDoc& m, const std::string& nome, const std::string& caixa) {
+        c.agente.expectMessage(ui::mtConfirmation, "Deseja realmente mudar o Modo de Transmissão?",
+                               {ui::mrYes, ui::mrNo}, ui::mrYes);
+        c.agente.expectMessage(ui::mtInformation, caixa, {ui::mrOk}, ui::mrOk);
+        ui::user::type(m, "comboModo", nome);
+    };
+    turnoNoGerenciador(
+        c.agente,
+        [&](TF_eDoc& m) {
+            EXPECT_EQ(m.lblTextoDocumentosPendentes->Caption(),
+                      "Documentos em Contingência não Autorizados: 3 (Transmitir)");
+            EXPECT_TRUE(m.pnlAlerta->Visible());
+            // In EPEC the stand-by turns leave the alert as it is.
+            modo(m, "EPEC", "Modo de Emissão alterado com sucesso para Contingência EPEC\rInforme o Motivo da Contingência.");
+            c.s().execute("UPDATE KORVA_NFE.NOTA_FISCAL SET SITUACAO = 'A' WHERE ID_NOTA_FISCAL <> 9");
+            relogio.advance(300000);
+            EXPECT_TRUE(m.pnlAlerta->Visible());
+            EXPECT_EQ(m.lblTextoDocumentosPendentes->Caption(),
+                      "Documentos em Contingência não Autorizados: 3 (Transmitir)");
+            // Back in Normal the next turn counts again.
+            modo(m, "Normal", "Modo de Emissão alterado com sucesso para Normal");
+            relogio.advance(300000);
+            EXPECT_EQ(m.lblTextoDocumentosPendentes->Caption(),
+                      "Documentos em Contingência não Autorizados: 0 (Transmitir)");
+            EXPECT_FALSE(m.pnlAlerta->Visible());
+        },
+        [&] { form().gerenciarNFe(9); });
+    confere();
 
-    c.s().execute("UPDATE KORVA_NFE.NOTA_FISCAL SET SITUACAO = 'A'");
-    edoc::TFormaEmissao epec;
-    epec.codigo = 4;
-    m.TrataIndicadoresContingencia(epec);  // other modes leave the alert as it is
-    EXPECT_TRUE(m.pnlAlerta->Visible());
-    m.TrataIndicadoresContingencia(normal);
-    EXPECT_EQ(m.lblTextoDocumentosPendentes->Caption(), "Documentos em Contingência não Autorizados: 0 (Transmitir)");
-    EXPECT_FALSE(m.pnlAlerta->Visible());
-
-    // The showing recounts it for the mode of the combo.
+    // The next opening recounts it as the form shows.
     c.s().execute("UPDATE KORVA_NFE.NOTA_FISCAL SET SITUACAO = 'P' WHERE ID_NOTA_FISCAL = 1");
-    ASSERT_TRUE(m.cliente().setarParametrosEDoc(1));
-    m.Hide();
-    m.Show();
-    EXPECT_TRUE(m.pnlAlerta->Visible());
-    EXPECT_EQ(m.lblTextoDocumentosPendentes->Caption(), "Documentos em Contingência não Autorizados: 1 (Transmitir)");
+    turnoNoGerenciador(
+        c.agente,
+        [&](TF_eDoc& m) {
+            EXPECT_TRUE(m.pnlAlerta->Visible());
+            EXPECT_EQ(m.lblTextoDocumentosPendentes->Caption(),
+                      "Documentos em Contingência não Autorizados: 1 (Transmitir)");
+        },
+        [&] { form().gerenciarNFe(9); });
+    confere();
+    f.reset();  // its timers go before the clock they run on
 }
 
 TEST_F(Abas, ThePrinterListFollowsTheUsersPreference) {
@@ -480,44 +549,85 @@ TEST_F(Abas, ThePrinterListFollowsTheUsersPreference) {
     c.s().execute("INSERT INTO KORVA_RH.FUNCIONARIO (CODIGO_FUNCIONARIO, USERNAME, ID_ENTIDADE)"
                   " SELECT 1, UPPER(TRIM(USER)), 33 FROM DUAL");
     AreaEdoc area;
-    TF_eDoc& m = form();
-    ASSERT_TRUE(m.cliente().setarParametrosEDoc(1));
-    m.Q_Parametros.ParamByName("CODIGO_EMPRESA").SetAsInteger(1);
-    m.Q_Parametros.Open();
-    m.Hide();
-    m.Show();
-    EXPECT_FALSE(m.ComboBoxImpressoras->Visible());
-    EXPECT_EQ(m.impressoraEdoc(), "");
+    manager.reply("GET", "/ManagerAPIWeb/nfe/status",
+                  FakeDocServer::status("Homologação", "Normal", "xxxx Ativo", "xxxx Em operação"));
+    manager.reply("GET", "/ManagerAPIWeb/nfe/imprime", "OK");
+    nota(7, "A", 7);
+    dados.row("KORVA_NFE.VW_NFE2", {{"ID_NOTA_FISCAL", 7}, {"VISUALIZAR", 1}});
+    // The printer each "Imprime" names to the server.
+    const auto imprime = [&](TF_eDoc& m) {
+        manager.clearRequests();
+        c.agente.expectMessage(ui::mtInformation, "Documentos impressos na impressora padrão!", {ui::mrOk}, ui::mrOk);
+        ui::user::press(m, "btnImprime");
+        std::string impressora = "(nenhum pedido)";
+        for (const RequisicaoDoc& r : manager.requests())
+            if (r.path == "/ManagerAPIWeb/nfe/imprime") impressora = r.consulta("Impressora");
+        return impressora;
+    };
 
-    // The user (employee entity 33) prints on the server's LASER-02.
-    dados.row("KORVA.USUARIO_PREFERENCIAS",
-              {{"ID_USUARIO_PREFERENCIAS", 1}, {"UTILIZA_IMPRESSAO_EDOC", 1}, {"IMPRESSORA", "LASER-02"}, {"ID_ENTIDADE", 33}});
-    m.Hide();
-    m.Show();
-    EXPECT_TRUE(m.ComboBoxImpressoras->Visible());
-    EXPECT_EQ(m.ComboBoxImpressoras->Items, (std::vector<std::string>{"LASER-01", "LASER-02", "LASER-03"}));
-    EXPECT_EQ(m.ComboBoxImpressoras->ItemIndex(), 1);
-    EXPECT_EQ(m.impressoraEdoc(), "LASER-02");
-    m.carregarImpressorasEDoc("A;B", "Z");
-    EXPECT_EQ(m.ComboBoxImpressoras->ItemIndex(), 0);
+    // No preference yet: no list; the clerk ticks "Utilizar Gerenciador eDoc" and picks LASER-02.
+    turnoNoGerenciador(
+        c.agente,
+        [&](TF_eDoc& m) {
+            EXPECT_FALSE(m.ComboBoxImpressoras->Visible());
+            EXPECT_EQ(imprime(m), "");
+            ui::user::press(m, "CheckUtilizaImpressaoEdoc");
+            EXPECT_TRUE(m.ComboBoxImpressoras->Visible());
+            EXPECT_EQ(m.ComboBoxImpressoras->Items, (std::vector<std::string>{"LASER-01", "LASER-02", "LASER-03"}));
+            EXPECT_EQ(m.ComboBoxImpressoras->ItemIndex(), 0);
+            ui::user::type(m, "ComboBoxImpressoras", "LASER-02");
+        },
+        [&] { form().gerenciarNFe(7); });
+    confere();
+
+    // Stored as the manager closed: the next opening offers it and prints on it.
+    turnoNoGerenciador(
+        c.agente,
+        [&](TF_eDoc& m) {
+            EXPECT_TRUE(m.ComboBoxImpressoras->Visible());
+            EXPECT_EQ(m.ComboBoxImpressoras->ItemIndex(), 1);
+            EXPECT_EQ(imprime(m), "LASER-02");
+        },
+        [&] { form().gerenciarNFe(7); });
+    confere();
+
+    // A stored printer the server no longer offers: the first, the server's default.
+    c.s().execute("UPDATE KORVA.USUARIO_PREFERENCIAS SET IMPRESSORA = 'Z'");
+    turnoNoGerenciador(
+        c.agente,
+        [&](TF_eDoc& m) {
+            EXPECT_EQ(m.ComboBoxImpressoras->ItemIndex(), 0);
+            EXPECT_EQ(imprime(m), "");
+        },
+        [&] { form().gerenciarNFe(7); });
+    confere();
 }
 
-TEST_F(Abas, ANotesModeAndACouponsModel) {
-    TF_eDoc& m = form();
-    dados.row("KORVA_PDV.MODELO_DOCUMENTO_EFD", {{"ID_MODELO_DOCUMENTO_EFD", 2}, {"CODIGO", "65"}});
-    dados.row("KORVA_PDV.CUPOM", {{"ID_CUPOM", 8}, {"ID_MODELO_DOCUMENTO_EFD", 2}});
-    dados.row("KORVA_PDV.CUPOM", {{"ID_CUPOM", 9}});
-    EXPECT_EQ(m.modeloDocumentoCupom(8), "65");
-    EXPECT_EQ(m.modeloDocumentoCupom(9), "");
-    EXPECT_EQ(m.modeloDocumentoCupom(10), "");
+// The coupon's model only feeds a parameter of the coupon text's queries (no screen shows it): read on
+// the routine, over the point-of-sale connection the area composes.
+TEST_F(Abas, ACouponsModelIsReadOnThePointOfSaleConnection) {
     database::TestDatabase pdv;
     database::Fixture(pdv.session()).row("KORVA_PDV.MODELO_DOCUMENTO_EFD", {{"ID_MODELO_DOCUMENTO_EFD", 2}, {"CODIGO", "59"}});
     database::Fixture(pdv.session()).row("KORVA_PDV.CUPOM", {{"ID_CUPOM", 8}, {"ID_MODELO_DOCUMENTO_EFD", 2}});
-    edoc::manager::ganchos().sessaoPontoDeVenda = [&]() -> db::Session& { return pdv.session(); };
-    EXPECT_EQ(m.modeloDocumentoCupom(8), "59");
+    database::Fixture(pdv.session()).row("KORVA_PDV.CUPOM", {{"ID_CUPOM", 9}});
+    // The same coupon in the main database is not the one read.
+    dados.row("KORVA_PDV.MODELO_DOCUMENTO_EFD", {{"ID_MODELO_DOCUMENTO_EFD", 2}, {"CODIGO", "65"}});
+    dados.row("KORVA_PDV.CUPOM", {{"ID_CUPOM", 8}, {"ID_MODELO_DOCUMENTO_EFD", 2}});
+    db::registerDatabase(shell::kNomeConexaoFireDAC, pdv.session());
+    {
+        AreaEdoc area;
+        TF_eDoc& m = form();
+        EXPECT_EQ(m.modeloDocumentoCupom(8), "59");
+        EXPECT_EQ(m.modeloDocumentoCupom(9), "");
+        EXPECT_EQ(m.modeloDocumentoCupom(10), "");
+    }
+    db::unregisterDatabase(shell::kNomeConexaoFireDAC);
+}
 
-    // Without the NF-e tab's rule (the area always installs it) the mode has nowhere to be written.
-    m.comboModo->SetItemIndex(1);
+// Every composition of the module installs the NF-e tab's rule, so no person meets a send without it:
+// the refusal is read on the routine.
+TEST_F(Abas, WithoutTheNFeTabsRuleANotesModeHasNowhereToBeWritten) {
+    TF_eDoc& m = form();
     edoc::TNFe n;
     n.id_nota = 5;
     EXPECT_THROW(m.gravarFormaEmissaoNFe(n), ui::Error);
@@ -527,23 +637,36 @@ TEST_F(Abas, ANotesModeAndACouponsModel) {
 
 namespace {
 
+// The retained ICMS-ST rows the undo releases are those of each ticked row's own exit note.
 TEST_F(Abas, TheIcmsStControlFollowsTheShipmentRow) {
     pedido(100, 10, 1, 1001);
     nota(1, "D", 5);
     pedido(101, 10, 2, 1011);
     nota(2, "D", 6);
-    for (auto [saida, entrada] : std::vector<std::pair<int, int>>{{1001, 7}, {1011, 8}, {1011, 9}})
+    pedido(102, 10, 3, 1021);
+    nota(3, "D", 7);
+    for (auto [saida, entrada] : std::vector<std::pair<int, int>>{{1011, 8}, {1011, 9}, {1021, 10}})
         dados.row("KORVA_VEN.CONTROLE_ICMSST_RETIDO",
                   {{"SEQUENCIAL_NOTA_SAIDA", saida}, {"SEQUENCIAL_NOTA_ENTRADA", entrada}});
     chave(14, {10});
-    TF_eDoc& m = form();
-    m.Q_Romaneio.Open();
-    m.Q_VerificaControle.Open();
-    EXPECT_EQ(coluna(m.Q_VerificaControle, "SEQUENCIAL_NOTA_ENTRADA"), (std::vector<std::string>{"7"}));
-    m.Q_Romaneio.Next();
-    m.Q_VerificaControle.Close();
-    m.Q_VerificaControle.Open();
-    EXPECT_EQ(coluna(m.Q_VerificaControle, "SEQUENCIAL_NOTA_ENTRADA"), (std::vector<std::string>{"8", "9"}));
+    turnoNoGerenciador(
+        c.agente,
+        [&](TF_eDoc& m) {
+            marcaRomaneio(m, {5, 6});
+            c.agente.expectMessage(ui::mtConfirmation, "Deseja desfazer o faturamento da(s) nota(s) selecionada(s)?",
+                                   {ui::mrYes, ui::mrNo}, ui::mrYes);
+            c.agente.expectMessage(ui::mtInformation, "Processamento Concluído!", {ui::mrOk}, ui::mrOk);
+            ui::user::press(m, "Desfazer Faturamento");
+        },
+        [&] { form().gerenciarRomaneio(); });
+    confere();
+    const auto controles = [&](int saida) {
+        return c.s()
+            .scalar("SELECT COUNT(*) FROM KORVA_VEN.CONTROLE_ICMSST_RETIDO WHERE SEQUENCIAL_NOTA_SAIDA = :S", {{"S", saida}})
+            .asInt();
+    };
+    EXPECT_EQ(controles(1011), 0);
+    EXPECT_EQ(controles(1021), 1);
 }
 
 TEST_F(Abas, ACertificateReplyThatIsNoDateStillOpensTheForm) {
@@ -568,32 +691,6 @@ TEST_F(Abas, ACertificateReplyThatIsNoDateStillOpensTheForm) {
     EXPECT_EQ(form().gerenciarNFe(7).id_nota, 7);
     EXPECT_TRUE(aberto);
     confere();
-}
-
-}  // namespace
-
-namespace {
-
-TEST_F(Abas, TheServerCheckOfACTeTabKeepsAContingencyMode) {
-    manager.script("GET", "/ManagerAPIWeb/cte/modo", {"", "MODOOPERACAO=FSDA|AMBIENTE=1", "", "MODOOPERACAO=NORMAL"});
-    TF_eDoc& m = form();
-    ASSERT_TRUE(m.cliente().setarParametrosEDoc(1));
-    // The page the CT-e entry opens the manager on before it shows: a click on the tab would run its own check.
-    m.PageControl1->SetActivePage(m.TabSheetCTe);
-    m.Hide();
-    m.Show();
-    EXPECT_FALSE(m.FSemControle);
-    EXPECT_EQ(m.comboModo->ItemIndex(), 1);
-    for (const auto& l : m.RichProgresso->Lines()) EXPECT_EQ(l.text.find("status do serviço"), std::string::npos);
-    m.Hide();
-    m.Show();
-    ASSERT_FALSE(m.RichProgresso->Lines().empty());
-    EXPECT_EQ(m.RichProgresso->Lines().back().text,
-              "A consulta do status do serviço de CT-e não faz parte desta versão do módulo.");
-    const auto r = manager.requests();
-    ASSERT_GE(r.size(), 4u);
-    EXPECT_EQ(r[0].query, "");
-    EXPECT_EQ(r[1].query, "getconfig");
 }
 
 }  // namespace
@@ -642,6 +739,16 @@ TEST_F(ModoCTeDoServidor, TheCTeModeOfTheServerConfiguration) {
         EXPECT_EQ(m.comboModo->ItemIndex(), 1);
         EXPECT_EQ(m.lblAmbiente->Caption(), "Produção");
     });
+    // The check as the form shows: the bare mode request, then the configuration; a contingency mode
+    // read there is kept, with no status asked, which Normal asks.
+    std::vector<std::string> consultas;
+    for (const RequisicaoDoc& q : pedidos("GET", "/ManagerAPIWeb/cte/modo"))
+        if (q.query.find("GETVENCIMENTOCERTIFICADO") == std::string::npos) consultas.push_back(q.query);
+    EXPECT_EQ(consultas, (std::vector<std::string>{"", "getconfig"}));
+    EXPECT_TRUE(pedidos("GET", "/ManagerAPIWeb/cte/status").empty());
+    configuracao = "MODOOPERACAO=NORMAL";
+    abre([](TF_eDoc& m) { EXPECT_EQ(m.comboModo->ItemIndex(), 0); });
+    EXPECT_EQ(pedidos("GET", "/ManagerAPIWeb/cte/status").size(), 1u);
     // The server's exception: no mode, the manager left browse-only.
     configuracao = FakeDocServer::excecao("EspdManager", "falhou");
     abre([](TF_eDoc& m) {

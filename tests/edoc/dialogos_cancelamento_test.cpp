@@ -130,7 +130,7 @@ TEST_F(Cancelamento, JustificationNeedsFifteenCharactersAndWithoutManifestOnlyIt
             espera(ui::mtError, "A justificativa deve conter mais de 15 caracteres!");
             ui::user::press(d, "B_Sair");  // "&OK"
             EXPECT_TRUE(porta.dados.empty());
-            d.MemoJustificativaCancelamento->SetText("123456789012345");
+            ui::user::type(d, "MemoJustificativaCancelamento", "123456789012345");
             ui::user::press(d, "B_Sair");
         },
         1);
@@ -142,13 +142,13 @@ TEST_F(Cancelamento, JustificationNeedsFifteenCharactersAndWithoutManifestOnlyIt
 
     s().execute("UPDATE KORVA_VEN.PARAMETROS SET UTILIZA_NFE = 0");
     executa([&](TF_eDocCancelamento& d) {
-        d.MemoJustificativaCancelamento->SetText(k15);
+        ui::user::type(d, "MemoJustificativaCancelamento", k15);
         ui::user::press(d, "B_Sair");
     }, 1);
     EXPECT_EQ(porta.dados.back(), Dados(k15, "D", 1, 0, 0, true));
 
     executa([&](TF_eDocCancelamento& d) {
-        d.MemoJustificativaCancelamento->SetText(k15);
+        ui::user::type(d, "MemoJustificativaCancelamento", k15);
         ui::user::press(d, "SpeedButton3");  // "&Sair"
     }, 1);
     confere();
@@ -274,7 +274,7 @@ TEST_F(Cancelamento, AFailingUndoKeepsNewInvoicingAndRefusesTheClose) {
             auto& e = static_cast<TF_eDocCancelamento&>(f);
             EXPECT_TRUE(e.Visible());
             EXPECT_TRUE(porta.dados.empty());
-            e.MemoJustificativaCancelamento->SetText(k15);
+            ui::user::type(e, "MemoJustificativaCancelamento", k15);
             ui::user::press(e, "B_Sair");
         });
         d.Close();
@@ -296,7 +296,7 @@ TEST_F(Cancelamento, SeveralDocumentsAreCheckedRowByRow) {
         EXPECT_TRUE(d.pnlDocumentosItensLeitor->Visible());
         EXPECT_TRUE(d.vVariosDocumentosComLeitor);
         EXPECT_FALSE(d.pnlPedidoDestino->Visible());
-        d.MemoJustificativaCancelamento->SetText(k15);
+        ui::user::type(d, "MemoJustificativaCancelamento", k15);
         espera(ui::mtWarning,
                std::string("ATENÇÃO!\rPara o motivo \"Desistência da Venda\" é obrigatório informar uma Recepção Física "
                            "encerrada para Documento Nº ") +

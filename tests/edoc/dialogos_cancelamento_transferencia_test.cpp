@@ -42,11 +42,12 @@ struct Transferencia : ::testing::Test, CenarioCaixas {
         digita(*f, "nedtPedDestino", destino);
         digita(*f, "Edt_ItemDestino", itemDestino);
     }
-    // Selects the boxes of these numbers in a list.
+    // The clerk's Ctrl+clicks on the rows of the boxes of these numbers in a list.
     void seleciona(data::Query& lista, ui::DBGrid& grade, std::vector<std::string> caixas) {
+        ui::Form& tela = const_cast<ui::Form&>(*ui::user::formOf(&grade));
         for (const std::string& n : caixas) {
             ASSERT_TRUE(lista.Locate("NUMERO_CAIXA", data::Variant(n))) << n;
-            grade.SelectRow(lista.RecNo());
+            ui::user::select(tela, grade.Name(), lista.RecNo(), ui::ssCtrl);
         }
     }
     void sim(const std::string& pergunta) {

@@ -8,6 +8,8 @@
 #include "edoc/manager/Ganchos.h"
 #include "platform/db/Session.h"
 #include "platform/ui/Actions.h"
+#include "tests/edoc/AreaEdoc.h"
+#include "tests/edoc/TurnoGerenciador.h"
 #include "tests/edoc/dialogos_porta.h"
 
 using namespace edoctest;
@@ -17,6 +19,8 @@ namespace {
 
 struct Epec : ::testing::Test {
     CenarioEdoc c;
+    // The document server of the manager opened as its callers open it, outliving the manager's client.
+    FakeDocServer servidor;
     ui::Freed<edoc::manager::TF_eDoc> gerenciador{ui::createForm<edoc::manager::TF_eDoc>(nullptr)};
     PortaTeste porta{*gerenciador};
     ui::Freed<TF_eDocContingenciaEPEC> f;
@@ -194,24 +198,40 @@ TEST_F(Epec, ResolveRegeneratesMarkedNotesWithACommitEachAndStopsAtAFailure) {
 }
 
 TEST_F(Epec, TheManagersButtonOpensTheDialogOnItsOwnPort) {
-    // The manager's hook opens the dialog on the manager itself; transmitting hands the list to the
-    // manager's NF-e resolve, which refuses notes that are not being processed, and the buttons come back.
-    edoc::dialogs::RegistraDialogos();
-    struct Limpa {
-        ~Limpa() { edoc::manager::ganchos() = {}; }
-    } limpa;
-    c.agente.expectForm("TF_eDocContingenciaEPEC", [this](ui::Form& fm) {
-        EXPECT_EQ(fm.Owner(), gerenciador.get());
-        c.agente.expectMessage(ui::mtWarning,
-                               "Atenção! Somente é permitido resolver NFe em Processamento!\rUtilize o botão enviar caso tenha NFe "
-                               "em Digitação.",
-                               {ui::mrOk}, ui::mrOk);
-        ui::user::press(fm, "B_Grava");
-        EXPECT_TRUE(static_cast<TF_eDocContingenciaEPEC&>(fm).B_Grava->Enabled());
-        c.agente.expectForm("TF_eDocContingenciaEPEC", [](ui::Form& f2) { ui::user::press(f2, "B_Sair"); });
+    // The manager opened on note 5 as an invoice screen opens it, the company's EPEC control on and
+    // note 1 still in processing in EPEC: the alert's button opens the dialog on the manager itself;
+    // transmitting hands the list to the manager's NF-e resolve, which refuses notes that are not being
+    // processed, and the buttons come back.
+    AreaEdoc area;
+    c.empresa(1, servidor);
+    servidor.handle("GET", "/ManagerAPIWeb/nfe/modo", [](const RequisicaoDoc& r) {
+        zvtest::Reply rep;
+        rep.body = r.query.find("GETVENCIMENTOCERTIFICADO") != std::string::npos ? "01/01/2099 00:00:00" : "NORMAL";
+        return rep;
     });
-    gerenciador->Show();
-    ui::user::press(*gerenciador, "btnContingencia");
+    servidor.reply("GET", "/ManagerAPIWeb/nfe/status",
+                   FakeDocServer::status("Homologação", "Normal", "xxxx Ativo", "xxxx Em operação"));
+    c.s().execute("INSERT INTO KORVA_VEN.PARAMETROS (CODIGO_EMPRESA, UTILIZA_NFE) VALUES (1, 1)");
+    c.s().execute("UPDATE KORVA_NFE.PARAMETROS SET ATIVA_CONTROLE_EPEC = 1, CONTROLE_EPEC_INTERVALO = 5");
+    c.s().execute("UPDATE KORVA_NFE.NOTA_FISCAL SET CHAVE_ACESSO = :K WHERE ID_NOTA_FISCAL = 1",
+                  {{"K", std::string(20, '3') + "55" + std::string(22, '1')}});
+    c.s().execute("INSERT INTO KORVA_NFE.VW_NFE2 (ID_NOTA_FISCAL, VISUALIZAR) VALUES (5, 1)");
+    turnoNoGerenciador(
+        c.agente,
+        [this](edoc::manager::TF_eDoc& m) {
+            c.agente.expectForm("TF_eDocContingenciaEPEC", [this](ui::Form& fm) {
+                EXPECT_EQ(fm.Owner(), gerenciador.get());
+                c.agente.expectMessage(ui::mtWarning,
+                                       "Atenção! Somente é permitido resolver NFe em Processamento!\rUtilize o botão "
+                                       "enviar caso tenha NFe em Digitação.",
+                                       {ui::mrOk}, ui::mrOk);
+                ui::user::press(fm, "B_Grava");
+                EXPECT_TRUE(static_cast<TF_eDocContingenciaEPEC&>(fm).B_Grava->Enabled());
+                c.agente.expectForm("TF_eDocContingenciaEPEC", [](ui::Form& f2) { ui::user::press(f2, "B_Sair"); });
+            });
+                    ui::user::press(m, "btnContingencia");
+                },
+        [this] { gerenciador->gerenciarNFe(5); });
     EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
     EXPECT_EQ(chave(1), (std::vector<int>{1, 2}));  // the marked notes were staged before the hand-over
 }

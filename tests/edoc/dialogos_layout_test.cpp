@@ -43,12 +43,19 @@ struct Layout : ::testing::Test {
     CenarioEdoc c;
     ui::Freed<TF_LayoutNotaFiscal> f{ui::createForm<TF_LayoutNotaFiscal>(nullptr)};
 
-    // A new layout row with its description, saved through the record form.
+    // The list as the host's menu shows it.
+    void mostra() { f->Show(); }
+    // One turn of the record form the list's "Novo" or "Altera" opens.
+    void naFicha(std::function<void(ui::Form&)> turno) {
+        c.agente.expectForm("TF_LayoutNotaFiscalDetalhe", [turno](ui::Form& fm) { turno(fm); });
+    }
+    // A new layout with its description, typed in the record form and saved with "Grava".
     void novo(const std::string& descricao) {
-        f->MainTable.Insert();
-        f->MainTable.FieldByName("DESCRICAO").SetAsString(descricao);
-        F_LayoutNotaFiscalDetalhe->MainTable = &f->MainTable;
-        F_LayoutNotaFiscalDetalhe->Grava();
+        naFicha([descricao](ui::Form& d) {
+            ui::user::type(d, "DBEditDescricao", descricao);
+            ui::user::press(d, "B_Grava");
+        });
+        ui::user::press(*f, "B_Novo");
     }
     db::Value layout(const std::string& descricao) {
         return c.s().scalar("SELECT LAYOUT FROM KORVA_FIS.LAYOUT_NOTA_FISCAL WHERE DESCRICAO = :D", {{"D", descricao}});
@@ -63,83 +70,95 @@ struct Layout : ::testing::Test {
 }  // namespace
 
 TEST_F(Layout, NewRowTakesTheSequenceAtInsertAndTheDesignerNeedsADescription) {
-    f->MainTable.Open();
-    f->MainTable.Insert();
-    const double chave = f->MainTable.FieldByName("ID_LAYOUT_NOTA_FISCAL").AsFloat();
-    EXPECT_GT(chave, 0);  // before any save
-    EXPECT_EQ(c.s().scalar("SELECT COUNT(*) FROM KORVA_FIS.LAYOUT_NOTA_FISCAL").asInt(), 0);
-    F_LayoutNotaFiscalDetalhe->MainTable = &f->MainTable;
-    c.agente.expectMessage(ui::mtError, "É necessário preencher o campo Descrição! Por favor, verifique!", {ui::mrOk},
-                           ui::mrOk);
-    EXPECT_THROW(F_LayoutNotaFiscalDetalhe->B_AbrirArquivo->Click(), ui::EAbort);
-    confere();
-    // The pending row was saved first, with the key it took at insertion.
-    EXPECT_EQ(c.s().scalar("SELECT ID_LAYOUT_NOTA_FISCAL FROM KORVA_FIS.LAYOUT_NOTA_FISCAL").asDouble(), chave);
-    f->MainTable.Cancel();
-    f->MainTable.Insert();
-    EXPECT_EQ(f->MainTable.FieldByName("ID_LAYOUT_NOTA_FISCAL").AsFloat(), chave + 1);
-    f->MainTable.FieldByName("DESCRICAO").SetAsString("NF A4");
-    F_LayoutNotaFiscalDetalhe->Grava();
-    // A second layout of the same name would share its template: refused, nothing written.
-    f->MainTable.Insert();
-    f->MainTable.FieldByName("DESCRICAO").SetAsString("NF A4");
-    c.agente.expectMessage(ui::mtError, "Já existe um layout com a descrição NF A4! Por favor, verifique!", {ui::mrOk},
-                           ui::mrOk);
-    EXPECT_THROW(F_LayoutNotaFiscalDetalhe->Grava(), ui::EAbort);
+    mostra();
+    naFicha([this](ui::Form& d) {
+        const double chave = f->MainTable.FieldByName("ID_LAYOUT_NOTA_FISCAL").AsFloat();
+        EXPECT_GT(chave, 0);  // before any save
+        EXPECT_EQ(c.s().scalar("SELECT COUNT(*) FROM KORVA_FIS.LAYOUT_NOTA_FISCAL").asInt(), 0);
+        c.agente.expectMessage(ui::mtError, "É necessário preencher o campo Descrição! Por favor, verifique!",
+                               {ui::mrOk}, ui::mrOk);
+        ui::user::press(d, "B_AbrirArquivo");
+        confere();
+        // The pending row was saved first, with the key it took at insertion.
+        EXPECT_EQ(c.s().scalar("SELECT ID_LAYOUT_NOTA_FISCAL FROM KORVA_FIS.LAYOUT_NOTA_FISCAL").asDouble(), chave);
+        ui::user::press(d, "B_Novo");
+        EXPECT_EQ(f->MainTable.FieldByName("ID_LAYOUT_NOTA_FISCAL").AsFloat(), chave + 1);
+        ui::user::type(d, "DBEditDescricao", "NF A4");
+        ui::user::press(d, "B_Novo");
+        // A second layout of the same name would share its template: refused, nothing written.
+        ui::user::type(d, "DBEditDescricao", "NF A4");
+        c.agente.expectMessage(ui::mtError, "Já existe um layout com a descrição NF A4! Por favor, verifique!",
+                               {ui::mrOk}, ui::mrOk);
+        ui::user::press(d, "B_Grava");
+        confere();
+        c.agente.expectMessage(ui::mtConfirmation, "Dados alterados. Deseja gravar o registro?", {ui::mrYes, ui::mrNo, ui::mrCancel},
+                               ui::mrNo);
+        ui::user::press(d, "B_Sair");
+    });
+    ui::user::press(*f, "B_Novo");
     confere();
     EXPECT_EQ(c.s().scalar("SELECT COUNT(*) FROM KORVA_FIS.LAYOUT_NOTA_FISCAL WHERE DESCRICAO = 'NF A4'").asInt(), 1);
 }
 
 TEST_F(Layout, DesignerOffersThreePipelinesAndAsksToSaveOnlyAfterChanges) {
-    f->MainTable.Open();
+    mostra();
     novo("NF 18X18");
+    confere();
     std::string sqlDoGerenciador;
     {
         ui::Freed<edoc::manager::TF_eDoc> g(ui::createForm<edoc::manager::TF_eDoc>(nullptr));
         sqlDoGerenciador = g->Q_NotaFiscal.SQL().Text();
     }
-    noDesigner([&](TppDesigner& d) {
-        auto* det = F_LayoutNotaFiscalDetalhe;
-        EXPECT_EQ(d.Caption(), "Gerador de Relatórios");
-        EXPECT_EQ(det->Pipelines.Names(), (std::vector<std::string>{"RBpp_NotaFiscal", "RBpp_ItemNota",
-                                                                    "RBpp_Imprime_Comprovante_Retencao"}));
-        EXPECT_NE(det->FindComponent("RBpp_ItemNota"), nullptr);
-        EXPECT_EQ(det->Q_NotaFiscal.SQL().Text(), sqlDoGerenciador);
-        EXPECT_EQ(det->Q_NotaFiscal.ParamByName("id_nota_fiscal").DataType, data::FieldType::Float);
-        EXPECT_EQ(det->Q_ItemNota.ParamByName("id_nota_fiscal").DataType, data::FieldType::Float);
-        EXPECT_TRUE(det->CurrentReport->bands.empty());  // a null LAYOUT opens an empty report
-        EXPECT_TRUE(c.s().inTransaction());
-        ui::user::type(d, "MemoModelo", kModelo);
-        ui::user::press(d, "B_Aplicar");
-        d.Close();
-    });
-    c.agente.expectMessage(ui::mtConfirmation, "Deseja salvar as alterações?", {ui::mrYes, ui::mrNo, ui::mrCancel},
-                           ui::mrCancel);
-    noDesigner([](TppDesigner& d) { d.Close(); });  // Cancel kept it open
-    c.agente.expectMessage(ui::mtConfirmation, "Deseja salvar as alterações?", {ui::mrYes, ui::mrNo, ui::mrCancel},
-                           ui::mrYes);
-    F_LayoutNotaFiscalDetalhe->B_AbrirArquivo->Click();
-    confere();
-    EXPECT_FALSE(c.s().inTransaction());
-    const std::string salvo = layout("NF 18X18").asString();
-    EXPECT_NE(salvo.find("RBpp_NotaFiscal"), std::string::npos);
+    std::string salvo;
+    // The clerk opens the layout from the list and its designer from the record form, three times.
+    naFicha([&](ui::Form& ficha) {
+        noDesigner([&](TppDesigner& d) {
+            auto* det = F_LayoutNotaFiscalDetalhe;
+            EXPECT_EQ(d.Caption(), "Gerador de Relatórios");
+            EXPECT_EQ(det->Pipelines.Names(), (std::vector<std::string>{"RBpp_NotaFiscal", "RBpp_ItemNota",
+                                                                        "RBpp_Imprime_Comprovante_Retencao"}));
+            EXPECT_NE(det->FindComponent("RBpp_ItemNota"), nullptr);
+            EXPECT_EQ(det->Q_NotaFiscal.SQL().Text(), sqlDoGerenciador);
+            EXPECT_EQ(det->Q_NotaFiscal.ParamByName("id_nota_fiscal").DataType, data::FieldType::Float);
+            EXPECT_EQ(det->Q_ItemNota.ParamByName("id_nota_fiscal").DataType, data::FieldType::Float);
+            EXPECT_TRUE(det->CurrentReport->bands.empty());  // a null LAYOUT opens an empty report
+            EXPECT_TRUE(c.s().inTransaction());
+            ui::user::type(d, "MemoModelo", kModelo);
+            ui::user::press(d, "B_Aplicar");
+            d.Close();
+        });
+        c.agente.expectMessage(ui::mtConfirmation, "Deseja salvar as alterações?", {ui::mrYes, ui::mrNo, ui::mrCancel},
+                               ui::mrCancel);
+        noDesigner([](TppDesigner& d) { d.Close(); });  // Cancel kept it open
+        c.agente.expectMessage(ui::mtConfirmation, "Deseja salvar as alterações?", {ui::mrYes, ui::mrNo, ui::mrCancel},
+                               ui::mrYes);
+        ui::user::press(ficha, "B_AbrirArquivo");
+        confere();
+        EXPECT_FALSE(c.s().inTransaction());
+        salvo = layout("NF 18X18").asString();
+        EXPECT_NE(salvo.find("RBpp_NotaFiscal"), std::string::npos);
 
-    // No change: no question. A change answered No leaves LAYOUT as it was.
-    noDesigner([](TppDesigner& d) {
-        EXPECT_FALSE(d.Session().CurrentReport().bands.empty());  // the saved template came back
-        d.Close();
+        // No change: no question. A change answered No leaves LAYOUT as it was.
+        noDesigner([](TppDesigner& d) {
+            EXPECT_FALSE(d.Session().CurrentReport().bands.empty());  // the saved template came back
+            d.Close();
+        });
+        ui::user::press(ficha, "B_AbrirArquivo");
+        noDesigner([](TppDesigner& d) {
+            ui::user::type(d, "MemoModelo", "ZVREPORT 1\n");
+            ui::user::press(d, "B_Aplicar");
+            d.Close();
+        });
+        c.agente.expectMessage(ui::mtConfirmation, "Deseja salvar as alterações?", {ui::mrYes, ui::mrNo, ui::mrCancel},
+                               ui::mrNo);
+        ui::user::press(ficha, "B_AbrirArquivo");
+        confere();
+        EXPECT_EQ(layout("NF 18X18").asString(), salvo);
+        ui::user::press(ficha, "B_Sair");
     });
-    F_LayoutNotaFiscalDetalhe->B_AbrirArquivo->Click();
-    noDesigner([](TppDesigner& d) {
-        ui::user::type(d, "MemoModelo", "ZVREPORT 1\n");
-        ui::user::press(d, "B_Aplicar");
-        d.Close();
-    });
-    c.agente.expectMessage(ui::mtConfirmation, "Deseja salvar as alterações?", {ui::mrYes, ui::mrNo, ui::mrCancel},
-                           ui::mrNo);
-    F_LayoutNotaFiscalDetalhe->B_AbrirArquivo->Click();
+    ui::user::pick(*f, f->Grid->Name(), 1);
+    ui::user::press(*f, "B_Altera");
     confere();
-    EXPECT_EQ(layout("NF 18X18").asString(), salvo);
 
     // The saved template prints a fixture invoice through the manager's invoice and item queries.
     c.empresa(1, ParametrosEmpresa{});
@@ -169,6 +188,7 @@ TEST_F(Layout, DesignerOffersThreePipelinesAndAsksToSaveOnlyAfterChanges) {
         EXPECT_NE(saida.paginas[0].find(t), std::string::npos) << t << " in\n" << saida.paginas[0];
 }
 
+// Only the designer offers the retention receipt's pipeline and no print of the module runs it: read on its query.
 TEST_F(Layout, RetentionReceiptReadsTitlesAndTheAmountInSpanish) {
     c.s().execute("INSERT INTO KORVA_FIS.PARAMETRO_RETENCAO_IVA (CODIGO_EMPRESA, ID_LAYOUT_COMPROVANTE_RETENCAO,"
                   " RETENCAO_ALIQUOTA_5, RETENCAO_ALIQUOTA_10) VALUES (1, 9, 30, 30)");
@@ -220,6 +240,8 @@ struct PapelImpressora : ::testing::Test {
 
 }  // namespace
 
+// The spooler's failures on the printer routines themselves: the layout print reaches SetCustomForm only
+// after its own checks (its road is in the layout print tests) and nothing in the module calls SetFormToPrinter.
 TEST_F(PapelImpressora, SetCustomFormRegistersTheFormAfreshAndSelectsIt) {
     f->SetCustomForm("Custom", 18, 18);
     nadaPreso();

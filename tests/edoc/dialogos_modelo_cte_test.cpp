@@ -16,6 +16,7 @@
 #include "platform/ui/Abort.h"
 #include "shell/U_KORVA_ClausulaIn.h"
 #include "shell/U_KORVA_Consultas.h"
+#include "tests/edoc/AreaEdoc.h"
 #include "tests/edoc/CenarioEdoc.h"
 #include "tests/edoc/dialogos_porta.h"
 #include "platform/ui/Actions.h"
@@ -37,6 +38,8 @@ public:
 
 struct ModeloCte : ::testing::Test {
     CenarioEdoc c;
+    // The area as the host composes it: the office programs and the document models among it.
+    AreaEdoc area;
     sys::RecordingShell shell;
     ui::Freed<edoc::manager::TF_eDoc> gerenciador{ui::createForm<edoc::manager::TF_eDoc>(nullptr)};
     PortaCte porta{*gerenciador};
@@ -44,7 +47,6 @@ struct ModeloCte : ::testing::Test {
 
     ModeloCte() {
         ::setenv("ZARVENTO_OFFICE_WORD", "1", 1);
-        edoc::dialogs::InstalaProgramasOffice();
         print::PrintJobLog::Instance().Clear();
         sys::setShell(&shell);
         auto& s = c.s();
@@ -101,7 +103,7 @@ TEST_F(ModeloCte, KindsPresentAreTickedAndTheAuthorisationIsChecked) {
     ui::user::press(*f, "B_Imprime");
     EXPECT_TRUE(print::PrintJobLog::Instance().Jobs().empty());
 
-    f->chkContrato->SetChecked(false);
+    ui::user::press(*f, "chkContrato");  // the clerk unticks the contract
     c.agente.expectMessage(ui::mtWarning, "É Necessário Informar um Tipo de Documento!", {ui::mrOk}, ui::mrOk);
     ui::user::press(*f, "B_Imprime");
     confere();
@@ -135,7 +137,7 @@ TEST_F(ModeloCte, FreightLetterAndFuellingOnlyStartNoOfficeProgram) {
     c.s().execute("INSERT INTO KORVA_FIS.CTE_CARTA_FRETE (SEQUENCIAL_CARTA_FRETE, ID_CTE) VALUES (81, 301)");
     c.s().execute("INSERT INTO KORVA_FIS.CTE_VIAGEM_ABASTECIMENTO (ID_CTE_VIAGEM_ABASTECIMENTO, ID_CTE_VIAGEM) VALUES (1, 1)");
     abre();
-    f->chkContrato->SetChecked(false);
+    ui::user::press(*f, "chkContrato");  // the clerk unticks the contract
     c.agente.expectMessage(ui::mtInformation, "Processo Concluído!", {ui::mrOk}, ui::mrOk, ".:: Aviso ::.");
     ui::user::press(*f, "B_Imprime");
     c.agente.expectMessage(ui::mtInformation, "Processo Concluído!", {ui::mrOk}, ui::mrOk, ".:: Aviso ::.");
@@ -147,6 +149,8 @@ TEST_F(ModeloCte, FreightLetterAndFuellingOnlyStartNoOfficeProgram) {
     EXPECT_EQ(c.s().scalar("SELECT COUNT(*) FROM KORVA.CLAUSULA_IN WHERE CHAVE = 17").asInt(), 0);
 }
 
+// The master-detail link of the model's commands is read on the data sources the fill walks (no screen
+// shows them).
 TEST_F(ModeloCte, DetailCommandFollowsItsMastersCurrentRow) {
     cte(401, 41, "A", 1);
     cte(402, 42, "A", 1);

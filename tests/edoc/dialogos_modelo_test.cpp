@@ -25,6 +25,7 @@
 #include "shell/forms/U_Preview.h"
 #include "platform/sys/TempFolder.h"
 #include "platform/xml/Document.h"
+#include "tests/edoc/AreaEdoc.h"
 #include "tests/edoc/CenarioEdoc.h"
 #include "tests/support/AutomacaoGravada.h"
 #include "tests/support/Files.h"
@@ -54,6 +55,8 @@ struct Programas {
 
 struct Modelo : ::testing::Test {
     CenarioEdoc c;
+    // The area as the host composes it: the office programs and the document models among it.
+    AreaEdoc area;
     sys::ManualClock relogio;
     sys::ClockScope escopoRelogio{relogio};
     sys::RecordingShell shell;
@@ -66,7 +69,6 @@ struct Modelo : ::testing::Test {
     }
 
     Modelo() {
-        edoc::dialogs::InstalaProgramasOffice();
         print::PrintJobLog::Instance().Clear();
         print::PrinterCatalog::Instance().Set({"Padrão", "Laser Sala 2", "Jato"}, "Padrão");
         sys::setShell(&shell);
@@ -158,7 +160,7 @@ TEST_F(Modelo, CodeOutsideTheUsersGroupsIsRefusedAndTheParametersFollowTheCode) 
     escolhe("10");
     EXPECT_EQ(f->lblDocumento->Caption(), "CONTRATO");
     ASSERT_NE(controle<ui::Edit>("CLIENTE"), nullptr);
-    controle<ui::Edit>("CLIENTE")->SetText("digitado");
+    ui::user::type(*f, "CLIENTE", "digitado");
     escolhe("10");  // the same code again keeps what was typed
     EXPECT_EQ(controle<ui::Edit>("CLIENTE")->Text(), "digitado");
     escolhe("11");  // another code rebuilds
@@ -225,6 +227,7 @@ TEST_F(Modelo, GeometryOfTheParameterGroupAndTheScreenRule) {
     ui::screen().Height = antes;
 }
 
+// The typed values only feed the commands' parameters: read on the data sources the fill builds.
 TEST_F(Modelo, ListLinesAreStagedUnderTheirOrderAndCommandParametersAreTyped) {
     modelo(30, "LISTA", "D", "l.txt", "x");
     comando(1, 30, "DADOS",
@@ -237,7 +240,7 @@ TEST_F(Modelo, ListLinesAreStagedUnderTheirOrderAndCommandParametersAreTyped) {
                    .interno = 1});
     escolhe("30");
     controle<ui::Memo>("NOTAS")->SetLines({"10", "20"});
-    controle<ui::Edit>("VALOR")->SetText("2,5");
+    ui::user::type(*f, "VALOR", "2,5");
     f->CriaFonteDados('D', 30);
     f->AtribuiParametros('D', 30);
     EXPECT_EQ(c.s().scalar("SELECT COUNT(*) FROM KORVA.CLAUSULA_IN WHERE CHAVE = 5").asInt(), 2);
@@ -254,7 +257,7 @@ TEST_F(Modelo, ListLinesAreStagedUnderTheirOrderAndCommandParametersAreTyped) {
     EXPECT_EQ(f->FindComponent("RBds_DADOS"), nullptr);
 
     // A "Numérico" value that is no number is refused before anything runs.
-    controle<ui::Edit>("VALOR")->SetText("abc");
+    ui::user::type(*f, "VALOR", "abc");
     f->CriaFonteDados('D', 30);
     c.agente.expectMessage(ui::mtWarning, "O valor \"abc\" informado em Valor não é um número válido!", {ui::mrOk},
                            ui::mrOk, kAdv);
@@ -297,7 +300,7 @@ TEST_F(Modelo, LookupsBindWhatTheUserTyped) {
     EXPECT_EQ(controle<ui::Memo>("LISTA")->Lines(), std::vector<std::string>{"O'Brien"});
 
     // F3 in the list clicks its button; a "Numérico" text that is no number is refused.
-    controle<ui::Edit>("NUM")->SetText("abc");
+    ui::user::type(*f, "NUM", "abc");
     c.agente.expectMessage(ui::mtWarning, "O valor \"abc\" informado em Número não é um número válido!", {ui::mrOk},
                            ui::mrOk, kAdv);
     ui::user::press(*f, "LISTA2");  // a click into the list
@@ -321,8 +324,8 @@ TEST_F(Modelo, ReportModelRendersThroughItsPipelinesPreviewedAndPrinted) {
     parametro(50, {.nome = "CLIENTE", .label = "Cliente", .tipo = "Caracter", .ordem = 1});
     parametro(50, {.nome = "VALOR", .label = "Valor", .tipo = "Numérico", .ordem = 2});
     escolhe("50");
-    controle<ui::Edit>("CLIENTE")->SetText("ACME");
-    controle<ui::Edit>("VALOR")->SetText("21");
+    ui::user::type(*f, "CLIENTE", "ACME");
+    ui::user::type(*f, "VALOR", "21");
     c.agente.expectForm("TF_Preview", [](ui::Form& p) {
         auto& v = *static_cast<shell::forms::TF_Preview&>(p).ppViewer1;
         v.Generate();
@@ -397,8 +400,8 @@ TEST_F(Modelo, OfficeWithoutProgramsOrCommandsOrAReadableModel) {
     ui::user::press(*f, "B_Visualiza");
     confere();
 
-    // No model row: the run stops after its message.
-    f->edtDocumento->SetText("99");
+    // The chosen model's row removed meanwhile by another user: the run stops after its message.
+    c.s().execute("DELETE FROM KORVA.MODELO_DOCUMENTO WHERE ID_MODELO_DOCUMENTO = 71");
     c.agente.expectMessage(ui::mtError, "Problemas ao buscar o modelo. Verifique o cadastro de modelos!", {ui::mrOk},
                            ui::mrOk, kAdv);
     ui::user::press(*f, "B_Imprime");
@@ -489,7 +492,6 @@ TEST_F(Modelo, OpenOfficeLoadsHiddenOnlyForThePrintButton) {
 
 TEST_F(Modelo, CallerPrintsAnOfficeModelWithWordShownAsTheManagersTermDoes) {
     Programas word(true, false);
-    edoc::dialogs::RegistraModelosDocumento();
     modelo(90, "TERMO COMPROMISSO", "D", "termo.txt", "Cargas: <<CARACTER>>");
     comando(1, 90, "CARGAS", "SELECT CARACTER FROM KORVA.CLAUSULA_IN WHERE CHAVE = 3 ORDER BY CARACTER");
     parametro(90, {.nome = "SEQUENCIAL_ROMANEIO", .label = "Cargas", .tipo = "Lista de Valores", .ordem = 3});

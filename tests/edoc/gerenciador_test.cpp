@@ -1,6 +1,7 @@
 // The document manager form: the NF-e entry point and what the incoming-invoice lists get back, the
 // layout of a company without NF-e, the log, the server and certificate checks at the showing.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <memory>
 #include <optional>
@@ -15,9 +16,11 @@
 #include "platform/ui/Actions.h"
 #include "platform/ui/DBControls.h"
 #include "platform/ui/Form.h"
+#include "shell/U_KORVA_ClausulaIn.h"
 #include "tests/edoc/AreaEdoc.h"
 #include "tests/edoc/CenarioEdoc.h"
 #include "tests/edoc/cancelamento_Cenario.h"
+#include "tests/edoc/cte_Cenario.h"
 #include "tests/edoc/nfe_Cenario.h"
 
 using namespace edoctest;
@@ -48,17 +51,7 @@ struct Gerenciador : ::testing::Test {
             return rep;
         });
     }
-    void TearDown() override {
-        TF_eDoc::defineOpcoesHttp(std::nullopt);
-        // The area's entry installs the notes' tab kind and hooks; the next tests start without them.
-        edoc::manager::InstalaTabKind(edoc::manager::TipoAba::Notas, nullptr);
-        edoc::manager::InstalaTabKind(edoc::manager::TipoAba::CTe, nullptr);
-        edoc::manager::ganchos() = {};
-        edoc::tx2::pecasNFe() = {};
-        // The point of sale's coupon look-ups and status reader, which the entry installs as well.
-        edoc::tx2::consultasCupom() = {};
-        edoc::tx2::instalaLeitorStatusNFe(nullptr);
-    }
+    void TearDown() override { TF_eDoc::defineOpcoesHttp(std::nullopt); }
 
     void vendas(int empresa, int utilizaNfe) {
         c.s().execute("DELETE FROM KORVA_VEN.PARAMETROS WHERE CODIGO_EMPRESA = :E", {{"E", empresa}});
@@ -83,7 +76,7 @@ struct Gerenciador : ::testing::Test {
 
 TEST_F(Gerenciador, TheListsButtonOpensTheManagerOnTheNoteAndGetsItsStateAsTheFormCloses) {
     nota(7, "C");
-    edoc::RegistraArea();
+    AreaEdoc area;
     bool aberto = false;
     c.agente.expectForm("TF_eDoc", [&](ui::Form& tela) {
         auto& m = dynamic_cast<TF_eDoc&>(tela);
@@ -100,7 +93,6 @@ TEST_F(Gerenciador, TheListsButtonOpensTheManagerOnTheNoteAndGetsItsStateAsTheFo
     invoices::gerenciarNFe(nullptr, 7);
     EXPECT_TRUE(aberto);
     EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
-    invoices::InstalaGerenciarNFe({});
 
     c.agente.expectForm("TF_eDoc", [](ui::Form& tela) { tela.Close(); });
     const edoc::TNFe r = form()->gerenciarNFe(7);
@@ -116,7 +108,7 @@ TEST_F(Gerenciador, TheNoteTabCarriesTheMarkEveryColumnOfTheNoteAndTheProtocolTe
     c.s().execute("UPDATE KORVA_NFE.NOTA_FISCAL SET NUMERO_PROTOCOLO = '135', PROTOCOLO = 'coluna',"
                   " DATA_AUTORIZACAO = TO_DATE('02/03/2026 10:11:12', 'DD/MM/YYYY HH24:MI:SS'),"
                   " PESO_BRUTO = 12.5, MOTIVO_CONTINGENCIA = 'sem rede' WHERE ID_NOTA_FISCAL = 7");
-    edoc::RegistraArea();
+    AreaEdoc area;
     c.agente.expectForm("TF_eDoc", [&](ui::Form& tela) {
         auto& m = dynamic_cast<TF_eDoc&>(tela);
         EXPECT_EQ(m.Q_NFe.FieldByName("SEL").AsInteger(), 1);
@@ -130,7 +122,6 @@ TEST_F(Gerenciador, TheNoteTabCarriesTheMarkEveryColumnOfTheNoteAndTheProtocolTe
     });
     invoices::gerenciarNFe(nullptr, 7);
     EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
-    invoices::InstalaGerenciarNFe({});
 }
 
 // A settlement entry note of a cattle order whose company asks for ICMS collection guides: with a guide
@@ -143,7 +134,7 @@ TEST_F(Gerenciador, ASettlementNoteWithAnIcmsGuideOfItsOrderIsNotCancelled) {
     c.s().execute("INSERT INTO KORVA_PEC.ACERTO_NOTA_FISCAL (ID_ACERTO, SEQUENCIAL_NOTA_ENTRADA) VALUES (1, 500)");
     c.s().execute("INSERT INTO KORVA_PEC.PARAMETRO_ORDEM_COMPRA_GADO (CODIGO_EMPRESA, INFORMAR_GUIA_RECOLHIMENTO)"
                   " VALUES (1, 1)");
-    edoc::RegistraArea();
+    AreaEdoc area;
     const std::string recusa =
         "Atenção! Operação não permitida, Nota(s) de Entrada de Acerto selecionada(s) possui(em) Guia(s) de "
         "Recolhimento de ICMS vinculada(s). Deverá excluir todas as Guia Recolhimento ICMS Antes de prosseguir "
@@ -166,7 +157,6 @@ TEST_F(Gerenciador, ASettlementNoteWithAnIcmsGuideOfItsOrderIsNotCancelled) {
     c.agente.expectMessage(ui::mtWarning, recusa, {ui::mrOk}, ui::mrOk);
     invoices::gerenciarNFe(nullptr, 7);
     EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
-    invoices::InstalaGerenciarNFe({});
     for (const RequisicaoDoc& r : manager->requests()) EXPECT_EQ(r.path.find("cancela"), std::string::npos) << r.path;
     EXPECT_EQ(c.s().scalar("SELECT SITUACAO FROM KORVA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = 7").asString(), "A");
 }
@@ -258,11 +248,29 @@ TEST_F(Gerenciador, CertificateRepliesThatAreNoDate) {
 TEST_F(Gerenciador, TheNFSeRequestCarriesTheCityBeforeTheGroup) {
     manager->handle("GET", "/ManagerAPIWeb/nfse/modo", [](const RequisicaoDoc&) { return zvtest::Reply{200, ""}; });
     c.s().execute("UPDATE KORVA_FIS.EMPRESA SET CIDADE = 'SÃO PAULO'");
-    TF_eDoc* m = form();
-    ASSERT_TRUE(m->cliente().setarParametrosEDoc(1));
-    m->VerificaVencimentoCertificado("nfse");
-    EXPECT_EQ(manager->requests().back().query,
-              "GETVENCIMENTOCERTIFICADO&nomecidade=S%C3%83O%20PAULO&Grupo=G1&CNPJ=12345678000190");
+    // A service note the notes' screen lists under key 3.
+    nota(61, "D");
+    c.s().execute("INSERT INTO KORVA_FIS.MODELO_DOCUMENTO_EFD (ID_MODELO_DOCUMENTO_EFD, CODIGO) VALUES (1, '99')");
+    c.s().execute("INSERT INTO KORVA_VEN.CATEGORIA_PEDIDO (SEQUENCIAL_CATEGORIA_PEDIDO, DESCRICAO, ID_MODELO_DOCUMENTO_EFD)"
+                  " VALUES (4, 'SERVIÇOS', 1)");
+    c.s().execute("INSERT INTO KORVA_VEN.ENTIDADE (ID_ENTIDADE, CPF_CNPJ, NOME) VALUES (5, '1', 'CLIENTE')");
+    c.s().execute("UPDATE KORVA_NFE.NOTA_FISCAL SET ID_ENTIDADE_DEST = 5 WHERE ID_NOTA_FISCAL = 61");
+    c.s().execute("INSERT INTO KORVA_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, ID_NOTA_FISCAL, SEQUENCIAL_CATEGORIA_PEDIDO)"
+                  " VALUES (610, 61, 4)");
+    shell::LimpaClausulaIn(3);
+    shell::InsereClausulaIn(3, data::Variant(61.0));
+    c.agente.expectForm("TF_eDoc", [](ui::Form& tela) {
+        EXPECT_EQ(static_cast<TF_eDoc&>(tela).lblInfoCertificado->Caption(),
+                  "Data de Validade do Certificado não encontrada!");
+        tela.Close();
+    });
+    form()->gerenciarNFSe(3);
+    EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
+    std::vector<std::string> consultas;
+    for (const RequisicaoDoc& r : manager->requests())
+        if (r.path == "/ManagerAPIWeb/nfse/modo") consultas.push_back(r.query);
+    EXPECT_EQ(consultas, (std::vector<std::string>{
+                             "GETVENCIMENTOCERTIFICADO&nomecidade=S%C3%83O%20PAULO&Grupo=G1&CNPJ=12345678000190"}));
 }
 
 TEST_F(Gerenciador, AStoppedServerLeavesTheManagerBrowseOnly) {
@@ -308,7 +316,7 @@ TEST_F(Gerenciador, FailureTextsAndTheExpiredCertificatePhrase) {
 
     // The server's status, asked as the manager shows, names the certificate expired.
     nota(7, "D");
-    edoc::RegistraArea();
+    AreaEdoc area;
     const std::string resposta = "[Status]\r\nErro: o certificado vencido em 10/01/2026 23:59:59 pela SEFAZ ";
     const std::string esperado = "Atenção! " + resposta.substr(resposta.find("certificado"), 43);
     manager->reply("GET", "/ManagerAPIWeb/nfe/status", resposta);
@@ -333,32 +341,49 @@ TEST_F(Gerenciador, FailureTextsAndTheExpiredCertificatePhrase) {
     });
     form()->gerenciarNFe(7);
     EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
-    invoices::InstalaGerenciarNFe({});
 }
 
-TEST_F(Gerenciador, NoteModelTypeAndTheStoredText) {
+// The note's model and kind only feed parameters of the NF-e text's payment queries (no screen shows
+// them): read on the routines.
+TEST_F(Gerenciador, TheNotesModelAndKind) {
     nota(11, "D");
-    TF_eDoc* m = form();
     EXPECT_EQ(edoc::tx2::modeloDocumentoNota(11), "55");
     EXPECT_EQ(edoc::tx2::modeloDocumentoNota(12345), "55");
     c.s().execute("INSERT INTO KORVA_FIS.MODELO_DOCUMENTO_EFD (ID_MODELO_DOCUMENTO_EFD, CODIGO) VALUES (3, '65')");
     c.s().execute("UPDATE KORVA_NFE.NOTA_FISCAL SET ID_MODELO_DOCUMENTO_EFD = 3 WHERE ID_NOTA_FISCAL = 11");
     EXPECT_EQ(edoc::tx2::modeloDocumentoNota(11), "65");
     EXPECT_EQ(edoc::tx2::tipoDocumentoNota(11), 1);
+}
 
-    edoc::TNFe n;
-    n.id_nota = 11;
-    n.NFe = {"INCLUIR", "SALVAR"};
-    m->gravarTX2NFe(n);
-    EXPECT_EQ(c.s().scalar("SELECT ARQUIVO_TX2 FROM KORVA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = 11").asString(),
-              "INCLUIR\r\nSALVAR\r\n");
-    EXPECT_TRUE(m->RichProgresso->Lines().empty());
-    c.s().execute("DROP TABLE KORVA_FIS.CTE");
-    edoc::TCTe t;
-    t.id_cte = 4;
-    m->gravarTX2CTe(t);
-    ASSERT_EQ(m->RichProgresso->Lines().size(), 1u);
-    EXPECT_EQ(m->RichProgresso->Lines()[0].color, ui::clRed);
+// The text a send writes is kept on the document, a line to each CR LF; a store the database refuses
+// is said in red and the send goes on with the text.
+struct TextoGuardado : CenarioCTe {};
+
+TEST_F(TextoGuardado, TheSentTextIsKeptOnTheDocumentAndARefusedStoreIsOnlyLogged) {
+    ctes({5, 6});
+    ASSERT_EQ(sqlite3_exec(c.s().handle(),
+                           "CREATE TRIGGER recusa_texto BEFORE UPDATE OF ARQUIVO_TX2 ON \"KORVA_FIS.CTE\""
+                           " WHEN NEW.ID_CTE = 6 BEGIN SELECT RAISE(ABORT, 'texto bloqueado'); END;",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    gerencia({5, 6}, [](TF_eDoc& m) {
+        marca(m, {5, 6});
+        ui::user::press(m, "btnEnvia");
+    });
+    const auto envios = pedidos("POST", "/ManagerAPIWeb/cte/envia");
+    ASSERT_EQ(envios.size(), 1u);
+    const std::string arquivo = envios[0].formulario("arquivo");
+    EXPECT_NE(arquivo.find(chave(6)), std::string::npos);
+    const std::string guardado = valor(5, "ARQUIVO_TX2");
+    ASSERT_GT(guardado.size(), 2u);
+    EXPECT_EQ(guardado.substr(guardado.size() - 2), "\r\n");
+    const std::string primeira = guardado.substr(0, guardado.find("\r\n") + 2);
+    EXPECT_NE(arquivo.find(primeira), std::string::npos) << primeira;
+    EXPECT_EQ(valor(6, "ARQUIVO_TX2"), "");
+    bool recusa = false;
+    for (const auto& l : linhas())
+        recusa |= l.color == ui::clRed && l.text.rfind("Não foi possível gravar o TX2 do CTe 6: ", 0) == 0;
+    EXPECT_TRUE(recusa) << logTexto();
 }
 
 // The log as the clerk reads it after a load's send: black lines plain, the others bold; a company of

@@ -49,13 +49,21 @@ protected:
                               " VALUES (32, 99, 'ESTRADA DE OUTRO')",
                               "INSERT INTO KORVA_PEC.PROPRIEDADE_RURAL (ID_PROPRIEDADE_RURAL, DESCRICAO) VALUES (41, 'FAZENDA')"})
             c.s().execute(l);
-        lista = ui::createForm<ListaFalsa>(nullptr);
-        lista->Abre(1234);
     }
     void TearDown() override {
-        lista->Free();
+        lista.reset();
         shell::InstalaBuscaExportacao(nullptr);
     }
+    // The list shown for a company with these NF-e settings, the invoice of that number picked.
+    void mostra(int utilizaNfe, int ambiente, const std::string& numero = "4321") {
+        c.s().execute("UPDATE KORVA_VEN.PARAMETROS SET UTILIZA_NFE = :U, IDENTIFICACAO_AMBIENTE_NFE = :A",
+                      {{"U", utilizaNfe}, {"A", ambiente}});
+        lista.reset();
+        lista = std::make_unique<ListaDeNotas>(c, false);
+        lista->localiza(numero);
+    }
+    // The list's "Imprime Nota" on the picked invoice.
+    void imprime() { ui::user::press(*lista->f, "b_imprime_nota"); }
     void configura(const std::string& calculo, const std::string& exportacao) {
         c.s().execute("DELETE FROM KORVA.CONFIG_KORVA");
         c.s().execute("INSERT INTO KORVA.CONFIG_KORVA (CALCULO_FATURAMENTO, IMPRIME_NOTA_ENTRADA) VALUES (:C, :E)",
@@ -69,29 +77,28 @@ protected:
             ui::user::press(f, ok ? "B_OK" : "B_Cancela");
         });
     }
-    data::Field& campo(const char* nome) { return lista->Q_Nota_Entrada.FieldByName(nome); }
+    data::Field& campo(const char* nome) { return lista->f->Q_Nota_Entrada.FieldByName(nome); }
 
     Cenario c;
-    ListaFalsa* lista = nullptr;
+    std::unique_ptr<ListaDeNotas> lista;
 };
 
 }  // namespace
 
 TEST_F(Acao, CompanyUsingTheNFeExportsTheRowInModeESAndTheHomologationPrintsTheLayout) {
     configura("METODO_M", " ex_imprime_nota_entrada_quelmar ");
-    lista->utiliza_nfe = 1;
-    lista->tipo_ambiente = 2;
+    mostra(1, 2);
     dialogo([](TF_Nota_Entrada_Impressao&) {});
     c.agente.expectMessage(ui::mtInformation,
                            "Arquivo NFe_4321-4321_KORVA_16122026102030.txt gerado com sucesso!\rSalvo em: " + c.pasta.string(),
                            {ui::mrOk}, ui::mrOk);
-    invoices::ExecutaImpressaoLista(lista, invoices::ComandoImpressaoLista::ImprimeNota);
+    imprime();
     EXPECT_TRUE(c.agente.done());
     EXPECT_EQ(c.numero("SELECT COUNT(*) FROM KORVA_MAT.ARQUIVO_TEXTO_NFE_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1234"), 1);
     EXPECT_EQ(c.numero("SELECT COUNT(*) FROM KORVA.CLAUSULA_IN WHERE CHAVE = 1"), 1);
     EXPECT_EQ(chamada.vezes, 1);
-    EXPECT_EQ(chamada.owner, lista);
-    EXPECT_EQ(chamada.impressora, &lista->RDprint);
+    EXPECT_EQ(chamada.owner, lista->f.get());
+    EXPECT_EQ(chamada.impressora, &lista->f->RDprint);
     EXPECT_EQ(chamada.nota, 1234);
 }
 
@@ -115,12 +122,10 @@ TEST_F(Acao, WhatTheCompanyAndTheCategoryDecide) {
     for (const Caso& caso : casos) {
         chamada = {};
         configura("METODO_M", caso.exportacao);
-        lista->utiliza_nfe = caso.utilizaNfe;
-        lista->tipo_ambiente = caso.ambiente;
-        lista->Abre(caso.nota);
+        mostra(caso.utilizaNfe, caso.ambiente, caso.nota == 1234 ? "4321" : "43");
         dialogo([](TF_Nota_Entrada_Impressao&) {});
         if (!caso.mensagem.empty()) c.agente.expectMessage(caso.tipo, caso.mensagem, {ui::mrOk}, ui::mrOk);
-        invoices::ExecutaImpressaoLista(lista, invoices::ComandoImpressaoLista::ImprimeNota);
+        imprime();
         EXPECT_TRUE(c.agente.done()) << caso.exportacao;
         EXPECT_EQ(chamada.vezes, caso.mensagem.empty() ? 1 : 0) << caso.exportacao;
     }
@@ -128,24 +133,38 @@ TEST_F(Acao, WhatTheCompanyAndTheCategoryDecide) {
 }
 
 TEST_F(Acao, CancelDoesNothingElseAndLeavesTheRow) {
+    // A print of method A leaves the property the clerk chose on the list.
+    configura("METODO_A", "");
+    mostra(0, 1);
+    dialogo([](TF_Nota_Entrada_Impressao& d) { ui::user::press(d, "b_propriedade"); });
+    c.agente.expectForm("TF_PesquisaGlobal2", [](ui::Form& f) {
+        auto& p = dynamic_cast<shell::forms::PesquisaGlobalBase&>(f);
+        if (!p.Query.Active()) p.Pesquisar();
+        ASSERT_TRUE(p.Query.Locate("Código", data::Variant(31)));
+        ui::user::press(p, "B_OK");
+    });
+    c.agente.expectMessage(ui::mtError, "Não foi possível executar a impressão da nota!", {ui::mrOk}, ui::mrOk);
+    imprime();
+    ASSERT_EQ(lista->f->id_propriedade, 31);
+    c.s().execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET ID_PROPRIEDADE_RURAL = NULL WHERE SEQUENCIAL_NOTA_ENTRADA = 1234");
+    lista->localiza("4321");
+
     configura("METODO_M", "ex_imprime_nota_entrada_quelmar");
-    lista->id_propriedade = 5;
     dialogo(
         [this](TF_Nota_Entrada_Impressao& d) {
-            d.DBEdit2->SetFocus();
-            d.DBEdit2->TypeText("4");
-            d.SetActiveControl(nullptr);
+            ui::user::type(d, "DBEdit2", "4");
+            ui::user::key(d, "Tab");
             EXPECT_EQ(d.Lb_Transportadora->Caption(), "TRANSP QUATRO");
             EXPECT_EQ(campo("SEQUENCIAL_TRANSPORTADORA").AsFloat(), 4);
         },
         false);
-    invoices::ExecutaImpressaoLista(lista, invoices::ComandoImpressaoLista::ImprimeNota);
+    imprime();
     EXPECT_TRUE(c.agente.done());
     EXPECT_EQ(chamada.vezes, 0);
-    EXPECT_EQ(lista->id_propriedade, 0);
+    EXPECT_EQ(lista->f->id_propriedade, 0);
     EXPECT_TRUE(campo("SEQUENCIAL_TRANSPORTADORA").IsNull());
-    EXPECT_EQ(lista->Q_Nota_Entrada.State(), data::DataSetState::Browse);
-    EXPECT_FALSE(lista->Q_Nota_Entrada.UpdatesPending());
+    EXPECT_EQ(lista->f->Q_Nota_Entrada.State(), data::DataSetState::Browse);
+    EXPECT_FALSE(lista->f->Q_Nota_Entrada.UpdatesPending());
 }
 
 TEST_F(Acao, MethodAMarksTheInvoiceGeneralOrIndividualAndListsTheProperties) {
@@ -158,13 +177,13 @@ TEST_F(Acao, MethodAMarksTheInvoiceGeneralOrIndividualAndListsTheProperties) {
     for (const Caso& caso : {Caso{"NULL", "G", 2}, Caso{"0", "G", 2}, Caso{"30", "I", 1}}) {
         c.s().execute(std::string("UPDATE KORVA_MAT.NOTA_ENTRADA SET ID_PROPRIEDADE_RURAL = NULL, CODIGO_CLIENTE = ") +
                       caso.cliente + " WHERE SEQUENCIAL_NOTA_ENTRADA = 1234");
-        lista->Abre(1234);
+        mostra(0, 1);
         int listadas = -1;
         dialogo([&](TF_Nota_Entrada_Impressao& d) {
             EXPECT_TRUE(d.pnPropriedade->Visible());
             EXPECT_TRUE(d.pnCliente->Visible());
             EXPECT_EQ(d.Lb_Propriedade->Caption(), "-");
-            EXPECT_EQ(lista->situacao_impressao, caso.situacao);
+            EXPECT_EQ(lista->f->situacao_impressao, caso.situacao);
             ui::user::press(d, "b_propriedade");
             EXPECT_EQ(d.Edit_Propriedade->Text(), "31");
             EXPECT_EQ(d.Lb_Propriedade->Caption(), "ESTRADA DO CLIENTE");
@@ -177,10 +196,10 @@ TEST_F(Acao, MethodAMarksTheInvoiceGeneralOrIndividualAndListsTheProperties) {
             ui::user::press(p, "B_OK");
         });
         c.agente.expectMessage(ui::mtError, "Não foi possível executar a impressão da nota!", {ui::mrOk}, ui::mrOk);
-        invoices::ExecutaImpressaoLista(lista, invoices::ComandoImpressaoLista::ImprimeNota);
+        imprime();
         EXPECT_TRUE(c.agente.done()) << caso.cliente;
         EXPECT_EQ(listadas, caso.propriedades) << caso.cliente;
-        EXPECT_EQ(lista->id_propriedade, 31);
+        EXPECT_EQ(lista->f->id_propriedade, 31);
         EXPECT_EQ(c.numero("SELECT ID_PROPRIEDADE_RURAL FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1234"), 31);
     }
 }

@@ -4,6 +4,8 @@
 // missing-invoice list, note 43 of a supplier whose CEP is not registered. ListaFalsa is an invoice
 // list as the print commands see it: the invoice query with its update object, the dot-matrix
 // component and the public fields.
+#include <gtest/gtest.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +16,8 @@
 #include "database/Database.h"
 #include "database/TestDatabase.h"
 #include "edoc/invoiceprint/ImpressaoLista.h"
+#include "invoices/U_Nota_Entrada_Novo.h"
+#include "platform/ui/Actions.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/Query.h"
 #include "platform/db/Session.h"
@@ -169,6 +173,37 @@ public:
 
 private:
     std::unique_ptr<database::TestDatabase> banco_;
+};
+
+// The current incoming-invoice list on the screen, its clerk allowed in company 1 and its invoices whole
+// enough for the save a print's options run (active parties and category, a document model); with
+// `nfe` the company uses the NF-e in production, so that no customer layout follows the text.
+struct ListaDeNotas {
+    ListaDeNotas(Cenario& c, bool nfe) : c(c) {
+        if (c.numero("SELECT COUNT(*) FROM KORVA_FIN.INDICE WHERE CODIGO_INDICE = 1") == 0) {
+            c.s().execute("INSERT INTO KORVA_FIN.INDICE (CODIGO_INDICE, DESCRICAO) VALUES (1, 'REAL')");
+            c.s().execute("INSERT INTO KORVA.EMPRESA_USUARIO (CODIGO_EMPRESA, USUARIO) VALUES (1, USER)");
+            c.s().execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET CODIGO_INDICE = 1, ORIGEM = 'M', SITUACAO = 'A'");
+            c.s().execute("UPDATE KORVA_VEN.ENTIDADE SET ATIVA = 1");
+            c.s().execute("UPDATE KORVA_MAT.FORNECEDOR SET SITUACAO = 'A', UF = 'PR'");
+            c.s().execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET ATIVA = 1");
+            c.s().execute("INSERT INTO KORVA_FIS.MODELO_DOCUMENTO_EFD (ID_MODELO_DOCUMENTO_EFD, CODIGO, DESCRICAO)"
+                          " VALUES (1, '55', 'NOTA FISCAL ELETRONICA')");
+            c.s().execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET ID_MODELO_DOCUMENTO_EFD = 1");
+            if (nfe) c.s().execute("UPDATE KORVA_VEN.PARAMETROS SET UTILIZA_NFE = 1, IDENTIFICACAO_AMBIENTE_NFE = 1");
+        }
+        f.reset(ui::createForm<invoices::TF_Nota_Entrada_Novo>(nullptr));
+        f->Show();
+    }
+    // The clerk finds the invoice of that number and picks its row.
+    void localiza(const std::string& numero) {
+        ui::user::type(*f, "Word_Search", numero);
+        ui::user::press(*f, "btnLocaliza");
+        ASSERT_EQ(f->Q_Nota_Entrada.RecordCount(), 1) << numero;
+        ui::user::pick(*f, "grd_NotasEntrada", 1);
+    }
+    Cenario& c;
+    ui::Freed<invoices::TF_Nota_Entrada_Novo> f;
 };
 
 }  // namespace impressao_lista

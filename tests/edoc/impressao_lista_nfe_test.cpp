@@ -30,39 +30,17 @@ TNronf chaves(std::initializer_list<double> l) {
     return k;
 }
 
-// The current incoming-invoice list on the screen, for a company that uses the NF-e (in production,
-// so that no customer layout follows the text), its clerk allowed in company 1 and its invoices whole
-// enough for the save the options' OK runs (active parties and category, a document model).
-struct Lista {
-    explicit Lista(Cenario& c) : c(c) {
-        if (c.numero("SELECT COUNT(*) FROM KORVA_FIN.INDICE WHERE CODIGO_INDICE = 1") == 0) {
-            c.s().execute("INSERT INTO KORVA_FIN.INDICE (CODIGO_INDICE, DESCRICAO) VALUES (1, 'REAL')");
-            c.s().execute("INSERT INTO KORVA.EMPRESA_USUARIO (CODIGO_EMPRESA, USUARIO) VALUES (1, USER)");
-            c.s().execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET CODIGO_INDICE = 1, ORIGEM = 'M', SITUACAO = 'A'");
-            c.s().execute("UPDATE KORVA_VEN.ENTIDADE SET ATIVA = 1");
-            c.s().execute("UPDATE KORVA_MAT.FORNECEDOR SET SITUACAO = 'A', UF = 'PR'");
-            c.s().execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET ATIVA = 1");
-            c.s().execute("INSERT INTO KORVA_FIS.MODELO_DOCUMENTO_EFD (ID_MODELO_DOCUMENTO_EFD, CODIGO, DESCRICAO)"
-                          " VALUES (1, '55', 'NOTA FISCAL ELETRONICA')");
-            c.s().execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET ID_MODELO_DOCUMENTO_EFD = 1");
-            c.s().execute("UPDATE KORVA_VEN.PARAMETROS SET UTILIZA_NFE = 1, IDENTIFICACAO_AMBIENTE_NFE = 1");
-        }
-        f.reset(ui::createForm<invoices::TF_Nota_Entrada_Novo>(nullptr));
-        f->Show();
-    }
+// The current incoming-invoice list of a company that uses the NF-e.
+struct Lista : ListaDeNotas {
+    explicit Lista(Cenario& c) : ListaDeNotas(c, true) {}
     // The clerk finds the invoice of that number, picks its row, presses "Imprime Nota" and OK on the
     // options; `espera` queues what the run brings up after the options.
     void imprime(const std::string& numero, const std::function<void()>& espera = {}) {
-        ui::user::type(*f, "Word_Search", numero);
-        ui::user::press(*f, "btnLocaliza");
-        ASSERT_EQ(f->Q_Nota_Entrada.RecordCount(), 1) << numero;
-        ui::user::pick(*f, "grd_NotasEntrada", 1);
+        localiza(numero);
         c.agente.expectForm("TF_Nota_Entrada_Impressao", [](ui::Form& d) { ui::user::press(d, "B_OK"); });
         if (espera) espera();
         ui::user::press(*f, "b_imprime_nota");
     }
-    Cenario& c;
-    ui::Freed<invoices::TF_Nota_Entrada_Novo> f;
 };
 
 // Invoice 43 as a category that prints.

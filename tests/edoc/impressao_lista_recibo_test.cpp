@@ -81,12 +81,12 @@ protected:
                   {{"NUMERO_ORDEM_COMPRA", i.ordem}, {"ANO_ORDEM_COMPRA", 2024}, {"USUARIO", i.usuario}});
         c.s().execute("UPDATE KORVA_MAT.MATERIAL SET NOME = 'CARNE BOVINA' WHERE CODIGO_MATERIAL = 77");
         c.s().execute("UPDATE KORVA_MAT.ITEM_ENTRADA SET QUANTIDADE_CONFERIDA = 1.5 WHERE SEQUENCIAL_ITEM_ENTRADA = 1");
-        lista = ui::createForm<ListaFalsa>(nullptr);
-        lista->Abre(1234);
+        lista = std::make_unique<ListaDeNotas>(c, false);
+        lista->localiza("4321");
         print::PrintJobLog::Instance().Clear();
     }
     void TearDown() override {
-        lista->Free();
+        lista.reset();
         print::PrinterCatalog::Instance().SetDialog(nullptr);
         print::PrintJobLog::Instance().Clear();
     }
@@ -112,12 +112,13 @@ protected:
             return confirma;
         });
     }
-    void recibo() { invoices::ExecutaImpressaoLista(lista, invoices::ComandoImpressaoLista::ReciboNota); }
+    // The list's "Recibo" on the picked invoice.
+    void recibo() { ui::user::press(*lista->f, "b_recibo_nota"); }
 
     std::string arquivo = arquivoTemporario();
     std::unique_ptr<Cenario> cenario;
     Cenario& c;
-    ListaFalsa* lista = nullptr;
+    std::unique_ptr<ListaDeNotas> lista;
     int dialogos = 0;
     std::string tituloDialogo;
 };
@@ -150,7 +151,7 @@ TEST_F(Recibo, TheConfirmedReceiverGetsTheReceiptWithTheOrdersAuthorisersAndExec
 }
 
 TEST_F(Recibo, AnInvoiceWithoutDeliveredOrdersHasEmptyValuesButTheReceiver) {
-    lista->Abre(43);
+    lista->localiza("43");
     login("recebedor", "segredo");
     dialogo(true);
     recibo();
@@ -212,12 +213,11 @@ TEST_F(Recibo, TheSingleInvoiceReportPrintsThroughThePrintDialog) {
     dialogo(true, 2);
     c.agente.expectForm("TF_Rel_Nota_Entrada_Unica", [&](ui::Form& f) {
         auto& o = dynamic_cast<edoc::invoiceprint::TF_Rel_Nota_Entrada_Unica&>(f);
-        o.EmpresaDestinoID->SetFocus();
-        o.EmpresaDestinoID->TypeText("1");
+        ui::user::type(o, "EmpresaDestinoID", "1");
         ui::user::press(o, "B_Imprime");
         o.Close();
     });
-    invoices::ExecutaImpressaoLista(lista, invoices::ComandoImpressaoLista::RelatorioNota);
+    ui::user::press(*lista->f, "b_relatorio_nota");
     EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.pending());
     EXPECT_EQ(dialogos, 1);
     EXPECT_EQ(tituloDialogo, "Nota de Entrada");
@@ -234,12 +234,11 @@ TEST_F(Recibo, TheSingleInvoiceReportPrintsThroughThePrintDialog) {
     dialogo(false);
     c.agente.expectForm("TF_Rel_Nota_Entrada_Unica", [&](ui::Form& f) {
         auto& o = dynamic_cast<edoc::invoiceprint::TF_Rel_Nota_Entrada_Unica&>(f);
-        o.EmpresaDestinoID->SetFocus();
-        o.EmpresaDestinoID->TypeText("1");
+        ui::user::type(o, "EmpresaDestinoID", "1");
         ui::user::press(o, "B_Imprime");
         o.Close();
     });
-    invoices::ExecutaImpressaoLista(lista, invoices::ComandoImpressaoLista::RelatorioNota);
+    ui::user::press(*lista->f, "b_relatorio_nota");
     EXPECT_TRUE(c.agente.done());
     EXPECT_TRUE(print::PrintJobLog::Instance().Jobs().empty());
 }

@@ -24,10 +24,12 @@ struct TextoPaginas : print::PageDevice {
 class Relatorio : public ::testing::Test {
 protected:
     void SetUp() override {
-        lista = ui::createForm<ListaFalsa>(nullptr);
-        lista->Abre(1234);
+        lista = std::make_unique<ListaDeNotas>(c, false);
+        lista->localiza("4321");
     }
-    void TearDown() override { lista->Free(); }
+    void TearDown() override { lista.reset(); }
+    // The list's "Relatório" on the picked invoice.
+    void relatorio() { ui::user::press(*lista->f, "b_relatorio_nota"); }
     // The options form, `turn` typing the destination, then the preview button.
     void opcoes(const std::string& destino, std::function<void(TF_Rel_Nota_Entrada_Unica&)> depois = {}) {
         c.agente.expectForm("TF_Rel_Nota_Entrada_Unica", [destino, depois](ui::Form& f) {
@@ -35,15 +37,14 @@ protected:
             EXPECT_EQ(o.NotaEntradaID->Text(), "4321");
             EXPECT_EQ(o.EmpresaOrigemID->Text(), "1");
             EXPECT_EQ(o.EmpresaOrigemRazaoSocial->Text(), "FRIGORIFICO MODELO LTDA");
-            o.EmpresaDestinoID->SetFocus();
-            o.EmpresaDestinoID->TypeText(destino);
+            ui::user::type(o, "EmpresaDestinoID", destino);
             ui::user::press(o, "B_Visualiza");
             if (depois) depois(o);
             o.Close();
         });
     }
     Cenario c;
-    ListaFalsa* lista = nullptr;
+    std::unique_ptr<ListaDeNotas> lista;
 };
 
 }  // namespace
@@ -51,10 +52,10 @@ protected:
 TEST_F(Relatorio, TheDestinationMustBeGivenAndExist) {
     opcoes("");
     c.agente.expectMessage(ui::mtError, "A empresa destino deve ser informada!", {ui::mrOk}, ui::mrOk);
-    invoices::ExecutaImpressaoLista(lista, invoices::ComandoImpressaoLista::RelatorioNota);
+    relatorio();
     opcoes("99");
     c.agente.expectMessage(ui::mtWarning, "A empresa 99 não existe.", {ui::mrOk}, ui::mrOk);
-    invoices::ExecutaImpressaoLista(lista, invoices::ComandoImpressaoLista::RelatorioNota);
+    relatorio();
     EXPECT_TRUE(c.agente.done());
 }
 
@@ -62,9 +63,8 @@ TEST_F(Relatorio, TheReportListsTheStockedMaterialsWithTheirAverageCost) {
     std::string paginas;
     c.agente.expectForm("TF_Rel_Nota_Entrada_Unica", [&](ui::Form& f) {
         auto& o = dynamic_cast<TF_Rel_Nota_Entrada_Unica&>(f);
-        o.EmpresaDestinoID->SetFocus();
-        o.EmpresaDestinoID->TypeText("1");
-        o.SetActiveControl(nullptr);
+        ui::user::type(o, "EmpresaDestinoID", "1");
+        ui::user::key(o, "Tab");
         EXPECT_EQ(o.EmpresaDestinoRazaoSocial->Text(), "FRIGORIFICO MODELO LTDA");
         ui::user::press(o, "B_Visualiza");
         o.Close();
@@ -76,7 +76,7 @@ TEST_F(Relatorio, TheReportListsTheStockedMaterialsWithTheirAverageCost) {
         paginas = d.texto;
         f.Close();
     });
-    invoices::ExecutaImpressaoLista(lista, invoices::ComandoImpressaoLista::RelatorioNota);
+    relatorio();
     EXPECT_TRUE(c.agente.done());
     EXPECT_NE(paginas.find("M A T E R I A I S"), std::string::npos) << paginas;
     EXPECT_NE(paginas.find("C.Médio (R$)"), std::string::npos);

@@ -379,11 +379,8 @@ TEST_F(ImpressaoLayout, TheButtonPrintsTheNFeTabsNoteOnTheUsersPreferredPrinter)
 
 namespace {
 
+// Each scene composes the area as the host does (its cancellation step of printed notes among it).
 struct Cancelamento : Base {
-    void SetUp() override {
-        Base::SetUp();
-        edoc::layoutprint::RegistraImpressaoLayout();
-    }
     long long chamadas() { return c.s().scalar("SELECT COUNT(*) FROM KORVA_NFE.CHAMADA_CANCELAR_NFE").asInt(); }
     void pergunta(int resposta) {
         c.agente.expectMessage(ui::mtConfirmation, "Deseja realmente Cancelar esta(s) Nota(s)?", {ui::mrYes, ui::mrNo},
