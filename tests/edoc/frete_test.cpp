@@ -362,6 +362,57 @@ TEST_F(Frete, TheDocumentsButtonPrintsTheLettersOfTheTickedCTe) {
     EXPECT_EQ(paginasImpressas().size(), 1u);
 }
 
+// After the documents dialog each letter it printed gets its entry note: a first print always, a reprint
+// only while the letter has none; a CT-e the package no longer finds stops the letters after it.
+TEST_F(Frete, TheDocumentsButtonGivesThePrintedLettersTheirEntryNotes) {
+    ctes({{41, 41, "A", 1}, {42, 42, "A", 1}, {43, 43, "A", 1}});
+    carta(541, 41);
+    carta(542, 42);
+    carta(543, 43);
+    c.s().execute("INSERT INTO KORVA_VEN.ENTIDADE (ID_ENTIDADE, CODIGO_ENTIDADE, CPF_CNPJ) VALUES (800, 800,"
+                  " '11111111000111')");
+    c.s().execute("INSERT INTO KORVA_VEN.TRANSPORTADORA (SEQUENCIAL_TRANSPORTADORA, ID_ENTIDADE) VALUES (91, 800)");
+    // Letter 543 was printed before and already has its entry note.
+    jaImpressa(543);
+    c.s().execute("INSERT INTO KORVA_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPRESA, SEQUENCIAL_CARTA_FRETE)"
+                  " VALUES (900, 1, 543)");
+    auto notas = [this] {
+        std::vector<long long> r;
+        for (const auto& linha : c.s().query("SELECT ID_CTE FROM KORVA_FIS.CTE_NOTA_ENTRADA_CARTA_FRETE ORDER BY ID_CTE").rows)
+            r.push_back(linha[0].asInt());
+        return r;
+    };
+    auto documentos = [&](const std::function<void()>& depoisDeImprimir, const std::string& erro = "") {
+        gerencia({41, 42, 43}, [&](edoc::manager::TF_eDoc& m) {
+            c.agente.expectForm("TF_eDocImpressaoDocumentos", [&](ui::Form& d) {
+                c.agente.expectMessage(ui::mtInformation, "Processo Concluído!", {ui::mrOk}, ui::mrOk, ".:: Aviso ::.");
+                ui::user::press(d, "B_Imprime");
+                depoisDeImprimir();
+                if (!erro.empty()) c.agente.expectMessage(ui::mtError, erro, {ui::mrOk}, ui::mrOk);
+                d.Close();
+            });
+            ui::user::press(m, "btnDocumentos");
+            EXPECT_TRUE(m.btnDocumentos->Enabled());
+        });
+        confere();
+    };
+    documentos([] {});
+    EXPECT_EQ(notas(), (std::vector<long long>{41, 42}));
+
+    // Reprinted, every letter without its note gets one.
+    c.s().execute("DELETE FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 900");
+    c.s().execute("DELETE FROM KORVA_FIS.CTE_NOTA_ENTRADA_CARTA_FRETE");
+    documentos([] {});
+    EXPECT_EQ(notas(), (std::vector<long long>{41, 42, 43}));
+
+    // CT-e 41 removed at another station while the dialog was open: the package refuses it, and the
+    // letters after it get nothing.
+    c.s().execute("DELETE FROM KORVA_FIS.CTE_NOTA_ENTRADA_CARTA_FRETE");
+    documentos([this] { c.s().execute("UPDATE KORVA_FIS.CTE SET ID_CTE = 99 WHERE ID_CTE = 41"); },
+               "ORA-20001: CT-e 41 não encontrado para gerar a nota de entrada da carta frete");
+    EXPECT_TRUE(notas().empty());
+}
+
 // ---------------------------------------------------------------------------------------------------
 // Delivery receipts and the stub list
 
