@@ -11,13 +11,15 @@ using edoc::sat::TSAT;
 
 namespace {
 
-std::string mensagemAoCarregar(double id, TTipoConexao tipo = TTipoConexao::tcDBE) {
-    try {
-        TSAT sat(id, tipo);
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "";
+// What the point of sale's send of coupon `id` answers when the SAT object cannot load the coupon's
+// parameters (empty once it loads and the SAT authorises).
+std::string mensagemAoCarregar(CenarioSAT& c, double id) {
+    c.conecta(7);
+    c.sat.reply("POST", "/ManagerAPIWeb/nfce/envia", CenarioSAT::envio("06000"));
+    c.sat.reply("GET", "/ManagerAPIWeb/nfce/consultaoffline", CenarioSAT::consulta("06000"));
+    c.sat.reply("GET", "/ManagerAPIWeb/nfce/imprime", "Impresso");
+    const edoc::TRetornoManager r = c.f->EnviarCFeSAT(id, nullptr, edoc::TFormaEmissao{}, edoc::TTipoEnvioNFCe::TeCFE);
+    return r.situacao == "A" ? "" : r.descricaoRetorno;
 }
 
 TEST_F(CenarioSAT, TheLoadingRaisesTheFirstMissingParameterInOrder) {
@@ -29,7 +31,7 @@ TEST_F(CenarioSAT, TheLoadingRaisesTheFirstMissingParameterInOrder) {
     // Each message, then the repair that lets the loading reach the next check.
     const std::vector<std::pair<std::string, std::string>> passos = {
         {"Os parâmetros de comunicação do SAT não estão informados na Tela Parametros de PDV, aba SAT.",
-         "UPDATE KORVA_PDV.PDV SET SAT_PORTA = '9090'"},
+         "UPDATE KORVA_PDV.PDV SET SAT_PORTA = '" + std::to_string(sat.port()) + "'"},
         {"O delimitador de campo utilizado na leitura do arquivo de retorno não está configurado na "
          "korva_pdv.parametros campo sat_delimitador.",
          "UPDATE KORVA_PDV.PARAMETROS SET SAT_DELIMITADOR = '|'"},
@@ -52,23 +54,23 @@ TEST_F(CenarioSAT, TheLoadingRaisesTheFirstMissingParameterInOrder) {
          "UPDATE KORVA_PDV.ENTIDADE SET ENDERECO = 'RUA A'"},
     };
     for (const auto& [mensagem, reparo] : passos) {
-        EXPECT_EQ(mensagemAoCarregar(20), mensagem);
+        EXPECT_EQ(mensagemAoCarregar(*this, 20), mensagem);
         EXPECT_EQ(F_SAT, nullptr) << "a failed construction leaves no holder behind";
         s().execute(reparo);
     }
-    EXPECT_EQ(mensagemAoCarregar(20), "");
+    EXPECT_EQ(mensagemAoCarregar(*this, 20), "");
 
     // Eleven zeros need no customer at all; no CPF counts as a customer whose address is required.
     cupomSAT(21, std::string("00000000000"), 0);
-    EXPECT_EQ(mensagemAoCarregar(21), "");
+    EXPECT_EQ(mensagemAoCarregar(*this, 21), "");
     cupomSAT(22, std::nullopt, 0);
-    EXPECT_EQ(mensagemAoCarregar(22),
+    EXPECT_EQ(mensagemAoCarregar(*this, 22),
               "A UF do cliente não foi informada. Por favor verifique se o CEP do cliente está cadastrado.");
     // A rural property gives the address in place of the customer's.
     s().execute("INSERT INTO KORVA_PDV.PROPRIEDADE_RURAL (ID_PROPRIEDADE_RURAL, ENDERECO, BAIRRO, CODIGO_CIDADE)"
                 " VALUES (8, 'ESTRADA DO SITIO', 'ZONA RURAL', 1)");
     s().execute("UPDATE KORVA_PDV.CUPOM SET ID_PROPRIEDADE_RURAL = 8 WHERE ID_CUPOM = 22");
-    EXPECT_EQ(mensagemAoCarregar(22), "");
+    EXPECT_EQ(mensagemAoCarregar(*this, 22), "");
 }
 
 TEST_F(CenarioSAT, TheHolderLivesWhileASatObjectDoesAndEachKindReadsOnItsSession) {
