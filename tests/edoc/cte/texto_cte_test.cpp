@@ -174,26 +174,31 @@ TEST(LoteCTeTexto, AVersaoLidaVaiAoCabecalho) {
     EXPECT_TRUE(quatro.empty());
 }
 
-TEST_F(TextoCTe, VersaoNulaNaoTemBlocoERecusaSemGravar) {
-    CTeTX2 cte(c, "");
-    cte.set("KORVA_FIS.CTE", "ARQUIVO_TX2 = 'TEXTO ANTERIOR'");
-    ui::Freed<edoc::manager::TF_eDoc> f(ui::createForm<edoc::manager::TF_eDoc>(nullptr));
-    edoc::TCTe t;
-    t.id_cte = 12;
-    t.CTe = {"linha anterior"};
-    try {
-        f->gerarTX2CTe(t);
-        FAIL() << "sem recusa";
-    } catch (const ui::Error& e) {
-        EXPECT_STREQ(e.what(), "Atenção! A Chave de acesso não foi gerada corretamente!");
+// A CT-e without its layout version: "Envia" refuses it with the key message and its stored text stays;
+// with the version the same CT-e is built and stored.
+struct LoteSemVersao : CenarioCTe {
+    void SetUp() override {
+        versao = "";
+        CenarioCTe::SetUp();
     }
-    EXPECT_EQ(t.CTe, LinhasTX2{"linha anterior"});
+};
+
+TEST_F(LoteSemVersao, VersaoNulaNaoTemBlocoERecusaSemGravar) {
+    textos->set("KORVA_FIS.CTE", "ARQUIVO_TX2 = 'TEXTO ANTERIOR', SITUACAO = 'D'");
+    auto envia = [&] {
+        gerencia({12}, [&](edoc::manager::TF_eDoc& m) {
+            marca(m, {12});
+            ui::user::press(m, "btnEnvia");
+        });
+        confere();
+    };
+    envia();
+    EXPECT_TRUE(logTem("Atenção! A Chave de acesso não foi gerada corretamente!")) << logTexto();
     EXPECT_EQ(c.s().scalar("SELECT ARQUIVO_TX2 FROM KORVA_FIS.CTE WHERE ID_CTE = 12").asString(), "TEXTO ANTERIOR");
 
-    // With a version the same CT-e is built and stored.
-    cte.set("KORVA_FIS.V_CTE", "VERSAO_MODAL = '4.00'");
-    f->gerarTX2CTe(t);
-    EXPECT_EQ(t.chave_acesso, CTeTX2::kChave);
+    textos->set("KORVA_FIS.V_CTE", "VERSAO_MODAL = '4.00'");
+    c.s().execute("UPDATE KORVA_FIS.CTE SET SITUACAO = 'D'");
+    envia();
     const std::string gravado = c.s().scalar("SELECT ARQUIVO_TX2 FROM KORVA_FIS.CTE WHERE ID_CTE = 12").asString();
     EXPECT_EQ(gravado.substr(0, 12), "incluirCTe\r\n");
     EXPECT_NE(gravado.find("ID_3=CTe" + std::string(CTeTX2::kChave) + "\r\n"), std::string::npos);
