@@ -78,6 +78,7 @@ struct Averbacao : ::testing::Test {
     void responde(const std::string& retorno) {
         seguradora.reply("POST", "/index.soap", {200, envelope(retorno), "text/xml; charset=utf-8"});
     }
+    // The insurer's client as the CT-e step calls it.
     TXMLAverbacao envia(int operacao, int id) {
         TXMLAverbacao r;
         edoc::cte::EnviaAverbacaoSeguroCTe(operacao, r, id);

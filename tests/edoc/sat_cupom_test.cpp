@@ -73,6 +73,8 @@ TEST_F(CenarioSAT, TheLoadingRaisesTheFirstMissingParameterInOrder) {
     EXPECT_EQ(mensagemAoCarregar(*this, 22), "");
 }
 
+// The holder's life and the session of each connection kind are the SAT class's own, out of a caller's
+// sight: read on the class.
 TEST_F(CenarioSAT, TheHolderLivesWhileASatObjectDoesAndEachKindReadsOnItsSession) {
     {
         TSAT bde(20, TTipoConexao::tcBDE);
