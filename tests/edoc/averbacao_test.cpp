@@ -11,6 +11,7 @@
 #include "edoc/insurance/U_AverbacaoSeguroATM.h"
 #include "platform/net/soap/Fault.h"
 #include "platform/sys/Settings.h"
+#include "tests/edoc/AreaEdoc.h"
 #include "tests/edoc/CenarioEdoc.h"
 #include "tests/support/LoopbackServer.h"
 
@@ -45,6 +46,7 @@ const std::string kAverbado =
 struct Averbacao : ::testing::Test {
     edoctest::CenarioEdoc c;
     zvtest::LoopbackServer seguradora;
+    std::unique_ptr<edoctest::AreaEdoc> area;
 
     void SetUp() override {
         setenv(sys::Settings::environmentName(ins::kHostAverbacao).c_str(), seguradora.url().c_str(), 1);
@@ -52,7 +54,7 @@ struct Averbacao : ::testing::Test {
         o.http.connectTimeoutMs = 2000;
         o.http.timeoutMs = 5000;
         ins::defineOpcoesAverbacao(o);
-        ins::RegistraAverbacao();
+        area = std::make_unique<edoctest::AreaEdoc>();
         c.s().execute("INSERT INTO KORVA_FIS.SEGURADORA (ID_SEGURADORA, NOME, UTILIZA_WEB_SERVICE,"
                       " USUARIO_WEB_SERVICE, SENHA_WEB_SERVICE, CODIGO_ATM)"
                       " VALUES (5, 'ATM', 1, 'usuário', 'p&<w>', 'C01'), (6, 'SEM WS', 0, 'x', 'y', 'z')");
@@ -60,7 +62,7 @@ struct Averbacao : ::testing::Test {
         seguro(1, 10, 4, 5, "");
     }
     void TearDown() override {
-        edoc::cte::instalaEnvioAverbacao(nullptr);
+        area.reset();
         unsetenv(sys::Settings::environmentName(ins::kHostAverbacao).c_str());
     }
     void cte(int id, int tipo, const std::string& xml, const std::string& cancel = "") {
@@ -76,6 +78,7 @@ struct Averbacao : ::testing::Test {
     void responde(const std::string& retorno) {
         seguradora.reply("POST", "/index.soap", {200, envelope(retorno), "text/xml; charset=utf-8"});
     }
+    // The insurer's client as the CT-e step calls it.
     TXMLAverbacao envia(int operacao, int id) {
         TXMLAverbacao r;
         edoc::cte::EnviaAverbacaoSeguroCTe(operacao, r, id);

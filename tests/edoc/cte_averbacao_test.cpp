@@ -1,33 +1,83 @@
 // The cargo insurance registration of CT-e: the operation each CT-e gets, how each reply kind is
 // stored (insurance rows, trip orders' insurance, the MDF-e carrying the CT-e), the log lines, the retry
 // of pending cancellations and the button.
+#include <cstdlib>
+
+#include "edoc/insurance/U_AverbacaoSeguro.h"
+#include "edoc/insurance/U_AverbacaoSeguroATM.h"
+#include "platform/sys/Settings.h"
 #include "platform/ui/Abort.h"
+#include "tests/edoc/AreaEdoc.h"
 #include "tests/edoc/cte_Cenario.h"
+#include "tests/support/LoopbackServer.h"
 
 using namespace edoctest;
-using edoc::TTipoRetorno;
-using edoc::TXMLAverbacao;
 
 namespace {
 
+// The module as the host composes it (its own insurer's client) against the insurer's web service on
+// the loopback: each CT-e's text names it, so the service answers each by its reply in `respostas`.
 struct AverbacaoCTe : CenarioCTe {
     struct Chamada {
         int operacao;
         int id;
     };
+    std::unique_ptr<AreaEdoc> area;
+    zvtest::LoopbackServer seguradora;
     std::vector<Chamada> chamadas;
-    std::map<int, TXMLAverbacao> respostas;  // by CT-e
+    std::map<int, std::string> respostas;  // by CT-e: the insurer's reply text
+    std::function<void()> naChamada;        // what happens at the station while the insurer answers
 
     void SetUp() override {
+        area = std::make_unique<AreaEdoc>();
         prepara();
-        edoc::cte::instalaEnvioAverbacao([this](int operacao, TXMLAverbacao& r, double id) {
-            chamadas.push_back({operacao, int(id)});
-            auto it = respostas.find(int(id));
-            if (it != respostas.end()) r = it->second;
+        setenv(sys::Settings::environmentName(edoc::insurance::kHostAverbacao).c_str(), seguradora.url().c_str(), 1);
+        soap::BindOptions o;
+        o.http.connectTimeoutMs = 2000;
+        o.http.timeoutMs = 5000;
+        edoc::insurance::defineOpcoesAverbacao(o);
+        seguradora.handle("POST", "/index.soap", [this](const zvtest::Request& q) {
+            zvtest::Reply r;
+            for (const auto& [id, resposta] : respostas)
+                for (int operacao : {0, 1})
+                    if (q.body.find(assinatura(operacao, id) + "<") != std::string::npos ||
+                        q.body.find(assinatura(operacao, id) + "&lt;") != std::string::npos) {
+                        chamadas.push_back({operacao, id});
+                        if (naChamada) naChamada();
+                        r.body = envelope(resposta);
+                        r.contentType = "text/xml; charset=utf-8";
+                        return r;
+                    }
+            r.status = 500;
+            return r;
         });
         c.s().execute("INSERT INTO KORVA_FIS.SEGURADORA (ID_SEGURADORA, NOME, BO_ENVIAR_AVERBACAO_PENDENTE,"
-                      " NUMERO_DIA_ENVIO) VALUES (3, 'SEGURADORA TRES', 1, 5), (4, 'SEGURADORA QUATRO', 0, 5)");
+                      " NUMERO_DIA_ENVIO, UTILIZA_WEB_SERVICE, USUARIO_WEB_SERVICE, SENHA_WEB_SERVICE, CODIGO_ATM)"
+                      " VALUES (3, 'SEGURADORA TRES', 1, 5, 1, 'u', 'p', 'C01'), (4, 'SEGURADORA QUATRO', 0, 5, 1, 'u', 'p', 'C02')");
     }
+    void TearDown() override {
+        CenarioCTe::TearDown();
+        area.reset();
+        unsetenv(sys::Settings::environmentName(edoc::insurance::kHostAverbacao).c_str());
+    }
+    // What CT-e `id`'s text carries for a registration (0) or for its cancellation (1).
+    static std::string assinatura(int operacao, int id) {
+        return (operacao == 0 ? "envio-" : "cancelamento-") + std::to_string(id);
+    }
+    static std::string envelope(const std::string& retorno) {
+        std::string esc;
+        for (char ch : retorno) {
+            if (ch == '<') esc += "&lt;";
+            else if (ch == '>') esc += "&gt;";
+            else if (ch == '&') esc += "&amp;";
+            else esc += ch;
+        }
+        return "<?xml version=\"1.0\" encoding=\"utf-8\"?>"
+               "<SOAP-ENV:Envelope xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\"><SOAP-ENV:Body>"
+               "<ns1:averbaCTe20Response xmlns:ns1=\"urn:ATMWebSvr\"><return>" + esc +
+               "</return></ns1:averbaCTe20Response></SOAP-ENV:Body></SOAP-ENV:Envelope>";
+    }
+    // CT-e `cte` insured with the insurer by the issuer (the only responsibility the insurer registers).
     void seguro(int id, int cte, int seguradora, const std::string& situacao = "", const std::string& xml = "") {
         c.s().execute("INSERT INTO KORVA_FIS.CTE_SEGURO (ID_CTE_SEGURO, ID_CTE, RESPONSAVEL, ID_SEGURADORA,"
                       " SITUACAO_AVERBACAO, XML_RETORNO_AVERBACAO) VALUES (:I, :C, 4, :S, :SIT, :X)",
@@ -36,30 +86,26 @@ struct AverbacaoCTe : CenarioCTe {
                        {"S", seguradora},
                        {"SIT", situacao.empty() ? db::Value() : db::Value(situacao)},
                        {"X", xml.empty() ? db::Value() : db::Value(xml)}});
+        c.s().execute("UPDATE KORVA_FIS.CTE SET TIPO_CTE = 0, ARQUIVO_CTE = :A, XML_CANCELAMENTO = :K WHERE ID_CTE = :C",
+                      {{"A", "<CTe>" + assinatura(0, cte) + "</CTe>"}, {"K", "<evento>" + assinatura(1, cte) + "</evento>"},
+                       {"C", cte}});
     }
     std::string seguroDe(int cte, const std::string& coluna) {
         const db::Value v = c.s().scalar("SELECT " + coluna + " FROM KORVA_FIS.CTE_SEGURO WHERE ID_CTE = :C", {{"C", cte}});
         return v.isNull() ? "" : v.asString();
     }
-    static TXMLAverbacao averbado(const std::string& numero, const std::string& protocolo,
-                                  const std::string& data = "05/03/2024", const std::string& hora = "14:30:00") {
-        TXMLAverbacao r;
-        r.XML = "<retornoAverbacao protocolo=\"" + protocolo + "\"/>";
-        r.NumDoc = numero;
-        r.DataAverbacao = data;
-        r.HoraAverbacao = hora;
-        r.ProtocoloAverbacao = protocolo;
-        r.tipoRetorno = TTipoRetorno::trAverbado;
-        return r;
+    static std::string averbado(const std::string& numero, const std::string& protocolo,
+                                const std::string& data = "05/03/2024", const std::string& hora = "14:30:00") {
+        return "<Resposta><Averbado><NumDoc>" + numero + "</NumDoc><Protocolo><Data>" + data + "</Data><Hora>" + hora +
+               "</Hora><ProtocoloNumero>" + protocolo + "</ProtocoloNumero></Protocolo></Averbado></Resposta>";
     }
-    static TXMLAverbacao erro(const std::string& numero, const std::string& codigo, const std::string& texto) {
-        TXMLAverbacao r;
-        r.XML = "<erro/>";
-        r.NumDoc = numero;
-        r.CodigoErro = codigo;
-        r.DescCompletaErro = texto;
-        r.tipoRetorno = TTipoRetorno::trErroAverbacao;
-        return r;
+    // A refusal; code "001" (registered before) names the earlier protocol.
+    static std::string erro(const std::string& numero, const std::string& codigo, const std::string& texto,
+                            const std::string& protocolo = "") {
+        const std::string anterior = protocolo.empty() ? "" : "<Protocolo><Data>04/03/2024</Data><Hora>10:00:00</Hora>"
+                                                              "<ProtocoloNumero>" + protocolo + "</ProtocoloNumero></Protocolo>";
+        return "<Resposta><Erro><NumDoc>" + numero + "</NumDoc><ErroDetalhe><Codigo>" + codigo +
+               "</Codigo><DescCompleta>" + texto + "</DescCompleta>" + anterior + "</ErroDetalhe></Erro></Resposta>";
     }
     // The clerk ticks the CT-e `ids` on the manager opened on them and presses the insurance button.
     void averba(const std::vector<int>& ids) {
@@ -92,7 +138,7 @@ TEST_F(AverbacaoCTe, AnAcceptedRegistrationIsStoredAndCopiedToTheTripOrderAndThe
     EXPECT_EQ(chamadas[0].operacao, 0);
     EXPECT_EQ(seguroDe(15, "SITUACAO_AVERBACAO"), "A");
     EXPECT_EQ(seguroDe(15, "ORIGEM_AVERBACAO"), "A");
-    EXPECT_EQ(seguroDe(15, "XML_RETORNO_AVERBACAO"), "<retornoAverbacao protocolo=\"P1\"/>");
+    EXPECT_EQ(seguroDe(15, "XML_RETORNO_AVERBACAO"), averbado("15", "P1"));
     EXPECT_EQ(seguroDe(15, "NUMERO_AVERBACAO"), "P1");
     EXPECT_EQ(seguroDe(15, "USUARIO_AVERBACAO"), c.s().scalar("SELECT USER FROM DUAL").asString());
     EXPECT_EQ(seguroDe(15, "TO_CHAR(DATA_AVERBACAO, 'DD/MM/YYYY HH24:MI:SS')"), "05/03/2024 14:30:00");
@@ -121,14 +167,18 @@ TEST_F(AverbacaoCTe, RefusalsSetPendingExceptCode001AndNothingIsStoredWithoutThe
     seguro(2, 16, 3, "A");
     seguro(3, 17, 3, "A");
     respostas[15] = erro("15", "002", "Apólice vencida");
-    respostas[16] = erro("16", "001", "Documento já averbado");
-    respostas[17].tipoRetorno = TTipoRetorno::trNaoPossuiSeguradora;
+    respostas[16] = erro("16", "001", "Documento já averbado", "P0");
+    // CT-e 17's insurance is not the issuer's: no insurer to register it with.
+    c.s().execute("UPDATE KORVA_FIS.CTE_SEGURO SET RESPONSAVEL = 3 WHERE ID_CTE = 17");
     averba({15, 16, 17});
     EXPECT_EQ(seguroDe(15, "SITUACAO_AVERBACAO"), "P");
     EXPECT_EQ(seguroDe(15, "NUMERO_AVERBACAO"), "");
     EXPECT_TRUE(logTem("Averbação Seguro. CTe 15. Erro: 002 | Apólice vencida", ui::clRed));
+    // Registered before: the insurer's client reads it as registered under the earlier protocol (the
+    // step's own branch for a refusal "001" is reached by no reply the client passes on).
     EXPECT_EQ(seguroDe(16, "SITUACAO_AVERBACAO"), "A");
-    EXPECT_TRUE(logTem("Averbação Seguro. CTe 16. Erro: 001 | Documento já averbado", ui::clRed));
+    EXPECT_EQ(seguroDe(16, "NUMERO_AVERBACAO"), "P0");
+    EXPECT_TRUE(logTem("Averbação Seguro. CTe 16 Averbado com Sucesso! Protocolo Averbação: P0", ui::clGreen)) << logTexto();
     EXPECT_EQ(seguroDe(17, "SITUACAO_AVERBACAO"), "A");
     for (const auto& l : linhas()) EXPECT_EQ(l.text.find("CTe 17"), std::string::npos);
 }
@@ -146,7 +196,7 @@ TEST_F(AverbacaoCTe, ACancelledCTeCancelsItsRegistrationAndTheMDFeRowGoes) {
     ASSERT_EQ(chamadas.size(), 1u);
     EXPECT_EQ(chamadas[0].operacao, 1);
     EXPECT_EQ(seguroDe(15, "SITUACAO_AVERBACAO"), "C");
-    EXPECT_EQ(seguroDe(15, "XML_RETORNO_CANCELAMENTO"), "<retornoAverbacao protocolo=\"P1\"/>");
+    EXPECT_EQ(seguroDe(15, "XML_RETORNO_CANCELAMENTO"), averbado("15", "P1"));
     EXPECT_EQ(seguroDe(15, "TO_CHAR(DATA_CANCELAMENTO, 'DD/MM/YYYY HH24:MI:SS')"), "05/03/2024 14:30:00");
     EXPECT_EQ(seguroDe(15, "USUARIO_CANCELAMENTO"), c.s().scalar("SELECT USER FROM DUAL").asString());
     EXPECT_EQ(registrosMDFe("P1"), 0);
@@ -205,8 +255,9 @@ TEST_F(AverbacaoCTe, TheButtonWarnsWithoutControlAndSwallowsTheStepsErrors) {
         marca(m, {15});
         // The status asked a moment ago is not asked again (its reply clears the log).
         ui::user::press(m, "btnAtualizaStatus");
-        // The storing fails (the insurance table is gone): logged in red, the button raises nothing.
-        c.s().execute("DROP TABLE KORVA_FIS.CTE_SEGURO");
+        // The storing fails (the insurance table is gone while the insurer answers): logged in red, the
+        // button raises nothing.
+        naChamada = [this] { c.s().execute("DROP TABLE KORVA_FIS.CTE_SEGURO"); };
         ui::user::press(m, "btnAverbarSeguro");
     });
     confere();
@@ -216,6 +267,7 @@ TEST_F(AverbacaoCTe, TheButtonWarnsWithoutControlAndSwallowsTheStepsErrors) {
     EXPECT_TRUE(f->btnAverbarSeguroManual->OnClick);
 }
 
+// A module composed without the insurer's client (the host always installs it): the step's own guard.
 TEST_F(AverbacaoCTe, WithoutAnInsurerClientNothingIsRegistered) {
     edoc::cte::instalaEnvioAverbacao(nullptr);
     ctes({15}, "A");

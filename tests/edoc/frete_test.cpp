@@ -58,6 +58,10 @@ struct Frete : ::testing::Test {
                       " BAIRRO = 'CENTRO', CEP = '16200-000' WHERE CODIGO_EMPRESA = 1");
         c.s().execute("INSERT INTO KORVA_VEN.PARAMETROS (CODIGO_EMPRESA, UTILIZA_NFE) VALUES (1, 1)");
         c.s().execute("BEGIN KORVA.PKG_KORVA.SET_EMPRESA(1); END;");
+        // The CT-e's subcontracted carrier, which is none of the companies: its trips have freight letters.
+        c.s().execute("INSERT INTO KORVA_VEN.ENTIDADE (ID_ENTIDADE, CODIGO_ENTIDADE, CPF_CNPJ) VALUES (800, 800,"
+                      " '11111111000111')");
+        c.s().execute("INSERT INTO KORVA_VEN.TRANSPORTADORA (SEQUENCIAL_TRANSPORTADORA, ID_ENTIDADE) VALUES (91, 800)");
         f.reset(ui::createForm<edoc::manager::TF_eDoc>(nullptr));
     }
     void TearDown() override {
@@ -111,8 +115,22 @@ struct Frete : ::testing::Test {
         abre();
         EXPECT_TRUE(aberto) << "the manager did not open";
     }
-    // The freight letters as the documents dialog prints them.
-    static void imprimeCartas(edoc::manager::TF_eDoc& m) { edoc::dialogs::portaDe(m)->imprimeCartaFrete(true); }
+    // The freight letters as the clerk prints them: "Documentos", the dialog's "Carta Frete" ticked, then
+    // its "Imprime"; `durante` gives the boxes the print shows, in order.
+    void imprimeCartas(edoc::manager::TF_eDoc& m, const std::function<void()>& durante = {}) {
+        c.agente.expectForm("TF_eDocImpressaoDocumentos", [this, durante](ui::Form& d) {
+            if (!static_cast<edoc::dialogs::TF_eDocImpressaoDocumentos&>(d).chkCartaFrete->Checked())
+                ui::user::press(d, "chkCartaFrete");
+            if (durante) durante();
+            c.agente.expectMessage(ui::mtInformation, "Processo Concluído!", {ui::mrOk}, ui::mrOk, ".:: Aviso ::.");
+            ui::user::press(d, "B_Imprime");
+            d.Close();
+        });
+        ui::user::press(m, "btnDocumentos");
+    }
+    std::function<void(edoc::manager::TF_eDoc&)> impressaoDasCartas() {
+        return [this](edoc::manager::TF_eDoc& m) { imprimeCartas(m); };
+    }
     void carta(int sequencial, int idCte, const std::string& ciot = "") {
         c.s().execute("INSERT INTO KORVA_FIS.CTE_CARTA_FRETE (SEQUENCIAL_CARTA_FRETE, ID_CTE, TOTAL_SUBCONTRATACAO,"
                       " SUBCONTRATADO_ADIANTAMENTO, REGISTRO_CIOT) VALUES (:S, :C, 1000, 300, :R)",
@@ -154,9 +172,11 @@ TEST_F(Frete, FirstPrintSkipsTypedNormalCTeLogsEachLetterAndComputesTheBalance) 
     c.s().execute("INSERT INTO KORVA_FIS.CTE_VIAGEM_PEDIDO (ID_CTE_VIAGEM_PEDIDO, VALOR_SEGURO, VALOR_PEDAGIO,"
                   " VALOR_INSS, VALOR_SISTSENAT, VALOR_IRRF) VALUES (14, 5, 40, 11, 2.5, 15)");
     gerencia({14, 15, 16}, [&](edoc::manager::TF_eDoc& m) {
+        // The documents dialog refuses a selection holding a typed normal CT-e before it prints: the
+        // letters' own skip of it is read through the dialog's port.
         c.agente.expectMessage(ui::mtWarning, "O CT-e 15 Não esta com situação Autorizada! Por favor Verifique.",
                                ui::DialogButtons{ui::mrOk}, ui::mrOk);
-        imprimeCartas(m);
+        edoc::dialogs::portaDe(m)->imprimeCartaFrete(true);
     });
     confere();
     EXPECT_EQ(emissoes(501), 1);
@@ -183,16 +203,18 @@ TEST_F(Frete, NothingSelectedAndTheOwnFleetPrintNothing) {
     gerencia(
         {20},
         [&](edoc::manager::TF_eDoc& m) {
+            // Nothing ticked, the documents dialog offers no letters: the print's own warning, read through
+            // the dialog's port.
             c.agente.expectMessage(ui::mtWarning, "Nenhum Documento Selecionado para ser Impresso!",
                                    ui::DialogButtons{ui::mrOk}, ui::mrOk);
-            imprimeCartas(m);
+            edoc::dialogs::portaDe(m)->imprimeCartaFrete(true);
         },
         false);
     confere();
     // A letter of a carrier with the company's own CNPJ is no freight letter.
     c.s().execute("INSERT INTO KORVA_VEN.TRANSPORTADORA (SEQUENCIAL_TRANSPORTADORA, ID_ENTIDADE, CGC)"
                   " VALUES (1, 800, '12345678000190')");
-    gerencia({20}, imprimeCartas);
+    gerencia({20}, impressaoDasCartas());
     confere();
     EXPECT_TRUE(paginasImpressas().empty());
     EXPECT_EQ(emissoes(520), 0);
@@ -202,7 +224,7 @@ TEST_F(Frete, ReprintWithoutRightsPrintsSemValorAndLogsNothing) {
     ctes({{12, 12, "A", 1}});
     carta(512, 12);
     jaImpressa(512);
-    gerencia({12}, imprimeCartas);
+    gerencia({12}, impressaoDasCartas());
     confere();
     EXPECT_EQ(emissoes(512), 1);
     const auto paginas = paginasImpressas();
@@ -245,8 +267,7 @@ struct Reimpressao : Frete {
 
 TEST_F(Reimpressao, YesWithTheBoxClearedLogsEveryLetterWithUserAndServerTime) {
     gerencia({12, 13}, [&](edoc::manager::TF_eDoc& m) {
-        responde(ui::mrYes, false);
-        imprimeCartas(m);
+        imprimeCartas(m, [this] { responde(ui::mrYes, false); });
     });
     confere();
     const db::ResultSet r = c.s().query(
@@ -272,8 +293,7 @@ TEST_F(Reimpressao, RoughCopyKeepsTheWatermarksAndNoPrintsNothing) {
     for (const Caso& k : {Caso{ui::mrYes, true, 2}, Caso{ui::mrNo, true, 0}, Caso{ui::mrNo, false, 0}}) {
         print::PrintJobLog::Instance().Clear();
         gerencia({12, 13}, [&](edoc::manager::TF_eDoc& m) {
-            responde(k.resposta, k.rascunho);
-            imprimeCartas(m);
+            imprimeCartas(m, [this, &k] { responde(k.resposta, k.rascunho); });
         });
         confere();
         EXPECT_EQ(emissoes(512) + emissoes(513), 2) << k.resposta << k.rascunho;
@@ -292,7 +312,7 @@ TEST_F(Frete, NoticesFollowTheCIOTAndTheCarrierMayRemoveTheHeader) {
     auto imprime = [this] {
         print::PrintJobLog::Instance().Clear();
         c.s().execute("DELETE FROM KORVA_FIS.CTE_CARTA_FRETE_EMISSAO");
-        gerencia({30, 31}, imprimeCartas);
+        gerencia({30, 31}, impressaoDasCartas());
         confere();
         return paginasImpressas();
     };
@@ -342,10 +362,6 @@ TEST_F(Frete, TheDocumentsButtonPrintsTheLettersOfTheTickedCTe) {
     ctes({{41, 41, "A", 1}, {42, 42, "A", 1}});
     carta(541, 41);
     carta(542, 42);
-    // The subcontracted carrier, which is none of the companies.
-    c.s().execute("INSERT INTO KORVA_VEN.ENTIDADE (ID_ENTIDADE, CODIGO_ENTIDADE, CPF_CNPJ) VALUES (800, 800,"
-                  " '11111111000111')");
-    c.s().execute("INSERT INTO KORVA_VEN.TRANSPORTADORA (SEQUENCIAL_TRANSPORTADORA, ID_ENTIDADE) VALUES (91, 800)");
     gerencia({41, 42}, [&](edoc::manager::TF_eDoc& m) {
         ui::user::check(m, "cxGridDBTCTeAvulso", 2, "Sel");  // 42 is left out
         c.agente.expectForm("TF_eDocImpressaoDocumentos", [&](ui::Form& d) {
@@ -360,6 +376,54 @@ TEST_F(Frete, TheDocumentsButtonPrintsTheLettersOfTheTickedCTe) {
     EXPECT_EQ(emissoes(541), 1);
     EXPECT_EQ(emissoes(542), 0);
     EXPECT_EQ(paginasImpressas().size(), 1u);
+}
+
+// After the documents dialog each letter it printed gets its entry note: a first print always, a reprint
+// only while the letter has none; a CT-e the package no longer finds stops the letters after it.
+TEST_F(Frete, TheDocumentsButtonGivesThePrintedLettersTheirEntryNotes) {
+    ctes({{41, 41, "A", 1}, {42, 42, "A", 1}, {43, 43, "A", 1}});
+    carta(541, 41);
+    carta(542, 42);
+    carta(543, 43);
+    // Letter 543 was printed before and already has its entry note.
+    jaImpressa(543);
+    c.s().execute("INSERT INTO KORVA_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPRESA, SEQUENCIAL_CARTA_FRETE)"
+                  " VALUES (900, 1, 543)");
+    auto notas = [this] {
+        std::vector<long long> r;
+        for (const auto& linha : c.s().query("SELECT ID_CTE FROM KORVA_FIS.CTE_NOTA_ENTRADA_CARTA_FRETE ORDER BY ID_CTE").rows)
+            r.push_back(linha[0].asInt());
+        return r;
+    };
+    auto documentos = [&](const std::function<void()>& depoisDeImprimir, const std::string& erro = "") {
+        gerencia({41, 42, 43}, [&](edoc::manager::TF_eDoc& m) {
+            c.agente.expectForm("TF_eDocImpressaoDocumentos", [&](ui::Form& d) {
+                c.agente.expectMessage(ui::mtInformation, "Processo Concluído!", {ui::mrOk}, ui::mrOk, ".:: Aviso ::.");
+                ui::user::press(d, "B_Imprime");
+                depoisDeImprimir();
+                if (!erro.empty()) c.agente.expectMessage(ui::mtError, erro, {ui::mrOk}, ui::mrOk);
+                d.Close();
+            });
+            ui::user::press(m, "btnDocumentos");
+            EXPECT_TRUE(m.btnDocumentos->Enabled());
+        });
+        confere();
+    };
+    documentos([] {});
+    EXPECT_EQ(notas(), (std::vector<long long>{41, 42}));
+
+    // Reprinted, every letter without its note gets one.
+    c.s().execute("DELETE FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 900");
+    c.s().execute("DELETE FROM KORVA_FIS.CTE_NOTA_ENTRADA_CARTA_FRETE");
+    documentos([] {});
+    EXPECT_EQ(notas(), (std::vector<long long>{41, 42, 43}));
+
+    // CT-e 41 removed at another station while the dialog was open: the package refuses it, and the
+    // letters after it get nothing.
+    c.s().execute("DELETE FROM KORVA_FIS.CTE_NOTA_ENTRADA_CARTA_FRETE");
+    documentos([this] { c.s().execute("UPDATE KORVA_FIS.CTE SET ID_CTE = 99 WHERE ID_CTE = 41"); },
+               "ORA-20001: CT-e 41 não encontrado para gerar a nota de entrada da carta frete");
+    EXPECT_TRUE(notas().empty());
 }
 
 // ---------------------------------------------------------------------------------------------------

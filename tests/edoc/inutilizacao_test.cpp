@@ -44,7 +44,8 @@ struct Inutilizacao : ::testing::Test {
         c.s().execute("INSERT INTO KORVA.EMPRESA_USUARIO (USUARIO, CODIGO_EMPRESA) VALUES (USER, :E)", {{"E", empresa}});
     }
 
-    // The NF-e form shown modally; corpo runs while it is open, then the form is closed.
+    // The NF-e form shown modally as the manager's "Inutiliza" opens it (kind set, then shown; the button's
+    // choice of form per tab is the manager's tests'); corpo runs while it is open, then it is closed.
     void nfe(double tipo, const std::function<void(TF_Inutilizacao_eDoc&)>& corpo) {
         c.agente.expectForm("TF_Inutilizacao_eDoc", [&](ui::Form& t) {
             corpo(static_cast<TF_Inutilizacao_eDoc&>(t));
@@ -173,21 +174,21 @@ TEST_F(Inutilizacao, ConferenciasEmOrdem) {
 TEST_F(Inutilizacao, OperacaoEscolhidaDepoisDeDigitarEhAGravadaENFSeUsaSeuCaminho) {
     c.s().execute("INSERT INTO KORVA_VEN.PARAMETROS (CODIGO_EMPRESA, SERIE_NFSE) VALUES (1, '9')");
     server.reply("POST", "/ManagerAPIWeb/nfse/inutiliza", {200, kAceita});
+    // A voiding of the NF-e series.
+    c.s().execute("INSERT INTO KORVA_MAT.INUTILIZACAO_NFE (ID_INUTILIZACAO_NFE, SERIE, CODIGO_EMPRESA,"
+                  " NUMERO_PROTOCOLO) VALUES (900, '1', 1, 'P')");
     nfe(1, [&](TF_Inutilizacao_eDoc& f) {
+        // The NFS-e history lists only the company's NFS-e series, and the saved voiding once stored.
+        EXPECT_EQ(f.Q_Historico.RecordCount(), 0);
         digita(f, "9", "1", "2", "Numeracao pulada no sistema");
         f.cmbOperacao->Select(0);
         confirma();
         espera(ui::mtInformation, " ok");
         ui::user::press(f, "B_Grava");
-        // The NFS-e history lists only the company's NFS-e series.
-        c.s().execute("INSERT INTO KORVA_MAT.INUTILIZACAO_NFE (ID_INUTILIZACAO_NFE, SERIE, CODIGO_EMPRESA,"
-                      " NUMERO_PROTOCOLO) VALUES (900, '1', 1, 'P')");
-        f.abreHistorico();
         EXPECT_EQ(f.Q_Historico.RecordCount(), 1);
-        f.setarTipoInutilizacao(0);
-        f.abreHistorico();
-        EXPECT_EQ(f.Q_Historico.RecordCount(), 2);
     });
+    // The NF-e form lists both.
+    nfe(0, [&](TF_Inutilizacao_eDoc& f) { EXPECT_EQ(f.Q_Historico.RecordCount(), 2); });
     confere();
     ASSERT_EQ(server.requestCount(), 1u);
     EXPECT_EQ(server.requests()[0].path, "/ManagerAPIWeb/nfse/inutiliza");

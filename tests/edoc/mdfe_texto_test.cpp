@@ -15,6 +15,7 @@
 #include "platform/ui/Types.h"
 #include "shell/Sha1Texto.h"
 #include "shell/U_KORVA_Consultas.h"
+#include "tests/edoc/AreaEdoc.h"
 #include "tests/edoc/CenarioEdoc.h"
 
 using namespace edoctest;
@@ -56,16 +57,12 @@ void relogioBrasilia(db::Session& s) {
     s.setClockOffset((-180.0 - tm.tm_gmtoff / 60.0) / 1440.0);
 }
 
-struct BuscaMDFe {
-    BuscaMDFe() { edoc::server::instalaBuscaEmpresaModeloMDFe(empresaModeloMDFeDoBanco); }
-    ~BuscaMDFe() { edoc::server::instalaBuscaEmpresaModeloMDFe({}); }
-};
-
 // Company 1 and MDF-e 42: a road manifest from Birigui (SP) to Cuiabá (MT) through MG and GO, one
 // traction unit and trailer 3, a CT-e unloaded in Campinas and a CT-e and an NF-e in São Paulo.
 struct TextoMDFe : ::testing::Test {
     CenarioEdoc c;
-    BuscaMDFe busca;
+    // The manifest's company and model are looked up as the area installs it.
+    AreaEdoc area;
     std::vector<std::pair<std::string, ui::Color>> log;
 
     void SetUp() override {

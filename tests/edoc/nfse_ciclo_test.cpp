@@ -20,6 +20,7 @@
 #include "platform/ui/Actions.h"
 #include "platform/ui/Form.h"
 #include "shell/U_KORVA_ClausulaIn.h"
+#include "tests/edoc/AreaEdoc.h"
 #include "tests/edoc/CenarioEdoc.h"
 #include "tests/edoc/FakeDocServer.h"
 #include "tests/edoc/nfse_Cenario.h"
@@ -228,8 +229,10 @@ TEST_F(CicloNFSe, AfterSendTheSlipStepGetsTheSentNotes) {
     nota(45);
     porHandle["H45"] = linha("45", "AUTORIZADA");
     respostaEnvio = "H45|ok\r\n";
-    edoc::shipment::RegistraExpedicao();
+    AreaEdoc area;
     std::vector<double> saidas;
+    // The slip screen is the bank-slip area's own (driven by its tests): this one notes what the run
+    // hands it.
     edoc::shipment::clientesExpedicao().telaBoletos = [&saidas](edoc::manager::TF_eDoc&) {
         return std::make_unique<TelaBoletosVista>(&saidas);
     };

@@ -24,6 +24,7 @@
 #include "platform/ui/Form.h"
 #include "platform/ui/ScriptedAgent.h"
 #include "shell/ConexaoFireDAC.h"
+#include "tests/edoc/AreaEdoc.h"
 #include "tests/edoc/FakeDocServer.h"
 
 namespace edoctest {
@@ -42,6 +43,8 @@ struct CenarioPDV : ::testing::Test {
     ui::ScriptedAgent agente;
     FakeDocServer manager;
     sys::RecordingShell shell;
+    // The module as the host composes it: the point of sale's look-ups are the area's own.
+    std::unique_ptr<AreaEdoc> area;
     ui::Freed<edoc::manager::TF_eDoc> f;
     ui::RichLog fita;
     std::vector<std::string> logHttp;
@@ -61,16 +64,14 @@ struct CenarioPDV : ::testing::Test {
         o.timeoutMs = 5000;
         o.log = [this](std::string_view linha) { logHttp.emplace_back(linha); };
         edoc::manager::TF_eDoc::defineOpcoesHttp(o);
-        edoc::pos::RegistraPontoDeVenda();
+        area = std::make_unique<AreaEdoc>();
         empresa();
         f.reset(ui::createForm<edoc::manager::TF_eDoc>(nullptr));
     }
     void TearDown() override {
         f.reset();
+        area.reset();
         edoc::manager::TF_eDoc::defineOpcoesHttp(std::nullopt);
-        edoc::manager::ganchos() = {};
-        edoc::tx2::consultasCupom() = {};
-        edoc::tx2::instalaLeitorStatusNFe(nullptr);
         sys::setShell(nullptr);
         db::unregisterDatabase(shell::kNomeConexaoFireDAC);
         db::unregisterDatabase("Data_Base");

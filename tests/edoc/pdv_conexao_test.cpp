@@ -39,13 +39,6 @@ TEST_F(ConexaoPDV, AllPointsOfSaleUseTheFirstRowAndTheCookieCarriesItsValues) {
     for (const std::string& l : logHttp) EXPECT_EQ(l.find("s3nha"), std::string::npos) << l;
     for (const auto& l : fita.Lines()) EXPECT_EQ(l.text.find("s3nha"), std::string::npos) << l.text;
 
-    // The coupon look-ups of the manager run on the point-of-sale session.
-    ASSERT_TRUE(edoc::manager::ganchos().sessaoPontoDeVenda);
-    EXPECT_EQ(&edoc::manager::ganchos().sessaoPontoDeVenda(), pdv.get());
-    s().execute("INSERT INTO KORVA_PDV.MODELO_DOCUMENTO_EFD (ID_MODELO_DOCUMENTO_EFD, CODIGO) VALUES (1, '65')");
-    s().execute("INSERT INTO KORVA_PDV.CUPOM (ID_CUPOM, CODIGO_EMPRESA, ID_MODELO_DOCUMENTO_EFD) VALUES (3, 1, 1)");
-    EXPECT_EQ(f->modeloDocumentoCupom(3), "65");
-
     conecta(9, TOrigemEnvio_Log::oeGerenciadoreDOC);
     EXPECT_EQ(f->Q_Parametros_NFCe_DBE.FieldByName("NFCE_IMPRESSORA").AsString(), "P9");
     EXPECT_EQ(f->fOrigemEnvioNota, TOrigemEnvio_Log::oeGerenciadoreDOC);

@@ -29,7 +29,9 @@ struct CenarioEnvioPDV : CenarioPDV {
                     " VALUES (100, 'PICANHA KG', '7891234567895', 'KG', 1)");
         s().execute("INSERT INTO KORVA_PDV.FORMA_PAGAMENTO (ID_FORMA_PAGAMENTO, CODIGO_FORMA_PGTO_SEFAZ, ATIVO) VALUES (2, '01', 1)");
         s().execute("INSERT INTO KORVA_PDV.FORMA_PAGAMENTO (ID_FORMA_PAGAMENTO, CODIGO_FORMA_PGTO_SEFAZ, ATIVO) VALUES (5, '05', 1)");
-        f->lblAmbiente->SetCaption("Produção");
+        // The point of sale shows no status display: the coupon's text takes the server's environment.
+        manager.reply("GET", "/ManagerAPIWeb/nfce/status",
+                      FakeDocServer::status("Produção", "Normal", "xxxxAtivo", "xxxxEm operação"));
         manager.reply("GET", "/ManagerAPIWeb/nfce/modo", "NumeroAutomatico=0");
         manager.reply("GET", "/ManagerAPIWeb/nfe/modo", "NumeroAutomatico=0");
         manager.reply("POST", "/ManagerAPIWeb/nfce/envia", "OK");

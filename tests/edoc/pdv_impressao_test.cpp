@@ -1,6 +1,6 @@
-// Prints of a coupon by the point of sale's printing mode and print kind, its PDF on screen and its
-// e-mail.
-#include "tests/edoc/pdv_Cenario.h"
+// Prints of a coupon by the point of sale's printing mode and print kind (the first print is the
+// authorised send's, a second copy the point of sale's), its PDF on screen and its e-mail.
+#include "tests/edoc/pdv_envio_Cenario.h"
 
 using namespace edoctest;
 
@@ -10,20 +10,28 @@ using edoc::TTipoEnvioNFCe;
 
 const std::string kChave = "35240312345678000190650010000001231000001234";
 
-struct ImpressaoPDV : CenarioPDV {
+struct ImpressaoPDV : CenarioEnvioPDV {
     std::string pdf;
+    int proximo = 10;
     void SetUp() override {
-        CenarioPDV::SetUp();
+        CenarioEnvioPDV::SetUp();
         pdf = manager.pdf(kChave, "%PDF-1.4\n%%EOF\n");
         manager.reply("GET", "/ManagerAPIWeb/nfce/imprime", "OK");
         manager.reply("GET", "/ManagerAPIWeb/nfe/imprime", pdf);
         manager.reply("POST", "/ManagerAPIWeb/printmanager", "OK");
+        responde(autorizada());
     }
-    void forma(const std::string& f_, const std::optional<std::string>& impressora) {
+    void impressao(const std::string& modo, const std::optional<std::string>& impressora) {
         s().execute("UPDATE KORVA_PDV.PDV SET FORMA_IMPRESSAO = :F, NFCE_IMPRESSORA = :I WHERE SEQUENCIAL_PDV = 7",
-                    {{"F", f_}, {"I", impressora ? db::Value(*impressora) : db::Value()}});
+                    {{"F", modo}, {"I", impressora ? db::Value(*impressora) : db::Value()}});
         conecta(7);
     }
+    // A coupon sent and authorised: the send's own first print (kind "I") of the authorised key.
+    bool enviaAutorizado() {
+        cupomPDV(proximo, "D");
+        return f->EnviarNFCe(proximo++, &fita, forma(1), TTipoEnvioNFCe::teNFCE);
+    }
+    std::size_t impressoes(const std::string& caminho) const { return pedidos("GET", caminho).size(); }
     std::size_t pedidosPdf() const {
         std::size_t n = 0;
         for (const auto& r : manager.requests())
@@ -33,15 +41,15 @@ struct ImpressaoPDV : CenarioPDV {
 };
 
 TEST_F(ImpressaoPDV, TheServerPrintsOnThePointOfSalesPrinterOnlyForASecondCopy) {
-    forma("E", "Caixa 1");
-    EXPECT_EQ(f->ImprimirNFe_NFCeManagerEdoc("1", kChave, TTipoEnvioNFCe::teNFCE, "I"), "");
-    EXPECT_EQ(manager.requestCount(), 0u);
+    impressao("E", "Caixa 1");
+    EXPECT_TRUE(enviaAutorizado());
+    EXPECT_EQ(impressoes("/ManagerAPIWeb/nfce/imprime"), 0u);
     f->ImprimirNFCe(kChave, &fita);
     auto r = pedidos("GET", "/ManagerAPIWeb/nfce/imprime");
     ASSERT_EQ(r.size(), 1u);
     EXPECT_EQ(r[0].query, "ChaveNota=" + kChave +
                               "&Url=0&ModoImpressao=impressora&Impressora=Caixa%201&quantidade=1&TextoLivre=SEGUNDA%20VIA");
-    forma("E", std::nullopt);
+    impressao("E", std::nullopt);
     EXPECT_EQ(f->ImprimirNFe_NFCeManagerEdoc("1", kChave, TTipoEnvioNFCe::teNFCE, "R"), "OK");
     r = pedidos("GET", "/ManagerAPIWeb/nfce/imprime");
     EXPECT_EQ(r.back().query, "ChaveNota=" + kChave + "&Url=0&ModoImpressao=impressora&quantidade=1&TextoLivre=SEGUNDA%20VIA");
@@ -52,44 +60,49 @@ TEST_F(ImpressaoPDV, TheServerPrintsOnThePointOfSalesPrinterOnlyForASecondCopy) 
 }
 
 TEST_F(ImpressaoPDV, TheWorkstationPrintsTheFetchedPdf) {
-    forma("L", std::nullopt);
+    impressao("L", std::nullopt);
     manager.reply("GET", "/ManagerAPIWeb/nfce/imprime", pdf);
-    f->ImprimirNFe_NFCeManagerEdoc("1", kChave, TTipoEnvioNFCe::teNFCE, "I");
+    EXPECT_TRUE(enviaAutorizado());
     f->ImprimirNFe_NFCeManagerEdoc("1", kChave, TTipoEnvioNFCe::teNFCE, "R");
     const auto r = pedidos("GET", "/ManagerAPIWeb/nfce/imprime");
     ASSERT_EQ(r.size(), 2u);
-    EXPECT_EQ(r[0].query, "chavenota=" + kChave + "&url=1");
+    EXPECT_EQ(r[0].query, "chavenota=" + kChaveCupom + "&url=1");
     EXPECT_EQ(r[1].query, "chavenota=" + kChave + "&url=1&TextoLivre=SEGUNDA%20VIA");
     ASSERT_EQ(shell.requests().size(), 2u);
     EXPECT_EQ(shell.requests()[0].verb, "print");
     EXPECT_EQ(shell.requests()[0].show, sys::ShowWindow::Hidden);
-    EXPECT_EQ(std::filesystem::path(shell.requests()[0].file).filename().string(), kChave + ".pdf");
+    EXPECT_EQ(std::filesystem::path(shell.requests()[0].file).filename().string(), kChaveCupom + ".pdf");
     EXPECT_TRUE(std::filesystem::exists(shell.requests()[1].file));
 
-    // An error reply fetches nothing and prints nothing.
+    // An error reply to the first print fetches nothing and prints nothing: red on the send's tape.
     manager.reply("GET", "/ManagerAPIWeb/nfce/imprime", FakeDocServer::excecao("EspdManagerException", "sem nota"));
-    EXPECT_THROW(f->ImprimirNFe_NFCeManagerEdoc("1", kChave, TTipoEnvioNFCe::teNFCE, "I"), ui::Error);
+    fita.Clear();
+    enviaAutorizado();
+    EXPECT_EQ(situacao(11), "A");
+    ASSERT_NE(linha("sem nota"), nullptr);
+    EXPECT_EQ(linha("sem nota")->color, ui::clRed);
     EXPECT_EQ(pedidosPdf(), 2u);
     EXPECT_EQ(shell.requests().size(), 2u);
 }
 
 TEST_F(ImpressaoPDV, ThePrintManagerGetsSecondCopiesOnly) {
-    forma("P", std::nullopt);
-    EXPECT_EQ(f->ImprimirNFe_NFCeManagerEdoc("1", kChave, TTipoEnvioNFCe::teNFCE, "I"), "");
-    EXPECT_EQ(manager.requestCount(), 0u);
+    impressao("P", std::nullopt);
+    EXPECT_TRUE(enviaAutorizado());
+    EXPECT_TRUE(pedidos("POST", "/ManagerAPIWeb/printmanager").empty());
     EXPECT_EQ(f->ImprimirNFe_NFCeManagerEdoc("1", kChave, TTipoEnvioNFCe::teNFCE, "R"), "OK");
     const auto r = pedidos("POST", "/ManagerAPIWeb/printmanager");
     ASSERT_EQ(r.size(), 1u);
     EXPECT_EQ(r[0].formularioDecodificado,
               (Campos{{"chave", kChave}, {"Visao", "TspdNFCe"}, {"sincronizadopm", "0"}, {"cnpj", "12345678000190"},
                       {"grupo", "LOJAS"}}));
-    forma("X", std::nullopt);
+    impressao("X", std::nullopt);
+    manager.clearRequests();
     EXPECT_EQ(f->ImprimirNFe_NFCeManagerEdoc("1", kChave, TTipoEnvioNFCe::teNFCE, "R"), "");
-    EXPECT_EQ(manager.requestCount(), 1u);
+    EXPECT_EQ(manager.requestCount(), 0u);
 }
 
 TEST_F(ImpressaoPDV, AnNFeFromThePointOfSaleOpensItsPdfHidden) {
-    forma("E", "P1");
+    impressao("E", "P1");
     EXPECT_EQ(f->ImprimirNFe_NFCeManagerEdoc("1", kChave, TTipoEnvioNFCe::TeNFE, "R"), pdf);
     const auto r = pedidos("GET", "/ManagerAPIWeb/nfe/imprime");
     ASSERT_EQ(r.size(), 1u);

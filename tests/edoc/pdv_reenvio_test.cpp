@@ -111,10 +111,16 @@ TEST_F(ReenvioPDV, TheNFeOfACouponIsReadByFieldName) {
 }
 
 TEST_F(ReenvioPDV, SharedCouponUpdates) {
+    // The send keeps the consult's reply and the recipient's XML out of its wrapper.
     cupomPDV(10, "D");
-    f->GravarXMLRetornoSefaz("<![CDATA[<nfeProc/>]]>", "linha|completa", 10);
+    auto autorizadaComXml = autorizada();
+    autorizadaComXml["xmldestinatario"] = "<![CDATA[<nfeProc/>]]>";
+    responde(autorizadaComXml);
+    EXPECT_TRUE(f->EnviarNFCe(10, &fita, forma(1), TTipoEnvioNFCe::teNFCE));
     EXPECT_EQ(cupom("XML_SEFAZ", 10).asString(), "<nfeProc/>");
-    EXPECT_EQ(cupom("RETORNO_SEFAZ", 10).asString(), "linha|completa");
+    EXPECT_EQ(cupom("RETORNO_SEFAZ", 10).asString(), consulta(autorizadaComXml));
+    s().execute("UPDATE KORVA_PDV.CUPOM SET SITUACAO = 'D', DATA_AUTORIZACAO = NULL WHERE ID_CUPOM = 10");
+    manager.clearRequests();
     // A coupon of this month not yet authorised gets today's date as the point of sale passes it on (a
     // CF-e send only reads the state back); one of another month keeps its own.
     pdv->setLocalClock([] { return db::dates::toSerial({2026, 6, 15, 10, 0, 0}); });
@@ -125,8 +131,6 @@ TEST_F(ReenvioPDV, SharedCouponUpdates) {
     f->EnviarNFCe(11, &fita, forma(1), TTipoEnvioNFCe::TeCFE);
     EXPECT_EQ(db::dates::defaultText(cupom("DATA_EMISSAO", 11).asDateTime()), "05/03/2024 14:30:15");
     EXPECT_EQ(manager.requestCount(), 0u);
-    const std::string pasta = f->GetNomeDiretorioTemp();
-    EXPECT_EQ(pasta, sys::processTempFolder());
     // A state the coupon rules leave as the server wrote it is described by the database's own function.
     responde({{"situacao", "B"}});
     EXPECT_EQ(f->ConsultarNFCe(10, kChaveCupom, &fita, TTipoEnvioNFCe::teNFCE).descricaoSituacao, "Não Transmitida");

@@ -1,6 +1,8 @@
-// The coupon's TX2 text: the golden text of a two-item NFC-e paid by card and in cash with change, the
-// consumer, environment, layout, kind and e-mail rules, the payment dates, the intermediary, the card
-// brands, the totals and the store of the text.
+// The coupon's TX2 text as the point of sale's send posts it: the golden text of a two-item NFC-e paid
+// by card and in cash with change, the consumer, environment, layout, kind and e-mail rules, the
+// payment dates, the intermediary, the card brands, the totals and the store of the text.
+#include <sqlite3.h>
+
 #include "edoc/tx2/PagamentoTX2.h"
 #include "tests/edoc/pdv_Cenario.h"
 
@@ -55,15 +57,55 @@ struct TextoPDV : CenarioPDV {
         s().execute("INSERT INTO KORVA_PDV.TEF_OPERACAO (ID_TEF_OPERACAO, ID_CUPOM_RECEBIMENTO, TEF_TIPO) VALUES (1, 1, 'CRT')");
         s().execute("INSERT INTO KORVA_PDV.CUPOM_RECEBIMENTO (ID_CUPOM_RECEBIMENTO, ID_CUPOM, ID_FORMA_PAGAMENTO, VALOR, ORIGEM)"
                     " VALUES (2, 10, 2, 15.5, 'M')");
-        f->lblAmbiente->SetCaption("Produção");
+        // The point of sale shows no status display: the environment is the server's.
+        manager.reply("GET", "/ManagerAPIWeb/nfce/status",
+                      FakeDocServer::status("Produção", "Normal", "xxxxAtivo", "xxxxEm operação"));
+        for (const char* lado : {"nfce", "nfe"}) {
+            manager.reply("GET", std::string("/ManagerAPIWeb/") + lado + "/modo", "NumeroAutomatico=0");
+            manager.reply("POST", std::string("/ManagerAPIWeb/") + lado + "/envia", "OK");
+            // Unknown to the server: the coupon goes back to typing, ready for the next send.
+            manager.reply("GET", std::string("/ManagerAPIWeb/") + lado + "/consulta", "");
+        }
+        // The counter's day in the coupon's month: the send brings the issue date up to it.
+        pdv->setLocalClock([] { return db::dates::toSerial({2024, 3, 20, 9, 15, 0}); });
         conecta(7);
     }
+    static std::string caminhoEnvio(TTipoEnvioNFCe tipo) {
+        return tipo == TTipoEnvioNFCe::teNFCE ? "/ManagerAPIWeb/nfce/envia" : "/ManagerAPIWeb/nfe/envia";
+    }
+    // The point of sale sends coupon 10 in typing; the coupon's text is what the send posts after its
+    // batch lines (empty when nothing was posted).
     edoc::TStringList gerar(TTipoEnvioNFCe tipo = TTipoEnvioNFCe::teNFCE) {
-        edoc::TNFCe n;
-        n.id_NFCe = 10;
-        n.TipoEnvio = tipo;
-        f->gerarTX2NFCe(n, &fita);
-        return n.NFCe;
+        s().execute("UPDATE KORVA_PDV.CUPOM SET SITUACAO = 'D' WHERE ID_CUPOM = 10");
+        const std::size_t antes = pedidos("POST", caminhoEnvio(tipo)).size();
+        edoc::TFormaEmissao normal;
+        normal.codigo = 1;
+        f->EnviarNFCe(10, &fita, normal, tipo);
+        const auto envios = pedidos("POST", caminhoEnvio(tipo));
+        if (envios.size() == antes) return {};
+        edoc::TStringList l = linhas(envios.back().formulario("arquivo"));
+        EXPECT_GE(l.size(), 2u);
+        if (l.size() < 2) return {};
+        EXPECT_EQ(l[0], "Formato=tx2");
+        EXPECT_EQ(l[1].rfind("NumLote=", 0), 0u);
+        return edoc::TStringList(l.begin() + 2, l.end());
+    }
+    static edoc::TStringList linhas(const std::string& texto) {
+        edoc::TStringList l;
+        std::size_t i = 0;
+        for (std::size_t p = texto.find("\r\n"); p != std::string::npos; i = p + 2, p = texto.find("\r\n", i))
+            l.push_back(texto.substr(i, p - i));
+        if (i < texto.size()) l.push_back(texto.substr(i));
+        return l;
+    }
+    // Raw SQLite for a fault the dialect does not write.
+    void sqlite(const std::string& sql) {
+        char* erro = nullptr;
+        sqlite3_exec(pdv->handle(), sql.c_str(), nullptr, nullptr, &erro);
+        if (erro) {
+            ADD_FAILURE() << erro;
+            sqlite3_free(erro);
+        }
     }
     void parametros(const std::string& coluna, const std::string& valor) {
         s().execute("UPDATE KORVA_PDV.PARAMETROS SET " + coluna + " = :V", {{"V", valor}});
@@ -95,7 +137,7 @@ TEST_F(TextoPDV, TheGoldenTextOfATwoItemCouponPaidByCardAndCash) {
         "MOD_B06=65",
         "SERIE_B07=1",
         "NNF_B08=123",
-        "DHEMI_B09=2024-03-05T14:30:15-03:00",
+        "DHEMI_B09=2024-03-20T09:15:00-03:00",
         "TPNF_B11=1",
         "IDDEST_B11A=1",
         "CMUNFG_B12=3506508",
@@ -236,12 +278,19 @@ TEST_F(TextoPDV, TheGoldenTextOfATwoItemCouponPaidByCardAndCash) {
             ADD_FAILURE() << "first difference at line " << i << ": " << l[i] << " / " << esperado[i];
             break;
         }
-    // The environment came from the label: no status request.
-    EXPECT_EQ(manager.requestCount(), 0u);
+    // The issue date is the counter's now; the environment is the server's, asked once.
+    EXPECT_EQ(db::dates::defaultText(cupom("DATA_EMISSAO", 10).asDateTime()), "20/03/2024 09:15:00");
+    EXPECT_EQ(pedidos("GET", "/ManagerAPIWeb/nfce/status").size(), 1u);
 
-    // Stored as the request text, CR LF after each line.
-    f->gravarTX2NFCe(10, l, &fita);
-    EXPECT_EQ(cupom("TXT2", 10).asString().rfind("INCLUIR\r\nID_A03=NFCE", 0), 0u);
+    // Stored as the whole request text, CR LF after each line.
+    const std::string txt2 = cupom("TXT2", 10).asString();
+    EXPECT_EQ(txt2.rfind("Formato=tx2\r\nNumLote=", 0), 0u);
+    EXPECT_NE(txt2.find("\r\nINCLUIR\r\nID_A03=NFCE" + kChave + "\r\n"), std::string::npos);
+    EXPECT_EQ(txt2.substr(txt2.size() - 8), "SALVAR\r\n");
+
+    // A coupon of another month keeps its own date.
+    s().execute("UPDATE KORVA_PDV.CUPOM SET DATA_EMISSAO = TO_DATE('05/02/2024 14:30:15', 'DD/MM/YYYY HH24:MI:SS')");
+    EXPECT_EQ(valor(gerar(), "DHEMI_B09"), "2024-02-05T14:30:15-03:00");
 }
 
 TEST_F(TextoPDV, TheConsumerAndTheEnvironmentDecideTheRecipientAndTheFirstItem) {
@@ -310,17 +359,17 @@ TEST_F(TextoPDV, LayoutKindAndEmailRules) {
 TEST_F(TextoPDV, APaymentCodeBeforeItsDateIsRefusedInRed) {
     vigencia("1", "01/01/2099");
     s().execute("UPDATE KORVA_PDV.FORMA_PAGAMENTO SET CODIGO_FORMA_PGTO_SEFAZ = '17' WHERE ID_FORMA_PAGAMENTO = 1");
-    edoc::TNFCe n;
-    n.id_NFCe = 10;
-    EXPECT_THROW(f->gerarTX2NFCe(n, &fita), data::EAbort);
+    EXPECT_TRUE(gerar().empty());
     const std::string mensagem = edoc::tx2::mensagemMeioPagamento(db::dates::toSerial({2099, 1, 1}), "Produção");
     EXPECT_EQ(mensagem.rfind("Atenção! Os Códigos de Meio de Pagamento (16, 17, 18 e 19) só estarão válidos a partir do dia ", 0), 0u);
     ASSERT_FALSE(f->RichProgresso->Lines().empty());
     EXPECT_EQ(f->RichProgresso->Lines().back().text, mensagem);
     EXPECT_EQ(f->RichProgresso->Lines().back().color, ui::clRed);
-    ASSERT_FALSE(fita.Lines().empty());
-    EXPECT_EQ(fita.Lines().back().color, ui::clRed);
-    EXPECT_TRUE(n.NFCe.empty());
+    bool naFita = false;
+    for (const auto& l : fita.Lines())
+        if (l.text == "   " + mensagem) naFita = l.color == ui::clRed && l.bold;
+    EXPECT_TRUE(naFita);
+    EXPECT_TRUE(pedidos("POST", "/ManagerAPIWeb/nfce/envia").empty());
 
     // From that date on it passes.
     s().execute("UPDATE KORVA_PDV.VIGENCIA_NOTA_TECNICA SET DATA_VIGENCIA = TO_DATE('01/06/2021', 'DD/MM/YYYY')");
@@ -342,6 +391,13 @@ TEST_F(TextoPDV, TheIntermediaryPartNeedsItsRulesInForce) {
     EXPECT_EQ(valor(l, "CNPJ_YB02"), "11222333000181");
     EXPECT_EQ(valor(l, "IDCADINTTRAN_YB03"), "LOJA-77");
     EXPECT_EQ(valor(l, "CNPJ_YA05"), "11222333000181");
+
+    // The rules are those of the coupon's own document model.
+    s().execute("UPDATE KORVA_PDV.MODELO_DOCUMENTO_EFD SET CODIGO = '55'");
+    l = gerar();
+    EXPECT_FALSE(valor(l, "INDINTERMED_B25C"));
+    EXPECT_FALSE(tem(l, "INCLUIRPARTE=YB"));
+    s().execute("UPDATE KORVA_PDV.MODELO_DOCUMENTO_EFD SET CODIGO = '65'");
 
     // Without the intermediary the card row names its operator's network.
     s().execute("UPDATE KORVA_PDV.CATEGORIA_PEDIDO SET UTILIZA_INTERMEDIADOR = 0");
@@ -394,14 +450,15 @@ TEST_F(TextoPDV, TotalsKeepTheImportTaxApartFromTheIPI) {
     EXPECT_EQ(valor(gerar(), "VBC_W03"), "100.00");
 }
 
-TEST_F(TextoPDV, AFailingStoreIsARedTapeLine) {
-    s().startTransaction();
-    s().execute("UPDATE KORVA_PDV.CUPOM SET SITUACAO = 'P' WHERE ID_CUPOM = 10");
-    EXPECT_NO_THROW(f->gravarTX2NFCe(10, {"INCLUIR", "SALVAR"}, &fita));
-    s().rollback();
-    ASSERT_EQ(fita.Lines().size(), 1u);
-    EXPECT_EQ(fita.Lines()[0].text.rfind("   Não foi possível gravar o TXT2 do cupom: ", 0), 0u);
-    EXPECT_EQ(fita.Lines()[0].color, ui::clRed);
+TEST_F(TextoPDV, AFailingStoreIsARedTapeLineAndTheSendGoesOn) {
+    sqlite("CREATE TRIGGER falha_txt2 BEFORE UPDATE OF TXT2 ON \"KORVA_PDV.CUPOM\""
+           " BEGIN SELECT RAISE(ABORT, 'texto recusado'); END");
+    EXPECT_FALSE(gerar().empty());
+    const ui::LogLine* falha = nullptr;
+    for (const auto& l : fita.Lines())
+        if (l.text.rfind("   Não foi possível gravar o TXT2 do cupom: ", 0) == 0) falha = &l;
+    ASSERT_NE(falha, nullptr);
+    EXPECT_EQ(falha->color, ui::clRed);
     EXPECT_TRUE(cupom("TXT2", 10).isNull());
 }
 

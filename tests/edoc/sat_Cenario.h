@@ -51,8 +51,6 @@ struct CenarioSAT : CenarioPDV {
     }
     void TearDown() override {
         edoc::sat::TSAT::defineOpcoesHttp(std::nullopt);
-        edoc::pos::fabricaSAT() = nullptr;
-        edoc::pos::substituiCaracteresSAT() = nullptr;
         for (const char* v : {"ZARVENTO_SAT_CNPJ", "ZARVENTO_SAT_GRUPO", "ZARVENTO_SAT_USUARIO", "ZARVENTO_SAT_SENHA"})
             unsetenv(v);
         CenarioPDV::TearDown();

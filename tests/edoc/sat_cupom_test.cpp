@@ -11,13 +11,15 @@ using edoc::sat::TSAT;
 
 namespace {
 
-std::string mensagemAoCarregar(double id, TTipoConexao tipo = TTipoConexao::tcDBE) {
-    try {
-        TSAT sat(id, tipo);
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "";
+// What the point of sale's send of coupon `id` answers when the SAT object cannot load the coupon's
+// parameters (empty once it loads and the SAT authorises).
+std::string mensagemAoCarregar(CenarioSAT& c, double id) {
+    c.conecta(7);
+    c.sat.reply("POST", "/ManagerAPIWeb/nfce/envia", CenarioSAT::envio("06000"));
+    c.sat.reply("GET", "/ManagerAPIWeb/nfce/consultaoffline", CenarioSAT::consulta("06000"));
+    c.sat.reply("GET", "/ManagerAPIWeb/nfce/imprime", "Impresso");
+    const edoc::TRetornoManager r = c.f->EnviarCFeSAT(id, nullptr, edoc::TFormaEmissao{}, edoc::TTipoEnvioNFCe::TeCFE);
+    return r.situacao == "A" ? "" : r.descricaoRetorno;
 }
 
 TEST_F(CenarioSAT, TheLoadingRaisesTheFirstMissingParameterInOrder) {
@@ -29,7 +31,7 @@ TEST_F(CenarioSAT, TheLoadingRaisesTheFirstMissingParameterInOrder) {
     // Each message, then the repair that lets the loading reach the next check.
     const std::vector<std::pair<std::string, std::string>> passos = {
         {"Os parâmetros de comunicação do SAT não estão informados na Tela Parametros de PDV, aba SAT.",
-         "UPDATE KORVA_PDV.PDV SET SAT_PORTA = '9090'"},
+         "UPDATE KORVA_PDV.PDV SET SAT_PORTA = '" + std::to_string(sat.port()) + "'"},
         {"O delimitador de campo utilizado na leitura do arquivo de retorno não está configurado na "
          "korva_pdv.parametros campo sat_delimitador.",
          "UPDATE KORVA_PDV.PARAMETROS SET SAT_DELIMITADOR = '|'"},
@@ -52,25 +54,27 @@ TEST_F(CenarioSAT, TheLoadingRaisesTheFirstMissingParameterInOrder) {
          "UPDATE KORVA_PDV.ENTIDADE SET ENDERECO = 'RUA A'"},
     };
     for (const auto& [mensagem, reparo] : passos) {
-        EXPECT_EQ(mensagemAoCarregar(20), mensagem);
+        EXPECT_EQ(mensagemAoCarregar(*this, 20), mensagem);
         EXPECT_EQ(F_SAT, nullptr) << "a failed construction leaves no holder behind";
         s().execute(reparo);
     }
-    EXPECT_EQ(mensagemAoCarregar(20), "");
+    EXPECT_EQ(mensagemAoCarregar(*this, 20), "");
 
     // Eleven zeros need no customer at all; no CPF counts as a customer whose address is required.
     cupomSAT(21, std::string("00000000000"), 0);
-    EXPECT_EQ(mensagemAoCarregar(21), "");
+    EXPECT_EQ(mensagemAoCarregar(*this, 21), "");
     cupomSAT(22, std::nullopt, 0);
-    EXPECT_EQ(mensagemAoCarregar(22),
+    EXPECT_EQ(mensagemAoCarregar(*this, 22),
               "A UF do cliente não foi informada. Por favor verifique se o CEP do cliente está cadastrado.");
     // A rural property gives the address in place of the customer's.
     s().execute("INSERT INTO KORVA_PDV.PROPRIEDADE_RURAL (ID_PROPRIEDADE_RURAL, ENDERECO, BAIRRO, CODIGO_CIDADE)"
                 " VALUES (8, 'ESTRADA DO SITIO', 'ZONA RURAL', 1)");
     s().execute("UPDATE KORVA_PDV.CUPOM SET ID_PROPRIEDADE_RURAL = 8 WHERE ID_CUPOM = 22");
-    EXPECT_EQ(mensagemAoCarregar(22), "");
+    EXPECT_EQ(mensagemAoCarregar(*this, 22), "");
 }
 
+// The holder's life and the session of each connection kind are the SAT class's own, out of a caller's
+// sight: read on the class.
 TEST_F(CenarioSAT, TheHolderLivesWhileASatObjectDoesAndEachKindReadsOnItsSession) {
     {
         TSAT bde(20, TTipoConexao::tcBDE);
@@ -108,25 +112,34 @@ TEST_F(CenarioSAT, TheHolderLivesWhileASatObjectDoesAndEachKindReadsOnItsSession
     EXPECT_EQ(F_SAT, nullptr);
 }
 
-// The point of sale's NFC-e parameters as the manager hands them over.
-struct ParametrosNFCe {
-    data::Query q{"Q_Parametros_NFCe_DBE"};
-    ParametrosNFCe(db::Session& s, const std::string& forma, const std::string& impressora) {
-        q.SetSession(&s);
-        q.SQL().Add("SELECT :F FORMA_IMPRESSAO, :I NFCE_IMPRESSORA FROM DUAL");
-        q.ParamByName("F").SetValue(data::Variant(forma));
-        q.ParamByName("I").SetValue(data::Variant(impressora));
-        q.Open();
+// The CF-e text of coupon `id` as the point of sale's send posts it to the SAT (the whole text the
+// value of one field named by its first line), point of sale 7 printing as `forma` says on `impressora`.
+edoc::TStringList textoEnviado(CenarioSAT& c, int id, const std::string& forma, const std::string& impressora) {
+    c.s().execute("UPDATE KORVA_PDV.PDV SET FORMA_IMPRESSAO = :F, NFCE_IMPRESSORA = :I WHERE SEQUENCIAL_PDV = 7",
+                  {{"F", forma}, {"I", impressora.empty() ? db::Value() : db::Value(impressora)}});
+    c.conecta(7);
+    c.sat.reply("POST", "/ManagerAPIWeb/nfce/envia", CenarioSAT::envio("06000"));
+    c.sat.reply("GET", "/ManagerAPIWeb/nfce/consultaoffline", CenarioSAT::consulta("06000"));
+    c.sat.reply("GET", "/ManagerAPIWeb/nfce/imprime", "Impresso");
+    c.sat.clearRequests();
+    c.f->EnviarCFeSAT(id, nullptr, edoc::TFormaEmissao{}, edoc::TTipoEnvioNFCe::TeCFE);
+    const std::vector<RequisicaoDoc> envios = c.pedidosSat("POST", "/ManagerAPIWeb/nfce/envia");
+    if (envios.size() != 1 || envios[0].formularioDecodificado.size() != 1) {
+        ADD_FAILURE() << "requests: " << envios.size();
+        return {};
     }
-};
+    const std::string texto = "Formato=" + envios[0].formulario("Formato");
+    edoc::TStringList l;
+    std::size_t i = 0;
+    for (std::size_t p = texto.find("\r\n"); p != std::string::npos; i = p + 2, p = texto.find("\r\n", i))
+        l.push_back(texto.substr(i, p - i));
+    EXPECT_EQ(i, texto.size()) << "each line ends with CR LF";
+    return l;
+}
 
 TEST_F(CenarioSAT, TheTx2OfAHomologationCouponIsTheGoldenText) {
     s().execute("UPDATE KORVA_PDV.PARAMETROS SET IDENTIFICACAO_AMBIENTE_NFCE = 2");
-    TSAT sat(20, TTipoConexao::tcDBE);
-    ParametrosNFCe p(*pdv, "E", "CAIXA\r\n01");
-    edoc::TNFCe cfe;
-    cfe.id_NFCe = 20;
-    sat.GerarTX2Sat(0, cfe, p.q, nullptr);
+    const edoc::TStringList enviado = textoEnviado(*this, 20, "E", "CAIXA\r\n01");
     const edoc::TStringList esperado = {
         "Formato=tx2", "IdIntegracao=20", "INCLUIR",
         "VERSAODADOSENT_A03=0.08", "CNPJ_B11=22222222222222", "SIGNAC_B12=SGR-SAT SISTEMA DE GESTAO E RETAGUARDA DO SAT",
@@ -151,25 +164,17 @@ TEST_F(CenarioSAT, TheTx2OfAHomologationCouponIsTheGoldenText) {
         "INCLUIRPARTE=PAGAMENTO", "CMP_WA03=01", "VMP_WA04=35.00", "SALVARPARTE=PAGAMENTO",
         "Impressora=CAIXA 01",
         "SALVAR"};
-    EXPECT_EQ(cfe.NFCe, esperado);
-    EXPECT_FALSE(F_SAT->Q_TagsSAT.Active());
+    EXPECT_EQ(enviado, esperado);
+    EXPECT_EQ(F_SAT, nullptr);
 }
 
 TEST_F(CenarioSAT, TheTx2WritesTheIssuerAndConsumerByEnvironmentAndDocument) {
     // Production: the stored numbers; a 14-digit document is a CNPJ; a server printer only in mode E.
     s().execute("UPDATE KORVA_PDV.CUPOM SET CPF = '11222333000181' WHERE ID_CUPOM = 20");
-    edoc::TNFCe cfe;
-    cfe.id_NFCe = 20;
-    {
-        TSAT sat(20, TTipoConexao::tcDBE);
-        ParametrosNFCe p(*pdv, "L", "P9");
-        sat.GerarTX2Sat(0, cfe, p.q, nullptr);
-    }
-    auto tem = [&cfe](const std::string& linha) {
-        return std::find(cfe.NFCe.begin(), cfe.NFCe.end(), linha) != cfe.NFCe.end();
-    };
+    edoc::TStringList cfe = textoEnviado(*this, 20, "L", "P9");
+    auto tem = [&cfe](const std::string& linha) { return std::find(cfe.begin(), cfe.end(), linha) != cfe.end(); };
     auto comeca = [&cfe](const std::string& inicio) {
-        return std::any_of(cfe.NFCe.begin(), cfe.NFCe.end(), [&](const std::string& l) { return l.rfind(inicio, 0) == 0; });
+        return std::any_of(cfe.begin(), cfe.end(), [&](const std::string& l) { return l.rfind(inicio, 0) == 0; });
     };
     EXPECT_TRUE(tem("CNPJ_B11=16716114000172"));
     EXPECT_TRUE(tem("CNPJ_C02=12345678000190"));
@@ -180,13 +185,7 @@ TEST_F(CenarioSAT, TheTx2WritesTheIssuerAndConsumerByEnvironmentAndDocument) {
 
     // Eleven zeros: no address lines, an empty CNPJ line and no CPF line.
     cupomSAT(21, std::string("00000000000"), 50);
-    cfe = {};
-    cfe.id_NFCe = 21;
-    {
-        TSAT sat(21, TTipoConexao::tcDBE);
-        ParametrosNFCe p(*pdv, "E", "");
-        sat.GerarTX2Sat(0, cfe, p.q, nullptr);
-    }
+    cfe = textoEnviado(*this, 21, "E", "");
     EXPECT_TRUE(tem("IdIntegracao=21"));
     EXPECT_TRUE(tem("CNPJ_E02="));
     EXPECT_FALSE(comeca("CPF_E03"));
@@ -198,13 +197,7 @@ TEST_F(CenarioSAT, TheTx2WritesTheIssuerAndConsumerByEnvironmentAndDocument) {
     s().execute("INSERT INTO KORVA_PDV.PROPRIEDADE_RURAL (ID_PROPRIEDADE_RURAL, CNPJ_PROPRIEDADE, ENDERECO, NUMERO, BAIRRO,"
                 " CODIGO_CIDADE) VALUES (8, '11.222.333/0001-81', 'ESTRADA DO SITIO', ' 12 ', 'ZONA RURAL', 1)");
     s().execute("UPDATE KORVA_PDV.CUPOM SET ID_PROPRIEDADE_RURAL = 8, CPF = '12345678909' WHERE ID_CUPOM = 21");
-    cfe = {};
-    cfe.id_NFCe = 21;
-    {
-        TSAT sat(21, TTipoConexao::tcDBE);
-        ParametrosNFCe p(*pdv, "E", "");
-        sat.GerarTX2Sat(0, cfe, p.q, nullptr);
-    }
+    cfe = textoEnviado(*this, 21, "E", "");
     EXPECT_TRUE(tem("CNPJ_E02=11222333000181"));
     EXPECT_FALSE(comeca("CPF_E03"));
     EXPECT_TRUE(tem("XLGR_G02=ESTRADA DO SITIO"));

@@ -21,13 +21,12 @@ const char* const kCancela = "/ManagerAPIWeb/nfce/cancela";
 const char* const kImprime = "/ManagerAPIWeb/nfce/imprime";
 const char* const kPrefixoEnvio = "Ocorreu um erro ao enviar o CF-e ao SAT. Segue abaixo o erro retornado.\r\n";
 
+// The SAT class as the manager drives it: one object per coupon, the send handed the manager's own
+// parameter row of the point of sale (7: the server prints on "P1").
 struct SatServidor : CenarioSAT {
-    data::Query parametros{"Q_Parametros_NFCe_DBE"};
     void SetUp() override {
         CenarioSAT::SetUp();
-        parametros.SetSession(pdv.get());
-        parametros.SQL().Add("SELECT 'E' FORMA_IMPRESSAO, 'P1' NFCE_IMPRESSORA FROM DUAL");
-        parametros.Open();
+        conecta(7);
         sat.reply("POST", kEnvia, envio("06000"));
         sat.reply("GET", kConsulta, consulta("06000"));
         sat.reply("GET", kImprime, "Impresso");
@@ -35,7 +34,7 @@ struct SatServidor : CenarioSAT {
     edoc::TRetornoManager envia(edoc::TNFCe& cfe) {
         TSAT s(20, TTipoConexao::tcDBE);
         cfe.id_NFCe = 20;
-        return s.enviarCFESat(0, cfe, parametros, nullptr);
+        return s.enviarCFESat(0, cfe, f->Q_Parametros_NFCe_DBE, nullptr);
     }
     std::string texto(const char* coluna) {
         const db::Value v = cupom(coluna, 20);
@@ -274,7 +273,6 @@ TEST_F(SatServidor, ACredentialThatWouldBreakTheCookieIsRefusedByName) {
 }
 
 TEST_F(SatServidor, TheManagerRunsTheRealSatClass) {
-    edoc::sat::RegistraSAT();
     const edoc::TRetornoManager r = f->EnviarCFeSAT(20, &fita, edoc::TFormaEmissao{}, edoc::TTipoEnvioNFCe::TeCFE);
     EXPECT_EQ(r.situacao, "A");
     EXPECT_EQ(texto("SITUACAO"), "A");

@@ -7,10 +7,10 @@
 
 #include "edoc/server/VigenciaNotaTecnica.h"
 #include "edoc/tx2/PartesNFe.h"
-#include "edoc/tx2/RegistroPartesTX2.h"
 #include "edoc/tx2/TextoNFe.h"
 #include "platform/db/Session.h"
 #include "platform/ui/Types.h"
+#include "tests/edoc/AreaEdoc.h"
 #include "tests/edoc/CenarioEdoc.h"
 
 using namespace edoctest;
@@ -137,13 +137,9 @@ TEST_F(PartesNFe, LinhasDeExportacaoDoItemDoPedidoComODrawback) {
 }
 
 TEST_F(PartesNFe, ORegistroInstalaAsPecasNoTextoDaNota) {
-    struct Limpa {
-        ~Limpa() {
-            pecasNFe() = PecasNFe{};
-            edoc::server::instalaBuscaEmpresaModeloMDFe({});
-        }
-    } limpa;
-    RegistraPartesTX2();
+    // The module as the host composes it; the pieces it installs are the text's own writers and checks,
+    // each called here as the NF-e text calls it (the whole text: TextoComPartes).
+    AreaEdoc area;
     PecasNFe& p = pecasNFe();
     ASSERT_TRUE(p.validarSerieEmitentePessoaFisica && p.incluirAutXMLNFe && p.incluirExportacaoDocumentosItem &&
                 p.incluirPagamentoNFe);

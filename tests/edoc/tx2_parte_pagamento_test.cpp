@@ -9,6 +9,7 @@
 #include "platform/data/Errors.h"
 #include "platform/db/Session.h"
 #include "platform/ui/Color.h"
+#include "tests/edoc/AreaEdoc.h"
 #include "tests/edoc/CenarioEdoc.h"
 
 using namespace edoctest;
@@ -224,13 +225,10 @@ TEST(PagamentoPecas, IndicadorDoIntermediadorPeloNomeSemCaixa) {
 TEST(PagamentoPecas, AmbienteDoStatusDoServidor) {
     EXPECT_EQ(lerStatusNFe("[Status]\r\nAMBIENTE=|Homologação;\r\nMODOATUAL=Normal\r\nSCAN=...").Ambiente, "Homologação");
     EXPECT_EQ(lerStatusNFe("sem ambiente").Ambiente, "");
-    instalaLeitorStatusNFe([](const std::string&) {
-        edoc::TStatusNFCe s;
-        s.Ambiente = "Produção";
-        return s;
-    });
-    EXPECT_EQ(lerStatusNFe("AMBIENTE=H MODOATUAL").Ambiente, "Produção");
-    instalaLeitorStatusNFe({});
+    // The module composed: the point of sale's reader of the NF-e side's status.
+    AreaEdoc area;
+    EXPECT_EQ(lerStatusNFe("[Status]\r\nAMBIENTE=Produção\r\nMODOATUAL=SVCRS\r\nSCAN=1234567890123x\r\nNORMAL=").Ambiente,
+              "Produção");
 }
 
 TEST_F(Pagamento, SemRotuloOAmbienteVemDoStatusDoServidor) {

@@ -5,10 +5,9 @@
 
 #include <algorithm>
 
-#include "edoc/server/VigenciaNotaTecnica.h"
-#include "edoc/tx2/RegistroPartesTX2.h"
 #include "edoc/tx2/TextoNFe.h"
 #include "platform/ui/Types.h"
+#include "tests/edoc/AreaEdoc.h"
 #include "tests/edoc/tx2/NotaTX2.h"
 
 using namespace edoctest;
@@ -19,11 +18,7 @@ namespace {
 struct TextoComPartes : ::testing::Test {
     CenarioEdoc c;
     NotaTX2 nota{c};
-    void SetUp() override { RegistraPartesTX2(); }
-    void TearDown() override {
-        pecasNFe() = PecasNFe{};
-        edoc::server::instalaBuscaEmpresaModeloMDFe({});
-    }
+    AreaEdoc area;
     LinhasTX2 gerar() {
         ContextoTX2NFe ctx;
         ctx.codigoCSRT = [](double) { return sys::Secret(); };

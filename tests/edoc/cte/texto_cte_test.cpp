@@ -18,6 +18,7 @@
 #include "shell/Codifica64.h"
 #include "shell/Sha1Texto.h"
 #include "tests/edoc/cte/CTeTX2.h"
+#include "tests/edoc/cte_Cenario.h"
 
 using namespace edoctest;
 using namespace edoc::cte::tx2;
@@ -134,55 +135,70 @@ TEST_F(TextoCTe, AsPartesDasVersoesAntigasLevamSeguroEValePedagio) {
     EXPECT_FALSE(temChave(l, "INDIETOMA_1406"));
 }
 
-TEST_F(TextoCTe, LoteDeDuasVersao300TemOCabecalho) {
-    CTeTX2 cte(c, "3.00");
-    cte.outro(13);
-    ui::Freed<edoc::manager::TF_eDoc> f(ui::createForm<edoc::manager::TF_eDoc>(nullptr));
-    f->Q_Parametros.ParamByName("CODIGO_EMPRESA").SetValue(data::Variant(1.0));
+// The batch as the CT-e manager's "Envia" posts it: the header of the company's version, then each
+// ticked CT-e's text.
+struct LoteCTe : CenarioCTe {};
+
+TEST_F(LoteCTe, LoteDeDuasVersao300TemOCabecalho) {
+    ctes({13});
+    c.s().execute("UPDATE KORVA_FIS.CTE SET SITUACAO = 'D'");
+    gerencia({12, 13}, [&](edoc::manager::TF_eDoc& m) {
+        marca(m, {12, 13});
+        ui::user::press(m, "btnEnvia");
+    });
+    confere();
+    const auto envios = pedidos("POST", "/ManagerAPIWeb/cte/envia");
+    ASSERT_EQ(envios.size(), 1u);
     LinhasTX2 lote;
-    const double numero = f->gerarLoteCTe(lote);
-    lote.push_back("Formato=tx2");
-    for (int id : {12, 13}) {
-        const LinhasTX2 t = gerar(id);
-        EXPECT_EQ(t.back().rfind("emaildestinatario=", 0), 0u);
-        lote.insert(lote.end(), t.begin(), t.end());
-    }
+    const std::string arquivo = envios[0].formulario("arquivo");
+    std::size_t i = 0;
+    for (std::size_t p = arquivo.find("\r\n"); p != std::string::npos; i = p + 2, p = arquivo.find("\r\n", i))
+        lote.push_back(arquivo.substr(i, p - i));
     ASSERT_GE(lote.size(), 6u);
-    EXPECT_EQ(numero, 1);
     EXPECT_EQ(LinhasTX2(lote.begin(), lote.begin() + 6),
               (LinhasTX2{"incluirenviCTe", "idLote=1", "versao=3.00", "salvarenviCTe", "Formato=tx2", "incluirCTe"}));
     EXPECT_EQ(conta(lote, "incluirCTe"), 2);
+    EXPECT_EQ(std::count_if(lote.begin(), lote.end(), [](const std::string& l) { return l.rfind("emaildestinatario=", 0) == 0; }),
+              2);
     EXPECT_TRUE(tem(lote, "ID_3=CTe" + std::string(CTeTX2::kChave).substr(0, 43) + "3"));
+}
 
-    // The version as read goes into the header; only a trimmed "4.00" writes none.
+// The header writer itself: the version as read goes into the header; only a trimmed "4.00" writes none.
+TEST(LoteCTeTexto, AVersaoLidaVaiAoCabecalho) {
+    CenarioEdoc c;
     LinhasTX2 comBranco;
-    EXPECT_EQ(gerarLoteCTe(comBranco, "3.00 "), 2);
+    EXPECT_EQ(gerarLoteCTe(comBranco, "3.00 "), 1);
     EXPECT_EQ(comBranco[2], "versao=3.00 ");
     LinhasTX2 quatro;
-    EXPECT_EQ(gerarLoteCTe(quatro, " 4.00"), 3);
+    EXPECT_EQ(gerarLoteCTe(quatro, " 4.00"), 2);
     EXPECT_TRUE(quatro.empty());
 }
 
-TEST_F(TextoCTe, VersaoNulaNaoTemBlocoERecusaSemGravar) {
-    CTeTX2 cte(c, "");
-    cte.set("KORVA_FIS.CTE", "ARQUIVO_TX2 = 'TEXTO ANTERIOR'");
-    ui::Freed<edoc::manager::TF_eDoc> f(ui::createForm<edoc::manager::TF_eDoc>(nullptr));
-    edoc::TCTe t;
-    t.id_cte = 12;
-    t.CTe = {"linha anterior"};
-    try {
-        f->gerarTX2CTe(t);
-        FAIL() << "sem recusa";
-    } catch (const ui::Error& e) {
-        EXPECT_STREQ(e.what(), "Atenção! A Chave de acesso não foi gerada corretamente!");
+// A CT-e without its layout version: "Envia" refuses it with the key message and its stored text stays;
+// with the version the same CT-e is built and stored.
+struct LoteSemVersao : CenarioCTe {
+    void SetUp() override {
+        versao = "";
+        CenarioCTe::SetUp();
     }
-    EXPECT_EQ(t.CTe, LinhasTX2{"linha anterior"});
+};
+
+TEST_F(LoteSemVersao, VersaoNulaNaoTemBlocoERecusaSemGravar) {
+    textos->set("KORVA_FIS.CTE", "ARQUIVO_TX2 = 'TEXTO ANTERIOR', SITUACAO = 'D'");
+    auto envia = [&] {
+        gerencia({12}, [&](edoc::manager::TF_eDoc& m) {
+            marca(m, {12});
+            ui::user::press(m, "btnEnvia");
+        });
+        confere();
+    };
+    envia();
+    EXPECT_TRUE(logTem("Atenção! A Chave de acesso não foi gerada corretamente!")) << logTexto();
     EXPECT_EQ(c.s().scalar("SELECT ARQUIVO_TX2 FROM KORVA_FIS.CTE WHERE ID_CTE = 12").asString(), "TEXTO ANTERIOR");
 
-    // With a version the same CT-e is built and stored.
-    cte.set("KORVA_FIS.V_CTE", "VERSAO_MODAL = '4.00'");
-    f->gerarTX2CTe(t);
-    EXPECT_EQ(t.chave_acesso, CTeTX2::kChave);
+    textos->set("KORVA_FIS.V_CTE", "VERSAO_MODAL = '4.00'");
+    c.s().execute("UPDATE KORVA_FIS.CTE SET SITUACAO = 'D'");
+    envia();
     const std::string gravado = c.s().scalar("SELECT ARQUIVO_TX2 FROM KORVA_FIS.CTE WHERE ID_CTE = 12").asString();
     EXPECT_EQ(gravado.substr(0, 12), "incluirCTe\r\n");
     EXPECT_NE(gravado.find("ID_3=CTe" + std::string(CTeTX2::kChave) + "\r\n"), std::string::npos);

@@ -1,5 +1,5 @@
-// The CT-e checks before sending and the readings of the server's CT-e replies: the vehicle and ICMS
-// checks with their log lines, the state codes, the paralysis test and the cancellation event's cut.
+// The CT-e checks the manager's send runs and the readings of the server's CT-e replies: the vehicle and
+// ICMS checks with their log lines, the state codes, the paralysis test and the cancellation event's cut.
 #include <gtest/gtest.h>
 
 #include <utility>
@@ -7,10 +7,10 @@
 
 #include "edoc/cte/ValidacaoCTe.h"
 #include "tests/edoc/cte/CTeTX2.h"
+#include "tests/edoc/cte_Cenario.h"
 
 using namespace edoctest;
 using edoc::cte::extrairEventoCancelamentoCTe;
-using edoc::cte::validarTagsCTe;
 using edoc::cte::validarUF;
 using edoc::cte::verificarSefazParalisada;
 
@@ -18,40 +18,59 @@ namespace {
 
 using Linhas = std::vector<std::pair<std::string, ui::Color>>;
 
-struct ValidacaoCTe : ::testing::Test {
-    CenarioEdoc c;
-    Linhas log;
-    edoc::cte::LogCTe registra() {
-        return [this](const std::string& t, ui::Color cor) { log.emplace_back(t, cor); };
+// The checks as the CT-e manager's "Envia" runs them on CT-e 12 (in typing, ticked by the clerk): the
+// ERRO lines of the log with their colours, and whether the CT-e went into the batch.
+struct ValidacaoCTe : CenarioCTe {
+    bool noLote = false;
+    Linhas envia() {
+        c.s().execute("UPDATE KORVA_FIS.CTE SET SITUACAO = 'D' WHERE ID_CTE = 12");
+        gerencia({12}, [&](edoc::manager::TF_eDoc& m) {
+            marca(m, {12});
+            ui::user::press(m, "btnEnvia");
+        });
+        confere();
+        Linhas r;
+        noLote = logTem("CTe 12 adicionado ao lote.");
+        const auto& l = linhas();
+        for (std::size_t i = 0; i < l.size(); ++i)
+            if (l[i].text.rfind("ERRO", 0) == 0) {
+                // Each refusal opens with an empty red line.
+                if (l[i].color == ui::clRed && r.empty() && i > 0 && l[i - 1].text.empty()) r.emplace_back("", l[i - 1].color);
+                r.emplace_back(l[i].text, l[i].color);
+            }
+        return r;
     }
 };
 
-TEST_F(ValidacaoCTe, VeiculoComCapacidadeEEstadoErrados) {
-    CTeTX2 cte(c, "2.00");
-    cte.veiculo(1, "ABC1234", "00");
-    cte.set("KORVA_FIS.CTE_VEICULO", "CAPACIDADE_KG = 1234567, UF = 'XX'");
-    EXPECT_FALSE(validarTagsCTe("12", 12, registra()));
-    EXPECT_EQ(log, (Linhas{{"", ui::clRed},
-                           {"ERRO TAG CTe 12.O campo Capacidade (KG) do Veículo ABC1234 ultrapassou 6 caracteres.", ui::clRed},
-                           {"ERRO TAG CTe 12.O campo UF Placa do Veículo ABC1234 está incorreto.", ui::clRed}}));
+struct ValidacaoCTe200 : ValidacaoCTe {
+    void SetUp() override {
+        versao = "2.00";
+        ValidacaoCTe::SetUp();
+    }
+};
+
+TEST_F(ValidacaoCTe200, VeiculoComCapacidadeEEstadoErrados) {
+    textos->veiculo(1, "ABC1234", "00");
+    textos->set("KORVA_FIS.CTE_VEICULO", "CAPACIDADE_KG = 1234567, UF = 'XX'");
+    EXPECT_EQ(envia(), (Linhas{{"", ui::clRed},
+                               {"ERRO TAG CTe 12.O campo Capacidade (KG) do Veículo ABC1234 ultrapassou 6 caracteres.", ui::clRed},
+                               {"ERRO TAG CTe 12.O campo UF Placa do Veículo ABC1234 está incorreto.", ui::clRed}}));
+    EXPECT_FALSE(noLote);
 
     // A third party's vehicle: the owner's state is checked too.
-    log.clear();
-    cte.set("KORVA_FIS.CTE_VEICULO", "CAPACIDADE_KG = 123456, UF = 'sp', TIPO_PROPRIEDADE = 'T', PROPRIETARIO_UF = 'PM'");
-    EXPECT_FALSE(validarTagsCTe("12", 12, registra()));
-    EXPECT_EQ(log, (Linhas{{"", ui::clRed},
-                           {"ERRO TAG CTe 12.O campo UF do Proprietário do Veículo ABC1234 está incorreto.", ui::clRed}}));
+    textos->set("KORVA_FIS.CTE_VEICULO", "CAPACIDADE_KG = 123456, UF = 'sp', TIPO_PROPRIEDADE = 'T', PROPRIETARIO_UF = 'PM'");
+    EXPECT_EQ(envia(), (Linhas{{"", ui::clRed},
+                               {"ERRO TAG CTe 12.O campo UF do Proprietário do Veículo ABC1234 está incorreto.", ui::clRed}}));
+    EXPECT_FALSE(noLote);
 }
 
 TEST_F(ValidacaoCTe, SemVeiculoSoAvisa) {
-    CTeTX2 cte(c, "3.00");
-    EXPECT_TRUE(validarTagsCTe("12", 12, registra()));
-    EXPECT_EQ(log, (Linhas{{"ERRO CTE: 12. É necessário informar um veículo.", ui::clBlack}}));
+    EXPECT_EQ(envia(), (Linhas{{"ERRO CTE: 12. É necessário informar um veículo.", ui::clBlack}}));
+    EXPECT_TRUE(noLote);
 }
 
 TEST_F(ValidacaoCTe, GruposDoIcmsIncompletos) {
-    CTeTX2 cte(c, "3.00");
-    cte.veiculo(1, "ABC1234", "00");
+    textos->veiculo(1, "ABC1234", "00");
     struct Caso {
         const char* ajuste;
         std::vector<std::string> mensagens;
@@ -69,9 +88,9 @@ TEST_F(ValidacaoCTe, GruposDoIcmsIncompletos) {
         {"ICMS_CST = '60', ICMS_BASE_ST_RETIDO = 1, ICMS_VALOR_ST_RETIDO = 1, ICMS_ALIQUOTA_ST_RETIDO = 1", {}},
     };
     for (const Caso& k : casos) {
-        cte.set("KORVA_FIS.V_CTE", "ICMS_BASE = 1500, ICMS_ALIQUOTA = 12, ICMS_VALOR = 180, " + std::string(k.ajuste));
-        log.clear();
-        EXPECT_EQ(validarTagsCTe("12", 12, registra()), k.mensagens.empty()) << k.ajuste;
+        textos->set("KORVA_FIS.V_CTE", "ICMS_BASE = 1500, ICMS_ALIQUOTA = 12, ICMS_VALOR = 180, " + std::string(k.ajuste));
+        const Linhas log = envia();
+        EXPECT_EQ(noLote, k.mensagens.empty()) << k.ajuste;
         Linhas esperadas;
         if (!k.mensagens.empty()) esperadas.emplace_back("", ui::clRed);
         for (const std::string& m : k.mensagens) esperadas.emplace_back(m, ui::clRed);

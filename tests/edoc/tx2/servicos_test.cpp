@@ -115,6 +115,8 @@ TEST_F(Servicos, GuiaDeRecolhimento) {
     EXPECT_FALSE(existeGuiaRecolhimento(30, 1));
 }
 
+// No report of the module runs this band yet (the DACTE conference report has no vehicles section): the
+// routine is read alone.
 TEST_F(Servicos, VeiculosDoDacte) {
     c.s().execute("INSERT INTO KORVA_FIS.CTE_VEICULO (ID_CTE_VEICULO, ID_CTE, TIPO_RODADO, PLACA_VEICULO, UF,"
                   " RNTRC_PROPRIETARIO) VALUES (1, 5, '00', 'ABC1D23', 'SP', '12345678')");
@@ -131,6 +133,7 @@ TEST_F(Servicos, VeiculosDoDacte) {
     EXPECT_TRUE(v.Q_DacteTransportador.IsEmpty());
 }
 
+// No report of the module runs this event yet (the stub list has no logo image): the routine is read alone.
 TEST_F(Servicos, LogotipoUmaVezPorRelatorio) {
     c.s().execute("INSERT INTO KORVA_FIS.EMPRESA (CODIGO_EMPRESA, LOGOTIPO) VALUES (1, X'89504E47')");
     c.s().setCompany(1);

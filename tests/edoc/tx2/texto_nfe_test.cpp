@@ -1,10 +1,12 @@
 // The NF-e document text: the whole text of a note against a fixture written from the key lists, the
 // access-key check, the homologation name, the ICMS groups, box invoicing, import declarations,
-// billing, the reference key sets by layout version and the technical-responsible hash.
+// billing, the reference key sets by layout version and the technical-responsible hash; and the text the
+// manager's "Envia" posts and stores (its key check, the environment its status shows, the user's printer).
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <memory>
 
 #include "edoc/manager/Ganchos.h"
@@ -15,6 +17,8 @@
 #include "platform/ui/Types.h"
 #include "shell/Sha1Texto.h"
 #include "tests/edoc/AreaEdoc.h"
+#include "tests/edoc/FakeDocServer.h"
+#include "tests/edoc/TurnoGerenciador.h"
 #include "tests/edoc/tx2/NotaTX2.h"
 
 using namespace edoctest;
@@ -36,6 +40,52 @@ struct TextoNFe : ::testing::Test {
         EXPECT_EQ(n.chave_acesso, NotaTX2::kChave);
         return n.NFe;
     }
+    // The company's document server on `servidor`, answering the manager's opening and a send: the status
+    // in `ambiente`, the batch taken and consulted with no reply line yet.
+    void servidorDoGerenciador(FakeDocServer& servidor, const std::string& ambiente = "Produção") {
+        servidor.handle("GET", "/ManagerAPIWeb/nfe/modo", [](const RequisicaoDoc& r) {
+            zvtest::Reply rep;
+            rep.body = r.query.find("GETVENCIMENTOCERTIFICADO") != std::string::npos ? "01/01/2099 00:00:00"
+                       : r.query.find("GetConfig") != std::string::npos               ? "NumeroAutomatico=0"
+                                                                                      : "NORMAL";
+            return rep;
+        });
+        for (const char* tipo : {"nfe", "nfce"})
+            servidor.reply("GET", std::string("/ManagerAPIWeb/") + tipo + "/status",
+                           FakeDocServer::status(ambiente, "Normal", "xxxx Ativo", "xxxx Em operação"));
+        servidor.reply("POST", "/ManagerAPIWeb/nfe/envia", "OK");
+        servidor.reply("GET", "/ManagerAPIWeb/nfe/consulta", "");
+        c.s().execute("UPDATE KORVA_NFE.PARAMETROS SET EDOC_HOST = :H, EDOC_PORTA = :P, EDOC_GRUPO = 'G1', EDOC_USUARIO = 'u',"
+                      " EDOC_SENHA = 's', EDOC_DELIMITADOR = '|'",
+                      {{"H", servidor.host()}, {"P", servidor.port()}});
+    }
+    // The manager opened on note 11 as an invoice screen opens it, in the module as the host composes it:
+    // the clerk's turn, then its close box.
+    void gerencia(const std::function<void(TF_eDoc&)>& turno) {
+        AreaEdoc area;
+        turnoNoGerenciador(c.agente, turno, [] {
+            ui::Freed<TF_eDoc> f(ui::createForm<TF_eDoc>(nullptr));
+            f->gerenciarNFe(11);
+        });
+        EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
+    }
+    // The clerk sends note 11 (in typing; the tab shows it alone) with "Envia": the note's text as the send
+    // posts it, after the batch lines (empty when nothing was posted).
+    static LinhasTX2 envia(TF_eDoc& m, FakeDocServer& servidor) {
+        const std::size_t antes = servidor.requestCount();
+        ui::user::press(m, "btnEnvia");
+        std::string arquivo;
+        const auto todos = servidor.requests();
+        for (std::size_t i = antes; i < todos.size(); ++i)
+            if (todos[i].method == "POST" && todos[i].path == "/ManagerAPIWeb/nfe/envia") arquivo = todos[i].formulario("arquivo");
+        LinhasTX2 l;
+        std::size_t i = 0;
+        for (std::size_t p = arquivo.find("\r\n"); p != std::string::npos; i = p + 2, p = arquivo.find("\r\n", i))
+            l.push_back(arquivo.substr(i, p - i));
+        const auto inicio = std::find(l.begin(), l.end(), "INCLUIR");
+        return LinhasTX2(inicio, l.end());
+    }
+
     // The lines of the note's items, markers included.
     LinhasTX2 itens() {
         GeradorTX2NFe g;
@@ -82,24 +132,23 @@ TEST_F(TextoNFe, NotaDeSaidaCompletaComoNaFixture) {
 }
 
 TEST_F(TextoNFe, ChaveEmBrancoRecusaENadaSeGrava) {
+    FakeDocServer servidor;
+    servidorDoGerenciador(servidor);
     nota.set("KORVA_NFE.VW_NFE2", "CHAVE_ACESSO = NULL");
-    ui::Freed<edoc::manager::TF_eDoc> f(ui::createForm<edoc::manager::TF_eDoc>(nullptr));
-    edoc::TNFe n;
-    n.id_nota = 11;
-    try {
-        f->gerarTX2NFe(n);
-        FAIL() << "sem recusa";
-    } catch (const ui::Error& e) {
-        EXPECT_STREQ(e.what(), "Atenção! A Chave de acesso não foi gerada corretamente!");
-    }
+    gerencia([&](TF_eDoc& m) {
+        EXPECT_TRUE(envia(m, servidor).empty());
+        bool recusou = false;
+        for (const auto& l : m.RichProgresso->Lines())
+            recusou = recusou || l.text.find("Atenção! A Chave de acesso não foi gerada corretamente!") != std::string::npos;
+        EXPECT_TRUE(recusou);
+    });
     EXPECT_TRUE(c.s().scalar("SELECT ARQUIVO_TX2 FROM KORVA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = 11").isNull());
 }
 
 TEST_F(TextoNFe, GerenciadorGravaOTextoNaNota) {
-    ui::Freed<edoc::manager::TF_eDoc> f(ui::createForm<edoc::manager::TF_eDoc>(nullptr));
-    edoc::TNFe n;
-    n.id_nota = 11;
-    f->gerarTX2NFe(n);
+    FakeDocServer servidor;
+    servidorDoGerenciador(servidor);
+    gerencia([&](TF_eDoc& m) { EXPECT_FALSE(envia(m, servidor).empty()); });
     const std::string gravado =
         c.s().scalar("SELECT ARQUIVO_TX2 FROM KORVA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = 11").asString();
     EXPECT_EQ(gravado.substr(0, 9), "INCLUIR\r\n");
@@ -298,61 +347,49 @@ TEST_F(TextoNFe, ChecagensDaNotaInterrompemEFecham) {
 }
 
 TEST_F(TextoNFe, GerenciadorDaAmbienteEImpressoraDaTela) {
-    c.s().execute("INSERT INTO KORVA_PDV.VIGENCIA_NOTA_TECNICA (CODIGO_NOTA_TECNICA, CODIGO_EMPRESA,"
-                  " MODELO_DOCUMENTO, VERSAO, AMBIENTE, DATA_VIGENCIA)"
-                  " VALUES ('2020.006', NULL, '55', 1.1, 'H', TO_DATE('01/04/2021', 'DD/MM/YYYY'))");
-    auto texto = [](TF_eDoc& f) {
-        edoc::TNFe n;
-        n.id_nota = 11;
-        f.gerarTX2NFe(n);
-        return n.NFe;
-    };
-    {
-        ui::Freed<TF_eDoc> f(ui::createForm<TF_eDoc>(nullptr));
-        f->lblAmbiente->SetCaption("Homologação");
-        LinhasTX2 l = texto(*f);
+    // The intermediary's rules (versions 1.00 and 1.10) in force in homologation only.
+    for (const char* versao : {"1", "1.1"})
+        c.s().execute("INSERT INTO KORVA_PDV.VIGENCIA_NOTA_TECNICA (CODIGO_NOTA_TECNICA, CODIGO_EMPRESA,"
+                      " MODELO_DOCUMENTO, VERSAO, AMBIENTE, DATA_VIGENCIA)"
+                      " VALUES ('2020.006', NULL, '55', :V, 'H', TO_DATE('01/04/2021', 'DD/MM/YYYY'))",
+                      {{"V", std::stod(versao)}});
+    // The environment the manager's status shows as it opens; the server's default printer.
+    FakeDocServer servidor;
+    servidorDoGerenciador(servidor, "Homologação");
+    gerencia([&](TF_eDoc& m) {
+        const LinhasTX2 l = envia(m, servidor);
         EXPECT_TRUE(temChave(l, "INDINTERMED_B25C"));
         EXPECT_FALSE(temChave(l, "IMPRESSORA"));
-    }
+    });
 
     // The printer: the user is employee entity 33; the company's document server has two printers,
-    // the first its default.
-    FakeDocServer servidor;
-    servidor.reply("GET", "/ManagerAPIWeb/nfe/modo", "NORMAL");
-    for (const char* tipo : {"nfe", "nfce"})
-        servidor.reply("GET", std::string("/ManagerAPIWeb/") + tipo + "/status",
-                       FakeDocServer::status("Homologação", "Normal", "xxxx Ativo", "xxxx Em operação"));
-    c.s().execute("UPDATE KORVA_NFE.PARAMETROS SET IMPRESSORAS_EDOC = 'Padrão do servidor;LASER-01',"
-                  " EDOC_HOST = :H, EDOC_PORTA = :P, EDOC_GRUPO = 'G1', EDOC_USUARIO = 'u', EDOC_SENHA = 's',"
-                  " EDOC_DELIMITADOR = '|'",
-                  {{"H", servidor.host()}, {"P", servidor.port()}});
+    // the first its default. The user prints on LASER-01: the list opens on it and the text names it.
+    c.s().execute("UPDATE KORVA_NFE.PARAMETROS SET IMPRESSORAS_EDOC = 'Padrão do servidor;LASER-01'");
     c.s().execute("INSERT INTO KORVA_RH.FUNCIONARIO (CODIGO_FUNCIONARIO, USERNAME, ID_ENTIDADE)"
                   " SELECT 1, UPPER(TRIM(USER)), 33 FROM DUAL");
-    AreaEdoc area;
-    auto abre = [] {
-        ui::Freed<TF_eDoc> f(ui::createForm<TF_eDoc>(nullptr));
-        f->cliente().setarParametrosEDoc(1);
-        f->Show();
-        return f;
-    };
-    {
-        // No preference row: the server's default printer.
-        ui::Freed<TF_eDoc> f = abre();
-        EXPECT_FALSE(temChave(texto(*f), "IMPRESSORA"));
-    }
-    // The user prints on LASER-01: the list opens on it and the text names it.
+    c.s().execute("DELETE FROM KORVA.USUARIO_PREFERENCIAS");
     c.s().execute("INSERT INTO KORVA.USUARIO_PREFERENCIAS (ID_USUARIO_PREFERENCIAS, UTILIZA_IMPRESSAO_EDOC, IMPRESSORA,"
                   " ID_ENTIDADE) VALUES (1, 1, 'LASER-01', 33)");
-    ui::Freed<TF_eDoc> f = abre();
-    ASSERT_EQ(f->ComboBoxImpressoras->ItemIndex(), 1);
-    EXPECT_TRUE(tem(texto(*f), "IMPRESSORA=LASER-01"));
-    // The server's default chosen in the list: no printer line.
-    f->ComboBoxImpressoras->Select(0);
-    EXPECT_FALSE(temChave(texto(*f), "IMPRESSORA"));
-    // The box unticked: none either, whatever the list holds.
-    f->ComboBoxImpressoras->Select(1);
-    EXPECT_TRUE(temChave(texto(*f), "IMPRESSORA"));
-    ui::user::press(*f, "CheckUtilizaImpressaoEdoc");
-    EXPECT_FALSE(f->CheckUtilizaImpressaoEdoc->Checked());
-    EXPECT_FALSE(temChave(texto(*f), "IMPRESSORA"));
+    auto emDigitacao = [this] { c.s().execute("UPDATE KORVA_NFE.NOTA_FISCAL SET SITUACAO = 'D' WHERE ID_NOTA_FISCAL = 11"); };
+    emDigitacao();
+    gerencia([&](TF_eDoc& m) {
+        ASSERT_EQ(m.ComboBoxImpressoras->ItemIndex(), 1);
+        EXPECT_TRUE(tem(envia(m, servidor), "IMPRESSORA=LASER-01"));
+        // The server's default chosen in the list: no printer line.
+        emDigitacao();
+        ui::user::type(m, "ComboBoxImpressoras", "Padrão do servidor");
+        const LinhasTX2 padrao = envia(m, servidor);
+        EXPECT_TRUE(tem(padrao, "SALVAR"));
+        EXPECT_FALSE(temChave(padrao, "IMPRESSORA"));
+        // The box unticked: none either, whatever the list holds.
+        emDigitacao();
+        ui::user::type(m, "ComboBoxImpressoras", "LASER-01");
+        EXPECT_TRUE(temChave(envia(m, servidor), "IMPRESSORA"));
+        emDigitacao();
+        ui::user::press(m, "CheckUtilizaImpressaoEdoc");
+        EXPECT_FALSE(m.CheckUtilizaImpressaoEdoc->Checked());
+        const LinhasTX2 l = envia(m, servidor);
+        EXPECT_TRUE(tem(l, "SALVAR"));
+        EXPECT_FALSE(temChave(l, "IMPRESSORA"));
+    });
 }
