@@ -310,7 +310,8 @@ TEST(InvoicesCabecalhoCategoria, ARefusedCodeOpensTheConferenceOnceThenTheItems)
 }
 
 // The XML import closes the invoice it created without showing the header; standing on another
-// invoice the closing refuses, and the first show ends the import's mode.
+// invoice the closing refuses, and the first show ends the import's mode. No person reaches this closing:
+// the import's save calls it (and the record base's opening) with no screen shown, as done here.
 TEST(InvoicesCabecalhoCategoria, ImportModeClosingActsOnlyOnTheImportedInvoice) {
     CenarioCabecalho k;
     k.posiciona(1);

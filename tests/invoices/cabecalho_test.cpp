@@ -83,7 +83,7 @@ TEST(InvoicesCabecalho, TheListsSaveChecksReadTheRealHeader) {
     k.s().execute("UPDATE KORVA.CONFIG_KORVA SET PLANO_CONTAS_UNIFICADO = 0");
     k.altera(1, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
         // Focus first: leaving the party edit reads the supplier again, which an unknown code empties.
-        f.Tela()->SetActiveControl(f.edtNotaEntrada->Enabled() ? static_cast<ui::Control*>(f.edtNotaEntrada) : f.edtSerie);
+        entra(f, f.edtNotaEntrada->Enabled() ? "edtNotaEntrada" : "edtSerie");
         f.Registro().FieldByName("CODIGO_FORNECEDOR").SetAsFloat(999);
         f.Registro().FieldByName("RAZAO_SOCIAL_FORNECEDOR").Clear();
         k.c.agente.expectMessage(ui::mtError, "Fornecedor inexistente ou inativo!", {mrOk}, mrOk);
@@ -315,7 +315,7 @@ TEST(InvoicesCabecalho, FinancialTabGeneratesTheFreightCostLineAndTabsReadTheRef
     const double total = k.s().scalar("SELECT VALOR_TOTAL FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 3").asDouble();
     for (int vez = 0; vez < 2; ++vez)
         k.altera(3, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
-            f.PageControl1->SelectTab(f.TabSheetCusto);
+            ui::user::tab(f, "TabSheetCusto");
             EXPECT_TRUE(f.GrCusto->Visible());
             EXPECT_EQ(f.Q_DistribuicaoCusto.RecordCount(), 2) << "the typed line and one generated line";
             EXPECT_EQ(f.Q_Total_Custo.FieldByName("VALOR_DISTRIBUIDO").AsFloat(), total + 1);
@@ -327,7 +327,7 @@ TEST(InvoicesCabecalho, FinancialTabGeneratesTheFreightCostLineAndTabsReadTheRef
                   .asInt(),
               1);
     k.altera(1, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
-        f.PageControl1->SelectTab(f.TabSheetCusto);
+        ui::user::tab(f, "TabSheetCusto");
         EXPECT_EQ(f.Q_VerificaNotasReferenciadas.FieldByName("REFERENCIADA").AsInteger(), 0);
         EXPECT_TRUE(f.Q_DistribuicaoCusto.IsEmpty()) << "not a freight invoice";
     });
