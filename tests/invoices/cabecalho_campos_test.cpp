@@ -118,8 +118,10 @@ TEST(InvoicesCabecalhoCampos, SeriesTakesTheModelsFormatAndOwnIssueLocksTheKey) 
     CenarioCabecalho k;
     k.s().execute("UPDATE KORVA_FIS.MODELO_DOCUMENTO_EFD SET FORMATO_SERIE = '000' WHERE CODIGO = '55'");
     k.novo([&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        // The model's format is read as the category is applied: the clerk types the category (of model 55) after
+        // the model.
         modelo(f, "55");
-        f.ReabreDaNota(f.Q_EspecieSerie);
+        digita(f, "DBEdit28", "1");
         digita(f, f.edtSerie->Name(), "1");
         EXPECT_EQ(campo(f, "SERIE").AsString(), "001");
         EXPECT_TRUE(f.edtChaveAcesso->Enabled());
@@ -217,7 +219,7 @@ TEST(InvoicesCabecalhoCampos, SupplierByCodeMasksThePlateAndAnEmptiedCnpjClearsT
     CenarioCabecalho k;
     cadastros(k.s());
     k.novo([&](TF_Nota_Entrada_Detalhe_Novo& f) {
-        f.SetActiveControl(f.edtSerie);
+        entra(f, "edtSerie");
         auto porCodigo = [&](const char* codigo) { digita(f, f.edtCodigoFornecedor->Name(), codigo); };
         porCodigo("903");
         EXPECT_EQ(campo(f, "CGC_FORNECEDOR").AsString(), "11111111000191");
