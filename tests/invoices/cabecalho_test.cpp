@@ -75,19 +75,18 @@ TEST(InvoicesCabecalho, TheListsSaveChecksReadTheRealHeader) {
                                  "Conta Contábil inválida, não pertencente á empresa ou não visível no Módulo Financeiro! É "
                                  "necessário configurá-la no cadastro de Plano de Contas! ",
                                  {mrOk}, mrOk);
-        f.Q_ContaContabil.Close();
-        EXPECT_THROW(f.Registro().Post(), ui::EAbort);
-        EXPECT_TRUE(f.Q_ContaContabil.Active()) << "check 15 went through verifica_conta_contabil";
+        ui::user::press(f, "B_Grava");
+        EXPECT_TRUE(k.c.agente.done()) << testing::PrintToString(k.c.agente.pending());
+        EXPECT_TRUE(f.Visible()) << "refused, the header stays";
     });
-    // A refusal naming the supplier focuses the supplier's edit.
+    // A refusal naming the supplier focuses the supplier's edit: the supplier is deactivated elsewhere while
+    // the invoice is open.
     k.s().execute("UPDATE KORVA.CONFIG_KORVA SET PLANO_CONTAS_UNIFICADO = 0");
     k.altera(1, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
-        // Focus first: leaving the party edit reads the supplier again, which an unknown code empties.
-        entra(f, f.edtNotaEntrada->Enabled() ? "edtNotaEntrada" : "edtSerie");
-        f.Registro().FieldByName("CODIGO_FORNECEDOR").SetAsFloat(999);
-        f.Registro().FieldByName("RAZAO_SOCIAL_FORNECEDOR").Clear();
+        k.s().execute("UPDATE KORVA_MAT.FORNECEDOR SET SITUACAO = 'I' WHERE CODIGO_FORNECEDOR ="
+                      " (SELECT CODIGO_FORNECEDOR FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1)");
         k.c.agente.expectMessage(ui::mtError, "Fornecedor inexistente ou inativo!", {mrOk}, mrOk);
-        EXPECT_THROW(f.Registro().Post(), ui::EAbort);
+        ui::user::press(f, "B_Grava");
         EXPECT_EQ(f.ActiveControl(), f.edtCodigoFornecedor);
     });
     EXPECT_TRUE(k.c.agente.done());
