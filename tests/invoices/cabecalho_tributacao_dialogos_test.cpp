@@ -97,8 +97,10 @@ TEST(InvoicesCabecalhoTributacaoDialogos, OnlyNewOrTypedLinesOfAGoodsInvoiceMayB
                     EXPECT_EQ(e->Enabled(), c.digitavel) << e->Name();
                 EXPECT_FALSE(d->DBEdit2->Enabled());
                 EXPECT_FALSE(d->DBEdit3->Enabled());
-                g.Cancel();
-                form.SetModalResult(ui::mrCancel);
+                if (c.linha == 0)
+                    k.c.agente.expectMessage(ui::mtConfirmation, "Dados alterados. Deseja gravar o registro?",
+                                             {ui::mrYes, ui::mrNo, ui::mrCancel}, ui::mrNo);
+                ui::user::press(form, "B_Sair");
             });
             if (c.linha == 0) {
                 // The add/delete panel is hidden on the tab: the grid's menu runs its button.
