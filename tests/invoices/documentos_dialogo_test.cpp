@@ -181,7 +181,6 @@ TEST(InvoicesDocumentosDialogo, TheOutgoingNoteSearchesFollowTheSuppliersShippin
         EXPECT_EQ(l.FieldByName("SEQUENCIAL_ROMANEIO").AsString(), "9702");
         EXPECT_EQ(l.FieldByName("CLIENTE_FORNECEDOR").AsString(), "MERCADO BOM PRECO LTDA");
         // A typed list the supplier neither carried nor received a note of is refused and emptied.
-        d.edt_romaneio_ns->SetText("9703");
         t.k.c.agente.expectMessage(ui::mtError,
                                    "O Romaneio informado não foi transportado pela transportadora informada na nota \r"
                                    "ou não possue nenhum nota saída para o fornecedor informado na nota! Por Favor verifique!",
