@@ -135,22 +135,30 @@ TEST(InvoicesCabecalhoCampos, SeriesTakesTheModelsFormatAndOwnIssueLocksTheKey) 
     EXPECT_TRUE(k.c.erros.empty()) << testing::PrintToString(k.c.erros);
 }
 
+// Return invoice 23 of a category that asks for occurrence bulletins and prints the return note: with no
+// bulletin linked the dates stay writable and the products start from zero; once one is linked both are
+// refused.
 TEST(InvoicesCabecalhoCampos, LinkedBulletinLocksTheEntryDate) {
     CenarioCabecalho k;
-    k.novo([&](TF_Nota_Entrada_Detalhe_Novo& f) {
-        f.FsolicitarBoletimOcorrencia_ = 1;
-        campo(f, "IMPRIME_NOTA").SetAsInteger(1);
+    k.s().execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET SOLICITAR_BOLETIM_OCORRENCIA = 1, IMPRIME_NOTA_DEVOLUCAO = 1"
+                  " WHERE SEQUENCIAL_CATEGORIA_ENTRADA = (SELECT SEQUENCIAL_CATEGORIA_ENTRADA FROM KORVA_MAT.NOTA_ENTRADA"
+                  " WHERE SEQUENCIAL_NOTA_ENTRADA = 23)");
+    k.s().execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET TOTAL_PRODUTOS = 120 WHERE SEQUENCIAL_NOTA_ENTRADA = 23");
+    k.altera(23, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
         // No bulletin yet: the date stays writable, silently.
         entra(f, f.edtDataEntrada->Name());
         EXPECT_FALSE(f.edtDataEntrada->ReadOnly);
         // Without bulletins the products' value starts from zero (kept as the original does it).
-        campo(f, "TOTAL_PRODUTOS").SetAsFloat(120);
         entra(f, f.edtTotalProdutos->Name());
         EXPECT_EQ(campo(f, "TOTAL_PRODUTOS").AsFloat(), 0);
         EXPECT_EQ(f.old_total_produtos, 120);
-        f.Q_BO.Close();
-        f.Q_BO.SQL().SetText("SELECT 7 ID_BOLETIM_OCORRENCIA_DEV FROM DUAL");
-        f.Q_BO.Open();
+    });
+    k.s().execute("INSERT INTO KORVA_VEN.BOLETIM_OCORRENCIA_DEV (ID_BOLETIM_OCORRENCIA_DEV, SEQUENCIAL_PEDIDO, OPERACAO, DATA,"
+                  " GERA_RECEPCAO_FISICA, CODIGO_CLIENTE, CODIGO_EMPRESA, SEQUENCIAL_NOTA_ENTRADA) VALUES (7, 7, 'P', SYSDATE, 0, 501, 1, 23)");
+    k.s().execute("INSERT INTO KORVA_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, NOTA_SAIDA, CODIGO_CLIENTE, CODIGO_EMPRESA, SEQUENCIAL_PEDIDO)"
+                  " VALUES (7, 7, 501, 1, 7)");
+    k.altera(23, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        ASSERT_FALSE(f.Q_BO.IsEmpty());
         k.c.agente.expectMessage(ui::mtWarning,
                                  "Não é possível alterar a \"Data de Entrada\", pois existe Boletim de Ocorrencia vinculado na "
                                  "Nota de Entrada ",
@@ -164,7 +172,7 @@ TEST(InvoicesCabecalhoCampos, LinkedBulletinLocksTheEntryDate) {
         entra(f, f.edtTotalProdutos->Name());
     });
     EXPECT_TRUE(k.c.erros.empty()) << testing::PrintToString(k.c.erros);
-    EXPECT_TRUE(k.c.agente.done());
+    EXPECT_TRUE(k.c.agente.done()) << testing::PrintToString(k.c.agente.failures());
 }
 
 TEST(InvoicesCabecalhoCampos, SharedCnpjOpensTheChoiceAndEveryPathChecksTheEntity) {
