@@ -311,6 +311,9 @@ TEST(InvoicesCabecalhoCampos, ValuesAndCodedFieldsRefuseWhatTheyMust) {
              "INSERT INTO KORVA_GER.EMPENHO (CODIGO_EMPENHO, DESCRICAO, ATIVO, TIPO_EMPENHO_FINANCEIRO) VALUES"
              " (31, 'FRETES', 0, 1), (32, 'MANUTENCAO', 1, 1)",
              "INSERT INTO KORVA_GER.OBJETO_CUSTO (CODIGO_OBJETO_CUSTO, DESCRICAO, ATIVO) VALUES (41, 'ABATE', 1)",
+             "INSERT INTO KORVA_MAT.MODALIDADE_TRANSPORTE (ID_MODALIDADE_TRANSPORTE, CODIGO_MODALIDADE_TRANSPORTE, DESCRICAO,"
+             " UTILIZA_PLACA) SELECT 91, '01', 'RODOVIARIO', 1 FROM DUAL WHERE NOT EXISTS (SELECT 1 FROM"
+             " KORVA_MAT.MODALIDADE_TRANSPORTE WHERE CODIGO_MODALIDADE_TRANSPORTE = '01')",
          })
         k.s().execute(sql);
     k.s().execute("UPDATE KORVA.CONFIG_KORVA SET UTILIZA_OBJETO_CUSTO_ENTRADA = 1");  // the accounting tab shows
@@ -326,16 +329,19 @@ TEST(InvoicesCabecalhoCampos, ValuesAndCodedFieldsRefuseWhatTheyMust) {
         EXPECT_TRUE(digita(f, "DBEdit8", "0"));
         EXPECT_TRUE(percentual->Enabled());
         EXPECT_TRUE(valor->Enabled());
-        // Carrier 0 clears the name silently; an unknown one is refused.
-        f.btnTransportadora->SetEnabled(true);
-        campo(f, "RAZAO_SOCIAL").SetAsString("ANTIGA");
+        // The category frees the transport. Carrier 0 clears the name silently; an unknown one is refused.
+        EXPECT_TRUE(digita(f, "DBEdit28", "4"));
+        ASSERT_TRUE(f.btnTransportadora->Enabled());
+        EXPECT_TRUE(digita(f, "edtTransportadora", "72"));
+        EXPECT_EQ(campo(f, "RAZAO_SOCIAL").AsString(), "X");
         EXPECT_TRUE(digita(f, "edtTransportadora", "0"));
         EXPECT_TRUE(campo(f, "RAZAO_SOCIAL").IsNull());
         k.c.agente.expectMessage(ui::mtWarning, "Tranportadora não encontrada ou não cadastrada!", {mrOk}, mrOk);
         EXPECT_FALSE(digita(f, "edtTransportadora", "999"));
         EXPECT_TRUE(digita(f, "edtTransportadora", "0"));
-        // An emptied modality stops using the plate; the plate edits stay as they were.
-        f.exibePlacaVeiculo(true);
+        // A modality that uses the plate shows its edits; emptied, it stops using the plate and the edits stay.
+        EXPECT_TRUE(digita(f, "edtModalidade", "01"));
+        ASSERT_TRUE(f.edtPlaca->Visible());
         EXPECT_TRUE(digita(f, "edtModalidade", ""));
         EXPECT_EQ(campo(f, "UTILIZA_PLACA").AsInteger(), 0);
         EXPECT_TRUE(f.edtPlaca->Visible());
@@ -437,6 +443,9 @@ TEST(InvoicesCabecalhoCampos, TheAccountingTabsLookUpsRunTheExitsOfItsOnlyEdits)
              "INSERT INTO KORVA_GER.EMPENHO (CODIGO_EMPENHO, DESCRICAO, ATIVO, TIPO_EMPENHO_FINANCEIRO) VALUES"
              " (32, 'MANUTENCAO', 1, 1)",
              "INSERT INTO KORVA_GER.OBJETO_CUSTO (CODIGO_OBJETO_CUSTO, DESCRICAO, ATIVO) VALUES (41, 'ABATE', 1)",
+             "INSERT INTO KORVA_MAT.MODALIDADE_TRANSPORTE (ID_MODALIDADE_TRANSPORTE, CODIGO_MODALIDADE_TRANSPORTE, DESCRICAO,"
+             " UTILIZA_PLACA) SELECT 91, '01', 'RODOVIARIO', 1 FROM DUAL WHERE NOT EXISTS (SELECT 1 FROM"
+             " KORVA_MAT.MODALIDADE_TRANSPORTE WHERE CODIGO_MODALIDADE_TRANSPORTE = '01')",
          })
         k.s().execute(sql);
     k.s().execute("UPDATE KORVA.CONFIG_KORVA SET UTILIZA_OBJETO_CUSTO_ENTRADA = 1");  // the accounting tab shows
