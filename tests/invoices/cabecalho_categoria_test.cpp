@@ -27,8 +27,8 @@ double numeracao(CenarioCabecalho& k, const char* tipo) {
 TEST(InvoicesCabecalhoCategoria, FixedAssetCreditZeroesAndLocksTheValuesAndDueDates) {
     CenarioCabecalho k;
     k.novo([&](TF_Nota_Entrada_Detalhe_Novo& f) {
-        for (const char* c : {"TOTAL_PRODUTOS", "DESCONTOS", "DESPESAS_ACESSORIAS", "VALOR_SERVICO", "VALOR_TOTAL"})
-            f.Registro().FieldByName(c).SetAsFloat(10);
+        for (const char* c : {"edtTotalProdutos", "DBEdit8", "edtDespesas", "edtValorServico", "edtValorTotal"})
+            EXPECT_TRUE(digita(f, c, "10")) << c;
         aplica(f, 5);
         for (const char* c : {"TOTAL_PRODUTOS", "DESCONTOS", "DESPESAS_ACESSORIAS", "VALOR_SERVICO", "VALOR_TOTAL"})
             EXPECT_EQ(f.Registro().FieldByName(c).AsFloat(), 0) << c;
@@ -127,7 +127,8 @@ TEST(InvoicesCabecalhoCategoria, FreightToNonFreightClearsTheDestinationState) {
         EXPECT_EQ(f.cbUFDestino->Items.front(), "");
         EXPECT_TRUE(std::is_sorted(f.cbUFDestino->Items.begin(), f.cbUFDestino->Items.end()));
         EXPECT_NE(std::find(f.cbUFDestino->Items.begin(), f.cbUFDestino->Items.end(), "PR"), f.cbUFDestino->Items.end());
-        f.Registro().FieldByName("UF_DESTINO").SetAsString("PR");
+        digita(f, "cbUFDestino", "PR");
+        ASSERT_EQ(f.Registro().FieldByName("UF_DESTINO").AsString(), "PR");
         aplica(f, 1);
         EXPECT_FALSE(f.cbUFDestino->Visible());
         EXPECT_FALSE(f.lblUFDestino->Visible());
@@ -166,9 +167,10 @@ TEST(InvoicesCabecalhoCategoria, InactiveCategoryGetsAnEmptyNameAndComplementNum
     // A complementary category shows the origin note and leaves its number as typed.
     k.s().execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET NOTA_COMPLEMENTO = 1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 4");
     k.novo([&](TF_Nota_Entrada_Detalhe_Novo& f) {
-        f.Registro().FieldByName("NOTA_COMPLEMENTO").SetAsFloat(1234);
         aplica(f, 4);
         EXPECT_TRUE(f.edtNotaComplemento->Visible());
+        digita(f, "edtNotaComplemento", "1234");
+        aplica(f, 4);
         EXPECT_EQ(f.Registro().FieldByName("NOTA_COMPLEMENTO").AsFloat(), 1234);
     });
 }
