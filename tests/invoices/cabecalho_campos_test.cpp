@@ -74,13 +74,19 @@ TEST(InvoicesCabecalhoCampos, UnknownModelWarnsAndKeepsTheFocus) {
 
 TEST(InvoicesCabecalhoCampos, LeavingTransportModelsHidesTheTabAndClearsTheFreight) {
     CenarioCabecalho k;
+    k.s().execute("INSERT INTO KORVA_MAT.MODALIDADE_TRANSPORTE (ID_MODALIDADE_TRANSPORTE, CODIGO_MODALIDADE_TRANSPORTE, DESCRICAO,"
+                  " UTILIZA_PLACA) SELECT 91, '01', 'RODOVIARIO', 1 FROM DUAL WHERE NOT EXISTS (SELECT 1 FROM"
+                  " KORVA_MAT.MODALIDADE_TRANSPORTE WHERE CODIGO_MODALIDADE_TRANSPORTE = '01')");
     k.novo([&](TF_Nota_Entrada_Detalhe_Novo& f) {
         modelo(f, "57");
         EXPECT_TRUE(f.tsTransporte->TabVisible);
         EXPECT_EQ(campo(f, "ID_MODELO_DOCUMENTO_EFD").AsFloat(), 57);
-        campo(f, "TIPO_FRETE").SetAsString("C");
-        campo(f, "CODIGO_MODALIDADE_TRANSPORTE").SetAsString("01");
-        campo(f, "DESCRICAO_MODALIDADE_TRANSP").SetAsString("RODOVIARIO");
+        // The clerk picks the freight modality and types the transport modality on the transport tab.
+        abaDe(f, f.cbTipoFrete);
+        digita(f, "cbTipoFrete", "0 - CONTRATACAO DO FRETE POR CONTA DO REMETENTE (CIF)");
+        digitaNaAba(f, f.edtModalidade, "01");
+        ASSERT_EQ(campo(f, "TIPO_FRETE").AsString(), "C");
+        ASSERT_EQ(campo(f, "DESCRICAO_MODALIDADE_TRANSP").AsString(), "RODOVIARIO");
         modelo(f, "55");
         EXPECT_FALSE(f.tsTransporte->TabVisible);
         for (const char* c : {"TIPO_FRETE", "CODIGO_MODALIDADE_TRANSPORTE", "DESCRICAO_MODALIDADE_TRANSP"})
@@ -102,8 +108,10 @@ TEST(InvoicesCabecalhoCampos, UtilityBillModelsShowEnergyWithTheCompanyDefaults)
         EXPECT_TRUE(f.tsEnergia->TabVisible);
         EXPECT_EQ(campo(f, "CODIGO_TIPO_LIGACAO").AsFloat(), 3);
         EXPECT_EQ(campo(f, "CODIGO_GRUPO_TENSAO").AsFloat(), 2);
-        // A code of the invoice's own is kept.
-        campo(f, "CODIGO_TIPO_LIGACAO").SetAsFloat(1);
+        // A code of the invoice's own, picked in the energy tab's list, is kept.
+        ASSERT_TRUE(f.qryTipoLigacao.Locate("CODIGO", data::Variant(1.0)));
+        digitaNaAba(f, f.cmbTipoLigacao, f.qryTipoLigacao.FieldByName("DESCRICAO").AsString());
+        ASSERT_EQ(campo(f, "CODIGO_TIPO_LIGACAO").AsFloat(), 1);
         modelo(f, "06");
         EXPECT_EQ(campo(f, "CODIGO_TIPO_LIGACAO").AsFloat(), 1);
         modelo(f, "55");
@@ -117,6 +125,7 @@ TEST(InvoicesCabecalhoCampos, UtilityBillModelsShowEnergyWithTheCompanyDefaults)
 TEST(InvoicesCabecalhoCampos, SeriesTakesTheModelsFormatAndOwnIssueLocksTheKey) {
     CenarioCabecalho k;
     k.s().execute("UPDATE KORVA_FIS.MODELO_DOCUMENTO_EFD SET FORMATO_SERIE = '000' WHERE CODIGO = '55'");
+    k.s().execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET IMPRIME_NOTA_DEVOLUCAO = 1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 4");
     k.novo([&](TF_Nota_Entrada_Detalhe_Novo& f) {
         // The model's format is read as the category is applied: the clerk types the category (of model 55) after
         // the model.
@@ -126,7 +135,9 @@ TEST(InvoicesCabecalhoCampos, SeriesTakesTheModelsFormatAndOwnIssueLocksTheKey) 
         EXPECT_EQ(campo(f, "SERIE").AsString(), "001");
         EXPECT_TRUE(f.edtChaveAcesso->Enabled());
         EXPECT_TRUE(f.ChaveAcessoHabilitada());
-        campo(f, "IMPRIME_NOTA").SetAsInteger(1);
+        // A category that prints its own note (here category 4 made so), then the model again.
+        digita(f, "DBEdit28", "4");
+        ASSERT_EQ(campo(f, "IMPRIME_NOTA").AsInteger(), 1);
         modelo(f, "55");
         EXPECT_FALSE(f.edtChaveAcesso->Enabled());
         EXPECT_EQ(f.edtChaveAcesso->Color_, ui::clMenu);
