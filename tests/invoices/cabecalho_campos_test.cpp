@@ -246,10 +246,11 @@ TEST(InvoicesCabecalhoCampos, SupplierByCodeMasksThePlateAndAnEmptiedCnpjClearsT
         EXPECT_FALSE(f.edtCodTransparente->Visible());
         porCodigo("901");
         EXPECT_EQ(campo(f, "PLACA_VEICULO").EditMask, "");
-        // Typed again unchanged: nothing is read.
-        campo(f, "RAZAO_SOCIAL_FORNECEDOR").SetAsString("COMO ESTAVA");
+        // Typed again unchanged: nothing is read (the supplier renamed elsewhere meanwhile still shows its old name).
+        const std::string nome = campo(f, "RAZAO_SOCIAL_FORNECEDOR").AsString();
+        k.s().execute("UPDATE KORVA_MAT.FORNECEDOR SET RAZAO_SOCIAL = 'RENOMEADA' WHERE CODIGO_FORNECEDOR = 901");
         porCodigo("901");
-        EXPECT_EQ(campo(f, "RAZAO_SOCIAL_FORNECEDOR").AsString(), "COMO ESTAVA");
+        EXPECT_EQ(campo(f, "RAZAO_SOCIAL_FORNECEDOR").AsString(), nome);
         // Emptying the CNPJ clears the code; the placeholders come back.
         digita(f, f.edtCNPJFornecedor->Name(), "");
         EXPECT_TRUE(campo(f, "CODIGO_FORNECEDOR").IsNull());
