@@ -391,8 +391,8 @@ TEST(InvoicesCabecalhoCampos, ReceptionHeldByAnotherInvoiceIsRefusedOnANewOne) {
     k.novo([&](TF_Nota_Entrada_Detalhe_Novo& f) {
         ui::user::type(f, "DBEdit28", "4");
         ui::user::key(f, "Tab");
-        campo(f, "CODIGO_FORNECEDOR").SetAsFloat(102);
-        campo(f, "CODIGO_EMPRESA").SetAsFloat(1);
+        digita(f, "edtEmpresa", "1");
+        digita(f, "edtCodigoFornecedor", "102");
         k.c.agente.expectMessage(ui::mtWarning, "Recepção do Produto não informada no Sistema!", {mrOk}, mrOk);
         EXPECT_FALSE(digitaNaAba(f, f.edtRecepcao, "5"));
         EXPECT_TRUE(campo(f, "ID_RECEPCAO_PRODUTO").IsNull());
@@ -515,11 +515,14 @@ TEST(InvoicesCabecalhoCampos, AnotherIssuerFromTheLookUpDropsTheOriginNote) {
             ui::user::press(d, "B_OK");
         });
     };
+    k.s().execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET NOTA_COMPLEMENTO = 1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA ="
+                  " (SELECT SEQUENCIAL_CATEGORIA_ENTRADA FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1)");
     k.altera(1, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
         ASSERT_EQ(campo(f, "CODIGO_FORNECEDOR").AsFloat(), 102);
-        f.edtNotaComplemento->SetVisible(true);
-        campo(f, "NOTA_COMPLEMENTO").SetAsFloat(555);
-        campo(f, "SERIE_COMPLEMENTO").SetAsString("1");
+        // The invoice's category is a complementary one: the clerk types the origin note.
+        ASSERT_TRUE(f.edtNotaComplemento->Visible());
+        digita(f, "edtNotaComplemento", "555");
+        digita(f, "edtSerieComplemento", "1");
         escolhe(102);
         ui::user::press(f, "b_fornecedor");
         EXPECT_EQ(campo(f, "NOTA_COMPLEMENTO").AsFloat(), 555) << "the same supplier";
