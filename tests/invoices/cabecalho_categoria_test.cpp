@@ -76,10 +76,9 @@ TEST(InvoicesCabecalhoCategoria, TwoOwnIssueReturnsSavedApartStoreDifferentNumbe
     k.novo([&](TF_Nota_Entrada_Detalhe_Novo& f) {
         aplica(f, 3);
         numeroMostrado = f.Registro().FieldByName("NOTA_ENTRADA").AsFloat();
-        f.ChaveAcessoHabilitada_ = false;
-        // Code and CNPJ, as the party edits leave them.
-        f.Registro().FieldByName("CODIGO_CLIENTE").SetAsFloat(501);
-        f.Registro().FieldByName("CGC_CLIENTE").SetAsString("67890123000116");
+        // The customer typed by code: its CNPJ follows.
+        digita(f, "edtCodigoFornecedor", "501");
+        ASSERT_EQ(f.Registro().FieldByName("CGC_CLIENTE").AsString(), "67890123000116");
         // Meanwhile the other session saved its own return with that number.
         k.s().execute("INSERT INTO KORVA_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPRESA, CODIGO_CLIENTE, NOTA_ENTRADA, SERIE,"
                       " ESPECIE, ORIGEM, SITUACAO, SEQUENCIAL_CATEGORIA_ENTRADA, CODIGO_INDICE)"
