@@ -222,6 +222,10 @@ void TF_Nota_Entrada_Detalhe_Novo::FormClose(ui::Component* Sender, ui::CloseAct
     }
     // 6.
     TimerSefaz->SetEnabled(false);
+    // The header is shown again for the next invoice: the field this opening left the focus in must not run
+    // its exit there, over the next invoice with this opening's values (a refused value edit asked about the
+    // taxes, or put this invoice's values on the next, before its screen showed).
+    if (Action != ui::caNone) focusLost(this);
 }
 
 // A number the category gave a new own-issue return was only the next free one when it was shown;

@@ -98,6 +98,10 @@ void TF_Nota_Entrada_Detalhe_Novo::FormShow(ui::Component* Sender) {
     GERAR_ITEM_ENTRADA = configuracaoInteira("GERAR_ITEM_ENTRADA");
     // 4.
     ReabreDaNota(Q_Parametros);
+    // The freight modality combo offers what the company's NF-e layout takes (read just above); with the list
+    // closed it offered nothing unless the category fixed the modality.
+    Q_TipoFrete.Close();
+    Q_TipoFrete.Open();
     for (data::Query* q : ConsultasDaNota()) {
         if (q != &Q_Item_Entrada_) {
             ReabreDaNota(*q);

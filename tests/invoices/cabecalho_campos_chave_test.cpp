@@ -136,7 +136,9 @@ TEST(InvoicesCabecalhoCamposChave, CancelledKeyIsShownAndTheSaveRefusesIt) {
                                  "Não é permitido gravar essa Nota com a Chave de acesso " + kChave +
                                      " pois ela se encontra com a situação CANCELADA, na SEFAZ! Por favor,verifique! ",
                                  {mrOk}, mrOk);
-        EXPECT_THROW(f.Registro().Post(), ui::EAbort);
+        ui::user::press(f, "B_Grava");
+        EXPECT_TRUE(k.c.agente.done()) << testing::PrintToString(k.c.agente.pending());
+        EXPECT_TRUE(f.Visible()) << "refused, the header stays";
         // The label clears itself on the clock, the icons stay.
         p.relogio.advance(5999);
         EXPECT_TRUE(f.LblResultadoSefaz->Visible());

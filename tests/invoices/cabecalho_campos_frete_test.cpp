@@ -8,7 +8,6 @@
 #include "invoices/SubformulariosCabecalho.h"
 #include "invoices/U_Nota_Entrada_Frete_Novo.h"
 #include "platform/data/FormatSettings.h"
-#include "platform/ui/Abort.h"
 #include "platform/ui/Actions.h"
 #include "shell/forms/C_PesquisaGlobal5.h"
 
@@ -39,9 +38,6 @@ TEST(InvoicesCabecalhoCamposFrete, TheLayoutDecidesWhichFreightModalitiesAreOffe
         k.s().execute("UPDATE KORVA_VEN.PARAMETROS SET VERSAO_XML_NFE = :V",
                       {{"V", c.versao ? db::Value(c.versao) : db::Value()}});
         k.novo([&](TF_Nota_Entrada_Detalhe_Novo& f) {
-            f.ReabreDaNota(f.Q_Parametros);
-            f.Q_TipoFrete.Close();
-            f.Q_TipoFrete.Open();
             EXPECT_EQ(codigos(f.Q_TipoFrete), c.esperados);
             f.Q_TipoFrete.First();
             EXPECT_EQ(f.Q_TipoFrete.FieldByName("DESCRICAO").AsString(), "0 - CONTRATACAO DO FRETE POR CONTA DO REMETENTE (CIF)");
@@ -52,7 +48,7 @@ TEST(InvoicesCabecalhoCamposFrete, TheLayoutDecidesWhichFreightModalitiesAreOffe
             EXPECT_EQ(textos.front(), "0 - CONTRATACAO DO FRETE POR CONTA DO REMETENTE (CIF)");
             EXPECT_EQ(textos.back(), "9 - SEM OCORRENCIA DE TRANSPORTE");
             EXPECT_EQ(f.cbTipoFrete->Text(), textos.front()) << "a new invoice's 'C'";
-            f.cbTipoFrete->Select(1);
+            ui::user::type(f, "cbTipoFrete", textos[1]);
             EXPECT_EQ(f.Registro().FieldByName("TIPO_FRETE").AsString(), "F");
             EXPECT_EQ(f.cbTipoFrete->Text(), "1 - CONTRATACAO DO FRETE POR CONTA DO DESTINATARIO (FOB)");
         });
@@ -84,7 +80,7 @@ TEST(InvoicesCabecalhoCamposFrete, CoveredInvoicesAreFoundByNumberAndRefusedWhen
             digita(registro, "DBEdit1", "101");
             EXPECT_TRUE(registro.b_Nota->Enabled());
             EXPECT_EQ(f.Q_Frete_Nota.FieldByName("RAZAO_SOCIAL").AsString(), "FRIGORIFICO BOA CARNE LTDA");
-            f.Q_Frete_Nota.FieldByName("NOTA_ENTRADA").SetAsFloat(555);
+            digita(registro, "DBEdit2", "555");
             k.c.agente.expectMessage(ui::mtWarning,
                                      "Existe  mais de uma Nota de Entrada com o Número 555 cadastrada para este Fornecedor\r"
                                      "Por favor clique em OK e selecione a Nota desejada",
@@ -97,28 +93,48 @@ TEST(InvoicesCabecalhoCamposFrete, CoveredInvoicesAreFoundByNumberAndRefusedWhen
             });
             ui::user::press(registro, "B_Grava");
         });
+        // The category hides "Rateio de Frete" once it is applied, so no person reaches its "Adiciona" (nor its grid's menu).
         f.B_Adiciona_NotaClick(f.B_Adiciona_Nota);
+        EXPECT_TRUE(k.c.agente.done()) << testing::PrintToString(k.c.agente.failures());
         EXPECT_EQ(k.s().scalar("SELECT SEQUENCIAL_NOTA_ENTRADA FROM KORVA_MAT.FRETE_NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_FRETE = 2")
                       .asDouble(),
                   802);
         ASSERT_EQ(f.Q_Frete_Nota.RecordCount(), 1);
         EXPECT_EQ(f.Q_Frete_Nota.FieldByName("SERIE").AsString(), "2");
-        // Another entry date asks; No stops the save.
-        f.Q_Frete_Nota.Insert();
-        f.Q_Frete_Nota.FieldByName("SEQUENCIAL_NOTA_ENTRADA").SetAsFloat(803);
+        // Another entry date asks; No stops the save. A number naming no invoice of the supplier is refused,
+        // not saved unlisted.
         const std::string data = data::FormatDateTime("dd/mm/yyyy", data::DateTime{std::floor(entrada)});
         const std::string antes = data::FormatDateTime("dd/mm/yyyy", data::DateTime{std::floor(entrada) - 5});
-        k.c.agente.expectMessage(ui::mtConfirmation,
-                                 "A nota entrada 556 a qual irá fazer o rateio possui data entrada " + antes +
-                                     " diferente da nota do frete " + data + ", deseja prosseguir ?",
-                                 {ui::mrYes, ui::mrNo}, ui::mrNo);
-        EXPECT_THROW(f.Q_Frete_Nota.Post(), ui::EAbort);
-        // A row naming no invoice is refused, not saved unlisted.
-        f.Q_Frete_Nota.FieldByName("SEQUENCIAL_NOTA_ENTRADA").Clear();
-        k.c.agente.expectMessage(ui::mtWarning, "A nota de entrada informada não foi localizada. Por favor, verifique os dados!",
-                                 {mrOk}, mrOk);
-        EXPECT_THROW(f.Q_Frete_Nota.Post(), ui::EAbort);
-        f.Q_Frete_Nota.Cancel();
+        struct Caso {
+            const char* numero;
+            ui::DialogKind tipo;
+            std::string mensagem;
+            ui::DialogButtons botoes;
+            int resposta;
+        };
+        for (const Caso& c : {Caso{"556", ui::mtConfirmation,
+                                   "A nota entrada 556 a qual irá fazer o rateio possui data entrada " + antes +
+                                       " diferente da nota do frete " + data + ", deseja prosseguir ?",
+                                   {ui::mrYes, ui::mrNo}, ui::mrNo},
+                              Caso{"557", ui::mtWarning,
+                                   "A nota de entrada informada não foi localizada. Por favor, verifique os dados!", {mrOk},
+                                   mrOk}}) {
+            SCOPED_TRACE(c.numero);
+            k.c.agente.expectForm("TF_Nota_Entrada_Frete_Novo", [&](ui::Form&) {
+                digita(registro, "DBEdit1", "101");
+                digita(registro, "DBEdit2", c.numero);
+                k.c.agente.expectMessage(c.tipo, c.mensagem, c.botoes, c.resposta);
+                ui::user::press(registro, "B_Grava");
+                EXPECT_TRUE(k.c.agente.done()) << testing::PrintToString(k.c.agente.pending());
+                EXPECT_TRUE(registro.Visible()) << "the row stays unsaved in its form";
+                k.c.agente.expectMessage(ui::mtConfirmation, "Dados alterados. Deseja gravar o registro?",
+                                         {ui::mrYes, ui::mrNo, ui::mrCancel}, ui::mrNo);
+                ui::user::press(registro, "B_Sair");
+            });
+            f.B_Adiciona_NotaClick(f.B_Adiciona_Nota);  // the hidden tab's "Adiciona", as above
+            EXPECT_TRUE(k.c.agente.done()) << testing::PrintToString(k.c.agente.failures());
+        }
+        EXPECT_EQ(k.s().scalar("SELECT COUNT(*) FROM KORVA_MAT.FRETE_NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_FRETE = 2").asInt(), 1);
     });
     EXPECT_TRUE(k.c.erros.empty()) << testing::PrintToString(k.c.erros);
     EXPECT_TRUE(k.c.agente.done()) << testing::PrintToString(k.c.agente.failures());

@@ -74,13 +74,19 @@ TEST(InvoicesCabecalhoCampos, UnknownModelWarnsAndKeepsTheFocus) {
 
 TEST(InvoicesCabecalhoCampos, LeavingTransportModelsHidesTheTabAndClearsTheFreight) {
     CenarioCabecalho k;
+    k.s().execute("INSERT INTO KORVA_MAT.MODALIDADE_TRANSPORTE (ID_MODALIDADE_TRANSPORTE, CODIGO_MODALIDADE_TRANSPORTE, DESCRICAO,"
+                  " UTILIZA_PLACA) SELECT 91, '01', 'RODOVIARIO', 1 FROM DUAL WHERE NOT EXISTS (SELECT 1 FROM"
+                  " KORVA_MAT.MODALIDADE_TRANSPORTE WHERE CODIGO_MODALIDADE_TRANSPORTE = '01')");
     k.novo([&](TF_Nota_Entrada_Detalhe_Novo& f) {
         modelo(f, "57");
         EXPECT_TRUE(f.tsTransporte->TabVisible);
         EXPECT_EQ(campo(f, "ID_MODELO_DOCUMENTO_EFD").AsFloat(), 57);
-        campo(f, "TIPO_FRETE").SetAsString("C");
-        campo(f, "CODIGO_MODALIDADE_TRANSPORTE").SetAsString("01");
-        campo(f, "DESCRICAO_MODALIDADE_TRANSP").SetAsString("RODOVIARIO");
+        // The clerk picks the freight modality and types the transport modality on the transport tab.
+        abaDe(f, f.cbTipoFrete);
+        digita(f, "cbTipoFrete", "0 - CONTRATACAO DO FRETE POR CONTA DO REMETENTE (CIF)");
+        digitaNaAba(f, f.edtModalidade, "01");
+        ASSERT_EQ(campo(f, "TIPO_FRETE").AsString(), "C");
+        ASSERT_EQ(campo(f, "DESCRICAO_MODALIDADE_TRANSP").AsString(), "RODOVIARIO");
         modelo(f, "55");
         EXPECT_FALSE(f.tsTransporte->TabVisible);
         for (const char* c : {"TIPO_FRETE", "CODIGO_MODALIDADE_TRANSPORTE", "DESCRICAO_MODALIDADE_TRANSP"})
@@ -102,8 +108,10 @@ TEST(InvoicesCabecalhoCampos, UtilityBillModelsShowEnergyWithTheCompanyDefaults)
         EXPECT_TRUE(f.tsEnergia->TabVisible);
         EXPECT_EQ(campo(f, "CODIGO_TIPO_LIGACAO").AsFloat(), 3);
         EXPECT_EQ(campo(f, "CODIGO_GRUPO_TENSAO").AsFloat(), 2);
-        // A code of the invoice's own is kept.
-        campo(f, "CODIGO_TIPO_LIGACAO").SetAsFloat(1);
+        // A code of the invoice's own, picked in the energy tab's list, is kept.
+        ASSERT_TRUE(f.qryTipoLigacao.Locate("CODIGO", data::Variant(1.0)));
+        digitaNaAba(f, f.cmbTipoLigacao, f.qryTipoLigacao.FieldByName("DESCRICAO").AsString());
+        ASSERT_EQ(campo(f, "CODIGO_TIPO_LIGACAO").AsFloat(), 1);
         modelo(f, "06");
         EXPECT_EQ(campo(f, "CODIGO_TIPO_LIGACAO").AsFloat(), 1);
         modelo(f, "55");
@@ -117,14 +125,19 @@ TEST(InvoicesCabecalhoCampos, UtilityBillModelsShowEnergyWithTheCompanyDefaults)
 TEST(InvoicesCabecalhoCampos, SeriesTakesTheModelsFormatAndOwnIssueLocksTheKey) {
     CenarioCabecalho k;
     k.s().execute("UPDATE KORVA_FIS.MODELO_DOCUMENTO_EFD SET FORMATO_SERIE = '000' WHERE CODIGO = '55'");
+    k.s().execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET IMPRIME_NOTA_DEVOLUCAO = 1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 4");
     k.novo([&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        // The model's format is read as the category is applied: the clerk types the category (of model 55) after
+        // the model.
         modelo(f, "55");
-        f.ReabreDaNota(f.Q_EspecieSerie);
+        digita(f, "DBEdit28", "1");
         digita(f, f.edtSerie->Name(), "1");
         EXPECT_EQ(campo(f, "SERIE").AsString(), "001");
         EXPECT_TRUE(f.edtChaveAcesso->Enabled());
         EXPECT_TRUE(f.ChaveAcessoHabilitada());
-        campo(f, "IMPRIME_NOTA").SetAsInteger(1);
+        // A category that prints its own note (here category 4 made so), then the model again.
+        digita(f, "DBEdit28", "4");
+        ASSERT_EQ(campo(f, "IMPRIME_NOTA").AsInteger(), 1);
         modelo(f, "55");
         EXPECT_FALSE(f.edtChaveAcesso->Enabled());
         EXPECT_EQ(f.edtChaveAcesso->Color_, ui::clMenu);
@@ -133,22 +146,30 @@ TEST(InvoicesCabecalhoCampos, SeriesTakesTheModelsFormatAndOwnIssueLocksTheKey) 
     EXPECT_TRUE(k.c.erros.empty()) << testing::PrintToString(k.c.erros);
 }
 
+// Return invoice 23 of a category that asks for occurrence bulletins and prints the return note: with no
+// bulletin linked the dates stay writable and the products start from zero; once one is linked both are
+// refused.
 TEST(InvoicesCabecalhoCampos, LinkedBulletinLocksTheEntryDate) {
     CenarioCabecalho k;
-    k.novo([&](TF_Nota_Entrada_Detalhe_Novo& f) {
-        f.FsolicitarBoletimOcorrencia_ = 1;
-        campo(f, "IMPRIME_NOTA").SetAsInteger(1);
+    k.s().execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET SOLICITAR_BOLETIM_OCORRENCIA = 1, IMPRIME_NOTA_DEVOLUCAO = 1"
+                  " WHERE SEQUENCIAL_CATEGORIA_ENTRADA = (SELECT SEQUENCIAL_CATEGORIA_ENTRADA FROM KORVA_MAT.NOTA_ENTRADA"
+                  " WHERE SEQUENCIAL_NOTA_ENTRADA = 23)");
+    k.s().execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET TOTAL_PRODUTOS = 120 WHERE SEQUENCIAL_NOTA_ENTRADA = 23");
+    k.altera(23, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
         // No bulletin yet: the date stays writable, silently.
         entra(f, f.edtDataEntrada->Name());
         EXPECT_FALSE(f.edtDataEntrada->ReadOnly);
         // Without bulletins the products' value starts from zero (kept as the original does it).
-        campo(f, "TOTAL_PRODUTOS").SetAsFloat(120);
         entra(f, f.edtTotalProdutos->Name());
         EXPECT_EQ(campo(f, "TOTAL_PRODUTOS").AsFloat(), 0);
         EXPECT_EQ(f.old_total_produtos, 120);
-        f.Q_BO.Close();
-        f.Q_BO.SQL().SetText("SELECT 7 ID_BOLETIM_OCORRENCIA_DEV FROM DUAL");
-        f.Q_BO.Open();
+    });
+    k.s().execute("INSERT INTO KORVA_VEN.BOLETIM_OCORRENCIA_DEV (ID_BOLETIM_OCORRENCIA_DEV, SEQUENCIAL_PEDIDO, OPERACAO, DATA,"
+                  " GERA_RECEPCAO_FISICA, CODIGO_CLIENTE, CODIGO_EMPRESA, SEQUENCIAL_NOTA_ENTRADA) VALUES (7, 7, 'P', SYSDATE, 0, 501, 1, 23)");
+    k.s().execute("INSERT INTO KORVA_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, NOTA_SAIDA, CODIGO_CLIENTE, CODIGO_EMPRESA, SEQUENCIAL_PEDIDO)"
+                  " VALUES (7, 7, 501, 1, 7)");
+    k.altera(23, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        ASSERT_FALSE(f.Q_BO.IsEmpty());
         k.c.agente.expectMessage(ui::mtWarning,
                                  "Não é possível alterar a \"Data de Entrada\", pois existe Boletim de Ocorrencia vinculado na "
                                  "Nota de Entrada ",
@@ -162,7 +183,7 @@ TEST(InvoicesCabecalhoCampos, LinkedBulletinLocksTheEntryDate) {
         entra(f, f.edtTotalProdutos->Name());
     });
     EXPECT_TRUE(k.c.erros.empty()) << testing::PrintToString(k.c.erros);
-    EXPECT_TRUE(k.c.agente.done());
+    EXPECT_TRUE(k.c.agente.done()) << testing::PrintToString(k.c.agente.failures());
 }
 
 TEST(InvoicesCabecalhoCampos, SharedCnpjOpensTheChoiceAndEveryPathChecksTheEntity) {
@@ -217,7 +238,7 @@ TEST(InvoicesCabecalhoCampos, SupplierByCodeMasksThePlateAndAnEmptiedCnpjClearsT
     CenarioCabecalho k;
     cadastros(k.s());
     k.novo([&](TF_Nota_Entrada_Detalhe_Novo& f) {
-        f.SetActiveControl(f.edtSerie);
+        entra(f, "edtSerie");
         auto porCodigo = [&](const char* codigo) { digita(f, f.edtCodigoFornecedor->Name(), codigo); };
         porCodigo("903");
         EXPECT_EQ(campo(f, "CGC_FORNECEDOR").AsString(), "11111111000191");
@@ -225,10 +246,11 @@ TEST(InvoicesCabecalhoCampos, SupplierByCodeMasksThePlateAndAnEmptiedCnpjClearsT
         EXPECT_FALSE(f.edtCodTransparente->Visible());
         porCodigo("901");
         EXPECT_EQ(campo(f, "PLACA_VEICULO").EditMask, "");
-        // Typed again unchanged: nothing is read.
-        campo(f, "RAZAO_SOCIAL_FORNECEDOR").SetAsString("COMO ESTAVA");
+        // Typed again unchanged: nothing is read (the supplier renamed elsewhere meanwhile still shows its old name).
+        const std::string nome = campo(f, "RAZAO_SOCIAL_FORNECEDOR").AsString();
+        k.s().execute("UPDATE KORVA_MAT.FORNECEDOR SET RAZAO_SOCIAL = 'RENOMEADA' WHERE CODIGO_FORNECEDOR = 901");
         porCodigo("901");
-        EXPECT_EQ(campo(f, "RAZAO_SOCIAL_FORNECEDOR").AsString(), "COMO ESTAVA");
+        EXPECT_EQ(campo(f, "RAZAO_SOCIAL_FORNECEDOR").AsString(), nome);
         // Emptying the CNPJ clears the code; the placeholders come back.
         digita(f, f.edtCNPJFornecedor->Name(), "");
         EXPECT_TRUE(campo(f, "CODIGO_FORNECEDOR").IsNull());
@@ -273,18 +295,19 @@ TEST(InvoicesCabecalhoCampos, CteIssuerChangedAsksBeforeReplacingTheCarrier) {
         SCOPED_TRACE(resposta);
         CenarioCabecalho k;
         cadastros(k.s());
+        // The CT-e stored with carrier 72.
+        k.s().execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET SEQUENCIAL_TRANSPORTADORA = 72 WHERE SEQUENCIAL_NOTA_ENTRADA = 2");
         k.altera(2, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
             ASSERT_EQ(campo(f, "CODIGO_MODELO_DOCUMENTO").AsString(), "57");
-            if (f.Registro().State() == data::DataSetState::Browse) f.Registro().Edit();
-            f.tsTransporte->TabVisible = true;
-            f.btnTransportadora->SetEnabled(true);
-            campo(f, "SEQUENCIAL_TRANSPORTADORA").SetAsFloat(72);
+            EXPECT_TRUE(f.tsTransporte->TabVisible);
             k.c.agente.expectMessage(ui::mtConfirmation, "Deseja alterar a Transportadora da aba de Transporte ?",
                                      {ui::mrYes, ui::mrNo}, resposta);
             digita(f, f.edtCodigoFornecedor->Name(), "901");
             // The carrier whose entity is the issuer's (61), not the carrier numbered like the issuer.
             EXPECT_EQ(campo(f, "SEQUENCIAL_TRANSPORTADORA").AsFloat(), resposta == ui::mrYes ? 71 : 72);
-            EXPECT_EQ(campo(f, "RAZAO_SOCIAL").AsString(), resposta == ui::mrYes ? "FILIAL NORTE" : "OUTRA TRANSPORTADORA");
+            // The carrier's exit reads its name only while its look-up is enabled (here the CT-e's transport is locked).
+            EXPECT_EQ(campo(f, "RAZAO_SOCIAL").AsString(),
+                      resposta == ui::mrYes && f.btnTransportadora->Enabled() ? "FILIAL NORTE" : "OUTRA TRANSPORTADORA");
         });
         EXPECT_TRUE(k.c.erros.empty()) << testing::PrintToString(k.c.erros);
         EXPECT_TRUE(k.c.agente.done()) << testing::PrintToString(k.c.agente.failures());
@@ -300,6 +323,9 @@ TEST(InvoicesCabecalhoCampos, ValuesAndCodedFieldsRefuseWhatTheyMust) {
              "INSERT INTO KORVA_GER.EMPENHO (CODIGO_EMPENHO, DESCRICAO, ATIVO, TIPO_EMPENHO_FINANCEIRO) VALUES"
              " (31, 'FRETES', 0, 1), (32, 'MANUTENCAO', 1, 1)",
              "INSERT INTO KORVA_GER.OBJETO_CUSTO (CODIGO_OBJETO_CUSTO, DESCRICAO, ATIVO) VALUES (41, 'ABATE', 1)",
+             "INSERT INTO KORVA_MAT.MODALIDADE_TRANSPORTE (ID_MODALIDADE_TRANSPORTE, CODIGO_MODALIDADE_TRANSPORTE, DESCRICAO,"
+             " UTILIZA_PLACA) SELECT 91, '01', 'RODOVIARIO', 1 FROM DUAL WHERE NOT EXISTS (SELECT 1 FROM"
+             " KORVA_MAT.MODALIDADE_TRANSPORTE WHERE CODIGO_MODALIDADE_TRANSPORTE = '01')",
          })
         k.s().execute(sql);
     k.s().execute("UPDATE KORVA.CONFIG_KORVA SET UTILIZA_OBJETO_CUSTO_ENTRADA = 1");  // the accounting tab shows
@@ -315,16 +341,19 @@ TEST(InvoicesCabecalhoCampos, ValuesAndCodedFieldsRefuseWhatTheyMust) {
         EXPECT_TRUE(digita(f, "DBEdit8", "0"));
         EXPECT_TRUE(percentual->Enabled());
         EXPECT_TRUE(valor->Enabled());
-        // Carrier 0 clears the name silently; an unknown one is refused.
-        f.btnTransportadora->SetEnabled(true);
-        campo(f, "RAZAO_SOCIAL").SetAsString("ANTIGA");
+        // The category frees the transport. Carrier 0 clears the name silently; an unknown one is refused.
+        EXPECT_TRUE(digita(f, "DBEdit28", "4"));
+        ASSERT_TRUE(f.btnTransportadora->Enabled());
+        EXPECT_TRUE(digita(f, "edtTransportadora", "72"));
+        EXPECT_EQ(campo(f, "RAZAO_SOCIAL").AsString(), "X");
         EXPECT_TRUE(digita(f, "edtTransportadora", "0"));
         EXPECT_TRUE(campo(f, "RAZAO_SOCIAL").IsNull());
         k.c.agente.expectMessage(ui::mtWarning, "Tranportadora não encontrada ou não cadastrada!", {mrOk}, mrOk);
         EXPECT_FALSE(digita(f, "edtTransportadora", "999"));
         EXPECT_TRUE(digita(f, "edtTransportadora", "0"));
-        // An emptied modality stops using the plate; the plate edits stay as they were.
-        f.exibePlacaVeiculo(true);
+        // A modality that uses the plate shows its edits; emptied, it stops using the plate and the edits stay.
+        EXPECT_TRUE(digita(f, "edtModalidade", "01"));
+        ASSERT_TRUE(f.edtPlaca->Visible());
         EXPECT_TRUE(digita(f, "edtModalidade", ""));
         EXPECT_EQ(campo(f, "UTILIZA_PLACA").AsInteger(), 0);
         EXPECT_TRUE(f.edtPlaca->Visible());
@@ -362,8 +391,8 @@ TEST(InvoicesCabecalhoCampos, ReceptionHeldByAnotherInvoiceIsRefusedOnANewOne) {
     k.novo([&](TF_Nota_Entrada_Detalhe_Novo& f) {
         ui::user::type(f, "DBEdit28", "4");
         ui::user::key(f, "Tab");
-        campo(f, "CODIGO_FORNECEDOR").SetAsFloat(102);
-        campo(f, "CODIGO_EMPRESA").SetAsFloat(1);
+        digita(f, "edtEmpresa", "1");
+        digita(f, "edtCodigoFornecedor", "102");
         k.c.agente.expectMessage(ui::mtWarning, "Recepção do Produto não informada no Sistema!", {mrOk}, mrOk);
         EXPECT_FALSE(digitaNaAba(f, f.edtRecepcao, "5"));
         EXPECT_TRUE(campo(f, "ID_RECEPCAO_PRODUTO").IsNull());
@@ -426,6 +455,9 @@ TEST(InvoicesCabecalhoCampos, TheAccountingTabsLookUpsRunTheExitsOfItsOnlyEdits)
              "INSERT INTO KORVA_GER.EMPENHO (CODIGO_EMPENHO, DESCRICAO, ATIVO, TIPO_EMPENHO_FINANCEIRO) VALUES"
              " (32, 'MANUTENCAO', 1, 1)",
              "INSERT INTO KORVA_GER.OBJETO_CUSTO (CODIGO_OBJETO_CUSTO, DESCRICAO, ATIVO) VALUES (41, 'ABATE', 1)",
+             "INSERT INTO KORVA_MAT.MODALIDADE_TRANSPORTE (ID_MODALIDADE_TRANSPORTE, CODIGO_MODALIDADE_TRANSPORTE, DESCRICAO,"
+             " UTILIZA_PLACA) SELECT 91, '01', 'RODOVIARIO', 1 FROM DUAL WHERE NOT EXISTS (SELECT 1 FROM"
+             " KORVA_MAT.MODALIDADE_TRANSPORTE WHERE CODIGO_MODALIDADE_TRANSPORTE = '01')",
          })
         k.s().execute(sql);
     k.s().execute("UPDATE KORVA.CONFIG_KORVA SET UTILIZA_OBJETO_CUSTO_ENTRADA = 1");  // the accounting tab shows
@@ -483,11 +515,14 @@ TEST(InvoicesCabecalhoCampos, AnotherIssuerFromTheLookUpDropsTheOriginNote) {
             ui::user::press(d, "B_OK");
         });
     };
+    k.s().execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET NOTA_COMPLEMENTO = 1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA ="
+                  " (SELECT SEQUENCIAL_CATEGORIA_ENTRADA FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1)");
     k.altera(1, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
         ASSERT_EQ(campo(f, "CODIGO_FORNECEDOR").AsFloat(), 102);
-        f.edtNotaComplemento->SetVisible(true);
-        campo(f, "NOTA_COMPLEMENTO").SetAsFloat(555);
-        campo(f, "SERIE_COMPLEMENTO").SetAsString("1");
+        // The invoice's category is a complementary one: the clerk types the origin note.
+        ASSERT_TRUE(f.edtNotaComplemento->Visible());
+        digita(f, "edtNotaComplemento", "555");
+        digita(f, "edtSerieComplemento", "1");
         escolhe(102);
         ui::user::press(f, "b_fornecedor");
         EXPECT_EQ(campo(f, "NOTA_COMPLEMENTO").AsFloat(), 555) << "the same supplier";

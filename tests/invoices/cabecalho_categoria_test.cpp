@@ -27,8 +27,8 @@ double numeracao(CenarioCabecalho& k, const char* tipo) {
 TEST(InvoicesCabecalhoCategoria, FixedAssetCreditZeroesAndLocksTheValuesAndDueDates) {
     CenarioCabecalho k;
     k.novo([&](TF_Nota_Entrada_Detalhe_Novo& f) {
-        for (const char* c : {"TOTAL_PRODUTOS", "DESCONTOS", "DESPESAS_ACESSORIAS", "VALOR_SERVICO", "VALOR_TOTAL"})
-            f.Registro().FieldByName(c).SetAsFloat(10);
+        for (const char* c : {"edtTotalProdutos", "DBEdit8", "edtDespesas", "edtValorServico", "edtValorTotal"})
+            EXPECT_TRUE(digita(f, c, "10")) << c;
         aplica(f, 5);
         for (const char* c : {"TOTAL_PRODUTOS", "DESCONTOS", "DESPESAS_ACESSORIAS", "VALOR_SERVICO", "VALOR_TOTAL"})
             EXPECT_EQ(f.Registro().FieldByName(c).AsFloat(), 0) << c;
@@ -76,10 +76,9 @@ TEST(InvoicesCabecalhoCategoria, TwoOwnIssueReturnsSavedApartStoreDifferentNumbe
     k.novo([&](TF_Nota_Entrada_Detalhe_Novo& f) {
         aplica(f, 3);
         numeroMostrado = f.Registro().FieldByName("NOTA_ENTRADA").AsFloat();
-        f.ChaveAcessoHabilitada_ = false;
-        // Code and CNPJ, as the party edits leave them.
-        f.Registro().FieldByName("CODIGO_CLIENTE").SetAsFloat(501);
-        f.Registro().FieldByName("CGC_CLIENTE").SetAsString("67890123000116");
+        // The customer typed by code: its CNPJ follows.
+        digita(f, "edtCodigoFornecedor", "501");
+        ASSERT_EQ(f.Registro().FieldByName("CGC_CLIENTE").AsString(), "67890123000116");
         // Meanwhile the other session saved its own return with that number.
         k.s().execute("INSERT INTO KORVA_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPRESA, CODIGO_CLIENTE, NOTA_ENTRADA, SERIE,"
                       " ESPECIE, ORIGEM, SITUACAO, SEQUENCIAL_CATEGORIA_ENTRADA, CODIGO_INDICE)"
@@ -127,7 +126,8 @@ TEST(InvoicesCabecalhoCategoria, FreightToNonFreightClearsTheDestinationState) {
         EXPECT_EQ(f.cbUFDestino->Items.front(), "");
         EXPECT_TRUE(std::is_sorted(f.cbUFDestino->Items.begin(), f.cbUFDestino->Items.end()));
         EXPECT_NE(std::find(f.cbUFDestino->Items.begin(), f.cbUFDestino->Items.end(), "PR"), f.cbUFDestino->Items.end());
-        f.Registro().FieldByName("UF_DESTINO").SetAsString("PR");
+        digita(f, "cbUFDestino", "PR");
+        ASSERT_EQ(f.Registro().FieldByName("UF_DESTINO").AsString(), "PR");
         aplica(f, 1);
         EXPECT_FALSE(f.cbUFDestino->Visible());
         EXPECT_FALSE(f.lblUFDestino->Visible());
@@ -166,9 +166,10 @@ TEST(InvoicesCabecalhoCategoria, InactiveCategoryGetsAnEmptyNameAndComplementNum
     // A complementary category shows the origin note and leaves its number as typed.
     k.s().execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET NOTA_COMPLEMENTO = 1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 4");
     k.novo([&](TF_Nota_Entrada_Detalhe_Novo& f) {
-        f.Registro().FieldByName("NOTA_COMPLEMENTO").SetAsFloat(1234);
         aplica(f, 4);
         EXPECT_TRUE(f.edtNotaComplemento->Visible());
+        digita(f, "edtNotaComplemento", "1234");
+        aplica(f, 4);
         EXPECT_EQ(f.Registro().FieldByName("NOTA_COMPLEMENTO").AsFloat(), 1234);
     });
 }
@@ -310,7 +311,8 @@ TEST(InvoicesCabecalhoCategoria, ARefusedCodeOpensTheConferenceOnceThenTheItems)
 }
 
 // The XML import closes the invoice it created without showing the header; standing on another
-// invoice the closing refuses, and the first show ends the import's mode.
+// invoice the closing refuses, and the first show ends the import's mode. No person reaches this closing:
+// the import's save calls it (and the record base's opening) with no screen shown, as done here.
 TEST(InvoicesCabecalhoCategoria, ImportModeClosingActsOnlyOnTheImportedInvoice) {
     CenarioCabecalho k;
     k.posiciona(1);

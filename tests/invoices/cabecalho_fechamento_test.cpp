@@ -154,7 +154,8 @@ TEST(InvoicesCabecalhoFechamento, KeyNotAuthorisedIsRefusedAndAnAuthorisedOneGet
         });
         EXPECT_EQ(k.situacao(3), "A");
         EXPECT_EQ(eventos(k, chaveDe(k, 3)), 0);
-        // The XML import's unattended closing raises the same text.
+        // The XML import's unattended closing raises the same text. Only the import's save closes so, with no
+        // screen shown (its road through "Importar" is the import's own tests'): the closing is called as it calls it.
         k.posiciona(3);
         invoices::ModoImportacaoXML() = true;
         k.cab().SequenceNotaEntradaImportacao = 3;

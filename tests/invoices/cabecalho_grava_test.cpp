@@ -89,6 +89,8 @@ TEST(InvoicesCabecalhoGrava, DivergentInvoiceWithoutOrderNeedsItsRequester) {
     EXPECT_TRUE(k.c.agente.done());
 }
 
+// The number edit of a stored invoice stays disabled (it follows the category edit, enabled only for a new
+// invoice), so no clerk retypes it: the changed number is written into the record as another writer would.
 TEST(InvoicesCabecalhoGrava, ChangedNumberOfADivergentInvoiceIsAudited) {
     CenarioCabecalho k("JOAO");
     k.s().execute("UPDATE KORVA.CONFIG_KORVA SET ATIVA_LOG_AUDITORIA = 0");
@@ -127,7 +129,8 @@ TEST(InvoicesCabecalhoGrava, ChangedNumberOfADivergentInvoiceIsAudited) {
 }
 
 // An audit row that cannot be written (here the log table is gone) costs the user nothing: the
-// changed number is saved all the same and no error reaches the screen.
+// changed number (written as above: no clerk retypes a stored invoice's number) is saved all the same and
+// no error reaches the screen.
 TEST(InvoicesCabecalhoGrava, AFailingAuditRowLeavesTheSaveDone) {
     CenarioCabecalho k("JOAO");
     k.s().execute("UPDATE KORVA.CONFIG_KORVA SET ATIVA_LOG_AUDITORIA = 0");

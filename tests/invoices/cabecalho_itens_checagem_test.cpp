@@ -474,11 +474,11 @@ namespace {
 TEST(InvoicesCabecalhoItensChecagem, TheMultiCteImportLogsABatchDivergenceAndStoresTheItem) {
     ChecagemDaImportacao h;
     auto& lista = *h.k.lista;
-    lista.pgPrincipal->SelectTab(lista.tsMultiCte);
+    ui::user::tab(lista, "tsMultiCte");
     ASSERT_TRUE(lista.Q_MultiCTE.Active());
     ASSERT_FALSE(lista.Q_MultiCTE.IsEmpty());
     const std::string protocolo = lista.Q_MultiCTE.FieldByName("PROTOCOLO_INTEGRACAO").AsString();
-    lista.pgPrincipal->SelectTab(lista.tsNotasEntrada);
+    ui::user::tab(lista, "tsNotasEntrada");
     h.k.s().execute("UPDATE KORVA_MAT.MATERIAL SET UTILIZA_LOTE_VALIDADE = 'S' WHERE CODIGO_MATERIAL = 1");
     h.k.altera(1, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
         abreItens(f);

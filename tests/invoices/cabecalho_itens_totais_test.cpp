@@ -22,61 +22,76 @@ namespace {
 
 using teste_digitacao::escreve;
 
-void poe(TF_Nota_Entrada_Detalhe_Novo& f, const char* campo, double v) {
-    if (f.Registro().State() == data::DataSetState::Browse) f.Registro().Edit();
-    f.Registro().FieldByName(campo).SetAsFloat(v);
-}
+double valorNota(TF_Nota_Entrada_Detalhe_Novo& f, const char* nome) { return f.Registro().FieldByName(nome).AsFloat(); }
 
+// The clerk types the values the header's edits take; freight and ICMS ST come from the items (stored, shown
+// and never typed), the services edit is left empty.
 TEST(InvoicesCabecalhoItensTotais, TheTotalAddsTheInvoicesValuesAndACat108ImportKeepsItsTypedTotal) {
     CenarioItensReais k;
+    k.s().execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET TOTAL_PRODUTOS = 0, DESCONTOS = 0, DESPESAS_ACESSORIAS = 0, VALOR_IPI = 0,"
+                  " FRETE = 5, SUBSTITUICAO_ICMS = 4, VALOR_SERVICO = NULL WHERE SEQUENCIAL_NOTA_ENTRADA = 1");
     k.altera(1, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
-        poe(f, "TOTAL_PRODUTOS", 1000);
-        poe(f, "DESCONTOS", 10);
-        poe(f, "FRETE", 5);
-        poe(f, "DESPESAS_ACESSORIAS", 2);
-        poe(f, "VALOR_IPI", 3);
-        poe(f, "SUBSTITUICAO_ICMS", 4);
-        f.Registro().FieldByName("VALOR_SERVICO").Clear();  // empty counts as 0
-        f.Valor_Total(nullptr);
-        EXPECT_DOUBLE_EQ(f.Registro().FieldByName("VALOR_TOTAL").AsFloat(), 1004.00);
-        f.v_nf_importacao_cat108 = true;
-        poe(f, "VALOR_TOTAL", 777);
-        poe(f, "TOTAL_PRODUTOS", 2000);
-        f.Valor_Total(nullptr);
-        EXPECT_EQ(f.Registro().FieldByName("VALOR_TOTAL").AsFloat(), 777);
+        for (const auto& [controle, texto] : std::vector<std::pair<const char*, const char*>>{
+                 {"edtTotalProdutos", "1000"}, {"DBEdit8", "10"}, {"edtDespesas", "2"}, {"edtValorIpi", "3"}})
+            EXPECT_TRUE(digita(f, controle, texto)) << controle;
+        EXPECT_TRUE(f.Registro().FieldByName("VALOR_SERVICO").IsNull()) << "empty counts as 0";
+        EXPECT_DOUBLE_EQ(valorNota(f, "VALOR_TOTAL"), 1004.00);
     });
+    EXPECT_TRUE(k.c.agente.done()) << testing::PrintToString(k.c.agente.failures());
+    // The invoice's category imports under CAT 108/2013: the total typed stays whatever the values become.
+    k.s().execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET IMPORTACAO = 1, PORTARIA_CAT108_2013 = 1 WHERE"
+                  " SEQUENCIAL_CATEGORIA_ENTRADA = (SELECT SEQUENCIAL_CATEGORIA_ENTRADA FROM KORVA_MAT.NOTA_ENTRADA"
+                  " WHERE SEQUENCIAL_NOTA_ENTRADA = 1)");
+    k.altera(1, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        EXPECT_TRUE(digita(f, "edtValorTotal", "777"));
+        for (const auto& [controle, texto] : std::vector<std::pair<const char*, const char*>>{
+                 {"edtTotalProdutos", "2000"}, {"DBEdit8", "20"}, {"edtDespesas", "4"}, {"edtValorIpi", "6"},
+                 {"edtValorServico", "8"}})
+            EXPECT_TRUE(digita(f, controle, texto)) << controle;
+        EXPECT_EQ(valorNota(f, "VALOR_TOTAL"), 777);
+        entra(f, "edtValorTotal");
+        EXPECT_EQ(valorNota(f, "VALOR_TOTAL"), 777) << "entering the total works nothing out either";
+    });
+    EXPECT_TRUE(k.c.agente.done()) << testing::PrintToString(k.c.agente.failures());
+    EXPECT_TRUE(k.c.erros.empty()) << k.c.erros.front();
 }
 
+// The expenses typed on an invoice with neither products nor services are refused and the products take the
+// focus; the clerk, held there, leaves the screen. Opened again, with services the expenses are accepted: the
+// manual taxes' question comes, and No puts the values back, so leaving the products asks nothing again.
 TEST(InvoicesCabecalhoItensTotais, ExpensesNeedProductsOrServicesAndNoToTheReprocessRestoresTheValues) {
     CenarioItensReais k;
+    k.s().execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET TOTAL_PRODUTOS = 0, DESCONTOS = 0, DESPESAS_ACESSORIAS = 0,"
+                  " VALOR_SERVICO = 0 WHERE SEQUENCIAL_NOTA_ENTRADA = 1");
     k.insereItem(901, 1, {{"VALOR_TOTAL", 100}, {"TRIBUTACAO_ALTERADA_MANUAL", 1}});
     k.altera(1, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
-        poe(f, "VALOR_SERVICO", 0);
-        f.new_despesas_acessorias = 50;
-        f.new_total_produtos = 0;
         k.c.agente.expectMessage(ui::mtError, "Para informar despesas acessórias o campo Valor Produtos deve ser maior que zero!",
                                  {mrOk}, mrOk);
-        EXPECT_THROW(f.RecalculaImpostoItens(), ui::EAbort);
-        // With services the expenses are accepted; the manual taxes' question comes, and No puts the values back.
-        poe(f, "VALOR_SERVICO", 100);
-        f.old_total_produtos = f.new_total_produtos = 0;
-        f.old_descontos = 0;
-        f.old_despesas_acessorias = 0;
-        f.new_descontos = 0;
-        poe(f, "TOTAL_PRODUTOS", 0);
-        poe(f, "DESCONTOS", 0);
-        poe(f, "DESPESAS_ACESSORIAS", 50);
+        digita(f, "edtDespesas", "50");
+        EXPECT_TRUE(k.c.agente.done()) << testing::PrintToString(k.c.agente.pending());
+        EXPECT_TRUE(focado(f, "edtTotalProdutos"));
+        k.c.agente.expectMessage(ui::mtError, "Para informar despesas acessórias o campo Valor Produtos deve ser maior que zero!",
+                                 {mrOk}, mrOk);
+        EXPECT_FALSE(sai(f)) << "held on the products";
+        EXPECT_TRUE(k.c.agente.done()) << testing::PrintToString(k.c.agente.pending());
+    });
+    EXPECT_TRUE(k.c.agente.done()) << testing::PrintToString(k.c.agente.failures());
+    k.altera(1, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        EXPECT_TRUE(k.c.agente.done()) << testing::PrintToString(k.c.agente.failures()) << "nothing asked as the screen opens";
+        EXPECT_TRUE(digita(f, "edtValorServico", "100"));
         k.c.agente.expectMessage(ui::mtWarning,
                                  "Existem tributações que foram alteradas manualmente, devido a essa alteração as tributações "
                                  "serão reprocessadas e as alterações manuais serão perdidas, deseja continuar?",
                                  {mrYes, mrNo}, mrNo);
-        f.RecalculaImpostoItens();
-        EXPECT_EQ(f.Registro().FieldByName("DESPESAS_ACESSORIAS").AsFloat(), 0);
-        EXPECT_EQ(f.Registro().FieldByName("TOTAL_PRODUTOS").AsFloat(), 0);
-        EXPECT_EQ(f.new_despesas_acessorias, 0);
+        EXPECT_TRUE(digita(f, "edtDespesas", "50"));
+        EXPECT_TRUE(k.c.agente.done()) << testing::PrintToString(k.c.agente.pending());
+        EXPECT_EQ(valorNota(f, "DESPESAS_ACESSORIAS"), 0);
+        EXPECT_EQ(valorNota(f, "TOTAL_PRODUTOS"), 0);
+        entra(f, "edtTotalProdutos");
+        EXPECT_TRUE(sai(f));
         EXPECT_EQ(k.valorItem(901, "NVL(DESPESAS_ACESSORIAS, 0)"), 0) << "nothing apportioned";
     });
-    EXPECT_TRUE(k.c.agente.done());
+    EXPECT_TRUE(k.c.agente.done()) << testing::PrintToString(k.c.agente.failures());
 }
 
 // Three items of 33.33, 33.33 and 33.34 make products of 100.00; a discount of 10.00 typed on the header

@@ -19,7 +19,7 @@ namespace {
 // The inbox as the clerk opens it, on its own tab.
 invoices::TF_Nota_Entrada_Novo* abreInbox(Cenario& c) {
     auto* f = c.abre();
-    f->pgPrincipal->SelectTab(f->tsImportacaoXML);
+    ui::user::tab(*f, "tsImportacaoXML");
     return f;
 }
 
@@ -48,11 +48,7 @@ TEST(InvoicesCabecalhoRotinas, ADuplicateKeyIsReportedWithTheInboxDocumentNumber
                                                             {"SITUACAO", "A"},
                                                             {"DATA_ENTRADA", db::Value::dateTime(46000)},
                                                             {"CHAVE_ACESSO_NFE", chave}});
-    for (q.First(); !q.Eof(); q.Next()) {
-        q.Edit();
-        q.FieldByName("check").SetAsInteger(q.FieldByName("CHAVE").AsString() == chave ? 1 : 0);
-        q.Post();
-    }
+    marca(f, {chave});
     ui::user::press(*f, "b_importa_nota");
     const auto linhas = f->redtResultado->Lines();
     ASSERT_EQ(linhas.size(), 1u);

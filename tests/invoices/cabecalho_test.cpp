@@ -75,19 +75,18 @@ TEST(InvoicesCabecalho, TheListsSaveChecksReadTheRealHeader) {
                                  "Conta Contábil inválida, não pertencente á empresa ou não visível no Módulo Financeiro! É "
                                  "necessário configurá-la no cadastro de Plano de Contas! ",
                                  {mrOk}, mrOk);
-        f.Q_ContaContabil.Close();
-        EXPECT_THROW(f.Registro().Post(), ui::EAbort);
-        EXPECT_TRUE(f.Q_ContaContabil.Active()) << "check 15 went through verifica_conta_contabil";
+        ui::user::press(f, "B_Grava");
+        EXPECT_TRUE(k.c.agente.done()) << testing::PrintToString(k.c.agente.pending());
+        EXPECT_TRUE(f.Visible()) << "refused, the header stays";
     });
-    // A refusal naming the supplier focuses the supplier's edit.
+    // A refusal naming the supplier focuses the supplier's edit: the supplier is deactivated elsewhere while
+    // the invoice is open.
     k.s().execute("UPDATE KORVA.CONFIG_KORVA SET PLANO_CONTAS_UNIFICADO = 0");
     k.altera(1, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
-        // Focus first: leaving the party edit reads the supplier again, which an unknown code empties.
-        f.Tela()->SetActiveControl(f.edtNotaEntrada->Enabled() ? static_cast<ui::Control*>(f.edtNotaEntrada) : f.edtSerie);
-        f.Registro().FieldByName("CODIGO_FORNECEDOR").SetAsFloat(999);
-        f.Registro().FieldByName("RAZAO_SOCIAL_FORNECEDOR").Clear();
+        k.s().execute("UPDATE KORVA_MAT.FORNECEDOR SET SITUACAO = 'I' WHERE CODIGO_FORNECEDOR ="
+                      " (SELECT CODIGO_FORNECEDOR FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1)");
         k.c.agente.expectMessage(ui::mtError, "Fornecedor inexistente ou inativo!", {mrOk}, mrOk);
-        EXPECT_THROW(f.Registro().Post(), ui::EAbort);
+        ui::user::press(f, "B_Grava");
         EXPECT_EQ(f.ActiveControl(), f.edtCodigoFornecedor);
     });
     EXPECT_TRUE(k.c.agente.done());
@@ -315,7 +314,7 @@ TEST(InvoicesCabecalho, FinancialTabGeneratesTheFreightCostLineAndTabsReadTheRef
     const double total = k.s().scalar("SELECT VALOR_TOTAL FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 3").asDouble();
     for (int vez = 0; vez < 2; ++vez)
         k.altera(3, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
-            f.PageControl1->SelectTab(f.TabSheetCusto);
+            ui::user::tab(f, "TabSheetCusto");
             EXPECT_TRUE(f.GrCusto->Visible());
             EXPECT_EQ(f.Q_DistribuicaoCusto.RecordCount(), 2) << "the typed line and one generated line";
             EXPECT_EQ(f.Q_Total_Custo.FieldByName("VALOR_DISTRIBUIDO").AsFloat(), total + 1);
@@ -327,7 +326,7 @@ TEST(InvoicesCabecalho, FinancialTabGeneratesTheFreightCostLineAndTabsReadTheRef
                   .asInt(),
               1);
     k.altera(1, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
-        f.PageControl1->SelectTab(f.TabSheetCusto);
+        ui::user::tab(f, "TabSheetCusto");
         EXPECT_EQ(f.Q_VerificaNotasReferenciadas.FieldByName("REFERENCIADA").AsInteger(), 0);
         EXPECT_TRUE(f.Q_DistribuicaoCusto.IsEmpty()) << "not a freight invoice";
     });

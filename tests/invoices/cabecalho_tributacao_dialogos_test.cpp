@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "CenarioItensCabecalho.h"
-#include "invoices/DialogosTributacao.h"
+#include "primeira_geracao_fechamento_cenario.h"
 #include "invoices/U_Nota_Entrada_Detalhe_Tributacao_Novo.h"
 #include "platform/db/Session.h"
 #include "platform/ui/Actions.h"
@@ -97,8 +97,10 @@ TEST(InvoicesCabecalhoTributacaoDialogos, OnlyNewOrTypedLinesOfAGoodsInvoiceMayB
                     EXPECT_EQ(e->Enabled(), c.digitavel) << e->Name();
                 EXPECT_FALSE(d->DBEdit2->Enabled());
                 EXPECT_FALSE(d->DBEdit3->Enabled());
-                g.Cancel();
-                form.SetModalResult(ui::mrCancel);
+                if (c.linha == 0)
+                    k.c.agente.expectMessage(ui::mtConfirmation, "Dados alterados. Deseja gravar o registro?",
+                                             {ui::mrYes, ui::mrNo, ui::mrCancel}, ui::mrNo);
+                ui::user::press(form, "B_Sair");
             });
             if (c.linha == 0) {
                 // The add/delete panel is hidden on the tab: the grid's menu runs its button.
@@ -116,18 +118,22 @@ TEST(InvoicesCabecalhoTributacaoDialogos, OnlyNewOrTypedLinesOfAGoodsInvoiceMayB
     EXPECT_TRUE(k.c.agente.done()) << testing::PrintToString(k.c.agente.failures());
 }
 
+// The other taxes' kinds of the company's country (fixed-rate INSS, IRRF that goes to the withholding
+// declaration, CSRF for no category), the withholding codes IRRF permits, an invoice of 1000.
+void tiposOutrosImpostos(db::Session& s) {
+    s.execute("INSERT INTO KORVA_FIS.TIPO_IMPOSTO (CODIGO_TIPO_IMPOSTO, DESCRICAO, ENTRADA, TIPO_ALIQUOTA_IMP_RETENCAO,"
+              " ALIQUOTA_FIXA_IMP_RETENCAO, INCLUIR_DIRF, PERMITIR_TODAS_CATEGORIAS, BASE_CALCULO_CUMULATIVA)"
+              " VALUES (20, 'INSS', 1, 'F', 11, 0, 1, 0), (21, 'IRRF', 1, 'V', NULL, 1, 1, 0),"
+              " (22, 'CSRF', 1, 'V', NULL, 0, 0, 0)");
+    s.execute("INSERT INTO KORVA_FIS.PAIS_TIPO_IMPOSTO (ID_PAIS, CODIGO_TIPO_IMPOSTO) VALUES (1, 20), (1, 21), (1, 22)");
+    s.execute("INSERT INTO KORVA_FIS.TIPO_RETENCAO_IRRF (ID_TIPO_RETENCAO_IRRF, CODIGO_RETENCAO, DESCRICAO)"
+              " VALUES (1, 1708, 'SERVICOS PROFISSIONAIS'), (2, 5952, 'CSRF')");
+    s.execute("INSERT INTO KORVA_FIS.TIPO_IMPOSTO_RET_PERMITIDO (CODIGO_TIPO_IMPOSTO, ID_TIPO_RETENCAO_IRRF) VALUES (21, 1)");
+    s.execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET VALOR_TOTAL = 1000 WHERE SEQUENCIAL_NOTA_ENTRADA = 1");
+}
+
 struct CenarioOutros : CenarioDialogos {
-    CenarioOutros() {
-        s().execute("INSERT INTO KORVA_FIS.TIPO_IMPOSTO (CODIGO_TIPO_IMPOSTO, DESCRICAO, ENTRADA, TIPO_ALIQUOTA_IMP_RETENCAO,"
-                    " ALIQUOTA_FIXA_IMP_RETENCAO, INCLUIR_DIRF, PERMITIR_TODAS_CATEGORIAS, BASE_CALCULO_CUMULATIVA)"
-                    " VALUES (20, 'INSS', 1, 'F', 11, 0, 1, 0), (21, 'IRRF', 1, 'V', NULL, 1, 1, 0),"
-                    " (22, 'CSRF', 1, 'V', NULL, 0, 0, 0)");
-        s().execute("INSERT INTO KORVA_FIS.PAIS_TIPO_IMPOSTO (ID_PAIS, CODIGO_TIPO_IMPOSTO) VALUES (1, 20), (1, 21), (1, 22)");
-        s().execute("INSERT INTO KORVA_FIS.TIPO_RETENCAO_IRRF (ID_TIPO_RETENCAO_IRRF, CODIGO_RETENCAO, DESCRICAO)"
-                    " VALUES (1, 1708, 'SERVICOS PROFISSIONAIS'), (2, 5952, 'CSRF')");
-        s().execute("INSERT INTO KORVA_FIS.TIPO_IMPOSTO_RET_PERMITIDO (CODIGO_TIPO_IMPOSTO, ID_TIPO_RETENCAO_IRRF) VALUES (21, 1)");
-        s().execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET VALOR_TOTAL = 1000 WHERE SEQUENCIAL_NOTA_ENTRADA = 1");
-    }
+    CenarioOutros() { tiposOutrosImpostos(s()); }
 };
 
 TEST(InvoicesCabecalhoTributacaoDialogos, AnOtherTaxLineFollowsItsKind) {
@@ -146,7 +152,7 @@ TEST(InvoicesCabecalhoTributacaoDialogos, AnOtherTaxLineFollowsItsKind) {
             EXPECT_FALSE(d->DBEdit3->Enabled());
             EXPECT_EQ(o.FieldByName("ALIQUOTA").AsFloat(), 11);
             EXPECT_FALSE(d->pnlCodigoRetencao->Visible());
-            d->DBEdit4->SetFocus();
+            entra(form, "DBEdit4");
             EXPECT_TRUE(d->DBEdit4->ReadOnly);  // until the box is ticked
             EXPECT_DOUBLE_EQ(o.FieldByName("IMPOSTO_CREDITADO").AsFloat(), 55);
             // Ticking hands the value to the user; the same base keeps it, a new one hands it back.
@@ -156,11 +162,11 @@ TEST(InvoicesCabecalhoTributacaoDialogos, AnOtherTaxLineFollowsItsKind) {
             EXPECT_EQ(form.ActiveControl(), d->DBEdit4);
             ui::user::type(form, "DBEdit4", "60");
             ui::user::type(form, "DBEdit2", "500");
-            d->DBEdit4->SetFocus();
+            entra(form, "DBEdit4");
             EXPECT_DOUBLE_EQ(o.FieldByName("IMPOSTO_CREDITADO").AsFloat(), 60);
             EXPECT_EQ(o.FieldByName("LIBERADO_IMPOSTO_CREDITADO").AsFloat(), 1);
             ui::user::type(form, "DBEdit2", "400");
-            d->DBEdit4->SetFocus();
+            entra(form, "DBEdit4");
             EXPECT_EQ(o.FieldByName("LIBERADO_IMPOSTO_CREDITADO").AsFloat(), 0);
             EXPECT_TRUE(d->DBEdit4->ReadOnly);
             EXPECT_DOUBLE_EQ(o.FieldByName("IMPOSTO_CREDITADO").AsFloat(), 44);
@@ -248,88 +254,96 @@ TEST(InvoicesCabecalhoTributacaoDialogos, AClosedInvoicesOtherTaxesAreOnlyShown)
 
 // The withholding code's exit and the other-tax row's checks are one rule for both headers: the
 // current dialog only ends the exit on a refused code and also refuses a negative one, the first
-// generation stops with an abort; the current tax page tells a base above the invoice's total in a
-// message box, the first generation in a dialog box.
+// generation keeps the focus on the code; the current tax page tells a base above the invoice's total in
+// a message box, the first generation in a dialog box. The clerk adds an IRRF line on each header's tax
+// page, types each code in turn, then a base above the total and the total itself, pressing "Grava".
 TEST(InvoicesCabecalhoTributacaoDialogos, TheOtherTaxRulesRunUnderEachHeadersProfile) {
-    namespace dt = invoices::dialogos_tributacao;
     const std::string naoLocalizado = "Atenção! Código Retenção não localizado. Por favor verifique.";
     const std::string naoPermitido =
         "Atenção! Este tipo de retenção não é permitido para este imposto! Verifique o cadastro de Tipo Imposto!";
-    struct Caso {
+    const std::string acima = "ATENÇÃO: a base de cálculo informada (1000,01) está maior que o total da nota (1000,00)";
+    struct Codigo {
+        const char* texto;
+        std::string atual, primeira;  // what each header's exit says; empty: accepted
+    };
+    const Codigo codigos[] = {{"0", naoLocalizado, naoLocalizado},
+                              {"-5", naoLocalizado, naoPermitido},
+                              {"5952", naoPermitido, naoPermitido},
+                              {"1708", "", ""}};
+    struct Perfil {
         const char* nome;
-        const dt::PerfilOutraTributacao& perfil;
-        double codigo;
-        std::string mensagem;  // empty: accepted
-        bool aborta;
+        const char* tipo;  // the dialog's edits of the tax type, the code and the base
+        const char* base;
+        bool atual;
     };
-    const Caso casos[] = {
-        {"current, no code", dt::PerfilOutraTributacaoNovo(), 0, naoLocalizado, false},
-        {"first, no code", dt::PerfilOutraTributacaoPrimeiraGeracao(), 0, naoLocalizado, true},
-        {"current, negative code", dt::PerfilOutraTributacaoNovo(), -5, naoLocalizado, false},
-        {"first, negative code", dt::PerfilOutraTributacaoPrimeiraGeracao(), -5, naoPermitido, true},
-        {"current, code of another tax", dt::PerfilOutraTributacaoNovo(), 5952, naoPermitido, false},
-        {"first, code of another tax", dt::PerfilOutraTributacaoPrimeiraGeracao(), 5952, naoPermitido, true},
-        {"current, permitted code", dt::PerfilOutraTributacaoNovo(), 1708, "", false},
-        {"first, permitted code", dt::PerfilOutraTributacaoPrimeiraGeracao(), 1708, "", false},
+    // `d` is the other-tax dialog shown for a new line; `agente` and `linhas` are the header's scene's.
+    const auto digitaLinha = [&](const Perfil& p, ui::Form& d, ui::ScriptedAgent& agente, data::DataSet& linha) {
+        SCOPED_TRACE(p.nome);
+        ui::user::type(d, p.tipo, "21");
+        ui::user::key(d, "Tab");
+        ASSERT_TRUE(focado(d, "DBEdit5"));
+        for (const Codigo& c : codigos) {
+            SCOPED_TRACE(c.texto);
+            const std::string& mensagem = p.atual ? c.atual : c.primeira;
+            if (!mensagem.empty()) agente.expectMessage(ui::mtWarning, mensagem, {mrOk}, mrOk);
+            ui::user::type(d, "DBEdit5", c.texto);
+            ui::user::key(d, "Tab");
+            EXPECT_TRUE(agente.done()) << testing::PrintToString(agente.failures());
+            EXPECT_EQ(focado(d, "DBEdit5"), !p.atual && !mensagem.empty()) << "a refusal holds the first generation's focus";
+            EXPECT_EQ(linha.FieldByName("DESCRICAO_CODIGO_RETENCAO").AsString(), mensagem.empty() ? "SERVICOS PROFISSIONAIS" : "");
+        }
+        const std::size_t antes = agente.shown().size();
+        agente.expectMessage(ui::mtWarning, acima, {mrOk}, mrOk);
+        ui::user::type(d, p.base, "1000,01");
+        ui::user::press(d, "B_Grava");
+        EXPECT_TRUE(agente.done()) << testing::PrintToString(agente.failures());
+        ASSERT_EQ(agente.shown().size(), antes + 1);
+        // The message box carries its own caption; the dialog box the application's.
+        EXPECT_EQ(agente.shown().back().caption == "Atenção", p.atual);
+        ui::user::type(d, p.base, "1000");
+        ui::user::press(d, "B_Grava");
+        EXPECT_EQ(agente.shown().size(), antes + 1) << "the base equal to the total is taken";
     };
-    CenarioOutros k;
-    k.altera(1, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
-        data::Query& o = f.Q_Outra_Tributacao;
-        for (const Caso& c : casos) {
-            SCOPED_TRACE(c.nome);
-            o.Append();
-            o.FieldByName("CODIGO_TIPO_IMPOSTO").SetAsFloat(21);
-            o.FieldByName("CODIGO_RETENCAO").SetAsFloat(c.codigo);
-            if (!c.mensagem.empty()) k.c.agente.expectMessage(ui::mtWarning, c.mensagem, {mrOk}, mrOk);
-            bool abortou = false;
-            try {
-                dt::SaiDoCodigoRetencao(o, c.perfil);
-            } catch (const ui::EAbort&) {
-                abortou = true;
-            }
-            EXPECT_EQ(abortou, c.aborta);
+    const auto gravada = [](db::Session& s) {
+        return s.query("SELECT BASE_CALCULO, ID_TIPO_RETENCAO_IRRF FROM KORVA_MAT.TRIBUTACAO_ENTRADA"
+                       " WHERE SEQUENCIAL_NOTA_ENTRADA = 1 AND CODIGO_TIPO_IMPOSTO = 21");
+    };
+    {
+        CenarioOutros k;
+        k.altera(1, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+            k.c.agente.expectForm("TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo", [&](ui::Form& d) {
+                digitaLinha({"current", "DBEdit1", "DBEdit2", true}, d, k.c.agente, f.Q_Outra_Tributacao);
+            });
+            ui::user::tab(f, "TabSheetImpostos");
+            ui::user::press(f, "b_add_tributacao");
             EXPECT_TRUE(k.c.agente.done()) << testing::PrintToString(k.c.agente.failures());
-            EXPECT_EQ(o.FieldByName("DESCRICAO_CODIGO_RETENCAO").AsString(), c.mensagem.empty() ? "SERVICOS PROFISSIONAIS" : "");
-            o.Cancel();
-        }
-
-        // A base above the invoice's total (1000), in each header's box.
-        struct CasoBase {
-            const char* nome;
-            const dt::PerfilImpostos& perfil;
-            double base;
-            bool caixaDeMensagem;  // else a dialog box; neither when accepted
-            bool recusa;
-        };
-        const CasoBase bases[] = {
-            {"current, above", dt::PerfilImpostosNovo(), 1000.01, true, true},
-            {"first, above", dt::PerfilImpostosPrimeiraGeracao(), 1000.01, false, true},
-            {"current, equal", dt::PerfilImpostosNovo(), 1000, false, false},
-            {"first, equal", dt::PerfilImpostosPrimeiraGeracao(), 1000, false, false},
-        };
-        const std::string acima = "ATENÇÃO: a base de cálculo informada (1000,01) está maior que o total da nota (1000,00)";
-        for (const CasoBase& c : bases) {
-            SCOPED_TRACE(c.nome);
-            o.Append();
-            o.FieldByName("CODIGO_TIPO_IMPOSTO").SetAsFloat(20);
-            o.FieldByName("BASE_CALCULO").SetAsFloat(c.base);
-            const std::size_t antes = k.c.agente.shown().size();
-            if (c.recusa) k.c.agente.expectMessage(ui::mtWarning, acima, {mrOk}, mrOk);
-            bool abortou = false;
-            try {
-                dt::ChecaLinhaOutraTributacao(o, f.Registro(), nullptr, 1058, c.perfil);
-            } catch (const ui::EAbort&) {
-                abortou = true;
-            }
-            EXPECT_EQ(abortou, c.recusa);
-            EXPECT_TRUE(k.c.agente.done()) << testing::PrintToString(k.c.agente.failures());
-            // The message box carries its own caption; the dialog box the application's.
-            if (c.recusa) {
-                ASSERT_EQ(k.c.agente.shown().size(), antes + 1);
-                EXPECT_EQ(k.c.agente.shown().back().caption == "Atenção", c.caixaDeMensagem);
-            }
-            o.Cancel();
-        }
-    });
-    EXPECT_TRUE(k.c.erros.empty()) << k.c.erros.front();
+        });
+        const auto linha = gravada(k.s());
+        ASSERT_EQ(linha.rows.size(), 1u);
+        EXPECT_EQ(linha.rows[0][0].asDouble(), 1000);
+        EXPECT_EQ(linha.rows[0][1].asDouble(), 1);
+        EXPECT_TRUE(k.c.erros.empty()) << k.c.erros.front();
+    }
+    {
+        CenarioV1 v;
+        tiposOutrosImpostos(v.s());
+        // A category that books the fiscal ledger and debits other taxes: both groups of the tax page.
+        v.s().execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET SITUACAO = 'A', IMPORTADA = 0, SEQUENCIAL_CATEGORIA_ENTRADA = 1,"
+                      " TOTAL_PRODUTOS = 1000, DESCONTOS = 0, FRETE = 0, DESPESAS_ACESSORIAS = 0, VALOR_IPI = 0,"
+                      " SUBSTITUICAO_ICMS = 0, VALOR_SERVICO = 0, VALOR_TOTAL = 1000 WHERE SEQUENCIAL_NOTA_ENTRADA = 1");
+        v.s().execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET LIVRO_FISCAL = 1, CONTA_DEBITO = 1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1");
+        v.altera(1, [&](invoices::TF_Nota_Entrada_Detalhe& f) {
+            v.c.agente.expectForm("TF_Nota_Entrada_Detalhe_Outra_Tributacao", [&](ui::Form& d) {
+                digitaLinha({"first generation", "DBEdit4", "DBEdit1", false}, d, v.c.agente, f.Q_Outra_Tributacao);
+            });
+            ui::user::tab(f, "TabSheetImpostos");
+            ui::user::press(f, "b_add_tributacao");
+            EXPECT_TRUE(v.c.agente.done()) << testing::PrintToString(v.c.agente.failures());
+        });
+        const auto linha = gravada(v.s());
+        ASSERT_EQ(linha.rows.size(), 1u);
+        EXPECT_EQ(linha.rows[0][0].asDouble(), 1000);
+        EXPECT_EQ(linha.rows[0][1].asDouble(), 1);
+        EXPECT_TRUE(v.c.erros.empty()) << v.c.erros.front();
+    }
 }

@@ -120,6 +120,7 @@ TEST(InvoicesDocumentosCabecalho, AnAssetHistoryNoteNeedsACostObjectAssetAndList
             ui::user::type(d, "DBEdit4", "102");
             EXPECT_FALSE(sai(d)) << "the exit keeps the focus on the asset";
             k.c.agente.expectMessage(ui::mtInformation, "Bem Inválido! Não existe lançamentos para o mesmo nesta nota !", {mrOk}, mrOk);
+            // The exit holds the focus on the refused asset, so no press of "Grava" reaches the row's own check.
             EXPECT_THROW(f.Q_HistoricoEquip.Post(), ui::EAbort);
             ui::user::type(d, "DBEdit4", "101");
             EXPECT_TRUE(sai(d));
@@ -129,7 +130,9 @@ TEST(InvoicesDocumentosCabecalho, AnAssetHistoryNoteNeedsACostObjectAssetAndList
         });
         ui::user::press(f, "b_AdicionaHistorico");
         EXPECT_EQ(f.Q_HistoricoEquip.FieldByName("OBSERVACAO").AsString(), std::string(40, 'x'));
-        f.ReabreDaNota(f.Q_HistoricoEquip);
+        // Shown again, the tab reads the stored text back.
+        ui::user::tab(f, "TabSheetItens");
+        ui::user::tab(f, "TabSheetEquipamento");
         EXPECT_EQ(f.Q_HistoricoEquip.FieldByName("OBSERVACAO").AsString(), std::string(50, 'x'));
         EXPECT_EQ(k.s().scalar("SELECT OBSERVACOES FROM KORVA_MAT.HISTORICO_NOTA_EQUIPAMENTO WHERE SEQUENCIAL_NOTA_ENTRADA = 1").asString(),
                   nota);
@@ -157,23 +160,24 @@ TEST(InvoicesDocumentosCabecalho, ManualApportionmentStartsWithThePendingValueAn
             EXPECT_FALSE(dlg->ts_nota_saida->TabVisible);
             EXPECT_TRUE(dlg->DBEditValorRateio->Visible());
             EXPECT_DOUBLE_EQ(d.FieldByName("VALOR_RATEIO").AsFloat(), 400.00);
-            d.FieldByName("NUMERO_DOCUMENTO").SetAsString(data::FormatFloat("0", numero2));
-            d.FieldByName("SERIE").SetAsString("1");
-            d.FieldByName("ESPECIE").SetAsString(k.s().scalar("SELECT ESPECIE FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 2").asString());
-            dlg->edt_numero_nota_ne->SetText(data::FormatFloat("0", numero2));
-            d.FieldByName("VALOR_RATEIO").SetAsFloat(400.01);
-            k.c.agente.expectMessage(ui::mtError,
-                                     "Atenção! O valor do Rateio dos documentos referenciados de Entrada R$ 1000.01 ultrapassou o valor"
-                                     " da nota Fiscal R$ 1000.00! Por Favor Verifique!",
-                                     {mrOk}, mrOk);
-            EXPECT_THROW(d.Post(), ui::EAbort);
-            d.FieldByName("VALOR_RATEIO").SetAsFloat(0);
-            k.c.agente.expectMessage(ui::mtError,
-                                     "Atenção! Quando a opção Rateio Manual estiver selecionada para os documentos referenciados é"
-                                     " obrigatório preencher o Valor de Rateio!",
-                                     {mrOk}, mrOk);
-            EXPECT_THROW(d.Post(), ui::EAbort);
-            d.FieldByName("VALOR_RATEIO").SetAsFloat(400.00);
+            // The clerk names invoice 2 by its supplier's CNPJ and its number; its exit fills the row.
+            digita(tela, "edt_fornecedor_cliente_ne", k.s().scalar("SELECT F.CGC FROM KORVA_MAT.NOTA_ENTRADA N JOIN KORVA_MAT.FORNECEDOR F"
+                                                                   " ON F.CODIGO_FORNECEDOR = N.CODIGO_FORNECEDOR"
+                                                                   " WHERE N.SEQUENCIAL_NOTA_ENTRADA = 2").asString());
+            digita(tela, "edt_numero_nota_ne", data::FormatFloat("0", numero2));
+            EXPECT_EQ(d.FieldByName("SERIE").AsString(), "1");
+            for (const auto& [valor, mensagem] : std::vector<std::pair<const char*, std::string>>{
+                     {"400,01", "Atenção! O valor do Rateio dos documentos referenciados de Entrada R$ 1000.01 ultrapassou o valor"
+                                " da nota Fiscal R$ 1000.00! Por Favor Verifique!"},
+                     {"0", "Atenção! Quando a opção Rateio Manual estiver selecionada para os documentos referenciados é"
+                           " obrigatório preencher o Valor de Rateio!"}}) {
+                ui::user::type(tela, "DBEditValorRateio", valor);
+                k.c.agente.expectMessage(ui::mtError, mensagem, {mrOk}, mrOk);
+                ui::user::press(tela, "B_Grava");
+                EXPECT_TRUE(k.c.agente.done()) << testing::PrintToString(k.c.agente.pending());
+                EXPECT_TRUE(tela.Visible()) << valor;
+            }
+            ui::user::type(tela, "DBEditValorRateio", "400");
             ui::user::press(tela, "B_Grava");
         });
         ui::user::press(f, "b_addDocumentosRelacionados");

@@ -68,19 +68,21 @@ struct Dialogo {
     explicit Dialogo(const char* tipo) {
         k.s().execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET TIPO_DOCUMENTOS_RELACIONADOS = :T WHERE SEQUENCIAL_NOTA_ENTRADA = 1",
                       {{"T", tipo}});
+        // The category relates documents and lets them be typed by hand.
+        k.s().execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET RELACIONAR_DOCUMENTOS = 1, PERMITIR_DIGITACAO_MANUAL = 1"
+                      " WHERE SEQUENCIAL_CATEGORIA_ENTRADA ="
+                      " (SELECT SEQUENCIAL_CATEGORIA_ENTRADA FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1)");
         fornecedor = k.s().scalar("SELECT CODIGO_FORNECEDOR FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1").asDouble();
         entidade = k.s().scalar("SELECT ID_ENTIDADE FROM KORVA_MAT.FORNECEDOR WHERE CODIGO_FORNECEDOR = :F", {{"F", fornecedor}}).asDouble();
     }
-    // A new related-document row of invoice 1 in the dialog; `turno` runs while the dialog is shown.
+    // "Adiciona" of the related documents' tab on invoice 1; `turno` runs while its dialog shows the new row.
     void novaLinha(const std::function<void(TF_Nota_Entrada_Detalhe_Novo&, TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo&)>& turno) {
         k.altera(1, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
-            f.ReabreDaNota(f.q_DocumentosRelacionados);
-            auto* dlg = ui::createForm<TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo>(nullptr, f);
-            f.F_Documento_Referenciados = dlg;
-            k.c.agente.expectForm("TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo", [&](ui::Form&) { turno(f, *dlg); });
-            dlg->NovoRegistro(f.q_DocumentosRelacionados);
-            f.F_Documento_Referenciados = nullptr;
-            dlg->Free();
+            ui::user::tab(f, "tsDocumentosRelacionados");
+            k.c.agente.expectForm("TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo", [&](ui::Form& d) {
+                turno(f, static_cast<TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo&>(d));
+            });
+            ui::user::press(f, "b_addDocumentosRelacionados");
         });
     }
     void confereAgente() {
@@ -132,13 +134,11 @@ TEST(InvoicesDocumentosDialogo, TheIncomingInvoiceSearchesOfferTheCounterpartsAn
         EXPECT_EQ(l.FieldByName("NUMERO_DOCUMENTO").AsString(), numero);
         EXPECT_EQ(l.FieldByName("SERIE").AsString(), n2.rows[0][3].asString());
         // A typed CNPJ reaches the search as a value: a quote in it finds nothing and breaks nothing.
-        l.FieldByName("CODIGO_FORNECEDOR").SetAsString("1' OR '1' = '1");
+        ui::user::type(d, "edt_fornecedor_cliente_ne", "1' OR '1' = '1");
         escolhe(t.k.c.agente, "Sequencial", "", [](shell::forms::PesquisaGlobalBase& p) { EXPECT_EQ(p.Query.RecordCount(), 0); });
         ui::user::press(d, "b_numero_nota_ne");
-        l.FieldByName("CODIGO_FORNECEDOR").SetAsString(cnpj);
-        l.FieldByName("NUMERO_DOCUMENTO").SetAsString(numero);
-        d.Grava();
-        d.Close();
+        ui::user::type(d, "edt_fornecedor_cliente_ne", cnpj);
+        ui::user::press(d, "B_Grava");
     });
     const auto r = s.query("SELECT NOTA_ENTRADA_RELACIONADA, TIPO FROM KORVA_MAT.NOTA_ENTRADA_DOCUMENTOS WHERE SEQUENCIAL_NOTA_ENTRADA = 1");
     ASSERT_EQ(r.rows.size(), 1u);
@@ -181,7 +181,6 @@ TEST(InvoicesDocumentosDialogo, TheOutgoingNoteSearchesFollowTheSuppliersShippin
         EXPECT_EQ(l.FieldByName("SEQUENCIAL_ROMANEIO").AsString(), "9702");
         EXPECT_EQ(l.FieldByName("CLIENTE_FORNECEDOR").AsString(), "MERCADO BOM PRECO LTDA");
         // A typed list the supplier neither carried nor received a note of is refused and emptied.
-        d.edt_romaneio_ns->SetText("9703");
         t.k.c.agente.expectMessage(ui::mtError,
                                    "O Romaneio informado não foi transportado pela transportadora informada na nota \r"
                                    "ou não possue nenhum nota saída para o fornecedor informado na nota! Por Favor verifique!",
@@ -194,8 +193,9 @@ TEST(InvoicesDocumentosDialogo, TheOutgoingNoteSearchesFollowTheSuppliersShippin
             EXPECT_EQ(coluna(p, "Sequencial"), (std::vector<std::string>{"9801"}));
         });
         ui::user::press(d, "b_numero_nota_ns");
-        l.Cancel();
-        d.Close();
+        t.k.c.agente.expectMessage(ui::mtConfirmation, "Dados alterados. Deseja gravar o registro?",
+                                   {ui::mrYes, ui::mrNo, ui::mrCancel}, ui::mrNo);
+        ui::user::press(d, "B_Sair");
     });
     t.confereAgente();
 }
@@ -243,8 +243,9 @@ TEST(InvoicesDocumentosDialogo, TheCattleReceiptTabFindsProducerNotesWithAReceip
         digita(d, "edtforn", data::FormatFloat("0", t.fornecedor));
         EXPECT_EQ(l.FieldByName("DESCRICAO_FORNECEDOR").AsString(),
                   s.scalar("SELECT RAZAO_SOCIAL FROM KORVA_MAT.FORNECEDOR WHERE CODIGO_FORNECEDOR = :F", {{"F", t.fornecedor}}).asString());
-        l.Cancel();
-        d.Close();
+        t.k.c.agente.expectMessage(ui::mtConfirmation, "Dados alterados. Deseja gravar o registro?",
+                                   {ui::mrYes, ui::mrNo, ui::mrCancel}, ui::mrNo);
+        ui::user::press(d, "B_Sair");
     });
     t.confereAgente();
 }
@@ -276,7 +277,7 @@ TEST(InvoicesDocumentosDialogo, TheProducerAndCteSearchesOfferOnlyWhatTheRowMayT
             // The producer tab keeps its row in edit; closing asks and No drops it.
             t.k.c.agente.expectMessage(ui::mtConfirmation, "Dados alterados. Deseja gravar o registro?",
                                        {ui::mrYes, ui::mrNo, ui::mrCancel}, ui::mrNo);
-            d.Close();
+            ui::user::press(d, "B_Sair");
         });
         t.confereAgente();
     }
@@ -301,7 +302,7 @@ TEST(InvoicesDocumentosDialogo, TheProducerAndCteSearchesOfferOnlyWhatTheRowMayT
             EXPECT_EQ(l.FieldByName("CHAVE_ACESSO").AsString(), "K1");
             EXPECT_EQ(l.FieldByName("TIPO_LINHA").AsString(), "C");
             d.Cancela();
-            d.Close();
+            ui::user::press(d, "B_Sair");
         });
         t.confereAgente();
     }
@@ -321,9 +322,7 @@ TEST(InvoicesDocumentosDialogo, TheOrderItemHistorySumsItsInvoicesInTheGridFoote
     s.execute("INSERT INTO KORVA_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_MATERIAL, QUANTIDADE)"
               " VALUES (9721, 1, 9601, 10)");
     k.altera(1, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
-        f.ReabreDaNota(f.Q_Item_Entrada_);
-        ASSERT_TRUE(f.Q_Item_Entrada_.Locate("CODIGO_MATERIAL", data::Variant(9601.0)));
-        f.AtualizaBotaoHistoricoOC();
+        // The invoice's only item, of an order, stands current as the header opens.
         EXPECT_TRUE(f.btnHistoricoOC->Visible());
         k.c.agente.expectForm("TF_Nota_Entrada_Detalhe_OC_Novo", [&](ui::Form& d) {
             auto& h = static_cast<invoices::TF_Nota_Entrada_Detalhe_OC_Novo&>(d);
@@ -333,7 +332,7 @@ TEST(InvoicesDocumentosDialogo, TheOrderItemHistorySumsItsInvoicesInTheGridFoote
             EXPECT_EQ(h.grdNotas->FooterText(0), "3.001,0000");
             EXPECT_EQ(h.grdNotas->FooterText(1), "6.002,00");
             EXPECT_DOUBLE_EQ(h.somaTotal, 6002);
-            d.Close();
+            ui::user::press(d, "B_Sair");
         });
         ui::user::press(f, f.btnHistoricoOC->Name());
     });
@@ -430,7 +429,7 @@ TEST(InvoicesDocumentosDialogo, TheProducerModelComboShowsTheModelsAndStoresThei
         EXPECT_EQ(d.lblValorRateio->Caption(), "Valor Rateio");
         t.k.c.agente.expectMessage(ui::mtConfirmation, "Dados alterados. Deseja gravar o registro?",
                                    {ui::mrYes, ui::mrNo, ui::mrCancel}, ui::mrNo);
-        d.Close();
+        ui::user::press(d, "B_Sair");
     });
     t.confereAgente();
 }
