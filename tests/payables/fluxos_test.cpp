@@ -234,7 +234,7 @@ TEST(PayablesFluxos, TheFavouredTabSetsTheLabelAndMaskFromTheRow) {
     auto& d = c.detalhe();
     c.q().Edit();
     c.q().FieldByName("TIPO_PESSOA_FAVORECIDO_CCE").SetAsString("J");
-    d.PageControl1->SelectTab(d.tbFavorecido);
+    ui::user::tab(d, "tbFavorecido");
     EXPECT_EQ(d.lblCNPJ->Caption(), "CNPJ");
     EXPECT_EQ(c.q().FieldByName("CGC_FAVORECIDO").EditMask, "99.999.999/9999-99;0;_");
 }
