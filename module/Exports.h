@@ -26,7 +26,8 @@ ZV_EXPORT void Ex_F_Nota_Entrada_Novo(void* Sender, bool Modal);
 ZV_EXPORT void executa_nota_entrada(void* Sender, bool Modal);
 
 // The slip of one receivable title (KORVA_FIN.TITULO_RECEBER.SEQUENCIAL_TITULO_RECEBER), as the ERP's
-// receivables screens open it: built or reused, stored and opened. Refusals leave as exceptions.
+// receivables screens open it: built or reused, stored and opened. Refusals leave as exceptions, and so
+// does a slip stored but not opened (the merge or the open failed).
 ZV_EXPORT void Ex_Boleto_Titulo_Receber(void* Sender, double SequencialTitulo);
 
 // Customer layouts of an incoming invoice on a dot-matrix printer (Owner may be null).

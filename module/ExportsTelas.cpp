@@ -1,8 +1,21 @@
 // The incoming-invoice lists of both generations, and the slip of a receivable title.
 #include "module/Exports.h"
+
+#include <cstdio>
+#include <stdexcept>
+#include <string>
+
 #include "bankslips/run/BoletoTituloReceber.h"
 #include "module/Modulo.h"
 #include "module/TelasModulo.h"
+
+namespace {
+
+class BoletoNaoAberto : public std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+}  // namespace
 
 void Ex_F_Nota_Entrada_Novo(void*, bool Modal) {
     module::VerificaModuloAtivo();
@@ -16,7 +29,13 @@ void executa_nota_entrada(void*, bool Modal) {
 
 void Ex_Boleto_Titulo_Receber(void*, double SequencialTitulo) {
     module::VerificaModuloAtivo();
-    bankslips::run::GeraBoletoTituloReceber(SequencialTitulo);
+    // The run swallows a failure to merge or open the slip, with no box: its caller must not take the
+    // slip as shown.
+    if (!bankslips::run::GeraBoletoTituloReceber(SequencialTitulo)) {
+        char titulo[64];
+        std::snprintf(titulo, sizeof titulo, "%.0f", SequencialTitulo);
+        throw BoletoNaoAberto(std::string("O boleto do título ") + titulo + " não pôde ser aberto.");
+    }
 }
 
 int zv_screen_refused() { return module::UltimaTelaRecusada() ? 1 : 0; }

@@ -138,6 +138,8 @@ db::Value TF_Titulo_Pagar_Detalhe_Custo::Empresa() const {
 
 data::DataSet& TF_Titulo_Pagar_Detalhe_Custo::Linha() const { return detalhe_.Q_Custo_Titulo_Pagar; }
 
+bool TF_Titulo_Pagar_Detalhe_Custo::utiliza_devolucao() const { return detalhe_.Browse().utiliza_devolucao == 1; }
+
 bool TF_Titulo_Pagar_Detalhe_Custo::Inserindo() const { return Linha().State() == data::DataSetState::Insert; }
 
 void TF_Titulo_Pagar_Detalhe_Custo::FormShow(ui::Component* sender) {
@@ -146,7 +148,7 @@ void TF_Titulo_Pagar_Detalhe_Custo::FormShow(ui::Component* sender) {
     TF_DetailGrid2::FormShow(sender);
     B_Grava->SetEnabled(true);
     Grava1->Enabled = true;
-    B_Novo->SetEnabled(!utiliza_devolucao);
+    B_Novo->SetEnabled(!utiliza_devolucao());
     const data::Variant plano = shell::LerConfiguracao("plano_contas_unificado");
     plano_contas_unificado = plano.IsNull() ? 0 : int(plano.AsFloat());
     // The one instance serves every row: what an earlier opening locked is undone first, so that the
@@ -311,7 +313,7 @@ void TF_Titulo_Pagar_Detalhe_Custo::B_GravaClick(ui::Component* sender) {
         ativaSePuder(*this, DBEdit3);
         ui::Abort();
     }
-    if (!utiliza_devolucao) {
+    if (!utiliza_devolucao()) {
         TF_DetailGrid2::B_GravaClick(sender);
         return;
     }
@@ -328,7 +330,7 @@ void TF_Titulo_Pagar_Detalhe_Custo::B_GravaClick(ui::Component* sender) {
 
 void TF_Titulo_Pagar_Detalhe_Custo::FormClose(ui::Component* sender, ui::CloseAction& action) {
     data::Query& c = detalhe_.Q_Custo_Titulo_Pagar;
-    if (!utiliza_devolucao) {
+    if (!utiliza_devolucao()) {
         TF_DetailGrid2::FormClose(sender, action);
     } else if (c.UpdatesPending() || shell::DataSetModificado(&c)) {
         if (ui::MessageDlg("Dados alterados. Deseja gravar o registro?", ui::mtConfirmation, {ui::mbYes, ui::mbNo}) == ui::mrYes) {

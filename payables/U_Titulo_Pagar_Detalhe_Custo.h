@@ -40,8 +40,9 @@ public:
 
     data::Query Q_ContaContabil{"Q_ContaContabil"};
     int plano_contas_unificado = 0;
-    // The title list's return mode: the row is posted and applied by the form itself.
-    bool utiliza_devolucao = false;
+    // The title list's return mode (its utiliza_devolucao, set by the list's caller): the row is
+    // posted and applied by the form itself.
+    bool utiliza_devolucao() const;
 
     ui::Panel* Panel2;
     ui::DBText *DBText10, *DBText12;

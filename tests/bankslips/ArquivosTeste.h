@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bankslips/RegistroArea.h"
 #include "bankslips/files/Cobranca.h"
 #include "bankslips/engine/RegistroBancos.h"
 #include "TituloTeste.h"
@@ -22,7 +23,7 @@ inline std::filesystem::path Golden(const std::string& nome) {
 class PastaArquivos : public ::testing::Test {
 protected:
     void SetUp() override {
-        RegistraBancos();
+        bankslips::RegistraArea();
         std::string modelo = (std::filesystem::temp_directory_path() / "zv-cobranca-XXXXXX").string();
         ASSERT_NE(::mkdtemp(modelo.data()), nullptr);
         pasta = modelo;

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "bankslips/RegistroArea.h"
 #include "bankslips/engine/RegistroBancos.h"
 #include "bankslips/screen/U_EdocImpressaoBoleto.h"
 #include "database/Fixture.h"
@@ -25,7 +26,7 @@ public:
     explicit CenarioTela(const std::string& arquivo = "")
         : t(arquivo.empty() ? database::TestDatabase() : database::TestDatabase(arquivo, {})) {
         db::registerDatabase("Data_Base", t.session());
-        RegistraBancos();
+        bankslips::RegistraArea();
         boleto.cenario();
     }
     ~CenarioTela() {

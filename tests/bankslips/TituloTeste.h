@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "bankslips/RegistroArea.h"
 #include "bankslips/engine/CodigoBarras.h"
 #include "bankslips/engine/Modelo.h"
 #include "bankslips/engine/RegistroBancos.h"
@@ -11,7 +12,7 @@
 namespace bankslips::teste {
 
 inline std::unique_ptr<TgbTitulo> Titulo(const std::string& banco) {
-    RegistraBancos();
+    bankslips::RegistraArea();
     auto t = std::make_unique<TgbTitulo>();
     t->Cedente.ContaBancaria.Banco.SetCodigo(banco);
     return t;

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "TituloTeste.h"
+#include "bankslips/RegistroArea.h"
 #include "bankslips/engine/Digitos.h"
 #include "bankslips/engine/Formatacao.h"
 #include "platform/sys/Clock.h"
@@ -33,7 +34,7 @@ std::string mensagem(const std::function<void()>& f) {
 
 class BankslipsBancos : public ::testing::Test {
 protected:
-    void SetUp() override { RegistraBancos(); }
+    void SetUp() override { bankslips::RegistraArea(); }
     // 2026 on the computer's clock, for the year that bank 237 with correspondent 422 prints.
     sys::ManualClock relogio{Data(2026, 3, 1) + 0.5};
     sys::ClockScope escopo{relogio};

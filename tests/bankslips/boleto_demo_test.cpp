@@ -9,6 +9,7 @@
 #include <fstream>
 #include <string>
 
+#include "bankslips/RegistroArea.h"
 #include "bankslips/engine/RegistroBancos.h"
 #include "bankslips/run/Gerenciador.h"
 #include "bankslips/screen/U_EdocImpressaoBoleto.h"
@@ -69,7 +70,7 @@ protected:
         database::loadDemoData(t.session());
         database::loadDemoRoad(t.session());
         db::registerDatabase("Data_Base", t.session());
-        bankslips::RegistraBancos();
+        bankslips::RegistraArea();
         sys::setTempFolder(pasta.caminho.string() + "/");
         sys::shellRecorder().clear();
         bankslips::run::DefineGerenciador(nullptr);

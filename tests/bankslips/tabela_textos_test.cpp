@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "TituloTeste.h"
+#include "bankslips/RegistroArea.h"
 #include "bankslips/engine/Digitos.h"
 #include "platform/sys/Clock.h"
 
@@ -16,7 +17,7 @@ std::string troca(std::string texto, const std::string& dv) {
 }
 
 TEST(BankslipsTabelaTextos, AllBanks) {
-    RegistraBancos();
+    bankslips::RegistraArea();
     sys::ManualClock relogio{teste::Data(2026, 6, 1)};
     sys::ClockScope escopo{relogio};
     const std::string d347 = DigitoModulo10("0000012345678" "1234" "1234567");
@@ -73,7 +74,7 @@ TEST(BankslipsTabelaTextos, AllBanks) {
 
 // The free fields of the banks that are rows of data, with the same title: the check of the recipes.
 TEST(BankslipsTabelaTextos, FreeFieldsOfTheRows) {
-    RegistraBancos();
+    bankslips::RegistraArea();
     const std::string base = "123423456";
     const struct {
         const char* banco;
@@ -110,7 +111,7 @@ TEST(BankslipsTabelaTextos, FreeFieldsOfTheRows) {
 
 // The nosso-número digits of the rows, over the inputs the rules name.
 TEST(BankslipsTabelaTextos, DigitsOfTheRows) {
-    RegistraBancos();
+    bankslips::RegistraArea();
     const auto regraP = [](const std::string& v) {
         const int r = std::stoi(DigitoModulo11(v, 7, true));
         return r == 0 ? std::string("0") : r == 1 ? std::string("P") : std::to_string(11 - r);

@@ -2,7 +2,8 @@
 // types, on a fresh demo database: a value too long for its field, a payable title without a due date,
 // the payables of an invoice above its total, the remaining amount after an import, the list's search
 // after an import, one NF-e imported first or after a typed invoice, the header's buttons after a
-// reopening and a closing, and a header without items or titles at its closing.
+// reopening and a closing, a header without items or titles at its closing, and a receivable's stored
+// slip that cannot be opened.
 #include <gtest/gtest.h>
 
 #include <ctime>
@@ -312,6 +313,24 @@ TEST(EstradaDesvios, TheFenvaraPrintShowsTheInvoicesIpiAndTotalAndTheNatureApart
     const std::string linha60 = r.output.substr(totais + 1, r.output.find('\n', totais + 1) - totais - 1);
     EXPECT_EQ(linha60.substr(69, 5), "75,00") << linha60;
     EXPECT_EQ(linha60.substr(81), "  1.575,00") << linha60;
+}
+
+// A receivable's stored slip that is no PDF cannot be merged nor opened: the slip job says so and ends
+// with 1, not as a slip shown.
+TEST(EstradaDesvios, ASlipThatCannotBeOpenedEndsTheSlipJobWithAnError) {
+    shell::teste::PastaTemporaria pasta;
+    const std::string b = banco(pasta, "boleto");
+    HostRun r = runHost("--db " + b + " boleto 101");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    ASSERT_TRUE(has(r.output, "arquivo aberto: ")) << r.output;
+    database::openOrCreate(b)->execute(
+        "UPDATE KORVA_FIN.TITULO_RECEBER_BOLETO SET BOLETO_IMPRESSO = :B WHERE SEQUENCIAL_TITULO_RECEBER = 101",
+        {{"B", db::Value::blob(db::Blob{'n', 'a', 'o', ' ', 'p', 'd', 'f'})}});
+    r = runHost("--db " + b + " boleto 101");
+    EXPECT_EQ(r.exitCode, 1) << r.output;
+    EXPECT_TRUE(has(r.output, "erro: O boleto do título 101 não pôde ser aberto.")) << r.output;
+    EXPECT_FALSE(has(r.output, "arquivo aberto: ")) << r.output;
+    EXPECT_FALSE(has(r.output, "linha digitável: ")) << r.output;
 }
 
 }  // namespace

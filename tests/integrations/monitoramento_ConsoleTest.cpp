@@ -1,7 +1,9 @@
 // The console's common machinery against a loopback route planner: the validation before an
 // operation, authentication and the token's life, the log writer, the reply helpers, the buttons'
 // failure handling and where the progress lines go.
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "platform/ui/Wiring.h"
 #include "tests/integrations/monitoramento_Cenario.h"
@@ -35,16 +37,23 @@ TEST_F(Validacao, TheChecksRefuseByLayoutStatusAndAction) {
         {"X", "3", "Envia", true, ""},
         {"X", "2", "Envia", true, ""},
     };
+    std::vector<std::string> recusas;
+    for (const Caso& c : casos)
+        if (*c.mensagem) recusas.push_back(c.mensagem);
     for (const Caso& c : casos) {
         layout(c.layout);
         status(c.status);
         console.reset();
-        f().actionButton = c.acao;
-        EXPECT_EQ(f().ValidaParametrizacao(7, c.layout), c.valida) << c.layout << c.status << c.acao;
+        if (std::string(c.acao) == "Cancela")
+            agente.expectMessage(ui::mtConfirmation, "Atenção! Confirma o cancelamento?!", {ui::mrYes, ui::mrNo}, ui::mrYes);
+        aperta(c.acao);
+        EXPECT_TRUE(agente.done()) << c.layout << c.status << c.acao;
         if (c.valida) {
-            EXPECT_TRUE(linhas().empty()) << c.layout << c.status << c.acao;
+            for (const std::string& l : linhas())
+                EXPECT_EQ(std::count(recusas.begin(), recusas.end(), l), 0) << c.layout << c.status << c.acao << ": " << l;
         } else {
-            ASSERT_EQ(linhas().size(), 1u) << c.layout << c.status << c.acao;
+            ASSERT_FALSE(linhas().empty()) << c.layout << c.status << c.acao;
+            EXPECT_EQ(linhas()[0], c.mensagem) << c.layout << c.status << c.acao;
             EXPECT_TRUE(mostrou(c.mensagem, clRed)) << linhas()[0];
             EXPECT_EQ(f().vStatusCode, 999);
             EXPECT_TRUE(f().vErro);
@@ -54,8 +63,7 @@ TEST_F(Validacao, TheChecksRefuseByLayoutStatusAndAction) {
 
 TEST_F(Validacao, AMissingApiAndMissingRouteDataAreNamed) {
     banco->execute("UPDATE KORVA_VEN.PARAMETROS SET ID_API_CARGA_PATHFIND = NULL");
-    f().actionButton = "Envia";
-    EXPECT_FALSE(f().ValidaParametrizacao(7, "P"));
+    aperta("Envia");
     EXPECT_TRUE(mostrou("Atenção, API para comunicação com sistema de monitoramento não parametrizada. Verifique nos "
                         "Parâmetros Comerciais, aba Sistema Monitoramento",
                         clRed));
@@ -66,13 +74,11 @@ TEST_F(Validacao, AMissingApiAndMissingRouteDataAreNamed) {
     banco->execute("UPDATE KORVA_VEN.PARAMETROS SET ID_API_CARGA_PATHFIND = 7");
     banco->execute("UPDATE KORVA_VEN.PEDIDO SET ROTA_MONITORAMENTO_ID = NULL WHERE SEQUENCIAL_PEDIDO = 102");
     console.reset();
-    f().actionButton = "Envia";
-    EXPECT_FALSE(f().ValidaParametrizacao(7, "P"));
+    aperta("Envia");
     EXPECT_TRUE(mostrou("Atenção, pedido 102 não possui id de monitoramento informado ", clRed));
     banco->execute("UPDATE KORVA_VEN.PEDIDO SET ROTA_MONITORAMENTO_ID = 'R1', ROTA_MONITORAMENTO_POI = NULL");
     console.reset();
-    f().actionButton = "Envia";
-    EXPECT_FALSE(f().ValidaParametrizacao(7, "P"));
+    aperta("Envia");
     EXPECT_EQ(linhas(), std::vector<std::string>{"Atenção, pedido 101 não possui poi de monitoramento informado "});
     EXPECT_EQ(f().vIdentificador, "Pedido sem poi de monitoramento");
 }
@@ -80,8 +86,7 @@ TEST_F(Validacao, AMissingApiAndMissingRouteDataAreNamed) {
 TEST_F(Validacao, TrafegusNeedsItsDefaultPgrCode) {
     layout("T");
     banco->execute("UPDATE KORVA_VEN.PARAMETROS SET CODIGO_PGR_PADRAO = NULL");
-    f().actionButton = "Envia";
-    EXPECT_FALSE(f().ValidaParametrizacao(7, "T"));
+    aperta("Envia");
     EXPECT_EQ(f().vIdentificador, "Código PGR Padrão não encontrada");
 }
 
@@ -322,10 +327,9 @@ TEST_F(Botoes, ASilentAbortLeavesAnEmptyRedLineUnderEnviaAndTheAbortTextUnderRes
 
 TEST_F(Botoes, CancelaAnsweredNoChangesNothing) {
     status("3");
-    f().actionButton = "antes";
     agente.expectMessage(ui::mtConfirmation, "Atenção! Confirma o cancelamento?!", {ui::mrYes, ui::mrNo}, ui::mrNo);
     aperta("btnCancela");
-    EXPECT_EQ(f().actionButton, "antes");
+    EXPECT_EQ(f().actionButton, "");
     EXPECT_EQ(peer.requestCount(), 0u);
     EXPECT_TRUE(linhas().empty());
     EXPECT_TRUE(agente.done());

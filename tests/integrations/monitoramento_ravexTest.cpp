@@ -4,6 +4,7 @@
 #include <atomic>
 #include <string>
 
+#include "integrations/RegistroArea.h"
 #include "integrations/monitoring/RegistroRavexTrafegus.h"
 #include "platform/net/Json.h"
 #include "tests/integrations/monitoramento_Cenario.h"
@@ -23,7 +24,7 @@ class Ravex : public CenarioMonitoramento {
 protected:
     void SetUp() override {
         CenarioMonitoramento::SetUp();
-        RegistraRavexTrafegus();
+        integrations::RegistraArea();
         layout("X");
         auto& s = *banco;
         s.execute("UPDATE KORVA_VEN.PARAMETROS SET ID_EMPRESA_RAVEX = 31, ID_EMBARCADOR_RAVEX = 32");

@@ -12,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "integrations/RegistroArea.h"
 #include "integrations/console/ConexaoPropria.h"
 #include "integrations/monitoring/RegistroRavexTrafegus.h"
 #include "tests/integrations/monitoramento_Cenario.h"
@@ -29,7 +30,7 @@ class Trafegus : public CenarioMonitoramento {
 protected:
     void SetUp() override {
         CenarioMonitoramento::SetUp();
-        RegistraRavexTrafegus();
+        integrations::RegistraArea();
         layout("T");
         // The application code Trafegus expects, as the installation's secret setting.
         conf_ = std::filesystem::temp_directory_path() / ("zv-trafegus-" + std::to_string(::getpid()) + ".conf");

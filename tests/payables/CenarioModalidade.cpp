@@ -1,12 +1,14 @@
 #include "CenarioModalidade.h"
 
 #include "payables/DialogosTitulo.h"
+#include "payables/RegistroArea.h"
 #include "shell/U_KORVA.h"
 
 namespace payables_teste {
 
 CenarioModalidade::CenarioModalidade(const db::Params& titulo) {
-    payables::InstalaModalidade();
+    // The area's dialogs, the modality form among them, as the module's load registers them.
+    payables::RegistraArea();
     modalidades.bancos().listas();
     s().execute(
         "UPDATE KORVA_MAT.FORNECEDOR SET CODIGO_BANCO = 341, CODIGO_AGENCIA = '1234', DIGITO_AGENCIA = '5',"
@@ -24,7 +26,10 @@ CenarioModalidade::CenarioModalidade(const db::Params& titulo) {
 CenarioModalidade::~CenarioModalidade() {
     if (browse) browse->Free();
     browse = nullptr;
-    payables::InstalaFabricaDialogoTitulo(payables::DialogoTitulo::Modalidade, {});
+    payables::InstalaFabricaDialogoTitulo({});
+    for (payables::DialogoTitulo d : {payables::DialogoTitulo::Modalidade, payables::DialogoTitulo::Ocorrencia,
+                                      payables::DialogoTitulo::Anexos})
+        payables::InstalaFabricaDialogoTitulo(d, {});
 }
 
 void CenarioModalidade::nova(int banco, const std::string& codigo, const std::string& leiaute) {

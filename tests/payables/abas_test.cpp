@@ -211,7 +211,7 @@ TEST(PayablesAbasModalidade, OpeningTheRowsStoresThePortfolioOnlyForATitleBeingE
     c.abre(k);
     c.agente.expectForm("TF_Titulo_Pagar_Detalhe", [&](ui::Form& f) {
         auto& d = dynamic_cast<TF_Titulo_Pagar_Detalhe&>(f);
-        d.PageControl1->SelectTab(d.TabSheet4);
+        ui::user::tab(d, "TabSheet4");
         EXPECT_FALSE(d.SpeedButton1->Enabled() && d.edtFavorecido->Enabled());
         f.Close();
     });

@@ -379,16 +379,18 @@ TEST(PayablesCustoForm, InReturnModeAChangedRowAsksToBeSaved) {
     DialogosArea dialogos;
     Cenario c;
     abreComUmCusto(c);
-    auto* t = telaCusto(c);
-    ASSERT_NE(t, nullptr);
-    t->utiliza_devolucao = true;
-    auto& q = c.detalhe().Q_Custo_Titulo_Pagar;
-    q.Edit();
-    q.FieldByName("OBSERVACAO").SetAsString("ajuste");
+    // The list's caller opens it in return mode.
+    c.browse->utiliza_devolucao = 1;
+    c.agente.expectForm("TF_Titulo_Pagar_Detalhe_Custo", [&](ui::Form& f) {
+        EXPECT_FALSE(dynamic_cast<TF_Titulo_Pagar_Detalhe_Custo&>(f).B_Novo->Enabled());
+        ui::user::type(f, "DBMemo1", "ajuste");
+        ui::user::key(f, "Tab");
+        f.Close();
+    });
     c.agente.expectMessage(ui::mtConfirmation, "Dados alterados. Deseja gravar o registro?", {mrYes, mrNo}, mrYes);
-    ui::CloseAction acao = ui::caHide;
-    t->FormClose(t, acao);
-    EXPECT_TRUE(c.agente.done());
+    ui::user::tab(c.detalhe(), "TabSheet2");
+    ui::user::press(c.detalhe(), "b_modifica");
+    EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
     EXPECT_EQ(c.s().scalar("SELECT OBSERVACAO FROM KORVA_FIN.CUSTO_TITULO_PAGAR").asString(), "ajuste");
 }
 
@@ -406,6 +408,7 @@ TEST(PayablesCustoForm, TheRowOfAClosedInvoiceCannotBeChanged) {
         EXPECT_FALSE(t.B_Novo->Enabled());
         f.Close();
     });
-    c.detalhe().Dialogo(payables::DialogoTitulo::Custo)->AlteraRegistro(c.detalhe().Q_Custo_Titulo_Pagar);
-    EXPECT_TRUE(c.agente.done());
+    ui::user::tab(c.detalhe(), "TabSheet2");
+    ui::user::press(c.detalhe(), "b_modifica");
+    EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
 }

@@ -81,14 +81,17 @@ TEST(PayablesFluxos, AddingAModalityStoresANewTitleFirst) {
 }
 
 TEST(PayablesFluxos, ClosingAfterInstalmentsSearchesTheOpenTitlesNotYetOverdueOfEveryCompany) {
+    DialogosArea dialogos;
     Cenario c;
     const double aberto1 = c.titulo();
     const double aberto2 = c.titulo({{"CODIGO_EMPRESA", 2}});
     c.titulo({{"DATA_BAIXA", db::Value::dateTime(hoje() - 1)}});
     c.titulo({{"DATA_VENCIMENTO", db::Value::dateTime(hoje() - 1)}});
     c.abre(aberto1);
-    c.agente.expectForm("TF_Titulo_Pagar_Detalhe", [](ui::Form& f) {
-        comoDetalhe(f).gerou_parcela = 1;
+    c.agente.expectForm("TF_Titulo_Pagar_Detalhe", [&](ui::Form& f) {
+        // "Gerar Parcelas" opened and left: the instalment run counts as done.
+        c.agente.expectForm("TF_GerarParcelasContasPagar", [](ui::Form& g) { g.Close(); });
+        ui::user::press(f, "b_parcela");
         f.Close();
     });
     ui::user::press(*c.browse, "B_Altera");
@@ -234,7 +237,7 @@ TEST(PayablesFluxos, TheFavouredTabSetsTheLabelAndMaskFromTheRow) {
     auto& d = c.detalhe();
     c.q().Edit();
     c.q().FieldByName("TIPO_PESSOA_FAVORECIDO_CCE").SetAsString("J");
-    d.PageControl1->SelectTab(d.tbFavorecido);
+    ui::user::tab(d, "tbFavorecido");
     EXPECT_EQ(d.lblCNPJ->Caption(), "CNPJ");
     EXPECT_EQ(c.q().FieldByName("CGC_FAVORECIDO").EditMask, "99.999.999/9999-99;0;_");
 }

@@ -18,6 +18,7 @@
 
 using namespace payables_teste;
 using payables::TF_GerarParcelasContasPagar;
+using payables::TF_Titulo_Pagar_Detalhe;
 using ui::mrNo;
 using ui::mrOk;
 using ui::mrYes;
@@ -75,27 +76,25 @@ TEST(PayablesOrigem, AnotherOriginUnlinksTheInvoicesOnlyWhenConfirmed) {
         const double k = c.titulo({{"ORIGEM", "M"}, {"SEQUENCIAL_NOTA_ENTRADA", 900}});
         c.fx().row("KORVA_MAT.VENCIMENTOS_NOTA", {{"SEQUENCIAL_NOTA_ENTRADA", 901}, {"SEQUENCIAL_TITULO_PAGAR", k}, {"VALOR_PAGO", 50.0}});
         c.abre(k);
-        auto& d = c.detalhe();
-        d.ReabreNotasEntrada();
-        ASSERT_EQ(d.Q_NotaEntrada.RecordCount(), 2);
-        c.q().Edit();
-        d.RG_Origem->DoEnter();
-        c.agente.expectMessage(ui::mtWarning, "As notas relacionadas ao título serão excluidas!\rConfirma a exclusão?", {mrYes, mrNo},
-                               confirma ? mrYes : mrNo);
-        d.RG_Origem->SetItemIndex(d.IndiceOrigem("D"));
-        EXPECT_TRUE(c.agente.done());
-        const auto vinculos = c.s().scalar("SELECT COUNT(*) FROM KORVA_MAT.VENCIMENTOS_NOTA").asInt();
-        if (confirma) {
-            EXPECT_EQ(c.coluna(k, "SEQUENCIAL_NOTA_ENTRADA"), "");
-            EXPECT_EQ(vinculos, 0);
-            EXPECT_TRUE(d.Q_NotaEntrada.IsEmpty());
-            EXPECT_TRUE(c.q().FieldByName("SEQUENCIAL_NOTA_ENTRADA").IsNull()) << "the save writes no link back";
-            EXPECT_EQ(d.RG_Origem->ItemIndex(), d.IndiceOrigem("D"));
-        } else {
-            EXPECT_EQ(c.coluna(k, "SEQUENCIAL_NOTA_ENTRADA"), "900");
-            EXPECT_EQ(vinculos, 1);
-            EXPECT_EQ(d.RG_Origem->ItemIndex(), 0) << "the invoice item comes back";
-        }
+        c.naTela([&](TF_Titulo_Pagar_Detalhe& d) {
+            ASSERT_EQ(d.Q_NotaEntrada.RecordCount(), 2);
+            c.agente.expectMessage(ui::mtWarning, "As notas relacionadas ao título serão excluidas!\rConfirma a exclusão?",
+                                   {mrYes, mrNo}, confirma ? mrYes : mrNo);
+            ui::user::type(d, "RG_Origem", "D");
+            const auto vinculos = c.s().scalar("SELECT COUNT(*) FROM KORVA_MAT.VENCIMENTOS_NOTA").asInt();
+            if (confirma) {
+                EXPECT_EQ(c.coluna(k, "SEQUENCIAL_NOTA_ENTRADA"), "");
+                EXPECT_EQ(vinculos, 0);
+                EXPECT_TRUE(d.Q_NotaEntrada.IsEmpty());
+                EXPECT_TRUE(c.q().FieldByName("SEQUENCIAL_NOTA_ENTRADA").IsNull()) << "the save writes no link back";
+                EXPECT_EQ(d.RG_Origem->ItemIndex(), d.IndiceOrigem("D"));
+            } else {
+                EXPECT_EQ(c.coluna(k, "SEQUENCIAL_NOTA_ENTRADA"), "900");
+                EXPECT_EQ(vinculos, 1);
+                EXPECT_EQ(d.RG_Origem->ItemIndex(), 0) << "the invoice item comes back";
+            }
+        });
+        EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
     }
 }
 
@@ -299,6 +298,9 @@ TEST(PayablesOrigem, TheDueDatesDialogListsEveryTitleOfTheInvoice) {
         c.fx().row("KORVA_MAT.VENCIMENTOS_NOTA", {{"SEQUENCIAL_NOTA_ENTRADA", 900}, {"SEQUENCIAL_TITULO_PAGAR", t}, {"VALOR_PAGO", 100.0}});
     c.fx().row("KORVA_FIN.PAGAMENTO_TITULO", {{"ID_PAGAMENTO_TITULO", 1}, {"SEQUENCIAL_TITULO_PAGAR", p1}, {"VALOR_BRUTO", 40.0}});
     c.abre(direto);
+    // As "Vencimentos" of a title's invoice tab opens it with the invoice's key: no title of this scene
+    // lists the invoice there (the direct title's links hide it, the contract title opens only with
+    // its contract).
     ui::Freed<payables::TF_Titulo_Pagar_Vencimentos_Notas_Entrada> f(
         ui::createForm<payables::TF_Titulo_Pagar_Vencimentos_Notas_Entrada>(&ui::application()));
     f->pb_Sequencial_Nota_Entrada = 900;

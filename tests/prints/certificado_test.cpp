@@ -123,11 +123,11 @@ TEST_F(Certificado, TheFormTakesTheCompanysDefaultsAndRefusesWithoutATypeALineOr
         agente.expectMessage(ui::mtInformation, "Informe o tipo de Documento para imprimir!", {mrOk}, mrOk);
         ui::user::press(f, "B_Imprime");
         // No routine configured, then one that is not registered: the routine message, no job.
-        f.rgTipoDocumento->SetItemIndex(0);
+        ui::user::type(f, "rgTipoDocumento", "Guia Trânsito");
         agente.expectMessage(ui::mtError, "Não foi possível executar a impressão da(s) guia(s) de transito!", {mrOk}, mrOk);
         ui::user::press(f, "B_Imprime");
         configura({{"IMPRIME_CERTIFICADO_INSPECAO", "ex_impressao_certificado_sanitario_inexistente"}});
-        f.rgTipoDocumento->SetItemIndex(1);
+        ui::user::type(f, "rgTipoDocumento", "Certificado Sanitário");
         agente.expectMessage(ui::mtError, "Não foi possível executar a impressão do(s) certificado(s) sanitário!", {mrOk}, mrOk);
         ui::user::press(f, "B_Imprime");
         EXPECT_EQ(f.RDprint1.TrabalhosFechados(), 0);
@@ -169,7 +169,7 @@ TEST_F(Certificado, EachConfiguredRoutineGetsItsPageGeometry) {
         prints::RegistraRotinaGuiaCertificado(r, sonda);
     const double c17 = print::CharsPerInch(print::TamanhoFonte::S17cpp);
     mostra([&](TF_Rel_Nota_Avulsa_Certificado_Inspecao& f) {
-        f.rgTipoDocumento->SetItemIndex(0);
+        ui::user::type(f, "rgTipoDocumento", "Guia Trânsito");
         // The configured name with blanks around it.
         configura({{"IMPRIME_GUIA_TRANSITO", " ex_impressao_guia_transito_parvino "}});
         ui::user::press(f, "B_Visualiza");
@@ -195,7 +195,7 @@ TEST_F(Certificado, EachConfiguredRoutineGetsItsPageGeometry) {
         EXPECT_EQ(vista, (Pagina{44, 136, 6, c17}));
         EXPECT_EQ(f.layout_comestivel, 0);
         // The certificate of the same plant.
-        f.rgTipoDocumento->SetItemIndex(1);
+        ui::user::type(f, "rgTipoDocumento", "Certificado Sanitário");
         configura({{"IMPRIME_CERTIFICADO_INSPECAO", "ex_impressao_certificado_sanitario_parvino"}});
         ui::user::press(f, "B_Imprime");
         EXPECT_EQ(vista, (Pagina{64, 160, 8, c17}));
@@ -206,7 +206,7 @@ TEST_F(Certificado, EachConfiguredRoutineGetsItsPageGeometry) {
         EXPECT_TRUE(relatorioTiravel);
         EXPECT_EQ(f.Q_Relatorio.FieldByName("CODIGO_PRODUTO_SIF").AsString(), "71/1234");
         configura({{"IMPRIME_GUIA_TRANSITO", "ex_impressao_guia_transito_parvino"}});
-        f.rgTipoDocumento->SetItemIndex(0);
+        ui::user::type(f, "rgTipoDocumento", "Guia Trânsito");
         ui::user::press(f, "B_Imprime");
         EXPECT_TRUE(relatorioTiravel);
     });
@@ -219,7 +219,7 @@ TEST_F(Certificado, TheEdibleCheckWithoutProductsRefusesThePrint) {
     });
     configura({{"IMPRIME_GUIA_TRANSITO", "ex_impressao_guia_transito_galdoro"}});
     mostra([&](TF_Rel_Nota_Avulsa_Certificado_Inspecao& f) {
-        f.rgTipoDocumento->SetItemIndex(0);
+        ui::user::type(f, "rgTipoDocumento", "Guia Trânsito");
         // The manager's number names no invoice of this database.
         porta.numero = 99;
         agente.expectMessage(ui::mtError, "Não há produtos para imprimir!", {mrOk}, mrOk);
@@ -250,7 +250,7 @@ TEST_F(Certificado, TheTiravelTotalsBlockPrintsAtItsColumnsPlusTheOffsetByTheBil
         SCOPED_TRACE(c.calculo);
         configura({{"CALCULO_FATURAMENTO", c.calculo}});
         mostra([&](TF_Rel_Nota_Avulsa_Certificado_Inspecao& f) {
-            f.rgTipoDocumento->SetItemIndex(0);
+            ui::user::type(f, "rgTipoDocumento", "Guia Trânsito");
             ui::user::press(f, "B_Imprime");
             ASSERT_EQ(f.RDprint1.TrabalhosFechados(), 1);
             EXPECT_EQ(celula(f, c.pesoL, c.pesoC, 15), shell::AlinhaDireita("1.234,500", 15));

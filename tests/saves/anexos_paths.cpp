@@ -65,7 +65,7 @@ Attempt gravaAnexo(db::Session& s, shell::forms::DetailGridBase& d, data::Query&
 WalkReport anexoNota(const Variant& v) {
     if (v.onFile) installDiskShim();
     return walk(v.fault, v.where, [&](const std::function<void(Attempt&)>& body) {
-        invoices::RegistraFormulariosDocumentos();
+        invoices_teste::AreaDoModulo area;
         ArquivoEscolhido escolhido;
         Arquivo arquivo;
         std::unique_ptr<invoices_teste::CenarioCabecalho> cenario =
@@ -100,11 +100,11 @@ WalkReport anexoTitulo(const Variant& v) {
         c.q().Edit();
         auto& d = c.detalhe();
         d.ReabreAnexos();
-        d.tabAnexos->PageControl_()->SelectTab(d.tabAnexos);
+        ui::user::tab(d, "tabAnexos");
         data::Query& q = d.Q_TituloPagarAnexos;
         c.agente.expectForm("TF_Titulo_Pagar_Detalhe_Anexos", [&](ui::Form& tela) {
             auto& a_ = dynamic_cast<payables::TF_Titulo_Pagar_Detalhe_Anexos&>(tela);
-            a_.edtDescricao->TypeText("Contrato");
+            ui::user::type(a_, "edtDescricao", "Contrato");
             c.agente.expectFile(ui::FileDialogKind::Open, escolhido.caminho);
             ui::user::press(a_, "B_Anexo");
             Attempt a = gravaAnexo(c.s(), a_, q, a_.arquivoAnexado, escolhido.caminho, "KORVA_FIN.TITULO_PAGAR_ANEXOS", "Contrato");

@@ -40,11 +40,8 @@ WalkReport itemCabecalho(const Variant& v, bool novo) {
     if (v.onFile) installDiskShim();
     return walk(v.fault, v.where, [&](const std::function<void(Attempt&)>& body) {
         Arquivo arquivo;
-        // The real item form, as the module's area installs it.
-        invoices::InstalaFabricaFormularioItem(invoices::CriaFormularioItemNovo);
-        struct Devolve {
-            ~Devolve() { invoices::InstalaFabricaFormularioItem({}); }
-        } devolve;
+        // The real item form, from the invoices area's own registration.
+        invoices_teste::AreaDoModulo area;
         std::unique_ptr<invoices_teste::CenarioCabecalho> cenario =
             v.onFile ? std::make_unique<invoices_teste::CenarioCabecalho>(arquivo.path, false)
                      : std::make_unique<invoices_teste::CenarioCabecalho>();

@@ -20,15 +20,16 @@ WalkReport documentoRelacionado(const Variant& v) {
     return walk(v.fault, v.where, [&](const std::function<void(Attempt&)>& body) {
         invoices_teste::CenarioCabecalho k;
         k.s().execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET TIPO_DOCUMENTOS_RELACIONADOS = 'NE' WHERE SEQUENCIAL_NOTA_ENTRADA = 1");
+        // Its category relates documents, typed by hand: the header's tab of related documents is open.
+        k.s().execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET RELACIONAR_DOCUMENTOS = 1, PERMITIR_DIGITACAO_MANUAL = 1"
+                      " WHERE SEQUENCIAL_CATEGORIA_ENTRADA = (SELECT SEQUENCIAL_CATEGORIA_ENTRADA FROM KORVA_MAT.NOTA_ENTRADA"
+                      " WHERE SEQUENCIAL_NOTA_ENTRADA = 1)");
         const auto outra = k.s().query("SELECT NOTA_ENTRADA, ESPECIE FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 2");
         const std::string numero = data::FormatFloat("0", outra.rows[0][0].asDouble()), especie = outra.rows[0][1].asString();
         k.altera(1, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
-            f.ReabreDaNota(f.q_DocumentosRelacionados);
-            ui::Freed<invoices::TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo> dlg(
-                ui::createForm<invoices::TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo>(nullptr, f));
-            f.F_Documento_Referenciados = dlg.get();
             data::Query& q = f.q_DocumentosRelacionados;
-            k.c.agente.expectForm("TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo", [&](ui::Form&) {
+            k.c.agente.expectForm("TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo", [&](ui::Form& tela) {
+                auto* dlg = dynamic_cast<invoices::TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo*>(&tela);
                 q.FieldByName("NUMERO_DOCUMENTO").SetAsString(numero);
                 q.FieldByName("SERIE").SetAsString("1");
                 q.FieldByName("ESPECIE").SetAsString(especie);
@@ -50,8 +51,8 @@ WalkReport documentoRelacionado(const Variant& v) {
                 body(a);
                 fechaSemGravar(*dlg);
             });
-            dlg->NovoRegistro(q);
-            f.F_Documento_Referenciados = nullptr;
+            ui::user::tab(f, "tsDocumentosRelacionados");
+            ui::user::press(f, "b_addDocumentosRelacionados");
         });
     });
 }

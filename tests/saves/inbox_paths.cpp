@@ -14,7 +14,7 @@ WalkReport eventoManifesto(const Variant& v) {
     return walk(v.fault, v.where, [&](const std::function<void(Attempt&)>& body) {
         invoices_teste::Cenario c;
         invoices::TF_Nota_Entrada_Novo* f = c.abre();
-        f->pgPrincipal->SelectTab(f->tsImportacaoXML);
+        ui::user::tab(*f, "tsImportacaoXML");
         data::Query& q = f->Q_ImportaXML;
         std::string chave;
         for (q.First(); !q.Eof() && chave.empty(); q.Next())

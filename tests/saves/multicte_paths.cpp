@@ -102,7 +102,7 @@ struct MultiCte {
                   {{"D", db::Value::dateTime(std::floor(s.scalar("SELECT MIN(CTE_DATA_EMISSAO) FROM KORVA_VEN.ITEM_MULTICTE").asDouble()))}});
         f = c.abre();
         invoices::F_Nota_Entrada_Novo = f;
-        f->pgPrincipal->SelectTab(f->tsMultiCte);
+        ui::user::tab(*f, "tsMultiCte");
     }
     ~MultiCte() {
         invoices::F_Nota_Entrada_Novo = nullptr;
@@ -115,9 +115,11 @@ struct MultiCte {
     }
     void importa(double id) {
         // A search that failed left the tab empty: the user searches again.
-        if (!f->Q_MultiCTE.Active()) f->btnLocaliza->Click();
+        // The clerk comes back to the Multi CTe tab, where the import left the list.
+        if (f->pgPrincipal->ActivePage() != f->tsMultiCte) ui::user::tab(*f, "tsMultiCte");
+        if (!f->Q_MultiCTE.Active()) ui::user::press(*f, "btnLocaliza");
         if (!f->Q_MultiCTE.Locate("ID_ITEM_MULTICTE", {data::Variant(id)})) throw std::runtime_error("no row");
-        ui::application().Dispatch(f->btnImportarMultiCTE, [this] { f->btnImportarMultiCTE->Click(); });
+        ui::user::press(*f, "btnImportarMultiCTE");
     }
     std::string erro(double id) {
         const db::Value v = c.s().scalar("SELECT CTE_LOG_ERROS FROM KORVA_VEN.ITEM_MULTICTE WHERE ID_ITEM_MULTICTE = :I", {{"I", id}});

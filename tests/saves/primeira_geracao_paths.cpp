@@ -29,13 +29,13 @@ namespace {
 // opened by Altera on the invoice, which is then closed without saving if the turn left it open.
 void alteraPrimeiraGeracao(invoices_teste::Cenario& c, double sequencial, const std::function<void(TF_Nota_Entrada_Detalhe&)>& turno) {
     c.s().execute("UPDATE KORVA.CONFIG_KORVA SET ATIVA_NOTA_ENTRADA_UNIFICADA = 0");
-    invoices::InstalaFabricaCabecalhoDetalhe(invoices::CriaCabecalhoNotaEntradaDetalhe);
+    // The header and its item form as the invoices area registers them.
+    invoices_teste::AreaDoModulo area;
     struct Devolve {
         invoices::TF_Nota_Entrada* lista;
         ~Devolve() {
             lista->Free();
             invoices::F_Nota_Entrada = nullptr;
-            invoices::InstalaFabricaCabecalhoDetalhe({});
         }
     } devolve{invoices::F_Nota_Entrada = ui::createForm<invoices::TF_Nota_Entrada>(nullptr)};
     invoices::TF_Nota_Entrada& lista = *devolve.lista;
@@ -94,12 +94,8 @@ WalkReport itemPrimeiraGeracao(const Variant& v, bool novo) {
         std::unique_ptr<invoices_teste::Cenario> cenario = v.onFile ? std::make_unique<invoices_teste::Cenario>(arquivo.path, false, false)
                                                                     : std::make_unique<invoices_teste::Cenario>(false);
         invoices_teste::Cenario& c = *cenario;
-        invoices::InstalaItemPrimeiraGeracao();
         struct Devolve {
-            ~Devolve() {
-                invoices::InstalaPostReclassificacao({});
-                invoices::InstalaFabricaItemPrimeiraGeracao({});
-            }
+            ~Devolve() { invoices::InstalaPostReclassificacao({}); }
         } devolve;
         for (const char* sql :
              {"UPDATE KORVA_MAT.NOTA_ENTRADA SET SITUACAO = 'A', IMPORTADA = 0, SEQUENCIAL_CATEGORIA_ENTRADA = 1, TOTAL_PRODUTOS = 100,"

@@ -236,6 +236,11 @@ WalkReport salvaTitulo(const Variant& v) {
 
 using saves_teste::RespondeSim;
 
+// Yes to every question, while the screens' modal turns stay the scripted clerk's.
+struct SimComTelas : RespondeSim {
+    bool modalTurn(ui::Form& f) override { return antes->modalTurn(f); }
+};
+
 WalkReport salvaParcelas(const Variant& v) {
     return walk(v.fault, v.where, [&](const std::function<void(Attempt&)>& body) {
         payables::RegistraArea();
@@ -243,7 +248,7 @@ WalkReport salvaParcelas(const Variant& v) {
             ~Devolve() { payables::InstalaFabricaDialogoTitulo({}); }
         } devolve;
         payables_teste::Cenario c;
-        RespondeSim sim;
+        SimComTelas sim;
         c.fx().row("KORVA_GER.EMPENHO", {{"CODIGO_EMPENHO", 11}, {"DESCRICAO", "DESPESAS"}});
         const double chave = c.titulo({{"NUMERO_TITULO", "1234-1"}, {"VALOR", 100.0}});
         for (int i : {1, 2})
@@ -252,33 +257,37 @@ WalkReport salvaParcelas(const Variant& v) {
                                                         {"CODIGO_EMPENHO", 11},
                                                         {"VALOR", i == 1 ? 60.0 : 40.0}});
         c.abre(chave);
-        payables::TF_GerarParcelasContasPagar* g = payables::GeradorParcelasDe(c.detalhe());
-        g->Show();
-        g->Edit1->SetText("3");
-        g->AdrockRadioGroup1->SetItemIndex(2);
-        g->cxDateEdit1->SetDate(payables_teste::hoje());
-        Attempt a;
-        a.session = &c.s();
-        a.save = [&] {
-            try {
-                ui::user::press(*g, "B_OK");
-            } catch (const std::exception&) {
-            }
-        };
-        a.saved = [&] { return g->v_new_sequencial != 0; };
-        a.screen = [&]() -> std::string {
-            if (g->Edit1->Text() != "3") return "the count typed is gone";
-            return "";
-        };
-        a.stored = [&]() -> std::string {
-            faults::Pause quiet;
-            if (c.s().scalar("SELECT COUNT(*) FROM KORVA_FIN.TITULO_PAGAR WHERE NUMERO_TITULO IN ('1234-2','1234-3','1234-4')").asInt() != 3)
-                return "the instalments";
-            if (c.s().scalar("SELECT COUNT(*) FROM KORVA_FIN.CUSTO_TITULO_PAGAR").asInt() != 8) return "their costs";
-            if (c.s().inTransaction()) return "the end of its transaction";
-            return "";
-        };
-        body(a);
+        // "Gerar Parcelas" on the title opens the generator on the title's first due date; the clerk types
+        // the count.
+        c.agente.expectForm("TF_GerarParcelasContasPagar", [&](ui::Form& tela) {
+            auto* g = dynamic_cast<payables::TF_GerarParcelasContasPagar*>(&tela);
+            ui::user::type(*g, "Edit1", "3");
+            ui::user::type(*g, "AdrockRadioGroup1", "Projeção Dias");
+            Attempt a;
+            a.session = &c.s();
+            a.save = [&] {
+                try {
+                    ui::user::press(*g, "B_OK");
+                } catch (const std::exception&) {
+                }
+            };
+            a.saved = [&] { return g->v_new_sequencial != 0; };
+            a.screen = [&]() -> std::string {
+                if (g->Edit1->Text() != "3") return "the count typed is gone";
+                return "";
+            };
+            a.stored = [&]() -> std::string {
+                faults::Pause quiet;
+                if (c.s().scalar("SELECT COUNT(*) FROM KORVA_FIN.TITULO_PAGAR WHERE NUMERO_TITULO IN ('1234-2','1234-3','1234-4')").asInt() != 3)
+                    return "the instalments";
+                if (c.s().scalar("SELECT COUNT(*) FROM KORVA_FIN.CUSTO_TITULO_PAGAR").asInt() != 8) return "their costs";
+                if (c.s().inTransaction()) return "the end of its transaction";
+                return "";
+            };
+            body(a);
+            if (g->Visible()) g->Close();
+        });
+        ui::user::press(c.detalhe(), "b_parcela");
     });
 }
 

@@ -34,10 +34,7 @@ std::string outroBalcao(const std::string& db, const std::string& script) {
 
 TEST(TwoClerks, AnItemSavedOverAnInvoiceChangedMeanwhileIsRefusedWhole) {
     saves_teste::Arquivo arquivo;
-    invoices::InstalaFabricaFormularioItem(invoices::CriaFormularioItemNovo);
-    struct Devolve {
-        ~Devolve() { invoices::InstalaFabricaFormularioItem({}); }
-    } devolve;
+    invoices_teste::AreaDoModulo area;
     invoices_teste::CenarioCabecalho k(arquivo.path, false);
     saves_teste::preparaItemCabecalho(k, false);
     bool recusado = false;

@@ -32,6 +32,7 @@ struct Lista {
         q.SQL().Add(kBase);
         q.ParamByName("MINIMO").SetAsFloat(15);
         f = ui::createForm<TF_EntryGrid2>(nullptr);
+        // What a descendant's constructor sets: the base has no query of its own.
         f->MainTable = &q;
         f->Show();
     }
@@ -80,6 +81,7 @@ TEST(FormsEntryGrid, TitleClickTwiceSortsAscendingThenDescending) {
     data::DataSource ds("DS", &l.q);
     grade.SetDataSource(&ds);
     const ui::GridColumn nome{"Nome", "NOME"};
+    // The base has no grid of its own: a descendant attaches this to its grid's title click.
     l.f->OnCliqueTitulo(grade, nome);
     EXPECT_NE(l.q.SQL().Text().find("ORDER BY \"NOME\" ASC /* ORDER ASC */"), std::string::npos) << l.q.SQL().Text();
     EXPECT_EQ(l.nomes(), (std::vector<std::string>{"AMERICA", "BETA", "O'BRIEN"}));
@@ -96,7 +98,8 @@ TEST(FormsEntryGrid, TitleClickTwiceSortsAscendingThenDescending) {
 
 TEST(FormsFiltroGlobal, OkWrapsTheBaseWithCriterionAndExtraConditionAndKeepsParameters) {
     Lista l;
-    l.f->ULTIMA_CONDICAO_EXTRA = "X.SALDO < 35";
+    // The screen's own hidden filter, as a descendant applies it.
+    l.f->AplicaFiltro("X.SALDO < 35");
     l.agente.expectForm("TF_FiltroGlobal", [](ui::Form& f) {
         ui::user::type(f, "MemoWhere", "\"NOME\" like 'A%'");
         ui::user::press(f, "B_OK");
@@ -152,8 +155,11 @@ TEST(FormsFiltroGlobal, OperatorButtonsQuoteValuesAndOrderingComesBack) {
 
 TEST(FormsFiltroGlobal, CancelLeavesQueryAndCriterion) {
     Lista l;
-    l.f->ULTIMO_CRITERIO_Filtro = "\"CODIGO\" = 2";
-    l.q.Open();
+    l.agente.expectForm("TF_FiltroGlobal", [](ui::Form& f) {
+        ui::user::type(f, "MemoWhere", "\"CODIGO\" = 2");
+        ui::user::press(f, "B_OK");
+    });
+    ui::user::press(*l.f, "B_Filtro");
     const std::string antes = l.q.SQL().Text();
     l.agente.expectForm("TF_FiltroGlobal", [](ui::Form& f) {
         ui::user::type(f, "MemoWhere", "\"CODIGO\" = 3");
