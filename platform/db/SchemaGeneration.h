@@ -4,12 +4,18 @@
 // DDL through a session, a database opened or restored from an image and an attached link move it.
 // One count for every session keeps the check a single load; a change in one database only costs
 // the others a fresh look.
+#include <atomic>
 #include <cstdint>
 
 namespace db {
 
-std::uint64_t schemaGeneration();
-void noteSchemaChange();
+namespace detail {
+inline std::atomic<std::uint64_t> schemaChanges{1};
+}  // namespace detail
+
+// Inline: every prepare of a text prepared before asks for it.
+inline std::uint64_t schemaGeneration() { return detail::schemaChanges.load(std::memory_order_acquire); }
+inline void noteSchemaChange() { detail::schemaChanges.fetch_add(1, std::memory_order_acq_rel); }
 
 // Notes a change when it goes out of scope, so DDL that fails half-way still counts.
 struct SchemaChangeScope {

@@ -67,7 +67,16 @@ sqlite3_stmt* Session::Impl::acquire(const std::shared_ptr<const sql::Rewritten>
 }
 
 // Inline in the prepare of a recent text, which each call of a statement prepared per call makes.
-inline std::size_t Session::Impl::recentSlot(std::string_view sql, std::uint64_t routines) {
+[[gnu::always_inline]] inline std::size_t Session::Impl::recentSlot(std::string_view sql, std::uint64_t routines) {
+  // The text prepared last, most often the one prepared again (a statement prepared per call in a
+  // loop), is looked at before any hash: a text is only ever held in the slot of its hash.
+  if (const RecentText& last = recentTexts[lastSlot];
+      last.rw && last.routines == routines && last.rw->original == sql) [[likely]]
+    return lastSlot;
+  return hashedSlot(sql, routines);
+}
+
+std::size_t Session::Impl::hashedSlot(std::string_view sql, std::uint64_t routines) {
   // A slot by the length and three words of the text: cheaper than hashing it whole, and a text
   // that shares its slot with another is only looked up in the process-wide cache again.
   std::uint64_t h = sql.size();
@@ -81,6 +90,7 @@ inline std::size_t Session::Impl::recentSlot(std::string_view sql, std::uint64_t
     h = (h ^ words[2]) * 0x9E3779B97F4A7C15ull;
   }
   const std::size_t at = (h >> 32) % recentTexts.size();
+  lastSlot = at;
   const RecentText& slot = recentTexts[at];
   if (slot.rw && slot.routines == routines && slot.rw->original == sql) [[likely]]
     return at;
@@ -109,18 +119,6 @@ inline std::unique_ptr<Statement::Impl> Session::Impl::takeParked(std::size_t sl
   std::unique_ptr<Statement::Impl> impl(recentTexts[slot].parked.release());
   if (impl && !standsForItsText(*impl, *this, routines)) impl.reset();
   return impl;
-}
-
-bool Session::Impl::park(std::unique_ptr<Statement::Impl>& impl) {
-  Statement::Impl& m = *impl;
-  if (m.recentSlot < 0) return false;
-  RecentText& slot = recentTexts[std::size_t(m.recentSlot)];
-  if (slot.parked || slot.rw != m.rw) return false;
-  if (m.rw->kind != sql::Kind::Query && m.rw->kind != sql::Kind::Dml) return false;
-  // Whether it still stands for its text is asked when it is taken again.
-  m.makeFresh();
-  slot.parked.reset(impl.release());
-  return true;
 }
 
 void Session::Impl::ParkedDelete::operator()(Statement::Impl* impl) const { delete impl; }
@@ -328,20 +326,26 @@ Statement madeNew(Session& session, std::unique_ptr<Statement::Impl> impl, std::
   impl->schema = schemaGeneration();
   impl->routines = routines;
   impl->binds.resize(impl->rw->params.size());
+  impl->readyCursor();
   return Statement(std::move(impl));
 }
 
 // A text of the session's own file without options: the statement parked in its slot of recent
 // texts when it still stands for the text, a new one of the slot's rewrite otherwise.
-Statement preparedRecent(Session& session, std::string_view sql, std::uint64_t routines) {
+Statement madeRecent(Session& session, std::size_t slot, std::uint64_t routines) {
+  auto impl = std::make_unique<Statement::Impl>();
+  impl->rw = session.impl().recentTexts[slot].rw;
+  impl->recentSlot = int(slot);
+  return madeNew(session, std::move(impl), routines);
+}
+
+// Inline in Session::prepare: a statement prepared per call pays no call of its own for it.
+[[gnu::always_inline]] inline Statement preparedRecent(Session& session, std::string_view sql, std::uint64_t routines) {
   Session::Impl& s = session.impl();
   const std::size_t slot = s.recentSlot(sql, routines);
   if (auto parked = s.takeParked(slot, routines)) [[likely]]
     return Statement(std::move(parked));
-  auto impl = std::make_unique<Statement::Impl>();
-  impl->rw = s.recentTexts[slot].rw;
-  impl->recentSlot = int(slot);
-  return madeNew(session, std::move(impl), routines);
+  return madeRecent(session, slot, routines);
 }
 }  // namespace
 

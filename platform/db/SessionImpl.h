@@ -64,14 +64,17 @@ struct Session::Impl {
     std::unique_ptr<Statement::Impl, ParkedDelete> parked;
   };
   std::array<RecentText, 64> recentTexts;
+  std::size_t lastSlot = 0;  // the slot of the text looked up last
   // The text's slot, holding its rewrite (sql::rewrite without options) under the routines
   // generation given (Routines::global().generation()); a text that takes the slot over drops the
   // statement parked there.
   std::size_t recentSlot(std::string_view sql, std::uint64_t routines);
+  std::size_t hashedSlot(std::string_view sql, std::uint64_t routines);  // recentSlot() but for the text looked up last
   void takeSlotOver(std::size_t at, std::string_view sql, std::uint64_t routines);  // for a text new to the slot
   // The statement parked in the slot, when it still stands for its text; null otherwise.
   std::unique_ptr<Statement::Impl> takeParked(std::size_t slot, std::uint64_t routines);
   // Keeps a statement its holder dropped for the next prepare of its text; false when it cannot be.
+  // Inline in the statement's destructor (Statement.cpp), its one caller.
   bool park(std::unique_ptr<Statement::Impl>& impl);
   std::uint64_t cacheGeneration = 0;  // changes when the cache is emptied
   std::uint64_t schemaSeen = 0;       // the schema generation the cached statements were prepared under

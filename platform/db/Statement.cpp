@@ -82,7 +82,8 @@ void Statement::Impl::switchTo(bool typed) {
 
 int Statement::Impl::shownColumns() { return sqlite3_column_count(stmt) - (typedInUse ? 1 : 0); }
 
-void Statement::Impl::applyBinds() {
+// Inline in the first step of a run (nextOther(), run()).
+[[gnu::always_inline]] inline void Statement::Impl::applyBinds() {
   trusted = false;
   if (bound) {
     use(false);
@@ -91,11 +92,11 @@ void Statement::Impl::applyBinds() {
   if (!trusted) {
     use(typedRw != nullptr);
     // Numbers, most of what is bound, go to the engine here; the other kinds through bindValue.
-    for (size_t i = 0; i < binds.size(); ++i) {
-      const Value& v = binds[i];
-      if (v.type() == ValueType::Integer) sqlite3_bind_int64(stmt, int(i + 1), v.asInt());
-      else if (v.type() == ValueType::Float) sqlite3_bind_double(stmt, int(i + 1), v.asDouble());
-      else bindValue(stmt, int(i + 1), v);
+    const Value* v = binds.data();
+    for (int i = 1, n = int(binds.size()); i <= n; ++i, ++v) {
+      if (v->type() == ValueType::Integer) sqlite3_bind_int64(stmt, i, v->asInt());
+      else if (v->type() == ValueType::Float) sqlite3_bind_double(stmt, i, v->asDouble());
+      else bindValue(stmt, i, *v);
     }
   }
   // A text compared with a DATE column is a date in the session's format, as Oracle reads it.
@@ -174,12 +175,6 @@ void Statement::Impl::enter(State s) {
   cursor.stepping = row && !typedInUse;
 }
 
-Statement::Statement(std::unique_ptr<Impl> impl) : impl_(std::move(impl)), cursor_(&impl_->cursor) {
-  cursor_->typesTrusted = &impl_->session->impl().typesTrusted;
-  // Sized by the statement's parameters when it was made, and never again.
-  cursor_->binds = impl_->binds.data();
-  cursor_->bindCount = impl_->binds.size();
-}
 Statement::Statement(Statement&& other) noexcept
     : impl_(std::move(other.impl_)), cursor_(std::exchange(other.cursor_, nullptr)) {}
 Statement& Statement::operator=(Statement&& other) noexcept {
@@ -187,12 +182,9 @@ Statement& Statement::operator=(Statement&& other) noexcept {
   cursor_ = std::exchange(other.cursor_, nullptr);
   return *this;
 }
-Statement::~Statement() {
-  // A statement of a session still open is kept for the next prepare of its text.
-  if (impl_ && !impl_->alive.expired()) impl_->session->impl().park(impl_);
-}
 
-void Statement::Impl::makeFresh() {
+// Inline in park(), its one caller.
+inline void Statement::Impl::makeFresh() {
   // The engine keeps a copy of a bound text or blob: one of those is let go at once, as a statement
   // given back to its pool lets go of its bindings.
   bool held = false;
@@ -209,12 +201,31 @@ void Statement::Impl::makeFresh() {
   trusted = false;
 }
 
+// Inline in the destructor, its one caller: a statement prepared, run and dropped per call pays no
+// call of its own for it.
+inline bool Session::Impl::park(std::unique_ptr<Statement::Impl>& impl) {
+  Statement::Impl& m = *impl;
+  if (m.recentSlot < 0) return false;
+  RecentText& slot = recentTexts[std::size_t(m.recentSlot)];
+  if (slot.parked || slot.rw != m.rw) return false;
+  if (m.rw->kind != sql::Kind::Query && m.rw->kind != sql::Kind::Dml) return false;
+  // Whether it still stands for its text is asked when it is taken again.
+  m.makeFresh();
+  slot.parked.reset(impl.release());
+  return true;
+}
+
+Statement::~Statement() {
+  // A statement of a session still open is kept for the next prepare of its text.
+  if (impl_ && !impl_->alive.expired()) impl_->session->impl().park(impl_);
+}
+
 std::size_t Statement::Impl::parameterSearched(std::string_view name) {
   const std::vector<std::string>& params = rw->params;
   const std::size_t n = params.size();
   for (std::size_t i = 0; i < n; ++i)
     if (params[i] == name || sql::equalsNoCase(params[i], name)) {
-      nextBind = i + 1;
+      cursor.nextBind = i + 1;
       return i;
     }
   unknownParameter(name);
@@ -224,10 +235,9 @@ void Statement::Impl::unknownParameter(std::string_view name) const {
   throw Error::oracle(1006, "bind variable does not exist: " + std::string(name), {}, rw->original);
 }
 
-Statement& Statement::bind(std::string_view name, const Value& value) {
-  if (!name.empty() && name.front() == ':') name.remove_prefix(1);
+Statement& Statement::bindSearched(std::string_view name, const Value& value) {
   Impl& m = *impl_;
-  m.binds[m.parameterSlot(name)] = value;
+  m.binds[m.parameterSearched(name)] = value;
   return *this;
 }
 

@@ -112,6 +112,10 @@ class Statement {
     // here without a call.
     Value* binds = nullptr;
     std::size_t bindCount = 0;
+    // The parameters' names (bindCount of them) when no two differ in letter case alone, for a
+    // bind by name without a call; null: a name is looked for from the first.
+    const std::string* params = nullptr;
+    std::size_t nextBind = 0;  // the parameter after the one bound by name last
   };
   // The engine's codes of a step (SQLITE_ROW) and of a cell's type (SQLITE_INTEGER, ...).
   static constexpr int kRow = 100;
@@ -123,6 +127,7 @@ class Statement {
   Value otherValue(sqlite3_value* cell) const;  // a blob
   double otherNumber(int column) const;                     // a text or a blob read as a number
   [[noreturn]] void noSuchPosition(int position) const;       // ORA-01006
+  Statement& bindSearched(std::string_view name, const Value& value);  // bind() by a look from the first
   std::unique_ptr<Impl> impl_;
   Cursor* cursor_ = nullptr;  // impl_'s
 };
@@ -132,6 +137,21 @@ inline Statement& Statement::bind(int position, const Value& value) {
   if (position < 1 || std::size_t(position) > c.bindCount) [[unlikely]] noSuchPosition(position);
   c.binds[std::size_t(position - 1)] = value;
   return *this;
+}
+
+// Binds mostly come in the order the text names its parameters, as written: the one after the
+// parameter bound last (after the last, the first again) is looked at first. Where names may differ
+// in case alone the first that matches is bound, so the look goes from the first.
+inline Statement& Statement::bind(std::string_view name, const Value& value) {
+  Cursor& c = *cursor_;
+  if (!name.empty() && name.front() == ':') name.remove_prefix(1);
+  const std::size_t g = c.nextBind < c.bindCount ? c.nextBind : 0;
+  if (c.params && g < c.bindCount && std::string_view(c.params[g]) == name) [[likely]] {
+    c.nextBind = g + 1;
+    c.binds[g] = value;
+    return *this;
+  }
+  return bindSearched(name, value);
 }
 
 inline bool Statement::next() {

@@ -33,23 +33,17 @@ struct Statement::Impl {
   enum class State { Fresh, Row, Done } state = State::Fresh;
   Cursor cursor;  // what next() and the cell readers look at inline (Statement.h)
   int recentSlot = -1;  // the session's slot of its text (Session::Impl::recentTexts); -1: none
-  std::size_t nextBind = 0;  // the parameter after the one bound by name last
   ~Impl();
   void enter(State s);  // the state, and the cursor with it
-  // The parameter a name binds; ORA-01006 when none. Binds mostly come in the order the text names
-  // its parameters, as written: the one after the parameter bound last (after the last, the first
-  // again) is looked at first. Where names may differ in case alone the first that matches is
-  // bound, so the look goes from the first.
-  std::size_t parameterSlot(std::string_view name) {
-    const std::size_t n = rw->params.size();
-    const std::size_t g = nextBind < n ? nextBind : 0;
-    if (g < n && rw->paramsApartInCase && rw->params[g] == name) [[likely]] {
-      nextBind = g + 1;
-      return g;
-    }
-    return parameterSearched(name);
+  // What the cursor holds for the statement's life, set once when the statement is made.
+  void readyCursor() {
+    cursor.typesTrusted = &session->impl().typesTrusted;
+    cursor.binds = binds.data();  // sized by the statement's parameters when it was made, and never again
+    cursor.bindCount = binds.size();
+    cursor.params = rw->paramsApartInCase ? rw->params.data() : nullptr;
   }
-  std::size_t parameterSearched(std::string_view name);  // from the first
+  // The parameter a name binds, looked for from the first (Statement::bind); ORA-01006 when none.
+  std::size_t parameterSearched(std::string_view name);
   void makeFresh();  // as prepared: engine statements reset, binds NULL, no row (to be parked)
   void ensurePrepared();
   void applyBinds();
@@ -74,5 +68,9 @@ struct Statement::Impl {
   [[noreturn]] void unknownParameter(std::string_view name) const;
   [[noreturn]] void failStep(int rc);  // a step that failed: the statement is done, its error raised
 };
+
+// Inline in the prepare that takes a statement up again. The cursor was readied when the statement
+// was made (Impl::readyCursor) and is as it was.
+inline Statement::Statement(std::unique_ptr<Impl> impl) : impl_(std::move(impl)), cursor_(&impl_->cursor) {}
 
 }  // namespace db

@@ -320,6 +320,44 @@ TEST_F(DbSession, DataBaseAliasFindsTheSession) {
   EXPECT_EQ(db::findDatabase("Data_Base"), nullptr);  // a closed session is no longer found
 }
 
+// Names bind their parameters in any order, with or without the colon and in any case, on a new
+// statement and on one the session takes up again where its last holder left its binds; a text
+// prepared after another of the same length is not taken for it; a name the text lacks is ORA-01006.
+TEST_F(DbSession, NamesBindTheirParametersInAnyOrderWhereverTheStatementComesFrom) {
+  for (int i = 1; i <= 3; ++i)
+    s.execute("INSERT INTO KORVA_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, NUMERO_NOTA, CODIGO_FORNECEDOR) VALUES (:S, :N, :F)",
+              {{"S", i}, {"N", 10 * i}, {"F", 100 * i}});
+  const char* sql =
+      "SELECT SEQUENCIAL_NOTA_ENTRADA FROM KORVA_MAT.NOTA_ENTRADA WHERE NUMERO_NOTA = :NUMERO AND "
+      "CODIGO_FORNECEDOR = :CODIGO AND SEQUENCIAL_NOTA_ENTRADA >= :NUMERO / 10";
+  const struct {
+    const char* numero;
+    const char* codigo;
+    bool numeroFirst;
+  } orders[] = {{"NUMERO", "CODIGO", true},   {"NUMERO", "CODIGO", false}, {":numero", ":Codigo", true},
+                {":NUMERO", "codigo", false}, {"NUMERO", "CODIGO", true}};
+  for (int i = 1; i <= 3; ++i)
+    for (const auto& o : orders) {
+      db::Statement st = s.prepare(sql);
+      if (o.numeroFirst) st.bind(o.numero, 10 * i).bind(o.codigo, 100 * i);
+      else st.bind(o.codigo, 100 * i).bind(o.numero, 10 * i);
+      ASSERT_TRUE(st.next()) << o.numero << " " << i;
+      EXPECT_EQ(st.value(0).asInt(), i) << o.numero;
+      EXPECT_FALSE(st.next());
+      // Texts of one length prepared in turn each run their own statement.
+      EXPECT_EQ(s.scalar("SELECT 1 + :X FROM DUAL", {{"X", i}}).asInt(), 1 + i);
+      EXPECT_EQ(s.scalar("SELECT 2 * :X FROM DUAL", {{"X", i}}).asInt(), 2 * i);
+    }
+  db::Statement st = s.prepare(sql);
+  try {
+    st.bind("NUMERO", 10).bind("NUMERO_NOTA", 1);
+    FAIL();
+  } catch (const db::Error& e) {
+    EXPECT_EQ(e.oracleCode(), 1006);
+    EXPECT_NE(std::string(e.what()).find("bind variable does not exist: NUMERO_NOTA"), std::string::npos) << e.what();
+  }
+}
+
 TEST_F(DbSession, BadStatementNamesItself) {
   const char* sql = "SELECT A.X FROM T1 A, T2 B WHERE A.K = B.K(+) OR A.Z = 1";
   try {
