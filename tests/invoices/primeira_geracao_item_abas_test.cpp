@@ -41,7 +41,6 @@ struct CenarioAbas {
     TF_Nota_Entrada* lista = nullptr;
     double fornecedor = 0;
     CenarioAbas() {
-        invoices::InstalaItemPrimeiraGeracao();
         for (const char* sql : {
                  "UPDATE KORVA.CONFIG_KORVA SET ATIVA_NOTA_ENTRADA_UNIFICADA = 0",
                  "UPDATE KORVA_MAT.NOTA_ENTRADA SET SITUACAO = 'A', IMPORTADA = 0, SEQUENCIAL_CATEGORIA_ENTRADA = 1,"
@@ -82,7 +81,7 @@ struct CenarioAbas {
         s().execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET " + coluna + " = 1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1");
     }
     void abre() {
-        invoices::InstalaFabricaCabecalhoDetalhe(invoices::CriaCabecalhoNotaEntradaDetalhe);
+        invoices::RegistraArea();
         lista = invoices::F_Nota_Entrada = ui::createForm<TF_Nota_Entrada>(nullptr);
         lista->Show();
         for (ui::CheckBox* b : {lista->CkbAbertas, lista->CkbAdvertencia, lista->CkbDivergentes, lista->CkbCanceladas,

@@ -43,7 +43,6 @@ struct CenarioBens {
     Cenario c{false};
     TF_Nota_Entrada* lista = nullptr;
     explicit CenarioBens(const char* operacao = "A") {
-        invoices::InstalaItemPrimeiraGeracao();
         for (const char* sql : {
                  "UPDATE KORVA.CONFIG_KORVA SET ATIVA_NOTA_ENTRADA_UNIFICADA = 0",
                  "UPDATE KORVA_MAT.NOTA_ENTRADA SET SITUACAO = 'A', IMPORTADA = 0, SEQUENCIAL_CATEGORIA_ENTRADA = 1,"
@@ -103,7 +102,7 @@ struct CenarioBens {
     void editaItem(const TurnoItem& turno) { editaItem(std::vector<TurnoItem>{turno}); }
     // Each turn on its own showing of the one item form.
     void editaItem(const std::vector<TurnoItem>& turnos) {
-        invoices::InstalaFabricaCabecalhoDetalhe(invoices::CriaCabecalhoNotaEntradaDetalhe);
+        invoices::RegistraArea();
         lista = invoices::F_Nota_Entrada = ui::createForm<TF_Nota_Entrada>(nullptr);
         lista->Show();
         for (ui::CheckBox* b : {lista->CkbAbertas, lista->CkbAdvertencia, lista->CkbDivergentes, lista->CkbCanceladas,

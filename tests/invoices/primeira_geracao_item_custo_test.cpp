@@ -10,6 +10,7 @@
 
 #include "CenarioNotaEntrada.h"
 #include "DigitacaoAbas.h"
+#include "invoices/RegistroArea.h"
 #include "invoices/ReclassificacaoWebhook.h"
 #include "invoices/U_Nota_Entrada.h"
 #include "invoices/first_generation/ItemPrimeiraGeracao.h"
@@ -49,7 +50,6 @@ struct CenarioCusto {
     double empresa = 0, fornecedor = 0;
 
     CenarioCusto() {
-        invoices::InstalaItemPrimeiraGeracao();
         const auto n = s().query("SELECT CODIGO_EMPRESA, CODIGO_FORNECEDOR FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1");
         empresa = n.rows[0][0].asDouble();
         fornecedor = n.rows[0][1].asDouble();
@@ -112,7 +112,7 @@ struct CenarioCusto {
     double conta(const std::string& sql) { return s().scalar(sql).asDouble(); }
     // Opens the stored item in its form inside the header, runs the turn and leaves without saving.
     void noItem(const NoItem& turno) {
-        invoices::InstalaFabricaCabecalhoDetalhe(invoices::CriaCabecalhoNotaEntradaDetalhe);
+        invoices::RegistraArea();
         if (!lista) {
             lista = invoices::F_Nota_Entrada = ui::createForm<invoices::TF_Nota_Entrada>(nullptr);
             lista->Show();
