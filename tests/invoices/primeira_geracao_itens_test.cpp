@@ -678,31 +678,35 @@ TEST(InvoicesPrimeiraGeracaoItens, RecalculationErrorLeavesEveryItemAsBefore) {
 
 TEST(InvoicesPrimeiraGeracaoItens, RoundingRestLandsOnTheLargestItemAndItsLastSplitRow) {
     CenarioItensV1 v;
-    v.insereItem(950, {{"VALOR_TOTAL", 600}, {"DESCONTO_NOTA", 6.66}, {"CODIGO_MATERIAL", 77}});
-    v.insereItem(951, {{"VALOR_TOTAL", 400}, {"DESCONTO_NOTA", 3.33}, {"CODIGO_MATERIAL", 78}});
-    for (auto [id, valor] : {std::pair{61, 300.0}, {62, 293.34}})
+    // Three items of 1000.00: a discount of 10 gives each 3.33, and the rest of 0.01 goes to the largest.
+    v.insereItem(950, {{"VALOR_TOTAL", 333.34}, {"VALOR_MERCADORIA", 333.34}, {"CODIGO_MATERIAL", 77},
+                       {"TRIBUTACAO_ALTERADA_MANUAL", 0}});
+    v.insereItem(951, {{"VALOR_TOTAL", 333.33}, {"VALOR_MERCADORIA", 333.33}, {"CODIGO_MATERIAL", 78},
+                       {"TRIBUTACAO_ALTERADA_MANUAL", 0}});
+    v.insereItem(952, {{"VALOR_TOTAL", 333.33}, {"VALOR_MERCADORIA", 333.33}, {"CODIGO_MATERIAL", 78},
+                       {"TRIBUTACAO_ALTERADA_MANUAL", 0}});
+    for (auto [id, valor] : {std::pair{61, 200.0}, {62, 133.34}})
         v.s().execute("INSERT INTO KORVA_MAT.OBJETO_CUSTO_ITEM_ENTRADA (ID_OBJETO_CUSTO_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA,"
                       " CODIGO_MATERIAL, CODIGO_ALMOXARIFADO, VALOR) VALUES (:I, 1, 77, 1, :V)",
                       {{"I", id}, {"V", valor}});
+    const auto desconto = [&](int item) {
+        return v.s().scalar("SELECT DESCONTO_NOTA FROM KORVA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_ITEM_ENTRADA = :I", {{"I", item}}).asDouble();
+    };
     v.altera([&](TF_Nota_Entrada_Detalhe& f) {
-        // Items of 1000.00 on products of 1000.00: the rest of 0.01 goes to the item of 600.
-        f.AjustaDiferencaRateio(kNota, 0, 10);
-        EXPECT_NEAR(v.s().scalar("SELECT DESCONTO_NOTA FROM KORVA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_ITEM_ENTRADA = 950").asDouble(),
-                    6.67, 1e-9);
-        EXPECT_NEAR(v.s().scalar("SELECT DESCONTO_NOTA FROM KORVA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_ITEM_ENTRADA = 951").asDouble(),
-                    3.33, 1e-9);
-        // Its split row of the largest id takes the item's difference: 600 - 6.67 - 593.34 = 0.
+        EXPECT_TRUE(teste_digitacao::digita(f, "DBEdit8", "10"));
+        EXPECT_NEAR(desconto(950), 3.34, 1e-9);
+        EXPECT_NEAR(desconto(951), 3.33, 1e-9);
+        EXPECT_NEAR(desconto(952), 3.33, 1e-9);
+        // The item's split row of the largest id takes the item's difference: 333.34 - 3.34 - 200 = 130.
         EXPECT_NEAR(v.s().scalar("SELECT VALOR FROM KORVA_MAT.OBJETO_CUSTO_ITEM_ENTRADA WHERE ID_OBJETO_CUSTO_ITEM_ENTRADA = 62")
                         .asDouble(),
-                    293.33, 1e-9);
+                    130, 1e-9);
         EXPECT_NEAR(v.s().scalar("SELECT VALOR FROM KORVA_MAT.OBJETO_CUSTO_ITEM_ENTRADA WHERE ID_OBJETO_CUSTO_ITEM_ENTRADA = 61")
                         .asDouble(),
-                    300, 1e-9);
-        // Items that do not add up to the products: no adjustment.
-        v.r().FieldByName("TOTAL_PRODUTOS").SetAsFloat(1200);
-        f.AjustaDiferencaRateio(kNota, 0, 20);
-        EXPECT_NEAR(v.s().scalar("SELECT DESCONTO_NOTA FROM KORVA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_ITEM_ENTRADA = 950").asDouble(),
-                    6.67, 1e-9);
+                    200, 1e-9);
+        // Items that do not add up to the products: no adjustment, each keeps its own share.
+        EXPECT_TRUE(teste_digitacao::digita(f, "DBEdit7", "1200"));
+        EXPECT_NEAR(desconto(950) + desconto(951) + desconto(952), 3 * 2.78, 1e-9);
     });
     v.limpo();
 }
