@@ -332,29 +332,37 @@ TEST(InvoicesPrimeiraGeracaoItens, ForeignInvoiceSkipsTheDomesticChecks) {
 
 TEST(InvoicesPrimeiraGeracaoItens, CostSplitExpectsValueFreightExpensesAndRetainedSt) {
     CenarioItensV1 v;
+    // A stock category that splits the cost of every item.
+    v.s().execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET OBJETO_CUSTO_ITEM_NOTA_ENTRADA = 1, ESTOQUE = 1"
+                  " WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1");
     v.s().execute("INSERT INTO KORVA_MAT.OBJETO_CUSTO_ITEM_ENTRADA (ID_OBJETO_CUSTO_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA,"
                   " CODIGO_MATERIAL, CODIGO_ALMOXARIFADO, VALOR) VALUES (1, 1, 77, 1, 110.004)");
-    v.altera([&](TF_Nota_Entrada_Detalhe& f) {
-        data::Query& q = f.Q_Item_Entrada;
-        ASSERT_NE(f.ItemForm(), nullptr);
-        q.Close();
-        q.ParamByName("SEQUENCIAL_NOTA_ENTRADA").SetAsFloat(kNota);
-        q.Open();
-        q.Insert();
-        preencheItem(q);
-        q.FieldByName("VALOR_FRETE").SetAsFloat(5);
-        q.FieldByName("DESPESAS_ACESSORIAS").SetAsFloat(2);
-        q.FieldByName("VALOR_ICMS_ST_RETIDO").SetAsFloat(3);
-        // ST 0: 100 + 5 + 2 + 3 = 110.00, which the split matches beyond the second decimal.
-        q.FieldByName("VALOR_ICMS_ST").SetAsFloat(0);
-        EXPECT_TRUE(f.Verifica_RateioItem());
-        // ST 1: the retained ST is not added; 107.00 expected, the warning shows and the post goes on.
-        q.FieldByName("VALOR_ICMS_ST").SetAsFloat(1);
-        v.c.agente.expectMessage(ui::mtWarning, "O total do rateio custo ( 110,00 ) não confere com o \r\nvalor da nota ( 107,00 ) !",
-                                 {mrOk}, mrOk);
-        EXPECT_TRUE(f.Verifica_RateioItem());
-        q.Cancel();
-    });
+    // The invoice's expenses of 20 give the item of a tenth of its products its 2.
+    v.s().execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET DESPESAS_ACESSORIAS = 20, VALOR_TOTAL = 1020 WHERE SEQUENCIAL_NOTA_ENTRADA = 1");
+    v.insereItem(980, {{"CODIGO_UNIDADE_MEDIDA", "KG"}, {"QUANTIDADE_UND", 10}, {"QUANTIDADE_CONVERSAO", 10},
+                       {"VALOR_UNITARIO_ITEM", 10}, {"VALOR_MERCADORIA", 100}, {"VALOR_TOTAL", 100}, {"VALOR_FRETE", 5},
+                       {"DESPESAS_ACESSORIAS", 2}, {"VALOR_ICMS_ST_RETIDO", 3}, {"VALOR_ICMS_ST", 0},
+                       {"CODIGO_NATUREZA_OPERACAO", 2102}, {"CODIGO_SITUACAO_TRIBUTARIA", "040"}, {"SITUACAO_TRIBUTARIA_IPI", "49"},
+                       {"SITUACAO_TRIBUTARIA_PIS", 70}, {"SITUACAO_TRIBUTARIA_COFINS", 70}});
+    // The stored item opened with "Modifica" and saved as it is with "Grava".
+    const auto grava = [&](const char* aviso) {
+        v.altera([&](TF_Nota_Entrada_Detalhe& f) {
+            teste_digitacao::escolheItem(f, f.Q_Item_Entrada, 980);
+            v.c.agente.expectForm("TF_Nota_Entrada_Detalhe_Item", [&](ui::Form& d) {
+                if (aviso) v.c.agente.expectMessage(ui::mtWarning, aviso, {mrOk}, mrOk);
+                ui::user::press(d, "B_Grava");
+                EXPECT_TRUE(!d.Visible() || d.ModalResult() != ui::mrNone);
+            });
+            ui::user::press(f, "b_modifica_item");
+        });
+    };
+    // ST 0: 100 + 5 + 2 + 3 = 110.00, which the split matches beyond the second decimal.
+    grava(nullptr);
+    // ST 1: the retained ST is not added; the item's total of 101 (goods and ST) with freight and expenses,
+    // 108.00, expected: the warning shows and the save goes on.
+    v.s().execute("UPDATE KORVA_MAT.ITEM_ENTRADA SET VALOR_ICMS_ST = 1 WHERE SEQUENCIAL_ITEM_ENTRADA = 980");
+    grava("O total do rateio custo ( 110,00 ) não confere com o \r\nvalor da nota ( 108,00 ) !");
+    EXPECT_EQ(v.conta("SELECT COUNT(*) FROM KORVA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_ITEM_ENTRADA = 980 AND VALOR_TOTAL = 101"), 1);
     v.limpo();
 }
 
@@ -508,6 +516,7 @@ TEST(InvoicesPrimeiraGeracaoItens, SummaryButtonsAndTheOperationCode) {
     v.s().execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET LIVRO_FISCAL = 1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1");
     // An invoice without items nor summary: the page shows the summary empty.
     v.s().execute("DELETE FROM KORVA_MAT.TRIBUTACAO_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1");
+    std::string ufEmpresa;
     v.altera([&](TF_Nota_Entrada_Detalhe& f) {
         ui::user::tab(f, "TabSheetImpostos");
         ASSERT_TRUE(f.Q_Grid_Tributacao.Active());
@@ -517,26 +526,36 @@ TEST(InvoicesPrimeiraGeracaoItens, SummaryButtonsAndTheOperationCode) {
         ui::user::popup(f, "DBGrid4");
         v.c.agente.expectMessage(ui::mtError, "Informe a Natureza de Operação!", {mrOk}, mrOk);
         ui::user::press(f, "MenuItem1");
-        // Deleting on an empty summary: the menu enables its delete on one only while the items tab is
-        // hidden, which no category of this generation hides, so the hidden button is enabled and clicked.
+        // Deleting on an empty summary: no clerk reaches it (the menu enables its delete on one only while
+        // the items tab is hidden, which no category of this generation hides): the hidden button is
+        // enabled and clicked.
         EXPECT_FALSE(f.MenuItem3->Enabled);
         f.b_exclui_tributacao->SetEnabled(true);
         v.c.agente.expectMessage(ui::mtWarning, "Não existe Tributação gerada para ser removida!", {mrOk}, mrOk,
                                  ".:: Advertência ::.");
         EXPECT_THROW(f.b_exclui_tributacao->Click(), ui::EAbort);
-        // The operation code: unknown; not of the state for a same-state party; a freight invoice skips the checks.
-        const std::string ufEmpresa = v.r().FieldByName("UF_EMPRESA").AsString();
-        v.r().FieldByName("UF_CLIENTE_FORNECEDOR").SetAsString(ufEmpresa);
+        ufEmpresa = v.r().FieldByName("UF_EMPRESA").AsString();
+    });
+    // The operation code: unknown; not of the state for a supplier of the company's state; a freight
+    // invoice skips the checks.
+    v.s().execute("UPDATE KORVA_MAT.FORNECEDOR SET UF = :U WHERE CODIGO_FORNECEDOR ="
+                  " (SELECT CODIGO_FORNECEDOR FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1)",
+                  {{"U", ufEmpresa}});
+    v.altera([&](TF_Nota_Entrada_Detalhe& f) {
+        ASSERT_EQ(v.r().FieldByName("UF_CLIENTE_FORNECEDOR").AsString(), ufEmpresa);
+        ui::user::tab(f, "TabSheetImpostos");
         v.c.agente.expectMessage(ui::mtError, "CFOP inexistente !", {mrOk}, mrOk);
         EXPECT_FALSE(teste_digitacao::digita(f, "Edit1", "9999"));
         v.c.agente.expectMessage(ui::mtError, "Não pode utilizar esta CFOP, pois não é de Dentro do Estado!", {mrOk}, mrOk);
         EXPECT_FALSE(teste_digitacao::digita(f, "Edit1", "2102"));
-        v.r().FieldByName("EH_FRETE").SetAsFloat(1);
-        EXPECT_TRUE(teste_digitacao::digita(f, "Edit1", "2102"));
-        EXPECT_EQ(f.Label32->Caption(), "COMPRA PARA COMERCIALIZACAO");
-        v.r().FieldByName("EH_FRETE").SetAsFloat(0);
         EXPECT_TRUE(teste_digitacao::digita(f, "Edit1", "1102"));
         EXPECT_TRUE(f.b_gera_tributacao->Enabled());
+    });
+    v.s().execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET FRETE = 1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1");
+    v.altera([&](TF_Nota_Entrada_Detalhe& f) {
+        ui::user::tab(f, "TabSheetImpostos");
+        EXPECT_TRUE(teste_digitacao::digita(f, "Edit1", "2102"));
+        EXPECT_EQ(f.Label32->Caption(), "COMPRA PARA COMERCIALIZACAO");
     });
     v.limpo();
 }
@@ -586,12 +605,15 @@ TEST(InvoicesPrimeiraGeracaoItens, TabChangeGeneratesItemsAndTheFreightCost) {
     CenarioItensV1 v;
     Contador itens("KORVA_MAT.PKG_ITEM_ENTRADA.GERA_ITEM_ENTRADA");
     Contador custo("KORVA_MAT.PKG_NOTA_ENTRADA_CUSTO.GERA_CUSTO_NOTA_FRETE");
+    // The installation generates the items of an invoice without items as their tab shows.
+    v.s().execute("UPDATE KORVA.CONFIG_KORVA SET GERAR_ITEM_ENTRADA = 1");
     v.altera([&](TF_Nota_Entrada_Detalhe& f) {
-        f.GERAR_ITEM_ENTRADA = 1;
         ui::user::tab(f, "TabSheetItens");
         EXPECT_EQ(itens.n, 1);
-        f.GERAR_ITEM_ENTRADA = 0;
-        ui::user::tab(f, f.PageControl1->ActivePage()->Name());
+    });
+    v.s().execute("UPDATE KORVA.CONFIG_KORVA SET GERAR_ITEM_ENTRADA = 0");
+    v.altera([&](TF_Nota_Entrada_Detalhe& f) {
+        ui::user::tab(f, "TabSheetItens");
         EXPECT_EQ(itens.n, 1);
         // The cost tab: no distribution start date, no cost generation.
         ui::user::tab(f, "TabSheetCusto");
