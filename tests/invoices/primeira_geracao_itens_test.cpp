@@ -155,22 +155,6 @@ struct CenarioItensV1 {
     }
 };
 
-// A complete domestic item the checks accept, in the item query being inserted.
-void preencheItem(data::Query& q, double material = 77) {
-    q.FieldByName("CODIGO_MATERIAL").SetAsFloat(material);
-    q.FieldByName("CODIGO_ALMOXARIFADO").SetAsFloat(1);
-    q.FieldByName("QUANTIDADE_UND").SetAsFloat(10);
-    q.FieldByName("QUANTIDADE_CONVERSAO").SetAsFloat(10);
-    q.FieldByName("VALOR_UNITARIO_ITEM").SetAsFloat(10);
-    q.FieldByName("VALOR_MERCADORIA").SetAsFloat(100);
-    q.FieldByName("VALOR_TOTAL").SetAsFloat(100);
-    q.FieldByName("CODIGO_NATUREZA_OPERACAO").SetAsFloat(1102);
-    q.FieldByName("CODIGO_SITUACAO_TRIBUTARIA").SetAsString("040");
-    q.FieldByName("SITUACAO_TRIBUTARIA_IPI").SetAsString("49");
-    q.FieldByName("CODIGO_BASE_CREDITO").SetAsFloat(1);
-    q.FieldByName("CODIGO_TIPO_CREDITO").SetAsFloat(1);
-}
-
 constexpr const char* kEstoqueZero =
     "Quantidade de estoque deve ser maior que ZERO!\rVerifique a quantidade de compra ou o fator de conversão(Cadastro do "
     "Material) da unidade de medida informada!";
@@ -314,18 +298,21 @@ TEST(InvoicesPrimeiraGeracaoItens, ChecksBeforePostRefuseInOrderAndTheFirstRefus
 
 TEST(InvoicesPrimeiraGeracaoItens, ForeignInvoiceSkipsTheDomesticChecks) {
     CenarioItensV1 v;
+    v.s().execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET ESTOQUE = 1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1");
+    // A deferral above 100 % of a deferred CST and an exit CFOP, which the domestic checks refuse.
+    v.s().execute("INSERT INTO KORVA_FIS.SITUACAO_TRIBUTARIA (CODIGO_SITUACAO_TRIBUTARIA, CODIGO_TIPO_TRIBUTACAO,"
+                  " SUBSTITUICAO_TRIBUTARIA, CODIGO_TIPO_REDUCAO, DIFERIMENTO) VALUES ('051', 2, 0, 0, 1)");
+    v.insereItem(985, {{"CODIGO_UNIDADE_MEDIDA", "KG"}, {"QUANTIDADE_UND", 10}, {"QUANTIDADE_CONVERSAO", 10},
+                       {"VALOR_UNITARIO_ITEM", 10}, {"VALOR_MERCADORIA", 100}, {"VALOR_TOTAL", 100}, {"ICMS_DIFERIDO", 250},
+                       {"CODIGO_NATUREZA_OPERACAO", 5102}, {"CODIGO_SITUACAO_TRIBUTARIA", "051"}, {"SITUACAO_TRIBUTARIA_IPI", "49"}});
     v.altera([&](TF_Nota_Entrada_Detalhe& f) {
-        data::Query& q = f.Q_Item_Entrada;
-        ASSERT_NE(f.ItemForm(), nullptr);
-        q.Close();
-        q.ParamByName("SEQUENCIAL_NOTA_ENTRADA").SetAsFloat(kNota);
-        q.Open();
-        q.Insert();
-        preencheItem(q);
-        q.FieldByName("ICMS_DIFERIDO").SetAsFloat(250);
-        q.FieldByName("CODIGO_NATUREZA_OPERACAO").SetAsFloat(5102);
-        q.Post();
-        EXPECT_EQ(v.conta("SELECT COUNT(*) FROM KORVA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1"), 1);
+        teste_digitacao::escolheItem(f, f.Q_Item_Entrada, 985);
+        v.c.agente.expectForm("TF_Nota_Entrada_Detalhe_Item", [&](ui::Form& d) {
+            ui::user::press(d, "B_Grava");
+            EXPECT_TRUE(!d.Visible() || d.ModalResult() != ui::mrNone);
+        });
+        ui::user::press(f, "b_modifica_item");
+        EXPECT_EQ(v.conta("SELECT COUNT(*) FROM KORVA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_ITEM_ENTRADA = 985 AND ICMS_DIFERIDO = 250"), 1);
     });
     v.limpo();
 }
