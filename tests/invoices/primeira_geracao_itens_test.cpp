@@ -121,12 +121,11 @@ struct CenarioItensV1 {
         ASSERT_TRUE(lista->Q_Nota_Entrada.Locate("SEQUENCIAL_NOTA_ENTRADA", data::Variant(kNota)));
         c.agente.expectForm("TF_Nota_Entrada_Detalhe", [&](ui::Form&) {
             TF_Nota_Entrada_Detalhe& f = *invoices::F_Nota_Entrada_Detalhe;
-            if (r().State() == data::DataSetState::Browse) r().Edit();
             turno(f);
             if (!f.Visible() || f.ModalResult() != ui::mrNone) return;
             if (r().State() != data::DataSetState::Browse) r().Cancel();
             if (r().UpdatesPending()) r().CancelUpdates();
-            f.Close();
+            ui::user::press(f, "B_Sair");
         });
         ui::user::press(*lista, "B_Altera");
     }
@@ -392,8 +391,9 @@ TEST(InvoicesPrimeiraGeracaoItens, ImportedInvoiceDeletesAllItemsOrNone) {
         EXPECT_EQ(v.conta("SELECT COUNT(*) FROM KORVA_MAT.ITEM_ENTRADA_ADICAO WHERE SEQUENCIAL_ITEM_ENTRADA IN (901, 902, 903)"), 3);
         v.s().execute("DROP TRIGGER falha_item_902");
         // All three go; the summary is regenerated (its manual row kept) and the XML must be imported again.
-        f.Q_Item_Entrada.Close();
-        f.Q_Item_Entrada.Open();
+        // The items tab shown again reads the items again.
+        ui::user::tab(f, "TabSheetDados");
+        ui::user::tab(f, "TabSheetItens");
         ui::user::press(f, "B_SelecionarTodos");
         v.c.agente.expectMessage(ui::mtConfirmation, "Deseja excluir todos os registros selecionados?", {mrYes, mrNo}, mrYes);
         v.c.agente.expectMessage(ui::mtInformation,
