@@ -116,8 +116,8 @@ struct CenarioBens {
             data::Query& r = lista->Q_Nota_Entrada;
             if (r.State() == data::DataSetState::Browse) r.Edit();
             ASSERT_EQ(f.Estoque, 1);
-            f.Q_Item_Entrada.Close();
-            f.Q_Item_Entrada.Open();
+            // The items tab shown afresh reads the items again.
+            ui::user::tab(f, "TabSheetDados");
             for (const TurnoItem& turno : turnos) {
             // The clerk picks the item's row in the items grid and presses "Modifica".
             ASSERT_NO_FATAL_FAILURE(teste_digitacao::escolheItem(f, f.Q_Item_Entrada, kItem));

@@ -128,8 +128,8 @@ struct CenarioCusto {
             TF_Nota_Entrada_Detalhe& f = *invoices::F_Nota_Entrada_Detalhe;
             if (r.State() == data::DataSetState::Browse) r.Edit();
             ASSERT_EQ(f.Estoque, 1);
-            f.Q_Item_Entrada.Close();
-            f.Q_Item_Entrada.Open();
+            // The items tab shown afresh reads the items again.
+            ui::user::tab(f, "TabSheetDados");
             // The clerk picks the item's row in the items grid and presses "Modifica".
             ASSERT_NO_FATAL_FAILURE(teste_digitacao::escolheItem(f, f.Q_Item_Entrada, kItem));
             c.agente.expectForm("TF_Nota_Entrada_Detalhe_Item", [&](ui::Form& form) {

@@ -135,8 +135,8 @@ struct CenarioItemV1 {
     }
     // Opens the stored item in the item form, runs the turn and leaves the form without saving.
     void editaItem(TF_Nota_Entrada_Detalhe& f, const TurnoItem& turno, bool fechaSemGravar = true) {
-        f.Q_Item_Entrada.Close();
-        f.Q_Item_Entrada.Open();
+        // The items tab shown afresh reads the items again.
+        ui::user::tab(f, "TabSheetDados");
         // The clerk picks the item's row in the items grid and presses "Modifica".
         ASSERT_NO_FATAL_FAILURE(teste_digitacao::escolheItem(f, f.Q_Item_Entrada, kItem));
         c.agente.expectForm("TF_Nota_Entrada_Detalhe_Item", [&](ui::Form& form) {
