@@ -241,6 +241,8 @@ TEST(InvoicesListaV1, HeaderPlaceholderEDocAndXmlImport) {
     ui::user::press(f, "b_executa");
     ASSERT_TRUE(f.Q_Nota_Entrada.Locate("SEQUENCIAL_NOTA_ENTRADA", data::Variant(2)));
     int aberto = 0;
+    // The document manager is the fiscal-document area's screen, which installs this seam and is no part
+    // of this program: a double takes the id the list opens it with.
     invoices::InstalaGerenciarNFe([&](ui::Component*, int id) { aberto = id; });
     ui::user::press(f, "BtneDoc");
     invoices::InstalaGerenciarNFe({});
@@ -330,6 +332,8 @@ TEST(InvoicesListaV1, FormatsMasksAndTheXmlImportOfACompany) {
     };
     data::Variant empresa;
     ui::Component* sender = nullptr;
+    // The acquisition dialog is the XML import area's, which installs this seam and is no part of this
+    // program: a double takes what the list opens it with.
     invoices::InstalaFabricaImportacaoXml([&](ui::Component* o) {
         auto d = std::make_unique<Dialogo>();
         d->form = ui::createForm<ui::Form>(o, "TF_Dados_XML");

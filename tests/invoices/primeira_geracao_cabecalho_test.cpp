@@ -18,6 +18,7 @@
 #include "CenarioNotaEntrada.h"
 #include "DigitacaoAbas.h"
 #include "database/demo/DemoData.h"
+#include "invoices/RegistroArea.h"
 #include "invoices/ReclassificacaoWebhook.h"
 #include "invoices/first_generation/ItemPrimeiraGeracao.h"
 #include "invoices/U_Nota_Entrada.h"
@@ -55,7 +56,7 @@ struct CenarioCabecalhoV1 {
         invoices::InstalaPostReclassificacao({});
     }
     TF_Nota_Entrada& abre() {
-        invoices::InstalaFabricaCabecalhoDetalhe(invoices::CriaCabecalhoNotaEntradaDetalhe);
+        invoices::RegistraArea();
         lista = invoices::F_Nota_Entrada = ui::createForm<TF_Nota_Entrada>(nullptr);
         lista->Show();
         for (ui::CheckBox* b : {lista->CkbAbertas, lista->CkbAdvertencia, lista->CkbDivergentes, lista->CkbCanceladas,

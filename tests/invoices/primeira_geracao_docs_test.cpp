@@ -11,12 +11,12 @@
 
 #include "CenarioNotaEntrada.h"
 #include "DigitacaoAbas.h"
+#include "invoices/RegistroArea.h"
 #include "invoices/DocumentosNota.h"
 #include "invoices/ReclassificacaoWebhook.h"
 #include "invoices/documents/DocumentosRelacionados.h"
 #include "invoices/U_Nota_Entrada.h"
 #include "invoices/U_Nota_Entrada_Detalhe_Documentos.h"
-#include "invoices/first_generation/RegistroPrimeiraGeracao.h"
 #include "invoices/first_generation/U_Nota_Entrada_Detalhe.h"
 #include "invoices/first_generation/U_Nota_Entrada_Detalhe_Anexos.h"
 #include "invoices/first_generation/U_Nota_Entrada_Detalhe_Documento_Referenciados.h"
@@ -66,7 +66,7 @@ struct CenarioDocs {
     // The header on invoice 1 in edit state; `turno` runs while it is shown.
     void cabecalho(const Turno& turno, double nota = 1) {
         if (!lista) {
-            invoices::RegistraPrimeiraGeracao();
+            invoices::RegistraArea();
             lista = invoices::F_Nota_Entrada = ui::createForm<TF_Nota_Entrada>(nullptr);
             lista->Show();
             for (ui::CheckBox* b : {lista->CkbAbertas, lista->CkbAdvertencia, lista->CkbDivergentes, lista->CkbCanceladas,

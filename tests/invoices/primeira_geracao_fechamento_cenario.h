@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "CenarioNotaEntrada.h"
+#include "invoices/RegistroArea.h"
 #include "invoices/ReclassificacaoWebhook.h"
 #include "invoices/U_Nota_Entrada.h"
 #include "invoices/first_generation/U_Nota_Entrada_Detalhe.h"
@@ -39,7 +40,7 @@ struct CenarioV1 {
     }
     db::Session& s() { return c.s(); }
     invoices::TF_Nota_Entrada& abre() {
-        invoices::InstalaFabricaCabecalhoDetalhe(invoices::CriaCabecalhoNotaEntradaDetalhe);
+        invoices::RegistraArea();
         lista = invoices::F_Nota_Entrada = ui::createForm<invoices::TF_Nota_Entrada>(nullptr);
         lista->Show();
         for (ui::CheckBox* b : {lista->CkbAbertas, lista->CkbAdvertencia, lista->CkbDivergentes, lista->CkbCanceladas,

@@ -13,6 +13,7 @@
 #include "platform/sys/Settings.h"
 #include "platform/ui/Abort.h"
 #include "primeira_geracao_fechamento_cenario.h"
+#include "tests/invoices/DigitacaoAbas.h"
 #include "tests/support/LoopbackServer.h"
 
 using namespace invoices_teste;
@@ -59,18 +60,19 @@ struct Sefaz {
     ~Sefaz() { unsetenv(sys::Settings::environmentName(invoices::sefaz::kEnderecoIPXN).c_str()); }
 
     // A new NF-e with its dates whose key is typed and left.
-    void digita(TF_Nota_Entrada_Detalhe& f, const std::string& chave = kChave, bool comEmissao = true) {
+    // A key no mask lets through (a non-digit) comes on the row, as an imported one does: the model's exit
+    // checks it.
+    void digita(TF_Nota_Entrada_Detalhe& f, const std::string& chave = kChave, bool comEmissao = true, bool naLinha = false) {
         f.VerificadorChave->OpcoesHttp.log = [this](std::string_view l) {
             std::lock_guard<std::mutex> g(trava);
             log.emplace_back(l);
         };
-        auto& r = v.r();
-        r.FieldByName("CODIGO_MODELO_DOCUMENTO").SetAsString("55");
-        r.FieldByName("DATA_EMISSAO").SetValue(comEmissao ? data::Variant(data::DateTime{46020}) : data::Variant());
-        r.FieldByName("DATA_ENTRADA").SetValue(data::Variant(data::DateTime{46023}));
-        r.FieldByName("CHAVE_ACESSO_NFE").SetAsString(chave);
-        f.DBEdit_ChaveAcessoNFe->SetEnabled(true);
-        ui::application().Dispatch(f.DBEdit_ChaveAcessoNFe, [&] { f.DBEdit_ChaveAcessoNFe->DoExit(); });
+        // The clerk types the dates and the NF-e model, whose exit opens the key, then the key and leaves it.
+        if (comEmissao) teste_digitacao::escreve(f, "DBDateEdit2", data::FormatDateTime("dd/mm/yyyy", data::DateTime{46020}));
+        teste_digitacao::escreve(f, "DBDateEdit1", data::FormatDateTime("dd/mm/yyyy", data::DateTime{46023}));
+        if (naLinha) v.r().FieldByName("CHAVE_ACESSO_NFE").SetAsString(chave);
+        teste_digitacao::escreve(f, "DBEdtModeloDocumento", "55");
+        if (!naLinha) teste_digitacao::escreve(f, "DBEdit_ChaveAcessoNFe", chave);
     }
 
     CenarioV1& v;
@@ -104,7 +106,7 @@ TEST(InvoicesPrimeiraGeracaoSefaz, AuthorisedKeyShowsTheOkIconAndATimerTickClear
         EXPECT_EQ(f.ErroChaveAcessoSefaz(), "N");
         EXPECT_TRUE(f.TimerSefaz->Enabled());
         // Left again unchanged: no second question.
-        f.DBEdit_ChaveAcessoNFe->DoExit();
+        teste_digitacao::passa(f, "DBEdit_ChaveAcessoNFe");
         // A shown label is cleared by the timer; the icons stay.
         f.LblResultadoSefaz->SetVisible(true);
         f.LblResultadoSefaz->SetCaption("x");
@@ -152,7 +154,7 @@ TEST(InvoicesPrimeiraGeracaoSefaz, AKeyWithANonDigitNeverReachesTheService) {
     Sefaz p(v);
     p.ws.reply("POST", kCaminhoWs, respostaIPXN({{kChave, "AUTORIZADA"}}));
     v.novo([&](TF_Nota_Entrada_Detalhe& f) {
-        p.digita(f, kChave.substr(0, 43) + "' OR '1'='1");
+        p.digita(f, kChave.substr(0, 43) + "' OR '1'='1", true, true);
         EXPECT_EQ(f.ErroChaveAcessoSefaz(), "N");
     });
     EXPECT_EQ(p.ws.requestCount() + p.edoc.requestCount(), 0u);

@@ -12,6 +12,7 @@
 #include "CenarioCabecalho.h"
 #include "CenarioNotaEntrada.h"
 #include "DigitacaoAbas.h"
+#include "invoices/RegistroArea.h"
 #include "invoices/ReclassificacaoWebhook.h"
 #include "invoices/U_Nota_Entrada.h"
 #include "invoices/first_generation/U_Nota_Entrada_Detalhe.h"
@@ -47,7 +48,7 @@ struct CenarioV1 {
     }
     db::Session& s() { return c.s(); }
     void abre() {
-        invoices::InstalaFabricaCabecalhoDetalhe(invoices::CriaCabecalhoNotaEntradaDetalhe);
+        invoices::RegistraArea();
         lista = invoices::F_Nota_Entrada = ui::createForm<TF_Nota_Entrada>(nullptr);
         lista->Show();
         for (ui::CheckBox* b : {lista->CkbAbertas, lista->CkbAdvertencia, lista->CkbDivergentes, lista->CkbCanceladas,

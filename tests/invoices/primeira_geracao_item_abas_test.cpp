@@ -41,9 +41,10 @@ struct CenarioAbas {
     TF_Nota_Entrada* lista = nullptr;
     double fornecedor = 0;
     CenarioAbas() {
-        invoices::InstalaItemPrimeiraGeracao();
         for (const char* sql : {
                  "UPDATE KORVA.CONFIG_KORVA SET ATIVA_NOTA_ENTRADA_UNIFICADA = 0",
+                 // The note moves stock: the show keeps the item's quantities and unit value.
+                 "UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET ESTOQUE = 1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1",
                  "UPDATE KORVA_MAT.NOTA_ENTRADA SET SITUACAO = 'A', IMPORTADA = 0, SEQUENCIAL_CATEGORIA_ENTRADA = 1,"
                  " TOTAL_PRODUTOS = 1000, DESCONTOS = 0, FRETE = 0, DESPESAS_ACESSORIAS = 0, VALOR_IPI = 0,"
                  " SUBSTITUICAO_ICMS = 0, VALOR_SERVICO = 0, VALOR_TOTAL = 1000 WHERE SEQUENCIAL_NOTA_ENTRADA = 1",
@@ -82,7 +83,7 @@ struct CenarioAbas {
         s().execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET " + coluna + " = 1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1");
     }
     void abre() {
-        invoices::InstalaFabricaCabecalhoDetalhe(invoices::CriaCabecalhoNotaEntradaDetalhe);
+        invoices::RegistraArea();
         lista = invoices::F_Nota_Entrada = ui::createForm<TF_Nota_Entrada>(nullptr);
         lista->Show();
         for (ui::CheckBox* b : {lista->CkbAbertas, lista->CkbAdvertencia, lista->CkbDivergentes, lista->CkbCanceladas,
@@ -124,10 +125,8 @@ struct CenarioAbas {
     }
     // Opens the stored item in the item form, runs the turn and leaves the form without saving.
     void editaItem(TF_Nota_Entrada_Detalhe& f, const TurnoItem& turno) {
-        // The note moves stock: the show keeps the item's quantities and unit value.
-        f.Estoque = 1;
-        f.Q_Item_Entrada.Close();
-        f.Q_Item_Entrada.Open();
+        // The items tab shown afresh reads the items again.
+        ui::user::tab(f, "TabSheetDados");
         // The clerk picks the item's row in the items grid and presses "Modifica".
         ASSERT_NO_FATAL_FAILURE(teste_digitacao::escolheItem(f, f.Q_Item_Entrada, kItem));
         c.agente.expectForm("TF_Nota_Entrada_Detalhe_Item", [&](ui::Form& form) {

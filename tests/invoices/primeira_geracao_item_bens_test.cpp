@@ -43,7 +43,6 @@ struct CenarioBens {
     Cenario c{false};
     TF_Nota_Entrada* lista = nullptr;
     explicit CenarioBens(const char* operacao = "A") {
-        invoices::InstalaItemPrimeiraGeracao();
         for (const char* sql : {
                  "UPDATE KORVA.CONFIG_KORVA SET ATIVA_NOTA_ENTRADA_UNIFICADA = 0",
                  "UPDATE KORVA_MAT.NOTA_ENTRADA SET SITUACAO = 'A', IMPORTADA = 0, SEQUENCIAL_CATEGORIA_ENTRADA = 1,"
@@ -103,7 +102,7 @@ struct CenarioBens {
     void editaItem(const TurnoItem& turno) { editaItem(std::vector<TurnoItem>{turno}); }
     // Each turn on its own showing of the one item form.
     void editaItem(const std::vector<TurnoItem>& turnos) {
-        invoices::InstalaFabricaCabecalhoDetalhe(invoices::CriaCabecalhoNotaEntradaDetalhe);
+        invoices::RegistraArea();
         lista = invoices::F_Nota_Entrada = ui::createForm<TF_Nota_Entrada>(nullptr);
         lista->Show();
         for (ui::CheckBox* b : {lista->CkbAbertas, lista->CkbAdvertencia, lista->CkbDivergentes, lista->CkbCanceladas,
@@ -117,8 +116,8 @@ struct CenarioBens {
             data::Query& r = lista->Q_Nota_Entrada;
             if (r.State() == data::DataSetState::Browse) r.Edit();
             ASSERT_EQ(f.Estoque, 1);
-            f.Q_Item_Entrada.Close();
-            f.Q_Item_Entrada.Open();
+            // The items tab shown afresh reads the items again.
+            ui::user::tab(f, "TabSheetDados");
             for (const TurnoItem& turno : turnos) {
             // The clerk picks the item's row in the items grid and presses "Modifica".
             ASSERT_NO_FATAL_FAILURE(teste_digitacao::escolheItem(f, f.Q_Item_Entrada, kItem));

@@ -10,7 +10,9 @@
 #include "CenarioNotaEntrada.h"
 #include "Digitacao.h"
 #include "database/demo/DemoData.h"
+#include "invoices/CabecalhoNotaEntradaDetalhe.h"
 #include "invoices/RegistroArea.h"
+#include "invoices/first_generation/ItemPrimeiraGeracao.h"
 #include "invoices/U_Nota_Entrada.h"
 #include "platform/db/Session.h"
 #include "platform/ui/Actions.h"
@@ -44,6 +46,8 @@ struct CenarioConsole {
     }
     ~CenarioConsole() {
         if (lista) lista->Free();
+        invoices::InstalaFabricaCabecalhoDetalhe({});
+        invoices::InstalaFabricaItemPrimeiraGeracao({});
     }
     db::Session& s() { return c.s(); }
     double nota() { return s().scalar("SELECT SEQUENCIAL_NOTA_ENTRADA FROM KORVA_MAT.NOTA_ENTRADA WHERE NOTA_ENTRADA = 1017").asDouble(); }

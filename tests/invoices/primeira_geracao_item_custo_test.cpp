@@ -10,6 +10,7 @@
 
 #include "CenarioNotaEntrada.h"
 #include "DigitacaoAbas.h"
+#include "invoices/RegistroArea.h"
 #include "invoices/ReclassificacaoWebhook.h"
 #include "invoices/U_Nota_Entrada.h"
 #include "invoices/first_generation/ItemPrimeiraGeracao.h"
@@ -49,7 +50,6 @@ struct CenarioCusto {
     double empresa = 0, fornecedor = 0;
 
     CenarioCusto() {
-        invoices::InstalaItemPrimeiraGeracao();
         const auto n = s().query("SELECT CODIGO_EMPRESA, CODIGO_FORNECEDOR FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1");
         empresa = n.rows[0][0].asDouble();
         fornecedor = n.rows[0][1].asDouble();
@@ -112,7 +112,7 @@ struct CenarioCusto {
     double conta(const std::string& sql) { return s().scalar(sql).asDouble(); }
     // Opens the stored item in its form inside the header, runs the turn and leaves without saving.
     void noItem(const NoItem& turno) {
-        invoices::InstalaFabricaCabecalhoDetalhe(invoices::CriaCabecalhoNotaEntradaDetalhe);
+        invoices::RegistraArea();
         if (!lista) {
             lista = invoices::F_Nota_Entrada = ui::createForm<invoices::TF_Nota_Entrada>(nullptr);
             lista->Show();
@@ -128,8 +128,8 @@ struct CenarioCusto {
             TF_Nota_Entrada_Detalhe& f = *invoices::F_Nota_Entrada_Detalhe;
             if (r.State() == data::DataSetState::Browse) r.Edit();
             ASSERT_EQ(f.Estoque, 1);
-            f.Q_Item_Entrada.Close();
-            f.Q_Item_Entrada.Open();
+            // The items tab shown afresh reads the items again.
+            ui::user::tab(f, "TabSheetDados");
             // The clerk picks the item's row in the items grid and presses "Modifica".
             ASSERT_NO_FATAL_FAILURE(teste_digitacao::escolheItem(f, f.Q_Item_Entrada, kItem));
             c.agente.expectForm("TF_Nota_Entrada_Detalhe_Item", [&](ui::Form& form) {

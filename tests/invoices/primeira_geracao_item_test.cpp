@@ -64,9 +64,10 @@ struct CenarioItemV1 {
     Cenario c{false};
     TF_Nota_Entrada* lista = nullptr;
     CenarioItemV1() {
-        invoices::InstalaItemPrimeiraGeracao();
         for (const char* sql : {
                  "UPDATE KORVA.CONFIG_KORVA SET ATIVA_NOTA_ENTRADA_UNIFICADA = 0",
+                 // A stock category: its items carry quantities.
+                 "UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET ESTOQUE = 1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1",
                  "UPDATE KORVA_MAT.NOTA_ENTRADA SET SITUACAO = 'A', IMPORTADA = 0, SEQUENCIAL_CATEGORIA_ENTRADA = 1,"
                  " TOTAL_PRODUTOS = 1000, DESCONTOS = 0, FRETE = 0, DESPESAS_ACESSORIAS = 0, VALOR_IPI = 0,"
                  " SUBSTITUICAO_ICMS = 0, VALOR_SERVICO = 0, VALOR_TOTAL = 1000 WHERE SEQUENCIAL_NOTA_ENTRADA = 1",
@@ -92,7 +93,7 @@ struct CenarioItemV1 {
     // The company in Brazil (55): the item form shows its tax group.
     void noBrasil() { s().execute("UPDATE KORVA_FIS.PAIS SET CODIGO_PAIS = 55 WHERE ID_PAIS = 1"); }
     void abre() {
-        invoices::InstalaFabricaCabecalhoDetalhe(invoices::CriaCabecalhoNotaEntradaDetalhe);
+        invoices::RegistraArea();
         lista = invoices::F_Nota_Entrada = ui::createForm<TF_Nota_Entrada>(nullptr);
         lista->Show();
         for (ui::CheckBox* b : {lista->CkbAbertas, lista->CkbAdvertencia, lista->CkbDivergentes, lista->CkbCanceladas,
@@ -134,8 +135,8 @@ struct CenarioItemV1 {
     }
     // Opens the stored item in the item form, runs the turn and leaves the form without saving.
     void editaItem(TF_Nota_Entrada_Detalhe& f, const TurnoItem& turno, bool fechaSemGravar = true) {
-        f.Q_Item_Entrada.Close();
-        f.Q_Item_Entrada.Open();
+        // The items tab shown afresh reads the items again.
+        ui::user::tab(f, "TabSheetDados");
         // The clerk picks the item's row in the items grid and presses "Modifica".
         ASSERT_NO_FATAL_FAILURE(teste_digitacao::escolheItem(f, f.Q_Item_Entrada, kItem));
         c.agente.expectForm("TF_Nota_Entrada_Detalhe_Item", [&](ui::Form& form) {
@@ -251,7 +252,6 @@ TEST(InvoicesPrimeiraGeracaoItem, ShowByCountryStockAndOrigin) {
     v.insereItem({{"QUANTIDADE_CAIXA", 2}, {"PERCENTUAL_DESCONTO_ITEM", 5}});
     v.altera([&](TF_Nota_Entrada_Detalhe& f) {
         // Brazil, a stock note: the ICMS tabs and the credit boxes, quantities kept; a short form.
-        f.Estoque = 1;
         v.editaItem(f, [&](TF_Nota_Entrada_Detalhe_Item& it) {
             EXPECT_FALSE(it.TabIVA->TabVisible);
             EXPECT_TRUE(it.TS_ICMS->TabVisible);
@@ -284,7 +284,8 @@ TEST(InvoicesPrimeiraGeracaoItem, ShowByCountryStockAndOrigin) {
         v.lista->Q_ConfigKorva.Close();
         v.lista->Q_ConfigKorva.Open();
         // No stock, no orders, no reports, no ICMS transfer: quantities, unit value and discounts zeroed
-        // and locked.
+        // and locked. The header's stock flag is turned off within this opening (a category without stock
+        // takes an opening of its own, which this walk of one item through its show steps does without).
         f.Estoque = 0;
         v.editaItem(f, [&](TF_Nota_Entrada_Detalhe_Item& it) {
             data::Query& q = f.Q_Item_Entrada;
@@ -315,7 +316,6 @@ TEST(InvoicesPrimeiraGeracaoItem, SaveRefusesWithholdingWithoutTypesAndDirectApp
     v.noBrasil();
     v.insereItem({{"APLICACAO_DIRETA", 1}});
     v.altera([&](TF_Nota_Entrada_Detalhe& f) {
-        f.Estoque = 1;
         v.editaItem(f, [&](TF_Nota_Entrada_Detalhe_Item& it) {
             data::Query& q = f.Q_Item_Entrada;
             // Unticking direct application while distribution rows exist is refused and stays ticked.
@@ -373,7 +373,6 @@ TEST(InvoicesPrimeiraGeracaoItem, IntermediateSaveRefusesACiapBaseNotBelowTheUni
     v.s().execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET CONTROLE_PATRIMONIAL = 1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1");
     v.insereItem({{"VALOR_BASE_CIAP_BEM", 10}});
     v.altera([&](TF_Nota_Entrada_Detalhe& f) {
-        f.Estoque = 1;
         v.editaItem(f, [&](TF_Nota_Entrada_Detalhe_Item& it) {
             data::Query& q = f.Q_Item_Entrada;
             bool antes = false;
@@ -415,7 +414,6 @@ TEST(InvoicesPrimeiraGeracaoItem, DiscountAboveTheGrossIsZeroedAndTheNoteDiscoun
     CenarioItemV1 v;
     v.insereItem();
     v.altera([&](TF_Nota_Entrada_Detalhe& f) {
-        f.Estoque = 1;
         v.editaItem(f, [&](TF_Nota_Entrada_Detalhe_Item& it) {
             data::Query& q = f.Q_Item_Entrada;
             // 10 x 10 = 100: 100 passes, 100.01 does not.
@@ -453,7 +451,6 @@ TEST(InvoicesPrimeiraGeracaoItem, AverageCostOverAComplementNoteAndAChainThatCom
     v.s().execute("INSERT INTO KORVA_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_MATERIAL,"
                   " QUANTIDADE_UND, VALOR_MERCADORIA) VALUES (8709, 87, 8701, 0, 20)");
     v.altera([&](TF_Nota_Entrada_Detalhe& f) {
-        f.Estoque = 1;
         v.editaItem(f, [&](TF_Nota_Entrada_Detalhe_Item& it) {
             data::Query& q = f.Q_Item_Entrada;
             // This note's 100 plus the complement's 20, over the first note's stock quantity 4 (the exit of "Outras
@@ -477,7 +474,6 @@ TEST(InvoicesPrimeiraGeracaoItem, AverageCostOverAComplementNoteAndAChainThatCom
 TEST(InvoicesPrimeiraGeracaoItem, MaterialExitRefusesUnknownAndWithoutStockRoomAndInformsBlocked) {
     CenarioItemV1 v;
     v.altera([&](TF_Nota_Entrada_Detalhe& f) {
-        f.Estoque = 1;
         ui::user::tab(f, "TabSheetItens");
         v.c.agente.expectForm("TF_Nota_Entrada_Detalhe_Item", [&](ui::Form& form) {
             auto& it = dynamic_cast<TF_Nota_Entrada_Detalhe_Item&>(form);
@@ -520,7 +516,6 @@ TEST(InvoicesPrimeiraGeracaoItem, CfopExitNeedsCreditBaseAndTypeAndKeepsTheUsers
         v.s().execute(sql);
     v.insereItem({{"CODIGO_NATUREZA_OPERACAO", 1202}, {"CODIGO_BASE_CREDITO", 2}, {"CODIGO_TIPO_CREDITO", 1}});
     v.altera([&](TF_Nota_Entrada_Detalhe& f) {
-        f.Estoque = 1;
         v.r().FieldByName("UF_EMPRESA").SetAsString("MT");
         v.r().FieldByName("UF_CLIENTE_FORNECEDOR").SetAsString("MT");
         v.editaItem(f, [&](TF_Nota_Entrada_Detalhe_Item& it) {
@@ -573,7 +568,6 @@ TEST(InvoicesPrimeiraGeracaoItem, IcmsCstChangeTicksTheStockCreditsOnceAndTheCod
         v.s().execute(sql);
     v.insereItem({{"REDUCAO_ICMS", 10}, {"ICMS", 18}});
     v.altera([&](TF_Nota_Entrada_Detalhe& f) {
-        f.Estoque = 1;
         v.editaItem(f, [&](TF_Nota_Entrada_Detalhe_Item& it) {
             data::Query& q = f.Q_Item_Entrada;
             // Without a code the show zeroed the reduction.
@@ -617,7 +611,6 @@ TEST(InvoicesPrimeiraGeracaoItem, CloseRefusesABatchTotalOffTheStockQuantityAndD
         return v.s().scalar("SELECT COUNT(*) FROM KORVA_MAT.LOTE_VALIDADE WHERE SEQUENCIAL_ITEM_ENTRADA = 8701").asInt();
     };
     v.altera([&](TF_Nota_Entrada_Detalhe& f) {
-        f.Estoque = 1;
         data::Query& q = f.Q_Item_Entrada;
         // A modal form's close runs its checks once the user's turn is over, so each close ends a turn.
         v.editaItem(
@@ -676,7 +669,6 @@ TEST(InvoicesPrimeiraGeracaoItem, ReleaseBoxesFreeTheirValuesAndDriverChangesTak
     v.insereItem({{"CODIGO_SITUACAO_TRIBUTARIA", "000"}, {"ICMS", 18}, {"BASE_CALCULO_ICMS", 100}, {"VALOR_ICMS_NFE", 18},
                   {"LIBERADO_VALOR_ICMS_NFE", 1}, {"VALOR_FRETE", 0}});
     v.altera([&](TF_Nota_Entrada_Detalhe& f) {
-        f.Estoque = 1;
         v.editaItem(f, [&](TF_Nota_Entrada_Detalhe_Item& it) {
             data::Query& q = f.Q_Item_Entrada;
             ASSERT_TRUE(it.chkLiberadoICMS->Checked());
@@ -729,7 +721,6 @@ TEST(InvoicesPrimeiraGeracaoItem, RecomputationFollowsTheCodesTheCiapNoteAndAClo
                   {"SITUACAO_TRIBUTARIA_PIS", "70"}, {"ALIQUOTA_PERCENTUAL_PIS", 1.65}, {"VALOR_PIS_NFE", 1.65},
                   {"LIBERADO_VALOR_PIS_NFE", 1}, {"BASE_CALCULO_ICMS_ST_RETIDO", 50}, {"ALIQUOTA_ICMS_ST_RETIDO", 12}});
     v.altera([&](TF_Nota_Entrada_Detalhe& f) {
-        f.Estoque = 1;
         v.editaItem(f, [&](TF_Nota_Entrada_Detalhe_Item& it) {
             data::Query& q = f.Q_Item_Entrada;
             // A PIS/COFINS code of type 2 zeroes rates and values, released or not.
@@ -776,7 +767,6 @@ TEST(InvoicesPrimeiraGeracaoItem, CreditBaseOfTheCfopAndTheInjunctionsBasesWitho
         v.s().execute(sql);
     v.insereItem({{"CODIGO_NATUREZA_OPERACAO", 1102}, {"CODIGO_BASE_CREDITO", 2}});
     v.altera([&](TF_Nota_Entrada_Detalhe& f) {
-        f.Estoque = 1;
         v.editaItem(f, [&](TF_Nota_Entrada_Detalhe_Item& it) {
             data::Query& q = f.Q_Item_Entrada;
             ui::user::tab(it, "TabSheet13");
@@ -879,7 +869,6 @@ TEST(InvoicesPrimeiraGeracaoItem, DifalTabByCfopAndTheSplitOfEachForm) {
         v.s().execute(sql);
     v.insereItem({{"VALOR_MERCADORIA", 1000}, {"BASE_CALCULO_ICMS", 1000}, {"FORMA_CALCULO_DIFAL", "U"}});
     v.altera([&](TF_Nota_Entrada_Detalhe& f) {
-        f.Estoque = 1;
         // The item keeps the form it stores.
         f.solicita_boletim_ocorrencia = 1;
         v.editaItem(f, [&](TF_Nota_Entrada_Detalhe_Item& it) {
@@ -965,7 +954,6 @@ TEST(InvoicesPrimeiraGeracaoItem, IvaTabMarksManualTaxationAndNeedsARubric) {
     v.s().execute("UPDATE KORVA.CONFIG_KORVA SET CODIGO_PAIS_EMPRESA = 5860, MOEDA_NACIONAL = NULL");
     v.insereItem({{"CODIGO_SITUACAO_TRIBUTARIA", "000"}, {"ICMS", 10}, {"BASE_CALCULO_ICMS", 100}, {"VALOR_ICMS_NFE", 10}});
     v.altera([&](TF_Nota_Entrada_Detalhe& f) {
-        f.Estoque = 1;
         v.lista->Q_ConfigKorva.Close();
         v.lista->Q_ConfigKorva.Open();
         v.editaItem(f, [&](TF_Nota_Entrada_Detalhe_Item& it) {
@@ -1033,7 +1021,6 @@ TEST(InvoicesPrimeiraGeracaoItem, MaterialLookUpBySupplierAndTheSuppliersCode) {
         v.s().execute(sql);
     shell::forms::F_PesquisaGlobal2 = ui::createForm<shell::forms::TF_PesquisaGlobal2>(nullptr);
     v.altera([&](TF_Nota_Entrada_Detalhe& f) {
-        f.Estoque = 1;
         v.c.agente.expectForm("TF_Nota_Entrada_Detalhe_Item", [&](ui::Form& form) {
             auto& it = dynamic_cast<TF_Nota_Entrada_Detalhe_Item&>(form);
             data::Query& q = f.Q_Item_Entrada;
@@ -1100,7 +1087,6 @@ TEST(InvoicesPrimeiraGeracaoItem, MaterialExitAbroadTakesTheIvaParameters) {
         ui::user::press(d, "B_Sair");
     };
     v.altera([&](TF_Nota_Entrada_Detalhe& f) {
-        f.Estoque = 1;
         v.lista->Q_ConfigKorva.Close();
         v.lista->Q_ConfigKorva.Open();
         ui::user::tab(f, "TabSheetItens");
@@ -1159,7 +1145,6 @@ TEST(InvoicesPrimeiraGeracaoItem, StockRoomDifferentFromThePhysicalReceptionIsRe
         v.s().execute(sql);
     v.insereItem({{"NOME_ALMOXARIFADO", "CENTRAL"}});
     v.altera([&](TF_Nota_Entrada_Detalhe& f) {
-        f.Estoque = 1;
         v.editaItem(f, [&](TF_Nota_Entrada_Detalhe_Item& it) {
             data::Query& q = f.Q_Item_Entrada;
             v.c.agente.expectMessage(ui::mtError,
@@ -1188,7 +1173,6 @@ TEST(InvoicesPrimeiraGeracaoItem, ExitsTakeBackTheirReleasesAndStockCreditsDrive
                   {"CODIGO_UNIDADE_MEDIDA", "CX"}, {"TRIBUTACAO_ALTERADA_MANUAL", 1}, {"LIBERADO_VALOR_IPI_NFE", 1},
                   {"CREDITA_ICMS", 0}});
     v.altera([&](TF_Nota_Entrada_Detalhe& f) {
-        f.Estoque = 1;
         v.editaItem(f, [&](TF_Nota_Entrada_Detalhe_Item& it) {
             data::Query& q = f.Q_Item_Entrada;
             auto marcadas = [&] {
@@ -1242,7 +1226,6 @@ TEST(InvoicesPrimeiraGeracaoItem, ShowTypedStockQuantityAndServiceDetails) {
     v.s().execute("UPDATE KORVA_MAT.MATERIAL SET TIPO_MATERIAL = 'S' WHERE CODIGO_MATERIAL = 8701");
     v.insereItem({{"QUANTIDADE_CAIXA", 3}});
     v.altera([&](TF_Nota_Entrada_Detalhe& f) {
-        f.Estoque = 1;
         v.editaItem(f, [&](TF_Nota_Entrada_Detalhe_Item& it) {
             EXPECT_TRUE(it.DBTxtQdtEstoque->ReadOnly);
             EXPECT_TRUE(it.vCalculaQtdeEstoque);
@@ -1282,7 +1265,6 @@ TEST(InvoicesPrimeiraGeracaoItem, MaterialExitCopiesFiscalDataAndTheCostDiscount
          })
         v.s().execute(sql);
     v.altera([&](TF_Nota_Entrada_Detalhe& f) {
-        f.Estoque = 1;
         v.c.agente.expectForm("TF_Nota_Entrada_Detalhe_Item", [&](ui::Form& form) {
             auto& it = dynamic_cast<TF_Nota_Entrada_Detalhe_Item&>(form);
             data::Query& q = f.Q_Item_Entrada;
@@ -1312,7 +1294,6 @@ TEST(InvoicesPrimeiraGeracaoItem, HiddenInstanceGivesTheShownAverageCost) {
     CenarioItemV1 v;
     v.insereItem({{"QUANTIDADE_UND", 8}});
     v.altera([&](TF_Nota_Entrada_Detalhe& f) {
-        f.Estoque = 1;
         double mostrada = 0;
         v.editaItem(f, [&](TF_Nota_Entrada_Detalhe_Item&) {
             EXPECT_TRUE(passa(*invoices::F_Nota_Entrada_Detalhe_Item, "DBEdit9"));
@@ -1344,7 +1325,6 @@ TEST(InvoicesPrimeiraGeracaoItem, CfopLookUpByTheStatesOfCompanyAndSupplier) {
     shell::forms::F_PesquisaGlobal2 = ui::createForm<shell::forms::TF_PesquisaGlobal2>(nullptr);
     v.insereItem();
     v.altera([&](TF_Nota_Entrada_Detalhe& f) {
-        f.Estoque = 1;
         v.editaItem(f, [&](TF_Nota_Entrada_Detalhe_Item& it) {
             const auto lista = [&](const std::string& ufEmpresa, const std::string& ufParceiro, double frete) {
                 v.r().FieldByName("UF_EMPRESA").SetAsString(ufEmpresa);
@@ -1376,7 +1356,6 @@ TEST(InvoicesPrimeiraGeracaoItem, SaveRereadsTheHeadersCostTotalOfTheInvoice) {
     CenarioItemV1 v;
     v.insereItem();
     v.altera([&](TF_Nota_Entrada_Detalhe& f) {
-        f.Estoque = 1;
         v.editaItem(
             f,
             [&](TF_Nota_Entrada_Detalhe_Item& it) {
@@ -1599,7 +1578,6 @@ TEST(InvoicesPrimeiraGeracaoItem, TheSaveOfAnImportItemRefusesTheFirstMissingDec
          false},
     };
     v.altera([&](TF_Nota_Entrada_Detalhe& f) {
-        f.Estoque = 1;
         v.editaItem(f, [&](TF_Nota_Entrada_Detalhe_Item& it) {
             data::Query& q = *it.MainTable();
             // Emptied from the last to the first: each time the earliest missing value is the one refused.

@@ -2,7 +2,7 @@
 // item is posted, the cost-split and stock-room checks, deletion (imported invoices, dependent rows,
 // DIFAL payables), the invoice total; the tax page (first display, "Processar", other taxes, the
 // operation code), the tab change, the item-tax recalculation with its rounding rest, and the two
-// tax-row dialogs. The item form is a fake behind the item-form interface; the header is real.
+// tax-row dialogs. The header and its item form are the ones the area registers.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -14,11 +14,14 @@
 
 #include "CenarioNotaEntrada.h"
 #include "Digitacao.h"
+#include "DigitacaoAbas.h"
+#include "invoices/RegistroArea.h"
 #include "invoices/ReclassificacaoWebhook.h"
 #include "invoices/U_Nota_Entrada.h"
 #include "invoices/first_generation/ItemPrimeiraGeracao.h"
 #include "invoices/first_generation/U_Nota_Entrada_Detalhe.h"
 #include "invoices/first_generation/U_Nota_Entrada_Detalhe_TributacaoDialogos.h"
+#include "invoices/first_generation/item/U_Nota_Entrada_Detalhe_Item.h"
 #include "platform/db/Routines.h"
 #include "platform/db/Session.h"
 #include "platform/ui/Abort.h"
@@ -37,87 +40,6 @@ using ui::mrOk;
 using ui::mrYes;
 
 namespace {
-
-// The item form as the header sees it: its named controls bound to the header's item data source.
-class ItemV1Falso : public invoices::FormularioItemPrimeiraGeracao {
-public:
-    explicit ItemV1Falso(TF_Nota_Entrada_Detalhe& cabecalho) : form(ui::createForm<ui::Form>(nullptr, "TF_Nota_Entrada_Detalhe_Item")) {
-        data::DataSource* ds = &cabecalho.DS_Item_Entrada;
-        const std::pair<const char*, const char*> edits[] = {
-            {"DBEdit4", "ICMS"},          {"DBEdit44", "VALOR_ICMS_NFE"}, {"DBEdit5", "IPI"},
-            {"DBEdit48", "VALOR_IPI_NFE"}, {"DBEdit53", "ALIQUOTA_PERCENTUAL_PIS"}, {"DBEdit56", "VALOR_PIS_NFE"},
-            {"DBEdit54", "ALIQUOTA_PERCENTUAL_COFINS"}, {"DBEdit57", "VALOR_COFINS_NFE"}};
-        for (const auto& [nome, campo] : edits) {
-            auto* e = ui::make<ui::DBEdit>(form, nome, form);
-            e->SetDataSource(ds);
-            e->SetDataField(campo);
-        }
-        for (const auto& [nome, campo] : {std::pair{"DBText14", "DESCRICAO_BASE_CREDITO"}, {"DBText15", "DESCRICAO_TIPO_CREDITO"}}) {
-            auto* t = ui::make<ui::DBText>(form, nome, form);
-            t->SetDataSource(ds);
-            t->SetDataField(campo);
-        }
-        for (const char* n : {"DBEdit1", "DBEdit11", "DBEdit12", "DBEdit13", "DBEdit16", "DBEdit17", "DBEdit37", "DBEdit66",
-                              "edtNotaRemessa", "DBIntermediador"})
-            ui::make<ui::DBEdit>(form, n, form);
-        for (const char* n : {"b_fornecedor", "b_almoxarifado"}) ui::make<ui::SpeedButton>(form, n, form);
-        ui::make<ui::Edit>(form, "Edit1", form);
-        auto* paginas = ui::make<ui::PageControl>(form, "PageControl1", form);
-        geral = ui::make<ui::TabSheet>(form, "TS_Geral", paginas);
-        // The first page is the one in front.
-        ui::make<ui::TabSheet>(form, "TS_Importacao", paginas);
-        form->Show();
-    }
-    ~ItemV1Falso() override { delete form; }
-    ui::Form* Tela() override { return form; }
-    void NovoRegistro(data::Query& q) override {
-        q.Insert();
-        if (aoNovo) aoNovo(q);
-    }
-    void AlteraRegistro(data::Query& q) override {
-        q.Edit();
-        if (aoAlterar) aoAlterar(q);
-    }
-    // The record framework's delete: its question, then the delete applied in one transaction.
-    void ExcluiRegistro(data::Query& q) override {
-        if (ui::MessageDlg("Deseja excluir registro?", ui::mtConfirmation, {ui::mbYes, ui::mbNo}) != ui::mrYes) return;
-        db::Session& s = q.Session();
-        s.startTransaction();
-        try {
-            q.Delete();
-            q.ApplyUpdates();
-            s.commit();
-        } catch (...) {
-            s.rollback();
-            q.CancelUpdates();
-            throw;
-        }
-        q.CommitUpdates();
-    }
-    data::Query* MainTable() override { return nullptr; }
-    bool& ClickAdiciona() override { return clickAdiciona; }
-    int& controle_patrimonial() override { return controlePatrimonial; }
-    char& vOperacaoControlePatrimonial() override { return operacao; }
-    data::Query& Consulta(const std::string& nome) override { return consultas[nome]; }
-    bool configurarCampoDesconto(double, double, const std::string&) override { return true; }
-    void Valor_Unitario() override { chamadas.push_back("Valor_Unitario"); }
-    void verifica_situacao(const std::string&, const std::string&, const std::string&, int, int) override {}
-    bool GerarBem() override { return true; }
-    void atualizaDadosBemPatrimonio() override {}
-    bool validaSomaParcelaCIAPBem() override { return true; }
-    void excluirCiapItem(double s) override { chamadas.push_back("excluirCiapItem " + std::to_string(int(s))); }
-    void DBEdit18Exit() override { chamadas.push_back("DBEdit18Exit"); }
-    void BuscaAliquotaPisCofins(int) override {}
-
-    ui::Form* form;
-    ui::TabSheet* geral;
-    std::function<void(data::Query&)> aoNovo, aoAlterar;
-    std::vector<std::string> chamadas;
-    bool clickAdiciona = false;
-    int controlePatrimonial = 0;
-    char operacao = ' ';
-    std::map<std::string, data::Query> consultas;
-};
 
 // Counts the calls of a stored routine while it lives (the routine itself still runs).
 class Contador {
@@ -146,13 +68,7 @@ constexpr double kNota = 1;
 struct CenarioItensV1 {
     Cenario c{false};
     TF_Nota_Entrada* lista = nullptr;
-    ItemV1Falso* item = nullptr;
     CenarioItensV1() {
-        invoices::InstalaFabricaItemPrimeiraGeracao([this](TF_Nota_Entrada_Detalhe& h) {
-            auto f = std::make_unique<ItemV1Falso>(h);
-            item = f.get();
-            return f;
-        });
         for (const char* sql : {
                  "UPDATE KORVA.CONFIG_KORVA SET ATIVA_NOTA_ENTRADA_UNIFICADA = 0",
                  "UPDATE KORVA_MAT.NOTA_ENTRADA SET SITUACAO = 'A', IMPORTADA = 0, SEQUENCIAL_CATEGORIA_ENTRADA = 1,"
@@ -167,7 +83,7 @@ struct CenarioItensV1 {
                  "INSERT INTO KORVA_FIS.SITUACAO_TRIBUTARIA (CODIGO_SITUACAO_TRIBUTARIA, CODIGO_TIPO_TRIBUTACAO,"
                  " SUBSTITUICAO_TRIBUTARIA, CODIGO_TIPO_REDUCAO, DIFERIMENTO) VALUES ('000', 1, 0, 0, 0), ('040', 2, 0, 0, 0)",
                  "INSERT INTO KORVA_FIS.SITUACAO_TRIBUTARIA_IPI (CODIGO_SITUACAO_IPI, OPERACAO, CODIGO_TIPO_TRIBUTACAO,"
-                 " TRIBUTADO_ALIQUOTA_ZERO) VALUES ('00', 'E', 1, 0), ('49', 'E', 2, 0)",
+                 " TRIBUTADO_ALIQUOTA_ZERO) VALUES ('00', 'E', 1, 0), ('49', 'E', 2, 0), ('003', 'E', 2, 0)",
                  "INSERT INTO KORVA_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS (CODIGO_SITUACAO_PIS_COFINS, OPERACAO,"
                  " CODIGO_TIPO_TRIBUTACAO, TRIBUTADO_ALIQUOTA_ZERO, PERMITE_PESSOA_FISICA) VALUES ('70', 'E', 2, 0, 1)",
                  "INSERT INTO KORVA_FIS.BASE_CREDITO_PIS_COFINS (CODIGO_CREDITO, DESCRICAO) VALUES (1, 'AQUISICAO')",
@@ -184,10 +100,12 @@ struct CenarioItensV1 {
         invoices::InstalaFabricaItemPrimeiraGeracao({});
     }
     db::Session& s() { return c.s(); }
+    // The header's item form, which the area makes with the header.
+    invoices::TF_Nota_Entrada_Detalhe_Item& item() { return *invoices::F_Nota_Entrada_Detalhe_Item; }
     // The company's country made Brazil: the domestic checks of an item run.
     void nacional() { s().execute("UPDATE KORVA_FIS.PAIS SET CODIGO_PAIS = 55"); }
     void abre() {
-        invoices::InstalaFabricaCabecalhoDetalhe(invoices::CriaCabecalhoNotaEntradaDetalhe);
+        invoices::RegistraArea();
         lista = invoices::F_Nota_Entrada = ui::createForm<TF_Nota_Entrada>(nullptr);
         lista->Show();
         for (ui::CheckBox* b : {lista->CkbAbertas, lista->CkbAdvertencia, lista->CkbDivergentes, lista->CkbCanceladas,
@@ -203,12 +121,11 @@ struct CenarioItensV1 {
         ASSERT_TRUE(lista->Q_Nota_Entrada.Locate("SEQUENCIAL_NOTA_ENTRADA", data::Variant(kNota)));
         c.agente.expectForm("TF_Nota_Entrada_Detalhe", [&](ui::Form&) {
             TF_Nota_Entrada_Detalhe& f = *invoices::F_Nota_Entrada_Detalhe;
-            if (r().State() == data::DataSetState::Browse) r().Edit();
             turno(f);
             if (!f.Visible() || f.ModalResult() != ui::mrNone) return;
             if (r().State() != data::DataSetState::Browse) r().Cancel();
             if (r().UpdatesPending()) r().CancelUpdates();
-            f.Close();
+            ui::user::press(f, "B_Sair");
         });
         ui::user::press(*lista, "B_Altera");
     }
@@ -237,22 +154,6 @@ struct CenarioItensV1 {
     }
 };
 
-// A complete domestic item the checks accept, in the item query being inserted.
-void preencheItem(data::Query& q, double material = 77) {
-    q.FieldByName("CODIGO_MATERIAL").SetAsFloat(material);
-    q.FieldByName("CODIGO_ALMOXARIFADO").SetAsFloat(1);
-    q.FieldByName("QUANTIDADE_UND").SetAsFloat(10);
-    q.FieldByName("QUANTIDADE_CONVERSAO").SetAsFloat(10);
-    q.FieldByName("VALOR_UNITARIO_ITEM").SetAsFloat(10);
-    q.FieldByName("VALOR_MERCADORIA").SetAsFloat(100);
-    q.FieldByName("VALOR_TOTAL").SetAsFloat(100);
-    q.FieldByName("CODIGO_NATUREZA_OPERACAO").SetAsFloat(1102);
-    q.FieldByName("CODIGO_SITUACAO_TRIBUTARIA").SetAsString("040");
-    q.FieldByName("SITUACAO_TRIBUTARIA_IPI").SetAsString("49");
-    q.FieldByName("CODIGO_BASE_CREDITO").SetAsFloat(1);
-    q.FieldByName("CODIGO_TIPO_CREDITO").SetAsFloat(1);
-}
-
 constexpr const char* kEstoqueZero =
     "Quantidade de estoque deve ser maior que ZERO!\rVerifique a quantidade de compra ou o fator de conversão(Cadastro do "
     "Material) da unidade de medida informada!";
@@ -264,26 +165,41 @@ TEST(InvoicesPrimeiraGeracaoItens, NewItemDefaultsCopyTheLastItemsCfopAndCst) {
     v.s().execute("DELETE FROM KORVA_MAT.CATEGORIA_NOTA_ENTRADA WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 99");
     v.altera([&](TF_Nota_Entrada_Detalhe& f) {
         data::Query& q = f.Q_Item_Entrada;
-        ASSERT_NE(f.ItemForm(), nullptr);
+        // "Adiciona" on the items tab: the new item's defaults read in the item form, which is left unsaved.
+        const auto novo = [&](const std::function<void()>& le) {
+            v.c.agente.expectForm("TF_Nota_Entrada_Detalhe_Item", [&](ui::Form& d) {
+                le();
+                v.c.agente.expectMessage(ui::mtConfirmation, "Dados alterados. Deseja gravar o registro?",
+                                         {mrYes, mrNo, ui::mrCancel}, mrNo);
+                ui::user::press(d, "B_Sair");
+            });
+            ui::user::press(f, "b_add_item");
+        };
+        ui::user::tab(f, "TabSheetItens");
         // The first item of the invoice gets no CFOP and no ICMS CST; PIS and COFINS CST 70; a foreign
         // invoice (country 1058) outside 5860 gets IPI CST "003".
-        q.Insert();
-        EXPECT_TRUE(q.FieldByName("CODIGO_NATUREZA_OPERACAO").IsNull());
-        EXPECT_TRUE(q.FieldByName("CODIGO_SITUACAO_TRIBUTARIA").IsNull());
-        EXPECT_EQ(q.FieldByName("SITUACAO_TRIBUTARIA_PIS").AsFloat(), 70);
-        EXPECT_EQ(q.FieldByName("SITUACAO_TRIBUTARIA_COFINS").AsFloat(), 70);
-        EXPECT_EQ(q.FieldByName("SITUACAO_TRIBUTARIA_IPI").AsString(), "003");
-        EXPECT_TRUE(v.item->chamadas.empty());
-        q.Cancel();
-        // With items, the one of the highest sequence gives its CFOP (the item form's CFOP exit runs) and CST.
-        v.insereItem(900, {{"CODIGO_NATUREZA_OPERACAO", 2102}, {"CODIGO_SITUACAO_TRIBUTARIA", "000"}});
-        v.insereItem(905, {{"CODIGO_NATUREZA_OPERACAO", 1102}, {"CODIGO_SITUACAO_TRIBUTARIA", "040"}});
-        q.Insert();
-        EXPECT_EQ(q.FieldByName("CODIGO_NATUREZA_OPERACAO").AsFloat(), 1102);
-        EXPECT_EQ(q.FieldByName("CODIGO_SITUACAO_TRIBUTARIA").AsString(), "040");
-        EXPECT_EQ(v.item->chamadas, std::vector<std::string>{"DBEdit18Exit"});
-        q.Cancel();
-        // No category row: ICMS credited, IPI not.
+        novo([&] {
+            EXPECT_TRUE(q.FieldByName("CODIGO_NATUREZA_OPERACAO").IsNull());
+            EXPECT_TRUE(q.FieldByName("CODIGO_SITUACAO_TRIBUTARIA").IsNull());
+            EXPECT_EQ(q.FieldByName("SITUACAO_TRIBUTARIA_PIS").AsFloat(), 70);
+            EXPECT_EQ(q.FieldByName("SITUACAO_TRIBUTARIA_COFINS").AsFloat(), 70);
+            EXPECT_EQ(q.FieldByName("SITUACAO_TRIBUTARIA_IPI").AsString(), "003");
+            EXPECT_TRUE(q.FieldByName("CODIGO_BASE_CREDITO").IsNull());
+        });
+        // With items, the one of the highest sequence gives its CFOP and CST; the item form's CFOP exit
+        // runs and gives the CFOP's PIS/COFINS credit base and kind (the supplier is of another state).
+        v.s().execute("INSERT INTO KORVA_FIS.BASE_CREDITO_CFOP (CODIGO_NATUREZA_OPERACAO, CODIGO_BASE_CREDITO) VALUES (2102, 1)");
+        v.s().execute("INSERT INTO KORVA_FIS.TIPO_CREDITO_CFOP (CODIGO_NATUREZA_OPERACAO, CODIGO_TIPO_CREDITO) VALUES (2102, 1)");
+        v.insereItem(900, {{"CODIGO_NATUREZA_OPERACAO", 1102}, {"CODIGO_SITUACAO_TRIBUTARIA", "000"}});
+        v.insereItem(905, {{"CODIGO_NATUREZA_OPERACAO", 2102}, {"CODIGO_SITUACAO_TRIBUTARIA", "040"}});
+        novo([&] {
+            EXPECT_EQ(q.FieldByName("CODIGO_NATUREZA_OPERACAO").AsFloat(), 2102);
+            EXPECT_EQ(q.FieldByName("CODIGO_SITUACAO_TRIBUTARIA").AsString(), "040");
+            EXPECT_EQ(q.FieldByName("CODIGO_BASE_CREDITO").AsFloat(), 1);
+            EXPECT_EQ(q.FieldByName("CODIGO_TIPO_CREDITO").AsFloat(), 1);
+        });
+        // No category row: inserted directly, as no clerk reaches it ("Adiciona" saves the header first,
+        // which refuses an invoice without its category).
         v.r().FieldByName("SEQUENCIAL_CATEGORIA_ENTRADA").SetAsFloat(99);
         q.Insert();
         EXPECT_EQ(q.FieldByName("CREDITA_ICMS").AsFloat(), 1);
@@ -296,100 +212,143 @@ TEST(InvoicesPrimeiraGeracaoItens, NewItemDefaultsCopyTheLastItemsCfopAndCst) {
 TEST(InvoicesPrimeiraGeracaoItens, ChecksBeforePostRefuseInOrderAndTheFirstRefusalEndsThePost) {
     CenarioItensV1 v;
     v.nacional();
+    // A stock category: its items carry quantities.
+    v.s().execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET ESTOQUE = 1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1");
+    // The supplier is of another state: a purchase from outside the state, with its PIS/COFINS credit.
+    v.s().execute("INSERT INTO KORVA_FIS.BASE_CREDITO_CFOP (CODIGO_NATUREZA_OPERACAO, CODIGO_BASE_CREDITO) VALUES (2102, 1)");
+    v.s().execute("INSERT INTO KORVA_FIS.TIPO_CREDITO_CFOP (CODIGO_NATUREZA_OPERACAO, CODIGO_TIPO_CREDITO) VALUES (2102, 1)");
+    // A deferred CST opens the deferral's edit.
+    v.s().execute("INSERT INTO KORVA_FIS.SITUACAO_TRIBUTARIA (CODIGO_SITUACAO_TRIBUTARIA, CODIGO_TIPO_TRIBUTACAO,"
+                  " SUBSTITUICAO_TRIBUTARIA, CODIGO_TIPO_REDUCAO, DIFERIMENTO) VALUES ('051', 2, 0, 0, 1)");
+    v.insereItem(970, {{"CODIGO_UNIDADE_MEDIDA", "KG"}, {"QUANTIDADE_UND", 10}, {"QUANTIDADE_CONVERSAO", 10}, {"VALOR_UNITARIO_ITEM", 10}, {"VALOR_MERCADORIA", 100},
+                       {"VALOR_TOTAL", 100}, {"CODIGO_NATUREZA_OPERACAO", 2102}, {"CODIGO_SITUACAO_TRIBUTARIA", "051"},
+                       {"SITUACAO_TRIBUTARIA_IPI", "49"}, {"SITUACAO_TRIBUTARIA_PIS", 70}, {"SITUACAO_TRIBUTARIA_COFINS", 70},
+                       {"CODIGO_BASE_CREDITO", 1}, {"CODIGO_TIPO_CREDITO", 1}});
     v.altera([&](TF_Nota_Entrada_Detalhe& f) {
         data::Query& q = f.Q_Item_Entrada;
-        ASSERT_NE(f.ItemForm(), nullptr);
-        f.ReabreTitulosPagar();
-        q.Close();
-        q.ParamByName("SEQUENCIAL_NOTA_ENTRADA").SetAsFloat(kNota);
-        q.Open();
-        auto posta = [&](const std::function<void(data::Query&)>& ajusta) -> bool {
-            q.Insert();
-            preencheItem(q);
-            ajusta(q);
-            try {
-                q.Post();
-            } catch (const ui::EAbort&) {
-                q.Cancel();
-                return false;
-            }
-            return true;
+        // The stored item opened with "Modifica", one value typed into the item form, "Grava" pressed; a
+        // refused item is left unsaved. Whether the value was stored.
+        const auto grava = [&](const char* edit, const char* texto, const char* coluna, const char* recusa, ui::DialogKind tipo) {
+            teste_digitacao::escolheItem(f, q, 970);
+            v.c.agente.expectForm("TF_Nota_Entrada_Detalhe_Item", [&](ui::Form& d) {
+                teste_digitacao::escreve(d, edit, texto);
+                if (recusa) v.c.agente.expectMessage(tipo, recusa, {mrOk}, mrOk);
+                ui::user::press(d, "B_Grava");
+                if (!d.Visible() || d.ModalResult() != ui::mrNone) return;
+                v.c.agente.expectMessage(ui::mtConfirmation, "Dados alterados. Deseja gravar o registro?", {mrYes, mrNo, ui::mrCancel},
+                                         mrNo);
+                ui::user::press(d, "B_Sair");
+            });
+            ui::user::press(f, "b_modifica_item");
+            return v.s().scalar(std::string("SELECT ") + coluna + " FROM KORVA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_ITEM_ENTRADA = 970");
         };
-        // Stock quantity 0 on a stock category.
-        f.Estoque = 1;
-        v.c.agente.expectMessage(ui::mtError, kEstoqueZero, {mrOk}, mrOk);
-        EXPECT_FALSE(posta([](data::Query& i) { i.FieldByName("QUANTIDADE_UND").SetAsFloat(0); }));
-        f.Estoque = 0;
-        // Deferral: 100 passes the limit, 100.01 is refused.
-        v.c.agente.expectMessage(ui::mtError,
-                                 "Atenção! O Porcentagem de ICMS Diferido não pode ser maior 100%. Por favor verifique!",
-                                 {mrOk}, mrOk);
-        EXPECT_FALSE(posta([](data::Query& i) { i.FieldByName("ICMS_DIFERIDO").SetAsFloat(100.01); }));
-        EXPECT_TRUE(posta([](data::Query& i) { i.FieldByName("ICMS_DIFERIDO").SetAsFloat(100); }));
+        // Stock quantity 0: the purchase quantity typed 0.
+        EXPECT_EQ(grava("DBEdit13", "0", "QUANTIDADE_UND", kEstoqueZero, ui::mtError).asDouble(), 10);
+        // Deferral: 100.01 is refused, 100 passes the limit.
+        EXPECT_TRUE(grava("edtIcmsDiferido", "100,01", "ICMS_DIFERIDO",
+                          "Atenção! O Porcentagem de ICMS Diferido não pode ser maior 100%. Por favor verifique!", ui::mtError)
+                        .isNull());
+        EXPECT_EQ(grava("edtIcmsDiferido", "100", "ICMS_DIFERIDO", nullptr, ui::mtError).asDouble(), 100);
         // A taxed IPI CST with rate 0 is refused.
-        v.c.agente.expectMessage(ui::mtError, "A alíquota de IPI deve ser maior que zero. Por favor verifique!", {mrOk}, mrOk);
-        EXPECT_FALSE(posta([](data::Query& i) { i.FieldByName("SITUACAO_TRIBUTARIA_IPI").SetAsString("00"); }));
-        // A taxed ICMS CST with rate 0 only warns and posts.
-        v.c.agente.expectMessage(ui::mtError, "A alíquota de ICMS deve ser maior que zero. Por favor verifique!", {mrOk}, mrOk);
-        EXPECT_TRUE(posta([](data::Query& i) { i.FieldByName("CODIGO_SITUACAO_TRIBUTARIA").SetAsString("000"); }));
-        // The customs state "EX" is refused and the import page of the item form shown.
-        v.c.agente.expectMessage(ui::mtWarning, "UF do desembaraço deve ser diferente de EX!", {mrOk}, mrOk);
-        EXPECT_FALSE(posta([](data::Query& i) { i.FieldByName("UF_DESEMBARACO").SetAsString("EX"); }));
-        EXPECT_EQ(v.item->form->Find<ui::PageControl>("PageControl1").ActivePage()->Name(), "TS_Importacao");
-        // An inactive stock room.
-        v.c.agente.expectMessage(ui::mtError,
-                                 "Operação não permitida! Almoxarifado 3 desativado para o Material 77! Verifique o cadastro de "
-                                 "Materiais!",
-                                 {mrOk}, mrOk);
-        EXPECT_FALSE(posta([](data::Query& i) { i.FieldByName("CODIGO_ALMOXARIFADO").SetAsFloat(3); }));
-        EXPECT_EQ(v.conta("SELECT COUNT(*) FROM KORVA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1"), 2);
+        EXPECT_EQ(grava("DBEdit38", "00", "SITUACAO_TRIBUTARIA_IPI", "A alíquota de IPI deve ser maior que zero. Por favor verifique!",
+                        ui::mtError)
+                      .asString(),
+                  "49");
+        // A taxed ICMS CST with rate 0 only warns and is stored.
+        EXPECT_EQ(grava("DBEdit20", "000", "CODIGO_SITUACAO_TRIBUTARIA", "A alíquota de ICMS deve ser maior que zero. Por favor verifique!",
+                        ui::mtError)
+                      .asString(),
+                  "000");
+        // An inactive stock room, which only a new item types: refused as it is left.
+        v.c.agente.expectForm("TF_Nota_Entrada_Detalhe_Item", [&](ui::Form& d) {
+            EXPECT_TRUE(teste_digitacao::escreve(d, "DBEdit1", "77"));
+            v.c.agente.expectMessage(ui::mtError,
+                                     "Operação não permitida! Almoxarifado 3 desativado para o Material 77! Verifique o cadastro de "
+                                     "Materiais!",
+                                     {mrOk}, mrOk);
+            EXPECT_FALSE(teste_digitacao::escreve(d, "DBEdit11", "3"));
+            v.c.agente.expectMessage(ui::mtConfirmation, "Dados alterados. Deseja gravar o registro?", {mrYes, mrNo, ui::mrCancel},
+                                     mrNo);
+            ui::user::press(d, "B_Sair");
+        });
+        ui::user::press(f, "b_add_item");
+        EXPECT_EQ(v.conta("SELECT COUNT(*) FROM KORVA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1"), 1);
+    });
+    // An import category: the customs state "EX" is refused with the item form's import page in front.
+    v.s().execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET IMPORTACAO = 1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1");
+    v.altera([&](TF_Nota_Entrada_Detalhe& f) {
+        teste_digitacao::escolheItem(f, f.Q_Item_Entrada, 970);
+        v.c.agente.expectForm("TF_Nota_Entrada_Detalhe_Item", [&](ui::Form& d) {
+            auto& paginas = v.item().Find<ui::PageControl>("PageControl1");
+            teste_digitacao::escreve(d, "DBEdit66", "EX");
+            // The item's taxed CST of rate 0 only warns, before.
+            v.c.agente.expectMessage(ui::mtError, "A alíquota de ICMS deve ser maior que zero. Por favor verifique!", {mrOk}, mrOk);
+            v.c.agente.expectMessage(ui::mtWarning, "UF do desembaraço deve ser diferente de EX!", {mrOk}, mrOk);
+            ui::user::press(d, "B_Grava");
+            EXPECT_EQ(paginas.ActivePage()->Name(), "TS_Importacao");
+            v.c.agente.expectMessage(ui::mtConfirmation, "Dados alterados. Deseja gravar o registro?", {mrYes, mrNo, ui::mrCancel},
+                                     mrNo);
+            ui::user::press(d, "B_Sair");
+        });
+        ui::user::press(f, "b_modifica_item");
     });
     v.limpo();
 }
 
 TEST(InvoicesPrimeiraGeracaoItens, ForeignInvoiceSkipsTheDomesticChecks) {
     CenarioItensV1 v;
+    v.s().execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET ESTOQUE = 1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1");
+    // A deferral above 100 % of a deferred CST and an exit CFOP, which the domestic checks refuse.
+    v.s().execute("INSERT INTO KORVA_FIS.SITUACAO_TRIBUTARIA (CODIGO_SITUACAO_TRIBUTARIA, CODIGO_TIPO_TRIBUTACAO,"
+                  " SUBSTITUICAO_TRIBUTARIA, CODIGO_TIPO_REDUCAO, DIFERIMENTO) VALUES ('051', 2, 0, 0, 1)");
+    v.insereItem(985, {{"CODIGO_UNIDADE_MEDIDA", "KG"}, {"QUANTIDADE_UND", 10}, {"QUANTIDADE_CONVERSAO", 10},
+                       {"VALOR_UNITARIO_ITEM", 10}, {"VALOR_MERCADORIA", 100}, {"VALOR_TOTAL", 100}, {"ICMS_DIFERIDO", 250},
+                       {"CODIGO_NATUREZA_OPERACAO", 5102}, {"CODIGO_SITUACAO_TRIBUTARIA", "051"}, {"SITUACAO_TRIBUTARIA_IPI", "49"}});
     v.altera([&](TF_Nota_Entrada_Detalhe& f) {
-        data::Query& q = f.Q_Item_Entrada;
-        ASSERT_NE(f.ItemForm(), nullptr);
-        q.Close();
-        q.ParamByName("SEQUENCIAL_NOTA_ENTRADA").SetAsFloat(kNota);
-        q.Open();
-        q.Insert();
-        preencheItem(q);
-        q.FieldByName("ICMS_DIFERIDO").SetAsFloat(250);
-        q.FieldByName("CODIGO_NATUREZA_OPERACAO").SetAsFloat(5102);
-        q.Post();
-        EXPECT_EQ(v.conta("SELECT COUNT(*) FROM KORVA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1"), 1);
+        teste_digitacao::escolheItem(f, f.Q_Item_Entrada, 985);
+        v.c.agente.expectForm("TF_Nota_Entrada_Detalhe_Item", [&](ui::Form& d) {
+            ui::user::press(d, "B_Grava");
+            EXPECT_TRUE(!d.Visible() || d.ModalResult() != ui::mrNone);
+        });
+        ui::user::press(f, "b_modifica_item");
+        EXPECT_EQ(v.conta("SELECT COUNT(*) FROM KORVA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_ITEM_ENTRADA = 985 AND ICMS_DIFERIDO = 250"), 1);
     });
     v.limpo();
 }
 
 TEST(InvoicesPrimeiraGeracaoItens, CostSplitExpectsValueFreightExpensesAndRetainedSt) {
     CenarioItensV1 v;
+    // A stock category that splits the cost of every item.
+    v.s().execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET OBJETO_CUSTO_ITEM_NOTA_ENTRADA = 1, ESTOQUE = 1"
+                  " WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1");
     v.s().execute("INSERT INTO KORVA_MAT.OBJETO_CUSTO_ITEM_ENTRADA (ID_OBJETO_CUSTO_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA,"
                   " CODIGO_MATERIAL, CODIGO_ALMOXARIFADO, VALOR) VALUES (1, 1, 77, 1, 110.004)");
-    v.altera([&](TF_Nota_Entrada_Detalhe& f) {
-        data::Query& q = f.Q_Item_Entrada;
-        ASSERT_NE(f.ItemForm(), nullptr);
-        q.Close();
-        q.ParamByName("SEQUENCIAL_NOTA_ENTRADA").SetAsFloat(kNota);
-        q.Open();
-        q.Insert();
-        preencheItem(q);
-        q.FieldByName("VALOR_FRETE").SetAsFloat(5);
-        q.FieldByName("DESPESAS_ACESSORIAS").SetAsFloat(2);
-        q.FieldByName("VALOR_ICMS_ST_RETIDO").SetAsFloat(3);
-        // ST 0: 100 + 5 + 2 + 3 = 110.00, which the split matches beyond the second decimal.
-        q.FieldByName("VALOR_ICMS_ST").SetAsFloat(0);
-        EXPECT_TRUE(f.Verifica_RateioItem());
-        // ST 1: the retained ST is not added; 107.00 expected, the warning shows and the post goes on.
-        q.FieldByName("VALOR_ICMS_ST").SetAsFloat(1);
-        v.c.agente.expectMessage(ui::mtWarning, "O total do rateio custo ( 110,00 ) não confere com o \r\nvalor da nota ( 107,00 ) !",
-                                 {mrOk}, mrOk);
-        EXPECT_TRUE(f.Verifica_RateioItem());
-        q.Cancel();
-    });
+    // The invoice's expenses of 20 give the item of a tenth of its products its 2.
+    v.s().execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET DESPESAS_ACESSORIAS = 20, VALOR_TOTAL = 1020 WHERE SEQUENCIAL_NOTA_ENTRADA = 1");
+    v.insereItem(980, {{"CODIGO_UNIDADE_MEDIDA", "KG"}, {"QUANTIDADE_UND", 10}, {"QUANTIDADE_CONVERSAO", 10},
+                       {"VALOR_UNITARIO_ITEM", 10}, {"VALOR_MERCADORIA", 100}, {"VALOR_TOTAL", 100}, {"VALOR_FRETE", 5},
+                       {"DESPESAS_ACESSORIAS", 2}, {"VALOR_ICMS_ST_RETIDO", 3}, {"VALOR_ICMS_ST", 0},
+                       {"CODIGO_NATUREZA_OPERACAO", 2102}, {"CODIGO_SITUACAO_TRIBUTARIA", "040"}, {"SITUACAO_TRIBUTARIA_IPI", "49"},
+                       {"SITUACAO_TRIBUTARIA_PIS", 70}, {"SITUACAO_TRIBUTARIA_COFINS", 70}});
+    // The stored item opened with "Modifica" and saved as it is with "Grava".
+    const auto grava = [&](const char* aviso) {
+        v.altera([&](TF_Nota_Entrada_Detalhe& f) {
+            teste_digitacao::escolheItem(f, f.Q_Item_Entrada, 980);
+            v.c.agente.expectForm("TF_Nota_Entrada_Detalhe_Item", [&](ui::Form& d) {
+                if (aviso) v.c.agente.expectMessage(ui::mtWarning, aviso, {mrOk}, mrOk);
+                ui::user::press(d, "B_Grava");
+                EXPECT_TRUE(!d.Visible() || d.ModalResult() != ui::mrNone);
+            });
+            ui::user::press(f, "b_modifica_item");
+        });
+    };
+    // ST 0: 100 + 5 + 2 + 3 = 110.00, which the split matches beyond the second decimal.
+    grava(nullptr);
+    // ST 1: the retained ST is not added; the item's total of 101 (goods and ST) with freight and expenses,
+    // 108.00, expected: the warning shows and the save goes on.
+    v.s().execute("UPDATE KORVA_MAT.ITEM_ENTRADA SET VALOR_ICMS_ST = 1 WHERE SEQUENCIAL_ITEM_ENTRADA = 980");
+    grava("O total do rateio custo ( 110,00 ) não confere com o \r\nvalor da nota ( 108,00 ) !");
+    EXPECT_EQ(v.conta("SELECT COUNT(*) FROM KORVA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_ITEM_ENTRADA = 980 AND VALOR_TOTAL = 101"), 1);
     v.limpo();
 }
 
@@ -432,8 +391,9 @@ TEST(InvoicesPrimeiraGeracaoItens, ImportedInvoiceDeletesAllItemsOrNone) {
         EXPECT_EQ(v.conta("SELECT COUNT(*) FROM KORVA_MAT.ITEM_ENTRADA_ADICAO WHERE SEQUENCIAL_ITEM_ENTRADA IN (901, 902, 903)"), 3);
         v.s().execute("DROP TRIGGER falha_item_902");
         // All three go; the summary is regenerated (its manual row kept) and the XML must be imported again.
-        f.Q_Item_Entrada.Close();
-        f.Q_Item_Entrada.Open();
+        // The items tab shown again reads the items again.
+        ui::user::tab(f, "TabSheetDados");
+        ui::user::tab(f, "TabSheetItens");
         ui::user::press(f, "B_SelecionarTodos");
         v.c.agente.expectMessage(ui::mtConfirmation, "Deseja excluir todos os registros selecionados?", {mrYes, mrNo}, mrYes);
         v.c.agente.expectMessage(ui::mtInformation,
@@ -457,6 +417,8 @@ TEST(InvoicesPrimeiraGeracaoItens, LastItemDeletedRemovesDifalPayablesOnlyWhenTh
                       " SELECT CODIGO_EMPRESA, :G FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1",
                       {{"G", gera}});
         v.insereItem(910);
+        v.s().execute("INSERT INTO KORVA_MAT.ITEM_ENTRADA_BEM_CIAP (ID_ITEM_ENTRADA_BEM_CIAP, SEQUENCIAL_ITEM_ENTRADA, NUMERO_PARCELA,"
+                      " VALOR) VALUES (91001, 910, 1, 5)");
         v.s().execute("INSERT INTO KORVA_MAT.TRIBUTACAO_ENTRADA (SEQUENCIAL_TRIBUTACAO_ENTRADA, SEQUENCIAL_NOTA_ENTRADA,"
                       " CODIGO_TIPO_IMPOSTO, CODIGO_TIPO_TRIBUTACAO, DIFERENCIAL_ALIQUOTA, ORIGEM) VALUES (811, 1, 1, 4, 6, 'M')");
         v.s().execute("INSERT INTO KORVA_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, SEQUENCIAL_NOTA_ENTRADA,"
@@ -468,34 +430,41 @@ TEST(InvoicesPrimeiraGeracaoItens, LastItemDeletedRemovesDifalPayablesOnlyWhenTh
             EXPECT_EQ(v.conta("SELECT COUNT(*) FROM KORVA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1"), 0);
             EXPECT_EQ(v.conta("SELECT COUNT(*) FROM KORVA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = 99811"), gera ? 0 : 1)
                 << gera;
-            ASSERT_FALSE(v.item->chamadas.empty());
-            EXPECT_EQ(v.item->chamadas.back(), "excluirCiapItem 910");
+            // The item form took the item's CIAP instalments with it.
+            EXPECT_EQ(v.conta("SELECT COUNT(*) FROM KORVA_MAT.ITEM_ENTRADA_BEM_CIAP WHERE SEQUENCIAL_ITEM_ENTRADA = 910"), 0);
         });
         v.limpo();
     }
 }
 
+// Leaving a value of the invoice makes its total again from its parts, unless its category is an import
+// under CAT 108, whose total stays as typed. Deleting the last item takes the items' ST and freight.
 TEST(InvoicesPrimeiraGeracaoItens, InvoiceTotalSumsTheValuesUnlessCat108) {
-    CenarioItensV1 v;
-    v.altera([&](TF_Nota_Entrada_Detalhe& f) {
-        data::Query& r = v.r();
-        const std::pair<const char*, double> valores[] = {{"TOTAL_PRODUTOS", 1000}, {"DESCONTOS", 50}, {"FRETE", 30},
-                                                          {"DESPESAS_ACESSORIAS", 20}, {"VALOR_IPI", 10},
-                                                          {"SUBSTITUICAO_ICMS", 5},   {"VALOR_SERVICO", 100}};
-        for (const auto& [c, x] : valores) r.FieldByName(c).SetAsFloat(x);
-        f.Valor_Total(nullptr);
-        EXPECT_DOUBLE_EQ(r.FieldByName("VALOR_TOTAL").AsFloat(), 1115);
-        f.v_nf_importacao_cat108 = true;
-        r.FieldByName("FRETE").SetAsFloat(0);
-        f.Valor_Total(nullptr);
-        EXPECT_DOUBLE_EQ(r.FieldByName("VALOR_TOTAL").AsFloat(), 1115);
-        // The item sums: none without items.
-        f.v_nf_importacao_cat108 = false;
-        f.AtualizaValorNota();
-        EXPECT_EQ(r.FieldByName("SUBSTITUICAO_ICMS").AsFloat(), 0);
-        EXPECT_EQ(r.FieldByName("FRETE").AsFloat(), 0);
-    });
-    v.limpo();
+    for (bool cat108 : {false, true}) {
+        CenarioItensV1 v;
+        v.s().execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET TOTAL_PRODUTOS = 1000, DESCONTOS = 50, FRETE = 30,"
+                      " DESPESAS_ACESSORIAS = 20, VALOR_IPI = 10, SUBSTITUICAO_ICMS = 5, VALOR_SERVICO = 0, VALOR_TOTAL = 900"
+                      " WHERE SEQUENCIAL_NOTA_ENTRADA = 1");
+        if (cat108)
+            v.s().execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET IMPORTACAO = 1, PORTARIA_CAT108_2013 = 1"
+                          " WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1");
+        else
+            v.insereItem(960, {{"VALOR_TOTAL", 100}, {"VALOR_ICMS_ST", 0}, {"VALOR_FRETE", 0}});
+        v.altera([&](TF_Nota_Entrada_Detalhe& f) {
+            data::Query& r = v.r();
+            EXPECT_TRUE(teste_digitacao::digita(f, "DBEdit29", "100"));
+            EXPECT_DOUBLE_EQ(r.FieldByName("VALOR_TOTAL").AsFloat(), cat108 ? 900 : 1115) << cat108;
+            if (cat108) return;
+            // The item sums: none without items.
+            ui::user::tab(f, "TabSheetItens");
+            v.c.agente.expectMessage(ui::mtConfirmation, "Deseja excluir registro?", {mrYes, mrNo}, mrYes);
+            ui::user::press(f, "b_exclui_item");
+            EXPECT_EQ(r.FieldByName("SUBSTITUICAO_ICMS").AsFloat(), 0);
+            EXPECT_EQ(r.FieldByName("FRETE").AsFloat(), 0);
+            EXPECT_DOUBLE_EQ(r.FieldByName("VALOR_TOTAL").AsFloat(), 1080);
+        });
+        v.limpo();
+    }
 }
 
 TEST(InvoicesPrimeiraGeracaoItens, TaxPageGeneratesTheSummaryOnceAndProcessarKeepsManualRows) {
@@ -534,6 +503,7 @@ TEST(InvoicesPrimeiraGeracaoItens, SummaryButtonsAndTheOperationCode) {
     v.s().execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET LIVRO_FISCAL = 1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1");
     // An invoice without items nor summary: the page shows the summary empty.
     v.s().execute("DELETE FROM KORVA_MAT.TRIBUTACAO_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1");
+    std::string ufEmpresa;
     v.altera([&](TF_Nota_Entrada_Detalhe& f) {
         ui::user::tab(f, "TabSheetImpostos");
         ASSERT_TRUE(f.Q_Grid_Tributacao.Active());
@@ -543,26 +513,36 @@ TEST(InvoicesPrimeiraGeracaoItens, SummaryButtonsAndTheOperationCode) {
         ui::user::popup(f, "DBGrid4");
         v.c.agente.expectMessage(ui::mtError, "Informe a Natureza de Operação!", {mrOk}, mrOk);
         ui::user::press(f, "MenuItem1");
-        // Deleting on an empty summary: the menu enables its delete on one only while the items tab is
-        // hidden, which no category of this generation hides, so the hidden button is enabled and clicked.
+        // Deleting on an empty summary: no clerk reaches it (the menu enables its delete on one only while
+        // the items tab is hidden, which no category of this generation hides): the hidden button is
+        // enabled and clicked.
         EXPECT_FALSE(f.MenuItem3->Enabled);
         f.b_exclui_tributacao->SetEnabled(true);
         v.c.agente.expectMessage(ui::mtWarning, "Não existe Tributação gerada para ser removida!", {mrOk}, mrOk,
                                  ".:: Advertência ::.");
         EXPECT_THROW(f.b_exclui_tributacao->Click(), ui::EAbort);
-        // The operation code: unknown; not of the state for a same-state party; a freight invoice skips the checks.
-        const std::string ufEmpresa = v.r().FieldByName("UF_EMPRESA").AsString();
-        v.r().FieldByName("UF_CLIENTE_FORNECEDOR").SetAsString(ufEmpresa);
+        ufEmpresa = v.r().FieldByName("UF_EMPRESA").AsString();
+    });
+    // The operation code: unknown; not of the state for a supplier of the company's state; a freight
+    // invoice skips the checks.
+    v.s().execute("UPDATE KORVA_MAT.FORNECEDOR SET UF = :U WHERE CODIGO_FORNECEDOR ="
+                  " (SELECT CODIGO_FORNECEDOR FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1)",
+                  {{"U", ufEmpresa}});
+    v.altera([&](TF_Nota_Entrada_Detalhe& f) {
+        ASSERT_EQ(v.r().FieldByName("UF_CLIENTE_FORNECEDOR").AsString(), ufEmpresa);
+        ui::user::tab(f, "TabSheetImpostos");
         v.c.agente.expectMessage(ui::mtError, "CFOP inexistente !", {mrOk}, mrOk);
         EXPECT_FALSE(teste_digitacao::digita(f, "Edit1", "9999"));
         v.c.agente.expectMessage(ui::mtError, "Não pode utilizar esta CFOP, pois não é de Dentro do Estado!", {mrOk}, mrOk);
         EXPECT_FALSE(teste_digitacao::digita(f, "Edit1", "2102"));
-        v.r().FieldByName("EH_FRETE").SetAsFloat(1);
-        EXPECT_TRUE(teste_digitacao::digita(f, "Edit1", "2102"));
-        EXPECT_EQ(f.Label32->Caption(), "COMPRA PARA COMERCIALIZACAO");
-        v.r().FieldByName("EH_FRETE").SetAsFloat(0);
         EXPECT_TRUE(teste_digitacao::digita(f, "Edit1", "1102"));
         EXPECT_TRUE(f.b_gera_tributacao->Enabled());
+    });
+    v.s().execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET FRETE = 1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1");
+    v.altera([&](TF_Nota_Entrada_Detalhe& f) {
+        ui::user::tab(f, "TabSheetImpostos");
+        EXPECT_TRUE(teste_digitacao::digita(f, "Edit1", "2102"));
+        EXPECT_EQ(f.Label32->Caption(), "COMPRA PARA COMERCIALIZACAO");
     });
     v.limpo();
 }
@@ -570,44 +550,40 @@ TEST(InvoicesPrimeiraGeracaoItens, SummaryButtonsAndTheOperationCode) {
 TEST(InvoicesPrimeiraGeracaoItens, OtherTaxRowRulesBeforePost) {
     CenarioItensV1 v;
     v.s().execute("INSERT INTO KORVA_FIS.TIPO_IMPOSTO (CODIGO_TIPO_IMPOSTO, DESCRICAO, ENTRADA, RETENCAO_FONTE,"
-                  " BASE_CALCULO_CUMULATIVA, INCLUIR_DIRF) VALUES (21, 'IRRF', 1, 1, 0, 1), (22, 'INSS', 1, 0, 1, 0),"
-                  " (23, 'TAXA', 0, 0, 0, 0)");
-    v.s().execute("INSERT INTO KORVA_FIS.PAIS_TIPO_IMPOSTO (ID_PAIS, CODIGO_TIPO_IMPOSTO) VALUES (1, 21), (1, 22), (1, 23)");
+                  " BASE_CALCULO_CUMULATIVA, INCLUIR_DIRF) VALUES (21, 'IRRF', 1, 1, 0, 0), (22, 'INSS', 1, 0, 1, 0),"
+                  " (23, 'TAXA', 0, 0, 0, 0), (24, 'CSRF', 1, 1, 0, 1)");
+    v.s().execute("INSERT INTO KORVA_FIS.PAIS_TIPO_IMPOSTO (ID_PAIS, CODIGO_TIPO_IMPOSTO) VALUES (1, 21), (1, 22), (1, 23), (1, 24)");
+    // A category that debits other taxes: the tax page has their group.
+    v.s().execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET CONTA_DEBITO = 1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1");
     v.altera([&](TF_Nota_Entrada_Detalhe& f) {
-        f.Edit1->SetText("1102");
-        f.CarregaTributacao(nullptr);
-        data::Query& o = f.Q_Outra_Tributacao;
-        ASSERT_TRUE(o.Active());
-        auto& painel = f.F_Nota_Entrada_Detalhe_Outra_Tributacao->Find<ui::Panel>("PanelCodigoRetencao");
-        painel.SetVisible(false);
-        auto posta = [&](double tipo, double base) -> bool {
-            o.Insert();
-            o.FieldByName("CODIGO_TIPO_IMPOSTO").SetAsFloat(tipo);
-            o.FieldByName("BASE_CALCULO").SetAsFloat(base);
-            try {
-                o.Post();
-            } catch (const ui::EAbort&) {
-                o.Cancel();
-                return false;
-            }
-            o.CancelUpdates();
-            return true;
+        ui::user::tab(f, "TabSheetImpostos");
+        // A new row of the type and base typed in its dialog, "Grava" pressed: whether it was stored.
+        auto grava = [&](const char* tipo, const char* base, const char* recusa, ui::DialogKind caixa) -> bool {
+            const int antes = f.Q_Outra_Tributacao.RecordCount();
+            v.c.agente.expectForm("TF_Nota_Entrada_Detalhe_Outra_Tributacao", [&](ui::Form& d) {
+                ui::user::type(d, "DBEdit1", base);
+                ui::user::type(d, "DBEdit4", tipo);
+                if (recusa) v.c.agente.expectMessage(caixa, recusa, {mrOk}, mrOk);
+                ui::user::press(d, "B_Grava");
+                if (!d.Visible() || d.ModalResult() != ui::mrNone) return;
+                v.c.agente.expectMessage(ui::mtConfirmation, "Dados alterados. Deseja gravar o registro?", {mrYes, mrNo, ui::mrCancel},
+                                         mrNo);
+                ui::user::press(d, "B_Sair");
+            });
+            ui::user::press(f, "b_add_tributacao");
+            return f.Q_Outra_Tributacao.RecordCount() > antes;
         };
         // A type not allowed.
-        v.c.agente.expectMessage(ui::mtError, "Tipo imposto inválido !", {mrOk}, mrOk);
-        EXPECT_FALSE(posta(23, 10));
+        EXPECT_FALSE(grava("23", "10", "Tipo imposto inválido !", ui::mtError));
         // The base against the invoice's total of 1000.00: both rounded to cents.
-        EXPECT_TRUE(posta(21, 1000.004));
-        v.c.agente.expectMessage(ui::mtWarning, "ATENÇÃO: a base de cálculo informada (1000,01) está maior que o total da nota (1000,00)",
-                                 {mrOk}, mrOk);
-        EXPECT_FALSE(posta(21, 1000.01));
+        EXPECT_TRUE(grava("21", "1000,004", nullptr, ui::mtError));
+        EXPECT_FALSE(grava("21", "1000,01",
+                           "ATENÇÃO: a base de cálculo informada (1000,01) está maior que o total da nota (1000,00)", ui::mtWarning));
         // A cumulative base is not compared.
-        EXPECT_TRUE(posta(22, 5000));
-        // The withholding-code panel shown without a code.
-        painel.SetVisible(true);
-        v.c.agente.expectMessage(ui::mtWarning, "Atenção! É obrigatório informar o Código de Retenção. Por favor verifique.",
-                                 {mrOk}, mrOk);
-        EXPECT_FALSE(posta(21, 10));
+        EXPECT_TRUE(grava("22", "5000", nullptr, ui::mtError));
+        // A type with its withholding code: the code's panel shown and left empty, the code's own exit
+        // refuses before the row's save gets to ask for it.
+        EXPECT_FALSE(grava("24", "10", "Atenção! Código Retenção não localizado. Por favor verifique.", ui::mtWarning));
     });
     v.limpo();
 }
@@ -616,12 +592,15 @@ TEST(InvoicesPrimeiraGeracaoItens, TabChangeGeneratesItemsAndTheFreightCost) {
     CenarioItensV1 v;
     Contador itens("KORVA_MAT.PKG_ITEM_ENTRADA.GERA_ITEM_ENTRADA");
     Contador custo("KORVA_MAT.PKG_NOTA_ENTRADA_CUSTO.GERA_CUSTO_NOTA_FRETE");
+    // The installation generates the items of an invoice without items as their tab shows.
+    v.s().execute("UPDATE KORVA.CONFIG_KORVA SET GERAR_ITEM_ENTRADA = 1");
     v.altera([&](TF_Nota_Entrada_Detalhe& f) {
-        f.GERAR_ITEM_ENTRADA = 1;
         ui::user::tab(f, "TabSheetItens");
         EXPECT_EQ(itens.n, 1);
-        f.GERAR_ITEM_ENTRADA = 0;
-        ui::user::tab(f, f.PageControl1->ActivePage()->Name());
+    });
+    v.s().execute("UPDATE KORVA.CONFIG_KORVA SET GERAR_ITEM_ENTRADA = 0");
+    v.altera([&](TF_Nota_Entrada_Detalhe& f) {
+        ui::user::tab(f, "TabSheetItens");
         EXPECT_EQ(itens.n, 1);
         // The cost tab: no distribution start date, no cost generation.
         ui::user::tab(f, "TabSheetCusto");
@@ -635,44 +614,47 @@ TEST(InvoicesPrimeiraGeracaoItens, TabChangeGeneratesItemsAndTheFreightCost) {
     v.limpo();
 }
 
+constexpr const char* kTributacaoManual =
+    "Existem tributações que foram alteradas manualmente, devido a essa alteração as tributações serão "
+    "reprocessadas e as alterações manuais serão perdidas, deseja continuar?";
+
 TEST(InvoicesPrimeiraGeracaoItens, RecalculationChecksAndTheManualTaxQuestion) {
+    {
+        CenarioItensV1 v;
+        v.insereItem(930, {{"VALOR_TOTAL", 600}, {"VALOR_MERCADORIA", 600}, {"TRIBUTACAO_ALTERADA_MANUAL", 1}});
+        Contador distribuicao("KORVA_MAT.PKG_ITEM_ENTRADA.ATUALIZAR_DISTRIBUICAO_FINANC");
+        v.altera([&](TF_Nota_Entrada_Detalhe& f) {
+            // Only the products changed, no discount nor expenses before or after: nothing recalculated.
+            EXPECT_TRUE(teste_digitacao::digita(f, "DBEdit7", "0"));
+            EXPECT_EQ(distribuicao.n, 0);
+            // Expenses without products or services: refused, the clerk taken to the products.
+            v.c.agente.expectMessage(ui::mtError, "Para informar despesas acessórias o campo Valor Produtos deve ser maior que zero!",
+                                     {mrOk}, mrOk);
+            teste_digitacao::digita(f, "DBEdit9", "10");
+            EXPECT_EQ(f.ActiveControl(), f.DBEdit7);
+            EXPECT_EQ(distribuicao.n, 0);
+        });
+        v.limpo();
+    }
     CenarioItensV1 v;
     v.insereItem(930, {{"VALOR_TOTAL", 600}, {"VALOR_MERCADORIA", 600}, {"TRIBUTACAO_ALTERADA_MANUAL", 1}});
     v.insereItem(931, {{"VALOR_TOTAL", 400}, {"VALOR_MERCADORIA", 400}, {"TRIBUTACAO_ALTERADA_MANUAL", 0}});
     Contador distribuicao("KORVA_MAT.PKG_ITEM_ENTRADA.ATUALIZAR_DISTRIBUICAO_FINANC");
     v.altera([&](TF_Nota_Entrada_Detalhe& f) {
         data::Query& r = v.r();
-        // Expenses without products or services.
-        f.new_despesas_acessorias = 10;
-        f.new_total_produtos = 0;
-        v.c.agente.expectMessage(ui::mtError, "Para informar despesas acessórias o campo Valor Produtos deve ser maior que zero!",
-                                 {mrOk}, mrOk);
-        EXPECT_THROW(f.RecalculaImpostoItens(), ui::EAbort);
         // No change: nothing runs.
-        f.new_total_produtos = f.old_total_produtos = 1000;
-        f.new_descontos = f.old_descontos = 0;
-        f.new_despesas_acessorias = f.old_despesas_acessorias = 0;
-        f.RecalculaImpostoItens();
+        EXPECT_TRUE(teste_digitacao::digita(f, "DBEdit8", "0"));
         EXPECT_EQ(distribuicao.n, 0);
         // Manual taxation, No: the three old values come back.
-        r.FieldByName("DESCONTOS").SetAsFloat(33);
-        f.new_descontos = 33;
-        v.c.agente.expectMessage(ui::mtWarning,
-                                 "Existem tributações que foram alteradas manualmente, devido a essa alteração as tributações serão "
-                                 "reprocessadas e as alterações manuais serão perdidas, deseja continuar?",
-                                 {mrYes, mrNo}, mrNo);
-        f.RecalculaImpostoItens();
+        v.c.agente.expectMessage(ui::mtWarning, kTributacaoManual, {mrYes, mrNo}, mrNo);
+        EXPECT_TRUE(teste_digitacao::digita(f, "DBEdit8", "33"));
         EXPECT_EQ(r.FieldByName("DESCONTOS").AsFloat(), 0);
+        EXPECT_EQ(r.FieldByName("TOTAL_PRODUTOS").AsFloat(), 1000);
         EXPECT_EQ(f.new_descontos, 0);
         EXPECT_EQ(distribuicao.n, 0);
         // Yes: every item recalculated, manual and release flags cleared, the discount shared out exactly.
-        r.FieldByName("DESCONTOS").SetAsFloat(33);
-        f.new_descontos = 33;
-        v.c.agente.expectMessage(ui::mtWarning,
-                                 "Existem tributações que foram alteradas manualmente, devido a essa alteração as tributações serão "
-                                 "reprocessadas e as alterações manuais serão perdidas, deseja continuar?",
-                                 {mrYes, mrNo}, mrYes);
-        f.RecalculaImpostoItens();
+        v.c.agente.expectMessage(ui::mtWarning, kTributacaoManual, {mrYes, mrNo}, mrYes);
+        EXPECT_TRUE(teste_digitacao::digita(f, "DBEdit8", "33"));
         EXPECT_EQ(distribuicao.n, 2);
         EXPECT_EQ(v.conta("SELECT COUNT(*) FROM KORVA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1"
                           " AND NVL(TRIBUTACAO_ALTERADA_MANUAL, 0) = 0 AND NVL(LIBERADO_VALOR_ICMS_NFE, 0) = 0"),
@@ -680,7 +662,9 @@ TEST(InvoicesPrimeiraGeracaoItens, RecalculationChecksAndTheManualTaxQuestion) {
         EXPECT_NEAR(v.s().scalar("SELECT SUM(DESCONTO_NOTA) FROM KORVA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1")
                         .asDouble(),
                     33, 1e-9);
-        EXPECT_EQ(f.old_descontos, 33);
+        // The discount spread is the one typed: left again unchanged, nothing runs.
+        EXPECT_TRUE(teste_digitacao::digita(f, "DBEdit8", "33"));
+        EXPECT_EQ(distribuicao.n, 2);
     });
     v.limpo();
 }
@@ -692,12 +676,10 @@ TEST(InvoicesPrimeiraGeracaoItens, RecalculationErrorLeavesEveryItemAsBefore) {
                                {"DESCONTO_NOTA", 1}});
     v.falhaEm("falha_item_942", "BEFORE UPDATE ON \"KORVA_MAT.ITEM_ENTRADA\" WHEN OLD.SEQUENCIAL_ITEM_ENTRADA = 942");
     v.altera([&](TF_Nota_Entrada_Detalhe& f) {
-        v.r().FieldByName("DESCONTOS").SetAsFloat(50);
-        f.new_total_produtos = f.old_total_produtos = 1000;
-        f.new_despesas_acessorias = f.old_despesas_acessorias = 0;
-        f.old_descontos = 0;
-        f.new_descontos = 50;
-        EXPECT_ANY_THROW(f.RecalculaImpostoItens());
+        teste_digitacao::digita(f, "DBEdit8", "50");
+        ASSERT_EQ(v.c.erros.size(), 1u);
+        EXPECT_NE(v.c.erros[0].find("falha simulada"), std::string::npos) << v.c.erros[0];
+        v.c.erros.clear();
         EXPECT_EQ(v.conta("SELECT COUNT(*) FROM KORVA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1 AND DESCONTO_NOTA = 1"), 5);
     });
     v.limpo();
@@ -705,31 +687,35 @@ TEST(InvoicesPrimeiraGeracaoItens, RecalculationErrorLeavesEveryItemAsBefore) {
 
 TEST(InvoicesPrimeiraGeracaoItens, RoundingRestLandsOnTheLargestItemAndItsLastSplitRow) {
     CenarioItensV1 v;
-    v.insereItem(950, {{"VALOR_TOTAL", 600}, {"DESCONTO_NOTA", 6.66}, {"CODIGO_MATERIAL", 77}});
-    v.insereItem(951, {{"VALOR_TOTAL", 400}, {"DESCONTO_NOTA", 3.33}, {"CODIGO_MATERIAL", 78}});
-    for (auto [id, valor] : {std::pair{61, 300.0}, {62, 293.34}})
+    // Three items of 1000.00: a discount of 10 gives each 3.33, and the rest of 0.01 goes to the largest.
+    v.insereItem(950, {{"VALOR_TOTAL", 333.34}, {"VALOR_MERCADORIA", 333.34}, {"CODIGO_MATERIAL", 77},
+                       {"TRIBUTACAO_ALTERADA_MANUAL", 0}});
+    v.insereItem(951, {{"VALOR_TOTAL", 333.33}, {"VALOR_MERCADORIA", 333.33}, {"CODIGO_MATERIAL", 78},
+                       {"TRIBUTACAO_ALTERADA_MANUAL", 0}});
+    v.insereItem(952, {{"VALOR_TOTAL", 333.33}, {"VALOR_MERCADORIA", 333.33}, {"CODIGO_MATERIAL", 78},
+                       {"TRIBUTACAO_ALTERADA_MANUAL", 0}});
+    for (auto [id, valor] : {std::pair{61, 200.0}, {62, 133.34}})
         v.s().execute("INSERT INTO KORVA_MAT.OBJETO_CUSTO_ITEM_ENTRADA (ID_OBJETO_CUSTO_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA,"
                       " CODIGO_MATERIAL, CODIGO_ALMOXARIFADO, VALOR) VALUES (:I, 1, 77, 1, :V)",
                       {{"I", id}, {"V", valor}});
+    const auto desconto = [&](int item) {
+        return v.s().scalar("SELECT DESCONTO_NOTA FROM KORVA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_ITEM_ENTRADA = :I", {{"I", item}}).asDouble();
+    };
     v.altera([&](TF_Nota_Entrada_Detalhe& f) {
-        // Items of 1000.00 on products of 1000.00: the rest of 0.01 goes to the item of 600.
-        f.AjustaDiferencaRateio(kNota, 0, 10);
-        EXPECT_NEAR(v.s().scalar("SELECT DESCONTO_NOTA FROM KORVA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_ITEM_ENTRADA = 950").asDouble(),
-                    6.67, 1e-9);
-        EXPECT_NEAR(v.s().scalar("SELECT DESCONTO_NOTA FROM KORVA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_ITEM_ENTRADA = 951").asDouble(),
-                    3.33, 1e-9);
-        // Its split row of the largest id takes the item's difference: 600 - 6.67 - 593.34 = 0.
+        EXPECT_TRUE(teste_digitacao::digita(f, "DBEdit8", "10"));
+        EXPECT_NEAR(desconto(950), 3.34, 1e-9);
+        EXPECT_NEAR(desconto(951), 3.33, 1e-9);
+        EXPECT_NEAR(desconto(952), 3.33, 1e-9);
+        // The item's split row of the largest id takes the item's difference: 333.34 - 3.34 - 200 = 130.
         EXPECT_NEAR(v.s().scalar("SELECT VALOR FROM KORVA_MAT.OBJETO_CUSTO_ITEM_ENTRADA WHERE ID_OBJETO_CUSTO_ITEM_ENTRADA = 62")
                         .asDouble(),
-                    293.33, 1e-9);
+                    130, 1e-9);
         EXPECT_NEAR(v.s().scalar("SELECT VALOR FROM KORVA_MAT.OBJETO_CUSTO_ITEM_ENTRADA WHERE ID_OBJETO_CUSTO_ITEM_ENTRADA = 61")
                         .asDouble(),
-                    300, 1e-9);
-        // Items that do not add up to the products: no adjustment.
-        v.r().FieldByName("TOTAL_PRODUTOS").SetAsFloat(1200);
-        f.AjustaDiferencaRateio(kNota, 0, 20);
-        EXPECT_NEAR(v.s().scalar("SELECT DESCONTO_NOTA FROM KORVA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_ITEM_ENTRADA = 950").asDouble(),
-                    6.67, 1e-9);
+                    200, 1e-9);
+        // Items that do not add up to the products: no adjustment, each keeps its own share.
+        EXPECT_TRUE(teste_digitacao::digita(f, "DBEdit7", "1200"));
+        EXPECT_NEAR(desconto(950) + desconto(951) + desconto(952), 3 * 2.78, 1e-9);
     });
     v.limpo();
 }

@@ -13,6 +13,7 @@
 
 #include "CenarioNotaEntrada.h"
 #include "database/demo/DemoData.h"
+#include "invoices/RegistroArea.h"
 #include "invoices/U_Nota_Entrada.h"
 #include "invoices/first_generation/U_Nota_Entrada_Detalhe.h"
 #include "platform/data/FormatSettings.h"
@@ -36,7 +37,7 @@ struct CenarioRegistroV1 {
     TF_Nota_Entrada* f = nullptr;
     TF_Nota_Entrada& abre() {
         c.s().execute("UPDATE KORVA.CONFIG_KORVA SET ATIVA_NOTA_ENTRADA_UNIFICADA = 0");
-        invoices::InstalaFabricaCabecalhoDetalhe(invoices::CriaCabecalhoNotaEntradaDetalhe);
+        invoices::RegistraArea();
         f = invoices::F_Nota_Entrada = ui::createForm<TF_Nota_Entrada>(nullptr);
         f->Show();
         for (ui::CheckBox* b : {f->CkbAbertas, f->CkbAdvertencia, f->CkbDivergentes, f->CkbCanceladas, f->CkbDenegadas,

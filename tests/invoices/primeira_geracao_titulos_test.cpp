@@ -10,11 +10,11 @@
 
 #include "CenarioFinanceiro.h"
 #include "DigitacaoAbas.h"
+#include "invoices/RegistroArea.h"
 #include "invoices/ReclassificacaoWebhook.h"
 #include "invoices/CriaControle.h"
 #include "invoices/U_Nota_Entrada.h"
 #include "invoices/U_Nota_Entrada_Detalhe_Titulo_Adiantamento.h"
-#include "invoices/first_generation/RegistroPrimeiraGeracao.h"
 #include "invoices/first_generation/U_Nota_Entrada_Detalhe.h"
 #include "invoices/first_generation/U_Nota_Entrada_Detalhe_Custo.h"
 #include "invoices/first_generation/U_Nota_Entrada_Detalhe_Ordem.h"
@@ -82,7 +82,7 @@ struct CenarioTitulosV1 {
     }
     db::Session& s() { return c.s(); }
     void abre() {
-        invoices::RegistraPrimeiraGeracao();
+        invoices::RegistraArea();
         lista = invoices::F_Nota_Entrada = ui::createForm<TF_Nota_Entrada>(nullptr);
         lista->Show();
         for (ui::CheckBox* b : {lista->CkbAbertas, lista->CkbAdvertencia, lista->CkbDivergentes, lista->CkbCanceladas,

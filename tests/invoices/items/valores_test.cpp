@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "CenarioItem.h"
+#include "tests/invoices/DigitacaoAbas.h"
 #include "invoices/items/engine/ValoresItem.h"
 
 using namespace itens_teste;
@@ -145,34 +146,31 @@ TEST(ItensValores, TheHeadersRefreshRunsOnTheHiddenForm) {
 TEST(ItensValores, GoodsValueRefusesADiscountAboveTheGrossAndAPercentageWins) {
     CenarioItem c;
     c.fixture.config({{"INICIO_IMPOSTO_ENTRADA_AUTO", db::Value()}});
-    c.abreItem(c.itemGravado(itemSimples({{"QUANTIDADE_CONVERSAO", 10}, {"VALOR_UNITARIO_ITEM", 10}})));
+    c.abreItem(c.itemGravado(itemSimples({{"QUANTIDADE_CONVERSAO", 10}, {"VALOR_UNITARIO_ITEM", 10}, {"VALOR_IPI", 5},
+                                          {"VALOR_ICMS_ST", 2}})));
     auto& f = c.tela();
-    c.campo("VALOR_DESCONTO_ITEM").SetAsFloat(150);
     c.agente.expectMessage(ui::mtWarning, "O Valor do Desconto não pode ser maior que o Total de Produtos/Serviços.",
                            {mrOk}, mrOk);
-    f.Valor_Total_Item();
+    teste_digitacao::escreve(f, "DBEdit17", "150");
     EXPECT_TRUE(c.agente.done());
     EXPECT_EQ(c.campo("VALOR_DESCONTO_ITEM").AsFloat(), 0);
     EXPECT_DOUBLE_EQ(c.campo("VALOR_MERCADORIA").AsFloat(), 100);
     EXPECT_EQ(f.ActiveControl(), f.DBEdit17);
-    c.campo("VALOR_DESCONTO_ITEM").SetAsFloat(5);
-    c.campo("PERCENTUAL_DESCONTO_ITEM").SetAsFloat(10);
-    f.Valor_Total_Item();
+    EXPECT_TRUE(teste_digitacao::escreve(f, "DBEdit17", "5"));
+    EXPECT_TRUE(teste_digitacao::escreve(f, "DBEdit12", "10"));
     EXPECT_DOUBLE_EQ(c.campo("VALOR_MERCADORIA").AsFloat(), 90);
-    c.campo("PERCENTUAL_DESCONTO_ITEM").SetAsFloat(0);
-    f.Valor_Total_Item();
+    EXPECT_TRUE(teste_digitacao::escreve(f, "DBEdit12", "0"));
     EXPECT_DOUBLE_EQ(c.campo("VALOR_MERCADORIA").AsFloat(), 95);
-    c.campo("VALOR_IPI").SetAsFloat(5);
-    c.campo("VALOR_ICMS_ST").SetAsFloat(2);
-    f.Valor_Total();
+    // The item's total: goods, IPI and ST.
     EXPECT_DOUBLE_EQ(c.campo("VALOR_TOTAL").AsFloat(), 102);
     EXPECT_DOUBLE_EQ(f.new_total_item, 102);
-    // The unit price back from a goods value typed alone.
-    c.campo("VALOR_UNITARIO_ITEM").Clear();
-    c.campo("PERCENTUAL_DESCONTO_ITEM").SetAsFloat(20);
-    c.campo("VALOR_MERCADORIA").SetAsFloat(80);
-    f.Valor_Unitario_Item();
-    EXPECT_DOUBLE_EQ(c.campo("VALOR_UNITARIO_ITEM").AsFloat(), 10);
+    // The unit price back from a goods value typed alone: the value discount and the unit price emptied
+    // first.
+    EXPECT_TRUE(teste_digitacao::escreve(f, "DBEdit17", "0"));
+    EXPECT_TRUE(teste_digitacao::escreve(f, "DBEdit12", "20"));
+    EXPECT_TRUE(teste_digitacao::escreve(f, "DBEdit3", ""));
+    EXPECT_TRUE(teste_digitacao::escreve(f, "DBEdit14", "160"));
+    EXPECT_DOUBLE_EQ(c.campo("VALOR_UNITARIO_ITEM").AsFloat(), 20);
 }
 
 TEST(ItensValores, TheNoteDiscountIsTheSumOfTheItemDiscounts) {
