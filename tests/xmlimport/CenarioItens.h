@@ -153,7 +153,8 @@ struct CenarioItens : CenarioGravacao {
     }
 
     // The document read into a screen of the profile, as its callers leave it, and shown; the clerk
-    // types today's entry date and the category and leaves the edit, and the rows come.
+    // types the entry date (`dataEntrada`, none when empty) and the category (none when 0) and
+    // leaves the edit, and the rows come.
     // `semLista`: the current NF-e 3.10 screen opened with the invoice list closed; `roteiro`: the agent
     // that expects the first generation's box (the scenario's own unless told).
     ui::Freed<TF_Mapeamento> abre(Perfil p, const std::string& xml, double categoria = 3, bool cte = false,
@@ -170,11 +171,13 @@ struct CenarioItens : CenarioGravacao {
         if (DadosPerfil(p).geracaoAtual) f->ExecutaWS(especie);
         else f->ExecutaWS();
         f->Show();
-        ui::user::type(*f, "edt_Data", "09/12/2025");
-        ui::user::type(*f, "edt_CategoriaEntrada", data::FloatToStr(categoria));
-        ui::user::key(*f, "Tab");
+        if (!dataEntrada.empty()) ui::user::type(*f, "edt_Data", dataEntrada);
+        if (categoria > 0) {
+            ui::user::type(*f, "edt_CategoriaEntrada", data::FloatToStr(categoria));
+            ui::user::key(*f, "Tab");
+        }
         EXPECT_TRUE(erros.empty()) << testing::PrintToString(erros);
-        if (p == Perfil::V2 || p == Perfil::V3)
+        if ((p == Perfil::V2 || p == Perfil::V3) && esperaSucesso)
             (roteiro ? *roteiro : agente)
                 .expectMessage(ui::mtInformation, "Dados Importados com sucesso.", {ui::mrOk}, ui::mrOk, "Informação");
         return f;
@@ -223,6 +226,8 @@ struct CenarioItens : CenarioGravacao {
     }
 
     int pares = 900;  // above the keys the save draws from the sequences
+    std::string dataEntrada = "09/12/2025";  // the scenario's clock day
+    bool esperaSucesso = true;               // abre() scripts the first generation's success box
 };
 
 }  // namespace xmlimport_teste

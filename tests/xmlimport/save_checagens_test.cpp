@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "CenarioGravacao.h"
+#include "CenarioItens.h"
 #include "platform/ui/UserAgent.h"
 #include "xmlimport/category/Categoria.h"
 #include "xmlimport/RegistroArea.h"
@@ -11,6 +12,10 @@
 using namespace xmlimport_teste;
 
 namespace {
+
+// Other scenes of this program have builders of the same names.
+using xmlimport_teste::item;
+using xmlimport_teste::nfe;
 
 constexpr const char* kInfo = ".:: Informação ::.";
 
@@ -38,13 +43,13 @@ TEST(XmlImportSaveChecagens, DatesAndCategoryRefuseWithTheProfilesTextAndFocusWr
     };
     for (const CasoData& k : casos) {
         SCOPED_TRACE(std::string(xmlimport::engine::DadosPerfil(k.perfil).sigla) + " " + k.caso);
-        CenarioGravacao c;
-        auto f = c.pronta(k.perfil);
-        f->Show();
+        // The clerk leaves the entry date empty, types tomorrow's, or types no category.
+        CenarioItens c;
         const std::string caso = k.caso;
-        if (caso == "vazia") f->edt_Data->SetText("");
-        if (caso == "amanha") f->edt_Data->SetDate(kHoje + 1);
-        if (caso == "categoria") f->edt_CategoriaEntrada->SetText("");
+        if (caso == "vazia") c.dataEntrada.clear();
+        if (caso == "amanha") c.dataEntrada = "10/12/2025";
+        c.esperaSucesso = false;
+        auto f = c.abre(k.perfil, nfe({item(10, "200.00")}), caso == "categoria" ? 0 : 3);
         if (!k.levanta) c.agente.expectMessage(ui::mtInformation, k.texto, {ui::mrOk}, ui::mrOk, kInfo);
         EXPECT_EQ(CenarioGravacao::grava(*f), k.levanta ? std::optional<std::string>(k.texto) : "abort");
         EXPECT_TRUE(c.agente.done());
@@ -57,11 +62,8 @@ TEST(XmlImportSaveChecagens, DatesAndCategoryRefuseWithTheProfilesTextAndFocusWr
 TEST(XmlImportSaveChecagens, TodayPassesAndEveryProfileWritesTheHeader) {
     for (Perfil p : {Perfil::V3N, Perfil::V2N, Perfil::V2, Perfil::V3}) {
         SCOPED_TRACE(xmlimport::engine::DadosPerfil(p).sigla);
-        CenarioGravacao c;
-        if (p == Perfil::V2N) c.abreLista();
-        auto f = c.pronta(p);
-        if (p == Perfil::V2 || p == Perfil::V3)
-            c.agente.expectMessage(ui::mtInformation, "Dados Importados com sucesso.", {ui::mrOk}, ui::mrOk, "Informação");
+        CenarioItens c;
+        auto f = c.abre(p, nfe({item(10, "200.00")}));
         EXPECT_EQ(CenarioGravacao::grava(*f), std::nullopt);
         EXPECT_TRUE(c.agente.done());
         EXPECT_EQ(c.notas(), 1);
