@@ -2,6 +2,8 @@
 // nothing written when a check refuses.
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "CenarioGravacao.h"
 #include "CenarioItens.h"
 #include "platform/ui/UserAgent.h"
@@ -491,11 +493,23 @@ TEST(XmlImportSaveChecagens, AStockRoomNotAllowedIsRaisedInTheBatchAndBoxedOther
 }
 
 TEST(XmlImportSaveChecagens, ACategoryTypedWithoutLeavingItsFieldIsCommittedBeforeTheChecks) {
-    CenarioGravacao c;
-    auto f = c.pronta(Perfil::V2);
-    // The category's own commit runs at the save.
-    xmlimport::RegistraArea();
-    f->edt_CategoriaEntrada->SetValue(8);
+    CenarioItens c;
+    c.esperaSucesso = false;
+    // The return category knows the supplier's usual codes too.
+    int id = 990;
+    for (auto [tabela, prefixo, de, para] :
+         std::vector<std::tuple<const char*, const char*, db::Value, db::Value>>{
+             {"KORVA_MAT.DEPARA_NATUREZA_OPERACAO", "CODIGO_NATUREZA_OPERACAO", 6102, 2102},
+             {"KORVA_MAT.DEPARA_SITUACAO_TRIBUTARIA", "CODIGO_ST", "000", "000"},
+             {"KORVA_MAT.DEPARA_SITUACAO_TRIBUTARIA_IPI", "CODIGO_SITUACAO_IPI", "050", "050"},
+             {"KORVA_MAT.DEPARA_ST_PIS_COFINS", "CODIGO_ST_PIS_COFINS", "01", "50"}}) {
+        const std::string t = tabela;
+        c.fx.row(t, {{"ID_" + t.substr(t.find('.') + 1), ++id}, {std::string(prefixo) + "_DE", de},
+                     {std::string(prefixo) + "_PARA", para}, {"SEQUENCIAL_CATEGORIA_ENTRADA", 8}});
+    }
+    auto f = c.abre(Perfil::V2, nfe({item(10, "200.00")}), 0);
+    // The clerk types the return category and presses the save button while still in the field.
+    ui::user::type(*f, "edt_CategoriaEntrada", "8");
     c.agente.expectMessage(ui::mtInformation, "Atenção! Para notas de devolução a entidade cadastrada deve ser um Cliente.",
                            {ui::mrOk}, ui::mrOk, "Informação");
     EXPECT_EQ(CenarioGravacao::grava(*f), "abort");
@@ -504,31 +518,66 @@ TEST(XmlImportSaveChecagens, ACategoryTypedWithoutLeavingItsFieldIsCommittedBefo
     EXPECT_EQ(f->lblCategoria->Caption(), "DEVOLUCAO");
 }
 
+// What the clerk picked in the box his category shows stays when he types the same category again
+// and saves without leaving the field: the occurrence report, the cattle orders, the contract's
+// instalment.
 TEST(XmlImportSaveChecagens, ACategoryTypedWithoutLeavingItsFieldKeepsTheReportsCattleOrdersAndContractPicked) {
-    CenarioGravacao c;
-    // The real commit of the category, with the header boxes it shows and empties. Those parts alone:
-    // the scene's row is put in by hand, which the whole area's cell rules would check as if typed.
-    xmlimport::category::RegistraCategoria();
-    xmlimport::titles::RegistraTitulos();
-    database::FixtureImportacao(c.fx).categoria(5, "OCORRENCIAS", {{"SOLICITAR_BOLETIM_OCORRENCIA", 1}});
-    auto f = c.pronta(Perfil::V3N);
-    // What the user picked in the header boxes before typing the category.
-    f->RxMemoryBO->Append();
-    f->RxMemoryBO->FieldByName("ID_BOLETIM_OCORRENCIA_DEV").SetAsFloat(1);
-    f->RxMemoryBO->Post();
-    f->RxMemoryOcAnimais->Append();
-    f->RxMemoryOcAnimais->FieldByName("ID_ORDEM_COMPRA_GADO").SetAsFloat(1);
-    f->RxMemoryOcAnimais->Post();
-    f->NumeroTitulo = "5";
-    f->edt_CategoriaEntrada->SetValue(5);
-    const std::optional<std::string> r = CenarioGravacao::grava(*f);
-    EXPECT_EQ(f->SeqCategoriaEntrada().AsFloat(), 5);
-    EXPECT_EQ(f->solicita_boletim_ocorrencia, 1);
-    EXPECT_EQ(f->RxMemoryBO->RecordCount(), 1);
-    EXPECT_EQ(f->RxMemoryOcAnimais->RecordCount(), 1);
-    EXPECT_EQ(f->NumeroTitulo, "5");
-    EXPECT_EQ(r, std::nullopt);
-    EXPECT_EQ(c.notas(), 1);
+    auto escolhe = [](const std::string& codigo) {
+        return [codigo](ui::Form& d) {
+            auto& q = static_cast<shell::forms::TF_PesquisaGlobal5&>(d).Query;
+            for (q.First(); !q.Eof(); q.Next())
+                if (q.Fields(0).AsString() == codigo) break;
+            ASSERT_FALSE(q.Eof()) << codigo;
+            ui::user::press(d, "B_OK");
+        };
+    };
+    for (const char* caixa : {"SOLICITAR_BOLETIM_OCORRENCIA", "EXIGE_ORDEM_COMPRA_ANIMAIS", "CONTRATO_DESPESA"}) {
+        SCOPED_TRACE(caixa);
+        CenarioItens c;
+        database::FixtureImportacao(c.fx).categoria(5, "CAIXA", {{caixa, 1}});
+        // The supplier is a customer too, with report 1; the cattle order 1; the contract 20 with its
+        // open instalment 5.
+        c.fx.row("KORVA_FIN.CLIENTE", {{"CODIGO_CLIENTE", 50}, {"RAZAO_SOCIAL", "ABATEDOURO"}, {"CGC", kCnpjFornecedor},
+                                       {"ID_ENTIDADE", 7}});
+        c.fx.row("KORVA_VEN.BOLETIM_OCORRENCIA_DEV",
+                 {{"ID_BOLETIM_OCORRENCIA_DEV", 1}, {"CODIGO_CLIENTE", 50}, {"NOTA_ENTRADA", 0}, {"OPERACAO", "I"},
+                  {"CODIGO_EMPRESA", 1}, {"SEQUENCIAL_PEDIDO", 301}, {"DATA", db::Value::dateTime(kHoje)}});
+        c.fx.row("KORVA_VEN.BOLETIM_OCORRENCIA_DEV_ITEM", {{"ID_BOLETIM_OCORRENCIA_DEV", 1}, {"QUANTIDADE", 1}});
+        c.fx.row("KORVA_VEN.ENTIDADE", {{"ID_ENTIDADE", 800}, {"NOME", "JOAO PECUARISTA"}, {"RAZAO_SOCIAL", "JOAO"}});
+        c.fx.row("KORVA_PEC.PECUARISTA", {{"ID_PECUARISTA", 3}, {"ID_ENTIDADE", 800}});
+        c.fx.row("KORVA_PEC.PROPRIEDADE_RURAL", {{"ID_PROPRIEDADE_RURAL", 1}, {"DESCRICAO", "FAZENDA"}, {"ID_ENTIDADE", 800}});
+        c.fx.row("KORVA_PEC.ORDEM_COMPRA_GADO", {{"ID_ORDEM_COMPRA_GADO", 1}, {"VALOR_TOTAL", 100}, {"ID_PROPRIEDADE_RURAL", 1},
+                                                 {"DATA_EMISSAO", db::Value::dateTime(kHoje)}});
+        c.fx.row("KORVA_FIN.CONTRATO", {{"ID_CONTRATO", 20}, {"DESCRICAO", "LOCACAO"}, {"CODIGO_FORNECEDOR", 7}});
+        c.fx.row("KORVA_FIN.TITULO_PAGAR", {{"SEQUENCIAL_TITULO_PAGAR", 201}, {"NUMERO_TITULO", "5"}, {"ID_CONTRATO", 20},
+                                            {"CODIGO_FORNECEDOR", 7}, {"DATA_VENCIMENTO", db::Value::dateTime(kHoje + 30)},
+                                            {"VALOR", 99}});
+        auto f = c.abre(Perfil::V3N, nfe({item(10, "200.00")}), 5);
+        CenarioItens::mapeiaTudo(*f, 1, "10");
+        const std::string qual = caixa;
+        if (qual == "SOLICITAR_BOLETIM_OCORRENCIA") {
+            c.agente.expectForm("TF_PesquisaGlobal5", escolhe("1"));
+            ui::user::press(*f, "btnAdicionaBO");
+        } else if (qual == "EXIGE_ORDEM_COMPRA_ANIMAIS") {
+            c.agente.expectForm("TF_PesquisaGlobal5", escolhe("1"));
+            ui::user::press(*f, "btnAdicionaOcAnimais");
+        } else {
+            ui::user::type(*f, "edtContrato", "20");
+            ui::user::press(*f, "cxGrid1");  // leaves the edit
+            c.agente.expectForm("TF_PesquisaGlobal5", escolhe("201"));
+            ui::user::press(*f, "btnParcela");
+        }
+        ASSERT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.pending());
+        ui::user::type(*f, "edt_CategoriaEntrada", "5");
+        const std::optional<std::string> r = CenarioGravacao::grava(*f);
+        EXPECT_EQ(f->SeqCategoriaEntrada().AsFloat(), 5);
+        EXPECT_EQ(f->solicita_boletim_ocorrencia, qual == "SOLICITAR_BOLETIM_OCORRENCIA" ? 1 : 0);
+        EXPECT_EQ(f->RxMemoryBO->RecordCount(), qual == "SOLICITAR_BOLETIM_OCORRENCIA" ? 1 : 0);
+        EXPECT_EQ(f->RxMemoryOcAnimais->RecordCount(), qual == "EXIGE_ORDEM_COMPRA_ANIMAIS" ? 1 : 0);
+        EXPECT_EQ(f->NumeroTitulo, qual == "CONTRATO_DESPESA" ? "5" : "");
+        EXPECT_EQ(r, std::nullopt);
+        EXPECT_EQ(c.notas(), 1);
+    }
 }
 
 }  // namespace
