@@ -122,11 +122,10 @@ TEST(XmlImportSaveChecagens, TheCurrentNfe400ScreenChecksOrdersTitleSupplierAndT
 
 TEST(XmlImportSaveChecagens, EmptyParaCodesAndShortCfopsRefuseTheProfilesWayAndRollBack) {
     {
-        CenarioGravacao c;
-        auto f = c.pronta(Perfil::V3N);
-        f->RxMemoryData->Edit();
-        f->RxMemoryData->FieldByName("CfopPara").SetAsString("");
-        f->RxMemoryData->Post();
+        // The clerk rubs out the row's own CFOP.
+        CenarioItens c;
+        auto f = c.abre(Perfil::V3N, nfe({item(10, "200.00")}));
+        CenarioItens::mapeia(*f, 1, {{"CfopPara", ""}});
         EXPECT_EQ(CenarioGravacao::grava(*f), "Erro ao importar nota 123 -  - Existe campo Para do CFOP que deve ser informado.")
             << "the text, then the row it is about";
         EXPECT_EQ(c.notas(), 0);
@@ -135,11 +134,10 @@ TEST(XmlImportSaveChecagens, EmptyParaCodesAndShortCfopsRefuseTheProfilesWayAndR
     for (Perfil p : {Perfil::V2, Perfil::V3}) {
         SCOPED_TRACE(xmlimport::engine::DadosPerfil(p).sigla);
         for (const char* campo : {"CfopPara", "ProdutoPara"}) {
-            CenarioGravacao c;
-            auto f = c.pronta(p);
-            f->RxMemoryData->Edit();
-            f->RxMemoryData->FieldByName(campo).SetAsString("");
-            f->RxMemoryData->Post();
+            CenarioItens c;
+            c.esperaSucesso = false;
+            auto f = c.abre(p, nfe({item(10, "200.00")}));
+            CenarioItens::mapeia(*f, 1, {{campo, ""}});
             const bool produto = std::string(campo) == "ProdutoPara";
             c.agente.expectMessage(ui::mtInformation,
                                    produto ? "Existe campo Para do produto que deve ser informado."
@@ -152,6 +150,8 @@ TEST(XmlImportSaveChecagens, EmptyParaCodesAndShortCfopsRefuseTheProfilesWayAndR
     }
     {
         SCOPED_TRACE("V2N: a CFOP shorter than four digits");
+        // Direct: the grid's CFOP rule refuses a three-digit code as it is typed, so no person brings
+        // the save's own length check about.
         CenarioGravacao c;
         c.abreLista();
         auto f = c.pronta(Perfil::V2N);
@@ -167,19 +167,23 @@ TEST(XmlImportSaveChecagens, EmptyParaCodesAndShortCfopsRefuseTheProfilesWayAndR
 }
 
 TEST(XmlImportSaveChecagens, AMaterialMadeOnlyOfGroupedRowsStillNeedsItsCodes) {
-    CenarioGravacao c;
-    auto f = c.pronta(Perfil::V3N);
-    data::MemTable& t = *f->RxMemoryData;
-    t.First();
-    t.Edit();
-    t.FieldByName("AgruparMaterial").SetAsBoolean(true);
-    t.FieldByName("IcmsPara").SetAsString("");
-    t.Post();
-    EXPECT_EQ(CenarioGravacao::grava(*f), "Erro ao importar nota 123 -  - Existe campo Para do ICMS que deve ser informado.");
-    // A grouped row beside an unmarked row of its material is not checked itself.
-    CenarioGravacao::mapeada(*f, "1001", 0);
-    EXPECT_EQ(CenarioGravacao::grava(*f), std::nullopt);
-    EXPECT_EQ(c.notas(), 1);
+    for (bool outra : {false, true}) {
+        // The clerk marks the row to be grouped and rubs out its ICMS code; a grouped row beside an
+        // unmarked row of its material is not checked itself.
+        SCOPED_TRACE(outra ? "beside an unmarked row" : "alone");
+        CenarioItens c;
+        std::vector<ItemTeste> itens = {item(10, "200.00")};
+        if (outra) itens.push_back(item(10, "0.00"));
+        auto f = c.abre(Perfil::V3N, nfe(itens));
+        CenarioItens::agrupa(*f, 1);
+        CenarioItens::mapeia(*f, 1, {{"IcmsPara", ""}});
+        if (outra) {
+            EXPECT_EQ(CenarioGravacao::grava(*f), std::nullopt);
+            EXPECT_EQ(c.notas(), 1);
+        } else {
+            EXPECT_EQ(CenarioGravacao::grava(*f), "Erro ao importar nota 123 -  - Existe campo Para do ICMS que deve ser informado.");
+        }
+    }
 }
 
 TEST(XmlImportSaveChecagens, TitlesAgainstTheTotalToTheCentOrToWholeUnits) {
