@@ -6,6 +6,7 @@
 
 #include "CenarioGravacao.h"
 #include "CenarioItens.h"
+#include "platform/data/FormatFloat.h"
 #include "platform/ui/UserAgent.h"
 #include "xmlimport/category/Categoria.h"
 #include "xmlimport/RegistroArea.h"
@@ -204,10 +205,12 @@ TEST(XmlImportSaveChecagens, TitlesAgainstTheTotalToTheCentOrToWholeUnits) {
     };
     for (const Caso& k : casos) {
         SCOPED_TRACE(std::string(xmlimport::engine::DadosPerfil(k.perfil).sigla) + " " + std::to_string(k.titulos));
-        CenarioGravacao c;
-        if (k.perfil == Perfil::V2N) c.abreLista();
-        auto f = c.pronta(k.perfil);
-        CenarioGravacao::titulo(*f, k.titulos);
+        // The document's one instalment is the title.
+        CenarioItens c;
+        c.esperaSucesso = false;
+        auto f = c.abre(k.perfil, nfe({item(10, "200.00")}, kCnpjFornecedor,
+                                      {{"001", "2025-12-20", data::FormatFloat("0.00", k.titulos)}}));
+        ASSERT_EQ(f->RxMTitulos->RecordCount(), 1);
         const bool primeira = k.perfil == Perfil::V2 || k.perfil == Perfil::V3;
         if (k.texto && !k.levanta) c.agente.expectMessage(ui::mtInformation, k.texto, {ui::mrOk}, ui::mrOk, "Informação");
         if (!k.texto && primeira)
