@@ -29,6 +29,21 @@ struct CasoData {
     bool levanta;
 };
 
+// The return category 8 knows the supplier's usual codes too.
+void aprendeDevolucao(CenarioItens& c) {
+    int id = 990;
+    for (auto [tabela, prefixo, de, para] :
+         std::vector<std::tuple<const char*, const char*, db::Value, db::Value>>{
+             {"KORVA_MAT.DEPARA_NATUREZA_OPERACAO", "CODIGO_NATUREZA_OPERACAO", 6102, 2102},
+             {"KORVA_MAT.DEPARA_SITUACAO_TRIBUTARIA", "CODIGO_ST", "000", "000"},
+             {"KORVA_MAT.DEPARA_SITUACAO_TRIBUTARIA_IPI", "CODIGO_SITUACAO_IPI", "050", "050"},
+             {"KORVA_MAT.DEPARA_ST_PIS_COFINS", "CODIGO_ST_PIS_COFINS", "01", "50"}}) {
+        const std::string t = tabela;
+        c.fx.row(t, {{"ID_" + t.substr(t.find('.') + 1), ++id}, {std::string(prefixo) + "_DE", de},
+                     {std::string(prefixo) + "_PARA", para}, {"SEQUENCIAL_CATEGORIA_ENTRADA", 8}});
+    }
+}
+
 TEST(XmlImportSaveChecagens, DatesAndCategoryRefuseWithTheProfilesTextAndFocusWritingNothing) {
     const std::vector<CasoData> casos = {
         {Perfil::V3N, "vazia", " - Operação não realizada! Data Entrada deve ser informada.", true},
@@ -376,18 +391,20 @@ TEST(XmlImportSaveChecagens, ADistributionTypedAsTheGridShowsTheNetValuePassesAn
 
 TEST(XmlImportSaveChecagens, TheIssuerMustBeACustomerOfAReturnAndActive) {
     {
-        CenarioGravacao c;
-        auto f = c.pronta(Perfil::V3N);
-        c.categoria(*f, 8);
+        // The supplier's document under the return category.
+        CenarioItens c;
+        aprendeDevolucao(c);
+        auto f = c.abre(Perfil::V3N, nfe({item(10, "200.00")}), 8);
         EXPECT_EQ(CenarioGravacao::grava(*f),
                   "Erro ao importar nota 123 -  - Atenção! Para notas de devolução a entidade cadastrada deve ser um "
                   "Cliente.");
         EXPECT_EQ(c.notas(), 0);
     }
     for (Perfil p : {Perfil::V2, Perfil::V3}) {
-        CenarioGravacao c;
-        auto f = c.pronta(p);
-        c.categoria(*f, 8);
+        CenarioItens c;
+        aprendeDevolucao(c);
+        c.esperaSucesso = false;
+        auto f = c.abre(p, nfe({item(10, "200.00")}), 8);
         c.agente.expectMessage(ui::mtInformation,
                                "Atenção! Para notas de devolução a entidade cadastrada deve ser um Cliente.", {ui::mrOk},
                                ui::mrOk, "Informação");
@@ -396,19 +413,19 @@ TEST(XmlImportSaveChecagens, TheIssuerMustBeACustomerOfAReturnAndActive) {
     }
     {
         SCOPED_TRACE("a return of a customer writes the customer, no supplier");
-        CenarioGravacao c;
-        auto f = c.pronta(Perfil::V3N);
-        c.categoria(*f, 8);
-        f->IdEntidade = 100009;
+        CenarioItens c;
+        auto f = c.abre(Perfil::V3N, nfe({item(10, "200.00")}, "99888777000166"), 8);
+        CenarioItens::mapeiaTudo(*f, 1, "10");
         EXPECT_EQ(CenarioGravacao::grava(*f), std::nullopt);
         EXPECT_EQ(c.coluna("CODIGO_CLIENTE").asDouble(), 9);
         EXPECT_TRUE(c.coluna("CODIGO_FORNECEDOR").isNull());
     }
     for (Perfil p : {Perfil::V3N, Perfil::V2, Perfil::V3}) {
         SCOPED_TRACE(xmlimport::engine::DadosPerfil(p).sigla);
-        CenarioGravacao c;
+        CenarioItens c;
+        c.esperaSucesso = false;
         c.s().execute("UPDATE KORVA_VEN.ENTIDADE SET ATIVA = 0 WHERE ID_ENTIDADE = 7");
-        auto f = c.pronta(p);
+        auto f = c.abre(p, nfe({item(10, "200.00")}));
         if (p == Perfil::V3N) {
             EXPECT_EQ(CenarioGravacao::grava(*f),
                       "Erro ao importar nota 123 -  - Atenção! Esse Fornecedor encontra-se inativado no Sistema. "
@@ -502,18 +519,7 @@ TEST(XmlImportSaveChecagens, AStockRoomNotAllowedIsRaisedInTheBatchAndBoxedOther
 TEST(XmlImportSaveChecagens, ACategoryTypedWithoutLeavingItsFieldIsCommittedBeforeTheChecks) {
     CenarioItens c;
     c.esperaSucesso = false;
-    // The return category knows the supplier's usual codes too.
-    int id = 990;
-    for (auto [tabela, prefixo, de, para] :
-         std::vector<std::tuple<const char*, const char*, db::Value, db::Value>>{
-             {"KORVA_MAT.DEPARA_NATUREZA_OPERACAO", "CODIGO_NATUREZA_OPERACAO", 6102, 2102},
-             {"KORVA_MAT.DEPARA_SITUACAO_TRIBUTARIA", "CODIGO_ST", "000", "000"},
-             {"KORVA_MAT.DEPARA_SITUACAO_TRIBUTARIA_IPI", "CODIGO_SITUACAO_IPI", "050", "050"},
-             {"KORVA_MAT.DEPARA_ST_PIS_COFINS", "CODIGO_ST_PIS_COFINS", "01", "50"}}) {
-        const std::string t = tabela;
-        c.fx.row(t, {{"ID_" + t.substr(t.find('.') + 1), ++id}, {std::string(prefixo) + "_DE", de},
-                     {std::string(prefixo) + "_PARA", para}, {"SEQUENCIAL_CATEGORIA_ENTRADA", 8}});
-    }
+    aprendeDevolucao(c);
     auto f = c.abre(Perfil::V2, nfe({item(10, "200.00")}), 0);
     // The clerk types the return category and presses the save button while still in the field.
     ui::user::type(*f, "edt_CategoriaEntrada", "8");
