@@ -92,10 +92,10 @@ TEST(XmlImportSaveChecagens, TodayPassesAndEveryProfileWritesTheHeader) {
 TEST(XmlImportSaveChecagens, TheCurrentNfe400ScreenChecksOrdersTitleSupplierAndTheNotesACteRefersTo) {
     {
         SCOPED_TRACE("a category demanding an order");
-        CenarioGravacao c;
+        CenarioItens c;
         c.s().execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET OBRIGATORIO_ORDEM_COMPRA = 1");
-        auto f = c.pronta(Perfil::V3N);
-        f->gbOrdemCompra->SetVisible(true);
+        auto f = c.abre(Perfil::V3N, nfe({item(10, "200.00")}));
+        ASSERT_TRUE(f->gbOrdemCompra->Visible());
         EXPECT_EQ(CenarioGravacao::grava(*f),
                   " - Operação não realizada! Ordem de Compra deve ser preenchida, pois na Categoria Informada é "
                   "Obrigatório.");
@@ -103,9 +103,12 @@ TEST(XmlImportSaveChecagens, TheCurrentNfe400ScreenChecksOrdersTitleSupplierAndT
     }
     {
         SCOPED_TRACE("a title of another supplier, declined");
-        CenarioGravacao c;
-        auto f = c.pronta(Perfil::V3N);
-        CenarioGravacao::titulo(*f, 200, 8);
+        // The clerk gives the document's instalment to supplier 8.
+        CenarioItens c;
+        database::FixtureImportacao(c.fx).fornecedor(8, "OUTRO FORNECEDOR", "55666777000188", "GO");
+        auto f = c.abre(Perfil::V3N, nfe({item(10, "200.00")}, kCnpjFornecedor, {{"001", "2025-12-20", "200.00"}}));
+        ui::user::editCell(*f, "cxGrid2", 1, "Fornecedor", "8");
+        EXPECT_TRUE(c.erros.empty()) << testing::PrintToString(c.erros);
         c.agente.expectMessage(ui::mtConfirmation,
                                "O Fornecedor informado no Título a Pagar é diferente do Fornecedor da Nota de Entrada.\r"
                                "Deseja realmente importar a nota, sendo o fornecedor do título diferente do fornecedor "
@@ -116,15 +119,18 @@ TEST(XmlImportSaveChecagens, TheCurrentNfe400ScreenChecksOrdersTitleSupplierAndT
     }
     {
         SCOPED_TRACE("a CT-e whose referenced note is still open");
-        CenarioGravacao c;
+        CenarioItens c;
         const std::string chave = "51251211222333000181550010000001231000001234";
         c.fx.row("KORVA_MAT.NOTA_ENTRADA", {{"SEQUENCIAL_NOTA_ENTRADA", 77}, {"CODIGO_EMPRESA", 1},
                                             {"CHAVE_ACESSO_NFE", chave}, {"SITUACAO", "A"}});
-        auto f = c.pronta(Perfil::V3N, true);
-        data::MemTable& d = *f->RxMemoryDocRelacionados;
-        d.Append();
-        d.FieldByName("chaveacesso").SetAsString(chave);
-        d.Post();
+        c.fx.row("KORVA_MAT.CONVERSAO_UNIDADE", {{"CODIGO_MATERIAL", 123}, {"UNIDADE_MEDIDA_CONVERSAO", "UN"}, {"FATOR_CONVERSAO", 1}});
+        // The CT-e carries the note's key; the clerk maps its freight row.
+        std::string cte = cteCom({{"FRETE", "200.00"}}, "200.00");
+        cte.insert(cte.find("<infDoc>") + 8, "<infNFe><chave>" + chave + "</chave></infNFe>");
+        auto f = c.abre(Perfil::V3N, cte, 3, true);
+        ASSERT_EQ(f->RxMemoryDocRelacionados->RecordCount(), 1);
+        CenarioItens::mapeia(*f, 1, {{"ProdutoPara", "123"}, {"CfopPara", "2353"}, {"IcmsPara", "000"}, {"IpiPara", "050"},
+                                     {"CofinsPara", "50"}});
         c.agente.expectMessage(ui::mtError,
                                "Atenção! A Nota de Entrada correspondente a Nota informada em \"Documentos "
                                "Referenciados\" não está \"FECHADA\"!\rChave de acesso: " +
