@@ -465,17 +465,17 @@ TEST(XmlImportSaveChecagens, ARefusalInsideTheTransactionIsShownOnlyAfterTheRoll
         bool modalTurn(ui::Form&) override { return false; }
     };
     const std::string texto =
-        "ATENÇÃO: O almoxarifado 5 não está permitido para o material/produto 1001!\r\nVerifique no Cadastro de "
+        "ATENÇÃO: O almoxarifado 5 não está permitido para o material/produto 10!\r\nVerifique no Cadastro de "
         "Materiais, aba Estoque, os almoxarifados permitidos.";
     for (Perfil p : {Perfil::V3N, Perfil::V3, Perfil::V2}) {
         SCOPED_TRACE(DadosPerfil(p).sigla);
-        CenarioGravacao c;
-        auto f = c.pronta(p);
-        CenarioGravacao::titulo(*f, 200);
-        // The row's stock room does not hold its material.
-        f->RxMemoryData->Edit();
-        f->RxMemoryData->FieldByName("CodigoAlmoxarifado").SetAsFloat(5);
-        f->RxMemoryData->Post();
+        CenarioItens c;
+        c.esperaSucesso = false;
+        c.fx.row("KORVA_MAT.ALMOXARIFADO", {{"CODIGO_ALMOXARIFADO", 5}, {"NOME", "LATERAL"}, {"CODIGO_EMPRESA", 1}});
+        auto f = c.abre(p, nfe({item(10, "200.00")}, kCnpjFornecedor, {{"001", "2025-12-20", "200.00"}}));
+        // The clerk types a stock room that does not hold the row's material.
+        CenarioItens::mapeia(*f, 1, {{"CodigoAlmoxarifado", "5"}});
+        EXPECT_TRUE(c.erros.empty()) << testing::PrintToString(c.erros);
         Testemunha testemunha(c.s());
         ui::UserAgent* antes = ui::installedAgent();
         ui::setAgent(&testemunha);
