@@ -2,7 +2,11 @@
 // nothing written when a check refuses.
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "CenarioGravacao.h"
+#include "CenarioItens.h"
+#include "platform/data/FormatFloat.h"
 #include "platform/ui/UserAgent.h"
 #include "xmlimport/category/Categoria.h"
 #include "xmlimport/RegistroArea.h"
@@ -12,6 +16,10 @@ using namespace xmlimport_teste;
 
 namespace {
 
+// Other scenes of this program have builders of the same names.
+using xmlimport_teste::item;
+using xmlimport_teste::nfe;
+
 constexpr const char* kInfo = ".:: Informação ::.";
 
 struct CasoData {
@@ -20,6 +28,21 @@ struct CasoData {
     const char* texto;
     bool levanta;
 };
+
+// The return category 8 knows the supplier's usual codes too.
+void aprendeDevolucao(CenarioItens& c) {
+    int id = 990;
+    for (auto [tabela, prefixo, de, para] :
+         std::vector<std::tuple<const char*, const char*, db::Value, db::Value>>{
+             {"KORVA_MAT.DEPARA_NATUREZA_OPERACAO", "CODIGO_NATUREZA_OPERACAO", 6102, 2102},
+             {"KORVA_MAT.DEPARA_SITUACAO_TRIBUTARIA", "CODIGO_ST", "000", "000"},
+             {"KORVA_MAT.DEPARA_SITUACAO_TRIBUTARIA_IPI", "CODIGO_SITUACAO_IPI", "050", "050"},
+             {"KORVA_MAT.DEPARA_ST_PIS_COFINS", "CODIGO_ST_PIS_COFINS", "01", "50"}}) {
+        const std::string t = tabela;
+        c.fx.row(t, {{"ID_" + t.substr(t.find('.') + 1), ++id}, {std::string(prefixo) + "_DE", de},
+                     {std::string(prefixo) + "_PARA", para}, {"SEQUENCIAL_CATEGORIA_ENTRADA", 8}});
+    }
+}
 
 TEST(XmlImportSaveChecagens, DatesAndCategoryRefuseWithTheProfilesTextAndFocusWritingNothing) {
     const std::vector<CasoData> casos = {
@@ -38,13 +61,13 @@ TEST(XmlImportSaveChecagens, DatesAndCategoryRefuseWithTheProfilesTextAndFocusWr
     };
     for (const CasoData& k : casos) {
         SCOPED_TRACE(std::string(xmlimport::engine::DadosPerfil(k.perfil).sigla) + " " + k.caso);
-        CenarioGravacao c;
-        auto f = c.pronta(k.perfil);
-        f->Show();
+        // The clerk leaves the entry date empty, types tomorrow's, or types no category.
+        CenarioItens c;
         const std::string caso = k.caso;
-        if (caso == "vazia") f->edt_Data->SetText("");
-        if (caso == "amanha") f->edt_Data->SetDate(kHoje + 1);
-        if (caso == "categoria") f->edt_CategoriaEntrada->SetText("");
+        if (caso == "vazia") c.dataEntrada.clear();
+        if (caso == "amanha") c.dataEntrada = "10/12/2025";
+        c.esperaSucesso = false;
+        auto f = c.abre(k.perfil, nfe({item(10, "200.00")}), caso == "categoria" ? 0 : 3);
         if (!k.levanta) c.agente.expectMessage(ui::mtInformation, k.texto, {ui::mrOk}, ui::mrOk, kInfo);
         EXPECT_EQ(CenarioGravacao::grava(*f), k.levanta ? std::optional<std::string>(k.texto) : "abort");
         EXPECT_TRUE(c.agente.done());
@@ -57,11 +80,8 @@ TEST(XmlImportSaveChecagens, DatesAndCategoryRefuseWithTheProfilesTextAndFocusWr
 TEST(XmlImportSaveChecagens, TodayPassesAndEveryProfileWritesTheHeader) {
     for (Perfil p : {Perfil::V3N, Perfil::V2N, Perfil::V2, Perfil::V3}) {
         SCOPED_TRACE(xmlimport::engine::DadosPerfil(p).sigla);
-        CenarioGravacao c;
-        if (p == Perfil::V2N) c.abreLista();
-        auto f = c.pronta(p);
-        if (p == Perfil::V2 || p == Perfil::V3)
-            c.agente.expectMessage(ui::mtInformation, "Dados Importados com sucesso.", {ui::mrOk}, ui::mrOk, "Informação");
+        CenarioItens c;
+        auto f = c.abre(p, nfe({item(10, "200.00")}));
         EXPECT_EQ(CenarioGravacao::grava(*f), std::nullopt);
         EXPECT_TRUE(c.agente.done());
         EXPECT_EQ(c.notas(), 1);
@@ -72,10 +92,10 @@ TEST(XmlImportSaveChecagens, TodayPassesAndEveryProfileWritesTheHeader) {
 TEST(XmlImportSaveChecagens, TheCurrentNfe400ScreenChecksOrdersTitleSupplierAndTheNotesACteRefersTo) {
     {
         SCOPED_TRACE("a category demanding an order");
-        CenarioGravacao c;
+        CenarioItens c;
         c.s().execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET OBRIGATORIO_ORDEM_COMPRA = 1");
-        auto f = c.pronta(Perfil::V3N);
-        f->gbOrdemCompra->SetVisible(true);
+        auto f = c.abre(Perfil::V3N, nfe({item(10, "200.00")}));
+        ASSERT_TRUE(f->gbOrdemCompra->Visible());
         EXPECT_EQ(CenarioGravacao::grava(*f),
                   " - Operação não realizada! Ordem de Compra deve ser preenchida, pois na Categoria Informada é "
                   "Obrigatório.");
@@ -83,9 +103,12 @@ TEST(XmlImportSaveChecagens, TheCurrentNfe400ScreenChecksOrdersTitleSupplierAndT
     }
     {
         SCOPED_TRACE("a title of another supplier, declined");
-        CenarioGravacao c;
-        auto f = c.pronta(Perfil::V3N);
-        CenarioGravacao::titulo(*f, 200, 8);
+        // The clerk gives the document's instalment to supplier 8.
+        CenarioItens c;
+        database::FixtureImportacao(c.fx).fornecedor(8, "OUTRO FORNECEDOR", "55666777000188", "GO");
+        auto f = c.abre(Perfil::V3N, nfe({item(10, "200.00")}, kCnpjFornecedor, {{"001", "2025-12-20", "200.00"}}));
+        ui::user::editCell(*f, "cxGrid2", 1, "Fornecedor", "8");
+        EXPECT_TRUE(c.erros.empty()) << testing::PrintToString(c.erros);
         c.agente.expectMessage(ui::mtConfirmation,
                                "O Fornecedor informado no Título a Pagar é diferente do Fornecedor da Nota de Entrada.\r"
                                "Deseja realmente importar a nota, sendo o fornecedor do título diferente do fornecedor "
@@ -96,15 +119,18 @@ TEST(XmlImportSaveChecagens, TheCurrentNfe400ScreenChecksOrdersTitleSupplierAndT
     }
     {
         SCOPED_TRACE("a CT-e whose referenced note is still open");
-        CenarioGravacao c;
+        CenarioItens c;
         const std::string chave = "51251211222333000181550010000001231000001234";
         c.fx.row("KORVA_MAT.NOTA_ENTRADA", {{"SEQUENCIAL_NOTA_ENTRADA", 77}, {"CODIGO_EMPRESA", 1},
                                             {"CHAVE_ACESSO_NFE", chave}, {"SITUACAO", "A"}});
-        auto f = c.pronta(Perfil::V3N, true);
-        data::MemTable& d = *f->RxMemoryDocRelacionados;
-        d.Append();
-        d.FieldByName("chaveacesso").SetAsString(chave);
-        d.Post();
+        c.fx.row("KORVA_MAT.CONVERSAO_UNIDADE", {{"CODIGO_MATERIAL", 123}, {"UNIDADE_MEDIDA_CONVERSAO", "UN"}, {"FATOR_CONVERSAO", 1}});
+        // The CT-e carries the note's key; the clerk maps its freight row.
+        std::string cte = cteCom({{"FRETE", "200.00"}}, "200.00");
+        cte.insert(cte.find("<infDoc>") + 8, "<infNFe><chave>" + chave + "</chave></infNFe>");
+        auto f = c.abre(Perfil::V3N, cte, 3, true);
+        ASSERT_EQ(f->RxMemoryDocRelacionados->RecordCount(), 1);
+        CenarioItens::mapeia(*f, 1, {{"ProdutoPara", "123"}, {"CfopPara", "2353"}, {"IcmsPara", "000"}, {"IpiPara", "050"},
+                                     {"CofinsPara", "50"}});
         c.agente.expectMessage(ui::mtError,
                                "Atenção! A Nota de Entrada correspondente a Nota informada em \"Documentos "
                                "Referenciados\" não está \"FECHADA\"!\rChave de acesso: " +
@@ -118,11 +144,10 @@ TEST(XmlImportSaveChecagens, TheCurrentNfe400ScreenChecksOrdersTitleSupplierAndT
 
 TEST(XmlImportSaveChecagens, EmptyParaCodesAndShortCfopsRefuseTheProfilesWayAndRollBack) {
     {
-        CenarioGravacao c;
-        auto f = c.pronta(Perfil::V3N);
-        f->RxMemoryData->Edit();
-        f->RxMemoryData->FieldByName("CfopPara").SetAsString("");
-        f->RxMemoryData->Post();
+        // The clerk rubs out the row's own CFOP.
+        CenarioItens c;
+        auto f = c.abre(Perfil::V3N, nfe({item(10, "200.00")}));
+        CenarioItens::mapeia(*f, 1, {{"CfopPara", ""}});
         EXPECT_EQ(CenarioGravacao::grava(*f), "Erro ao importar nota 123 -  - Existe campo Para do CFOP que deve ser informado.")
             << "the text, then the row it is about";
         EXPECT_EQ(c.notas(), 0);
@@ -131,11 +156,10 @@ TEST(XmlImportSaveChecagens, EmptyParaCodesAndShortCfopsRefuseTheProfilesWayAndR
     for (Perfil p : {Perfil::V2, Perfil::V3}) {
         SCOPED_TRACE(xmlimport::engine::DadosPerfil(p).sigla);
         for (const char* campo : {"CfopPara", "ProdutoPara"}) {
-            CenarioGravacao c;
-            auto f = c.pronta(p);
-            f->RxMemoryData->Edit();
-            f->RxMemoryData->FieldByName(campo).SetAsString("");
-            f->RxMemoryData->Post();
+            CenarioItens c;
+            c.esperaSucesso = false;
+            auto f = c.abre(p, nfe({item(10, "200.00")}));
+            CenarioItens::mapeia(*f, 1, {{campo, ""}});
             const bool produto = std::string(campo) == "ProdutoPara";
             c.agente.expectMessage(ui::mtInformation,
                                    produto ? "Existe campo Para do produto que deve ser informado."
@@ -148,6 +172,8 @@ TEST(XmlImportSaveChecagens, EmptyParaCodesAndShortCfopsRefuseTheProfilesWayAndR
     }
     {
         SCOPED_TRACE("V2N: a CFOP shorter than four digits");
+        // Direct: the grid's CFOP rule refuses a three-digit code as it is typed, so no person brings
+        // the save's own length check about.
         CenarioGravacao c;
         c.abreLista();
         auto f = c.pronta(Perfil::V2N);
@@ -163,19 +189,23 @@ TEST(XmlImportSaveChecagens, EmptyParaCodesAndShortCfopsRefuseTheProfilesWayAndR
 }
 
 TEST(XmlImportSaveChecagens, AMaterialMadeOnlyOfGroupedRowsStillNeedsItsCodes) {
-    CenarioGravacao c;
-    auto f = c.pronta(Perfil::V3N);
-    data::MemTable& t = *f->RxMemoryData;
-    t.First();
-    t.Edit();
-    t.FieldByName("AgruparMaterial").SetAsBoolean(true);
-    t.FieldByName("IcmsPara").SetAsString("");
-    t.Post();
-    EXPECT_EQ(CenarioGravacao::grava(*f), "Erro ao importar nota 123 -  - Existe campo Para do ICMS que deve ser informado.");
-    // A grouped row beside an unmarked row of its material is not checked itself.
-    CenarioGravacao::mapeada(*f, "1001", 0);
-    EXPECT_EQ(CenarioGravacao::grava(*f), std::nullopt);
-    EXPECT_EQ(c.notas(), 1);
+    for (bool outra : {false, true}) {
+        // The clerk marks the row to be grouped and rubs out its ICMS code; a grouped row beside an
+        // unmarked row of its material is not checked itself.
+        SCOPED_TRACE(outra ? "beside an unmarked row" : "alone");
+        CenarioItens c;
+        std::vector<ItemTeste> itens = {item(10, "200.00")};
+        if (outra) itens.push_back(item(10, "0.00"));
+        auto f = c.abre(Perfil::V3N, nfe(itens));
+        CenarioItens::agrupa(*f, 1);
+        CenarioItens::mapeia(*f, 1, {{"IcmsPara", ""}});
+        if (outra) {
+            EXPECT_EQ(CenarioGravacao::grava(*f), std::nullopt);
+            EXPECT_EQ(c.notas(), 1);
+        } else {
+            EXPECT_EQ(CenarioGravacao::grava(*f), "Erro ao importar nota 123 -  - Existe campo Para do ICMS que deve ser informado.");
+        }
+    }
 }
 
 TEST(XmlImportSaveChecagens, TitlesAgainstTheTotalToTheCentOrToWholeUnits) {
@@ -196,10 +226,12 @@ TEST(XmlImportSaveChecagens, TitlesAgainstTheTotalToTheCentOrToWholeUnits) {
     };
     for (const Caso& k : casos) {
         SCOPED_TRACE(std::string(xmlimport::engine::DadosPerfil(k.perfil).sigla) + " " + std::to_string(k.titulos));
-        CenarioGravacao c;
-        if (k.perfil == Perfil::V2N) c.abreLista();
-        auto f = c.pronta(k.perfil);
-        CenarioGravacao::titulo(*f, k.titulos);
+        // The document's one instalment is the title.
+        CenarioItens c;
+        c.esperaSucesso = false;
+        auto f = c.abre(k.perfil, nfe({item(10, "200.00")}, kCnpjFornecedor,
+                                      {{"001", "2025-12-20", data::FormatFloat("0.00", k.titulos)}}));
+        ASSERT_EQ(f->RxMTitulos->RecordCount(), 1);
         const bool primeira = k.perfil == Perfil::V2 || k.perfil == Perfil::V3;
         if (k.texto && !k.levanta) c.agente.expectMessage(ui::mtInformation, k.texto, {ui::mrOk}, ui::mrOk, "Informação");
         if (!k.texto && primeira)
@@ -365,18 +397,20 @@ TEST(XmlImportSaveChecagens, ADistributionTypedAsTheGridShowsTheNetValuePassesAn
 
 TEST(XmlImportSaveChecagens, TheIssuerMustBeACustomerOfAReturnAndActive) {
     {
-        CenarioGravacao c;
-        auto f = c.pronta(Perfil::V3N);
-        c.categoria(*f, 8);
+        // The supplier's document under the return category.
+        CenarioItens c;
+        aprendeDevolucao(c);
+        auto f = c.abre(Perfil::V3N, nfe({item(10, "200.00")}), 8);
         EXPECT_EQ(CenarioGravacao::grava(*f),
                   "Erro ao importar nota 123 -  - Atenção! Para notas de devolução a entidade cadastrada deve ser um "
                   "Cliente.");
         EXPECT_EQ(c.notas(), 0);
     }
     for (Perfil p : {Perfil::V2, Perfil::V3}) {
-        CenarioGravacao c;
-        auto f = c.pronta(p);
-        c.categoria(*f, 8);
+        CenarioItens c;
+        aprendeDevolucao(c);
+        c.esperaSucesso = false;
+        auto f = c.abre(p, nfe({item(10, "200.00")}), 8);
         c.agente.expectMessage(ui::mtInformation,
                                "Atenção! Para notas de devolução a entidade cadastrada deve ser um Cliente.", {ui::mrOk},
                                ui::mrOk, "Informação");
@@ -385,19 +419,19 @@ TEST(XmlImportSaveChecagens, TheIssuerMustBeACustomerOfAReturnAndActive) {
     }
     {
         SCOPED_TRACE("a return of a customer writes the customer, no supplier");
-        CenarioGravacao c;
-        auto f = c.pronta(Perfil::V3N);
-        c.categoria(*f, 8);
-        f->IdEntidade = 100009;
+        CenarioItens c;
+        auto f = c.abre(Perfil::V3N, nfe({item(10, "200.00")}, "99888777000166"), 8);
+        CenarioItens::mapeiaTudo(*f, 1, "10");
         EXPECT_EQ(CenarioGravacao::grava(*f), std::nullopt);
         EXPECT_EQ(c.coluna("CODIGO_CLIENTE").asDouble(), 9);
         EXPECT_TRUE(c.coluna("CODIGO_FORNECEDOR").isNull());
     }
     for (Perfil p : {Perfil::V3N, Perfil::V2, Perfil::V3}) {
         SCOPED_TRACE(xmlimport::engine::DadosPerfil(p).sigla);
-        CenarioGravacao c;
+        CenarioItens c;
+        c.esperaSucesso = false;
         c.s().execute("UPDATE KORVA_VEN.ENTIDADE SET ATIVA = 0 WHERE ID_ENTIDADE = 7");
-        auto f = c.pronta(p);
+        auto f = c.abre(p, nfe({item(10, "200.00")}));
         if (p == Perfil::V3N) {
             EXPECT_EQ(CenarioGravacao::grava(*f),
                       "Erro ao importar nota 123 -  - Atenção! Esse Fornecedor encontra-se inativado no Sistema. "
@@ -431,17 +465,17 @@ TEST(XmlImportSaveChecagens, ARefusalInsideTheTransactionIsShownOnlyAfterTheRoll
         bool modalTurn(ui::Form&) override { return false; }
     };
     const std::string texto =
-        "ATENÇÃO: O almoxarifado 5 não está permitido para o material/produto 1001!\r\nVerifique no Cadastro de "
+        "ATENÇÃO: O almoxarifado 5 não está permitido para o material/produto 10!\r\nVerifique no Cadastro de "
         "Materiais, aba Estoque, os almoxarifados permitidos.";
     for (Perfil p : {Perfil::V3N, Perfil::V3, Perfil::V2}) {
         SCOPED_TRACE(DadosPerfil(p).sigla);
-        CenarioGravacao c;
-        auto f = c.pronta(p);
-        CenarioGravacao::titulo(*f, 200);
-        // The row's stock room does not hold its material.
-        f->RxMemoryData->Edit();
-        f->RxMemoryData->FieldByName("CodigoAlmoxarifado").SetAsFloat(5);
-        f->RxMemoryData->Post();
+        CenarioItens c;
+        c.esperaSucesso = false;
+        c.fx.row("KORVA_MAT.ALMOXARIFADO", {{"CODIGO_ALMOXARIFADO", 5}, {"NOME", "LATERAL"}, {"CODIGO_EMPRESA", 1}});
+        auto f = c.abre(p, nfe({item(10, "200.00")}, kCnpjFornecedor, {{"001", "2025-12-20", "200.00"}}));
+        // The clerk types a stock room that does not hold the row's material.
+        CenarioItens::mapeia(*f, 1, {{"CodigoAlmoxarifado", "5"}});
+        EXPECT_TRUE(c.erros.empty()) << testing::PrintToString(c.erros);
         Testemunha testemunha(c.s());
         ui::UserAgent* antes = ui::installedAgent();
         ui::setAgent(&testemunha);
@@ -489,11 +523,12 @@ TEST(XmlImportSaveChecagens, AStockRoomNotAllowedIsRaisedInTheBatchAndBoxedOther
 }
 
 TEST(XmlImportSaveChecagens, ACategoryTypedWithoutLeavingItsFieldIsCommittedBeforeTheChecks) {
-    CenarioGravacao c;
-    auto f = c.pronta(Perfil::V2);
-    // The category's own commit runs at the save.
-    xmlimport::RegistraArea();
-    f->edt_CategoriaEntrada->SetValue(8);
+    CenarioItens c;
+    c.esperaSucesso = false;
+    aprendeDevolucao(c);
+    auto f = c.abre(Perfil::V2, nfe({item(10, "200.00")}), 0);
+    // The clerk types the return category and presses the save button while still in the field.
+    ui::user::type(*f, "edt_CategoriaEntrada", "8");
     c.agente.expectMessage(ui::mtInformation, "Atenção! Para notas de devolução a entidade cadastrada deve ser um Cliente.",
                            {ui::mrOk}, ui::mrOk, "Informação");
     EXPECT_EQ(CenarioGravacao::grava(*f), "abort");
@@ -502,31 +537,66 @@ TEST(XmlImportSaveChecagens, ACategoryTypedWithoutLeavingItsFieldIsCommittedBefo
     EXPECT_EQ(f->lblCategoria->Caption(), "DEVOLUCAO");
 }
 
+// What the clerk picked in the box his category shows stays when he types the same category again
+// and saves without leaving the field: the occurrence report, the cattle orders, the contract's
+// instalment.
 TEST(XmlImportSaveChecagens, ACategoryTypedWithoutLeavingItsFieldKeepsTheReportsCattleOrdersAndContractPicked) {
-    CenarioGravacao c;
-    // The real commit of the category, with the header boxes it shows and empties. Those parts alone:
-    // the scene's row is put in by hand, which the whole area's cell rules would check as if typed.
-    xmlimport::category::RegistraCategoria();
-    xmlimport::titles::RegistraTitulos();
-    database::FixtureImportacao(c.fx).categoria(5, "OCORRENCIAS", {{"SOLICITAR_BOLETIM_OCORRENCIA", 1}});
-    auto f = c.pronta(Perfil::V3N);
-    // What the user picked in the header boxes before typing the category.
-    f->RxMemoryBO->Append();
-    f->RxMemoryBO->FieldByName("ID_BOLETIM_OCORRENCIA_DEV").SetAsFloat(1);
-    f->RxMemoryBO->Post();
-    f->RxMemoryOcAnimais->Append();
-    f->RxMemoryOcAnimais->FieldByName("ID_ORDEM_COMPRA_GADO").SetAsFloat(1);
-    f->RxMemoryOcAnimais->Post();
-    f->NumeroTitulo = "5";
-    f->edt_CategoriaEntrada->SetValue(5);
-    const std::optional<std::string> r = CenarioGravacao::grava(*f);
-    EXPECT_EQ(f->SeqCategoriaEntrada().AsFloat(), 5);
-    EXPECT_EQ(f->solicita_boletim_ocorrencia, 1);
-    EXPECT_EQ(f->RxMemoryBO->RecordCount(), 1);
-    EXPECT_EQ(f->RxMemoryOcAnimais->RecordCount(), 1);
-    EXPECT_EQ(f->NumeroTitulo, "5");
-    EXPECT_EQ(r, std::nullopt);
-    EXPECT_EQ(c.notas(), 1);
+    auto escolhe = [](const std::string& codigo) {
+        return [codigo](ui::Form& d) {
+            auto& q = static_cast<shell::forms::TF_PesquisaGlobal5&>(d).Query;
+            for (q.First(); !q.Eof(); q.Next())
+                if (q.Fields(0).AsString() == codigo) break;
+            ASSERT_FALSE(q.Eof()) << codigo;
+            ui::user::press(d, "B_OK");
+        };
+    };
+    for (const char* caixa : {"SOLICITAR_BOLETIM_OCORRENCIA", "EXIGE_ORDEM_COMPRA_ANIMAIS", "CONTRATO_DESPESA"}) {
+        SCOPED_TRACE(caixa);
+        CenarioItens c;
+        database::FixtureImportacao(c.fx).categoria(5, "CAIXA", {{caixa, 1}});
+        // The supplier is a customer too, with report 1; the cattle order 1; the contract 20 with its
+        // open instalment 5.
+        c.fx.row("KORVA_FIN.CLIENTE", {{"CODIGO_CLIENTE", 50}, {"RAZAO_SOCIAL", "ABATEDOURO"}, {"CGC", kCnpjFornecedor},
+                                       {"ID_ENTIDADE", 7}});
+        c.fx.row("KORVA_VEN.BOLETIM_OCORRENCIA_DEV",
+                 {{"ID_BOLETIM_OCORRENCIA_DEV", 1}, {"CODIGO_CLIENTE", 50}, {"NOTA_ENTRADA", 0}, {"OPERACAO", "I"},
+                  {"CODIGO_EMPRESA", 1}, {"SEQUENCIAL_PEDIDO", 301}, {"DATA", db::Value::dateTime(kHoje)}});
+        c.fx.row("KORVA_VEN.BOLETIM_OCORRENCIA_DEV_ITEM", {{"ID_BOLETIM_OCORRENCIA_DEV", 1}, {"QUANTIDADE", 1}});
+        c.fx.row("KORVA_VEN.ENTIDADE", {{"ID_ENTIDADE", 800}, {"NOME", "JOAO PECUARISTA"}, {"RAZAO_SOCIAL", "JOAO"}});
+        c.fx.row("KORVA_PEC.PECUARISTA", {{"ID_PECUARISTA", 3}, {"ID_ENTIDADE", 800}});
+        c.fx.row("KORVA_PEC.PROPRIEDADE_RURAL", {{"ID_PROPRIEDADE_RURAL", 1}, {"DESCRICAO", "FAZENDA"}, {"ID_ENTIDADE", 800}});
+        c.fx.row("KORVA_PEC.ORDEM_COMPRA_GADO", {{"ID_ORDEM_COMPRA_GADO", 1}, {"VALOR_TOTAL", 100}, {"ID_PROPRIEDADE_RURAL", 1},
+                                                 {"DATA_EMISSAO", db::Value::dateTime(kHoje)}});
+        c.fx.row("KORVA_FIN.CONTRATO", {{"ID_CONTRATO", 20}, {"DESCRICAO", "LOCACAO"}, {"CODIGO_FORNECEDOR", 7}});
+        c.fx.row("KORVA_FIN.TITULO_PAGAR", {{"SEQUENCIAL_TITULO_PAGAR", 201}, {"NUMERO_TITULO", "5"}, {"ID_CONTRATO", 20},
+                                            {"CODIGO_FORNECEDOR", 7}, {"DATA_VENCIMENTO", db::Value::dateTime(kHoje + 30)},
+                                            {"VALOR", 99}});
+        auto f = c.abre(Perfil::V3N, nfe({item(10, "200.00")}), 5);
+        CenarioItens::mapeiaTudo(*f, 1, "10");
+        const std::string qual = caixa;
+        if (qual == "SOLICITAR_BOLETIM_OCORRENCIA") {
+            c.agente.expectForm("TF_PesquisaGlobal5", escolhe("1"));
+            ui::user::press(*f, "btnAdicionaBO");
+        } else if (qual == "EXIGE_ORDEM_COMPRA_ANIMAIS") {
+            c.agente.expectForm("TF_PesquisaGlobal5", escolhe("1"));
+            ui::user::press(*f, "btnAdicionaOcAnimais");
+        } else {
+            ui::user::type(*f, "edtContrato", "20");
+            ui::user::press(*f, "cxGrid1");  // leaves the edit
+            c.agente.expectForm("TF_PesquisaGlobal5", escolhe("201"));
+            ui::user::press(*f, "btnParcela");
+        }
+        ASSERT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.pending());
+        ui::user::type(*f, "edt_CategoriaEntrada", "5");
+        const std::optional<std::string> r = CenarioGravacao::grava(*f);
+        EXPECT_EQ(f->SeqCategoriaEntrada().AsFloat(), 5);
+        EXPECT_EQ(f->solicita_boletim_ocorrencia, qual == "SOLICITAR_BOLETIM_OCORRENCIA" ? 1 : 0);
+        EXPECT_EQ(f->RxMemoryBO->RecordCount(), qual == "SOLICITAR_BOLETIM_OCORRENCIA" ? 1 : 0);
+        EXPECT_EQ(f->RxMemoryOcAnimais->RecordCount(), qual == "EXIGE_ORDEM_COMPRA_ANIMAIS" ? 1 : 0);
+        EXPECT_EQ(f->NumeroTitulo, qual == "CONTRATO_DESPESA" ? "5" : "");
+        EXPECT_EQ(r, std::nullopt);
+        EXPECT_EQ(c.notas(), 1);
+    }
 }
 
 }  // namespace

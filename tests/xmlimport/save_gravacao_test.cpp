@@ -1,43 +1,108 @@
 // What the mapping save writes: the header row, the current NF-e 4.00 screen's links, the document's
-// text and the CT-e parameters, in one transaction; the step list and its slots.
+// text and the CT-e parameters, in one transaction; the step list and its slots. Each scene reads a
+// supplier document (one item of material 10 worth 200.00, mapped from what earlier saves taught), the
+// clerk types the entry date and the category, fills the header's boxes through their buttons and
+// presses the save button.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
 #include <algorithm>
 
-#include "CenarioGravacao.h"
-#include "invoices/CriaControle.h"
+#include "CenarioItens.h"
 #include "xmlimport/category/Pares.h"
 
 using namespace xmlimport_teste;
 namespace save = xmlimport::save;
-using xmlimport::engine::EventoMapeamento;
 
 namespace {
 
+// Other scenes of this program have builders of the same names.
+using xmlimport_teste::item;
+using xmlimport_teste::nfe;
+
+// The NF-e number 123 of supplier 7 with one item of material 10 worth 200.00, each text of `trocas`
+// replaced in it (a header element written otherwise).
+std::string documento(const std::vector<std::pair<std::string, std::string>>& trocas = {},
+                      const std::string& cnpj = kCnpjFornecedor, const std::vector<Dup>& dups = {}) {
+    std::string x = nfe({item(10, "200.00")}, cnpj, dups);
+    // Totals that agree with the item, so that the note has no divergence to close with.
+    std::vector<std::pair<std::string, std::string>> todas = {
+        {"<vST>1.00</vST>", "<vST>0.00</vST>"},         {"<vProd>180.00</vProd>", "<vProd>200.00</vProd>"},
+        {"<vFrete>10.00</vFrete>", "<vFrete>0.00</vFrete>"}, {"<vDesc>2.00</vDesc>", "<vDesc>0.00</vDesc>"},
+        {"<vIPI>5.00</vIPI>", "<vIPI>0.00</vIPI>"},     {"<vOutro>3.00</vOutro>", "<vOutro>0.00</vOutro>"}};
+    todas.insert(todas.end(), trocas.begin(), trocas.end());
+    for (const auto& [de, para] : todas) {
+        const auto i = x.find(de);
+        EXPECT_NE(i, std::string::npos) << de;
+        if (i != std::string::npos) x.replace(i, de.size(), para);
+    }
+    return x;
+}
+
+// A CT-e of supplier 7 worth 200.00 with those components.
+std::string conhecimento(const std::vector<Componente>& comps = {{"FRETE", "200.00"}}) { return cteCom(comps, "200.00"); }
+
+// The import's look-up turn that picks the row whose first column is `codigo`.
+auto escolhe(const std::string& codigo) {
+    return [codigo](ui::Form& d) {
+        auto& q = static_cast<shell::forms::TF_PesquisaGlobal5&>(d).Query;
+        for (q.First(); !q.Eof(); q.Next())
+            if (q.Fields(0).AsString() == codigo) break;
+        ASSERT_FALSE(q.Eof()) << codigo;
+        ui::user::press(d, "B_OK");
+    };
+}
+
+struct CenarioDocumento : CenarioItens {
+    CenarioDocumento() {
+        for (int m : {123, 124, 125})
+            fx.row("KORVA_MAT.CONVERSAO_UNIDADE", {{"CODIGO_MATERIAL", m}, {"UNIDADE_MEDIDA_CONVERSAO", "UN"}, {"FATOR_CONVERSAO", 1}});
+    }
+    // A CT-e screen whose rows the clerk maps where the category knows nothing.
+    ui::Freed<TF_Mapeamento> abreCte(Perfil p, const std::string& xml, double categoria = 3) {
+        auto f = abre(p, xml, categoria, true);
+        completa(*f);
+        return f;
+    }
+    // The clerk types each code the screen left empty: the freight material 123, or `material` for
+    // the rows given, with the codes of an interstate freight.
+    static void completa(TF_Mapeamento& f, const std::vector<std::pair<int, std::string>>& materiais = {}) {
+        for (auto [linha, material] : materiais) mapeia(f, linha, {{"ProdutoPara", material}});
+        for (auto [campo, texto] : std::vector<std::pair<const char*, const char*>>{
+                 {"ProdutoPara", "123"}, {"CfopPara", "2353"}, {"IcmsPara", "000"}, {"IpiPara", "050"}, {"CofinsPara", "50"}}) {
+            const std::vector<std::string> v = coluna(f, campo);
+            for (std::size_t n = 0; n < v.size(); ++n)
+                if (v[n].empty()) mapeia(f, int(n + 1), {{campo, texto}});
+        }
+    }
+};
+
 TEST(XmlImportSaveGravacao, TheHeaderRowTakesItsColumnsFromTheDocument) {
     struct Caso {
-        const char* especie;
+        const char* modelo;
         const char* esperada;
         bool cte;
     };
     for (const Caso& k : std::vector<Caso>{{"55", "NFe", false}, {"57", "CTe", true}, {"65", "NF", false}}) {
-        SCOPED_TRACE(k.especie);
-        CenarioGravacao c;
-        auto f = c.pronta(Perfil::V3N, k.cte);
-        f->Especie = k.especie;
-        f->Descontos = "";
-        f->DespesasAcessorias = "1234.56";
-        f->cMunicipioOrigem = "5103403";
-        f->cMunicipioDestino = "9999999";
+        SCOPED_TRACE(k.modelo);
+        CenarioDocumento c;
+        // The NF-e without a discount, with other expenses and paid by its issuer (modality 1).
+        auto f = k.cte ? c.abreCte(Perfil::V3N, conhecimento())
+                       : c.abre(Perfil::V3N, documento({{"<mod>55</mod>", std::string("<mod>") + k.modelo + "</mod>"},
+                                                        {"<vDesc>0.00</vDesc>", ""},
+                                                        {"<vOutro>0.00</vOutro>", "<vOutro>1234.56</vOutro>"},
+                                                        {"<modFrete>0</modFrete>", "<modFrete>1</modFrete>"}}));
         EXPECT_EQ(CenarioGravacao::grava(*f), std::nullopt);
         EXPECT_EQ(c.coluna("ESPECIE").asString(), k.esperada);
-        EXPECT_EQ(c.coluna("CHAVE_ACESSO_NFE").asString(), "51251244555666000172550010000001231000001230");
-        // No transport block in an NF-e: not "0", so the issuer pays; a CT-e always "C".
+        EXPECT_EQ(c.coluna("CHAVE_ACESSO_NFE").asString(), k.cte ? "51240344555666000172570010000007891000007895"
+                                                                 : "51240344555666000172550010000012341000012345");
+        // A CT-e always "C".
         EXPECT_EQ(c.coluna("TIPO_FRETE").asString(), k.cte ? "C" : "F");
         EXPECT_EQ(c.coluna("DESCONTOS").asDouble(), 0);
-        EXPECT_DOUBLE_EQ(c.coluna("DESPESAS_ACESSORIAS").asDouble(), 1234.56);
-        EXPECT_EQ(c.coluna("ORIGEM_FRETE").asDouble(), 900);
+        EXPECT_DOUBLE_EQ(c.coluna("DESPESAS_ACESSORIAS").asDouble(), k.cte ? 0 : 1234.56);
+        // The CT-e's route: its start city is known, its end city is not.
+        if (k.cte) EXPECT_EQ(c.coluna("ORIGEM_FRETE").asDouble(), 900);
+        else EXPECT_TRUE(c.coluna("ORIGEM_FRETE").isNull());
         EXPECT_TRUE(c.coluna("DESTINO_FRETE").isNull());
         EXPECT_EQ(c.coluna("SITUACAO").asString(), "A");
         EXPECT_EQ(c.coluna("ORIGEM").asString(), "M");
@@ -51,11 +116,8 @@ TEST(XmlImportSaveGravacao, TheHeaderRowTakesItsColumnsFromTheDocument) {
 }
 
 TEST(XmlImportSaveGravacao, AnNfeOfFreightModalityZeroIsPaidByTheRecipientAndABillStoresItsConnection) {
-    CenarioGravacao c;
-    auto f = c.pronta(Perfil::V3N);
-    f->CarregaXml(fixtureXml("nfe400_goods.xml"));
-    f->ExecutaWS("NFE");
-    f->Especie = "06";
+    CenarioDocumento c;
+    auto f = c.abre(Perfil::V3N, documento({{"<mod>55</mod>", "<mod>06</mod>"}}));
     EXPECT_EQ(CenarioGravacao::grava(*f), std::nullopt);
     EXPECT_EQ(c.coluna("TIPO_FRETE").asString(), "C");
     EXPECT_EQ(c.coluna("ID_MODELO_DOCUMENTO_EFD").asDouble(), 6);
@@ -64,9 +126,9 @@ TEST(XmlImportSaveGravacao, AnNfeOfFreightModalityZeroIsPaidByTheRecipientAndABi
 }
 
 TEST(XmlImportSaveGravacao, TheCurrentHeaderFormIsToldTheNewNote) {
-    CenarioGravacao c;
+    CenarioDocumento c;
     c.abreLista();
-    auto f = c.pronta(Perfil::V3N);
+    auto f = c.abre(Perfil::V3N, documento());
     ASSERT_NE(c.ctx.CabecalhoNovo(), nullptr);
     EXPECT_EQ(CenarioGravacao::grava(*f), std::nullopt);
     const double nota = c.coluna("SEQUENCIAL_NOTA_ENTRADA").asDouble();
@@ -77,22 +139,27 @@ TEST(XmlImportSaveGravacao, TheCurrentHeaderFormIsToldTheNewNote) {
     EXPECT_FALSE(c.ctx.NotaComInconsistencia);
 }
 
-struct CenarioBoletim : CenarioGravacao {
+// A return of customer 9 under a category that asks for the occurrence report, the new financial rule
+// of returns in force; report 11 of the customer's order 40, paid by card.
+struct CenarioBoletim : CenarioDocumento {
     CenarioBoletim() {
+        database::FixtureImportacao(fx).categoria(14, "DEVOLUCAO COM B.O.", {{"DEVOLUCAO", 1}, {"SOLICITAR_BOLETIM_OCORRENCIA", 1}});
+        fx.config({{"INICIO_NOVA_DEV_FINANCEIRA", db::Value::dateTime(kHoje - 30)}});
         fx.row("KORVA_FIN.ESPECIE_COBRANCA", {{"ID_ESPECIE_COBRANCA", 3}, {"TIPO", "CT"}});
         fx.row("KORVA_VEN.PEDIDO", {{"SEQUENCIAL_PEDIDO", 40}, {"ID_ESPECIE_COBRANCA", 3}});
         fx.row("KORVA_VEN.BOLETIM_OCORRENCIA_DEV",
-               {{"ID_BOLETIM_OCORRENCIA_DEV", 11}, {"SEQUENCIAL_PEDIDO", 40}, {"OPERACAO", "D"}, {"NOTA_ENTRADA", 0}});
+               {{"ID_BOLETIM_OCORRENCIA_DEV", 11}, {"SEQUENCIAL_PEDIDO", 40}, {"OPERACAO", "D"}, {"NOTA_ENTRADA", 0},
+                {"CODIGO_CLIENTE", 9}, {"CODIGO_EMPRESA", 1}, {"DATA", db::Value::dateTime(kHoje)}});
+        fx.row("KORVA_VEN.BOLETIM_OCORRENCIA_DEV_ITEM", {{"ID_BOLETIM_OCORRENCIA_DEV", 11}, {"QUANTIDADE", 1}});
     }
+    // The customer's document under category 14, its report picked with the box's button.
     ui::Freed<TF_Mapeamento> comBoletim() {
-        auto f = pronta(Perfil::V3N);
-        f->IdEntidade = 100009;
-        categoria(*f, 8);
-        f->solicita_boletim_ocorrencia = 1;
-        data::MemTable& b = *f->RxMemoryBO;
-        b.Append();
-        b.FieldByName("ID_BOLETIM_OCORRENCIA_DEV").SetAsFloat(11);
-        b.Post();
+        auto f = abre(Perfil::V3N, documento({}, "99888777000166"), 14);
+        mapeiaTudo(*f, 1, "10");
+        agente.expectForm("TF_PesquisaGlobal5", escolhe("11"));
+        ui::user::press(*f, "btnAdicionaBO");
+        EXPECT_TRUE(agente.done());
+        EXPECT_TRUE(f->cxDB_RegraFinanceira->Visible());
         return f;
     }
 };
@@ -101,11 +168,6 @@ TEST(XmlImportSaveGravacao, ACardPaidReturnIsRefundedAndAFailingReportUpdateIsRe
     {
         CenarioBoletim c;
         auto f = c.comBoletim();
-        if (!f->GRB_RegraFinanceira) f->GRB_RegraFinanceira = invoices::cria<ui::GroupBox>(f.get(), "GRB_RegraFinanceira", f.get());
-        if (!f->cxDB_RegraFinanceira)
-            f->cxDB_RegraFinanceira = invoices::cria<ui::RadioGroup>(f.get(), "cxDB_RegraFinanceira", f->GRB_RegraFinanceira);
-        f->cxDB_RegraFinanceira->Items = {"Reembolso", "Compensação"};
-        f->GRB_RegraFinanceira->SetVisible(true);
         EXPECT_EQ(CenarioGravacao::grava(*f), std::nullopt);
         const double nota = c.coluna("SEQUENCIAL_NOTA_ENTRADA").asDouble();
         EXPECT_EQ(c.coluna("REGRA_FINANCEIRA_DEVOLUCAO").asString(), "R");
@@ -134,13 +196,19 @@ TEST(XmlImportSaveGravacao, ACardPaidReturnIsRefundedAndAFailingReportUpdateIsRe
 }
 
 TEST(XmlImportSaveGravacao, TheCattleOrdersOfTheNoteAreLinked) {
-    CenarioGravacao c;
-    auto f = c.pronta(Perfil::V3N);
-    f->ordem_compra_animais = 1;
-    for (double id : {31, 32}) {
-        f->RxMemoryOcAnimais->Append();
-        f->RxMemoryOcAnimais->FieldByName("ID_ORDEM_COMPRA_GADO").SetAsFloat(id);
-        f->RxMemoryOcAnimais->Post();
+    CenarioDocumento c;
+    database::FixtureImportacao(c.fx).categoria(15, "COMPRA DE GADO", {{"EXIGE_ORDEM_COMPRA_ANIMAIS", 1}});
+    c.fx.row("KORVA_VEN.ENTIDADE", {{"ID_ENTIDADE", 800}, {"NOME", "JOAO PECUARISTA"}, {"RAZAO_SOCIAL", "JOAO"}});
+    c.fx.row("KORVA_PEC.PECUARISTA", {{"ID_PECUARISTA", 3}, {"ID_ENTIDADE", 800}});
+    c.fx.row("KORVA_PEC.PROPRIEDADE_RURAL", {{"ID_PROPRIEDADE_RURAL", 1}, {"DESCRICAO", "FAZENDA BOA VISTA"}, {"ID_ENTIDADE", 800}});
+    for (int id : {31, 32})
+        c.fx.row("KORVA_PEC.ORDEM_COMPRA_GADO", {{"ID_ORDEM_COMPRA_GADO", id}, {"VALOR_TOTAL", 100},
+                                                {"ID_PROPRIEDADE_RURAL", 1}, {"DATA_EMISSAO", db::Value::dateTime(kHoje)}});
+    auto f = c.abre(Perfil::V3N, documento(), 15);
+    CenarioDocumento::mapeiaTudo(*f, 1, "10");
+    for (const char* id : {"31", "32"}) {
+        c.agente.expectForm("TF_PesquisaGlobal5", escolhe(id));
+        ui::user::press(*f, "btnAdicionaOcAnimais");
     }
     EXPECT_EQ(CenarioGravacao::grava(*f), std::nullopt);
     EXPECT_EQ(c.s().scalar("SELECT SUM(ID_ORDEM_COMPRA_GADO) FROM KORVA_MAT.NOTA_ENTRADA_ORDEM_COMPRA_GADO WHERE "
@@ -151,22 +219,23 @@ TEST(XmlImportSaveGravacao, TheCattleOrdersOfTheNoteAreLinked) {
 }
 
 TEST(XmlImportSaveGravacao, TheDocumentTextIsStoredWholeInTheTransactionWhateverIsOpen) {
-    const std::string texto = "<nfeProc>" + std::string(20000 - 19, 'x') + "</nfeProc>";
+    // The document padded to 20,000 characters by a comment of its own, each node on its line as the
+    // document writes its text.
+    std::string texto = documento() + "\n";
+    const std::string::size_type fimDeclaracao = texto.find("?>\n") + 3;
+    texto.insert(fimDeclaracao, "<!--" + std::string(20000 - texto.size() - 8, 'x') + "-->\n");
     ASSERT_EQ(texto.size(), 20000u);
     for (Perfil p : {Perfil::V3N, Perfil::V3}) {
         SCOPED_TRACE(xmlimport::engine::DadosPerfil(p).sigla);
-        CenarioGravacao c;
-        auto f = c.pronta(p);
-        f->CarregaXml(texto);
-        if (p == Perfil::V3) c.agente.expectMessage(ui::mtInformation, "Dados Importados com sucesso.", {ui::mrOk}, ui::mrOk);
+        CenarioDocumento c;
+        auto f = c.abre(p, texto);
         EXPECT_EQ(CenarioGravacao::grava(*f), std::nullopt);
         EXPECT_EQ(c.coluna("ARQUIVO_XML").asString(), texto);
     }
     {
         SCOPED_TRACE("a rollback stores nothing");
-        CenarioGravacao c;
-        auto f = c.pronta(Perfil::V3N);
-        f->CarregaXml(texto);
+        CenarioDocumento c;
+        auto f = c.abre(Perfil::V3N, texto);
         c.falhaEm("FALHA_XML", "BEFORE UPDATE OF ARQUIVO_XML ON \"KORVA_MAT.NOTA_ENTRADA\"", "falha do texto");
         const std::optional<std::string> r = CenarioGravacao::grava(*f);
         ASSERT_TRUE(r.has_value());
@@ -188,11 +257,11 @@ struct AgenteTransacao : ui::ScriptedAgent {
 
 TEST(XmlImportSaveGravacao, TheFirstGenerationTellsTheUserAfterItsCommitAndCloses) {
     for (Perfil p : {Perfil::V3, Perfil::V2}) {
-        CenarioGravacao c;
+        SCOPED_TRACE(xmlimport::engine::DadosPerfil(p).sigla);
+        CenarioDocumento c;
         AgenteTransacao agente;
         agente.s = &c.s();
-        auto f = c.pronta(p);
-        agente.expectMessage(ui::mtInformation, "Dados Importados com sucesso.", {ui::mrOk}, ui::mrOk, "Informação");
+        auto f = c.abre(p, documento(), 3, false, false, &agente);
         EXPECT_EQ(CenarioGravacao::grava(*f), std::nullopt);
         EXPECT_EQ(agente.abertas, std::vector<bool>{false});
         EXPECT_TRUE(agente.done());
@@ -204,32 +273,29 @@ double parametros(CenarioGravacao& c) {
 }
 
 TEST(XmlImportSaveGravacao, ACteTeachesOneParameterPerCategoryAndComponentInsideTheSave) {
-    CenarioGravacao c;
+    CenarioDocumento c;
     {
-        auto f = c.pronta(Perfil::V3N, true);
-        f->RxMemoryData->First();
-        f->RxMemoryData->Edit();
-        f->RxMemoryData->FieldByName("ProdutoPara").SetAsString("123");
-        f->RxMemoryData->Post();
+        auto f = c.abreCte(Perfil::V3N, conhecimento());
         EXPECT_EQ(CenarioGravacao::grava(*f), std::nullopt);
     }
     const auto p = xmlimport::category::BuscaParametroCte(3, "FRETE");
     ASSERT_TRUE(p.has_value());
     EXPECT_EQ(p->codigoMaterial, "123");
     // Copied from the item row just written.
-    EXPECT_EQ(p->unidade, "LT");
+    EXPECT_EQ(p->unidade, "UN");
     EXPECT_EQ(p->cstIcms, "000");
     EXPECT_EQ(parametros(c), 1);
     {
         SCOPED_TRACE("the next CT-e of the category learns nothing more; two new components learn two rows");
-        // Each component of its own material, so that each is an item of its own; the two rows of
-        // the insurance make one item.
-        database::FixtureImportacao(c.fx).material(124, "SEGURO", "UN");
-        c.fx.row("KORVA_MAT.ESTOQUE", {{"CODIGO_ALMOXARIFADO", 1}, {"CODIGO_MATERIAL", 124}});
-        auto f = c.pronta(Perfil::V3N, true);
-        CenarioGravacao::mapeada(*f, "123", 0, {{"ProdutoDescricao", "Pedagio"}});
-        CenarioGravacao::mapeada(*f, "124", 0, {{"ProdutoDescricao", "Seguro"}});
-        CenarioGravacao::mapeada(*f, "124", 0, {{"ProdutoDescricao", "SEGURO"}});
+        // The first generation reads each component as a row: the freight comes mapped from what
+        // the category learned; each other component of its own material, so that each is an item
+        // of its own; the two rows of the insurance make one item.
+        database::FixtureImportacao(c.fx).material(124, "SEGURO", "UN").material(125, "PEDAGIO", "UN");
+        for (int m : {124, 125}) c.fx.row("KORVA_MAT.ESTOQUE", {{"CODIGO_ALMOXARIFADO", 1}, {"CODIGO_MATERIAL", m}});
+        auto f = c.abre(Perfil::V3, conhecimento({{"FRETE", "100.00"}, {"Pedagio", "50.00"}, {"Seguro", "25.00"}, {"SEGURO", "25.00"}}),
+                        3, true);
+        ASSERT_EQ(f->RxMemoryData->RecordCount(), 4);
+        CenarioDocumento::completa(*f, {{2, "125"}, {3, "124"}, {4, "124"}});
         EXPECT_EQ(CenarioGravacao::grava(*f), std::nullopt);
         EXPECT_EQ(parametros(c), 3);
         EXPECT_TRUE(xmlimport::category::BuscaParametroCte(3, "PEDAGIO").has_value());
@@ -237,8 +303,7 @@ TEST(XmlImportSaveGravacao, ACteTeachesOneParameterPerCategoryAndComponentInside
     {
         SCOPED_TRACE("another category in the same process still learns");
         c.fx.row("KORVA_MAT.CATEGORIA_NOTA_ENTRADA", {{"SEQUENCIAL_CATEGORIA_ENTRADA", 12}, {"DESCRICAO", "FRETES"}});
-        auto f = c.pronta(Perfil::V3N, true);
-        c.categoria(*f, 12);
+        auto f = c.abreCte(Perfil::V3N, conhecimento(), 12);
         EXPECT_EQ(CenarioGravacao::grava(*f), std::nullopt);
         EXPECT_TRUE(xmlimport::category::BuscaParametroCte(12, "FRETE").has_value());
         EXPECT_EQ(parametros(c), 4);
@@ -248,19 +313,19 @@ TEST(XmlImportSaveGravacao, ACteTeachesOneParameterPerCategoryAndComponentInside
 TEST(XmlImportSaveGravacao, ARolledBackSaveLeavesNoParameterAndACallersTransactionIsCommittedNotNested) {
     {
         // The document's text, stored after the items learned their parameters, is refused.
-        CenarioGravacao c;
+        CenarioDocumento c;
         c.falhaEm("FALHA_XML", "BEFORE UPDATE OF ARQUIVO_XML ON \"KORVA_MAT.NOTA_ENTRADA\"", "x");
-        auto f = c.pronta(Perfil::V3N, true);
+        auto f = c.abreCte(Perfil::V3N, conhecimento());
         const std::optional<std::string> r = CenarioGravacao::grava(*f);
         ASSERT_TRUE(r.has_value());
-        EXPECT_EQ(r->rfind("Erro ao importar nota 123 - ", 0), 0u) << *r;
+        EXPECT_EQ(r->rfind("Erro ao importar nota 789 - ", 0), 0u) << *r;
         EXPECT_EQ(parametros(c), 0);
         EXPECT_EQ(c.notas(), 0);
     }
-    CenarioGravacao c;
+    CenarioDocumento c;
     c.s().startTransaction();
     c.s().execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET DESCRICAO = 'DO CHAMADOR' WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 3");
-    auto f = c.pronta(Perfil::V3N, true);
+    auto f = c.abreCte(Perfil::V3N, conhecimento());
     EXPECT_EQ(CenarioGravacao::grava(*f), std::nullopt);
     EXPECT_FALSE(c.s().inTransaction());
     c.s().rollback();  // nothing is left to undo
@@ -281,7 +346,9 @@ TEST(XmlImportSaveGravacao, TheStepListsRunTheSlotsInOrderAndTheCurrentNfe310Scr
     EXPECT_LT(pos("Commit"), pos(save::kPassoConclusao));
 
     // What the steps write, in the order written: kept only when the save's transaction commits.
-    CenarioGravacao c;
+    CenarioDocumento c;
+    // The document's one instalment is the title.
+    const std::string comTitulo = documento({}, kCnpjFornecedor, {{"001", "2025-12-20", "200.00"}});
     c.sqlite("CREATE TABLE PASSOS (N INTEGER PRIMARY KEY AUTOINCREMENT, PASSO TEXT)");
     c.sqlite("CREATE TRIGGER P_CABECALHO AFTER INSERT ON \"KORVA_MAT.NOTA_ENTRADA\" BEGIN "
              "INSERT INTO PASSOS (PASSO) VALUES ('cabecalho'); END;");
@@ -298,20 +365,18 @@ TEST(XmlImportSaveGravacao, TheStepListsRunTheSlotsInOrderAndTheCurrentNfe310Scr
     };
     {
         SCOPED_TRACE("a failure of the last write undoes every step's");
-        auto f = c.pronta(Perfil::V3N);
-        CenarioGravacao::titulo(*f, 200);
+        auto f = c.abre(Perfil::V3N, comTitulo);
         c.falhaEm("FALHA_XML", "BEFORE UPDATE OF ARQUIVO_XML ON \"KORVA_MAT.NOTA_ENTRADA\"");
         EXPECT_NE(CenarioGravacao::grava(*f), std::nullopt);
         EXPECT_EQ(passos(), std::vector<std::string>{});
         c.solta("FALHA_XML");
     }
-    auto f = c.pronta(Perfil::V3N);
-    CenarioGravacao::titulo(*f, 200);
+    auto f = c.abre(Perfil::V3N, comTitulo);
     EXPECT_EQ(CenarioGravacao::grava(*f), std::nullopt);
     EXPECT_EQ(passos(), (std::vector<std::string>{"cabecalho", "itens", "titulos", "xml"}));
     EXPECT_FALSE(c.s().inTransaction());
 
-    auto g = c.pronta(Perfil::V2N);
+    auto g = c.abre(Perfil::V2N, documento(), 3, false, true);
     EXPECT_EQ(CenarioGravacao::grava(*g), "Importação não realizada! A lista de Notas de Entrada deve estar aberta.");
 }
 
