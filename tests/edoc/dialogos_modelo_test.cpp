@@ -239,7 +239,7 @@ TEST_F(Modelo, ListLinesAreStagedUnderTheirOrderAndCommandParametersAreTyped) {
     parametro(30, {.nome = "INTERNO", .label = "Interno", .tipo = "Caracter", .ordem = 8, .padrao = "SEGREDO",
                    .interno = 1});
     escolhe("30");
-    controle<ui::Memo>("NOTAS")->SetLines({"10", "20"});
+    ui::user::type(*f, "NOTAS", "10\r\n20");  // one value a line, as the clerk types them
     ui::user::type(*f, "VALOR", "2,5");
     f->CriaFonteDados('D', 30);
     f->AtribuiParametros('D', 30);
@@ -519,7 +519,8 @@ TEST_F(Modelo, WordCallSequenceOfACallersPrintWithWordShown) {
     comando(1, 95, "DADOS", "SELECT 'Ana' NOME FROM DUAL");
     dialogo(std::make_pair(std::string("Jato"), 2));
     c.agente.expectMessage(ui::mtInformation, "Processo Concluído!", {ui::mrOk}, ui::mrOk);
-    f->ImprimeDocumentoSemTela(95, data::Params(), f->B_Visualiza);
+    // Through the entry the area installs for the shipment's term button, as the other test's print.
+    edoc::shipment::clientesExpedicao().imprimeDocumentoSemTela(95, data::Params());
     confere();
     std::vector<std::string> linhas = gravada.chamadas();
     // The file lies in the run's own folder; compare without it.
