@@ -84,10 +84,12 @@ struct Observacao : CenarioNFe {
     // The dialogs the save causes, scripted after the dialog's turn.
     std::vector<std::tuple<ui::DialogKind, std::string, ui::DialogButtons, int, std::string>> respostas;
     // The clerk presses `botao` on the manager; in the dialog it opens, types the text and saves.
-    void grava(TF_eDoc& m, const char* botao, const std::string& texto, bool* somenteLeitura = nullptr) {
+    void grava(TF_eDoc& m, const char* botao, const std::string& texto, bool* somenteLeitura = nullptr,
+               std::string* mostrado = nullptr) {
         c.agente.expectForm("TF_eDocObservacao", [&](ui::Form& fm) {
             auto& d = static_cast<TF_eDocObservacao&>(fm);
             if (somenteLeitura) *somenteLeitura = d.DBMemo1->ReadOnly;
+            if (mostrado) *mostrado = d.DBMemo1->Text();
             if (!d.DBMemo1->ReadOnly) ui::user::type(fm, "DBMemo1", texto);
             ui::user::press(fm, "B_Grava");
         });
@@ -166,6 +168,21 @@ TEST_F(Observacao, CteKindWritesEveryCteInOneTransaction) {
     });
     EXPECT_EQ(cte(5), "frete");
     EXPECT_EQ(cte(6), "frete");
+}
+
+TEST_F(Observacao, EachTripOpeningShowsTheTextOfItsFirstTickedCte) {
+    c.s().execute("UPDATE KORVA_FIS.CTE SET OBSERVACOES_GERAIS = 'seis antes' WHERE ID_CTE = 6");
+    std::string primeiro, segundo;
+    naViagem([&](TF_eDoc& m) {
+        marca(m, "cxGridDBTViagem", m.Q_Viagem, "ID_CTE", {5});
+        grava(m, "btnObservacoesViagem", "cinco", nullptr, &primeiro);
+        marca(m, "cxGridDBTViagem", m.Q_Viagem, "ID_CTE", {6});
+        grava(m, "btnObservacoesViagem", "seis", nullptr, &segundo);
+    });
+    EXPECT_EQ(primeiro, "antes");
+    EXPECT_EQ(segundo, "seis antes");  // not the row of the first opening
+    EXPECT_EQ(cte(5), "cinco");
+    EXPECT_EQ(cte(6), "seis");
 }
 
 TEST_F(Observacao, CancelledNFeOpensReadOnly) {
