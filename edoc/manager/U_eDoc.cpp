@@ -1228,6 +1228,12 @@ void TF_eDoc::btnObservacoesViagemClick(ui::Component*) {
     Q_CTeSelecionado.Close();
     Q_CTeSelecionado.Open();
     verificarSelecaoObservacoesCTe(Q_CTeSelecionado);
+    // The row of the first ticked CT-e alone: not the row an earlier opening left, nor an NF-e's.
+    Q_Observacoes.Close();
+    Q_Observacoes.ParamByName("ID_NOTA_FISCAL").Clear();
+    Q_Observacoes.ParamByName("ID_CTE").SetValue(Q_CTeSelecionado.FieldByName("ID_CTE").Value());
+    Q_Observacoes.ParamByName("ID_MDFE").Clear();
+    Q_Observacoes.Open();
     if (!ganchos().abreObservacoes)
         throw ui::Error("O diálogo de observações não faz parte desta versão do módulo.");
     ganchos().abreObservacoes(*this);

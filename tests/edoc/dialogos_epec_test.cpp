@@ -21,6 +21,8 @@ struct Epec : ::testing::Test {
     CenarioEdoc c;
     // The document server of the manager opened as its callers open it, outliving the manager's client.
     FakeDocServer servidor;
+    // The area as the host composes it: the dialog the manager's button opens among what it installs.
+    AreaEdoc area;
     ui::Freed<edoc::manager::TF_eDoc> gerenciador{ui::createForm<edoc::manager::TF_eDoc>(nullptr)};
     PortaTeste porta{*gerenciador};
     ui::Freed<TF_eDocContingenciaEPEC> f;
@@ -61,15 +63,45 @@ struct Epec : ::testing::Test {
         f->ShowModal();
         EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
     }
-    std::vector<int> listados() {
+    // The manager opened on note 5 as an invoice screen opens it, the company's EPEC control on: the
+    // clerk presses the alert's button and takes the turns in the dialog it opens.
+    void servidorDaAbertura() {
+        c.empresa(1, servidor);
+        servidor.handle("GET", "/ManagerAPIWeb/nfe/modo", [](const RequisicaoDoc& r) {
+            zvtest::Reply rep;
+            rep.body = r.query.find("GETVENCIMENTOCERTIFICADO") != std::string::npos ? "01/01/2099 00:00:00" : "NORMAL";
+            return rep;
+        });
+        servidor.reply("GET", "/ManagerAPIWeb/nfe/status",
+                       FakeDocServer::status("Homologação", "Normal", "xxxx Ativo", "xxxx Em operação"));
+        c.s().execute("INSERT INTO KORVA_VEN.PARAMETROS (CODIGO_EMPRESA, UTILIZA_NFE) VALUES (1, 1)");
+        c.s().execute("UPDATE KORVA_NFE.PARAMETROS SET ATIVA_CONTROLE_EPEC = 1, CONTROLE_EPEC_INTERVALO = 5");
+        c.s().execute("INSERT INTO KORVA_NFE.VW_NFE2 (ID_NOTA_FISCAL, VISUALIZAR) VALUES (5, 1)");
+    }
+    void peloGerenciador(std::vector<std::function<void(TF_eDocContingenciaEPEC&)>> turnos) {
+        servidorDaAbertura();
+        turnos_ = std::move(turnos);
+        turnoNoGerenciador(
+            c.agente,
+            [this](edoc::manager::TF_eDoc& m) {
+                turno(0);
+                ui::user::press(m, "btnContingencia");
+            },
+            [this] { gerenciador->gerenciarNFe(5); });
+        EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
+    }
+    std::string situacao(int id) {
+        return c.s().scalar("SELECT SITUACAO FROM KORVA_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = :I", {{"I", id}}).asString();
+    }
+    static std::vector<int> listados(TF_eDocContingenciaEPEC& d) {
         std::vector<int> ids;
-        data::Query& q = f->Q_Nota;
+        data::Query& q = d.Q_Nota;
         for (q.First(); !q.Eof(); q.Next()) ids.push_back(int(q.FieldByName("ID_NOTA_FISCAL").AsInteger()));
         return ids;
     }
-    std::vector<int> marcados() {
+    static std::vector<int> marcados(TF_eDocContingenciaEPEC& d) {
         std::vector<int> ids;
-        data::Query& q = f->Q_Nota;
+        data::Query& q = d.Q_Nota;
         for (q.First(); !q.Eof(); q.Next())
             if (q.FieldByName("SEL").AsInteger() == 1) ids.push_back(int(q.FieldByName("ID_NOTA_FISCAL").AsInteger()));
         return ids;
@@ -95,10 +127,13 @@ struct Epec : ::testing::Test {
 }  // namespace
 
 TEST_F(Epec, ListsPendingContingencyNotesAndKey2WithTheirMarks) {
-    shell::InsereClausulaIn(2, data::Variant(5.0));  // processed earlier in this showing
-    mostra({[&](TF_eDocContingenciaEPEC& d) {
-        EXPECT_EQ(listados(), (std::vector<int>{5, 1, 2}));  // by number
-        EXPECT_EQ(marcados(), (std::vector<int>{5, 1, 2}));  // "D" listed through key 2 starts ticked
+    peloGerenciador({[&](TF_eDocContingenciaEPEC& d) {
+        // Note 5 as a transmit earlier in this showing leaves it (back in typing, in key 2), staged
+        // here: a transmit that types a note again needs the whole resolve, read by the tests below.
+        shell::InsereClausulaIn(2, data::Variant(5.0));
+        ui::user::press(d, "b_localiza");
+        EXPECT_EQ(listados(d), (std::vector<int>{5, 1, 2}));  // by number
+        EXPECT_EQ(marcados(d), (std::vector<int>{5, 1, 2}));  // "D" listed through key 2 starts ticked
         EXPECT_EQ(d.lblTransmQTD->Caption(), "0 / 3");
         EXPECT_EQ(d.lblAutorizadosQTD->Caption(), "0");
         EXPECT_EQ(d.lblErrosQTD->Caption(), "2");
@@ -106,19 +141,21 @@ TEST_F(Epec, ListsPendingContingencyNotesAndKey2WithTheirMarks) {
         // Inverting with no row visible changes nothing; the marks follow the shown rows only.
         d.cxGridNotas->Filter.SetText(*d.cxGridNotas, "Documento > 999");
         ui::user::press(d, "b_InverterSelecao");
-        EXPECT_EQ(marcados(), (std::vector<int>{5, 1, 2}));
+        EXPECT_EQ(marcados(d), (std::vector<int>{5, 1, 2}));
         d.cxGridNotas->Filter.SetText(*d.cxGridNotas, "Documento > 100");
         ui::user::press(d, "b_DesmarcarTodos");
-        EXPECT_EQ(marcados(), (std::vector<int>{5}));
+        EXPECT_EQ(marcados(d), (std::vector<int>{5}));
         d.cxGridNotas->Filter.SetText(*d.cxGridNotas, "");
         ui::user::press(d, "b_InverterSelecao");
-        EXPECT_EQ(marcados(), (std::vector<int>{1, 2}));
+        EXPECT_EQ(marcados(d), (std::vector<int>{1, 2}));
         ui::user::press(d, "b_SelecionarTodos");
-        EXPECT_EQ(marcados(), (std::vector<int>{5, 1, 2}));
+        EXPECT_EQ(marcados(d), (std::vector<int>{5, 1, 2}));
     }});
 }
 
 TEST_F(Epec, TransmitHandsTheWholeListFromItsFirstRowAndKeepsProcessedNotesListed) {
+    // The hand-over itself (the list from its first row, the log while the resolve runs) is read on a
+    // port that records it: the manager's own resolve refuses an unmarked list before walking it.
     std::vector<ui::LogLine> duranteResolucao;
     porta.aoResolver = [&](data::Query& q) {
         EXPECT_EQ(q.RecNo(), 1);
@@ -147,7 +184,7 @@ TEST_F(Epec, TransmitHandsTheWholeListFromItsFirstRowAndKeepsProcessedNotesListe
                 EXPECT_FALSE(d.EnviandoSefaz());
                 EXPECT_TRUE(d.B_Grava->Enabled());
                 ui::user::press(d, "b_localiza");
-                EXPECT_EQ(listados(), std::vector<int>{});  // authorised and not processed: gone
+                EXPECT_EQ(listados(d), std::vector<int>{});  // authorised and not processed: gone
             },
             [&](TF_eDocContingenciaEPEC& d) {
                 c.s().execute("UPDATE KORVA_NFE.NOTA_FISCAL SET SITUACAO = 'P' WHERE ID_NOTA_FISCAL IN (1, 2)");
@@ -156,7 +193,7 @@ TEST_F(Epec, TransmitHandsTheWholeListFromItsFirstRowAndKeepsProcessedNotesListe
                 EXPECT_EQ(chave(1), (std::vector<int>{1, 2}));
                 EXPECT_EQ(chave(2), (std::vector<int>{1, 2}));
                 ui::user::press(d, "b_localiza");
-                EXPECT_EQ(listados(), (std::vector<int>{1, 2}));  // authorised now, still listed
+                EXPECT_EQ(listados(d), (std::vector<int>{1, 2}));  // authorised now, still listed
                 EXPECT_EQ(d.lblAutorizadosQTD->Caption(), "2");
             }});
     EXPECT_EQ(regeracoes(), std::vector<std::string>{});  // transmitting regenerates nothing
@@ -171,13 +208,18 @@ TEST_F(Epec, ResolveRegeneratesMarkedNotesWithACommitEachAndStopsAtAFailure) {
     c.s().execute("INSERT INTO KORVA_PEC.ITEM_DESCRICAO_NOTA (ID_ITEM_DESCRICAO_NOTA, SEQUENCIAL_NOTA_ENTRADA)"
                   " VALUES (8001, 500)");
     c.s().setReplicationEnabled(true);
-    mostra({[&](TF_eDocContingenciaEPEC& d) {
+    peloGerenciador({[&](TF_eDocContingenciaEPEC& d) {
                 ui::user::check(d, "cxGridNotas", 2, "SEL");  // note 2 (102) unticked: only note 1
                 ui::user::press(d, "b_Resolver");
                 EXPECT_EQ(regeracoes(), (std::vector<std::string>{"GERAR_NFE(500,FE,1)", "GERAR_ITEM_NFE(7001,FE,1)",
                                                                   "GERAR_ITEM_NFE(8001,FE,1)"}));
                 EXPECT_FALSE(c.s().replicationEnabled());  // set back after the success too
-                EXPECT_EQ(porta.resolucoes.size(), 1u);
+                // Then handed to the manager's resolve, whose log the dialog shows: note 1, without a
+                // key, goes back to typing.
+                bool resolvida = false;
+                for (const auto& l : d.RichProgresso->Lines()) resolvida |= l.text == "NFe Resolvida!!";
+                EXPECT_TRUE(resolvida);
+                EXPECT_EQ(situacao(1), "D");
             },
             [&](TF_eDocContingenciaEPEC& d) {
                 // Note 2 has no origin document: the batch stops there with the database's text.
@@ -190,7 +232,8 @@ TEST_F(Epec, ResolveRegeneratesMarkedNotesWithACommitEachAndStopsAtAFailure) {
                 EXPECT_EQ(regeracoes().size(), 3u);  // note 1, before it, stays committed
                 EXPECT_FALSE(c.s().inTransaction());
                 EXPECT_FALSE(c.s().replicationEnabled());
-                EXPECT_EQ(porta.resolucoes.size(), 1u);  // nothing handed to the resolution
+                // Nothing handed to the resolution: it would refuse note 1, now in typing, with a
+                // message no one scripted.
                 EXPECT_TRUE(d.B_Grava->Enabled());
                 EXPECT_TRUE(d.b_Resolver->Enabled());
                 EXPECT_FALSE(d.EnviandoSefaz());
@@ -202,20 +245,9 @@ TEST_F(Epec, TheManagersButtonOpensTheDialogOnItsOwnPort) {
     // note 1 still in processing in EPEC: the alert's button opens the dialog on the manager itself;
     // transmitting hands the list to the manager's NF-e resolve, which refuses notes that are not being
     // processed, and the buttons come back.
-    AreaEdoc area;
-    c.empresa(1, servidor);
-    servidor.handle("GET", "/ManagerAPIWeb/nfe/modo", [](const RequisicaoDoc& r) {
-        zvtest::Reply rep;
-        rep.body = r.query.find("GETVENCIMENTOCERTIFICADO") != std::string::npos ? "01/01/2099 00:00:00" : "NORMAL";
-        return rep;
-    });
-    servidor.reply("GET", "/ManagerAPIWeb/nfe/status",
-                   FakeDocServer::status("Homologação", "Normal", "xxxx Ativo", "xxxx Em operação"));
-    c.s().execute("INSERT INTO KORVA_VEN.PARAMETROS (CODIGO_EMPRESA, UTILIZA_NFE) VALUES (1, 1)");
-    c.s().execute("UPDATE KORVA_NFE.PARAMETROS SET ATIVA_CONTROLE_EPEC = 1, CONTROLE_EPEC_INTERVALO = 5");
+    servidorDaAbertura();
     c.s().execute("UPDATE KORVA_NFE.NOTA_FISCAL SET CHAVE_ACESSO = :K WHERE ID_NOTA_FISCAL = 1",
                   {{"K", std::string(20, '3') + "55" + std::string(22, '1')}});
-    c.s().execute("INSERT INTO KORVA_NFE.VW_NFE2 (ID_NOTA_FISCAL, VISUALIZAR) VALUES (5, 1)");
     turnoNoGerenciador(
         c.agente,
         [this](edoc::manager::TF_eDoc& m) {

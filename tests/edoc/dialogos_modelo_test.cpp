@@ -239,7 +239,7 @@ TEST_F(Modelo, ListLinesAreStagedUnderTheirOrderAndCommandParametersAreTyped) {
     parametro(30, {.nome = "INTERNO", .label = "Interno", .tipo = "Caracter", .ordem = 8, .padrao = "SEGREDO",
                    .interno = 1});
     escolhe("30");
-    controle<ui::Memo>("NOTAS")->SetLines({"10", "20"});
+    ui::user::type(*f, "NOTAS", "10\r\n20");  // one value a line, as the clerk types them
     ui::user::type(*f, "VALOR", "2,5");
     f->CriaFonteDados('D', 30);
     f->AtribuiParametros('D', 30);
@@ -468,26 +468,31 @@ TEST_F(Modelo, OpenOfficeLoadsHiddenOnlyForThePrintButton) {
     c.s().execute("INSERT INTO KORVA.CLAUSULA_IN (CHAVE, NUMERO) VALUES (93, 7)");
     escolhe("85");
     dialogo(std::make_pair(std::string("Jato"), 0));
-    // The print routine itself, so that its documents can be looked at before the run closes them.
-    f->Q_Reports.ParamByName("ID_MODELO_DOCUMENTO").SetAsFloat(85);
-    f->Q_Reports.Open();
     c.agente.expectMessage(ui::mtInformation, "Processo Concluído!", {ui::mrOk}, ui::mrOk);
-    f->ImprimeDocumentoOpenOffice(f->B_Imprime, 85);
+    ui::user::press(*f, "B_Imprime");
     confere();
-    ASSERT_EQ(f->DocOpenOffice.size(), 1u);
-    EXPECT_EQ(sys::automationText(f->DocOpenOffice[0]->get("Hidden")), "True");
     auto jobs = print::PrintJobLog::Instance().Jobs();
     ASSERT_EQ(jobs.size(), 1u);
     EXPECT_EQ(jobs[0].copies, 1);  // 0 copies in the dialog print one
     EXPECT_EQ(jobs[0].printer, "Jato");
     EXPECT_EQ(jobs[0].pageTexts[0], "T 7");
-    f->FechaDocumentos();
 
-    // Started by the preview button (as the manager does), the documents stay visible.
-    c.agente.expectMessage(ui::mtInformation, "Processo Concluído!", {ui::mrOk}, ui::mrOk);
-    f->ImprimeDocumentoOpenOffice(f->B_Visualiza, 85);
-    confere();
-    EXPECT_EQ(sys::automationText(f->DocOpenOffice[0]->get("Hidden")), "False");
+    // How each button loads the document, read on a recording OpenOffice: hidden for the print
+    // button; started by the preview button (as the manager does), the documents stay visible.
+    for (const char* botao : {"B_Imprime", "B_Visualiza"}) {
+        teste::ClasseAutomacaoGravada gravada(edoc::dialogs::kProgIdOpenOffice);
+        c.agente.expectMessage(ui::mtInformation, "Processo Concluído!", {ui::mrOk}, ui::mrOk);
+        ui::user::press(*f, botao);
+        confere();
+        // Hidden: the load is handed the property made just before it, "Hidden" set to True.
+        const std::vector<std::string> l = gravada.chamadas();
+        bool oculto = false;
+        for (std::size_t i = 2; i < l.size(); ++i)
+            if (l[i].find(" invoke LoadComponentFromURL=") != std::string::npos)
+                oculto = l[i - 2] == "Bridge_GetStruct put Name=Hidden" && l[i - 1] == "Bridge_GetStruct put Value=True" &&
+                         l[i].ends_with(",<Bridge_GetStruct>");
+        EXPECT_EQ(oculto, std::string(botao) == "B_Imprime") << botao << testing::PrintToString(l);
+    }
 }
 
 TEST_F(Modelo, CallerPrintsAnOfficeModelWithWordShownAsTheManagersTermDoes) {
@@ -519,7 +524,8 @@ TEST_F(Modelo, WordCallSequenceOfACallersPrintWithWordShown) {
     comando(1, 95, "DADOS", "SELECT 'Ana' NOME FROM DUAL");
     dialogo(std::make_pair(std::string("Jato"), 2));
     c.agente.expectMessage(ui::mtInformation, "Processo Concluído!", {ui::mrOk}, ui::mrOk);
-    f->ImprimeDocumentoSemTela(95, data::Params(), f->B_Visualiza);
+    // Through the entry the area installs for the shipment's term button, as the other test's print.
+    edoc::shipment::clientesExpedicao().imprimeDocumentoSemTela(95, data::Params());
     confere();
     std::vector<std::string> linhas = gravada.chamadas();
     // The file lies in the run's own folder; compare without it.

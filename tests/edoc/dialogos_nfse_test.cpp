@@ -1,5 +1,5 @@
-// The NFS-e key dialog (the document server's own table, every value bound), the receipt choice and
-// the number confirmation before a layout print.
+// The NFS-e key dialog as the send opens it (the document server's own table, every value bound),
+// the receipt choice and the number confirmation before a layout print.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -13,15 +13,18 @@
 #include "platform/sys/Clock.h"
 #include "platform/ui/Actions.h"
 #include "platform/ui/ScriptedAgent.h"
+#include "tests/edoc/nfse_Cenario.h"
 
+using namespace edoctest;
 using edoc::dialogs::TF_eDoc_Impressao_Comprovantes;
 using edoc::dialogs::TF_eDocSetaChaveNFSe;
 using edoc::dialogs::TF_eDocValidaNumeroNota;
 
 namespace {
 
-struct ChaveNFSe : ::testing::Test {
-    ui::ScriptedAgent agente;
+// The key dialog as the NFS-e send opens it: each reply line of the batch opens it with its own
+// note's number; the key the clerk types goes to the document server's table.
+struct ChaveNFSe : CicloNFSe {
     sys::ManualClock relogio{46005.75};  // 14/12/2025 18:00
     std::filesystem::path arquivo =
         std::filesystem::temp_directory_path() /
@@ -30,6 +33,7 @@ struct ChaveNFSe : ::testing::Test {
     std::unique_ptr<db::Session> servidor;
 
     void SetUp() override {
+        CicloNFSe::SetUp();
         std::filesystem::remove(arquivo);
         servidor = std::make_unique<db::Session>(arquivo.string());
         db::applyDdl(*servidor,
@@ -40,37 +44,50 @@ struct ChaveNFSe : ::testing::Test {
         setenv("ZARVENTO_EDOC_NFSE_BANCO", arquivo.c_str(), 1);
         setenv("ZARVENTO_EDOC_NFSE_CODIGO_PROTOCOLO", "4321765", 1);
         sys::setClock(&relogio);
+        for (int id : {123, 124}) {
+            nota(id);
+            const std::string n = std::to_string(id);
+            handles[n] = "H" + n;
+            porHandle["H" + n] = linha(n, "AUTORIZADA");
+        }
     }
     void TearDown() override {
+        CicloNFSe::TearDown();
         sys::setClock(nullptr);
         unsetenv("ZARVENTO_EDOC_NFSE_BANCO");
         unsetenv("ZARVENTO_EDOC_NFSE_CODIGO_PROTOCOLO");
         servidor.reset();
         for (const char* s : {"", "-wal", "-shm", "-lock", "-seq"}) std::filesystem::remove(arquivo.string() + s);
     }
-    int mostra(const std::string& nfse) {
-        ui::Freed<TF_eDocSetaChaveNFSe> f(ui::createForm<TF_eDocSetaChaveNFSe>(nullptr));
-        f->edNFSe->SetText(nfse);
-        return f->ShowModal();
+    // The clerk sends note `id` alone; the server's reply line opens the key dialog.
+    void envia(edoc::manager::TF_eDoc& m, int id) {
+        emDigitacao();
+        respostaEnvio = "H" + std::to_string(id) + "|Lote recebido\r\n";
+        marca(m, {id});
+        ui::user::press(m, "btnEnvia");
     }
+    // In the key dialog: the note's number it shows, the key typed, OK.
+    std::vector<std::string> numeros;
     void digita(const std::string& chave) {
-        agente.expectForm("TF_eDocSetaChaveNFSe", [chave](ui::Form& f) {
+        c.agente.expectForm("TF_eDocSetaChaveNFSe", [this, chave](ui::Form& f) {
+            numeros.push_back(static_cast<TF_eDocSetaChaveNFSe&>(f).edNFSe->Text());
             ui::user::type(f, "edChave", chave);
             ui::user::press(f, "B_OK");
         });
     }
-    void confere() { EXPECT_TRUE(agente.done()) << testing::PrintToString(agente.failures()); }
 };
 
 }  // namespace
 
 TEST_F(ChaveNFSe, ShortKeyStaysAndAFullKeyMovesTheRejectedRowToSent) {
-    digita("abcd-xy");  // 7 characters
-    agente.expectMessage(ui::mtWarning, "Informe a chave!", {ui::mrOk}, ui::mrOk);
-    digita("abcd-xyzw");
-    agente.expectMessage(ui::mtInformation, "Ok, chave aplicada!", {ui::mrOk}, ui::mrOk);
-    EXPECT_EQ(mostra("123"), ui::mrOk);
-    confere();
+    naTela([this](edoc::manager::TF_eDoc& m) {
+        digita("abcd-xy");  // 7 characters
+        c.agente.expectMessage(ui::mtWarning, "Informe a chave!", {ui::mrOk}, ui::mrOk);
+        digita("abcd-xyzw");
+        c.agente.expectMessage(ui::mtInformation, "Ok, chave aplicada!", {ui::mrOk}, ui::mrOk);
+        envia(m, 123);
+    });
+    EXPECT_EQ(numeros, (std::vector<std::string>{"123", "123"}));
     const db::ResultSet rs = servidor->query(
         "SELECT nprotocolo, TO_CHAR(dtautorizacao, 'DD/MM/YYYY HH24:MI:SS') dt, nnota, codverificacao, situacao"
         " FROM TspdNFSe WHERE nrps = '123'");
@@ -82,19 +99,21 @@ TEST_F(ChaveNFSe, ShortKeyStaysAndAFullKeyMovesTheRejectedRowToSent) {
 }
 
 TEST_F(ChaveNFSe, NoRejectedRowAppliesNothingAndSaysSo) {
-    digita("ABCD-XYZW");
-    agente.expectMessage(ui::mtWarning,
-                         "Nenhuma NFS-e rejeitada com o número 124 foi encontrada. A chave não foi aplicada!",
-                         {ui::mrOk}, ui::mrOk);
-    agente.expectForm("TF_eDocSetaChaveNFSe", [](ui::Form& f) { ui::user::press(f, "B_Cancela"); });
-    EXPECT_NE(mostra("124"), ui::mrOk);
-    confere();
-    EXPECT_TRUE(servidor->scalar("SELECT nprotocolo FROM TspdNFSe WHERE nrps = '124'").isNull());
-    EXPECT_EQ(servidor->scalar("SELECT situacao FROM TspdNFSe WHERE nrps = '124'").asString(), "AUTORIZADA");
-    // A quote in the key stays a value: the statement is not changed by it.
-    digita("A'B--XYZW' OR 1=1");
-    agente.expectMessage(ui::mtInformation, "Ok, chave aplicada!", {ui::mrOk}, ui::mrOk);
-    EXPECT_EQ(mostra("123"), ui::mrOk);
+    naTela([this](edoc::manager::TF_eDoc& m) {
+        digita("ABCD-XYZW");
+        c.agente.expectMessage(ui::mtWarning,
+                               "Nenhuma NFS-e rejeitada com o número 124 foi encontrada. A chave não foi aplicada!",
+                               {ui::mrOk}, ui::mrOk);
+        c.agente.expectForm("TF_eDocSetaChaveNFSe", [](ui::Form& f) { ui::user::press(f, "B_Cancela"); });
+        envia(m, 124);
+        EXPECT_TRUE(servidor->scalar("SELECT nprotocolo FROM TspdNFSe WHERE nrps = '124'").isNull());
+        EXPECT_EQ(servidor->scalar("SELECT situacao FROM TspdNFSe WHERE nrps = '124'").asString(), "AUTORIZADA");
+        // A quote in the key stays a value: the statement is not changed by it.
+        digita("A'B--XYZW' OR 1=1");
+        c.agente.expectMessage(ui::mtInformation, "Ok, chave aplicada!", {ui::mrOk}, ui::mrOk);
+        envia(m, 123);
+    });
+    EXPECT_EQ(numeros, (std::vector<std::string>{"124", "123"}));
     EXPECT_EQ(servidor->scalar("SELECT COUNT(*) FROM TspdNFSe WHERE situacao = 'ENVIADA'").asInt(), 1);
 }
 
