@@ -66,10 +66,13 @@ TEST(PayablesModalidadeFormas, EachSelectorItemStoresItsCodeAndText) {
     for (const Caso& k : casos) {
         SCOPED_TRACE(std::string(k.seletor) + " " + std::to_string(k.item));
         CenarioModalidade c;
-        c.nova(k.banco, "", k.leiaute);
-        escolhe(c, k.seletor, k.item);
-        EXPECT_EQ(c.campo("MODALIDADE_PAGAMENTO"), k.codigo);
-        EXPECT_EQ(c.campo("DESCRICAO_MODALIDADE"), k.descricao);
+        if (std::string(k.leiaute) != "CNAB 240") c.modalidades.banco(k.banco, k.leiaute);
+        c.adiciona(k.banco, [&] {
+            escolhe(c, k.seletor, k.item);
+            EXPECT_EQ(c.campo("MODALIDADE_PAGAMENTO"), k.codigo);
+            EXPECT_EQ(c.campo("DESCRICAO_MODALIDADE"), k.descricao);
+        });
+        EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
     }
 }
 
@@ -77,85 +80,96 @@ TEST(PayablesModalidadeFormas, SideEffectsOfTheChoices) {
     {
         // Banco do Brasil "DARF Simples" on insert; the INSS parameter goes.
         CenarioModalidade c;
-        c.nova(1, "");
-        c.m().FieldByName("ID_PARAMETRO_PAGAMENTO_INSS").SetAsFloat(7);
-        escolhe(c, "dbFormaLancamento", 11);
-        EXPECT_EQ(c.campo("FINALIDADE_DOC"), "98");
-        EXPECT_EQ(c.campo("CODIGO_RECEITA_TRIBUTO"), "6106");
-        EXPECT_EQ(c.campo("ID_PARAMETRO_PAGAMENTO_INSS"), "");
-        EXPECT_TRUE(c.ativa("TabTributoBB"));
+        c.adiciona(1, [&] {
+            c.m().FieldByName("ID_PARAMETRO_PAGAMENTO_INSS").SetAsFloat(7);
+            escolhe(c, "dbFormaLancamento", 11);
+            EXPECT_EQ(c.campo("FINALIDADE_DOC"), "98");
+            EXPECT_EQ(c.campo("CODIGO_RECEITA_TRIBUTO"), "6106");
+            EXPECT_EQ(c.campo("ID_PARAMETRO_PAGAMENTO_INSS"), "");
+            EXPECT_TRUE(c.ativa("TabTributoBB"));
+        });
+        EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
     }
     {
         // Banco Real: "DARF Normal" empties favoured name and person type, "TED - Outra Titularidade" keeps them.
         CenarioModalidade c;
-        c.nova(356, "");
-        c.m().FieldByName("RAZAO_SOCIAL_FAVORECIDO").SetAsString("X");
-        escolhe(c, "dbFormaLancamentoReal", 17);
-        EXPECT_EQ(c.campo("RAZAO_SOCIAL_FAVORECIDO"), "X");
-        escolhe(c, "dbFormaLancamentoReal", 5);
-        EXPECT_EQ(c.campo("RAZAO_SOCIAL_FAVORECIDO"), "");
-        EXPECT_EQ(c.campo("TIPO_PESSOA_FAVORECIDO"), "");
+        c.adiciona(356, [&] {
+            c.m().FieldByName("RAZAO_SOCIAL_FAVORECIDO").SetAsString("X");
+            escolhe(c, "dbFormaLancamentoReal", 17);
+            EXPECT_EQ(c.campo("RAZAO_SOCIAL_FAVORECIDO"), "X");
+            escolhe(c, "dbFormaLancamentoReal", 5);
+            EXPECT_EQ(c.campo("RAZAO_SOCIAL_FAVORECIDO"), "");
+            EXPECT_EQ(c.campo("TIPO_PESSOA_FAVORECIDO"), "");
+        });
+        EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
     }
     {
         // Santander credit in account with a supplier bank other than 33.
         CenarioModalidade c;
-        c.nova(33, "");
-        c.m().FieldByName("CODIGO_BANCO_FORNECEDOR").SetAsFloat(341);
-        c.agente.expectMessage(ui::mtInformation,
-                               "Atenção !\r\n\r\nÉ necessário que o fornecedor, possua uma conta no Banco Santander para efetuar o pagamento!!",
-                               {ui::mrOk}, ui::mrOk, ".:: Somente Transferência Bancária ::.");
-        escolhe(c, "dbFormaLancamentoSantander", 0);
-        EXPECT_EQ(c.campo("CODIGO_BANCO_FORNECEDOR"), "33");
-        EXPECT_EQ(c.campo("CODIGO_COMPENSACAO"), "000");
-        EXPECT_TRUE(c.agente.done());
+        c.adiciona(33, [&] {
+            c.m().FieldByName("CODIGO_BANCO_FORNECEDOR").SetAsFloat(341);
+            c.agente.expectMessage(
+                ui::mtInformation,
+                "Atenção !\r\n\r\nÉ necessário que o fornecedor, possua uma conta no Banco Santander para efetuar o pagamento!!",
+                {ui::mrOk}, ui::mrOk, ".:: Somente Transferência Bancária ::.");
+            escolhe(c, "dbFormaLancamentoSantander", 0);
+            EXPECT_EQ(c.campo("CODIGO_BANCO_FORNECEDOR"), "33");
+            EXPECT_EQ(c.campo("CODIGO_COMPENSACAO"), "000");
+        });
+        EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
     }
     {
         // A title with an electronic-payment observation: an item that cannot carry it warns and stays.
         CenarioModalidade c(db::Params{{"OBSERVACAO_PAGFOR", "pagar antes das 10h"}});
-        c.nova(33, "");
-        c.agente.expectMessage(ui::mtWarning,
-                               "Atenção! O Título possui observação Pagamento Eletrônico e a Modalidade selecionada não permite o "
-                               "envio.\r\nPor Favor verificar.",
-                               {ui::mrOk}, ui::mrOk);
-        escolhe(c, "dbFormaLancamentoSantander", 5);
-        EXPECT_EQ(c.campo("MODALIDADE_PAGAMENTO"), "16");
-        escolhe(c, "dbFormaLancamentoSantander", 2);  // credit in savings may carry it: no warning
-        EXPECT_TRUE(c.agente.done());
+        c.adiciona(33, [&] {
+            c.agente.expectMessage(ui::mtWarning,
+                                   "Atenção! O Título possui observação Pagamento Eletrônico e a Modalidade selecionada não permite o "
+                                   "envio.\r\nPor Favor verificar.",
+                                   {ui::mrOk}, ui::mrOk);
+            escolhe(c, "dbFormaLancamentoSantander", 5);
+            EXPECT_EQ(c.campo("MODALIDADE_PAGAMENTO"), "16");
+            escolhe(c, "dbFormaLancamentoSantander", 2);  // credit in savings may carry it: no warning
+        });
+        EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
     }
     {
         // Itaú PIX transfer: an empty key takes the supplier's; the account goes.
         CenarioModalidade c;
-        c.nova(341, "");
-        c.m().FieldByName("CONTA_CORRENTE_FORNECEDOR").SetAsString("1");
-        escolhe(c, "dbFormaLancamentoItau", 21);
-        EXPECT_EQ(c.campo("CHAVE_PIX"), "11222333000181");
-        EXPECT_EQ(c.campo("TIPO_CHAVE"), "03");
-        EXPECT_EQ(c.campo("CONTA_CORRENTE_FORNECEDOR"), "");
-        EXPECT_EQ(c.campo("FINALIDADE_DOC"), "20");
-        EXPECT_TRUE(c.ativa("tbPIX"));
-        c.m().FieldByName("CHAVE_PIX").SetAsString("minha");
-        escolhe(c, "dbFormaLancamentoItau", 21);
-        EXPECT_EQ(c.campo("CHAVE_PIX"), "minha");
+        c.adiciona(341, [&] {
+            c.m().FieldByName("CONTA_CORRENTE_FORNECEDOR").SetAsString("1");
+            c.m().FieldByName("CHAVE_PIX").Clear();
+            escolhe(c, "dbFormaLancamentoItau", 21);
+            EXPECT_EQ(c.campo("CHAVE_PIX"), "11222333000181");
+            EXPECT_EQ(c.campo("TIPO_CHAVE"), "03");
+            EXPECT_EQ(c.campo("CONTA_CORRENTE_FORNECEDOR"), "");
+            EXPECT_EQ(c.campo("FINALIDADE_DOC"), "20");
+            EXPECT_TRUE(c.ativa("tbPIX"));
+            c.m().FieldByName("CHAVE_PIX").SetAsString("minha");
+            escolhe(c, "dbFormaLancamentoItau", 21);
+            EXPECT_EQ(c.campo("CHAVE_PIX"), "minha");
+        });
+        EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
     }
     {
         // HSBC federal taxes on a row without supplier bank: 399, the INSS code shown; another choice hides it.
         CenarioModalidade c;
         c.s().execute("UPDATE KORVA_MAT.FORNECEDOR SET CODIGO_BANCO = NULL WHERE CODIGO_FORNECEDOR = 100");
-        c.nova(399, "");
-        c.f().Show();
-        c.m().FieldByName("CODIGO_BANCO_FORNECEDOR").Clear();
-        escolhe(c, "DBComboBox2", 5);
-        EXPECT_EQ(c.campo("CODIGO_BANCO_FORNECEDOR"), "399");
-        EXPECT_EQ(c.campo("FINALIDADE_DOC"), "95");
-        EXPECT_TRUE(c.visivel("DBEdit11"));
-        c.m().FieldByName("ID_PARAMETRO_PAGAMENTO_INSS").SetAsFloat(3);
-        escolhe(c, "DBComboBox2", 0);
-        EXPECT_FALSE(c.visivel("DBEdit11"));
-        EXPECT_EQ(c.campo("ID_PARAMETRO_PAGAMENTO_INSS"), "");
-        // Settlement at other banks empties a supplier bank 399.
-        escolhe(c, "DBComboBox2", 7);
-        EXPECT_EQ(c.campo("CODIGO_BANCO_FORNECEDOR"), "");
-        EXPECT_TRUE(c.ativa("TabSheet2"));
+        c.adiciona(399, [&] {
+            c.m().FieldByName("CODIGO_BANCO_FORNECEDOR").Clear();
+            escolhe(c, "DBComboBox2", 5);
+            EXPECT_EQ(c.campo("CODIGO_BANCO_FORNECEDOR"), "399");
+            EXPECT_EQ(c.campo("FINALIDADE_DOC"), "95");
+            EXPECT_TRUE(c.visivel("DBEdit11"));
+            c.m().FieldByName("ID_PARAMETRO_PAGAMENTO_INSS").SetAsFloat(3);
+            escolhe(c, "DBComboBox2", 0);
+            EXPECT_FALSE(c.visivel("DBEdit11"));
+            EXPECT_EQ(c.campo("ID_PARAMETRO_PAGAMENTO_INSS"), "");
+            // Settlement at other banks empties a supplier bank 399.
+            escolhe(c, "DBComboBox2", 7);
+            EXPECT_EQ(c.campo("CODIGO_BANCO_FORNECEDOR"), "");
+            EXPECT_TRUE(c.ativa("TabSheet2"));
+        });
+        EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
     }
 }
 
