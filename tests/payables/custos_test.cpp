@@ -428,12 +428,15 @@ TEST(PayablesCustoForm, InReturnModeTheCostButtonsStoreTheRowAtOnce) {
         ui::user::key(f, "Tab");
         ui::user::press(f, "B_Grava");
     });
+    // A changed title value would have the title saved first outside this mode.
+    c.q().FieldByName("VALOR").SetAsFloat(1200);
     ui::user::press(d, "b_modifica");
     ASSERT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
     EXPECT_EQ(c.s().scalar("SELECT OBSERVACAO FROM KORVA_FIN.CUSTO_TITULO_PAGAR").asString(), "ajuste");
+    EXPECT_EQ(c.coluna(k, "VALOR"), "1000");
 
-    // No question before the delete, only what is left to distribute.
-    c.agente.expectMessage(ui::mtWarning, "Atenção! Faltam 1000 a serem distribuídos na apuração dos custos!!!", {mrOk}, mrOk);
+    // No question before the delete, only what is left of the value on the screen.
+    c.agente.expectMessage(ui::mtWarning, "Atenção! Faltam 1200 a serem distribuídos na apuração dos custos!!!", {mrOk}, mrOk);
     ui::user::press(d, "b_exclui");
     EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
     EXPECT_EQ(linhas(), 0);
