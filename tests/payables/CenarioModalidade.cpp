@@ -55,6 +55,17 @@ void CenarioModalidade::adiciona(int banco, const std::function<void()>& turno) 
     ui::user::press(detalhe(), "SpeedButton1");
 }
 
+void CenarioModalidade::modifica(const db::Params& colunas, const std::function<void()>& turno) {
+    edita(colunas);
+    agente.expectForm("TF_Titulo_Pagar_Detalhe_Modalidade", [&](ui::Form& tela) {
+        turno();
+        if (m().State() == data::DataSetState::Insert || m().State() == data::DataSetState::Edit) m().Cancel();
+        tela.Close();
+    });
+    ui::user::tab(detalhe(), "TabSheet4");
+    ui::user::press(detalhe(), "SpeedButton2");
+}
+
 void CenarioModalidade::edita(const db::Params& colunas) {
     db::Params p = {{"ID_TITULO_PAGAR_MODALIDADE", 900}, {"SEQUENCIAL_TITULO_PAGAR", chave}, {"VALOR", 100.0}};
     for (auto& c : colunas) p.push_back(c);

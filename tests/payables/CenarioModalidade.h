@@ -25,6 +25,9 @@ public:
     // typed and left, so that its exit picks the tab and the layout; `turno` runs while the form is
     // open, then the row is given up and the form closed.
     void adiciona(int banco, const std::function<void()>& turno);
+    // The same road to a stored row of the title (the columns given): "Modifica" on the modality sheet,
+    // the form shown modally for it; `turno` runs while it is open, then the change is given up.
+    void modifica(const db::Params& colunas, const std::function<void()>& turno);
     // A stored row of the title (the columns given), opened for editing.
     void edita(const db::Params& colunas);
     // The form shown for the row, as the detail form opens it (again, when it is already open).
