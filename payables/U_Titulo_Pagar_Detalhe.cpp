@@ -759,9 +759,16 @@ void TF_Titulo_Pagar_Detalhe::ReabreModalidades() {
     }
 }
 
+// In return mode the list's caller keeps the title as it is: the row is stored on its own by the
+// modality form's save, so the title is not saved first.
 void TF_Titulo_Pagar_Detalhe::SpeedButton1Click(ui::Component*) {
     data::Query& t = browse_.Q_TituloPagar;
-    if (SpeedButton1->Enabled() && EmEdicao()) {
+    if (browse_.utiliza_devolucao == 1) {
+        if (SpeedButton1->Enabled()) {
+            Q_Titulo_Modalidade.Insert();
+            Dialogo(DialogoTitulo::Modalidade)->Tela()->ShowModal();
+        }
+    } else if (SpeedButton1->Enabled() && EmEdicao()) {
         Grava();
         t.Edit();
         Dialogo(DialogoTitulo::Modalidade)->NovoRegistro(Q_Titulo_Modalidade);
@@ -772,6 +779,12 @@ void TF_Titulo_Pagar_Detalhe::SpeedButton1Click(ui::Component*) {
 
 void TF_Titulo_Pagar_Detalhe::SpeedButton2Click(ui::Component*) {
     data::Query& t = browse_.Q_TituloPagar;
+    if (browse_.utiliza_devolucao == 1) {
+        Q_Titulo_Modalidade.Edit();
+        Dialogo(DialogoTitulo::Modalidade)->Tela()->ShowModal();
+        ReabreModalidades();
+        return;
+    }
     if (t.State() == data::DataSetState::Insert) {
         Grava();
         t.Edit();
@@ -781,8 +794,20 @@ void TF_Titulo_Pagar_Detalhe::SpeedButton2Click(ui::Component*) {
 }
 
 void TF_Titulo_Pagar_Detalhe::SpeedButton3Click(ui::Component*) {
-    if (SpeedButton3->Enabled()) Dialogo(DialogoTitulo::Modalidade)->ExcluiRegistro(Q_Titulo_Modalidade);
+    if (SpeedButton3->Enabled()) {
+        if (browse_.utiliza_devolucao == 1) ExcluiDireto(Q_Titulo_Modalidade);
+        else Dialogo(DialogoTitulo::Modalidade)->ExcluiRegistro(Q_Titulo_Modalidade);
+    }
     ReabreModalidades();
+}
+
+// Return mode deletes with no question; the cached delete is applied at once, as the forms' own saves
+// of that mode apply theirs, or reopening the rows would bring the row back.
+void TF_Titulo_Pagar_Detalhe::ExcluiDireto(data::Query& q) {
+    if (!q.Active() || q.IsEmpty()) return;
+    q.Delete();
+    q.ApplyUpdates();
+    q.CommitUpdates();
 }
 
 void TF_Titulo_Pagar_Detalhe::SpeedButton4Click(ui::Component* sender) {

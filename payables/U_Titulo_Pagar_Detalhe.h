@@ -363,6 +363,9 @@ private:
     void AbaNotaPorOrigem();
     void OrigemHabilitada(bool v);
     void ReabreModalidades();
+    // Return mode (the list's utiliza_devolucao): the buttons work on the row themselves.
+    void ExcluiDireto(data::Query& q);
+    void MostraCustoDevolucao();
     // False when the close must stop for the minimum term.
     bool PrazoMinimo();
     void ReabilitaTudo();

@@ -104,7 +104,11 @@ void TF_Titulo_Pagar_Detalhe::b_adicionaClick(ui::Component*) {
     VerificaPermissaoDistribuicao(0);
     const bool guarda = t.State() == data::DataSetState::Insert || t.State() == data::DataSetState::Edit ||
                         num(t.FieldByName("VALOR").Value()) != valorGuardado(t);
-    if (guarda) {
+    if (Browse().utiliza_devolucao == 1) {
+        // The cost form's own save stores the row; the title stays as the list's caller keeps it.
+        Q_Custo_Titulo_Pagar.Insert();
+        MostraCustoDevolucao();
+    } else if (guarda) {
         GravarComCusto();
         if (!emEdicao(t)) t.Edit();
         Dialogo(DialogoTitulo::Custo)->NovoRegistro(Q_Custo_Titulo_Pagar);
@@ -117,6 +121,11 @@ void TF_Titulo_Pagar_Detalhe::b_modificaClick(ui::Component*) {
     data::Query& t = Browse().Q_TituloPagar;
     VerificaPermissaoDistribuicao(1);
     if (!b_modifica->Enabled()) return;
+    if (Browse().utiliza_devolucao == 1) {
+        Q_Custo_Titulo_Pagar.Edit();
+        MostraCustoDevolucao();
+        return;
+    }
     if (t.State() == data::DataSetState::Insert || num(t.FieldByName("VALOR").Value()) != valorGuardado(t))
         GravarComCusto();
     Dialogo(DialogoTitulo::Custo)->AlteraRegistro(Q_Custo_Titulo_Pagar);
@@ -125,7 +134,8 @@ void TF_Titulo_Pagar_Detalhe::b_modificaClick(ui::Component*) {
 void TF_Titulo_Pagar_Detalhe::b_excluiClick(ui::Component*) {
     data::Query& t = Browse().Q_TituloPagar;
     VerificaPermissaoDistribuicao(2);
-    Dialogo(DialogoTitulo::Custo)->ExcluiRegistro(Q_Custo_Titulo_Pagar);
+    if (Browse().utiliza_devolucao == 1) ExcluiDireto(Q_Custo_Titulo_Pagar);
+    else Dialogo(DialogoTitulo::Custo)->ExcluiRegistro(Q_Custo_Titulo_Pagar);
     ReabreTotalCusto();
     std::string falta;
     if (Q_Total_Custo.IsEmpty())
@@ -134,6 +144,12 @@ void TF_Titulo_Pagar_Detalhe::b_excluiClick(ui::Component*) {
         falta = Q_Total_Custo.FieldByName("A_DISTRIBUIR").AsString();
     if (!falta.empty())
         ui::MessageDlg("Atenção! Faltam " + falta + " a serem distribuídos na apuração dos custos!!!", ui::mtWarning, {ui::mbOK});
+}
+
+// A row the person closed without saving is not left half entered in the list.
+void TF_Titulo_Pagar_Detalhe::MostraCustoDevolucao() {
+    Dialogo(DialogoTitulo::Custo)->Tela()->ShowModal();
+    if (emEdicao(Q_Custo_Titulo_Pagar)) Q_Custo_Titulo_Pagar.Cancel();
 }
 
 void TF_Titulo_Pagar_Detalhe::Q_Custo_Titulo_PagarAfterInsert(data::DataSet& ds) {

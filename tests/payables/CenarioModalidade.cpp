@@ -2,6 +2,7 @@
 
 #include "payables/DialogosTitulo.h"
 #include "payables/RegistroArea.h"
+#include "platform/ui/Actions.h"
 #include "shell/U_KORVA.h"
 
 namespace payables_teste {
@@ -39,6 +40,30 @@ void CenarioModalidade::nova(int banco, const std::string& codigo, const std::st
     m().FieldByName("MODALIDADE_PAGAMENTO").SetAsString(codigo);
     f().leiaute_pagfor = leiaute;
     f().MostraTabBanco();
+}
+
+void CenarioModalidade::adiciona(int banco, const std::function<void()>& turno) {
+    if (q().State() == data::DataSetState::Browse) q().Edit();
+    agente.expectForm("TF_Titulo_Pagar_Detalhe_Modalidade", [&](ui::Form& tela) {
+        ui::user::type(tela, "DBEdit2", std::to_string(banco));
+        ui::user::key(tela, "Tab");
+        turno();
+        if (m().State() == data::DataSetState::Insert || m().State() == data::DataSetState::Edit) m().Cancel();
+        tela.Close();
+    });
+    ui::user::tab(detalhe(), "TabSheet4");
+    ui::user::press(detalhe(), "SpeedButton1");
+}
+
+void CenarioModalidade::modifica(const db::Params& colunas, const std::function<void()>& turno) {
+    edita(colunas);
+    agente.expectForm("TF_Titulo_Pagar_Detalhe_Modalidade", [&](ui::Form& tela) {
+        turno();
+        if (m().State() == data::DataSetState::Insert || m().State() == data::DataSetState::Edit) m().Cancel();
+        tela.Close();
+    });
+    ui::user::tab(detalhe(), "TabSheet4");
+    ui::user::press(detalhe(), "SpeedButton2");
 }
 
 void CenarioModalidade::edita(const db::Params& colunas) {

@@ -2,6 +2,7 @@
 // The payment modality form on a stored title: the paying banks and the listed banks' lists, the
 // supplier's bank account, the modality form installed in the title detail form, and the detail
 // form's defaults of a new modality row (its own insert handling belongs to the detail form).
+#include <functional>
 #include <string>
 
 #include "CenarioTitulo.h"
@@ -19,6 +20,14 @@ public:
     // A new row of the paying bank with that payment-form code, the form bound to it and its bank
     // tab shown.
     void nova(int banco, const std::string& codigo, const std::string& leiaute = "CNAB 240");
+    // The clerk's road to a new row: the title open for editing, the detail form's "Adiciona" on its
+    // modality sheet (which saves the title first), the modality form shown modally and the paying bank
+    // typed and left, so that its exit picks the tab and the layout; `turno` runs while the form is
+    // open, then the row is given up and the form closed.
+    void adiciona(int banco, const std::function<void()>& turno);
+    // The same road to a stored row of the title (the columns given): "Modifica" on the modality sheet,
+    // the form shown modally for it; `turno` runs while it is open, then the change is given up.
+    void modifica(const db::Params& colunas, const std::function<void()>& turno);
     // A stored row of the title (the columns given), opened for editing.
     void edita(const db::Params& colunas);
     // The form shown for the row, as the detail form opens it (again, when it is already open).

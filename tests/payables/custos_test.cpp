@@ -394,6 +394,54 @@ TEST(PayablesCustoForm, InReturnModeAChangedRowAsksToBeSaved) {
     EXPECT_EQ(c.s().scalar("SELECT OBSERVACAO FROM KORVA_FIN.CUSTO_TITULO_PAGAR").asString(), "ajuste");
 }
 
+TEST(PayablesCustoForm, InReturnModeTheCostButtonsStoreTheRowAtOnce) {
+    DialogosArea dialogos;
+    Cenario c;
+    empenhos(c);
+    c.fx().row("KORVA_GER.OBJETO_CUSTO", {{"CODIGO_OBJETO_CUSTO", 77}, {"DESCRICAO", "ADMINISTRACAO"}, {"ATIVO", 1}});
+    c.fx().row("KORVA_GER.OBJETO_CUSTO_FUNCIONARIO", {{"CODIGO_FUNCIONARIO", 1}, {"CODIGO_OBJETO_CUSTO", 77}});
+    c.fx().row("KORVA_GER.EMPENHO_CONTA", {{"CODIGO_EMPRESA", 1}, {"CODIGO_EMPENHO", 11}, {"CODIGO_OBJETO_CUSTO", 77}});
+    const double k = c.titulo({{"VALOR", 1000.0}});
+    c.abre(k);
+    reabreCustos(c, k);
+    // The list's caller outside this module opens it in return mode.
+    c.browse->utiliza_devolucao = 1;
+    c.q().Edit();
+    c.q().FieldByName("OBSERVACAO").SetAsString("não gravar");
+    auto& d = c.detalhe();
+    auto linhas = [&] { return c.s().scalar("SELECT COUNT(*) FROM KORVA_FIN.CUSTO_TITULO_PAGAR").asInt(); };
+    c.agente.expectForm("TF_Titulo_Pagar_Detalhe_Custo", [&](ui::Form& f) {
+        EXPECT_EQ(d.Q_Custo_Titulo_Pagar.State(), data::DataSetState::Insert);
+        ui::user::type(f, "DBEdit3", "11");
+        ui::user::key(f, "Tab");
+        ui::user::press(f, "B_Grava");
+    });
+    ui::user::tab(d, "TabSheet2");
+    ui::user::press(d, "b_adiciona");
+    ASSERT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
+    EXPECT_EQ(linhas(), 1);
+    EXPECT_EQ(c.coluna(k, "OBSERVACAO"), "") << "the title is not saved first";
+
+    c.agente.expectForm("TF_Titulo_Pagar_Detalhe_Custo", [&](ui::Form& f) {
+        EXPECT_EQ(d.Q_Custo_Titulo_Pagar.State(), data::DataSetState::Edit);
+        ui::user::type(f, "DBMemo1", "ajuste");
+        ui::user::key(f, "Tab");
+        ui::user::press(f, "B_Grava");
+    });
+    // A changed title value would have the title saved first outside this mode.
+    c.q().FieldByName("VALOR").SetAsFloat(1200);
+    ui::user::press(d, "b_modifica");
+    ASSERT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
+    EXPECT_EQ(c.s().scalar("SELECT OBSERVACAO FROM KORVA_FIN.CUSTO_TITULO_PAGAR").asString(), "ajuste");
+    EXPECT_EQ(c.coluna(k, "VALOR"), "1000");
+
+    // No question before the delete, only what is left of the value on the screen.
+    c.agente.expectMessage(ui::mtWarning, "Atenção! Faltam 1200 a serem distribuídos na apuração dos custos!!!", {mrOk}, mrOk);
+    ui::user::press(d, "b_exclui");
+    EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
+    EXPECT_EQ(linhas(), 0);
+}
+
 TEST(PayablesCustoForm, TheRowOfAClosedInvoiceCannotBeChanged) {
     DialogosArea dialogos;
     Cenario c;

@@ -66,10 +66,13 @@ TEST(PayablesModalidadeFormas, EachSelectorItemStoresItsCodeAndText) {
     for (const Caso& k : casos) {
         SCOPED_TRACE(std::string(k.seletor) + " " + std::to_string(k.item));
         CenarioModalidade c;
-        c.nova(k.banco, "", k.leiaute);
-        escolhe(c, k.seletor, k.item);
-        EXPECT_EQ(c.campo("MODALIDADE_PAGAMENTO"), k.codigo);
-        EXPECT_EQ(c.campo("DESCRICAO_MODALIDADE"), k.descricao);
+        if (std::string(k.leiaute) != "CNAB 240") c.modalidades.banco(k.banco, k.leiaute);
+        c.adiciona(k.banco, [&] {
+            escolhe(c, k.seletor, k.item);
+            EXPECT_EQ(c.campo("MODALIDADE_PAGAMENTO"), k.codigo);
+            EXPECT_EQ(c.campo("DESCRICAO_MODALIDADE"), k.descricao);
+        });
+        EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
     }
 }
 
@@ -77,85 +80,96 @@ TEST(PayablesModalidadeFormas, SideEffectsOfTheChoices) {
     {
         // Banco do Brasil "DARF Simples" on insert; the INSS parameter goes.
         CenarioModalidade c;
-        c.nova(1, "");
-        c.m().FieldByName("ID_PARAMETRO_PAGAMENTO_INSS").SetAsFloat(7);
-        escolhe(c, "dbFormaLancamento", 11);
-        EXPECT_EQ(c.campo("FINALIDADE_DOC"), "98");
-        EXPECT_EQ(c.campo("CODIGO_RECEITA_TRIBUTO"), "6106");
-        EXPECT_EQ(c.campo("ID_PARAMETRO_PAGAMENTO_INSS"), "");
-        EXPECT_TRUE(c.ativa("TabTributoBB"));
+        c.adiciona(1, [&] {
+            c.m().FieldByName("ID_PARAMETRO_PAGAMENTO_INSS").SetAsFloat(7);
+            escolhe(c, "dbFormaLancamento", 11);
+            EXPECT_EQ(c.campo("FINALIDADE_DOC"), "98");
+            EXPECT_EQ(c.campo("CODIGO_RECEITA_TRIBUTO"), "6106");
+            EXPECT_EQ(c.campo("ID_PARAMETRO_PAGAMENTO_INSS"), "");
+            EXPECT_TRUE(c.ativa("TabTributoBB"));
+        });
+        EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
     }
     {
         // Banco Real: "DARF Normal" empties favoured name and person type, "TED - Outra Titularidade" keeps them.
         CenarioModalidade c;
-        c.nova(356, "");
-        c.m().FieldByName("RAZAO_SOCIAL_FAVORECIDO").SetAsString("X");
-        escolhe(c, "dbFormaLancamentoReal", 17);
-        EXPECT_EQ(c.campo("RAZAO_SOCIAL_FAVORECIDO"), "X");
-        escolhe(c, "dbFormaLancamentoReal", 5);
-        EXPECT_EQ(c.campo("RAZAO_SOCIAL_FAVORECIDO"), "");
-        EXPECT_EQ(c.campo("TIPO_PESSOA_FAVORECIDO"), "");
+        c.adiciona(356, [&] {
+            c.m().FieldByName("RAZAO_SOCIAL_FAVORECIDO").SetAsString("X");
+            escolhe(c, "dbFormaLancamentoReal", 17);
+            EXPECT_EQ(c.campo("RAZAO_SOCIAL_FAVORECIDO"), "X");
+            escolhe(c, "dbFormaLancamentoReal", 5);
+            EXPECT_EQ(c.campo("RAZAO_SOCIAL_FAVORECIDO"), "");
+            EXPECT_EQ(c.campo("TIPO_PESSOA_FAVORECIDO"), "");
+        });
+        EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
     }
     {
         // Santander credit in account with a supplier bank other than 33.
         CenarioModalidade c;
-        c.nova(33, "");
-        c.m().FieldByName("CODIGO_BANCO_FORNECEDOR").SetAsFloat(341);
-        c.agente.expectMessage(ui::mtInformation,
-                               "Atenção !\r\n\r\nÉ necessário que o fornecedor, possua uma conta no Banco Santander para efetuar o pagamento!!",
-                               {ui::mrOk}, ui::mrOk, ".:: Somente Transferência Bancária ::.");
-        escolhe(c, "dbFormaLancamentoSantander", 0);
-        EXPECT_EQ(c.campo("CODIGO_BANCO_FORNECEDOR"), "33");
-        EXPECT_EQ(c.campo("CODIGO_COMPENSACAO"), "000");
-        EXPECT_TRUE(c.agente.done());
+        c.adiciona(33, [&] {
+            c.m().FieldByName("CODIGO_BANCO_FORNECEDOR").SetAsFloat(341);
+            c.agente.expectMessage(
+                ui::mtInformation,
+                "Atenção !\r\n\r\nÉ necessário que o fornecedor, possua uma conta no Banco Santander para efetuar o pagamento!!",
+                {ui::mrOk}, ui::mrOk, ".:: Somente Transferência Bancária ::.");
+            escolhe(c, "dbFormaLancamentoSantander", 0);
+            EXPECT_EQ(c.campo("CODIGO_BANCO_FORNECEDOR"), "33");
+            EXPECT_EQ(c.campo("CODIGO_COMPENSACAO"), "000");
+        });
+        EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
     }
     {
         // A title with an electronic-payment observation: an item that cannot carry it warns and stays.
         CenarioModalidade c(db::Params{{"OBSERVACAO_PAGFOR", "pagar antes das 10h"}});
-        c.nova(33, "");
-        c.agente.expectMessage(ui::mtWarning,
-                               "Atenção! O Título possui observação Pagamento Eletrônico e a Modalidade selecionada não permite o "
-                               "envio.\r\nPor Favor verificar.",
-                               {ui::mrOk}, ui::mrOk);
-        escolhe(c, "dbFormaLancamentoSantander", 5);
-        EXPECT_EQ(c.campo("MODALIDADE_PAGAMENTO"), "16");
-        escolhe(c, "dbFormaLancamentoSantander", 2);  // credit in savings may carry it: no warning
-        EXPECT_TRUE(c.agente.done());
+        c.adiciona(33, [&] {
+            c.agente.expectMessage(ui::mtWarning,
+                                   "Atenção! O Título possui observação Pagamento Eletrônico e a Modalidade selecionada não permite o "
+                                   "envio.\r\nPor Favor verificar.",
+                                   {ui::mrOk}, ui::mrOk);
+            escolhe(c, "dbFormaLancamentoSantander", 5);
+            EXPECT_EQ(c.campo("MODALIDADE_PAGAMENTO"), "16");
+            escolhe(c, "dbFormaLancamentoSantander", 2);  // credit in savings may carry it: no warning
+        });
+        EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
     }
     {
         // Itaú PIX transfer: an empty key takes the supplier's; the account goes.
         CenarioModalidade c;
-        c.nova(341, "");
-        c.m().FieldByName("CONTA_CORRENTE_FORNECEDOR").SetAsString("1");
-        escolhe(c, "dbFormaLancamentoItau", 21);
-        EXPECT_EQ(c.campo("CHAVE_PIX"), "11222333000181");
-        EXPECT_EQ(c.campo("TIPO_CHAVE"), "03");
-        EXPECT_EQ(c.campo("CONTA_CORRENTE_FORNECEDOR"), "");
-        EXPECT_EQ(c.campo("FINALIDADE_DOC"), "20");
-        EXPECT_TRUE(c.ativa("tbPIX"));
-        c.m().FieldByName("CHAVE_PIX").SetAsString("minha");
-        escolhe(c, "dbFormaLancamentoItau", 21);
-        EXPECT_EQ(c.campo("CHAVE_PIX"), "minha");
+        c.adiciona(341, [&] {
+            c.m().FieldByName("CONTA_CORRENTE_FORNECEDOR").SetAsString("1");
+            c.m().FieldByName("CHAVE_PIX").Clear();
+            escolhe(c, "dbFormaLancamentoItau", 21);
+            EXPECT_EQ(c.campo("CHAVE_PIX"), "11222333000181");
+            EXPECT_EQ(c.campo("TIPO_CHAVE"), "03");
+            EXPECT_EQ(c.campo("CONTA_CORRENTE_FORNECEDOR"), "");
+            EXPECT_EQ(c.campo("FINALIDADE_DOC"), "20");
+            EXPECT_TRUE(c.ativa("tbPIX"));
+            c.m().FieldByName("CHAVE_PIX").SetAsString("minha");
+            escolhe(c, "dbFormaLancamentoItau", 21);
+            EXPECT_EQ(c.campo("CHAVE_PIX"), "minha");
+        });
+        EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
     }
     {
         // HSBC federal taxes on a row without supplier bank: 399, the INSS code shown; another choice hides it.
         CenarioModalidade c;
         c.s().execute("UPDATE KORVA_MAT.FORNECEDOR SET CODIGO_BANCO = NULL WHERE CODIGO_FORNECEDOR = 100");
-        c.nova(399, "");
-        c.f().Show();
-        c.m().FieldByName("CODIGO_BANCO_FORNECEDOR").Clear();
-        escolhe(c, "DBComboBox2", 5);
-        EXPECT_EQ(c.campo("CODIGO_BANCO_FORNECEDOR"), "399");
-        EXPECT_EQ(c.campo("FINALIDADE_DOC"), "95");
-        EXPECT_TRUE(c.visivel("DBEdit11"));
-        c.m().FieldByName("ID_PARAMETRO_PAGAMENTO_INSS").SetAsFloat(3);
-        escolhe(c, "DBComboBox2", 0);
-        EXPECT_FALSE(c.visivel("DBEdit11"));
-        EXPECT_EQ(c.campo("ID_PARAMETRO_PAGAMENTO_INSS"), "");
-        // Settlement at other banks empties a supplier bank 399.
-        escolhe(c, "DBComboBox2", 7);
-        EXPECT_EQ(c.campo("CODIGO_BANCO_FORNECEDOR"), "");
-        EXPECT_TRUE(c.ativa("TabSheet2"));
+        c.adiciona(399, [&] {
+            c.m().FieldByName("CODIGO_BANCO_FORNECEDOR").Clear();
+            escolhe(c, "DBComboBox2", 5);
+            EXPECT_EQ(c.campo("CODIGO_BANCO_FORNECEDOR"), "399");
+            EXPECT_EQ(c.campo("FINALIDADE_DOC"), "95");
+            EXPECT_TRUE(c.visivel("DBEdit11"));
+            c.m().FieldByName("ID_PARAMETRO_PAGAMENTO_INSS").SetAsFloat(3);
+            escolhe(c, "DBComboBox2", 0);
+            EXPECT_FALSE(c.visivel("DBEdit11"));
+            EXPECT_EQ(c.campo("ID_PARAMETRO_PAGAMENTO_INSS"), "");
+            // Settlement at other banks empties a supplier bank 399.
+            escolhe(c, "DBComboBox2", 7);
+            EXPECT_EQ(c.campo("CODIGO_BANCO_FORNECEDOR"), "");
+            EXPECT_TRUE(c.ativa("TabSheet2"));
+        });
+        EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
     }
 }
 
@@ -164,28 +178,32 @@ TEST(PayablesModalidadeFormas, WriteBackToTheSupplier) {
     {
         // Bank 341 with "45": only the key type and key, the key upper-cased by its exit check.
         CenarioModalidade c;
-        c.nova(341, "45");
-        c.m().FieldByName("TIPO_CHAVE").SetAsString("02");
-        c.m().FieldByName("CHAVE_PIX").SetAsString("pix@boigordo.com.br");
-        c.m().FieldByName("CONTA_CORRENTE_FORNECEDOR").SetAsString("111");
-        c.agente.expectMessage(ui::mtInformation, pergunta, {ui::mrYes, ui::mrNo}, ui::mrYes);
-        ui::user::press(c.f(), "B_AtualizaCadForn");
+        c.adiciona(341, [&] {
+            escolhe(c, "dbFormaLancamentoItau", 21);
+            ASSERT_EQ(c.campo("MODALIDADE_PAGAMENTO"), "45");
+            c.m().FieldByName("TIPO_CHAVE").SetAsString("02");
+            c.m().FieldByName("CHAVE_PIX").SetAsString("pix@boigordo.com.br");
+            c.m().FieldByName("CONTA_CORRENTE_FORNECEDOR").SetAsString("111");
+            c.agente.expectMessage(ui::mtInformation, pergunta, {ui::mrYes, ui::mrNo}, ui::mrYes);
+            ui::user::press(c.f(), "B_AtualizaCadForn");
+        });
         EXPECT_EQ(c.fornecedor("CHAVE_PIX"), "PIX@BOIGORDO.COM.BR");
         EXPECT_EQ(c.fornecedor("TIPO_CHAVE"), "02");
         EXPECT_EQ(c.fornecedor("CONTA_CORRENTE_FORNECEDOR"), "98765");
-        EXPECT_TRUE(c.agente.done());
+        EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
     }
     {
         // Bank 1 with "01": bank, agency and account, then "Dados atualizados!"; an empty field keeps the supplier's.
         CenarioModalidade c;
-        c.nova(1, "01");
-        c.m().FieldByName("CODIGO_BANCO_FORNECEDOR").SetAsFloat(1);
-        c.m().FieldByName("CODIGO_AGENCIA_FORNECEDOR").SetAsString("4321");
-        c.m().FieldByName("CONTA_CORRENTE_FORNECEDOR").SetAsString("5555");
-        c.m().FieldByName("DIGITO_CONTA_FORNECEDOR").Clear();
-        c.agente.expectMessage(ui::mtInformation, pergunta, {ui::mrYes, ui::mrNo}, ui::mrYes)
-            .expectMessage(ui::mtInformation, "Dados atualizados!", {ui::mrOk}, ui::mrOk);
-        ui::user::press(c.f(), "B_AtualizaCadForn");
+        c.adiciona(1, [&] {
+            c.m().FieldByName("CODIGO_BANCO_FORNECEDOR").SetAsFloat(1);
+            c.m().FieldByName("CODIGO_AGENCIA_FORNECEDOR").SetAsString("4321");
+            c.m().FieldByName("CONTA_CORRENTE_FORNECEDOR").SetAsString("5555");
+            c.m().FieldByName("DIGITO_CONTA_FORNECEDOR").Clear();
+            c.agente.expectMessage(ui::mtInformation, pergunta, {ui::mrYes, ui::mrNo}, ui::mrYes)
+                .expectMessage(ui::mtInformation, "Dados atualizados!", {ui::mrOk}, ui::mrOk);
+            ui::user::press(c.f(), "B_AtualizaCadForn");
+        });
         EXPECT_EQ(c.fornecedor("CODIGO_BANCO"), "1");
         EXPECT_EQ(c.fornecedor("CODIGO_AGENCIA"), "4321");
         EXPECT_EQ(c.fornecedor("CONTA_CORRENTE_FORNECEDOR"), "5555");
@@ -195,29 +213,31 @@ TEST(PayablesModalidadeFormas, WriteBackToTheSupplier) {
     {
         // A "45" row at another bank: the account the form cleared does not erase the stored one.
         CenarioModalidade c;
-        c.edita({{"CODIGO_BANCO_MODALIDADE", 1}, {"MODALIDADE_PAGAMENTO", "45"}});
-        c.mostra();
-        c.agente.expectMessage(ui::mtInformation, pergunta, {ui::mrYes, ui::mrNo}, ui::mrYes)
-            .expectMessage(ui::mtInformation, "Dados atualizados!", {ui::mrOk}, ui::mrOk);
-        ui::user::press(c.f(), "B_AtualizaCadForn");
+        c.modifica({{"CODIGO_BANCO_MODALIDADE", 1}, {"MODALIDADE_PAGAMENTO", "45"}}, [&] {
+            c.agente.expectMessage(ui::mtInformation, pergunta, {ui::mrYes, ui::mrNo}, ui::mrYes)
+                .expectMessage(ui::mtInformation, "Dados atualizados!", {ui::mrOk}, ui::mrOk);
+            ui::user::press(c.f(), "B_AtualizaCadForn");
+        });
+        EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
         EXPECT_EQ(c.fornecedor("CONTA_CORRENTE_FORNECEDOR"), "98765");
         EXPECT_EQ(c.fornecedor("CODIGO_BANCO"), "341");
     }
     {
         // A database error: the warning, the supplier unchanged; No does nothing.
         CenarioModalidade c;
-        c.nova(1, "01");
-        c.m().FieldByName("CONTA_CORRENTE_FORNECEDOR").SetAsString("5555");
-        ASSERT_EQ(sqlite3_exec(c.s().handle(),
-                               "CREATE TRIGGER FALHA_FORNECEDOR BEFORE UPDATE ON \"KORVA_MAT.FORNECEDOR\" "
-                               "BEGIN SELECT RAISE(ABORT, 'falha simulada'); END;",
-                               nullptr, nullptr, nullptr),
-                  SQLITE_OK);
-        c.agente.expectMessage(ui::mtInformation, pergunta, {ui::mrYes, ui::mrNo}, ui::mrNo)
-            .expectMessage(ui::mtInformation, pergunta, {ui::mrYes, ui::mrNo}, ui::mrYes)
-            .expectMessage(ui::mtWarning, "Não foi possível atualizar os dados no cad. do forncedor!", {ui::mrOk}, ui::mrOk);
-        ui::user::press(c.f(), "B_AtualizaCadForn");
-        ui::user::press(c.f(), "B_AtualizaCadForn");  // the refusal aborts silently
+        c.adiciona(1, [&] {
+            c.m().FieldByName("CONTA_CORRENTE_FORNECEDOR").SetAsString("5555");
+            ASSERT_EQ(sqlite3_exec(c.s().handle(),
+                                   "CREATE TRIGGER FALHA_FORNECEDOR BEFORE UPDATE ON \"KORVA_MAT.FORNECEDOR\" "
+                                   "BEGIN SELECT RAISE(ABORT, 'falha simulada'); END;",
+                                   nullptr, nullptr, nullptr),
+                      SQLITE_OK);
+            c.agente.expectMessage(ui::mtInformation, pergunta, {ui::mrYes, ui::mrNo}, ui::mrNo)
+                .expectMessage(ui::mtInformation, pergunta, {ui::mrYes, ui::mrNo}, ui::mrYes)
+                .expectMessage(ui::mtWarning, "Não foi possível atualizar os dados no cad. do forncedor!", {ui::mrOk}, ui::mrOk);
+            ui::user::press(c.f(), "B_AtualizaCadForn");
+            ui::user::press(c.f(), "B_AtualizaCadForn");  // the refusal aborts silently
+        });
         EXPECT_EQ(c.fornecedor("CONTA_CORRENTE_FORNECEDOR"), "98765");
         EXPECT_TRUE(c.agente.done());
     }
@@ -227,51 +247,62 @@ TEST(PayablesModalidadeFormas, ListedBanksTreatTheirCodesByGroup) {
     {
         // Banrisul: "41" sets TED and locks the chamber; "01" then clears and frees it.
         CenarioModalidade c;
-        c.nova(41, "");
-        escolheListada(c, "cmbBanrisulModalidade", "41");
-        EXPECT_EQ(c.campo("CODIGO_COMPENSACAO"), "018");
-        EXPECT_FALSE(c.habilitado("rgpBanrisulCamaraCompensacao"));
-        EXPECT_EQ(c.campo("DESCRICAO_MODALIDADE"), "TED Outra Titularidade");
-        EXPECT_EQ(c.f().V_ModalidadePagamento, "41");
-        escolheListada(c, "cmbBanrisulModalidade", "01");
-        EXPECT_EQ(c.campo("CODIGO_COMPENSACAO"), "");
-        EXPECT_TRUE(c.habilitado("rgpBanrisulCamaraCompensacao"));
+        c.adiciona(41, [&] {
+            escolheListada(c, "cmbBanrisulModalidade", "41");
+            EXPECT_EQ(c.campo("CODIGO_COMPENSACAO"), "018");
+            EXPECT_FALSE(c.habilitado("rgpBanrisulCamaraCompensacao"));
+            EXPECT_EQ(c.campo("DESCRICAO_MODALIDADE"), "TED Outra Titularidade");
+            EXPECT_EQ(c.f().V_ModalidadePagamento, "41");
+            escolheListada(c, "cmbBanrisulModalidade", "01");
+            EXPECT_EQ(c.campo("CODIGO_COMPENSACAO"), "");
+            EXPECT_TRUE(c.habilitado("rgpBanrisulCamaraCompensacao"));
+        });
+        EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
     }
     {
         // Banrisul "45" with "Dados Bancários": the account stays and an empty key comes from the supplier.
         CenarioModalidade c;
         c.s().execute("UPDATE KORVA_MAT.FORNECEDOR SET TIPO_CHAVE = '05', CHAVE_PIX = NULL WHERE CODIGO_FORNECEDOR = 100");
-        c.nova(41, "");
-        c.m().FieldByName("CONTA_CORRENTE_FORNECEDOR").SetAsString("777");
-        escolheListada(c, "cmbBanrisulModalidade", "45");
-        EXPECT_EQ(c.campo("CONTA_CORRENTE_FORNECEDOR"), "777");
-        EXPECT_EQ(c.campo("TIPO_CHAVE"), "05");
-        EXPECT_EQ(c.campo("CODIGO_COMPENSACAO"), "009");
-        EXPECT_TRUE(c.habilitado("edt_Banrisul_chave_pix"));
+        c.adiciona(41, [&] {
+            c.m().FieldByName("CONTA_CORRENTE_FORNECEDOR").SetAsString("777");
+            escolheListada(c, "cmbBanrisulModalidade", "45");
+            EXPECT_EQ(c.campo("CONTA_CORRENTE_FORNECEDOR"), "777");
+            EXPECT_EQ(c.campo("TIPO_CHAVE"), "05");
+            EXPECT_EQ(c.campo("CODIGO_COMPENSACAO"), "009");
+            EXPECT_TRUE(c.habilitado("edt_Banrisul_chave_pix"));
+        });
+        EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
     }
     {
         // Safra "CHQ": no chamber, the cheque caption.
         CenarioModalidade c;
-        c.nova(422, "CHQ");
-        EXPECT_FALSE(c.visivel("pnlSafraCamara"));
-        EXPECT_EQ(c.f().Aba("tabSafraContaCorrente")->Caption(), "Cheque Administrativo");
-        EXPECT_EQ(c.campo("TIPO_DOCUMENTO"), "OUT");
-        c.codigo("TED");
-        EXPECT_TRUE(c.visivel("pnlSafraCamara"));
-        EXPECT_EQ(c.campo("CODIGO_COMPENSACAO"), "02");
+        c.adiciona(422, [&] {
+            escolheListada(c, "cmbSafraModalidade", "CHQ");
+            EXPECT_FALSE(c.visivel("pnlSafraCamara"));
+            EXPECT_EQ(c.f().Aba("tabSafraContaCorrente")->Caption(), "Cheque Administrativo");
+            EXPECT_EQ(c.campo("TIPO_DOCUMENTO"), "OUT");
+            escolheListada(c, "cmbSafraModalidade", "TED");
+            EXPECT_TRUE(c.visivel("pnlSafraCamara"));
+            EXPECT_EQ(c.campo("CODIGO_COMPENSACAO"), "02");
+        });
+        EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
     }
     {
         // "20" is a tax at Sofisa and a collection at Banrisul.
         CenarioModalidade c;
-        c.nova(637, "20");
-        EXPECT_TRUE(c.ativa("tabSofisaTributo"));
-        EXPECT_FALSE(c.visivel("edtSofisaTributoCodPagamento"));
-        c.codigo("16");
-        EXPECT_TRUE(c.visivel("edtSofisaTributoCodPagamento"));
-        c.m().Cancel();
-        c.nova(41, "20");
-        EXPECT_TRUE(c.ativa("tabBanrisulTT"));
-        EXPECT_EQ(c.campo("FINALIDADE_DOC"), "3");
+        c.adiciona(637, [&] {
+            escolheListada(c, "cmbSofisaModalidade", "20");
+            EXPECT_TRUE(c.ativa("tabSofisaTributo"));
+            EXPECT_FALSE(c.visivel("edtSofisaTributoCodPagamento"));
+            escolheListada(c, "cmbSofisaModalidade", "16");
+            EXPECT_TRUE(c.visivel("edtSofisaTributoCodPagamento"));
+        });
+        c.adiciona(41, [&] {
+            escolheListada(c, "cmbBanrisulModalidade", "20");
+            EXPECT_TRUE(c.ativa("tabBanrisulTT"));
+            EXPECT_EQ(c.campo("FINALIDADE_DOC"), "3");
+        });
+        EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
     }
     {
         // Editing a Banrisul row from "30" to "01" clears none of the collection fields.
@@ -298,50 +329,51 @@ TEST(PayablesModalidadeFormas, TaxPaymentCodes) {
     {
         CenarioModalidade c;
         c.modalidades.codigoPagamento(31, 2100, "Empresas em Geral CNPJ");
-        c.nova(341, "16");
-        c.f().Show();
-        const auto digita = [&c](const char* campo, const char* codigo) {
-            ui::user::type(c.f(), campo, codigo);
-            ui::user::key(c.f(), "Tab");
-        };
-        // Found: identifier and description.
-        digita("dbtCodigoPagamentoItau", "2100");
-        EXPECT_EQ(c.campo("ID_PARAMETRO_PAGAMENTO_INSS"), "31");
-        EXPECT_EQ(c.campo("DESCRICAO_PARAMETRO_PAG_INSS"), "Empresas em Geral CNPJ");
-        // 0 does nothing.
-        digita("dbtCodigoPagamentoItau", "0");
-        EXPECT_EQ(c.campo("ID_PARAMETRO_PAGAMENTO_INSS"), "31");
-        // Unknown: the message, identifier and description cleared, the code kept.
-        c.agente.expectMessage(ui::mtError, "Atenção! \rCódigo de Pagamento não localizado!", {ui::mrOk}, ui::mrOk);
-        digita("dbtCodigoPagamentoItau", "9999");
-        EXPECT_EQ(c.campo("ID_PARAMETRO_PAGAMENTO_INSS"), "");
-        EXPECT_EQ(c.campo("DESCRICAO_PARAMETRO_PAG_INSS"), "");
-        EXPECT_EQ(c.campo("CODIGO_PARAMETRO_PAG_INSS"), "9999");
+        c.adiciona(341, [&] {
+            const auto digita = [&c](const char* campo, const char* codigo) {
+                ui::user::type(c.f(), campo, codigo);
+                ui::user::key(c.f(), "Tab");
+            };
+            ui::user::type(c.f(), "dbFormaLancamentoItau", "DARF NORMAL");
+            ASSERT_EQ(c.campo("MODALIDADE_PAGAMENTO"), "16");
+            // Found: identifier and description.
+            digita("dbtCodigoPagamentoItau", "2100");
+            EXPECT_EQ(c.campo("ID_PARAMETRO_PAGAMENTO_INSS"), "31");
+            EXPECT_EQ(c.campo("DESCRICAO_PARAMETRO_PAG_INSS"), "Empresas em Geral CNPJ");
+            // 0 does nothing.
+            digita("dbtCodigoPagamentoItau", "0");
+            EXPECT_EQ(c.campo("ID_PARAMETRO_PAGAMENTO_INSS"), "31");
+            // Unknown: the message, identifier and description cleared, the code kept.
+            c.agente.expectMessage(ui::mtError, "Atenção! \rCódigo de Pagamento não localizado!", {ui::mrOk}, ui::mrOk);
+            digita("dbtCodigoPagamentoItau", "9999");
+            EXPECT_EQ(c.campo("ID_PARAMETRO_PAGAMENTO_INSS"), "");
+            EXPECT_EQ(c.campo("DESCRICAO_PARAMETRO_PAG_INSS"), "");
+            EXPECT_EQ(c.campo("CODIGO_PARAMETRO_PAG_INSS"), "9999");
+            EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
+            // An Itaú payment code survives a change of the payment form only to "DARF NORMAL".
+            digita("dbtCodigoPagamentoItau", "2100");
+            ui::user::type(c.f(), "dbFormaLancamentoItau", "DARF NORMAL");
+            EXPECT_EQ(c.campo("ID_PARAMETRO_PAGAMENTO_INSS"), "31");
+            ui::user::type(c.f(), "dbFormaLancamentoItau", "GPS - GUIA DA PREVIDÊNCIA SOCIAL");
+            EXPECT_EQ(c.campo("ID_PARAMETRO_PAGAMENTO_INSS"), "");
+        });
         EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
-        // An Itaú payment code survives a change of the payment form only to "DARF NORMAL".
-        digita("dbtCodigoPagamentoItau", "2100");
-        ui::user::type(c.f(), "dbFormaLancamentoItau", "DARF NORMAL");
-        EXPECT_EQ(c.campo("ID_PARAMETRO_PAGAMENTO_INSS"), "31");
-        ui::user::type(c.f(), "dbFormaLancamentoItau", "GPS - GUIA DA PREVIDÊNCIA SOCIAL");
-        EXPECT_EQ(c.campo("ID_PARAMETRO_PAGAMENTO_INSS"), "");
-        c.m().Cancel();
-        c.f().Close();
     }
     // HSBC: no message, and the identifier goes with the description.
     CenarioModalidade h;
     h.modalidades.codigoPagamento(31, 2100, "Empresas em Geral CNPJ");
-    h.nova(399, "34");
-    h.f().Show();
-    ui::user::type(h.f(), "DBEdit11", "2100");
-    ui::user::key(h.f(), "Tab");
-    EXPECT_EQ(h.campo("ID_PARAMETRO_PAGAMENTO_INSS"), "31");
-    ui::user::type(h.f(), "DBEdit11", "9999");
-    ui::user::key(h.f(), "Tab");
-    EXPECT_EQ(h.campo("ID_PARAMETRO_PAGAMENTO_INSS"), "");
-    EXPECT_EQ(h.campo("DESCRICAO_PARAMETRO_PAG_INSS"), "");
+    h.adiciona(399, [&] {
+        escolhe(h, "DBComboBox2", 5);
+        ASSERT_EQ(h.campo("MODALIDADE_PAGAMENTO"), "34");
+        ui::user::type(h.f(), "DBEdit11", "2100");
+        ui::user::key(h.f(), "Tab");
+        EXPECT_EQ(h.campo("ID_PARAMETRO_PAGAMENTO_INSS"), "31");
+        ui::user::type(h.f(), "DBEdit11", "9999");
+        ui::user::key(h.f(), "Tab");
+        EXPECT_EQ(h.campo("ID_PARAMETRO_PAGAMENTO_INSS"), "");
+        EXPECT_EQ(h.campo("DESCRICAO_PARAMETRO_PAG_INSS"), "");
+    });
     EXPECT_TRUE(h.agente.done()) << testing::PrintToString(h.agente.failures());
-    h.m().Cancel();
-    h.f().Close();
 }
 
 TEST(PayablesModalidadeFormas, GpsListAndFgts) {
@@ -415,26 +447,26 @@ TEST(PayablesModalidadeFormas, TheBancoDoBrasilAndRealFgtsBoxesWriteNoValueWhenU
 
 TEST(PayablesModalidadeFormas, ADisabledServiceTypeCannotBePicked) {
     CenarioModalidade c;
-    c.nova(341, "01");
-    c.m().FieldByName("FINALIDADE_DOC").SetAsString("20");
-    c.f().Show();
-    EXPECT_THROW(ui::user::type(c.f(), "rgTipoServicoItau", "Tributos"), ui::AgentFailure);
-    EXPECT_EQ(c.campo("FINALIDADE_DOC"), "20");
-    c.m().Cancel();
-    c.f().Close();
+    c.adiciona(341, [&] {
+        c.m().FieldByName("FINALIDADE_DOC").SetAsString("20");
+        EXPECT_THROW(ui::user::type(c.f(), "rgTipoServicoItau", "Tributos"), ui::AgentFailure);
+        EXPECT_EQ(c.campo("FINALIDADE_DOC"), "20");
+    });
+    EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
 }
 
 TEST(PayablesModalidadeFormas, TheBalanceCheckTimeReadsBack) {
     CenarioModalidade b;
     b.modalidades.banco(237, "PAGFOR");
-    b.nova(237, "05", "PAGFOR");
-    b.f().Show();
-    ui::user::type(b.f(), "AdrockDBDateTimeEdit1", "14:30");
-    b.f().C<ui::DBDateEdit>("AdrockDBDateTimeEdit1")->UpdateRecord();
-    EXPECT_EQ(b.f().C<ui::DBDateEdit>("AdrockDBDateTimeEdit1")->Text(), "14:30");
-    EXPECT_NEAR(b.m().FieldByName("HORA_CONSULTA_SALDO").AsDateTime().serial, 14.5 / 24, 1e-9);
-    b.m().Cancel();
-    b.f().Close();
+    b.adiciona(237, [&] {
+        ui::user::type(b.f(), "DBComboBox1", "Crédito Conta Corrente Real Time");
+        ASSERT_EQ(b.campo("MODALIDADE_PAGAMENTO"), "05");
+        ui::user::type(b.f(), "AdrockDBDateTimeEdit1", "14:30");
+        ui::user::key(b.f(), "Tab");
+        EXPECT_EQ(b.f().C<ui::DBDateEdit>("AdrockDBDateTimeEdit1")->Text(), "14:30");
+        EXPECT_NEAR(b.m().FieldByName("HORA_CONSULTA_SALDO").AsDateTime().serial, 14.5 / 24, 1e-9);
+    });
+    EXPECT_TRUE(b.agente.done()) << testing::PrintToString(b.agente.failures());
 }
 
 namespace {
@@ -452,21 +484,23 @@ struct DialogoPesquisa {
 TEST(PayablesModalidadeFormas, TheGpsLookUpWritesTheCodeOrItsDocumentType) {
     CenarioModalidade c;
     DialogoPesquisa dialogo;
-    c.nova(409, "07");
-    ASSERT_TRUE(c.visivel("psqCodPagGPSUnb"));
     int linhas = 0;
-    auto escolhe1007 = [&linhas](ui::Form& f) {
-        auto& p = dynamic_cast<shell::forms::TF_PesquisaGlobal&>(f);
-        linhas = p.Query.RecordCount();
-        ASSERT_TRUE(p.Query.Locate("Código", data::Variant(1007)));
-        ui::user::press(f, "B_OK");
-    };
-    c.agente.expectForm("TF_PesquisaGlobal", escolhe1007).expectForm("TF_PesquisaGlobal", escolhe1007);
-    ui::user::press(c.f(), "psqCodPagGPSUnb");
-    EXPECT_EQ(linhas, 76);
-    EXPECT_EQ(c.campo("CODIGO_RECEITA_TRIBUTO"), "1007");
-    ui::user::press(c.f(), "psqTipoDocUnb");
-    EXPECT_EQ(c.campo("TIPO_DOCUMENTO"), "7");
+    c.adiciona(409, [&] {
+        ui::user::type(c.f(), "dbFormaLancamentoUnb", "Tributo - GPS (Guia da Previdência Social)");
+        ASSERT_TRUE(c.visivel("psqCodPagGPSUnb"));
+        auto escolhe1007 = [&linhas](ui::Form& f) {
+            auto& p = dynamic_cast<shell::forms::TF_PesquisaGlobal&>(f);
+            linhas = p.Query.RecordCount();
+            ASSERT_TRUE(p.Query.Locate("Código", data::Variant(1007)));
+            ui::user::press(f, "B_OK");
+        };
+        c.agente.expectForm("TF_PesquisaGlobal", escolhe1007).expectForm("TF_PesquisaGlobal", escolhe1007);
+        ui::user::press(c.f(), "psqCodPagGPSUnb");
+        EXPECT_EQ(linhas, 76);
+        EXPECT_EQ(c.campo("CODIGO_RECEITA_TRIBUTO"), "1007");
+        ui::user::press(c.f(), "psqTipoDocUnb");
+        EXPECT_EQ(c.campo("TIPO_DOCUMENTO"), "7");
+    });
     EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
 }
 
@@ -499,15 +533,17 @@ TEST(PayablesModalidadeFormas, TheGpsLookUpListsEveryCodeWithItsPublishedDescrip
     };
     CenarioModalidade c;
     DialogoPesquisa dialogo;
-    c.nova(409, "07");
     std::map<int, std::string> lista;
-    c.agente.expectForm("TF_PesquisaGlobal", [&lista](ui::Form& f) {
-        auto& p = dynamic_cast<shell::forms::TF_PesquisaGlobal&>(f);
-        for (p.Query.First(); !p.Query.Eof(); p.Query.Next())
-            lista[int(p.Query.FieldByName("Código").AsFloat())] = p.Query.FieldByName("Descrição").AsString();
-        ui::user::press(f, "B_Cancela");
+    c.adiciona(409, [&] {
+        ui::user::type(c.f(), "dbFormaLancamentoUnb", "Tributo - GPS (Guia da Previdência Social)");
+        c.agente.expectForm("TF_PesquisaGlobal", [&lista](ui::Form& f) {
+            auto& p = dynamic_cast<shell::forms::TF_PesquisaGlobal&>(f);
+            for (p.Query.First(); !p.Query.Eof(); p.Query.Next())
+                lista[int(p.Query.FieldByName("Código").AsFloat())] = p.Query.FieldByName("Descrição").AsString();
+            ui::user::press(f, "B_Cancela");
+        });
+        ui::user::press(c.f(), "psqCodPagGPSUnb");
     });
-    ui::user::press(c.f(), "psqCodPagGPSUnb");
     EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
     EXPECT_EQ(lista.size(), 76u);
     for (const auto& [codigo, descricao] : lista) {
@@ -579,12 +615,14 @@ TEST(PayablesModalidadeFormas, ALongPaymentCodeDescriptionIsCutAtALetter) {
     CenarioModalidade c;
     const std::string longa = std::string(249, 'a') + "ção de contribuintes";
     c.modalidades.codigoPagamento(31, 2100, longa);
-    c.nova(341, "16");
-    c.mostra();
-    ui::user::type(c.f(), "dbtCodigoPagamentoItau", "2100");
-    ui::user::key(c.f(), "Tab");
-    EXPECT_EQ(c.campo("ID_PARAMETRO_PAGAMENTO_INSS"), "31");
-    EXPECT_EQ(c.campo("DESCRICAO_PARAMETRO_PAG_INSS"), std::string(249, 'a') + "ç");
+    c.adiciona(341, [&] {
+        ui::user::type(c.f(), "dbFormaLancamentoItau", "DARF NORMAL");
+        ui::user::type(c.f(), "dbtCodigoPagamentoItau", "2100");
+        ui::user::key(c.f(), "Tab");
+        EXPECT_EQ(c.campo("ID_PARAMETRO_PAGAMENTO_INSS"), "31");
+        EXPECT_EQ(c.campo("DESCRICAO_PARAMETRO_PAG_INSS"), std::string(249, 'a') + "ç");
+    });
+    EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
 }
 
 // The clerk picks the payment form, types into a field of its sheet and tabs on: leaving the field
@@ -632,21 +670,19 @@ TEST(PayablesModalidadeFormas, LeavingTheBradescoPagforAndHsbcFieldsFillTheirDef
         SCOPED_TRACE(std::string(k.controle) + " " + k.campo + "=" + (k.antes ? k.antes : "(vazio)"));
         CenarioModalidade c;
         if (k.banco == 237) c.modalidades.banco(237, "PAGFOR", "BRADESCO");
-        c.nova(k.banco, "", k.banco == 237 ? "PAGFOR" : "CNAB 240");
-        c.f().Show();
-        ui::user::type(c.f(), k.banco == 237 ? "DBComboBox1" : "DBComboBox2", k.forma);
-        if (k.antes) c.m().FieldByName(k.campo).SetAsString(k.antes);
-        else c.m().FieldByName(k.campo).Clear();
-        ui::user::type(c.f(), k.controle, k.digitado);
-        ui::user::key(c.f(), "Tab");
-        EXPECT_EQ(c.campo(k.campo), k.depois);
-        if (k.foco) {
-            ASSERT_NE(c.f().ActiveControl(), nullptr);
-            EXPECT_EQ(c.f().ActiveControl()->Name(), k.foco);
-        }
+        c.adiciona(k.banco, [&] {
+            ui::user::type(c.f(), k.banco == 237 ? "DBComboBox1" : "DBComboBox2", k.forma);
+            if (k.antes) c.m().FieldByName(k.campo).SetAsString(k.antes);
+            else c.m().FieldByName(k.campo).Clear();
+            ui::user::type(c.f(), k.controle, k.digitado);
+            ui::user::key(c.f(), "Tab");
+            EXPECT_EQ(c.campo(k.campo), k.depois);
+            if (k.foco) {
+                ASSERT_NE(c.f().ActiveControl(), nullptr);
+                EXPECT_EQ(c.f().ActiveControl()->Name(), k.foco);
+            }
+        });
         EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
-        c.m().Cancel();
-        c.f().Close();
     }
 }
 
@@ -672,25 +708,24 @@ TEST(PayablesModalidadeFormas, TheBradescoPagforAndHsbcBankEditsLookUpEveryBank)
         CenarioModalidade c;
         DialogoPesquisa pesquisa;
         if (k.banco == 237) c.modalidades.banco(237, "PAGFOR", "BRADESCO");
-        c.nova(k.banco, "", k.banco == 237 ? "PAGFOR" : "CNAB 240");
-        c.f().Show();
-        ui::user::type(c.f(), k.banco == 237 ? "DBComboBox1" : "DBComboBox2", k.forma);
-        int linhas = 0;
-        c.agente.expectForm("TF_PesquisaGlobal", [&linhas](ui::Form& f) {
-            auto& p = dynamic_cast<shell::forms::TF_PesquisaGlobal&>(f);
-            linhas = p.Query.RecordCount();
-            ASSERT_TRUE(p.Query.Locate("Código", data::Variant(33)));
-            ui::user::press(f, "B_OK");
+        c.adiciona(k.banco, [&] {
+            ui::user::type(c.f(), k.banco == 237 ? "DBComboBox1" : "DBComboBox2", k.forma);
+            int linhas = 0;
+            c.agente.expectForm("TF_PesquisaGlobal", [&linhas](ui::Form& f) {
+                auto& p = dynamic_cast<shell::forms::TF_PesquisaGlobal&>(f);
+                linhas = p.Query.RecordCount();
+                ASSERT_TRUE(p.Query.Locate("Código", data::Variant(33)));
+                ui::user::press(f, "B_OK");
+            });
+            ui::user::press(c.f(), k.edit);
+            ui::user::key(c.f(), "F3");
+            EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
+            EXPECT_EQ(linhas, 12) << "every bank of the register";
+            EXPECT_EQ(c.campo("CODIGO_BANCO_FORNECEDOR"), "33");
+            if (k.rotulo) EXPECT_EQ(c.f().Controle(k.rotulo)->Caption(), "SANTANDER");
+            else EXPECT_EQ(c.campo("BANCO_CREDITO"), "SANTANDER");
         });
-        ui::user::press(c.f(), k.edit);
-        ui::user::key(c.f(), "F3");
         EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
-        EXPECT_EQ(linhas, 12) << "every bank of the register";
-        EXPECT_EQ(c.campo("CODIGO_BANCO_FORNECEDOR"), "33");
-        if (k.rotulo) EXPECT_EQ(c.f().Controle(k.rotulo)->Caption(), "SANTANDER");
-        else EXPECT_EQ(c.campo("BANCO_CREDITO"), "SANTANDER");
-        c.m().Cancel();
-        c.f().Close();
     }
 }
 
@@ -705,20 +740,19 @@ TEST(PayablesModalidadeFormas, TheTrackingSheetShowsTheSlipsDataForAnotherBanksS
         SCOPED_TRACE(k.banco);
         CenarioModalidade c;
         c.modalidades.banco(237, "PAGFOR", "BRADESCO");
-        c.nova(237, "", "PAGFOR");
-        c.f().Show();
-        ui::user::type(c.f(), "DBComboBox1", "Rastreamento de Titulo (DDA)");
-        ui::user::type(c.f(), "dbeCodBancoFornBradescoDDA", k.banco);
-        ui::user::key(c.f(), "Tab");
-        EXPECT_EQ(c.campo("BANCO_CREDITO"), k.nome);
-        EXPECT_EQ(c.visivel("Panel14"), k.dados);
-        if (k.dados) {
-            ui::user::type(c.f(), "Motivo Alegação", "03");
+        c.adiciona(237, [&] {
+            ui::user::type(c.f(), "DBComboBox1", "Rastreamento de Titulo (DDA)");
+            ui::user::type(c.f(), "dbeCodBancoFornBradescoDDA", k.banco);
             ui::user::key(c.f(), "Tab");
-            EXPECT_EQ(c.campo("CODIGO_MOTIVO_ALEGACAO"), "03");
-        }
-        c.m().Cancel();
-        c.f().Close();
+            EXPECT_EQ(c.campo("BANCO_CREDITO"), k.nome);
+            EXPECT_EQ(c.visivel("Panel14"), k.dados);
+            if (k.dados) {
+                ui::user::type(c.f(), "Motivo Alegação", "03");
+                ui::user::key(c.f(), "Tab");
+                EXPECT_EQ(c.campo("CODIGO_MOTIVO_ALEGACAO"), "03");
+            }
+        });
+        EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
     }
 }
 
@@ -730,17 +764,15 @@ TEST(PayablesModalidadeFormas, TheHsbcOtherBanksLiquidationRunsNoBankExit) {
         CenarioModalidade c;
         c.fixture.row("KORVA_FIN.TIPO_CODBAR",
                       {{"ID_TIPO_CODBAR", 7}, {"CODIGO_BANCO", 341}, {"DESCRICAO", "Itaú padrão"}, {"CODIGO_BARRA_PADRAO", 1}});
-        c.nova(399, "");
-        c.m().FieldByName("CODIGO_BANCO_FORNECEDOR").SetAsFloat(341);
-        c.f().Show();
-        ui::user::type(c.f(), "DBComboBox2",
-                       hsbc ? "Liquidação de Títulos em Carteira de Cobrança no HSBC" : "Liquidação de Títulos em Carteira em outros Bancos");
-        EXPECT_EQ(c.campo("CODIGO_BANCO_FORNECEDOR"), "341");
-        EXPECT_EQ(c.campo("ID_TIPO_CODBAR"), hsbc ? "7" : "");
-        EXPECT_EQ(c.f().Controle("Label21")->Caption(), hsbc ? "ITAU" : "");
+        c.adiciona(399, [&] {
+            c.m().FieldByName("CODIGO_BANCO_FORNECEDOR").SetAsFloat(341);
+            ui::user::type(c.f(), "DBComboBox2",
+                           hsbc ? "Liquidação de Títulos em Carteira de Cobrança no HSBC" : "Liquidação de Títulos em Carteira em outros Bancos");
+            EXPECT_EQ(c.campo("CODIGO_BANCO_FORNECEDOR"), "341");
+            EXPECT_EQ(c.campo("ID_TIPO_CODBAR"), hsbc ? "7" : "");
+            EXPECT_EQ(c.f().Controle("Label21")->Caption(), hsbc ? "ITAU" : "");
+        });
         EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
-        c.m().Cancel();
-        c.f().Close();
     }
 }
 

@@ -358,3 +358,41 @@ TEST(PayablesModalidade, AFavouredPartyOfTheTitleReplacesTheSupplier) {
     EXPECT_EQ(c.campo("RAZAO_SOCIAL_FAVORECIDO"), "JOAO CRIADOR");
     EXPECT_EQ(c.campo("CODIGO_AGENCIA_FORNECEDOR"), "77");
 }
+
+// The return mode is set on the title list by its caller, the ERP's return screen, outside this module.
+TEST(PayablesModalidade, InReturnModeTheListButtonsStoreTheRowAtOnce) {
+    CenarioModalidade c;
+    c.browse->utiliza_devolucao = 1;
+    auto& d = c.detalhe();
+    // The title is left as it is, not opened for editing: the row needs no save of it first.
+    ASSERT_EQ(c.q().State(), data::DataSetState::Browse);
+    c.agente.expectForm("TF_Titulo_Pagar_Detalhe_Modalidade", [&](ui::Form& f) {
+        EXPECT_EQ(c.m().State(), data::DataSetState::Insert);
+        EXPECT_FALSE(c.f().B_Novo->Enabled());
+        ui::user::type(f, "DBEdit2", "341");
+        ui::user::key(f, "Tab");
+        ui::user::press(f, "B_Grava");
+    });
+    ui::user::tab(d, "TabSheet4");
+    ui::user::press(d, "SpeedButton1");
+    ASSERT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
+    EXPECT_EQ(linhas(c), 1);
+    EXPECT_EQ(c.m().RecordCount(), 1);
+
+    c.agente.expectForm("TF_Titulo_Pagar_Detalhe_Modalidade", [&](ui::Form& f) {
+        EXPECT_EQ(c.m().State(), data::DataSetState::Edit);
+        ui::user::type(f, "dbeValorItau", "40,00");
+        ui::user::key(f, "Tab");
+        ui::user::press(f, "B_Grava");
+    });
+    ui::user::press(d, "SpeedButton2");
+    ASSERT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
+    EXPECT_DOUBLE_EQ(c.s().scalar("SELECT VALOR FROM KORVA_FIN.TITULO_PAGAR_MODALIDADE").asDouble(), 40);
+    EXPECT_DOUBLE_EQ(d.Q_Total_Modalidade.FieldByName("VALOR_TOTAL").AsFloat(), 40);
+
+    // No question before the delete: the scripted agent fails on any box.
+    ui::user::press(d, "SpeedButton3");
+    EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
+    EXPECT_EQ(linhas(c), 0);
+    EXPECT_TRUE(c.m().IsEmpty());
+}
