@@ -103,6 +103,9 @@ void TF_Nota_Entrada_Detalhe::FormClose(ui::Component* Sender, ui::CloseAction& 
         r.Open();
     }
     TimerSefaz->SetEnabled(false);
+    // The list shows this header again for the next invoice: the field this opening left the focus in
+    // must not run its exit there, over the next invoice, as the screen comes up.
+    if (Action != ui::caNone) focusLost(this);
 }
 
 }  // namespace invoices

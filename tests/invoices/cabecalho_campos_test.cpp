@@ -361,20 +361,24 @@ TEST(InvoicesCabecalhoCampos, ValuesAndCodedFieldsRefuseWhatTheyMust) {
         struct Caso {
             const char* campo;
             double codigo;
-            int unificado;
             const char* mensagem;
         };
-        for (const Caso& c : {Caso{"CODIGO_EMPENHO", 31, 0, "Empenho Desativado!!"},
-                              Caso{"CODIGO_EMPENHO", 31, 1, "Conta Contábil Desativada!!"},
-                              Caso{"CODIGO_EMPENHO", 32, 0, nullptr}, Caso{"CODIGO_OBJETO_CUSTO", 41, 0, nullptr},
-                              Caso{"CODIGO_OBJETO_CUSTO", 49, 0, "Objeto de Custo não esta Ativo!!"}}) {
+        for (const Caso& c : {Caso{"CODIGO_EMPENHO", 31, "Empenho Desativado!!"}, Caso{"CODIGO_EMPENHO", 32, nullptr},
+                              Caso{"CODIGO_OBJETO_CUSTO", 41, nullptr},
+                              Caso{"CODIGO_OBJETO_CUSTO", 49, "Objeto de Custo não esta Ativo!!"}}) {
             SCOPED_TRACE(std::string(c.campo) + " " + std::to_string(c.codigo));
-            f.plano_contas_unificado_ = c.unificado;
             const bool empenho = std::string(c.campo) == "CODIGO_EMPENHO";
             if (c.mensagem) k.c.agente.expectMessage(ui::mtWarning, c.mensagem, {mrOk}, mrOk);
             EXPECT_EQ(digitaNaAba(f, empenho ? f.edtEmpenho : f.edtObjetoCusto, std::to_string(int(c.codigo))), !c.mensagem);
         }
         EXPECT_EQ(campo(f, "DESCRICAO_OBJETO_CUSTO").IsNull(), true) << "code 49 has no description";
+    });
+    // With the unified chart of accounts the header reads as it opens, the commitment is an account.
+    k.s().execute("UPDATE KORVA.CONFIG_KORVA SET PLANO_CONTAS_UNIFICADO = 1");
+    k.novo([&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        EXPECT_TRUE(digita(f, "DBEdit28", "4"));
+        k.c.agente.expectMessage(ui::mtWarning, "Conta Contábil Desativada!!", {mrOk}, mrOk);
+        EXPECT_FALSE(digitaNaAba(f, f.edtEmpenho, "31"));
     });
     EXPECT_TRUE(k.c.erros.empty()) << testing::PrintToString(k.c.erros);
     EXPECT_TRUE(k.c.agente.done()) << testing::PrintToString(k.c.agente.failures());

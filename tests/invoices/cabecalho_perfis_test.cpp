@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "CenarioCabecalho.h"
 #include "CenarioNotaEntrada.h"
+#include "primeira_geracao_fechamento_cenario.h"
 #include "invoices/DistribuicaoNota.h"
 #include "invoices/FechamentoNota.h"
 #include "invoices/LinhasNota.h"
@@ -23,44 +25,64 @@ namespace {
 
 const char* const kSomaAcima = "A soma das despesas por Invoice não pode ultrapassar o Valor Total da Nota! ";
 
-// The rows' values as a query of their own.
-std::string linhasDe(const std::vector<const char*>& valores) {
-    std::string sql;
-    for (const char* v : valores) sql += std::string(sql.empty() ? "" : " UNION ALL ") + "SELECT " + v + " VALOR FROM DUAL";
-    return sql;
-}
-
 }  // namespace
 
 // The first generation compares the sum in cents, as its footer shows it; the current header compares
-// the sum as it adds up.
+// the sum as it adds up. The lines were stored at an earlier session: the header sums them as it opens.
 TEST(InvoicesCabecalhoPerfis, TheExportInvoicesSumAboveTheTotalIsReportedByEachHeadersComparison) {
-    using invoices::linhas::PerfilInvoicesNovo;
-    using invoices::linhas::PerfilInvoicesPrimeiraGeracao;
     struct Caso {
-        const invoices::linhas::PerfilInvoices& perfil;
-        std::vector<const char*> valores;
-        const char* total;
+        bool primeiraGeracao;
+        std::vector<double> valores;
+        double total;
         bool avisa;
     };
     const Caso casos[] = {
-        {PerfilInvoicesPrimeiraGeracao(), {"0.1", "0.2"}, "0.3", false}, {PerfilInvoicesNovo(), {"0.1", "0.2"}, "0.3", true},
-        {PerfilInvoicesPrimeiraGeracao(), {"10", "0.01"}, "10", true},   {PerfilInvoicesNovo(), {"10", "0.01"}, "10", true},
-        {PerfilInvoicesPrimeiraGeracao(), {"4", "6"}, "10", false},      {PerfilInvoicesNovo(), {"4", "6"}, "10", false},
+        {true, {0.1, 0.2}, 0.3, false}, {false, {0.1, 0.2}, 0.3, true}, {true, {10, 0.01}, 10, true},
+        {false, {10, 0.01}, 10, true},  {true, {4, 6}, 10, false},      {false, {4, 6}, 10, false},
     };
     for (const Caso& caso : casos) {
-        SCOPED_TRACE(testing::Message() << caso.perfil.emCentavos << " " << caso.valores.size() << " " << caso.total);
-        Cenario c;
-        data::Query nota{"Q_Nota"}, linhas{"Q_NotaEntradaInvoice"};
-        nota.SQL().SetText(std::string("SELECT ") + caso.total + " VALOR_TOTAL FROM DUAL");
-        nota.Open();
-        linhas.SQL().SetText(linhasDe(caso.valores));
-        linhas.Open();
-        if (caso.avisa) c.agente.expectMessage(ui::mtError, kSomaAcima, {mrOk}, mrOk);
-        double esperada = 0;
-        for (const char* v : caso.valores) esperada += std::stod(v);
-        EXPECT_DOUBLE_EQ(invoices::linhas::SomaInvoices(linhas, nota, nullptr, caso.perfil), esperada);
-        EXPECT_TRUE(c.agente.done());
+        SCOPED_TRACE(testing::Message() << caso.primeiraGeracao << " " << caso.valores[0] << " " << caso.total);
+        double soma = 0;
+        for (double v : caso.valores) soma += v;
+        const auto guarda = [&](db::Session& s) {
+            s.execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET UTILIZA_INVOICE = 1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA ="
+                      " (SELECT SEQUENCIAL_CATEGORIA_ENTRADA FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1)");
+            s.execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET VALOR_TOTAL = :T WHERE SEQUENCIAL_NOTA_ENTRADA = 1", {{"T", caso.total}});
+            s.execute("INSERT INTO KORVA_VEN.ORDEM_VENDA (ID_ORDEM_VENDA, CODIGO_EMPRESA, DESCRICAO) VALUES (81, 1, 'EXPORTACAO')");
+            int id = 90;
+            for (double v : caso.valores) {
+                ++id;
+                s.execute("INSERT INTO KORVA_VEN.INVOICE (ID_INVOICE, ID_ORDEM_VENDA, NUMERO_INVOICE) VALUES (:I, 81, 'INV')",
+                          {{"I", id}});
+                s.execute("INSERT INTO KORVA_MAT.NOTA_ENTRADA_INVOICE (ID_NOTA_ENTRADA_INVOICE, SEQUENCIAL_NOTA_ENTRADA, ID_INVOICE,"
+                          " VALOR) VALUES (:I, 1, :I, :V)",
+                          {{"I", id}, {"V", v}});
+            }
+        };
+        // What the header shows, and its leaving with Sair (asked to go on when the sum is not the total).
+        const auto olha = [&](Cenario& c, ui::Form& f, const data::Variant& somada) {
+            EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
+            EXPECT_DOUBLE_EQ(somada.AsFloat(), soma);
+            if (soma != caso.total)
+                c.agente.expectMessage(ui::mtConfirmation,
+                                       "A soma das despesas por Invoices deverá ser igual ao Valor total da Nota! Deseja continuar?",
+                                       {ui::mrYes, ui::mrNo}, ui::mrYes);
+            ui::user::key(f, "Esc");
+            EXPECT_NE(f.ModalResult(), ui::mrNone) << "left";
+        };
+        if (caso.primeiraGeracao) {
+            CenarioV1 v;
+            guarda(v.s());
+            if (caso.avisa) v.c.agente.expectMessage(ui::mtError, kSomaAcima, {mrOk}, mrOk);
+            v.altera(1, [&](invoices::TF_Nota_Entrada_Detalhe& f) { olha(v.c, f, f.valor_total_invoice); });
+            EXPECT_TRUE(v.c.agente.done()) << testing::PrintToString(v.c.agente.failures());
+        } else {
+            CenarioCabecalho k;
+            guarda(k.s());
+            if (caso.avisa) k.c.agente.expectMessage(ui::mtError, kSomaAcima, {mrOk}, mrOk);
+            k.altera(1, [&](invoices::TF_Nota_Entrada_Detalhe_Novo& f) { olha(k.c, f, f.valor_total_invoice); });
+            EXPECT_TRUE(k.c.agente.done()) << testing::PrintToString(k.c.agente.failures());
+        }
     }
 }
 

@@ -347,7 +347,9 @@ TEST(InvoicesCabecalho, AnItemPostedThroughTheHeaderKeepsEveryColumnTheItemFormE
         ui::user::tab(f, "TabSheetItens");
         data::Query& itens = f.Q_Item_Entrada();
         ASSERT_EQ(itens.RecordCount(), 1);
-        itens.BeforePost = nullptr;  // the header's item checks are not what this looks at
+        // Set on the row, not typed: what is looked at is the update object's column list; the item form does not reach
+        // these columns on a generated item (its stock room is locked there, its PIS rate comes from the tax rules).
+        itens.BeforePost = nullptr;
         itens.Edit();
         itens.FieldByName("CODIGO_ALMOXARIFADO").SetAsFloat(7);
         itens.FieldByName("ALIQUOTA_PIS").SetAsFloat(1.65);
