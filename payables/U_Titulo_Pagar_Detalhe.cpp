@@ -780,8 +780,13 @@ void TF_Titulo_Pagar_Detalhe::SpeedButton1Click(ui::Component*) {
 void TF_Titulo_Pagar_Detalhe::SpeedButton2Click(ui::Component*) {
     data::Query& t = browse_.Q_TituloPagar;
     if (browse_.utiliza_devolucao == 1) {
-        Q_Titulo_Modalidade.Edit();
-        Dialogo(DialogoTitulo::Modalidade)->Tela()->ShowModal();
+        // Without the update right the row is only shown, as the normal road shows it.
+        if (shell::forms::LerDireitos().NO_Update) {
+            Dialogo(DialogoTitulo::Modalidade)->AlteraRegistro(Q_Titulo_Modalidade);
+        } else {
+            Q_Titulo_Modalidade.Edit();
+            Dialogo(DialogoTitulo::Modalidade)->Tela()->ShowModal();
+        }
         ReabreModalidades();
         return;
     }

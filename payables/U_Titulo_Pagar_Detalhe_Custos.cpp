@@ -14,6 +14,7 @@
 #include "platform/ui/Abort.h"
 #include "platform/ui/Dialogs.h"
 #include "shell/U_KORVA.h"
+#include "shell/forms/Direitos.h"
 
 namespace payables {
 
@@ -122,6 +123,11 @@ void TF_Titulo_Pagar_Detalhe::b_modificaClick(ui::Component*) {
     VerificaPermissaoDistribuicao(1);
     if (!b_modifica->Enabled()) return;
     if (Browse().utiliza_devolucao == 1) {
+        // Without the update right the row is only shown, as the normal road shows it.
+        if (shell::forms::LerDireitos().NO_Update) {
+            Dialogo(DialogoTitulo::Custo)->AlteraRegistro(Q_Custo_Titulo_Pagar);
+            return;
+        }
         Q_Custo_Titulo_Pagar.Edit();
         MostraCustoDevolucao();
         return;

@@ -435,6 +435,17 @@ TEST(PayablesCustoForm, InReturnModeTheCostButtonsStoreTheRowAtOnce) {
     EXPECT_EQ(c.s().scalar("SELECT OBSERVACAO FROM KORVA_FIN.CUSTO_TITULO_PAGAR").asString(), "ajuste");
     EXPECT_EQ(c.coluna(k, "VALOR"), "1000");
 
+    // A user without the update right is only shown the row, as on the normal road.
+    c.s().execute("INSERT INTO KORVA.DIREITO_USUARIO (USUARIO, NO_INSERT, NO_UPDATE, NO_DELETE) VALUES (USER, 0, 1, 0)");
+    c.agente.expectForm("TF_Titulo_Pagar_Detalhe_Custo", [&](ui::Form& f) {
+        EXPECT_FALSE(static_cast<ui::Control*>(f.FindComponent("B_Grava"))->Enabled());
+        ui::user::press(f, "B_Sair");
+    });
+    ui::user::press(d, "b_modifica");
+    ASSERT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
+    EXPECT_EQ(c.s().scalar("SELECT OBSERVACAO FROM KORVA_FIN.CUSTO_TITULO_PAGAR").asString(), "ajuste");
+    c.s().execute("DELETE FROM KORVA.DIREITO_USUARIO WHERE USUARIO = USER");
+
     // No question before the delete, only what is left of the value on the screen.
     c.agente.expectMessage(ui::mtWarning, "Atenção! Faltam 1200 a serem distribuídos na apuração dos custos!!!", {mrOk}, mrOk);
     ui::user::press(d, "b_exclui");

@@ -390,6 +390,17 @@ TEST(PayablesModalidade, InReturnModeTheListButtonsStoreTheRowAtOnce) {
     EXPECT_DOUBLE_EQ(c.s().scalar("SELECT VALOR FROM KORVA_FIN.TITULO_PAGAR_MODALIDADE").asDouble(), 40);
     EXPECT_DOUBLE_EQ(d.Q_Total_Modalidade.FieldByName("VALOR_TOTAL").AsFloat(), 40);
 
+    // A user without the update right is only shown the row, as on the normal road.
+    c.s().execute("INSERT INTO KORVA.DIREITO_USUARIO (USUARIO, NO_INSERT, NO_UPDATE, NO_DELETE) VALUES (USER, 0, 1, 0)");
+    c.agente.expectForm("TF_Titulo_Pagar_Detalhe_Modalidade", [&](ui::Form& f) {
+        EXPECT_FALSE(c.f().B_Grava->Enabled());
+        ui::user::press(f, "B_Sair");
+    });
+    ui::user::press(d, "SpeedButton2");
+    ASSERT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
+    EXPECT_DOUBLE_EQ(c.s().scalar("SELECT VALOR FROM KORVA_FIN.TITULO_PAGAR_MODALIDADE").asDouble(), 40);
+    c.s().execute("DELETE FROM KORVA.DIREITO_USUARIO WHERE USUARIO = USER");
+
     // No question before the delete: the scripted agent fails on any box.
     ui::user::press(d, "SpeedButton3");
     EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
