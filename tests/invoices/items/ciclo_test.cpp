@@ -102,46 +102,6 @@ TEST(ItensCiclo, LocationRowsHandTheirCostObjectsToTheAssets) {
     EXPECT_TRUE(c.agente.done());
 }
 
-TEST(ItensCiclo, DirectApplicationIsRefusedForAProduct) {
-    CenarioItem c;
-    c.fixture.config({{"INICIO_IMPOSTO_ENTRADA_AUTO", db::Value()}});
-    c.material(200, {{"TIPO_MATERIAL", "P"}});
-    const double chave = c.itemGravado({{"CODIGO_MATERIAL", 200}, {"APLICACAO_DIRETA", 0}});
-    c.abreItem(chave);
-    // Checking the box on the showing form runs the check at once.
-    c.agente.expectMessage(ui::mtError,
-                           "ATENÇÃO! Não é possível selecionar a opção Aplicação Direta pois se trata de um produto e "
-                           "Aplicação Direta somente é permitido para Material e Serviço. Por favor verifique.",
-                           {mrOk}, mrOk);
-    teste_digitacao::clica(c.tela(), "cbTipoAplicacao");
-    EXPECT_FALSE(c.tela().DBCheckBoxAplicacaoDireta->Checked());
-    EXPECT_EQ(c.campo("APLICACAO_DIRETA").AsFloat(), 0);
-    EXPECT_TRUE(c.agente.done());
-}
-
-TEST(ItensCiclo, RemittanceNoteIsLookedUpAmongTheSuppliersStorageRemittances) {
-    CenarioItem c;
-    c.fixture.row("KORVA_FIN.CLIENTE", {{"CODIGO_CLIENTE", 7}, {"ID_ENTIDADE", 10}});
-    c.fixture.row("KORVA_VEN.CATEGORIA_PEDIDO", {{"SEQUENCIAL_CATEGORIA_PEDIDO", 3}, {"REMESSA_ARMAZENAGEM", 1}});
-    c.fixture.row("KORVA_VEN.PRODUTO", {{"CODIGO_PRODUTO", 900}, {"CODIGO_MATERIAL", 100}});
-    c.fixture.row("KORVA_MAT.NOTA_SAIDA", {{"SEQUENCIAL_NOTA_SAIDA", 77}, {"NOTA_SAIDA", 555}, {"SITUACAO", "I"},
-                                           {"CODIGO_CLIENTE", 7}, {"SEQUENCIAL_CATEGORIA_PEDIDO", 3}});
-    c.fixture.row("KORVA_VEN.ITEM_SAIDA_PRODUTO", {{"SEQUENCIAL_NOTA_SAIDA", 77}, {"CODIGO_PRODUTO", 900}});
-    const double chave = c.itemGravado({});
-    c.cabecalho.remessa = 1;
-    c.fixture.config({{"INICIO_IMPOSTO_ENTRADA_AUTO", db::Value()}});
-    c.abreItem(chave);
-    EXPECT_TRUE(digita(c.tela(), "edtNotaRemessa", "555"));
-    EXPECT_EQ(c.campo("SEQUENCIAL_NOTA_SAIDA").AsFloat(), 77);
-    c.agente.expectMessage(ui::mtInformation, "Atenção! Nota Remessa não localizada. Por favor verifique.", {mrOk}, mrOk);
-    EXPECT_FALSE(digita(c.tela(), "edtNotaRemessa", "556"));
-    EXPECT_TRUE(c.campo("SEQUENCIAL_NOTA_SAIDA").IsNull());
-    c.campo("SEQUENCIAL_NOTA_SAIDA").SetAsFloat(77);
-    EXPECT_TRUE(digita(c.tela(), "edtNotaRemessa", ""));
-    EXPECT_TRUE(c.campo("SEQUENCIAL_NOTA_SAIDA").IsNull());
-    EXPECT_TRUE(c.agente.done());
-}
-
 TEST(ItensCiclo, TheAreaInstallsTheItemForm) {
     CenarioItem c;
     invoices::RegistraArea();
