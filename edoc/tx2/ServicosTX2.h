@@ -1,7 +1,6 @@
 #pragma once
 // Small services of the manager: the billing-date check, single-value look-ups on notes, coupons,
-// categories and layouts, the CT-e recipients' e-mail line, the transit-guide test, the vehicles of
-// the freight-bill conference report and the report logo.
+// categories and layouts, the CT-e recipients' e-mail line and the transit-guide test.
 #include <functional>
 #include <string>
 

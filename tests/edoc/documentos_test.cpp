@@ -1,7 +1,7 @@
 // "Documentos" and "Certificados" on the manager opened as its callers open it: the remittance type's
 // route, the duplicate layouts of the configuration, the split of duplicates and slips, the
 // authorisation check after the duplicates, the settled titles, every selected note's vouchers, the
-// pending receipts (and their error), the CT-e tab's document models and freight letters, the
+// pending receipts (their logo and their error), the CT-e tab's document models and freight letters, the
 // certificate form of an authorised note and the DANFE conference preview's per-note data.
 #include <cairo.h>
 

@@ -1,5 +1,4 @@
-// The billing-date check, the look-ups, the CT-e recipients' line, the transit-guide test, the
-// freight-bill vehicles and the report logo.
+// The billing-date check, the look-ups, the CT-e recipients' line and the transit-guide test.
 #include <gtest/gtest.h>
 
 #include "edoc/tx2/ServicosTX2.h"
