@@ -153,7 +153,9 @@ void montarVoucher(TF_eDoc& f) {
 
 void montarRelacaoCanhotos(TF_eDoc& f) {
     f.ppRelatorio = relatorio(f, "ppRelatorio", "Relação de Canhotos", f.Q_Relatorio);
+    f.ppRelatorio->beforePrint = [&f](print::Report& r) { f.ppRelatorioBeforePrint(r); };
     print::Band& t = f.ppRelatorio->AddBand(print::BandKind::PageHeader, 50, "ppHeaderBand10");
+    t.Add(print::Element::Picture("", 598, 0, 120, 28).Named("ppImage3"));
     t.Add(rotulo("ppLabelTituloCanhotos", "Relação de Canhotos", 0, 0, 400)).Bold().font.size = 14;
     t.Add(rotulo("ppLabelColunaNota", "Nota", 0, 30, 80)).Bold();
     t.Add(rotulo("ppLabelColunaEmissao", "Emissão", 90, 30, 80)).Bold();

@@ -600,6 +600,8 @@ public:
     // Conference reports and their events.
     void ppHeaderBand1BeforePrint(ui::Component* sender);
     void ppDetailBand6BeforePrint(ui::Component* sender);
+    // The vehicles of the conference row's CT-e, reopened before its vehicles' band.
+    void ppDetailBand4BeforePrint(ui::Component* sender);
     void Q_DacteConferenciaAfterOpen(data::DataSet& ds);
     void Q_DanfeConferenciaItemAfterOpen(data::DataSet& ds);
     void RelatorioNFSeBeforePrint(ui::Component* sender);
@@ -628,6 +630,7 @@ public:
     data::Query Q_DacteConferencia{"Q_DacteConferencia"};
     data::Query Q_DocDacte{"Q_DocDacte"};
     data::Query Q_ServicoDacte{"Q_ServicoDacte"};
+    data::Query Q_DacteTransportador{"Q_DacteTransportador"};
     std::unique_ptr<print::Report> Relatorio, RelatorioNFSe, DacteConferencia, ppRCT;
     std::vector<std::string> sDanfes;  // the PDFs of the running NF-e preview
     int contadorPaginaDacte = 0;       // pages of the DACTE conference report
@@ -812,7 +815,9 @@ public:
     data::Query QVoucher{"QVoucher"};
     data::Query Q_Relatorio{"Q_Relatorio"};
     std::unique_ptr<print::Report> ppVoucher, ppRelatorio;
-    int tagImagemDanfe = 0;
+    int tagImagemDanfe = 0, tagImagemRelatorio = 0;
+    // The logo of the stub list (its image ppImage3).
+    void ppRelatorioBeforePrint(print::Report& ppRelatorio);
     // The notes' papers: keys 7, 8 and 9 staged and emptied on every path.
     void imprimirDocumentosNotas();
     void escolherConsultaDuplicata();

@@ -71,6 +71,12 @@ void TF_eDoc::ppDetailBand6BeforePrint(ui::Component*) {
     documento->text = texto(Q_DocDacte, "EMITENTE_CPF_CNPJ");
 }
 
+void TF_eDoc::ppDetailBand4BeforePrint(ui::Component*) {
+    Q_DacteTransportador.Close();
+    Q_DacteTransportador.ParamByName("ID_CTE").SetValue(Q_DacteConferencia.FieldByName("ID_CTE").Value());
+    Q_DacteTransportador.Open();
+}
+
 void TF_eDoc::Q_DacteConferenciaAfterOpen(data::DataSet& ds) {
     for (const char* c : {"ICMS_BASE_CALCULO", "ICMS_ALIQUOTA", "ICMS_ALIQUOTA_REDUCAO", "ICMS_VALOR", "VALOR_TOTAL_CARGA",
                           "CTESUB_VALOR_DOCUMENTO", "VALOR_PRESTACAO_SERV_RECEBER", "VALOR_PREST_SERVICO_TOTAL"})
@@ -85,6 +91,10 @@ void TF_eDoc::ppRCTBeforePrint(ui::Component*) { carregaLogo(ppRCT->Find("ppImag
 
 void TF_eDoc::ppVoucherBeforePrint(print::Report& ppVoucher) {
     carregaLogo(ppVoucher.Find("ppImage7"), tagImagemVoucher);
+}
+
+void TF_eDoc::ppRelatorioBeforePrint(print::Report& ppRelatorio) {
+    carregaLogo(ppRelatorio.Find("ppImage3"), tagImagemRelatorio);
 }
 
 void TF_eDoc::ppDetailBand7BeforePrint(print::Report& ppCartaFrete) {
@@ -189,6 +199,14 @@ void montarRelatorios(TF_eDoc& f) {
         " FROM KORVA_FIS.CTE_DOCUMENTO D WHERE D.ID_CTE = :ID_CTE ORDER BY D.ID_CTE_DOCUMENTO");
     f.Q_ServicoDacte.SQL().SetText(
         "SELECT C.ID_CTE, C.VALOR_PREST_SERVICO_TOTAL, C.VALOR_TOTAL_CARGA FROM KORVA_FIS.CTE C WHERE C.ID_CTE = :ID_CTE");
+    f.Q_DacteTransportador.SQL().SetText(
+        "SELECT DECODE(V.TIPO_RODADO, '00', 'Reboque', 'Tração') TIPO_VEICULO,"
+        " DECODE(V.TIPO_RODADO, '00', 'Não Aplicável', '01', 'Truck', '02', 'Toco', '03', 'Cavalo Mecânico',"
+        " '04', 'VAN', '05', 'Utilitário', '06', 'Outros') TIPO_RODADO,"
+        " V.PLACA_VEICULO, V.UF, V.RNTRC_PROPRIETARIO"
+        " FROM KORVA_FIS.CTE_VEICULO V WHERE V.ID_CTE = :ID_CTE"
+        " GROUP BY V.ID_CTE, V.TIPO_RODADO, V.PLACA_VEICULO, V.UF, V.RNTRC_PROPRIETARIO"
+        " ORDER BY V.ID_CTE, V.TIPO_RODADO DESC, V.PLACA_VEICULO, V.UF, V.RNTRC_PROPRIETARIO");
 
     // DANFE conference layout.
     f.Relatorio = relatorio(f, "Relatorio", "DANFE", f.Q_DanfeConferencia);
@@ -252,6 +270,21 @@ void montarRelatorios(TF_eDoc& f) {
         d.Add(rotulo("ppLabelChaveNFe", "", 0, 20, 400));
         d.Add(rotulo("ppLabelDescricaoDocumento", "", 0, 40, 300));
         d.Add(rotulo("ppLabelCpfCnpjEmitente", "", 300, 40, 200));
+        // The CT-e's vehicles, one line each, under its documents.
+        auto veiculos = filho(f, "ppSubVeiculos", f.Q_DacteTransportador);
+        print::Band& vd = veiculos->AddBand(print::BandKind::Detail, 16, "ppDetailBandVeiculo");
+        vd.Add(print::Element::DataText("TIPO_VEICULO", 0, 0, 80).Named("ppDBTextTipoVeiculo"));
+        vd.Add(print::Element::DataText("TIPO_RODADO", 90, 0, 120).Named("ppDBTextTipoRodado"));
+        vd.Add(print::Element::DataText("PLACA_VEICULO", 220, 0, 100).Named("ppDBTextPlacaVeiculo"));
+        vd.Add(print::Element::DataText("UF", 330, 0, 40).Named("ppDBTextUFVeiculo"));
+        vd.Add(print::Element::DataText("RNTRC_PROPRIETARIO", 380, 0, 150).Named("ppDBTextRNTRCVeiculo"));
+        print::Band& v = f.DacteConferencia->AddBand(print::BandKind::Detail, 36, "ppDetailBand4");
+        v.beforePrint = [&f](print::Band&) {
+            f.ppDetailBand4BeforePrint(nullptr);
+            return true;
+        };
+        v.Add(rotulo("ppLabelVeiculos", "Veículos", 0, 0, 100)).Bold();
+        v.Add(print::Element::SubReport(veiculos, 0, 18, 718).Named("ppSubReportVeiculos"));
     }
 
     // Road freight bill of manual CT-e.

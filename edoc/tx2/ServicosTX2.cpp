@@ -163,31 +163,4 @@ void incluirEmailDestinatarioCTe(TCTe& CTe, const LogTX2& log) {
     CTe.CTe.push_back(linhaTX2("emaildestinatario", lista));
 }
 
-VeiculosDacte::VeiculosDacte() {
-    Q_DacteTransportador.SQL().Add(
-        "SELECT DECODE(V.TIPO_RODADO, '00', 'Reboque', 'Tração') TIPO_VEICULO,"
-        " DECODE(V.TIPO_RODADO, '00', 'Não Aplicável', '01', 'Truck', '02', 'Toco', '03', 'Cavalo Mecânico',"
-        " '04', 'VAN', '05', 'Utilitário', '06', 'Outros') TIPO_RODADO,"
-        " V.PLACA_VEICULO, V.UF, V.RNTRC_PROPRIETARIO"
-        " FROM KORVA_FIS.CTE_VEICULO V WHERE V.ID_CTE = :ID_CTE"
-        " GROUP BY V.ID_CTE, V.TIPO_RODADO, V.PLACA_VEICULO, V.UF, V.RNTRC_PROPRIETARIO"
-        " ORDER BY V.ID_CTE, V.TIPO_RODADO DESC, V.PLACA_VEICULO, V.UF, V.RNTRC_PROPRIETARIO");
-}
-
-void VeiculosDacte::ppDetailBand4BeforePrint(double IdCte) {
-    Q_DacteTransportador.Close();
-    Q_DacteTransportador.ParamByName("ID_CTE").SetValue(data::Variant(IdCte));
-    Q_DacteTransportador.Open();
-}
-
-void ppRelatorioBeforePrint(ImagemRelatorio& ppImage3) {
-    if (!ppImage3.visivel || ppImage3.tag != 0) return;
-    ppImage3.tag = 1;
-    try {
-        if (auto logo = shell::LogotipoEmpresa()) ppImage3.bytes.assign(logo->begin(), logo->end());
-    } catch (const std::exception&) {
-        // The report prints without the logo.
-    }
-}
-
 }  // namespace edoc::tx2

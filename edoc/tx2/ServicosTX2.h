@@ -1,7 +1,6 @@
 #pragma once
 // Small services of the manager: the billing-date check, single-value look-ups on notes, coupons,
-// categories and layouts, the CT-e recipients' e-mail line, the transit-guide test, the vehicles of
-// the freight-bill conference report and the report logo.
+// categories and layouts, the CT-e recipients' e-mail line and the transit-guide test.
 #include <functional>
 #include <string>
 
@@ -51,23 +50,5 @@ std::string perfilCategoriaCupom(double Categoria);
 // without one logs three red lines through `log`. The line is written also when the list is empty.
 using LogTX2 = std::function<void(const std::string& texto, ui::Color cor)>;
 void incluirEmailDestinatarioCTe(TCTe& CTe, const LogTX2& log);
-
-// The vehicles of a CT-e for the conference report's detail band, reopened per conference row.
-class VeiculosDacte {
-public:
-    VeiculosDacte();
-    // ppDetailBand4BeforePrint: the vehicles of the conference row's CT-e.
-    void ppDetailBand4BeforePrint(double IdCte);
-    data::Query Q_DacteTransportador{"Q_DacteTransportador"};
-};
-
-// ppRelatorioBeforePrint: once per report (while the image shows and its tag is 0) the tag becomes 1
-// and the company's logo is loaded into the image; a failure leaves the image as it is.
-struct ImagemRelatorio {
-    bool visivel = true;
-    int tag = 0;
-    std::string bytes;  // the picture file's bytes
-};
-void ppRelatorioBeforePrint(ImagemRelatorio& ppImage3);
 
 }  // namespace edoc::tx2

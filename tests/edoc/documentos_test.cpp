@@ -1,8 +1,10 @@
 // "Documentos" and "Certificados" on the manager opened as its callers open it: the remittance type's
 // route, the duplicate layouts of the configuration, the split of duplicates and slips, the
 // authorisation check after the duplicates, the settled titles, every selected note's vouchers, the
-// pending receipts (and their error), the CT-e tab's document models and freight letters, the
+// pending receipts (their logo and their error), the CT-e tab's document models and freight letters, the
 // certificate form of an authorised note and the DANFE conference preview's per-note data.
+#include <cairo.h>
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -25,6 +27,20 @@ using edoc::manager::TF_eDoc;
 namespace sh = edoc::shipment;
 
 namespace {
+
+cairo_status_t acrescenta(void* destino, const unsigned char* dados, unsigned int n) {
+    static_cast<std::string*>(destino)->append(reinterpret_cast<const char*>(dados), n);
+    return CAIRO_STATUS_SUCCESS;
+}
+
+// A square PNG image of `lado` pixels.
+std::string umPng(int lado) {
+    std::string bytes;
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, lado, lado);
+    cairo_surface_write_to_png_stream(s, acrescenta, &bytes);
+    cairo_surface_destroy(s);
+    return bytes;
+}
 
 std::vector<double> chave(int k) {
     std::vector<double> r;
@@ -297,17 +313,28 @@ TEST_F(Documentos, PendingReceiptsOfTheLoadsCustomersAreListed) {
                     " SYSDATE - :D, 99.9)",
                     {{"S", seq}, {"T", situacao}, {"D", dias}});
     s().execute("INSERT INTO KORVA_MAT.NOTA_SAIDA_CANHOTO (SEQUENCIAL_NOTA_SAIDA, NUMERO_CANHOTO) VALUES (501, 'C1')");
-    std::vector<std::string> notas;
+    const std::string logo = umPng(2);
+    s().execute("UPDATE KORVA_FIS.EMPRESA SET LOGOTIPO = :L WHERE CODIGO_EMPRESA = 1", {{"L", logo}});
+    s().execute("BEGIN KORVA.PKG_KORVA.SET_EMPRESA(1); END;");
+    std::vector<std::string> notas, logos;
     gerencia([&](TF_eDoc& m) {
-        previa("ppRelatorio", [&](shell::forms::TF_Preview&) {
-            for (m.Q_Relatorio.First(); !m.Q_Relatorio.Eof(); m.Q_Relatorio.Next())
-                notas.push_back(m.Q_Relatorio.FieldByName("NOTA_SAIDA").AsString() + " " +
-                                m.Q_Relatorio.FieldByName("CLIENTE").AsString());
-        });
-        documentos(m);
+        // The company's logo heads the list, read at its first print only.
+        for (int vez = 0; vez < 2; ++vez) {
+            if (vez == 1)
+                s().execute("UPDATE KORVA_FIS.EMPRESA SET LOGOTIPO = :L WHERE CODIGO_EMPRESA = 1", {{"L", umPng(3)}});
+            previa("ppRelatorio", [&](shell::forms::TF_Preview& p) {
+                if (vez == 0)
+                    for (m.Q_Relatorio.First(); !m.Q_Relatorio.Eof(); m.Q_Relatorio.Next())
+                        notas.push_back(m.Q_Relatorio.FieldByName("NOTA_SAIDA").AsString() + " " +
+                                        m.Q_Relatorio.FieldByName("CLIENTE").AsString());
+                logos.push_back(p.ppViewer1->Report->Find("ppImage3")->picture);
+            });
+            documentos(m);
+        }
     });
     confere();
     EXPECT_EQ(notas, std::vector<std::string>{"500 MERCADO BOM PRECO"});
+    EXPECT_EQ(logos, (std::vector<std::string>{logo, logo}));
 
     // A list that cannot be read is a red line; the other papers were printed and no box shows.
     s().execute("DROP TABLE KORVA_MAT.NOTA_SAIDA_CANHOTO");

@@ -391,6 +391,32 @@ TEST_F(Impressao, CTePreviewChoosesTheLayoutByTheDocument) {
     confere();
 }
 
+// Each conference row's own vehicles print under it, the tractor before the trailer.
+TEST_F(Impressao, DacteConferenceListsEachCTesVehicles) {
+    ctes({{30, "D", 1, 0}, {31, "D", 1, 0}});
+    for (auto [id, cte, rodado, placa, uf] : std::vector<std::tuple<int, int, std::string, std::string, std::string>>{
+             {1, 30, "00", "ABC1D23", "SP"}, {2, 30, "03", "XYZ9K87", "MS"}, {3, 31, "01", "QWE4R56", "PR"}})
+        c.s().execute("INSERT INTO KORVA_FIS.CTE_VEICULO (ID_CTE_VEICULO, ID_CTE, TIPO_RODADO, PLACA_VEICULO, UF,"
+                      " RNTRC_PROPRIETARIO) VALUES (:I, :C, :R, :P, :U, '12345678')",
+                      {{"I", id}, {"C", cte}, {"R", rodado}, {"P", placa}, {"U", uf}});
+    std::string nome, pagina;
+    gerenciaCTe({30, 31}, [&](edoc::manager::TF_eDoc& m) {
+        preview(nome, pagina);
+        ui::user::press(m, "btnPreview");
+    });
+    confere();
+    EXPECT_EQ(nome, "DacteConferencia");
+    const auto tracao = pagina.find("Tração"), cavalo = pagina.find("Cavalo Mecânico"), xyz = pagina.find("XYZ9K87"),
+               reboque = pagina.find("Reboque"), abc = pagina.find("ABC1D23"), truck = pagina.find("Truck"),
+               qwe = pagina.find("QWE4R56");
+    for (auto pos : {tracao, cavalo, xyz, reboque, abc, truck, qwe}) ASSERT_NE(pos, std::string::npos) << pagina;
+    EXPECT_LT(xyz, abc);
+    EXPECT_LT(abc, qwe);
+    EXPECT_NE(pagina.find("12345678"), std::string::npos);
+    EXPECT_EQ(pagina.find("ABC1D23", abc + 1), std::string::npos) << pagina;
+    EXPECT_EQ(pagina.find("QWE4R56", qwe + 1), std::string::npos) << pagina;
+}
+
 TEST_F(Impressao, PrinterPreferenceOfTheUser) {
     c.s().execute("INSERT INTO KORVA_RH.FUNCIONARIO (CODIGO_FUNCIONARIO, USERNAME, ID_ENTIDADE)"
                   " SELECT 1, UPPER(TRIM(USER)), 33 FROM DUAL");

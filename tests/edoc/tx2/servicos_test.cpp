@@ -1,5 +1,4 @@
-// The billing-date check, the look-ups, the CT-e recipients' line, the transit-guide test, the
-// freight-bill vehicles and the report logo.
+// The billing-date check, the look-ups, the CT-e recipients' line and the transit-guide test.
 #include <gtest/gtest.h>
 
 #include "edoc/tx2/ServicosTX2.h"
@@ -113,35 +112,4 @@ TEST_F(Servicos, GuiaDeRecolhimento) {
     EXPECT_TRUE(existeGuiaRecolhimento(30, 1));
     c.s().execute("UPDATE KORVA_PEC.PARAMETRO_ORDEM_COMPRA_GADO SET INFORMAR_GUIA_RECOLHIMENTO = NULL");
     EXPECT_FALSE(existeGuiaRecolhimento(30, 1));
-}
-
-// No report of the module runs this band yet (the DACTE conference report has no vehicles section): the
-// routine is read alone.
-TEST_F(Servicos, VeiculosDoDacte) {
-    c.s().execute("INSERT INTO KORVA_FIS.CTE_VEICULO (ID_CTE_VEICULO, ID_CTE, TIPO_RODADO, PLACA_VEICULO, UF,"
-                  " RNTRC_PROPRIETARIO) VALUES (1, 5, '00', 'ABC1D23', 'SP', '12345678')");
-    c.s().execute("INSERT INTO KORVA_FIS.CTE_VEICULO (ID_CTE_VEICULO, ID_CTE, TIPO_RODADO, PLACA_VEICULO, UF,"
-                  " RNTRC_PROPRIETARIO) VALUES (2, 5, '03', 'XYZ9K87', 'MS', '12345678')");
-    VeiculosDacte v;
-    v.ppDetailBand4BeforePrint(5);
-    ASSERT_EQ(v.Q_DacteTransportador.RecordCount(), 2);
-    EXPECT_EQ(v.Q_DacteTransportador.FieldByName("TIPO_VEICULO").AsString(), "Tração");
-    EXPECT_EQ(v.Q_DacteTransportador.FieldByName("TIPO_RODADO").AsString(), "Cavalo Mecânico");
-    v.Q_DacteTransportador.Next();
-    EXPECT_EQ(v.Q_DacteTransportador.FieldByName("TIPO_VEICULO").AsString(), "Reboque");
-    v.ppDetailBand4BeforePrint(6);
-    EXPECT_TRUE(v.Q_DacteTransportador.IsEmpty());
-}
-
-// No report of the module runs this event yet (the stub list has no logo image): the routine is read alone.
-TEST_F(Servicos, LogotipoUmaVezPorRelatorio) {
-    c.s().execute("INSERT INTO KORVA_FIS.EMPRESA (CODIGO_EMPRESA, LOGOTIPO) VALUES (1, X'89504E47')");
-    c.s().setCompany(1);
-    ImagemRelatorio img;
-    ppRelatorioBeforePrint(img);
-    EXPECT_EQ(img.tag, 1);
-    EXPECT_EQ(img.bytes, std::string("\x89PNG", 4));
-    img.bytes.clear();
-    ppRelatorioBeforePrint(img);
-    EXPECT_TRUE(img.bytes.empty());
 }
