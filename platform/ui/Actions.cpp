@@ -299,7 +299,8 @@ bool clickTitle(Form& form, const std::string& what, const std::string& column) 
     const int c = columnOf(grid, what, column);
     if (!grid->OnTitleClick) return false;
     application().Dispatch(grid, [grid, c] {
-        if (grid->CanFocus() && !grid->Focused()) grid->SetFocus();
+        // A screen prepared without being shown yet (a dialog filled before its turn) sorts all the same.
+        if (grid->CanFocus() && !grid->Focused() && grid->ParentForm()->Visible()) grid->SetFocus();
         grid->TitleClick(c);
     });
     return true;
