@@ -195,35 +195,28 @@ struct Cell {
     int column;
 };
 
-Cell cellOf(Form& form, const std::string& what, int viewRow, const std::string& column) {
-    auto* grid = dynamic_cast<DBGrid*>(find(form, what));
-    if (!grid) nothing(form, what);
-    if (!reachable(grid)) throw AgentFailure("o controle '" + what + "' está desabilitado ou invisível");
-    const std::vector<ViewRow> rows = grid->ViewRows();
-    if (viewRow < 1 || viewRow > int(rows.size()) || rows[size_t(viewRow - 1)].Level != 0 || rows[size_t(viewRow - 1)].Group)
-        throw AgentFailure("a grade '" + what + "' não tem a linha " + std::to_string(viewRow));
-    const int row = rows[size_t(viewRow - 1)].Row;
+// A visible column of the grid, by its field, which no other column shows; by its band and caption
+// ("ICMS/PARA"); or by a caption no other visible column carries.
+int columnOf(DBGrid* grid, const std::string& what, const std::string& column) {
     auto bandOf = [grid](const GridColumn& col) {
         return col.BandIndex >= 0 && size_t(col.BandIndex) < grid->Bands.size() ? grid->Bands[size_t(col.BandIndex)]
                                                                                  : std::string();
     };
-    // By its field, which no other column shows; by its band and caption ("ICMS/PARA"); or by a caption
-    // no other visible column carries.
     for (size_t c = 0; c < grid->Columns.size(); ++c) {
         const GridColumn& col = grid->Columns[c];
-        if (col.Visible && !col.FieldName.empty() && fold(col.FieldName) == fold(column)) return {grid, row, int(c)};
+        if (col.Visible && !col.FieldName.empty() && fold(col.FieldName) == fold(column)) return int(c);
     }
     if (const auto slash = column.rfind('/'); slash != std::string::npos)
         for (size_t c = 0; c < grid->Columns.size(); ++c) {
             const GridColumn& col = grid->Columns[c];
             if (col.Visible && fold(col.Caption) == fold(column.substr(slash + 1)) &&
                 fold(bandOf(col)) == fold(column.substr(0, slash)))
-                return {grid, row, int(c)};
+                return int(c);
         }
     std::vector<size_t> same;
     for (size_t c = 0; c < grid->Columns.size(); ++c)
         if (grid->Columns[c].Visible && fold(grid->Columns[c].Caption) == fold(column)) same.push_back(c);
-    if (same.size() == 1) return {grid, row, int(same[0])};
+    if (same.size() == 1) return int(same[0]);
     if (same.size() > 1) {
         std::string ways;
         for (size_t c : same) {
@@ -235,6 +228,16 @@ Cell cellOf(Form& form, const std::string& what, int viewRow, const std::string&
         throw AgentFailure("a coluna '" + column + "' se repete na grade '" + what + "': diga qual pela banda ou pelo campo: " + ways);
     }
     throw AgentFailure("a grade '" + what + "' não tem a coluna '" + column + "'");
+}
+
+Cell cellOf(Form& form, const std::string& what, int viewRow, const std::string& column) {
+    auto* grid = dynamic_cast<DBGrid*>(find(form, what));
+    if (!grid) nothing(form, what);
+    if (!reachable(grid)) throw AgentFailure("o controle '" + what + "' está desabilitado ou invisível");
+    const std::vector<ViewRow> rows = grid->ViewRows();
+    if (viewRow < 1 || viewRow > int(rows.size()) || rows[size_t(viewRow - 1)].Level != 0 || rows[size_t(viewRow - 1)].Group)
+        throw AgentFailure("a grade '" + what + "' não tem a linha " + std::to_string(viewRow));
+    return {grid, rows[size_t(viewRow - 1)].Row, columnOf(grid, what, column)};
 }
 
 }  // namespace
@@ -287,6 +290,20 @@ void cellClick(Form& form, const std::string& what, int row, const std::string& 
         if (c.grid->CanFocus() && !c.grid->Focused()) c.grid->SetFocus();
         c.grid->ClickCell(c.row, c.column);
     });
+}
+
+bool clickTitle(Form& form, const std::string& what, const std::string& column) {
+    auto* grid = dynamic_cast<DBGrid*>(find(form, what));
+    if (!grid) nothing(form, what);
+    if (!reachable(grid)) throw AgentFailure("o controle '" + what + "' está desabilitado ou invisível");
+    const int c = columnOf(grid, what, column);
+    if (!grid->OnTitleClick) return false;
+    application().Dispatch(grid, [grid, c] {
+        // A screen prepared without being shown yet (a dialog filled before its turn) sorts all the same.
+        if (grid->CanFocus() && !grid->Focused() && grid->ParentForm()->Visible()) grid->SetFocus();
+        grid->TitleClick(c);
+    });
+    return true;
 }
 
 void expand(Form& form, const std::string& what, int row, bool expanded) {

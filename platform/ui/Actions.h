@@ -67,6 +67,9 @@ void cell(Form& form, const std::string& grid, int row, const std::string& colum
 void editCell(Form& form, const std::string& grid, int row, const std::string& column, const std::string& text);
 // A click in a cell (a hyperlink cell opens its file).
 void cellClick(Form& form, const std::string& grid, int row, const std::string& column);
+// A click on a column's title (by caption or field name, as for cells): the screen's title-click
+// handler runs (most sort by that column). A grid whose titles do nothing says so by returning false.
+bool clickTitle(Form& form, const std::string& grid, const std::string& column);
 // Expands or collapses a view row: a group row, or a master row with detail rows.
 void expand(Form& form, const std::string& grid, int row, bool expanded);
 // "Enter", "Esc", "Ctrl+S", "F3", a single character; with a grid cell in edit, its editor gets it.

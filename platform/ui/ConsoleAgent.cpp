@@ -463,6 +463,7 @@ const std::vector<ConsoleAgent::Command>& ConsoleAgent::formCommands() {
         {"cell", "cell <grade> <linha> <coluna> <texto>", 5, &ConsoleAgent::cell},
         {"edit", "edit <grade> <linha> <coluna> <texto>", 5, &ConsoleAgent::editCell},
         {"click", "click <grade> <linha> <coluna>", 4, &ConsoleAgent::cellClick},
+        {"title", "title <grade> <coluna>", 3, &ConsoleAgent::title},
         {"expand", "expand <grade> <linha>", 3, &ConsoleAgent::expand},
         {"collapse", "collapse <grade> <linha>", 3, &ConsoleAgent::expand},
         {"tab", "tab <aba>", 2, &ConsoleAgent::tab},
@@ -484,7 +485,7 @@ std::string commandsText(Form& form) {
     for (const auto& c : ConsoleAgent::formCommands()) {
         const std::string name = c.name;
         if ((name == "pick" || name == "dblclick" || name == "select" || name == "check" || name == "button" || name == "cell" || name == "edit" || name == "click" ||
-             name == "expand" || name == "collapse") &&
+             name == "title" || name == "expand" || name == "collapse") &&
             !hasGrids)
             continue;
         if (name == "tab" && !hasTabs) continue;
@@ -516,7 +517,8 @@ std::string offersFor(Form& form, const std::string& command, const ConsoleAgent
                          auto* g = dynamic_cast<DBGrid*>(c);
                          return g && g->MultiSelect && reachable(g);
                      }));
-    if (command == "check" || command == "button" || command == "cell" || command == "edit" || command == "click")
+    if (command == "check" || command == "button" || command == "cell" || command == "edit" || command == "click" ||
+        command == "title")
         return user::find(form, w[1]) ? columnsOf(form, w[1]) : offer("grades", grids(form));
     if (command == "key") return "  teclas: Enter, Esc, Tab, F1 a F12, Ctrl+<letra>, Shift+<tecla>, um caractere\n";
     return commandsText(form);
@@ -615,6 +617,14 @@ void ConsoleAgent::editCell(Form& form, const Words& w) {
 
 void ConsoleAgent::cellClick(Form& form, const Words& w) {
     user::cellClick(form, w[1], rowNumber(w[2]), w[3]);
+    stale_ = true;
+}
+
+void ConsoleAgent::title(Form& form, const Words& w) {
+    if (!user::clickTitle(form, w[1], w[2])) {
+        out_ << "  (os títulos da grade " << w[1] << " não fazem nada)\n";
+        return;
+    }
     stale_ = true;
 }
 

@@ -18,6 +18,7 @@
 //   cell <grid> <row> <column> <text>  type into a cell and leave it
 //   edit <grid> <row> <column> <text>  edit the row and type into the cell's field (its checks run)
 //   click <grid> <row> <column>      click a cell (a hyperlink cell opens its file)
+//   title <grid> <column>            click a column's title (most grids sort by it)
 //   expand <grid> <row>, collapse <grid> <row>   open or close a group row or a row's detail rows
 //   tab <name-or-caption>            choose a tab
 //   menu <control>                   right-click a control: it takes the focus, its pop-up menu's
@@ -117,6 +118,7 @@ private:
     void cell(Form& form, const Words& w);
     void editCell(Form& form, const Words& w);
     void cellClick(Form& form, const Words& w);
+    void title(Form& form, const Words& w);
     void expand(Form& form, const Words& w);  // expand and collapse
     void tab(Form& form, const Words& w);
     void menu(Form& form, const Words& w);

@@ -60,6 +60,7 @@ body { font-family: 'MS Sans Serif', Tahoma, 'DejaVu Sans', sans-serif; font-siz
 .tabela { border-collapse: collapse; table-layout: fixed; }
 .tabela th { position: sticky; top: 0; background: #ececec; border: 1px solid #c0c0c0; font-weight: normal; padding: 2px 3px; text-align: left; white-space: nowrap; overflow: hidden; text-overflow: ellipsis; z-index: 1; }
 .tabela tr.bandas th { text-align: center; }
+.tabela th[data-acao] { cursor: pointer; }
 .tabela thead tr:nth-child(2) th { top: 19px; }
 .tabela thead tr:only-child th { top: 0; }
 .tabela td { border: 1px solid #e0e0e0; padding: 1px 3px; white-space: nowrap; overflow: hidden; text-overflow: ellipsis; height: 17px; }

@@ -407,6 +407,9 @@ void runAction(ui::Form& form, const Action& a) {
     } else if (verb == "click") {
         needTarget();
         ui::user::cellClick(form, target, rowOf(), a.text("coluna"));
+    } else if (verb == "title") {
+        needTarget();
+        ui::user::clickTitle(form, target, a.text("coluna"));
     } else if (verb == "expand" || verb == "collapse") {
         needTarget();
         ui::user::expand(form, target, rowOf(), verb == "expand");

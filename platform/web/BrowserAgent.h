@@ -8,6 +8,7 @@
 //   {"comando": "pick" | "expand" | "collapse", "alvo": grid, "linha": 2}
 //   {"comando": "check" | "button" | "click", "alvo": grid, "linha": 2, "coluna": "MDEDESCRICAO"}
 //   {"comando": "cell", "alvo": grid, "linha": 2, "coluna": field, "texto": "..."}
+//   {"comando": "title", "alvo": grid, "coluna": "VALOR_TOTAL"}   (a click on a column's title)
 //   {"comando": "tab", "alvo": "tsImportacaoXML"}, {"comando": "key", "tecla": "Esc"}, {"comando": "close"}
 //   {"comando": "menu", "alvo": "grdInvoice"}   (a right click: the next view shows the control's pop-up
 //                                               menu, closed by the next action or by Esc alone)

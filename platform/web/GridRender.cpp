@@ -82,7 +82,11 @@ std::string gridHtml(ui::DBGrid& grid, const std::string& boxAttributes) {
     out += "<tr>";
     for (int c : shown) {
         const ui::GridColumn& col = grid.Columns[std::size_t(c)];
-        out += "<th" + attr("data-campo", col.FieldName) + ">" + escaped(col.Caption) + "</th>";
+        // A title the screen answers is clicked as the console's title command; the others are plain text.
+        const std::string title = grid.OnTitleClick ? attr("data-acao", "title") + attr("data-alvo", grid.Name()) +
+                                                          attr("data-coluna", col.FieldName.empty() ? col.Caption : col.FieldName)
+                                                    : std::string();
+        out += "<th" + attr("data-campo", col.FieldName) + title + ">" + escaped(col.Caption) + "</th>";
     }
     out += "</tr></thead><tbody>";
 

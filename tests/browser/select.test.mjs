@@ -1,6 +1,6 @@
 // Several rows of a grid in a real browser, as a person selects them: on invoice 7701's advance
 // dialog (Ins on its titles grid) a click on the first advance and a Ctrl+click on the third select
-// both; "Adiciona no Vencimento" links those two to the invoice. The host runs its main job on a
+// both (after a click on a column's title sorted them); "Adiciona no Vencimento" links those two to the invoice. The host runs its main job on a
 // fresh demo database (which carries the road's invoice 7701) under the browser agent; two more
 // advances of the farm are stored once the host has made it.
 //   node tests/browser/select.test.mjs <zarvento-host> <work folder>
@@ -42,6 +42,14 @@ await h.finish(async () => {
     await act(() => page.keyboard.press('Insert'));
     await page.waitForSelector(`${advances} table[data-multi]`, { timeout: 20000 });
     assert.deepEqual(await selected(), ['false', 'false', 'false']);
+  });
+
+  await step('um clique no título "Valor Título" ordena os adiantamentos pelo valor', async () => {
+    const column = (field) => page.$$eval(`${advances} tbody tr.linha td[data-campo="${field}"]`, (cs) => cs.map((c) => c.textContent.trim()));
+    assert.equal((await column('NUMERO_TITULO'))[0], 'AD-9103');
+    await act(() => page.click(`${advances} thead th[data-acao="title"][data-coluna="VALOR"]`));
+    assert.deepEqual((await column('VALOR')).map((v) => Number(v.replace(/\./g, '').replace(',', '.'))), [500, 500, 2000]);
+    assert.equal((await column('NUMERO_TITULO'))[2], 'AD-9103');
   });
 
   await step('um clique no primeiro e Ctrl+clique no terceiro selecionam os dois; Shift+clique, do último ao clicado', async () => {

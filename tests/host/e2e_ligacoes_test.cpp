@@ -1,11 +1,15 @@
 // The screens' wiring at the console, through the built host on a fresh demo database: a grid's menu is
 // reached only on its grid (a right click, or the grid with the focus), not from anywhere on the
 // screen, and its shortcuts while the grid has the focus; a fuel material typed into a new item shows
-// the cost tab's fuel columns; a look-up list prints the choices it offers and takes one by caption.
+// the cost tab's fuel columns; a look-up list prints the choices it offers and takes one by caption; a
+// click on a list's column title sorts the list by it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -181,6 +185,51 @@ TEST(HostLigacoes, SeveralAdvancesAreSelectedAndAddedToTheDueDates) {
     const std::string depois = r.output.substr(r.output.find("> press \"Adiciona no Vencimento\""));
     EXPECT_TRUE(has(depois, "AD-9104")) << depois;
     EXPECT_FALSE(has(depois.substr(0, depois.find("> press B_Sair")), "AD-9105")) << depois;
+}
+
+// A column of the list's rows as `show DBGrid1` printed them after `command`, in the rows' order.
+std::vector<std::string> colunaMostrada(const std::string& saida, const std::string& command, const std::string& titulo) {
+    const std::size_t inicio = saida.find("> show DBGrid1\n", saida.find("> " + command + "\n"));
+    std::istringstream linhas(saida.substr(inicio, saida.find("\n> ", inicio + 1) - inicio));
+    const auto celulas = [](const std::string& linha) {
+        std::vector<std::string> out;
+        std::istringstream in(linha);
+        for (std::string c; std::getline(in, c, '|');) out.push_back(std::regex_replace(c, std::regex("^\\s+|\\s+$"), ""));
+        return out;
+    };
+    static const std::regex linha(R"(^\s+\d+\.)");
+    std::vector<std::string> valores;
+    std::size_t coluna = 0;
+    for (std::string l; std::getline(linhas, l);) {
+        const std::vector<std::string> c = celulas(l);
+        if (!coluna) {
+            if (const auto t = std::find(c.begin(), c.end(), titulo); t != c.end()) coluna = std::size_t(t - c.begin());
+        } else if (std::regex_search(l, linha) && coluna < c.size()) {
+            valores.push_back(c[coluna]);
+        }
+    }
+    return valores;
+}
+
+// The first-generation list sorts by the column whose title is clicked, named by its caption or field.
+TEST(HostLigacoes, AClickOnTheListsColumnTitleSortsTheListByIt) {
+    shell::teste::PastaTemporaria pasta;
+    const std::string banco = (pasta.caminho / "titulo.db").string();
+    const HostRun desligada = runHost("--db " + banco + " sql \"UPDATE KORVA.CONFIG_KORVA SET ATIVA_NOTA_ENTRADA_UNIFICADA = 0\"");
+    ASSERT_EQ(desligada.exitCode, 0) << desligada.output;
+    const std::string arquivo = (pasta.caminho / "titulo.script").string();
+    std::ofstream(arquivo) << "press b_executa\ntitle DBGrid1 \"Razão Social\"\nshow DBGrid1\n"
+                              "title DBGrid1 VALOR_TOTAL\nshow DBGrid1\nclose\n";
+    const HostRun r = runHost("--db " + banco + " --script " + arquivo + " open-list-v1");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    const std::vector<std::string> nomes = colunaMostrada(r.output, "title DBGrid1 \"Razão Social\"", "Razão Social");
+    ASSERT_GT(nomes.size(), 10u) << r.output;
+    EXPECT_TRUE(std::is_sorted(nomes.begin(), nomes.end())) << r.output;
+    std::vector<double> valores;
+    for (std::string v : colunaMostrada(r.output, "title DBGrid1 VALOR_TOTAL", "Valor Total"))
+        valores.push_back(std::stod(std::regex_replace(std::regex_replace(v, std::regex("\\."), ""), std::regex(","), ".")));
+    EXPECT_EQ(valores.size(), nomes.size());
+    EXPECT_TRUE(std::is_sorted(valores.begin(), valores.end())) << r.output;
 }
 
 }  // namespace

@@ -82,9 +82,7 @@ TEST(InvoicesCabecalhoFinanceiroAdiantamento, TheSelectionIsCheckedWholeBeforeAn
         d->Abre(f.Registro().FieldByName("CGC_FORNECEDOR").Value(), 1.0);
         ASSERT_EQ(d->Q_Titulo_Adiantamento.RecordCount(), 2);
         // A click on a title sorts the list by that column.
-        ui::DBGrid& grade = *d->cxGrid1DBTableView1;
-        for (std::size_t i = 0; i < grade.Columns.size(); ++i)
-            if (grade.Columns[i].FieldName == "NUMERO_TITULO") grade.TitleClick(int(i));
+        ASSERT_TRUE(ui::user::clickTitle(*d, "cxGrid1DBTableView1", "NUMERO_TITULO"));
         d->Q_Titulo_Adiantamento.First();
         EXPECT_EQ(d->Q_Titulo_Adiantamento.FieldByName("NUMERO_TITULO").AsString(), "ADT-9") << "sorted by the title's number";
         EXPECT_EQ(d->Q_Titulo_Adiantamento.RecordCount(), 2);

@@ -293,8 +293,7 @@ TEST(InvoicesListaV1, RowCarriesTheDocumentTextsAndTitlesSort) {
     EXPECT_EQ(q.FieldByName("NOME_CLIENTE_FORNECEDOR").AsString(), "MERCADO BOM PRECO LTDA");
 
     // A click on a title sorts the list by that column.
-    auto& g = *f.DBGrid1;
-    g.TitleClick(11);  // "Entrada"
+    ASSERT_TRUE(ui::user::clickTitle(f, "DBGrid1", "Entrada"));
     std::vector<double> datas;
     for (q.First(); !q.Eof(); q.Next()) datas.push_back(q.FieldByName("DATA_ENTRADA").AsFloat());
     EXPECT_TRUE(std::is_sorted(datas.begin(), datas.end()));

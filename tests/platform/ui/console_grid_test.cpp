@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "DataFixture.h"
 #include "platform/ui/Actions.h"
@@ -145,6 +147,21 @@ TEST_F(UiConsoleGrid, APersonWhoMistypesIsToldWhatFitsAndGoesOn) {
     // Each line is answered after the prompt; the help lists only what this screen has.
     EXPECT_NE(out.find("  check <grade> <linha> <coluna>\n"), std::string::npos) << out;
     EXPECT_EQ(out.find("  tab <aba>\n"), std::string::npos) << out;
+}
+
+// A column's title is clicked by caption or field; a grid whose titles do nothing says so and the run
+// goes on, and `help` offers the command.
+TEST_F(UiConsoleGrid, AClickOnAColumnsTitleReachesTheGridsHandler) {
+    std::string out;
+    EXPECT_EQ(run("title grdTitulos Valor\nhelp\npress OK\n", out), 0) << out;
+    EXPECT_NE(out.find("> title grdTitulos Valor\n  (os títulos da grade grdTitulos não fazem nada)\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("  title <grade> <coluna>\n"), std::string::npos) << out;
+    std::vector<std::string> clicked;
+    grid->OnTitleClick = [&](ui::DBGrid&, const ui::GridColumn& c) { clicked.push_back(c.FieldName); };
+    EXPECT_EQ(run("title grdTitulos Título/Número\ntitle grdTitulos OBS\npress OK\n", out), 0) << out;
+    EXPECT_EQ(clicked, (std::vector<std::string>{"NUMERO", "OBS"}));
+    EXPECT_EQ(run("title grdTitulos Pago\n", out), 2);
+    EXPECT_NE(out.find("a grade 'grdTitulos' não tem a coluna 'Pago'"), std::string::npos) << out;
 }
 
 // A person who empties a number cell leaves it empty, at the console as through the scripted agent;
