@@ -1,7 +1,11 @@
 #include "bankslips/output/Saida.h"
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <sstream>
 #include <stdexcept>
+#include <string>
 
 #include "bankslips/layouts/Preenchimento.h"
 #include "platform/data/FormatSettings.h"
@@ -36,9 +40,21 @@ void Impressao(LayoutBoleto& layout) {
 }
 
 void SalvarBoletoPDF(LayoutBoleto& layout, const std::string& arquivo) {
-    // The device writes one A4 page per prepared page and replaces a file of the same name.
-    print::PdfDevice pdf(arquivo);
-    print::RenderReport(layout.Relatorio, pdf);
+    // The device writes one A4 page per prepared page. It writes under a name of this process and the
+    // whole file then takes the slip's name at once: another session of the user making the same slip
+    // at the same moment (the name follows the title) never reads or merges a half-written file.
+    const std::string parcial = arquivo + "." + std::to_string(::getpid()) + ".parcial";
+    try {
+        {
+            print::PdfDevice pdf(parcial);
+            print::RenderReport(layout.Relatorio, pdf);
+        }
+        std::filesystem::rename(parcial, arquivo);
+    } catch (...) {
+        std::error_code ignorado;
+        std::filesystem::remove(parcial, ignorado);
+        throw;
+    }
 }
 
 std::string PaginaUm(LayoutBoleto& layout) {

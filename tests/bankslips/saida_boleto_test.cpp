@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <string>
 
 #include "BoletoTeste.h"
 #include "platform/print/PngDevice.h"
@@ -94,6 +96,24 @@ TEST_F(SaidaBoleto, APdfEndToEnd) {
     std::string lido = Saida("zbarimg --raw -q -Si25.enable '" + figura.string() + "'");
     EXPECT_EQ(lido, barras->Codigo + "\n");
     EXPECT_EQ(barras->Codigo.size(), 44u);
+}
+
+// Another session of the user reading the slip of the same title while it is made again reads a whole
+// file: the old one, never a half-written new one.
+TEST_F(SaidaBoleto, AnotherSessionReadingTheSameSlipReadsAWholeFile) {
+    auto t = Boleto("237");
+    const std::string nome = Pasta() + "Tit123456714122026173005.pdf";
+    std::ofstream(nome, std::ios::binary) << "ANTIGO";
+    std::ifstream outraSessao(nome, std::ios::binary);
+    std::vector<std::string> mensagem;
+    ASSERT_EQ(GerarPDF(*t, "X", "A", mensagem), nome);
+    std::string lido((std::istreambuf_iterator<char>(outraSessao)), std::istreambuf_iterator<char>());
+    EXPECT_TRUE(lido == "ANTIGO") << "the other session read " << lido.size() << " bytes of another file";
+    std::ifstream novo(nome, std::ios::binary);
+    std::string inicio(4, '\0');
+    novo.read(inicio.data(), 4);
+    EXPECT_EQ(inicio, "%PDF");
+    for (const auto& e : fs::directory_iterator(Pasta())) EXPECT_EQ(e.path().extension(), ".pdf") << e.path();
 }
 
 TEST_F(SaidaBoleto, TheFontsAreLiberation) {
