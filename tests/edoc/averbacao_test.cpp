@@ -13,6 +13,7 @@
 #include "platform/sys/Settings.h"
 #include "tests/edoc/AreaEdoc.h"
 #include "tests/edoc/CenarioEdoc.h"
+#include "tests/edoc/EnvelopeAverbacao.h"
 #include "tests/support/LoopbackServer.h"
 
 using edoc::TTipoRetorno;
@@ -23,20 +24,7 @@ namespace {
 
 const std::string kNs = "urn:ATMWebSvr";
 
-std::string envelope(const std::string& retorno) {
-    std::string esc;
-    for (char ch : retorno) {
-        if (ch == '<') esc += "&lt;";
-        else if (ch == '>') esc += "&gt;";
-        else if (ch == '&') esc += "&amp;";
-        else esc += ch;
-    }
-    return "<?xml version=\"1.0\" encoding=\"utf-8\"?>"
-           "<SOAP-ENV:Envelope xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\""
-           " xmlns:SOAP-ENC=\"http://schemas.xmlsoap.org/soap/encoding/\"><SOAP-ENV:Body>"
-           "<ns1:averbaCTe20Response xmlns:ns1=\"" + kNs + "\"><return>" + esc +
-           "</return></ns1:averbaCTe20Response></SOAP-ENV:Body></SOAP-ENV:Envelope>";
-}
+std::string envelope(const std::string& retorno) { return edoctest::envelopeAverbacao(retorno); }
 
 const std::string kAverbado =
     "<Resposta><Averbado><NumDoc>123</NumDoc><SerieDoc>1</SerieDoc><FilialDoc>2</FilialDoc>"

@@ -8,6 +8,7 @@
 #include "platform/sys/Settings.h"
 #include "platform/ui/Abort.h"
 #include "tests/edoc/AreaEdoc.h"
+#include "tests/edoc/EnvelopeAverbacao.h"
 #include "tests/edoc/cte_Cenario.h"
 #include "tests/support/LoopbackServer.h"
 
@@ -64,19 +65,7 @@ struct AverbacaoCTe : CenarioCTe {
     static std::string assinatura(int operacao, int id) {
         return (operacao == 0 ? "envio-" : "cancelamento-") + std::to_string(id);
     }
-    static std::string envelope(const std::string& retorno) {
-        std::string esc;
-        for (char ch : retorno) {
-            if (ch == '<') esc += "&lt;";
-            else if (ch == '>') esc += "&gt;";
-            else if (ch == '&') esc += "&amp;";
-            else esc += ch;
-        }
-        return "<?xml version=\"1.0\" encoding=\"utf-8\"?>"
-               "<SOAP-ENV:Envelope xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\"><SOAP-ENV:Body>"
-               "<ns1:averbaCTe20Response xmlns:ns1=\"urn:ATMWebSvr\"><return>" + esc +
-               "</return></ns1:averbaCTe20Response></SOAP-ENV:Body></SOAP-ENV:Envelope>";
-    }
+    static std::string envelope(const std::string& retorno) { return edoctest::envelopeAverbacao(retorno); }
     // CT-e `cte` insured with the insurer by the issuer (the only responsibility the insurer registers).
     void seguro(int id, int cte, int seguradora, const std::string& situacao = "", const std::string& xml = "") {
         c.s().execute("INSERT INTO KORVA_FIS.CTE_SEGURO (ID_CTE_SEGURO, ID_CTE, RESPONSAVEL, ID_SEGURADORA,"

@@ -120,6 +120,18 @@ struct CenarioPDV : ::testing::Test {
     db::Value cupom(const char* coluna, int id) {
         return s().scalar(std::string("SELECT ") + coluna + " FROM KORVA_PDV.CUPOM WHERE ID_CUPOM = :I", {{"I", id}});
     }
+    std::string situacao(int id) {
+        const db::Value v = cupom("SITUACAO", id);
+        return v.isNull() ? "" : v.asString();
+    }
+    // A mode as the point of sale hands it over.
+    static edoc::TFormaEmissao forma(int codigo, const std::string& descricao = "", const std::string& motivo = "") {
+        edoc::TFormaEmissao m;
+        m.codigo = static_cast<std::int16_t>(codigo);
+        m.descricao = descricao;
+        m.MotivoContingencia = motivo;
+        return m;
+    }
 };
 
 }  // namespace edoctest

@@ -71,17 +71,6 @@ struct CenarioEnvioPDV : CenarioPDV {
                 {"situacao", "AUTORIZADA"},     {"dtAutorizacao", "05/03/2024 14:31:02"}};
     }
 
-    edoc::TFormaEmissao forma(int codigo, const std::string& descricao = "", const std::string& motivo = "") {
-        edoc::TFormaEmissao m;
-        m.codigo = static_cast<std::int16_t>(codigo);
-        m.descricao = descricao;
-        m.MotivoContingencia = motivo;
-        return m;
-    }
-    std::string situacao(int id) {
-        const db::Value v = cupom("SITUACAO", id);
-        return v.isNull() ? "" : v.asString();
-    }
     // A tape line that ends with the text (the tape puts its own indent before each line).
     const ui::LogLine* linha(const std::string& texto) const {
         for (const auto& l : fita.Lines())

@@ -33,17 +33,6 @@ struct SatPDVTeste : CenarioSAT {
         sat.reply("GET", kSatConsulta, consulta("06000"));
         sat.reply("GET", "/ManagerAPIWeb/nfce/imprime", "Impresso");
     }
-    static edoc::TFormaEmissao forma(int codigo, const std::string& descricao = "", const std::string& motivo = "") {
-        edoc::TFormaEmissao m;
-        m.codigo = static_cast<std::int16_t>(codigo);
-        m.descricao = descricao;
-        m.MotivoContingencia = motivo;
-        return m;
-    }
-    std::string situacao(int id) {
-        const db::Value v = cupom("SITUACAO", id);
-        return v.isNull() ? "" : v.asString();
-    }
     void estado(int id, const std::string& valor) {
         s().execute("UPDATE KORVA_PDV.CUPOM SET SITUACAO = :S WHERE ID_CUPOM = :I", {{"S", valor}, {"I", id}});
     }
