@@ -1,13 +1,13 @@
 // The incoming-invoice lists of both generations, and the slip of a receivable title.
 #include "module/Exports.h"
 
-#include <cstdio>
 #include <stdexcept>
 #include <string>
 
 #include "bankslips/run/BoletoTituloReceber.h"
 #include "module/Modulo.h"
 #include "module/TelasModulo.h"
+#include "platform/data/FormatSettings.h"
 
 namespace {
 
@@ -31,11 +31,8 @@ void Ex_Boleto_Titulo_Receber(void*, double SequencialTitulo) {
     module::VerificaModuloAtivo();
     // The run swallows a failure to merge or open the slip, with no box: its caller must not take the
     // slip as shown.
-    if (!bankslips::run::GeraBoletoTituloReceber(SequencialTitulo)) {
-        char titulo[64];
-        std::snprintf(titulo, sizeof titulo, "%.0f", SequencialTitulo);
-        throw BoletoNaoAberto(std::string("O boleto do título ") + titulo + " não pôde ser aberto.");
-    }
+    if (!bankslips::run::GeraBoletoTituloReceber(SequencialTitulo))
+        throw BoletoNaoAberto("O boleto do título " + data::FloatToStr(SequencialTitulo) + " não pôde ser aberto.");
 }
 
 int zv_screen_refused() { return module::UltimaTelaRecusada() ? 1 : 0; }

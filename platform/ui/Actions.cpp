@@ -165,10 +165,20 @@ void pick(Form& form, const std::string& what, int row) {
     });
 }
 
-void select(Form& form, const std::string& what, int row, unsigned shift) {
+namespace {
+
+// The grid the person names, which they can reach.
+DBGrid* reachableGrid(Form& form, const std::string& what) {
     auto* grid = dynamic_cast<DBGrid*>(find(form, what));
     if (!grid) nothing(form, what);
     if (!reachable(grid)) throw AgentFailure("o controle '" + what + "' está desabilitado ou invisível");
+    return grid;
+}
+
+}  // namespace
+
+void select(Form& form, const std::string& what, int row, unsigned shift) {
+    DBGrid* grid = reachableGrid(form, what);
     if (row < 1 || row > int(grid->ViewRows().size()))
         throw AgentFailure("a grade '" + what + "' não tem a linha " + std::to_string(row));
     if (!grid->MultiSelect) throw AgentFailure("a grade '" + what + "' não seleciona várias linhas");
@@ -231,9 +241,7 @@ int columnOf(DBGrid* grid, const std::string& what, const std::string& column) {
 }
 
 Cell cellOf(Form& form, const std::string& what, int viewRow, const std::string& column) {
-    auto* grid = dynamic_cast<DBGrid*>(find(form, what));
-    if (!grid) nothing(form, what);
-    if (!reachable(grid)) throw AgentFailure("o controle '" + what + "' está desabilitado ou invisível");
+    DBGrid* grid = reachableGrid(form, what);
     const std::vector<ViewRow> rows = grid->ViewRows();
     if (viewRow < 1 || viewRow > int(rows.size()) || rows[size_t(viewRow - 1)].Level != 0 || rows[size_t(viewRow - 1)].Group)
         throw AgentFailure("a grade '" + what + "' não tem a linha " + std::to_string(viewRow));
@@ -293,9 +301,7 @@ void cellClick(Form& form, const std::string& what, int row, const std::string& 
 }
 
 bool clickTitle(Form& form, const std::string& what, const std::string& column) {
-    auto* grid = dynamic_cast<DBGrid*>(find(form, what));
-    if (!grid) nothing(form, what);
-    if (!reachable(grid)) throw AgentFailure("o controle '" + what + "' está desabilitado ou invisível");
+    DBGrid* grid = reachableGrid(form, what);
     const int c = columnOf(grid, what, column);
     if (!grid->OnTitleClick) return false;
     application().Dispatch(grid, [grid, c] {
@@ -307,9 +313,7 @@ bool clickTitle(Form& form, const std::string& what, const std::string& column) 
 }
 
 void expand(Form& form, const std::string& what, int row, bool expanded) {
-    auto* grid = dynamic_cast<DBGrid*>(find(form, what));
-    if (!grid) nothing(form, what);
-    if (!reachable(grid)) throw AgentFailure("o controle '" + what + "' está desabilitado ou invisível");
+    DBGrid* grid = reachableGrid(form, what);
     const std::vector<ViewRow> rows = grid->ViewRows();
     if (row < 1 || row > int(rows.size())) throw AgentFailure("a grade '" + what + "' não tem a linha " + std::to_string(row));
     const ViewRow v = rows[size_t(row - 1)];
