@@ -1,5 +1,7 @@
 #include "CenarioModalidade.h"
 
+#include <gtest/gtest.h>
+
 #include "payables/DialogosTitulo.h"
 #include "payables/RegistroArea.h"
 #include "platform/ui/Actions.h"
@@ -45,8 +47,10 @@ void CenarioModalidade::nova(int banco, const std::string& codigo, const std::st
 void CenarioModalidade::adiciona(int banco, const std::function<void()>& turno) {
     if (q().State() == data::DataSetState::Browse) q().Edit();
     agente.expectForm("TF_Titulo_Pagar_Detalhe_Modalidade", [&](ui::Form& tela) {
-        ui::user::type(tela, "DBEdit2", std::to_string(banco));
-        ui::user::key(tela, "Tab");
+        if (banco) {
+            ui::user::type(tela, "DBEdit2", std::to_string(banco));
+            ui::user::key(tela, "Tab");
+        }
         turno();
         if (m().State() == data::DataSetState::Insert || m().State() == data::DataSetState::Edit) m().Cancel();
         tela.Close();
@@ -56,7 +60,7 @@ void CenarioModalidade::adiciona(int banco, const std::function<void()>& turno) 
 }
 
 void CenarioModalidade::modifica(const db::Params& colunas, const std::function<void()>& turno) {
-    edita(colunas);
+    guarda(colunas);
     agente.expectForm("TF_Titulo_Pagar_Detalhe_Modalidade", [&](ui::Form& tela) {
         turno();
         if (m().State() == data::DataSetState::Insert || m().State() == data::DataSetState::Edit) m().Cancel();
@@ -66,15 +70,62 @@ void CenarioModalidade::modifica(const db::Params& colunas, const std::function<
     ui::user::press(detalhe(), "SpeedButton2");
 }
 
-void CenarioModalidade::edita(const db::Params& colunas) {
+void CenarioModalidade::guarda(const db::Params& colunas) {
+    s().execute("DELETE FROM KORVA_FIN.TITULO_PAGAR_MODALIDADE WHERE ID_TITULO_PAGAR_MODALIDADE = 900");
     db::Params p = {{"ID_TITULO_PAGAR_MODALIDADE", 900}, {"SEQUENCIAL_TITULO_PAGAR", chave}, {"VALOR", 100.0}};
     for (auto& c : colunas) p.push_back(c);
     fixture.row("KORVA_FIN.TITULO_PAGAR_MODALIDADE", p);
+    // Stored after the title was opened: the list is read again, as the title's next opening reads it.
     m().Close();
     m().Open();
     m().Locate("ID_TITULO_PAGAR_MODALIDADE", data::Variant(900));
+}
+
+void CenarioModalidade::edita(const db::Params& colunas) {
+    guarda(colunas);
     f().MainTable = &m();
     m().Edit();
+}
+
+void CenarioModalidade::listada(const std::string& seletor, const std::string& codigo) {
+    auto* l = f().C<ui::DBLookupComboBox>(seletor);
+    data::DataSet& lista = f().Q_ModalidadePagFor;
+    int i = 0;
+    for (lista.First(); !lista.Eof(); lista.Next(), ++i)
+        if (lista.FieldByName("MODALIDADE_PAGAMENTO").AsString() == codigo) {
+            ui::user::type(f(), seletor, l->ListTexts().at(size_t(i)));
+            return;
+        }
+    ADD_FAILURE() << seletor << " sem o código " << codigo;
+}
+
+void CenarioModalidade::forma(const std::string& item) {
+    const int banco = int(m().FieldByName("CODIGO_BANCO_MODALIDADE").AsFloat());
+    switch (banco) {
+        case 41: return listada("cmbBanrisulModalidade", item);
+        case 422: return listada("cmbSafraModalidade", item);
+        case 637: return listada("cmbSofisaModalidade", item);
+        case 756: return listada("DBLkC_ModalidadeSicoob", item);
+        default: break;
+    }
+    const std::pair<int, const char*> seletores[] = {{1, "dbFormaLancamento"},       {33, "dbFormaLancamentoSantander"},
+                                                     {341, "dbFormaLancamentoItau"},  {356, "dbFormaLancamentoReal"},
+                                                     {399, "DBComboBox2"},            {409, "dbFormaLancamentoUnb"},
+                                                     {745, "dbFormaLancamentoCtb"}};
+    std::string seletor = f().leiaute_pagfor == "CNAB 240" ? "DBCBFormaLancamentoBradesco" : "DBComboBox1";
+    for (const auto& [b, n] : seletores)
+        if (b == banco) seletor = n;
+    ui::user::type(f(), seletor, item);
+}
+
+void CenarioModalidade::digita(const std::string& campo, const std::string& texto) {
+    ui::user::type(f(), campo, texto);
+    ui::user::key(f(), "Tab");
+}
+
+void CenarioModalidade::descarta() {
+    agente.expectMessage(ui::mtConfirmation, "Dados alterados. Deseja gravar o registro?", {ui::mrYes, ui::mrNo, ui::mrCancel},
+                         ui::mrNo);
 }
 
 void CenarioModalidade::mostra() {

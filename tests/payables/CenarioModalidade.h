@@ -22,12 +22,24 @@ public:
     void nova(int banco, const std::string& codigo, const std::string& leiaute = "CNAB 240");
     // The clerk's road to a new row: the title open for editing, the detail form's "Adiciona" on its
     // modality sheet (which saves the title first), the modality form shown modally and the paying bank
-    // typed and left, so that its exit picks the tab and the layout; `turno` runs while the form is
-    // open, then the row is given up and the form closed.
+    // typed and left (none with 0), so that its exit picks the tab and the layout; `turno` runs while
+    // the form is open, then the row is given up and the form closed.
     void adiciona(int banco, const std::function<void()>& turno);
     // The same road to a stored row of the title (the columns given): "Modifica" on the modality sheet,
     // the form shown modally for it; `turno` runs while it is open, then the change is given up.
     void modifica(const db::Params& colunas, const std::function<void()>& turno);
+    // A row of the title stored with those columns in place of the one stored before, the title's
+    // modality list standing on it.
+    void guarda(const db::Params& colunas);
+    // On the open form: the clerk picks, in the listed bank's selector, the payment form of that code.
+    void listada(const std::string& seletor, const std::string& codigo);
+    // On the open form: the clerk picks the payment form on the paying bank's selector, by its text on a
+    // fixed list, by its code on a listed bank's list.
+    void forma(const std::string& item);
+    // On the open form: the clerk types into the field and tabs on, so that its exit runs.
+    void digita(const std::string& campo, const std::string& texto);
+    // The answer the close of a row changed since its last save asks: No.
+    void descarta();
     // A stored row of the title (the columns given), opened for editing.
     void edita(const db::Params& colunas);
     // The form shown for the row, as the detail form opens it (again, when it is already open).

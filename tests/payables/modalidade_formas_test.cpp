@@ -18,23 +18,21 @@ using namespace payables_teste;
 
 namespace {
 
-// The clerk picks the selector's item by its text, on the form shown.
+// The clerk picks the selector's item by its text.
 void escolhe(CenarioModalidade& c, const std::string& seletor, int item) {
-    if (!c.f().Visible()) c.f().Show();
     ui::user::type(c.f(), seletor, c.f().C<ui::DBComboBox>(seletor)->Items.at(size_t(item)));
 }
 
-void escolheListada(CenarioModalidade& c, const std::string& seletor, const std::string& codigo) {
-    auto* l = c.f().C<ui::DBLookupComboBox>(seletor);
-    data::DataSet& lista = c.f().Q_ModalidadePagFor;
-    int i = 0;
-    for (lista.First(); !lista.Eof(); lista.Next(), ++i)
-        if (lista.FieldByName("MODALIDADE_PAGAMENTO").AsString() == codigo) {
-            if (!c.f().Visible()) c.f().Show();
-            ui::user::type(c.f(), seletor, l->ListTexts().at(size_t(i)));
-            return;
-        }
-    FAIL() << "sem o código " << codigo;
+// A slip of bank 341 whose general digit is right: 100,00 on factor 1234.
+std::string barraItau() {
+    const std::string semDv = std::string("3419") + "1234" + "0000010000" + "1234567890123456789012345";
+    int soma = 0, peso = 2;
+    for (auto i = semDv.size(); i-- > 0;) {
+        soma += (semDv[i] - '0') * peso;
+        peso = peso == 9 ? 2 : peso + 1;
+    }
+    const int r = soma % 11;
+    return semDv.substr(0, 4) + std::to_string((r == 0 || r == 1 || r == 10) ? 1 : 11 - r) + semDv.substr(4);
 }
 
 }  // namespace
@@ -248,12 +246,12 @@ TEST(PayablesModalidadeFormas, ListedBanksTreatTheirCodesByGroup) {
         // Banrisul: "41" sets TED and locks the chamber; "01" then clears and frees it.
         CenarioModalidade c;
         c.adiciona(41, [&] {
-            escolheListada(c, "cmbBanrisulModalidade", "41");
+            c.listada("cmbBanrisulModalidade", "41");
             EXPECT_EQ(c.campo("CODIGO_COMPENSACAO"), "018");
             EXPECT_FALSE(c.habilitado("rgpBanrisulCamaraCompensacao"));
             EXPECT_EQ(c.campo("DESCRICAO_MODALIDADE"), "TED Outra Titularidade");
             EXPECT_EQ(c.f().V_ModalidadePagamento, "41");
-            escolheListada(c, "cmbBanrisulModalidade", "01");
+            c.listada("cmbBanrisulModalidade", "01");
             EXPECT_EQ(c.campo("CODIGO_COMPENSACAO"), "");
             EXPECT_TRUE(c.habilitado("rgpBanrisulCamaraCompensacao"));
         });
@@ -265,7 +263,7 @@ TEST(PayablesModalidadeFormas, ListedBanksTreatTheirCodesByGroup) {
         c.s().execute("UPDATE KORVA_MAT.FORNECEDOR SET TIPO_CHAVE = '05', CHAVE_PIX = NULL WHERE CODIGO_FORNECEDOR = 100");
         c.adiciona(41, [&] {
             c.m().FieldByName("CONTA_CORRENTE_FORNECEDOR").SetAsString("777");
-            escolheListada(c, "cmbBanrisulModalidade", "45");
+            c.listada("cmbBanrisulModalidade", "45");
             EXPECT_EQ(c.campo("CONTA_CORRENTE_FORNECEDOR"), "777");
             EXPECT_EQ(c.campo("TIPO_CHAVE"), "05");
             EXPECT_EQ(c.campo("CODIGO_COMPENSACAO"), "009");
@@ -277,11 +275,11 @@ TEST(PayablesModalidadeFormas, ListedBanksTreatTheirCodesByGroup) {
         // Safra "CHQ": no chamber, the cheque caption.
         CenarioModalidade c;
         c.adiciona(422, [&] {
-            escolheListada(c, "cmbSafraModalidade", "CHQ");
+            c.listada("cmbSafraModalidade", "CHQ");
             EXPECT_FALSE(c.visivel("pnlSafraCamara"));
             EXPECT_EQ(c.f().Aba("tabSafraContaCorrente")->Caption(), "Cheque Administrativo");
             EXPECT_EQ(c.campo("TIPO_DOCUMENTO"), "OUT");
-            escolheListada(c, "cmbSafraModalidade", "TED");
+            c.listada("cmbSafraModalidade", "TED");
             EXPECT_TRUE(c.visivel("pnlSafraCamara"));
             EXPECT_EQ(c.campo("CODIGO_COMPENSACAO"), "02");
         });
@@ -291,37 +289,64 @@ TEST(PayablesModalidadeFormas, ListedBanksTreatTheirCodesByGroup) {
         // "20" is a tax at Sofisa and a collection at Banrisul.
         CenarioModalidade c;
         c.adiciona(637, [&] {
-            escolheListada(c, "cmbSofisaModalidade", "20");
+            c.listada("cmbSofisaModalidade", "20");
             EXPECT_TRUE(c.ativa("tabSofisaTributo"));
             EXPECT_FALSE(c.visivel("edtSofisaTributoCodPagamento"));
-            escolheListada(c, "cmbSofisaModalidade", "16");
+            c.listada("cmbSofisaModalidade", "16");
             EXPECT_TRUE(c.visivel("edtSofisaTributoCodPagamento"));
         });
         c.adiciona(41, [&] {
-            escolheListada(c, "cmbBanrisulModalidade", "20");
+            c.listada("cmbBanrisulModalidade", "20");
             EXPECT_TRUE(c.ativa("tabBanrisulTT"));
             EXPECT_EQ(c.campo("FINALIDADE_DOC"), "3");
         });
         EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
     }
     {
-        // Editing a Banrisul row from "30" to "01" clears none of the collection fields.
+        // Editing a stored Banrisul row from "30" to "01" shows the account sheet and leaves the collection
+        // fields (the adjusting of a new row does not run on a row being edited); the slip's bar code and
+        // due date go with the slip's form, as every pick of another form clears what the one before put
+        // into the row.
         CenarioModalidade c;
-        c.edita({{"CODIGO_BANCO_MODALIDADE", 41}, {"MODALIDADE_PAGAMENTO", "30"}, {"CODIGO_BARRA_BOLETO", "23790000000000"},
-                 {"DATA_VENCIMENTO_BOLETO", db::Value::dateTime(hoje())}});
-        c.f().MostraTabBanco();
-        c.codigo("01");
-        EXPECT_TRUE(c.ativa("tabBanrisulContaCorrente"));
-        EXPECT_EQ(c.campo("CODIGO_BARRA_BOLETO"), "23790000000000");
-        EXPECT_FALSE(c.campo("DATA_VENCIMENTO_BOLETO").empty());
+        c.modifica({{"CODIGO_BANCO_MODALIDADE", 41}, {"MODALIDADE_PAGAMENTO", "30"}, {"CODIGO_BARRA_BOLETO", "23790000000000"},
+                    {"DATA_VENCIMENTO_BOLETO", db::Value::dateTime(hoje())}, {"FINALIDADE_TED", "7"}, {"COMP_TIPO_SERVICO", "05"},
+                    {"TIPO_CONTRIBUINTE", 1}, {"CODIGO_RECEITA_TRIBUTO", "1234"}},
+                   [&] {
+                       ASSERT_TRUE(c.ativa("tabBanrisulTT"));
+                       c.listada("cmbBanrisulModalidade", "01");
+                       EXPECT_TRUE(c.ativa("tabBanrisulContaCorrente"));
+                       EXPECT_EQ(c.campo("FINALIDADE_TED"), "7");
+                       EXPECT_EQ(c.campo("COMP_TIPO_SERVICO"), "05");
+                       EXPECT_EQ(c.campo("TIPO_CONTRIBUINTE"), "1");
+                       EXPECT_EQ(c.campo("CODIGO_RECEITA_TRIBUTO"), "1234");
+                       EXPECT_EQ(c.campo("CODIGO_BARRA_BOLETO"), "");
+                       EXPECT_EQ(c.campo("DATA_VENCIMENTO_BOLETO"), "");
+                   });
+        EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
     }
     {
-        // An empty code is in no group: the sheet control stays hidden.
+        // An empty code is in no group, the sheet control stays hidden. No clerk gives a row an empty code
+        // here (a new row starts at "01", the lists hold no empty entry and the look-up list has no key
+        // that empties it): a row stored so elsewhere is opened.
         CenarioModalidade c;
-        c.nova(756, "");
-        EXPECT_FALSE(c.visivel("pgSicoob"));
-        EXPECT_FALSE(payables::NoGrupo("", "01, 03"));
-        EXPECT_TRUE(payables::NoGrupo("1", "01, 03"));  // containment, as the groups are written
+        c.modifica({{"CODIGO_BANCO_MODALIDADE", 756}}, [&] {
+            EXPECT_TRUE(c.aba("TbSSicoob"));
+            EXPECT_FALSE(c.visivel("pgSicoob"));
+        });
+        EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
+    }
+    {
+        // A code of the bank's list belongs to a group by containment, as the groups are written: "1"
+        // stands in "01, 03, 05, 41, 43".
+        CenarioModalidade c;
+        c.fixture.row("KORVA_FIN.V_DESCRICAO_MODALIDADE_PAGTO", {{"MODALIDADE_PAGAMENTO", "1"}, {"DESCRICAO_MODALIDADE", "Crédito"},
+                                                                 {"CODIGO_BANCO", 756}, {"TIPO", "P"}, {"EVIAR_OBSERVACAO", 0}});
+        c.adiciona(756, [&] {
+            c.listada("DBLkC_ModalidadeSicoob", "41");
+            c.listada("DBLkC_ModalidadeSicoob", "1");
+            EXPECT_TRUE(c.ativa("TbSCreditoCCSicoob"));
+        });
+        EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
     }
 }
 
@@ -382,8 +407,6 @@ TEST(PayablesModalidadeFormas, GpsListAndFgts) {
     EXPECT_EQ(gps.size(), 76u);
     auto lista = c.s().query(c.f().SQL_TipoDocUnb);
     ASSERT_EQ(lista.rows.size(), 76u);
-    c.nova(409, "07");
-    ASSERT_NE(payables_teste::hoje(), 0);
     // The GPS list: code 1007 writes "1007", its document type "7".
     bool achou = false;
     std::map<std::string, std::string> descricao;
@@ -400,48 +423,50 @@ TEST(PayablesModalidadeFormas, GpsListAndFgts) {
     EXPECT_EQ(descricao["1406"], "Segurado Facultativo - Recolhimento Mensal - NIT/PIS/PASEP");
     EXPECT_EQ(descricao["2119"], "Empresas em Geral - CNPJ - Pagamento exclusivo para Outras Entidades (SESC, SESI, SENAI, etc.)");
     EXPECT_EQ(descricao["2909"], "Código de pagamento GPS 2909");
-    // FGTS checked on a new row sets the contributor type 2; on an edited row leaves it.
-    c.m().Cancel();
-    // The box is on the bills-and-taxes sheet (code "11") and posts the row, which a bill takes only with
-    // its bar code and payment date: the clerk types them first.
-    c.nova(756, "11");
-    char centavos[12];
-    std::snprintf(centavos, sizeof centavos, "%011lld", std::llround(c.m().FieldByName("VALOR").AsFloat() * 100));
-    const std::string semDv = "818" + std::string(centavos) + "0001" + "20300520" + "12345678901234567";
+    // FGTS ticked on a new row sets the contributor type 2: on Banco do Brasil the clerk chose "CNPJ" on
+    // the tax sheet before taking the bills' form. The box posts the row, so that giving it up asks.
+    c.adiciona(1, [&] {
+        ui::user::type(c.f(), "dbFormaLancamento", "Tributo - DARF Normal");
+        ui::user::type(c.f(), "rgTipoContribuinteBB", "CNPJ");
+        ui::user::type(c.f(), "dbFormaLancamento", "Pagamento de Contas e Tributos com Código de Barras");
+        ASSERT_EQ(c.campo("TIPO_CONTRIBUINTE"), "1");
+        ui::user::press(c.f(), "ckPagFGTSBB");
+        EXPECT_EQ(c.campo("PAGAMENTO_FGTS"), "1");
+        EXPECT_EQ(c.campo("TIPO_CONTRIBUINTE"), "2");
+        c.descarta();
+    });
+    EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
+    // On a stored row being edited the contributor stays; the Sicoob box is on the bills-and-taxes sheet
+    // (code "11") and posts the row, which a bill takes only with its bar code and payment date.
+    const std::string semDv = "818" + std::string("00000010000") + "0001" + "20300520" + "12345678901234567";
     const std::string barra = semDv.substr(0, 3) + std::to_string(shell::Modulo10(semDv, 11)) + semDv.substr(3);
-    c.mostra();
-    ui::user::type(c.f(), "EdtCodBarraSicoobCtaTriComCodigoBarra", barra);
-    ui::user::key(c.f(), "Tab");
-    ASSERT_EQ(c.campo("CODIGO_BARRA_BOLETO"), barra);
-    ui::user::type(c.f(), "EdtDataPagamentoSicoobCtaTriComCodigoBarra", "20/05/2030");
-    ui::user::key(c.f(), "Tab");
-    c.m().FieldByName("TIPO_CONTRIBUINTE").SetAsString("1");
-    ui::user::press(c.f(), "CkBPgtoFGTSSicoob");
-    EXPECT_EQ(c.campo("PAGAMENTO_FGTS"), "1");
-    EXPECT_EQ(c.campo("TIPO_CONTRIBUINTE"), "2");
-    c.m().Cancel();
-    c.edita({{"CODIGO_BANCO_MODALIDADE", 756}, {"MODALIDADE_PAGAMENTO", "11"}, {"TIPO_CONTRIBUINTE", "1"}, {"PAGAMENTO_FGTS", 0},
-             {"CODIGO_BARRA_BOLETO", barra}, {"DATA_PAGAMENTO_BOLETO", db::Value::dateTime(payables_teste::hoje() + 30)},
-             {"DATA_VENCIMENTO_BOLETO", db::Value::dateTime(payables_teste::hoje() + 30)}});
-    c.mostra();
-    ui::user::press(c.f(), "CkBPgtoFGTSSicoob");
-    EXPECT_EQ(c.campo("PAGAMENTO_FGTS"), "1");
-    EXPECT_EQ(c.campo("TIPO_CONTRIBUINTE"), "1");
-    // Unticked, the Sicoob box writes 0.
-    ui::user::press(c.f(), "CkBPgtoFGTSSicoob");
-    EXPECT_EQ(c.campo("PAGAMENTO_FGTS"), "0");
+    c.modifica({{"CODIGO_BANCO_MODALIDADE", 756}, {"MODALIDADE_PAGAMENTO", "11"}, {"TIPO_CONTRIBUINTE", "1"}, {"PAGAMENTO_FGTS", 0},
+                {"CODIGO_BARRA_BOLETO", barra}, {"DATA_PAGAMENTO_BOLETO", db::Value::dateTime(payables_teste::hoje() + 30)},
+                {"DATA_VENCIMENTO_BOLETO", db::Value::dateTime(payables_teste::hoje() + 30)}},
+               [&] {
+                   ui::user::press(c.f(), "CkBPgtoFGTSSicoob");
+                   EXPECT_EQ(c.campo("PAGAMENTO_FGTS"), "1");
+                   EXPECT_EQ(c.campo("TIPO_CONTRIBUINTE"), "1");
+                   // Unticked, the Sicoob box writes 0.
+                   ui::user::press(c.f(), "CkBPgtoFGTSSicoob");
+                   EXPECT_EQ(c.campo("PAGAMENTO_FGTS"), "0");
+                   c.descarta();
+               });
+    EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
 }
 
 TEST(PayablesModalidadeFormas, TheBancoDoBrasilAndRealFgtsBoxesWriteNoValueWhenUnticked) {
     for (auto [banco, caixa] : {std::pair{1, "ckPagFGTSBB"}, std::pair{356, "ckPagFGTSReal"}}) {
         SCOPED_TRACE(caixa);
         CenarioModalidade c;
-        c.edita({{"CODIGO_BANCO_MODALIDADE", banco}, {"MODALIDADE_PAGAMENTO", "11"}, {"PAGAMENTO_FGTS", 0}});
-        c.mostra();
-        ui::user::press(c.f(), caixa);
-        EXPECT_EQ(c.campo("PAGAMENTO_FGTS"), "1");
-        ui::user::press(c.f(), caixa);
-        EXPECT_EQ(c.campo("PAGAMENTO_FGTS"), "");
+        c.modifica({{"CODIGO_BANCO_MODALIDADE", banco}, {"MODALIDADE_PAGAMENTO", "11"}, {"PAGAMENTO_FGTS", 0}}, [&] {
+            ui::user::press(c.f(), caixa);
+            EXPECT_EQ(c.campo("PAGAMENTO_FGTS"), "1");
+            ui::user::press(c.f(), caixa);
+            EXPECT_EQ(c.campo("PAGAMENTO_FGTS"), "");
+            c.descarta();
+        });
+        EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
     }
 }
 
@@ -559,7 +584,9 @@ TEST(PayablesModalidadeFormas, ANewRowEnteredOnTheFormIsSavedThroughTheDetailQue
         ui::user::type(f, "DBEdit2", "756");
         ui::user::press(f, "B_Grava");
     });
-    c.f().NovoRegistro(c.m());
+    c.q().Edit();  // the title open for editing, as the list's "Altera" gives it
+    ui::user::tab(c.detalhe(), "TabSheet4");
+    ui::user::press(c.detalhe(), "SpeedButton1");
     EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
     EXPECT_EQ(c.s().scalar("SELECT CODIGO_BANCO_MODALIDADE || '/' || MODALIDADE_PAGAMENTO || '/' || RAZAO_SOCIAL_FAVORECIDO"
                            " FROM KORVA_FIN.TITULO_PAGAR_MODALIDADE WHERE SEQUENCIAL_TITULO_PAGAR = :T",
@@ -591,21 +618,25 @@ TEST(PayablesModalidadeFormas, PickingAnotherPaymentFormClearsWhatThePreviousOne
     for (const Caso& k : casos) {
         SCOPED_TRACE(std::to_string(k.banco) + "/" + k.codigo);
         CenarioModalidade c;
-        c.edita({{"CODIGO_BANCO_MODALIDADE", k.banco}, {"MODALIDADE_PAGAMENTO", k.codigo},
-                 {"CODIGO_BARRA_BOLETO", "83630000002345600012027011712345678901234567"},
-                 {"LINHA_DIGITAVEL_BOLETO", "836300000020345600012024701171234563789012345672"},
-                 {"DATA_VENCIMENTO_BOLETO", db::Value::dateTime(hoje() + 30)}, {"FATOR_VENCIMENTO", "1694"},
-                 {"VALOR_DOCUMENTO", 100.0}, {"CODIGO_BANCO_FORNECEDOR", 341}});
-        c.f().Show();
-        const char* entrada = k.banco == 341 ? "edtCodBarItau" : "EdtCodBarraSicoob";
-        c.f().Controle(entrada)->SetText("34191091233456781123641234560005316940001625000");
-        if (k.listada) escolheListada(c, k.seletor, k.novo);
-        else escolhe(c, k.seletor, k.item);
-        for (const char* coluna : colunas) EXPECT_EQ(c.campo(coluna).empty(), k.limpa) << coluna;
-        EXPECT_EQ(c.f().Controle(entrada)->Text().empty(), k.limpa) << "the slip's entry";
-        EXPECT_EQ(c.campo("VALOR"), "100") << "no bill was read: the row's value stands";
-        c.m().Cancel();
-        c.f().Close();
+        c.modifica({{"CODIGO_BANCO_MODALIDADE", k.banco}, {"MODALIDADE_PAGAMENTO", k.codigo},
+                    {"CODIGO_BARRA_BOLETO", "83630000002345600012027011712345678901234567"},
+                    {"LINHA_DIGITAVEL_BOLETO", "836300000020345600012024701171234563789012345672"},
+                    {"DATA_VENCIMENTO_BOLETO", db::Value::dateTime(hoje() + 30)}, {"FATOR_VENCIMENTO", "1694"},
+                    {"VALOR_DOCUMENTO", 100.0}, {"CODIGO_BANCO_FORNECEDOR", 341}},
+                   [&] {
+                       // On the Itaú slip sheet the clerk types a slip into the entry and leaves it (the
+                       // Sicoob bill sheet's entry is not among the slip entries).
+                       const char* entrada = k.banco == 341 ? "edtCodBarItau" : nullptr;
+                       if (entrada) c.digita(entrada, barraItau());
+                       if (k.listada) c.listada(k.seletor, k.novo);
+                       else escolhe(c, k.seletor, k.item);
+                       for (const char* coluna : colunas) EXPECT_EQ(c.campo(coluna).empty(), k.limpa) << coluna;
+                       if (entrada) {
+                           EXPECT_EQ(c.f().Controle(entrada)->Text().empty(), k.limpa) << "the slip's entry";
+                       }
+                       EXPECT_EQ(c.campo("VALOR"), "100") << "no bill was read: the row's value stands";
+                   });
+        EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
     }
 }
 
@@ -805,18 +836,17 @@ TEST(PayablesModalidadeFormas, TheBillSheetsLineButtonsEmptyItsFourBlocks) {
     for (const Caso& k : casos) {
         SCOPED_TRACE(k.botao);
         CenarioModalidade c;
-        c.edita({{"CODIGO_BANCO_MODALIDADE", k.banco}, {"MODALIDADE_PAGAMENTO", "11"},
-                 {"LINHA_DIGITAVEL_BOLETO", "836300000020345600012024701171234563789012345672"}});
-        c.f().Show();
-        ui::user::type(c.f(), k.seletor, "Linha Digitável");
-        EXPECT_EQ(c.f().Controle(k.blocos[1])->Text(), "345600012024");
-        ui::user::press(c.f(), k.botao);
-        for (const char* b : k.blocos) EXPECT_EQ(c.f().Controle(b)->Text(), "") << b;
-        EXPECT_EQ(c.campo("LINHA_DIGITAVEL_BOLETO"), "");
-        ASSERT_NE(c.f().ActiveControl(), nullptr);
-        EXPECT_EQ(c.f().ActiveControl()->Name(), k.seletor);
+        c.modifica({{"CODIGO_BANCO_MODALIDADE", k.banco}, {"MODALIDADE_PAGAMENTO", "11"},
+                    {"LINHA_DIGITAVEL_BOLETO", "836300000020345600012024701171234563789012345672"}},
+                   [&] {
+                       ui::user::type(c.f(), k.seletor, "Linha Digitável");
+                       EXPECT_EQ(c.f().Controle(k.blocos[1])->Text(), "345600012024");
+                       ui::user::press(c.f(), k.botao);
+                       for (const char* b : k.blocos) EXPECT_EQ(c.f().Controle(b)->Text(), "") << b;
+                       EXPECT_EQ(c.campo("LINHA_DIGITAVEL_BOLETO"), "");
+                       ASSERT_NE(c.f().ActiveControl(), nullptr);
+                       EXPECT_EQ(c.f().ActiveControl()->Name(), k.seletor);
+                   });
         EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
-        c.m().Cancel();
-        c.f().Close();
     }
 }
