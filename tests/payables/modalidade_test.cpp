@@ -33,31 +33,25 @@ long long linhas(CenarioModalidade& c) {
 
 TEST(PayablesModalidade, TheBankTabFollowsThePayingBankAndItsLayout) {
     CenarioModalidade c;
-    c.nova(0, "01");
-    c.f().Show();
-    EXPECT_TRUE(abasVisiveis(c).empty());
-    const auto banco = [&c](const char* codigo) {
-        ui::user::type(c.f(), "DBEdit2", codigo);
-        ui::user::key(c.f(), "Tab");
-    };
-    banco("237");  // on "CNAB 240"
-    EXPECT_EQ(abasVisiveis(c), std::vector<std::string>{"TabBradescoCNAB240"});
-    EXPECT_EQ(c.campo("BANCO_MODALIDADE"), "BRADESCO");
-    c.modalidades.banco(237, "PAGFOR");
-    banco("237");
-    EXPECT_EQ(abasVisiveis(c), std::vector<std::string>{"TabBradesco"});
-    // A paying bank without a layout: the message, the eleven tabs hidden, the code kept, the clerk
-    // still on it.
-    c.modalidades.banco(341, "");
-    c.agente.expectMessage(ui::mtError, "Banco não Localizado! Por favor, verifique!", {ui::mrOk}, ui::mrOk);
-    banco("341");
-    EXPECT_TRUE(abasVisiveis(c).empty());
-    EXPECT_EQ(c.campo("CODIGO_BANCO_MODALIDADE"), "341");
-    ASSERT_NE(c.f().ActiveControl(), nullptr);
-    EXPECT_EQ(c.f().ActiveControl()->Name(), "DBEdit2");
+    c.adiciona(0, [&] {
+        EXPECT_TRUE(abasVisiveis(c).empty());
+        c.digita("DBEdit2", "237");  // on "CNAB 240"
+        EXPECT_EQ(abasVisiveis(c), std::vector<std::string>{"TabBradescoCNAB240"});
+        EXPECT_EQ(c.campo("BANCO_MODALIDADE"), "BRADESCO");
+        c.modalidades.banco(237, "PAGFOR");
+        c.digita("DBEdit2", "237");
+        EXPECT_EQ(abasVisiveis(c), std::vector<std::string>{"TabBradesco"});
+        // A paying bank without a layout: the message, the eleven tabs hidden, the code kept, the clerk
+        // still on it.
+        c.modalidades.banco(341, "");
+        c.agente.expectMessage(ui::mtError, "Banco não Localizado! Por favor, verifique!", {ui::mrOk}, ui::mrOk);
+        c.digita("DBEdit2", "341");
+        EXPECT_TRUE(abasVisiveis(c).empty());
+        EXPECT_EQ(c.campo("CODIGO_BANCO_MODALIDADE"), "341");
+        ASSERT_NE(c.f().ActiveControl(), nullptr);
+        EXPECT_EQ(c.f().ActiveControl()->Name(), "DBEdit2");
+    });
     EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
-    c.m().Cancel();
-    c.f().Close();
 }
 
 TEST(PayablesModalidade, BanrisulPixChecksStopTheSaveOutsideReturnMode) {
@@ -69,36 +63,40 @@ TEST(PayablesModalidade, BanrisulPixChecksStopTheSaveOutsideReturnMode) {
         const char* recusa;  // nullptr: saved
     };
     const Caso casos[] = {
-        {"01", "009", nullptr, nullptr, "Atenção: Somente é permitido PIX para Forma de Lançamento = \"Transferências via PIX\""},
+        {"01", "PIX", nullptr, nullptr, "Atenção: Somente é permitido PIX para Forma de Lançamento = \"Transferências via PIX\""},
         {"45", nullptr, nullptr, nullptr,
          "Atenção: para Forma de Lançamento = \"Transferências via PIX\" é obrigatório o campo \"Tipo PIX\" prenchido! Por favor verifique"},
-        {"45", nullptr, "05", nullptr, nullptr},
-        {"45", nullptr, "02", "   ",
+        {"45", nullptr, "Dados Bancários", nullptr, nullptr},
+        {"45", nullptr, "E-mail", "   ",
          "Atenção: para Forma de Lançamento = \"Transferências via PIX\" é obrigatório o campo \"CHAVE PIX\" prenchido! Por favor verifique"},
     };
     for (const Caso& k : casos) {
         SCOPED_TRACE(std::string(k.codigo) + " " + (k.tipo ? k.tipo : "-"));
         CenarioModalidade c;
-        c.nova(41, k.codigo);
-        auto& m = c.m();
-        if (k.camara) m.FieldByName("CODIGO_COMPENSACAO").SetAsString(k.camara);
-        if (k.tipo) m.FieldByName("TIPO_CHAVE").SetAsString(k.tipo);
-        else m.FieldByName("TIPO_CHAVE").Clear();
-        if (k.chave) m.FieldByName("CHAVE_PIX").SetAsString(k.chave);
-        else m.FieldByName("CHAVE_PIX").Clear();
-        if (k.recusa) {
-            c.agente.expectMessage(ui::mtInformation, k.recusa, {ui::mrOk}, ui::mrOk, ".:: Opção Não Disponível ::.");
-            EXPECT_THROW(c.f().Grava(), data::EAbort);
-            EXPECT_EQ(m.State(), data::DataSetState::Insert);
-            EXPECT_EQ(linhas(c), 0);
-            // In return mode the same row is posted without these checks.
-            c.browse->utiliza_devolucao = 1;
+        // A supplier without a key: a PIX row takes no key type from it.
+        c.s().execute("UPDATE KORVA_MAT.FORNECEDOR SET TIPO_CHAVE = NULL, CHAVE_PIX = NULL WHERE CODIGO_FORNECEDOR = 100");
+        c.adiciona(41, [&] {
+            c.listada("cmbBanrisulModalidade", k.codigo);
+            if (k.camara) {
+                // The chamber's own click refuses PIX on another form at once; the choice stays.
+                c.agente.expectMessage(ui::mtInformation, k.recusa, {ui::mrOk}, ui::mrOk, ".:: Opção Não Disponível ::.");
+                ui::user::type(c.f(), "rgpBanrisulCamaraCompensacao", k.camara);
+            }
+            if (k.tipo) ui::user::type(c.f(), "ckb_Banrisul_tipo_chave_pix", k.tipo);
+            if (k.chave) c.digita("edt_Banrisul_chave_pix", k.chave);
+            if (k.recusa) {
+                c.agente.expectMessage(ui::mtInformation, k.recusa, {ui::mrOk}, ui::mrOk, ".:: Opção Não Disponível ::.");
+                ui::user::press(c.f(), "B_Grava");
+                EXPECT_EQ(c.m().State(), data::DataSetState::Insert);
+                EXPECT_EQ(linhas(c), 0);
+                // In return mode (set by the title list's caller, outside this module) the same row is
+                // posted without these checks.
+                c.browse->utiliza_devolucao = 1;
+            }
             ui::user::press(c.f(), "B_Grava");
-        } else {
-            c.f().Grava();
-        }
+        });
         EXPECT_EQ(linhas(c), 1);
-        EXPECT_TRUE(c.agente.done());
+        EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
     }
 }
 
@@ -106,94 +104,111 @@ TEST(PayablesModalidade, OpeningClearsPixAccountsAndSetsTheOlderSheets) {
     {
         // "45": the favoured account and the QR code go on every showing.
         CenarioModalidade c;
-        c.edita({{"CODIGO_BANCO_MODALIDADE", 341}, {"MODALIDADE_PAGAMENTO", "45"}, {"CODIGO_BANCO_FORNECEDOR", 237},
-                 {"CODIGO_AGENCIA_FORNECEDOR", 10}, {"CONTA_CORRENTE_FORNECEDOR", 20}, {"PIX_QRCODE", "qr"}});
-        c.mostra();
-        for (const char* k : {"CODIGO_BANCO_FORNECEDOR", "CODIGO_AGENCIA_FORNECEDOR", "CONTA_CORRENTE_FORNECEDOR", "PIX_QRCODE"})
-            EXPECT_EQ(c.campo(k), "") << k;
-        c.m().Insert();
-        c.m().FieldByName("CODIGO_BANCO_MODALIDADE").SetAsFloat(341);
-        c.m().FieldByName("MODALIDADE_PAGAMENTO").SetAsString("45");
+        c.modifica({{"CODIGO_BANCO_MODALIDADE", 341}, {"MODALIDADE_PAGAMENTO", "45"}, {"CODIGO_BANCO_FORNECEDOR", 237},
+                    {"CODIGO_AGENCIA_FORNECEDOR", 10}, {"CONTA_CORRENTE_FORNECEDOR", 20}, {"PIX_QRCODE", "qr"}},
+                   [&] {
+                       for (const char* k :
+                            {"CODIGO_BANCO_FORNECEDOR", "CODIGO_AGENCIA_FORNECEDOR", "CONTA_CORRENTE_FORNECEDOR", "PIX_QRCODE"})
+                           EXPECT_EQ(c.campo(k), "") << k;
+                   });
+        // A new row comes to the showing with "01" (the detail form's insert sets it), so no clerk shows a
+        // new "45" or "47" row: those showings keep the direct form.
+        c.nova(341, "45");
         c.mostra();
         EXPECT_EQ(c.campo("CONTA_CORRENTE_FORNECEDOR"), "");
+        c.m().Cancel();
+        c.f().Close();
+        EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
     }
     {
         // "47": only a row opened for editing loses account, key type and key.
         CenarioModalidade c;
-        c.m().Insert();
-        c.m().FieldByName("CODIGO_BANCO_MODALIDADE").SetAsFloat(341);
-        c.m().FieldByName("MODALIDADE_PAGAMENTO").SetAsString("47");
+        c.nova(341, "47");  // unreachable by a clerk, as above
         c.m().FieldByName("CHAVE_PIX").SetAsString("k");
         c.mostra();
         EXPECT_EQ(c.campo("CONTA_CORRENTE_FORNECEDOR"), "98765");  // filled from the supplier and kept
         EXPECT_EQ(c.campo("CHAVE_PIX"), "k");
         c.m().Cancel();
-        c.edita({{"CODIGO_BANCO_MODALIDADE", 341}, {"MODALIDADE_PAGAMENTO", "47"}, {"CONTA_CORRENTE_FORNECEDOR", 20},
-                 {"TIPO_CHAVE", "02"}, {"CHAVE_PIX", "a@b"}});
-        c.mostra();
-        for (const char* k : {"CONTA_CORRENTE_FORNECEDOR", "TIPO_CHAVE", "CHAVE_PIX"}) EXPECT_EQ(c.campo(k), "") << k;
+        c.f().Close();
+        c.modifica({{"CODIGO_BANCO_MODALIDADE", 341}, {"MODALIDADE_PAGAMENTO", "47"}, {"CONTA_CORRENTE_FORNECEDOR", 20},
+                    {"TIPO_CHAVE", "02"}, {"CHAVE_PIX", "a@b"}},
+                   [&] {
+                       for (const char* k : {"CONTA_CORRENTE_FORNECEDOR", "TIPO_CHAVE", "CHAVE_PIX"}) EXPECT_EQ(c.campo(k), "") << k;
+                   });
+        EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
     }
     {
         // The older Bradesco layout: "07" TED CIP leaves the value read-only, "08" TED STR editable.
         CenarioModalidade c;
         c.modalidades.banco(237, "PAGFOR");
-        c.edita({{"CODIGO_BANCO_MODALIDADE", 237}, {"MODALIDADE_PAGAMENTO", "07"}});
-        c.mostra();
-        EXPECT_TRUE(c.ativa("TabSheet_doc"));
-        EXPECT_EQ(c.f().Aba("TabSheet_doc")->Caption(), "TED CIP");
-        EXPECT_TRUE(c.f().Controle("edValorBradesco")->ReadOnly);
-        c.m().FieldByName("MODALIDADE_PAGAMENTO").SetAsString("08");
-        c.mostra();
-        EXPECT_FALSE(c.f().Controle("edValorBradesco")->ReadOnly);
-        EXPECT_EQ(c.f().Aba("TabSheet_doc")->Caption(), "TED STR");
+        c.modifica({{"CODIGO_BANCO_MODALIDADE", 237}, {"MODALIDADE_PAGAMENTO", "07"}}, [&] {
+            EXPECT_TRUE(c.ativa("TabSheet_doc"));
+            EXPECT_EQ(c.f().Aba("TabSheet_doc")->Caption(), "TED CIP");
+            EXPECT_TRUE(c.f().Controle("edValorBradesco")->ReadOnly);
+        });
+        c.modifica({{"CODIGO_BANCO_MODALIDADE", 237}, {"MODALIDADE_PAGAMENTO", "08"}}, [&] {
+            EXPECT_FALSE(c.f().Controle("edValorBradesco")->ReadOnly);
+            EXPECT_EQ(c.f().Aba("TabSheet_doc")->Caption(), "TED STR");
+        });
+        EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
     }
     {
         // HSBC "34": the INSS code shown, the account fields read-only.
         CenarioModalidade c;
-        c.edita({{"CODIGO_BANCO_MODALIDADE", 399}, {"MODALIDADE_PAGAMENTO", "34"}});
-        c.mostra();
-        EXPECT_TRUE(c.visivel("DBEdit11"));
-        EXPECT_EQ(c.f().Aba("TabSheet1")->Caption(), "Arrecadação de Tributos Federeais");
-        for (const char* e : {"DBEdit7", "DBEdit8", "DBEdit9", "DBEdit10"}) {
-            EXPECT_TRUE(c.f().Controle(e)->ReadOnly) << e;
-            EXPECT_EQ(c.f().Controle(e)->Color_, ui::clMenu) << e;
-        }
-        c.m().FieldByName("MODALIDADE_PAGAMENTO").SetAsString("05");
-        c.mostra();
-        EXPECT_FALSE(c.visivel("DBEdit11"));
-        EXPECT_TRUE(c.f().Controle("DBEdit7")->ReadOnly);
-        EXPECT_FALSE(c.f().Controle("DBEdit8")->ReadOnly);
+        c.modifica({{"CODIGO_BANCO_MODALIDADE", 399}, {"MODALIDADE_PAGAMENTO", "34"}}, [&] {
+            EXPECT_TRUE(c.visivel("DBEdit11"));
+            EXPECT_EQ(c.f().Aba("TabSheet1")->Caption(), "Arrecadação de Tributos Federeais");
+            for (const char* e : {"DBEdit7", "DBEdit8", "DBEdit9", "DBEdit10"}) {
+                EXPECT_TRUE(c.f().Controle(e)->ReadOnly) << e;
+                EXPECT_EQ(c.f().Controle(e)->Color_, ui::clMenu) << e;
+            }
+        });
+        c.modifica({{"CODIGO_BANCO_MODALIDADE", 399}, {"MODALIDADE_PAGAMENTO", "05"}}, [&] {
+            EXPECT_FALSE(c.visivel("DBEdit11"));
+            EXPECT_TRUE(c.f().Controle("DBEdit7")->ReadOnly);
+            EXPECT_FALSE(c.f().Controle("DBEdit8")->ReadOnly);
+        });
+        EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
     }
 }
 
 TEST(PayablesModalidade, AFavouredPartyLocksTheFavouredAccountAndAnInsertFillsFromTheSupplier) {
     {
         CenarioModalidade c;
-        c.m().Insert();
-        c.m().FieldByName("CODIGO_BANCO_MODALIDADE").SetAsFloat(1);
+        c.adiciona(1, [&] {
+            EXPECT_EQ(c.campo("CONTA_CORRENTE_FORNECEDOR"), "98765");
+            EXPECT_EQ(c.campo("CODIGO_AGENCIA_FORNECEDOR"), "1234");
+            EXPECT_EQ(c.campo("DIGITO_CONTA_FORNECEDOR"), "0");
+            EXPECT_FALSE(c.f().Controle("dbCcFornBB")->ReadOnly);
+            EXPECT_TRUE(c.f().B_AtualizaCadForn->Enabled());
+        });
+        EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
+        // A new row comes to the showing with its account empty, so the filled field the fill keeps is
+        // set here.
+        c.nova(1, "01");
         c.m().FieldByName("CONTA_CORRENTE_FORNECEDOR").SetAsString("555");
         c.mostra();
         EXPECT_EQ(c.campo("CONTA_CORRENTE_FORNECEDOR"), "555");  // a filled field keeps its value
         EXPECT_EQ(c.campo("CODIGO_AGENCIA_FORNECEDOR"), "1234");
-        EXPECT_EQ(c.campo("DIGITO_CONTA_FORNECEDOR"), "0");
-        EXPECT_FALSE(c.f().Controle("dbCcFornBB")->ReadOnly);
-        EXPECT_TRUE(c.f().B_AtualizaCadForn->Enabled());
+        c.m().Cancel();
+        c.f().Close();
     }
     CenarioModalidade c(db::Params{{"CODIGO_FAVORECIDO", 100}});
-    c.m().Insert();
-    c.m().FieldByName("CODIGO_BANCO_MODALIDADE").SetAsFloat(1);
-    c.mostra();
-    for (const char* e : {"dbAgFornBB", "dbCcFornBB", "dbeCodBancoForn", "DBEdit19", "DBEdit8", "dbeRazaoFavItau", "edtSicoobCnpjFav"}) {
-        EXPECT_TRUE(c.f().Controle(e)->ReadOnly) << e;
-        EXPECT_EQ(c.f().Controle(e)->Color_, ui::clBtnFace) << e;
-    }
-    EXPECT_FALSE(c.f().Controle("edtBanrisulValor")->ReadOnly);
-    EXPECT_TRUE(c.f().Controle("rgTipoPessoaBB")->ReadOnly);
-    EXPECT_FALSE(c.habilitado("psqBancoBB1"));
-    EXPECT_FALSE(c.f().B_AtualizaCadForn->Enabled());
+    c.adiciona(1, [&] {
+        for (const char* e : {"dbAgFornBB", "dbCcFornBB", "dbeCodBancoForn", "DBEdit19", "DBEdit8", "dbeRazaoFavItau", "edtSicoobCnpjFav"}) {
+            EXPECT_TRUE(c.f().Controle(e)->ReadOnly) << e;
+            EXPECT_EQ(c.f().Controle(e)->Color_, ui::clBtnFace) << e;
+        }
+        EXPECT_FALSE(c.f().Controle("edtBanrisulValor")->ReadOnly);
+        EXPECT_TRUE(c.f().Controle("rgTipoPessoaBB")->ReadOnly);
+        EXPECT_FALSE(c.habilitado("psqBancoBB1"));
+        EXPECT_FALSE(c.f().B_AtualizaCadForn->Enabled());
+    });
+    EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
 }
 
-// Every (bank, code) row of the enabling tables: the sheet left active and the favoured panels.
+// Every (bank, code) row of the enabling tables, each a stored row the clerk opens with "Modifica": the
+// sheet left active and the favoured panels.
 TEST(PayablesModalidade, EachBankAndCodeShowsItsSheetAndPanels) {
     struct Caso {
         int banco;
@@ -252,111 +267,151 @@ TEST(PayablesModalidade, EachBankAndCodeShowsItsSheetAndPanels) {
         {756, "CNAB 240", "11", "TbSContasTributosComCodigoBarrasSicoob", "PnlFavorecidoSicoob", 1, -1},
     };
     CenarioModalidade c;
+    std::string leiaute = "CNAB 240";
     for (const Caso& k : casos) {
+        if (k.banco == 237 && leiaute != k.leiaute) c.modalidades.banco(237, leiaute = k.leiaute, "BRADESCO");
         std::stringstream ss(k.codigos);
         std::string codigo;
         while (std::getline(ss, codigo, ',')) {
             SCOPED_TRACE(std::to_string(k.banco) + " " + codigo);
-            c.nova(k.banco, codigo, k.leiaute);
-            EXPECT_TRUE(c.ativa(k.aba));
-            EXPECT_TRUE(c.f().Aba(k.aba)->Parent()->Visible());
-            if (k.fav >= 0) {
-                EXPECT_EQ(c.visivel(k.favorecido), k.fav == 1);
-            }
-            if (k.dados >= 0) {
-                std::string dados = k.favorecido;
-                dados.replace(0, 3, "pnlDados");
-                EXPECT_EQ(c.visivel(dados), k.dados == 1);
-            }
-            c.m().Cancel();
+            c.modifica({{"CODIGO_BANCO_MODALIDADE", k.banco}, {"MODALIDADE_PAGAMENTO", codigo}}, [&] {
+                EXPECT_TRUE(c.ativa(k.aba));
+                EXPECT_TRUE(c.f().Aba(k.aba)->Parent()->Visible());
+                if (k.fav >= 0) {
+                    EXPECT_EQ(c.visivel(k.favorecido), k.fav == 1);
+                }
+                if (k.dados >= 0) {
+                    std::string dados = k.favorecido;
+                    dados.replace(0, 3, "pnlDados");
+                    EXPECT_EQ(c.visivel(dados), k.dados == 1);
+                }
+            });
         }
     }
+    EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
 }
 
 TEST(PayablesModalidade, SpotCasesOfTheEnablingTables) {
-    CenarioModalidade c;
-    // Banco do Brasil "11" with and without FGTS.
-    c.nova(1, "11");
-    c.m().FieldByName("PAGAMENTO_FGTS").SetAsFloat(1);
-    c.f().HabilitaCamposBanco();
-    EXPECT_TRUE(c.ativa("TabDupBancariaBB"));
-    EXPECT_TRUE(c.aba("TabTributoBB"));
-    EXPECT_TRUE(c.visivel("pnlFGTSBB"));
-    c.m().FieldByName("FINALIDADE_DOC").SetAsString("22");
-    c.m().FieldByName("PAGAMENTO_FGTS").SetAsFloat(0);
-    c.f().HabilitaCamposBanco();
-    EXPECT_FALSE(c.aba("TabTributoBB"));
-    EXPECT_EQ(c.campo("FINALIDADE_DOC"), "98");
-    c.m().Cancel();
-    // Santander "16" captions its tax sheet; "17" disables the reference number, "18" leaves it.
-    c.nova(33, "16");
-    c.m().FieldByName("DESCRICAO_MODALIDADE").SetAsString("Tributo - DARF Normal");
-    c.f().HabilitaCamposBanco();
-    EXPECT_EQ(c.f().Aba("TabTributoSantander")->Caption(), "Tributos e Impostos SEM código de barras - Tributo - DARF Normal");
-    EXPECT_TRUE(c.habilitado("dbeReferenciaTributoSantander"));
-    c.codigo("17");
-    EXPECT_FALSE(c.habilitado("dbeReferenciaTributoSantander"));
-    c.codigo("18");
-    EXPECT_FALSE(c.habilitado("dbeReferenciaTributoSantander"));
-    c.m().Cancel();
-    // Itaú: "22" Tributos is enabled for "19", not for "01"; "20" Fornecedores for "30", not for "16".
-    c.nova(341, "19");
-    auto* itau = c.f().C<ui::RadioGroup>("rgTipoServicoItau");
-    EXPECT_TRUE(itau->ItemEnabled(3));
-    c.codigo("01");
-    EXPECT_FALSE(itau->ItemEnabled(3));
-    c.codigo("30");
-    EXPECT_TRUE(itau->ItemEnabled(2));
-    c.codigo("16");
-    EXPECT_FALSE(itau->ItemEnabled(2));
-    EXPECT_TRUE(c.visivel("pnlCodigoPagamento"));
-    // The ninth choice keeps the second of its enabling sets, the tenth its design state.
-    EXPECT_FALSE(itau->ItemEnabled(8));
-    c.codigo("07");
-    EXPECT_TRUE(itau->ItemEnabled(8));
-    EXPECT_TRUE(itau->ItemEnabled(9));
-    // "45": the PIX sheet, the QR code disabled, the purpose "20"; the credit sheet stays.
-    c.codigo("01");
-    c.codigo("45");
-    EXPECT_TRUE(c.aba("tbPIX"));
-    EXPECT_TRUE(c.aba("TabCreditoCCItau"));
-    EXPECT_FALSE(c.habilitado("memoQRCode"));
-    EXPECT_EQ(c.campo("FINALIDADE_DOC"), "20");
-    c.m().Cancel();
-    // Unibanco with no code: "7" and "8" enabled, "1" to "4" disabled.
-    c.nova(409, "");
-    auto* unb = c.f().C<ui::RadioGroup>("rgTipoServicoUnb");
-    EXPECT_TRUE(unb->ItemEnabled(4));
-    EXPECT_TRUE(unb->ItemEnabled(5));
-    EXPECT_FALSE(unb->ItemEnabled(0));
-    c.m().Cancel();
-    // A new bank-1 "16" row blanks the favoured name, person type and CNPJ/CPF.
-    c.nova(1, "16");
-    EXPECT_EQ(c.campo("RAZAO_SOCIAL_FAVORECIDO"), "");
-    EXPECT_EQ(c.campo("TIPO_PESSOA_FAVORECIDO"), "");
-    EXPECT_EQ(c.campo("CNPJ_CPF_FAVORECIDO"), "");
-    c.codigo("01");
-    EXPECT_EQ(c.campo("RAZAO_SOCIAL_FAVORECIDO"), "FRIGORIFICO BOI GORDO");
-    EXPECT_EQ(c.campo("CNPJ_CPF_FAVORECIDO"), "11222333000181");
-    c.m().Cancel();
+    {
+        // Banco do Brasil "11" with FGTS shows both sheets and the FGTS panel; the box unticked, only the
+        // settlement sheet and the purpose "98". The box posts the row: giving it up asks.
+        CenarioModalidade c;
+        c.modifica({{"CODIGO_BANCO_MODALIDADE", 1}, {"MODALIDADE_PAGAMENTO", "11"}, {"PAGAMENTO_FGTS", 1}, {"FINALIDADE_DOC", "22"}},
+                   [&] {
+                       EXPECT_TRUE(c.ativa("TabDupBancariaBB"));
+                       EXPECT_TRUE(c.aba("TabTributoBB"));
+                       EXPECT_TRUE(c.visivel("pnlFGTSBB"));
+                       EXPECT_EQ(c.campo("FINALIDADE_DOC"), "22");
+                       ui::user::press(c.f(), "ckPagFGTSBB");
+                       EXPECT_FALSE(c.aba("TabTributoBB"));
+                       EXPECT_EQ(c.campo("FINALIDADE_DOC"), "98");
+                       c.descarta();
+                   });
+        EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
+    }
+    {
+        // Santander "16" captions its tax sheet; "17" disables the reference number, "18" leaves it so.
+        CenarioModalidade c;
+        c.adiciona(33, [&] {
+            ui::user::type(c.f(), "dbFormaLancamentoSantander", "Tributo - DARF Normal");
+            EXPECT_EQ(c.f().Aba("TabTributoSantander")->Caption(), "Tributos e Impostos SEM código de barras - Tributo - DARF Normal");
+            EXPECT_TRUE(c.habilitado("dbeReferenciaTributoSantander"));
+            ui::user::type(c.f(), "dbFormaLancamentoSantander", "Tributo - GPS (Guia da Previdência Social)");
+            EXPECT_FALSE(c.habilitado("dbeReferenciaTributoSantander"));
+            ui::user::type(c.f(), "dbFormaLancamentoSantander", "Tributo - DARF Simples");
+            EXPECT_FALSE(c.habilitado("dbeReferenciaTributoSantander"));
+        });
+        EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
+    }
+    {
+        // Itaú: "22" Tributos is enabled for "19", not for "01"; "20" Fornecedores for "30", not for "16".
+        CenarioModalidade c;
+        c.adiciona(341, [&] {
+            auto* itau = c.f().C<ui::RadioGroup>("rgTipoServicoItau");
+            const auto forma = [&c](const char* texto) { ui::user::type(c.f(), "dbFormaLancamentoItau", texto); };
+            forma("IPTU");
+            EXPECT_TRUE(itau->ItemEnabled(3));
+            forma("CRÉDITO EM CONTA CORRENTE NO ITAÚ");
+            EXPECT_FALSE(itau->ItemEnabled(3));
+            forma("PAGAMENTO DE TÍTULOS EM COBRANÇA NO ITAÚ");
+            EXPECT_TRUE(itau->ItemEnabled(2));
+            forma("DARF NORMAL");
+            EXPECT_FALSE(itau->ItemEnabled(2));
+            EXPECT_TRUE(c.visivel("pnlCodigoPagamento"));
+            EXPECT_FALSE(itau->ItemEnabled(8));
+            // "45": the PIX sheet, the QR code disabled, the purpose "20"; the list's pick hides the credit
+            // sheet, which the enabling leaves as it finds it.
+            forma("CRÉDITO EM CONTA CORRENTE NO ITAÚ");
+            forma("PIX TRANSFERÊNCIA");
+            EXPECT_TRUE(c.aba("tbPIX"));
+            EXPECT_FALSE(c.aba("TabCreditoCCItau"));
+            EXPECT_FALSE(c.habilitado("memoQRCode"));
+            EXPECT_EQ(c.campo("FINALIDADE_DOC"), "20");
+        });
+        // A stored "45" row opened after a credit row: the credit sheet, visible before, stays.
+        c.modifica({{"CODIGO_BANCO_MODALIDADE", 341}, {"MODALIDADE_PAGAMENTO", "01"}}, [&] { ASSERT_TRUE(c.aba("TabCreditoCCItau")); });
+        c.modifica({{"CODIGO_BANCO_MODALIDADE", 341}, {"MODALIDADE_PAGAMENTO", "45"}}, [&] {
+            EXPECT_TRUE(c.aba("tbPIX"));
+            EXPECT_TRUE(c.aba("TabCreditoCCItau"));
+        });
+        // The ninth choice keeps the second of its enabling sets, the tenth its design state: "07" is no
+        // item of the list, so a stored row brings it.
+        c.modifica({{"CODIGO_BANCO_MODALIDADE", 341}, {"MODALIDADE_PAGAMENTO", "07"}}, [&] {
+            auto* itau = c.f().C<ui::RadioGroup>("rgTipoServicoItau");
+            EXPECT_TRUE(itau->ItemEnabled(8));
+            EXPECT_TRUE(itau->ItemEnabled(9));
+        });
+        EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
+    }
+    {
+        // Unibanco with no code (a stored row without a payment form): "7" and "8" enabled, "1" to "4"
+        // disabled.
+        CenarioModalidade c;
+        c.modifica({{"CODIGO_BANCO_MODALIDADE", 409}}, [&] {
+            auto* unb = c.f().C<ui::RadioGroup>("rgTipoServicoUnb");
+            EXPECT_TRUE(unb->ItemEnabled(4));
+            EXPECT_TRUE(unb->ItemEnabled(5));
+            EXPECT_FALSE(unb->ItemEnabled(0));
+        });
+        EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
+    }
+    {
+        // A new bank-1 "16" row blanks the favoured name, person type and CNPJ/CPF; "01" brings the supplier's.
+        CenarioModalidade c;
+        c.adiciona(1, [&] {
+            ui::user::type(c.f(), "dbFormaLancamento", "Tributo - DARF Normal");
+            EXPECT_EQ(c.campo("RAZAO_SOCIAL_FAVORECIDO"), "");
+            EXPECT_EQ(c.campo("TIPO_PESSOA_FAVORECIDO"), "");
+            EXPECT_EQ(c.campo("CNPJ_CPF_FAVORECIDO"), "");
+            ui::user::type(c.f(), "dbFormaLancamento", "Crédito em Conta Corrente");
+            EXPECT_EQ(c.campo("RAZAO_SOCIAL_FAVORECIDO"), "FRIGORIFICO BOI GORDO");
+            EXPECT_EQ(c.campo("CNPJ_CPF_FAVORECIDO"), "11222333000181");
+        });
+        EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
+    }
 }
 
 TEST(PayablesModalidade, AFavouredPartyOfTheTitleReplacesTheSupplier) {
-    CenarioModalidade c(db::Params{{"CODIGO_FAVORECIDO", 200}});
+    CenarioModalidade c;
     c.fixture.row("KORVA_MAT.FORNECEDOR", {{"CODIGO_FORNECEDOR", 200}, {"RAZAO_SOCIAL", "JOAO CRIADOR"}, {"CGC", "12345678909"},
-                                           {"TIPO_PESSOA", "F"}, {"CODIGO_BANCO", 1}, {"CODIGO_AGENCIA", "77"}});
-    auto& t = c.q();
-    t.Edit();
-    t.FieldByName("TIPO_PESSOA_FAVORECIDO_CCE").SetAsString("F");
-    t.FieldByName("CGC_FAVORECIDO").SetAsString("12345678909");
-    t.FieldByName("RAZAO_FAVORECIDO").SetAsString("JOAO CRIADOR");
-    t.FieldByName("CODIGO_BANCO_FAVORECIDO_CCE").SetAsString("1");
-    t.FieldByName("AGENCIA_FAVORECIDO_CCE").SetAsString("77");
-    c.nova(1, "01");
-    EXPECT_EQ(c.campo("TIPO_PESSOA_FAVORECIDO"), "F");
-    EXPECT_EQ(c.campo("CNPJ_CPF_FAVORECIDO"), "12345678909");
-    EXPECT_EQ(c.campo("RAZAO_SOCIAL_FAVORECIDO"), "JOAO CRIADOR");
-    EXPECT_EQ(c.campo("CODIGO_AGENCIA_FORNECEDOR"), "77");
+                                           {"TIPO_PESSOA", "F"}, {"SITUACAO", "A"}, {"ID_ENTIDADE", 20}});
+    c.fixture.row("KORVA_FIN.CONTA_CORRENTE_ENTIDADE", {{"ID_CONTA_CORRENTE_ENTIDADE", 8}, {"ID_ENTIDADE", 10}, {"ID_ENTIDADE_FAVORECIDO", 20},
+                                                        {"CODIGO_BANCO", 1}, {"AGENCIA", "77"}, {"DIGITO_AGENCIA", "5"},
+                                                        {"CONTA", "998877"}, {"DIGITO_CONTA", "1"}, {"TIPO_PESSOA_FAVORECIDO", "F"}});
+    // The clerk names the favoured party on the title's own sheet, the title's detail form on the
+    // screen, then adds the modality row.
+    c.naTela([&](payables::TF_Titulo_Pagar_Detalhe& d) {
+        ui::user::tab(d, "tbFavorecido");
+        c.Cenario::digita("edtFavorecido", "200");
+        ASSERT_EQ(c.q().FieldByName("RAZAO_FAVORECIDO").AsString(), "JOAO CRIADOR");
+        c.adiciona(1, [&] {
+            EXPECT_EQ(c.campo("TIPO_PESSOA_FAVORECIDO"), "F");
+            EXPECT_EQ(c.campo("CNPJ_CPF_FAVORECIDO"), "12345678909");
+            EXPECT_EQ(c.campo("RAZAO_SOCIAL_FAVORECIDO"), "JOAO CRIADOR");
+            EXPECT_EQ(c.campo("CODIGO_AGENCIA_FORNECEDOR"), "77");
+        });
+    });
+    EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
 }
 
 // The return mode is set on the title list by its caller, the ERP's return screen, outside this module.
