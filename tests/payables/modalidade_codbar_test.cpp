@@ -81,12 +81,16 @@ void leiautes(CenarioModalidade& c) {
     campo(c, 16, 1, 6, "VALOR_DOCUMENTO", 38, 10);
 }
 
-void santander(CenarioModalidade& c, const std::string& codigo = "30") {
+// A new Santander row of a slip of the bank itself, the supplier's bank 33 typed on its sheet (its exit
+// takes the bank's default type 7); `turno` runs on the form.
+void santander(CenarioModalidade& c, const std::function<void()>& turno) {
     leiautes(c);
-    c.nova(33, codigo);
-    c.m().FieldByName("CODIGO_BANCO_FORNECEDOR").SetAsFloat(33);
-    c.m().FieldByName("ID_TIPO_CODBAR").SetAsFloat(7);
-    c.f().Show();  // its show puts the layout choosers on the bar code
+    c.adiciona(33, [&] {
+        c.forma("Liquidação de Títulos do Próprio Banco");
+        c.digita("dbtCodBancoFornSantander", "33");
+        ASSERT_EQ(c.campo("ID_TIPO_CODBAR"), "7");
+        turno();
+    });
 }
 
 // The clerk types into the field and tabs on: the field's exit runs.
@@ -116,33 +120,36 @@ TEST(PayablesModalidadeCodBar, ATypeableLineIsCutOnLeavingAndABarCodeOnEnter) {
     const Boleto b = boleto();
     {
         CenarioModalidade c;
-        santander(c);
-        layout(c, "rgTipoLayoutSantander", 1);
-        EXPECT_EQ(c.f().Controle("lblCodBarSantander")->Caption(), "Linha Digitável");
-        digita(c, "edtCodBarSantander", b.linha);
-        EXPECT_EQ(c.campo("CODIGO_BARRA_BOLETO"), b.barra);
-        EXPECT_EQ(c.campo("CODIGO_BANCO"), "33");
-        EXPECT_EQ(c.campo("CAMPO_LIVRE"), "1234567890123456789012345");  // three pieces in ORDEM order
-        EXPECT_EQ(c.campo("FATOR_VENCIMENTO"), "1234");
-        EXPECT_DOUBLE_EQ(c.m().FieldByName("VALOR_DOCUMENTO").AsFloat(), 123.45);
-        EXPECT_EQ(c.f().Controle("lblVencimentoBoleto_dbeCampoBoletoSantander")->Caption(), "Data de Vencimento: 14/10/2025")
-            << "the factor's date, in the cycle of the title's issue";
-        EXPECT_TRUE(c.agente.done());
+        santander(c, [&] {
+            layout(c, "rgTipoLayoutSantander", 1);
+            EXPECT_EQ(c.f().Controle("lblCodBarSantander")->Caption(), "Linha Digitável");
+            digita(c, "edtCodBarSantander", b.linha);
+            EXPECT_EQ(c.campo("CODIGO_BARRA_BOLETO"), b.barra);
+            EXPECT_EQ(c.campo("CODIGO_BANCO"), "33");
+            EXPECT_EQ(c.campo("CAMPO_LIVRE"), "1234567890123456789012345");  // three pieces in ORDEM order
+            EXPECT_EQ(c.campo("FATOR_VENCIMENTO"), "1234");
+            EXPECT_DOUBLE_EQ(c.m().FieldByName("VALOR_DOCUMENTO").AsFloat(), 123.45);
+            EXPECT_EQ(c.f().Controle("lblVencimentoBoleto_dbeCampoBoletoSantander")->Caption(), "Data de Vencimento: 14/10/2025")
+                << "the factor's date, in the cycle of the title's issue";
+        });
+        EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
     }
     {
         CenarioModalidade c;
-        santander(c);
-        digita(c, "edtCodBarSantander", b.barra);
-        EXPECT_EQ(c.campo("CODIGO_BARRA_BOLETO"), b.barra);
-        EXPECT_EQ(c.campo("CAMPO_LIVRE"), "");  // validated, not cut
-        enter(c, "edtCodBarSantander", b.barra);
-        EXPECT_EQ(c.campo("CAMPO_LIVRE"), "1234567890123456789012345");
-        EXPECT_EQ(c.campo("DIGITO_CODIGO_BARRA"), b.barra.substr(4, 1));
-        // The grid shows the cut fields and the row's values.
-        ASSERT_TRUE(c.f().Q_Grid.Active());
-        EXPECT_EQ(c.f().Q_Grid.RecordCount(), 6);
-        EXPECT_EQ(c.f().Controle("lblVencimentoBoleto_dbeCampoBoletoSantander")->Caption(), "Data de Vencimento: 14/10/2025")
-            << "as from the typed line";
+        santander(c, [&] {
+            digita(c, "edtCodBarSantander", b.barra);
+            EXPECT_EQ(c.campo("CODIGO_BARRA_BOLETO"), b.barra);
+            EXPECT_EQ(c.campo("CAMPO_LIVRE"), "");  // validated, not cut
+            enter(c, "edtCodBarSantander", b.barra);
+            EXPECT_EQ(c.campo("CAMPO_LIVRE"), "1234567890123456789012345");
+            EXPECT_EQ(c.campo("DIGITO_CODIGO_BARRA"), b.barra.substr(4, 1));
+            // The grid shows the cut fields and the row's values.
+            ASSERT_TRUE(c.f().Q_Grid.Active());
+            EXPECT_EQ(c.f().Q_Grid.RecordCount(), 6);
+            EXPECT_EQ(c.f().Controle("lblVencimentoBoleto_dbeCampoBoletoSantander")->Caption(), "Data de Vencimento: 14/10/2025")
+                << "as from the typed line";
+        });
+        EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
     }
 }
 
@@ -177,92 +184,111 @@ TEST(PayablesModalidadeCodBar, WrongEntriesAreRefusedWithTheirMessagesAndLeaveTh
     for (const Caso& k : casos) {
         SCOPED_TRACE(k.entrada);
         CenarioModalidade c;
-        santander(c);
-        layout(c, "rgTipoLayoutSantander", k.tipo);
-        if (k.mensagem) c.agente.expectMessage(ui::mtError, k.mensagem, {ui::mrOk}, ui::mrOk);
-        digita(c, "edtCodBarSantander", k.entrada);
-        if (k.mensagem) EXPECT_EQ(foco(c), "edtCodBarSantander") << "refused: the clerk stays on the entry";
-        else EXPECT_EQ(c.erros, std::vector<std::string>{"O texto tem 48 caracteres; cabem no máximo 47 para o campo 'Linha Digitável'"});
-        for (const char* coluna : {"CODIGO_BARRA_BOLETO", "CAMPO_LIVRE", "FATOR_VENCIMENTO", "VALOR_DOCUMENTO"})
-            EXPECT_EQ(c.campo(coluna), "") << coluna;
-        EXPECT_TRUE(c.agente.done());
+        santander(c, [&] {
+            layout(c, "rgTipoLayoutSantander", k.tipo);
+            if (k.mensagem) c.agente.expectMessage(ui::mtError, k.mensagem, {ui::mrOk}, ui::mrOk);
+            digita(c, "edtCodBarSantander", k.entrada);
+            if (k.mensagem) EXPECT_EQ(foco(c), "edtCodBarSantander") << "refused: the clerk stays on the entry";
+            else EXPECT_EQ(c.erros, std::vector<std::string>{"O texto tem 48 caracteres; cabem no máximo 47 para o campo 'Linha Digitável'"});
+            for (const char* coluna : {"CODIGO_BARRA_BOLETO", "CAMPO_LIVRE", "FATOR_VENCIMENTO", "VALOR_DOCUMENTO"})
+                EXPECT_EQ(c.campo(coluna), "") << coluna;
+            // The clerk empties the refused entry before giving the row up.
+            if (k.mensagem) ui::user::type(c.f(), "edtCodBarSantander", "");
+        });
+        EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
     }
     // The slip of 0,01 typed right is cut into its value as before.
     CenarioModalidade c;
-    santander(c);
-    layout(c, "rgTipoLayoutSantander", 1);
-    digita(c, "edtCodBarSantander", umCentavo);
-    EXPECT_DOUBLE_EQ(c.m().FieldByName("VALOR_DOCUMENTO").AsFloat(), 0.01);
-    EXPECT_EQ(c.campo("FATOR_VENCIMENTO"), "1234");
-    EXPECT_TRUE(c.agente.done());
+    santander(c, [&] {
+        layout(c, "rgTipoLayoutSantander", 1);
+        digita(c, "edtCodBarSantander", umCentavo);
+        EXPECT_DOUBLE_EQ(c.m().FieldByName("VALOR_DOCUMENTO").AsFloat(), 0.01);
+        EXPECT_EQ(c.campo("FATOR_VENCIMENTO"), "1234");
+    });
+    EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
 }
 
+// A slip cut before: a code too short for the layout, or one whose value piece is no number, leaves
+// the row as that slip left it.
 TEST(PayablesModalidadeCodBar, AShortCodeIsRefusedByTheLayoutAndTheRowKeepsItsValues) {
     CenarioModalidade c;
-    santander(c);
-    c.m().FieldByName("CAMPO_LIVRE").SetAsString("antes");
-    c.m().FieldByName("VALOR_DOCUMENTO").SetAsFloat(9);
-    c.agente.expectMessage(ui::mtError,
-                           "Atenção! Quantidade de dígitos do Código de Barra é insuficiente para a parametrização desse banco!\r"
-                           "Existem campos parametrizados que vão até a posição 44 e o código de barras informado possui apenas "
-                           "43 posições.",
-                           {ui::mrOk}, ui::mrOk);
-    enter(c, "edtCodBarSantander", boleto().barra.substr(0, 43));
-    EXPECT_EQ(c.campo("CAMPO_LIVRE"), "antes");
-    EXPECT_DOUBLE_EQ(c.m().FieldByName("VALOR_DOCUMENTO").AsFloat(), 9);
-    EXPECT_TRUE(c.agente.done());
+    const Boleto b = boleto();
+    santander(c, [&] {
+        enter(c, "edtCodBarSantander", b.barra);
+        ASSERT_EQ(c.campo("CAMPO_LIVRE"), "1234567890123456789012345");
+        c.agente.expectMessage(ui::mtError,
+                               "Atenção! Quantidade de dígitos do Código de Barra é insuficiente para a parametrização desse banco!\r"
+                               "Existem campos parametrizados que vão até a posição 44 e o código de barras informado possui apenas "
+                               "43 posições.",
+                               {ui::mrOk}, ui::mrOk);
+        enter(c, "edtCodBarSantander", b.barra.substr(0, 43));
+        EXPECT_EQ(c.campo("CAMPO_LIVRE"), "1234567890123456789012345");
+        EXPECT_DOUBLE_EQ(c.m().FieldByName("VALOR_DOCUMENTO").AsFloat(), 123.45);
+        EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
+        ui::user::type(c.f(), "edtCodBarSantander", "");
+    });
+    EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
 }
 
 TEST(PayablesModalidadeCodBar, AValuePieceThatIsNoNumberCutsNothing) {
     CenarioModalidade c;
-    santander(c);
-    c.m().FieldByName("CAMPO_LIVRE").SetAsString("antes");
-    std::string barra = boleto().barra;
-    barra[12] = 'X';  // inside VALOR_DOCUMENTO; Enter cuts without the exit's check
-    enter(c, "edtCodBarSantander", barra);
-    EXPECT_FALSE(c.erros.empty()) << "the piece is no number";
-    EXPECT_EQ(c.campo("CAMPO_LIVRE"), "antes");
-    EXPECT_EQ(c.campo("CODIGO_BANCO"), "");
+    const Boleto b = boleto();
+    santander(c, [&] {
+        enter(c, "edtCodBarSantander", b.barra);
+        ASSERT_EQ(c.campo("CAMPO_LIVRE"), "1234567890123456789012345");
+        std::string barra = b.barra;
+        barra[6] = '9';   // the due factor, cut before the value
+        barra[12] = 'X';  // inside VALOR_DOCUMENTO; Enter cuts without the exit's check
+        enter(c, "edtCodBarSantander", barra);
+        EXPECT_FALSE(c.erros.empty()) << "the piece is no number";
+        EXPECT_EQ(c.campo("FATOR_VENCIMENTO"), "1234");
+        EXPECT_EQ(c.campo("CAMPO_LIVRE"), "1234567890123456789012345");
+        EXPECT_DOUBLE_EQ(c.m().FieldByName("VALOR_DOCUMENTO").AsFloat(), 123.45);
+        ui::user::type(c.f(), "edtCodBarSantander", "");
+    });
 }
 
 TEST(PayablesModalidadeCodBar, OnlyTheFirstValuePieceIsDividedAndTheGridWritesBack) {
     CenarioModalidade c;
-    santander(c);
     campo(c, 7, 0, 7, "VALOR_DOCUMENTO", 1, 2);  // a second piece on the same column: "03"
     campo(c, 8, 0, 8, "CARTEIRA", 1, 0);         // not in the grid test below (its piece is empty)
-    enter(c, "edtCodBarSantander", boleto("0000010000").barra);
-    EXPECT_DOUBLE_EQ(c.m().FieldByName("VALOR_DOCUMENTO").AsFloat(), 10003);  // "100" then "03"
-    // The grid: 0 for an empty number, one blank for an empty text.
-    c.m().FieldByName("VALOR_DOCUMENTO").Clear();
-    c.m().FieldByName("CARTEIRA").Clear();
-    c.f().MontaGridBoleto();
-    std::map<std::string, std::string> grade;
-    for (c.f().Q_Grid.First(); !c.f().Q_Grid.Eof(); c.f().Q_Grid.Next())
-        grade[c.f().Q_Grid.FieldByName("NOME_CAMPO").AsString()] = c.f().Q_Grid.FieldByName("VALOR_CAMPO").AsString();
-    EXPECT_EQ(grade["VALOR_DOCUMENTO"], "0");
-    EXPECT_EQ(grade["CARTEIRA"], " ");
-    // A value typed into the grid reaches the row; in browse state nothing is written.
-    c.f().Q_Grid.First();
-    while (c.f().Q_Grid.FieldByName("NOME_CAMPO").AsString() != "FATOR_VENCIMENTO") c.f().Q_Grid.Next();
-    c.f().Q_Grid.Edit();
-    c.f().Q_Grid.FieldByName("VALOR_CAMPO").SetAsString("4321");
-    c.f().Q_Grid.Post();
-    c.f().SetaValorCampoBoleto(true);
-    EXPECT_EQ(c.campo("FATOR_VENCIMENTO"), "4321");
-    EXPECT_DOUBLE_EQ(c.m().FieldByName("VALOR_DOCUMENTO").AsFloat(), 0);
-    EXPECT_EQ(c.campo("CARTEIRA"), " ");
-    // Once the row is no longer edited, nothing is written.
-    c.m().Cancel();
-    EXPECT_NO_THROW(c.f().SetaValorCampoBoleto(true));
-    EXPECT_EQ(c.m().State(), data::DataSetState::Browse);
-    // The grid never gains rows of its own.
-    EXPECT_THROW(c.f().Q_Grid.Append(), data::EAbort);
+    santander(c, [&] {
+        enter(c, "edtCodBarSantander", boleto("0000010000").barra);
+        EXPECT_DOUBLE_EQ(c.m().FieldByName("VALOR_DOCUMENTO").AsFloat(), 10003);  // "100" then "03"
+        // The grid's own routines, which the detail form's post and the slip's entries run: the grid
+        // rebuilt over a row without the value and the wallet, a grid row edited in place.
+        // The grid: 0 for an empty number, one blank for an empty text.
+        c.m().FieldByName("VALOR_DOCUMENTO").Clear();
+        c.m().FieldByName("CARTEIRA").Clear();
+        c.f().MontaGridBoleto();
+        std::map<std::string, std::string> grade;
+        for (c.f().Q_Grid.First(); !c.f().Q_Grid.Eof(); c.f().Q_Grid.Next())
+            grade[c.f().Q_Grid.FieldByName("NOME_CAMPO").AsString()] = c.f().Q_Grid.FieldByName("VALOR_CAMPO").AsString();
+        EXPECT_EQ(grade["VALOR_DOCUMENTO"], "0");
+        EXPECT_EQ(grade["CARTEIRA"], " ");
+        // A value typed into the grid reaches the row; in browse state nothing is written.
+        c.f().Q_Grid.First();
+        while (c.f().Q_Grid.FieldByName("NOME_CAMPO").AsString() != "FATOR_VENCIMENTO") c.f().Q_Grid.Next();
+        c.f().Q_Grid.Edit();
+        c.f().Q_Grid.FieldByName("VALOR_CAMPO").SetAsString("4321");
+        c.f().Q_Grid.Post();
+        c.f().SetaValorCampoBoleto(true);
+        EXPECT_EQ(c.campo("FATOR_VENCIMENTO"), "4321");
+        EXPECT_DOUBLE_EQ(c.m().FieldByName("VALOR_DOCUMENTO").AsFloat(), 0);
+        EXPECT_EQ(c.campo("CARTEIRA"), " ");
+        // Once the row is no longer edited, nothing is written.
+        c.m().Cancel();
+        EXPECT_NO_THROW(c.f().SetaValorCampoBoleto(true));
+        EXPECT_EQ(c.m().State(), data::DataSetState::Browse);
+        // The grid never gains rows of its own.
+        EXPECT_THROW(c.f().Q_Grid.Append(), data::EAbort);
+    });
 }
 
 TEST(PayablesModalidadeCodBar, CollectionCodesAreDecomposedAndTheirBlocksChecked) {
     CenarioModalidade c;
-    c.nova(33, "11");
-    c.f().Show();
+    c.adiciona(33, [&] {
+    c.forma("Pagamento de Contas e Tributos com Código de Barras");
     // Segment 1 (character 2), value identifier 8 (modulus 11), amount 150,00, date 2030-05-20.
     std::string semDv = "818" + std::string("00000015000") + "0001" + "20300520" + "12345678901234567";
     ASSERT_EQ(semDv.size(), 43u);
@@ -296,7 +322,10 @@ TEST(PayablesModalidadeCodBar, CollectionCodesAreDecomposedAndTheirBlocksChecked
     c.agente.expectMessage(ui::mtError, "Atenção! Dígito Verificardo não confere!", {ui::mrOk}, ui::mrOk);
     digita(c, bloco, b2 + std::to_string((shell::Modulo10(b2, 11) + 1) % 10));
     EXPECT_EQ(foco(c), bloco);
-    EXPECT_TRUE(c.agente.done());
+    EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
+    ui::user::type(c.f(), bloco, "");
+    });
+    EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
 }
 
 // A bill's typeable line whose four block digits agree with blocks that carry a wrong value or a wrong
@@ -320,10 +349,10 @@ TEST(PayablesModalidadeCodBar, ACollectionLineIsCheckedByItsReferenceDigitBefore
                                    "edtLinDig3SantanderCtaTriComCodigoBarra", "edtLinDig4SantanderCtaTriComCodigoBarra"};
     for (const std::string& codigo : {outroValor, outraReferencia, certo}) {
         SCOPED_TRACE(codigo);
-        CenarioModalidade c;
-        c.nova(33, "11");
-        c.m().FieldByName("VALOR").SetAsFloat(150);
-        c.f().Show();
+        CenarioModalidade c({{"VALOR", 150.0}});  // a new row takes the title's value
+        c.adiciona(33, [&] {
+        c.forma("Pagamento de Contas e Tributos com Código de Barras");
+        ASSERT_DOUBLE_EQ(c.m().FieldByName("VALOR").AsFloat(), 150);
         layout(c, "rgTipoLayoutSantanderCtaTriComCodigoBarra", 1);
         const std::string l = linha(codigo);
         for (std::size_t i = 0; i < 3; ++i) digita(c, blocos[i], l.substr(i * 12, 12));
@@ -337,35 +366,50 @@ TEST(PayablesModalidadeCodBar, ACollectionLineIsCheckedByItsReferenceDigitBefore
             EXPECT_EQ(foco(c), blocos[3]);
             EXPECT_EQ(c.campo("CODIGO_BARRA_BOLETO"), "");
             EXPECT_EQ(c.campo("LINHA_DIGITAVEL_BOLETO"), "");
+            ui::user::type(c.f(), blocos[3], "");
         }
         EXPECT_DOUBLE_EQ(c.m().FieldByName("VALOR").AsFloat(), 150);
-        EXPECT_TRUE(c.agente.done());
+        });
+        EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
     }
 }
 
+// The bill's code typed on the Santander bills sheet: its blocks' digits follow the value identifier
+// (modulus 10 for "6" and "7", 11 otherwise); a date before the title's issue is no due date.
 TEST(PayablesModalidadeCodBar, CollectionModulusFollowsTheValueIdentifier) {
-    CenarioModalidade c;
-    c.nova(33, "11");
+    const char* const barra = "edtCodBarraSantanderCtaTriComCodigoBarra";
     for (const char* id : {"6", "7", "8", "9"}) {
         SCOPED_TRACE(id);
+        CenarioModalidade c({{"VALOR", 150.0}});
         std::string semDv = std::string("81") + id + "00000015000" + "0001" + "20300520" + "12345678901234567";
         const int modulo = (std::string(id) == "6" || std::string(id) == "7") ? 10 : 11;
         const std::string codigo = semDv.substr(0, 3) + std::to_string(shell::Modulo10(semDv, modulo)) + semDv.substr(3);
-        const payables::TCodBarFEBRABAN r = payables::DecompoeCodigoBarraArrecadacao(c.f(), codigo);
-        EXPECT_EQ(r.linhaDigitavelBloco1, codigo.substr(0, 11) + std::to_string(shell::Modulo10(codigo.substr(0, 11), modulo)));
-        EXPECT_DOUBLE_EQ(r.Valor, 150);
+        c.adiciona(33, [&] {
+            c.forma("Pagamento de Contas e Tributos com Código de Barras");
+            digita(c, barra, codigo);
+            EXPECT_EQ(c.campo("LINHA_DIGITAVEL_BOLETO").substr(0, 12),
+                      codigo.substr(0, 11) + std::to_string(shell::Modulo10(codigo.substr(0, 11), modulo)));
+            EXPECT_DOUBLE_EQ(c.m().FieldByName("VALOR_DOCUMENTO").AsFloat(), 150);
+        });
+        EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
     }
-    // A date before the title's issue date is not a due date.
+    CenarioModalidade c({{"VALOR", 150.0}});
     const std::string s43 = std::string("818") + "00000015000" + "0001" + "19990101" + "12345678901234567";
     const std::string antigo = s43.substr(0, 3) + std::to_string(shell::Modulo10(s43, 11)) + s43.substr(3);
-    EXPECT_DOUBLE_EQ(payables::DecompoeCodigoBarraArrecadacao(c.f(), antigo).DataVencimento, 0);
-    EXPECT_FALSE(payables::CodigoBarraTemVencimento(c.f(), antigo));
+    c.adiciona(33, [&] {
+        c.forma("Pagamento de Contas e Tributos com Código de Barras");
+        digita(c, barra, antigo);
+        EXPECT_EQ(c.campo("CODIGO_BARRA_BOLETO"), antigo);
+        EXPECT_EQ(c.campo("DATA_VENCIMENTO_BOLETO"), "");
+        EXPECT_FALSE(c.f().Controle("edtDataVencimentoSantanderCtaTriComCodigoBarra")->ReadOnly);
+    });
+    EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
 }
 
 TEST(PayablesModalidadeCodBar, PixKeysTakeTheirShapes) {
     CenarioModalidade c;
-    c.nova(237, "45");
-    c.mostra();
+    c.adiciona(237, [&] {
+    c.forma("Pix Transferência");
     auto* chave = c.f().C<ui::DBMemo>("DBM_chave_pix");
     auto digita = [&](const std::string& texto) {
         ui::user::type(c.f(), "DBM_chave_pix", texto);
@@ -398,57 +442,69 @@ TEST(PayablesModalidadeCodBar, PixKeysTakeTheirShapes) {
     digita("fulano");
     EXPECT_TRUE(chave->Focused());
     EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
+    ui::user::type(c.f(), "DBM_chave_pix", "");
+    });
+    EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
 }
 
 TEST(PayablesModalidadeCodBar, BanrisulKeyTypeLocksThePayeeAccount) {
     CenarioModalidade c;
-    c.nova(41, "45");
-    auto* tipo = c.f().C<ui::DBRadioGroup>("ckb_Banrisul_tipo_chave_pix");
-    tipo->SetEnabled(true);
-    tipo->Select(4);  // "Dados Bancários"
-    EXPECT_FALSE(c.f().Controle("edtBanrisulAgenciaFornecedor")->ReadOnly);
-    EXPECT_TRUE(c.f().Controle("btnBanrisulBancoFornecedor")->Enabled());
-    tipo->Select(1);  // "E-mail"
-    EXPECT_TRUE(c.f().Controle("edtBanrisulAgenciaFornecedor")->ReadOnly);
-    EXPECT_FALSE(c.f().Controle("btnBanrisulBancoFornecedor")->Enabled());
+    c.adiciona(41, [&] {
+        c.forma("45");
+        ui::user::type(c.f(), "ckb_Banrisul_tipo_chave_pix", "Dados Bancários");
+        EXPECT_FALSE(c.f().Controle("edtBanrisulAgenciaFornecedor")->ReadOnly);
+        EXPECT_TRUE(c.f().Controle("btnBanrisulBancoFornecedor")->Enabled());
+        ui::user::type(c.f(), "ckb_Banrisul_tipo_chave_pix", "E-mail");
+        EXPECT_TRUE(c.f().Controle("edtBanrisulAgenciaFornecedor")->ReadOnly);
+        EXPECT_FALSE(c.f().Controle("btnBanrisulBancoFornecedor")->Enabled());
+    });
+    EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
 }
 
 // The Banrisul PIX panel has one account-type group, bound to the row's account type, opened with the
 // panel by the clearing house "PIX".
 TEST(PayablesModalidadeCodBar, BanrisulsPixPanelHasOneAccountTypeBoundToTheRow) {
     CenarioModalidade c;
-    c.nova(41, "45");
-    EXPECT_FALSE(c.f().TemControle("rgpBanrisulTipoContaPix"));
-    auto* conta = c.f().C<ui::DBRadioGroup>("ckb_Banrisul_tipo_conta_pix");
-    EXPECT_EQ(conta->DataField(), "TIPO_CONTA");
-    EXPECT_EQ(conta->Items, (std::vector<std::string>{"Conta Corrente", "Conta Pagamento", "Conta Poupança"}));
-    EXPECT_TRUE(conta->Enabled());
-    c.f().Show();
-    ui::user::type(c.f(), "ckb_Banrisul_tipo_conta_pix", "Conta Poupança");
-    conta->UpdateRecord();
-    EXPECT_EQ(c.campo("TIPO_CONTA"), "03");
-    auto* camara = c.f().C<ui::DBRadioGroup>("rgpBanrisulCamaraCompensacao");
-    camara->SetEnabled(true);
-    camara->Select(1);  // TED: the panel and its groups close
-    EXPECT_FALSE(conta->Enabled());
-    camara->Select(2);
-    EXPECT_TRUE(conta->Enabled());
+    c.adiciona(41, [&] {
+        c.forma("45");
+        EXPECT_FALSE(c.f().TemControle("rgpBanrisulTipoContaPix"));
+        auto* conta = c.f().C<ui::DBRadioGroup>("ckb_Banrisul_tipo_conta_pix");
+        EXPECT_EQ(conta->DataField(), "TIPO_CONTA");
+        EXPECT_EQ(conta->Items, (std::vector<std::string>{"Conta Corrente", "Conta Pagamento", "Conta Poupança"}));
+        EXPECT_TRUE(conta->Enabled());
+        ui::user::type(c.f(), "ckb_Banrisul_tipo_conta_pix", "Conta Poupança");
+        ui::user::key(c.f(), "Tab");
+        EXPECT_EQ(c.campo("TIPO_CONTA"), "03");
+        // On a credit the clerk chooses the clearing house: TED closes the panel and its groups, PIX opens them.
+        c.forma("01");
+        ui::user::type(c.f(), "rgpBanrisulCamaraCompensacao", "TED");
+        EXPECT_FALSE(conta->Enabled());
+        // PIX on another form than "45" opens them and is refused at once.
+        c.agente.expectMessage(ui::mtInformation,
+                               "Atenção: Somente é permitido PIX para Forma de Lançamento = \"Transferências via PIX\"", {ui::mrOk},
+                               ui::mrOk, ".:: Opção Não Disponível ::.");
+        ui::user::type(c.f(), "rgpBanrisulCamaraCompensacao", "PIX");
+        EXPECT_TRUE(conta->Enabled());
+    });
+    EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
 }
 
-// Saving a PIX transfer runs the key's exit check: a key the row holds in lower case is stored in upper case.
+// Saving a PIX transfer runs the key's exit check: a key typed in lower case and saved at once is stored
+// in upper case.
 TEST(PayablesModalidadeCodBar, TheSaveUpperCasesTheKeyAsItsExitDoes) {
     CenarioModalidade c;
-    c.nova(237, "45");
-    c.f().Show();
-    c.m().FieldByName("TIPO_CHAVE").SetAsString("02");
-    c.m().FieldByName("CHAVE_PIX").SetAsString("fulano@empresa.com");
-    c.m().FieldByName("TIPO_CONTA").SetAsString("01");
-    c.m().FieldByName("FINALIDADE_DOC").SetAsString("07");
-    ui::user::press(c.f(), "B_Grava");
-    EXPECT_EQ(c.s().scalar("SELECT CHAVE_PIX FROM KORVA_FIN.TITULO_PAGAR_MODALIDADE WHERE SEQUENCIAL_TITULO_PAGAR = :T",
+    c.adiciona(237, [&] {
+        c.forma("Pix Transferência");
+        ui::user::type(c.f(), "cxDBRG_tipo_do_pagamento", "Pagamento a Fornecedores");
+        ui::user::type(c.f(), "cxDBRG_tipo_chave_pix", "E-mail");
+        ui::user::type(c.f(), "DBM_chave_pix", "fulano@empresa.com");
+        ui::user::press(c.f(), "B_Grava");
+    });
+    EXPECT_EQ(c.s().scalar("SELECT CHAVE_PIX || '/' || FINALIDADE_DOC FROM KORVA_FIN.TITULO_PAGAR_MODALIDADE"
+                           " WHERE SEQUENCIAL_TITULO_PAGAR = :T",
                            {{"T", c.chave}})
                   .asString(),
-              "FULANO@EMPRESA.COM");
+              "FULANO@EMPRESA.COM/07");
     EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
 }
 
@@ -457,43 +513,52 @@ TEST(PayablesModalidadeCodBar, SettlementBanksPickTheirDefaultType) {
     leiautes(c);  // type 7, default of bank 33
     c.fixture.row("KORVA_FIN.TIPO_CODBAR", {{"ID_TIPO_CODBAR", 8}, {"CODIGO_BANCO", 341}, {"DESCRICAO", "Itaú"},
                                             {"CODIGO_BARRA_PADRAO", 0}});
-    c.nova(341, "31");
-    c.f().Show();
-    auto banco = [&](int codigo) { digita(c, "dbtCodBancoFornItau", std::to_string(codigo)); };
-    banco(33);  // a new bank with a default type
-    EXPECT_EQ(c.campo("ID_TIPO_CODBAR"), "7");
-    EXPECT_EQ(c.f().Controle("lblTipoCodBarItau")->Caption(), "Santander padrão");
-    c.m().FieldByName("ID_TIPO_CODBAR").SetAsFloat(8);
-    banco(33);  // unchanged: the type stays
-    EXPECT_EQ(c.campo("ID_TIPO_CODBAR"), "8");
-    c.m().FieldByName("ID_TIPO_CODBAR").SetAsFloat(7);
-    banco(341);  // no default type: bank 33's type goes
-    EXPECT_EQ(c.campo("ID_TIPO_CODBAR"), "");
-    EXPECT_EQ(c.f().Controle("lblBancoFornItau")->Caption(), c.s().scalar("SELECT NOME FROM KORVA_FIN.BANCO WHERE CODIGO_BANCO = 341").asString());
-    EXPECT_TRUE(c.agente.done());
+    c.adiciona(341, [&] {
+        c.forma("PAGAMENTO DE TÍTULOS EM COBRANÇA EM OUTROS BANCOS");
+        auto banco = [&](int codigo) { digita(c, "dbtCodBancoFornItau", std::to_string(codigo)); };
+        banco(33);  // a new bank with a default type
+        EXPECT_EQ(c.campo("ID_TIPO_CODBAR"), "7");
+        EXPECT_EQ(c.f().Controle("lblTipoCodBarItau")->Caption(), "Santander padrão");
+        digita(c, "dbtTipoCodBarItau", "8");
+        ASSERT_EQ(c.campo("ID_TIPO_CODBAR"), "8");
+        banco(33);  // unchanged: the type stays
+        EXPECT_EQ(c.campo("ID_TIPO_CODBAR"), "8");
+        digita(c, "dbtTipoCodBarItau", "7");
+        banco(341);  // no default type: bank 33's type goes
+        EXPECT_EQ(c.campo("ID_TIPO_CODBAR"), "");
+        EXPECT_EQ(c.f().Controle("lblBancoFornItau")->Caption(),
+                  c.s().scalar("SELECT NOME FROM KORVA_FIN.BANCO WHERE CODIGO_BANCO = 341").asString());
+    });
+    EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
 }
 
 TEST(PayablesModalidadeCodBar, UnknownSupplierBanks) {
     {
         CenarioModalidade c;
-        c.nova(237, "31");
-        c.m().FieldByName("ID_TIPO_CODBAR").SetAsFloat(5);
-        c.f().Show();
-        c.agente.expectMessage(ui::mtError, "Banco não encontrado. Verifique!", {ui::mrOk}, ui::mrOk);
-        digita(c, "dbtCodBancoFornBradesco", "999");  // the handler goes on
-        EXPECT_EQ(c.campo("ID_TIPO_CODBAR"), "");
-        EXPECT_TRUE(c.agente.done());
+        leiautes(c);
+        c.adiciona(237, [&] {
+            c.forma("Pagamento de Títulos de Outros Bancos");
+            digita(c, "dbtCodBancoFornBradesco", "33");
+            ASSERT_EQ(c.campo("ID_TIPO_CODBAR"), "7");
+            c.agente.expectMessage(ui::mtError, "Banco não encontrado. Verifique!", {ui::mrOk}, ui::mrOk);
+            digita(c, "dbtCodBancoFornBradesco", "999");  // the handler goes on
+            EXPECT_EQ(c.campo("ID_TIPO_CODBAR"), "");
+        });
+        EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
     }
     {
         CenarioModalidade c;
-        c.nova(637, "01");
-        c.m().FieldByName("BANCO_CREDITO").SetAsString("X");
-        c.f().Show();
-        c.agente.expectMessage(ui::mtError, "Banco do Fornecedor não Localizado! Por favor, verifique!", {ui::mrOk}, ui::mrOk);
-        digita(c, "edtSofisaBancoFornecedor", "999");
-        EXPECT_EQ(foco(c), "edtSofisaBancoFornecedor");
-        EXPECT_EQ(c.campo("BANCO_CREDITO"), "");
-        EXPECT_TRUE(c.agente.done());
+        c.adiciona(637, [&] {
+            digita(c, "edtSofisaBancoFornecedor", "33");
+            ASSERT_EQ(c.campo("BANCO_CREDITO"), "SANTANDER");
+            c.agente.expectMessage(ui::mtError, "Banco do Fornecedor não Localizado! Por favor, verifique!", {ui::mrOk}, ui::mrOk);
+            digita(c, "edtSofisaBancoFornecedor", "999");
+            EXPECT_EQ(foco(c), "edtSofisaBancoFornecedor");
+            EXPECT_EQ(c.campo("BANCO_CREDITO"), "");
+            EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
+            ui::user::type(c.f(), "edtSofisaBancoFornecedor", "");
+        });
+        EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
     }
 }
 
@@ -513,7 +578,8 @@ TEST(PayablesModalidadeCodBar, TheCatalogueListsTheModalityColumnsInUpperCase) {
 // sheets, four key types (five on Banrisul), and a pick that stores its own code.
 TEST(PayablesModalidadeCodBar, PixListsAreWholeAndAPickStoresItsCode) {
     CenarioModalidade c;
-    c.nova(237, "45");
+    c.adiciona(237, [&] {
+    c.forma("Pix Transferência");
     auto grupo = [&c](const char* n) { return c.f().C<ui::DBRadioGroup>(n); };
     struct Lista {
         const char* grupo;
@@ -543,30 +609,23 @@ TEST(PayablesModalidadeCodBar, PixListsAreWholeAndAPickStoresItsCode) {
     EXPECT_EQ(grupo("cxDBRG_tipo_do_pagamento")->Caption(), "Tipo do Serviço / Tipo do Pagamento");
     EXPECT_EQ(c.f().Controle("lblBanrisulAgenciaFornecedor")->Caption(), "Agência do Fornecedor");
 
-    c.f().Show();
-    c.m().FieldByName("TIPO_CHAVE").SetAsString("03");
-    c.m().FieldByName("CHAVE_PIX").SetAsString("12345678901");
-    c.m().FieldByName("TIPO_CONTA").SetAsString("01");
     ui::user::type(c.f(), "cxDBRG_tipo_do_pagamento", "Pagamento a Fornecedores");
-    grupo("cxDBRG_tipo_do_pagamento")->UpdateRecord();
-    EXPECT_EQ(c.campo("FINALIDADE_DOC"), "07");
-    c.f().Grava();
-    EXPECT_EQ(c.s().scalar("SELECT FINALIDADE_DOC FROM KORVA_FIN.TITULO_PAGAR_MODALIDADE WHERE SEQUENCIAL_TITULO_PAGAR = :T",
-                           {{"T", c.chave}})
-                  .asString(),
-              "07");
+    ui::user::key(c.f(), "Tab");
+    EXPECT_EQ(c.campo("FINALIDADE_DOC"), "07");  // stored by the save, below
+    });
     EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
 }
 
 TEST(PayablesModalidadeCodBar, SantandersClearingHouseIsChosenAndStored) {
     CenarioModalidade c;
-    c.nova(33, "03");
-    ASSERT_TRUE(c.visivel("pnlCamaraCompensacaoSantander"));
-    c.f().Show();
-    ui::user::type(c.f(), "rgCamaraCompensacaoSantander", "TED STR");
-    c.f().C<ui::DBRadioGroup>("rgCamaraCompensacaoSantander")->UpdateRecord();
-    EXPECT_EQ(c.campo("CODIGO_COMPENSACAO"), "810");
-    c.f().Grava();
+    c.adiciona(33, [&] {
+        c.forma("Transferências para outros bancos (DOC, TED CIP e TED STR)");
+        ASSERT_TRUE(c.visivel("pnlCamaraCompensacaoSantander"));
+        ui::user::type(c.f(), "rgCamaraCompensacaoSantander", "TED STR");
+        ui::user::key(c.f(), "Tab");
+        EXPECT_EQ(c.campo("CODIGO_COMPENSACAO"), "810");
+        ui::user::press(c.f(), "B_Grava");
+    });
     EXPECT_EQ(c.s().scalar("SELECT CODIGO_COMPENSACAO FROM KORVA_FIN.TITULO_PAGAR_MODALIDADE WHERE SEQUENCIAL_TITULO_PAGAR = :T",
                            {{"T", c.chave}})
                   .asString(),
@@ -577,20 +636,22 @@ TEST(PayablesModalidadeCodBar, SantandersClearingHouseIsChosenAndStored) {
 // The Sofisa PIX sheet has one set of key controls, the one the sheet enables, and it checks its key.
 TEST(PayablesModalidadeCodBar, TheSofisaSheetsKeyIsTheCheckedOne) {
     CenarioModalidade c;
-    c.nova(637, "45");
-    c.mostra();
-    for (const char* n : {"rgpSofisaTipoChave", "memoSofisaChave", "memoSofisaQRCode", "rgpSofisaTipoPagamento"})
-        EXPECT_FALSE(c.f().TemControle(n)) << n;
-    EXPECT_TRUE(c.habilitado("ckb_Sofisa_tipo_chave_pix"));
-    EXPECT_TRUE(c.habilitado("edt_Sofisa_chave_pix"));
-    EXPECT_FALSE(c.habilitado("edt_sofisa_pix_qrcode"));
-    EXPECT_EQ(c.campo("FINALIDADE_DOC"), "01");
-    ui::user::type(c.f(), "ckb_Sofisa_tipo_chave_pix", "E-mail");
-    ui::user::type(c.f(), "edt_Sofisa_chave_pix", "fulano@empresa.com");
-    ui::user::key(c.f(), "Tab");
-    EXPECT_EQ(c.campo("CHAVE_PIX"), "FULANO@EMPRESA.COM");
+    c.adiciona(637, [&] {
+        c.forma("45");
+        for (const char* n : {"rgpSofisaTipoChave", "memoSofisaChave", "memoSofisaQRCode", "rgpSofisaTipoPagamento"})
+            EXPECT_FALSE(c.f().TemControle(n)) << n;
+        EXPECT_TRUE(c.habilitado("ckb_Sofisa_tipo_chave_pix"));
+        EXPECT_TRUE(c.habilitado("edt_Sofisa_chave_pix"));
+        EXPECT_FALSE(c.habilitado("edt_sofisa_pix_qrcode"));
+        EXPECT_EQ(c.campo("FINALIDADE_DOC"), "01");
+        ui::user::type(c.f(), "ckb_Sofisa_tipo_chave_pix", "E-mail");
+        digita(c, "edt_Sofisa_chave_pix", "fulano@empresa.com");
+        EXPECT_EQ(c.campo("CHAVE_PIX"), "FULANO@EMPRESA.COM");
+    });
+    EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
 }
 
+// A stored slip's due factor shown in the cycle of the title's issue, when the clerk types its type.
 TEST(PayablesModalidadeCodBar, TheSlipsDueDateFollowsItsFactorInTheCycleOfTheTitlesIssue) {
     struct Caso {
         double emissao;
@@ -602,34 +663,39 @@ TEST(PayablesModalidadeCodBar, TheSlipsDueDateFollowsItsFactorInTheCycleOfTheTit
                           Caso{data::EncodeDate(2025, 3, 10).serial, "9999", "Data de Vencimento: 21/02/2025"},
                           Caso{data::EncodeDate(2025, 3, 10).serial, "0000", ""}}) {
         CenarioModalidade c({{"DATA_EMISSAO", db::Value::dateTime(k.emissao)}});
-        santander(c);
-        c.m().FieldByName("FATOR_VENCIMENTO").SetAsString(k.fator);
-        c.f().Controle("lblTipoCodBarSantander")->SetCaption("");
-        digita(c, "dbtTipoCodBarSantander", "7");  // the type's exit names it and rebuilds the grid from the row
-        EXPECT_EQ(c.f().Controle("lblTipoCodBarSantander")->Caption(), "Santander padrão") << k.fator;
-        EXPECT_EQ(c.f().Controle("lblVencimentoBoleto_dbeCampoBoletoSantander")->Caption(), k.mostrado) << k.fator;
-        EXPECT_EQ(c.campo("FATOR_VENCIMENTO"), k.fator) << "the row keeps the factor";
+        leiautes(c);
+        c.modifica({{"CODIGO_BANCO_MODALIDADE", 33}, {"MODALIDADE_PAGAMENTO", "30"}, {"CODIGO_BANCO_FORNECEDOR", 33},
+                    {"FATOR_VENCIMENTO", k.fator}},
+                   [&] {
+                       digita(c, "dbtTipoCodBarSantander", "7");  // the type's exit names it and rebuilds the grid from the row
+                       EXPECT_EQ(c.f().Controle("lblTipoCodBarSantander")->Caption(), "Santander padrão") << k.fator;
+                       EXPECT_EQ(c.f().Controle("lblVencimentoBoleto_dbeCampoBoletoSantander")->Caption(), k.mostrado) << k.fator;
+                       EXPECT_EQ(c.campo("FATOR_VENCIMENTO"), k.fator) << "the row keeps the factor";
+                   });
+        EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
     }
 }
 
 TEST(PayablesModalidadeCodBar, SwitchingTheLayoutKindStartsTheSlipAgain) {
     const Boleto b = boleto();
     CenarioModalidade c;
-    santander(c);
-    digita(c, "edtCodBarSantander", b.barra);
-    enter(c, "edtCodBarSantander", b.barra);
-    ASSERT_EQ(c.campo("CAMPO_LIVRE"), "1234567890123456789012345");
-    layout(c, "rgTipoLayoutSantander", 1);  // the clerk picks the other kind
-    EXPECT_EQ(seletor(c, "rgTipoLayoutSantander")->ItemIndex(), 1);
-    EXPECT_EQ(c.f().Controle("lblCodBarSantander")->Caption(), "Linha Digitável");
-    for (const char* coluna : {"CODIGO_BARRA_BOLETO", "CAMPO_LIVRE", "FATOR_VENCIMENTO", "VALOR_DOCUMENTO", "CODIGO_BANCO"})
-        EXPECT_EQ(c.campo(coluna), "") << coluna;
-    EXPECT_EQ(c.f().Controle("edtCodBarSantander")->Text(), "");
-    EXPECT_EQ(c.f().Controle("lblVencimentoBoleto_dbeCampoBoletoSantander")->Caption(), "");
-    // The line typed now is all the row holds.
-    digita(c, "edtCodBarSantander", b.linha);
-    EXPECT_EQ(c.campo("CAMPO_LIVRE"), "1234567890123456789012345");
-    EXPECT_EQ(c.campo("CODIGO_BARRA_BOLETO"), b.barra);
+    santander(c, [&] {
+        digita(c, "edtCodBarSantander", b.barra);
+        enter(c, "edtCodBarSantander", b.barra);
+        ASSERT_EQ(c.campo("CAMPO_LIVRE"), "1234567890123456789012345");
+        layout(c, "rgTipoLayoutSantander", 1);  // the clerk picks the other kind
+        EXPECT_EQ(seletor(c, "rgTipoLayoutSantander")->ItemIndex(), 1);
+        EXPECT_EQ(c.f().Controle("lblCodBarSantander")->Caption(), "Linha Digitável");
+        for (const char* coluna : {"CODIGO_BARRA_BOLETO", "CAMPO_LIVRE", "FATOR_VENCIMENTO", "VALOR_DOCUMENTO", "CODIGO_BANCO"})
+            EXPECT_EQ(c.campo(coluna), "") << coluna;
+        EXPECT_EQ(c.f().Controle("edtCodBarSantander")->Text(), "");
+        EXPECT_EQ(c.f().Controle("lblVencimentoBoleto_dbeCampoBoletoSantander")->Caption(), "");
+        // The line typed now is all the row holds.
+        digita(c, "edtCodBarSantander", b.linha);
+        EXPECT_EQ(c.campo("CAMPO_LIVRE"), "1234567890123456789012345");
+        EXPECT_EQ(c.campo("CODIGO_BARRA_BOLETO"), b.barra);
+    });
+    EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
 }
 
 // Opening a stored slip puts the choosers back on the bar code without touching what is stored.
@@ -640,9 +706,18 @@ TEST(PayablesModalidadeCodBar, OpeningAStoredSlipKeepsItsPieces) {
                   {{"ID_TITULO_PAGAR_MODALIDADE", 900}, {"SEQUENCIAL_TITULO_PAGAR", c.chave}, {"VALOR", 100.0},
                    {"CODIGO_BANCO_MODALIDADE", 33}, {"MODALIDADE_PAGAMENTO", "30"}, {"CODIGO_BANCO_FORNECEDOR", 33},
                    {"ID_TIPO_CODBAR", 7}, {"FATOR_VENCIMENTO", "1234"}, {"CAMPO_LIVRE", "1234567890123456789012345"}});
-    c.m().Close();
+    c.m().Close();  // stored after the title was opened: read again, as its next opening reads it
     c.m().Open();
-    seletor(c, "rgTipoLayoutSantander")->SetItemIndex(1);  // left on the line by an earlier opening
+    // An earlier opening where the clerk left the chooser on the line, then gave the change up.
+    c.agente.expectForm("TF_Titulo_Pagar_Detalhe_Modalidade", [&](ui::Form& f) {
+        layout(c, "rgTipoLayoutSantander", 1);
+        c.descarta();
+        f.Close();
+    });
+    ui::user::tab(c.detalhe(), "TabSheet4");
+    ui::user::press(c.detalhe(), "SpeedButton2");
+    ASSERT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
+    ASSERT_EQ(seletor(c, "rgTipoLayoutSantander")->ItemIndex(), 1);
     c.agente.expectForm("TF_Titulo_Pagar_Detalhe_Modalidade", [&](ui::Form& f) {
         EXPECT_EQ(seletor(c, "rgTipoLayoutSantander")->ItemIndex(), 0);
         EXPECT_EQ(c.campo("CAMPO_LIVRE"), "1234567890123456789012345");
@@ -674,28 +749,31 @@ struct PesquisaDeBancos {
 TEST(PayablesModalidadeCodBar, EverySupplierBankLookUpWritesTheCodeAndRunsItsEditsExit) {
     struct Caso {
         int banco;
-        const char* codigo;  // the payment form whose sheet holds the edit
+        const char* forma;  // the payment form whose sheet holds the edit: its text, or a listed bank's code
         const char* leiaute;
         const char* edit;
         const char* pesquisa;
         const char* rotulo;  // settlement sheets: the bank's name beside the code
     };
     const Caso casos[] = {
-        {1, "30", "CNAB 240", "dbtCodBancoFornBB", "psqBancoBB", "lblBancoForn"},
-        {1, "03", "CNAB 240", "dbeCodBancoForn", "psqBancoBB1", nullptr},
-        {356, "30", "CNAB 240", "dbtCodBancoFornReal", "psqBancoReal", "lblBancoFornReal"},
-        {356, "03", "CNAB 240", "dbeCodBancoFornReal", "psqBancoReal1", nullptr},
-        {409, "30", "CNAB 240", "dbtCodBancoFornUnb", "psqBancoUnb", "lblBancoFornUnb"},
-        {409, "03", "CNAB 240", "dbeCodBancoFornUnb", "psqBancoUnb1", nullptr},
-        {745, "081", "CNAB 240", "dbtCodBancoFornCtb", "psqBancoCtb", "lblBancoFornCtb"},
-        {745, "071", "CNAB 240", "dbeCodBancoFornCtb", "psqBancoCtb1", nullptr},
-        {341, "30", "CNAB 240", "dbtCodBancoFornItau", "psqBancoItau", "lblBancoFornItau"},
-        {341, "03", "CNAB 240", "dbeCodBancoFornItau", "psqBancoItau1", nullptr},
-        {33, "30", "CNAB 240", "dbtCodBancoFornSantander", "psqBancoSantander", "lblBancoFornSantander"},
-        {33, "03", "CNAB 240", "dbeCodBancoFornSantander", "psqBancoSantander1", nullptr},
-        {237, "30", "CNAB 240", "dbtCodBancoFornBradesco", "psqBancoBradesco1", "lblBancoFornBradesco"},
-        {237, "03", "CNAB 240", "dbeCodBancoFornBradesco", "psqBancoBradesco", nullptr},
-        {237, "31", "PAGFOR", "edBanco", "B_Banco_Pagfor", "lbbanco"},
+        {1, "Liquidação de Títulos do próprio Banco", "CNAB 240", "dbtCodBancoFornBB", "psqBancoBB", "lblBancoForn"},
+        {1, "DOC/TED - Documento de Crédito", "CNAB 240", "dbeCodBancoForn", "psqBancoBB1", nullptr},
+        {356, "Liquidação de Títulos do Próprio Banco", "CNAB 240", "dbtCodBancoFornReal", "psqBancoReal", "lblBancoFornReal"},
+        {356, "DOC / TED", "CNAB 240", "dbeCodBancoFornReal", "psqBancoReal1", nullptr},
+        {409, "Liquidação de Títulos do Próprio Banco", "CNAB 240", "dbtCodBancoFornUnb", "psqBancoUnb", "lblBancoFornUnb"},
+        {409, "Crédito em Conta Corrente de Outros Bancos (DOC / TED)", "CNAB 240", "dbeCodBancoFornUnb", "psqBancoUnb1", nullptr},
+        {745, "Pagamento de título bancário (Ficha de Compensação)", "CNAB 240", "dbtCodBancoFornCtb", "psqBancoCtb", "lblBancoFornCtb"},
+        {745, "DOC COMPE", "CNAB 240", "dbeCodBancoFornCtb", "psqBancoCtb1", nullptr},
+        {341, "PAGAMENTO DE TÍTULOS EM COBRANÇA NO ITAÚ", "CNAB 240", "dbtCodBancoFornItau", "psqBancoItau", "lblBancoFornItau"},
+        {341, "TED - OUTRO TITULAR", "CNAB 240", "dbeCodBancoFornItau", "psqBancoItau1", nullptr},
+        {33, "Liquidação de Títulos do Próprio Banco", "CNAB 240", "dbtCodBancoFornSantander", "psqBancoSantander",
+         "lblBancoFornSantander"},
+        {33, "Transferências para outros bancos (DOC, TED CIP e TED STR)", "CNAB 240", "dbeCodBancoFornSantander",
+         "psqBancoSantander1", nullptr},
+        {237, "Liquidação de Títulos do Próprio Banco", "CNAB 240", "dbtCodBancoFornBradesco", "psqBancoBradesco1",
+         "lblBancoFornBradesco"},
+        {237, "DOC/TED\t", "CNAB 240", "dbeCodBancoFornBradesco", "psqBancoBradesco", nullptr},
+        {237, "Título de Terceiro (Boleto Bancário)", "PAGFOR", "edBanco", "B_Banco_Pagfor", "lbbanco"},
         {756, "30", "CNAB 240", "DBEdtCodBancoFornSicoob", "SpBBancoFornSicoob", "LblBancoFornSicoob"},
         {637, "03", "CNAB 240", "edtSofisaBancoFornecedor", "btnSofisaBancoFornecedor", nullptr},
         {637, "30", "CNAB 240", "edtSofisaBancoFornecedorTT", "btnSofisaBancoTT", "LblBancoFornSofisa"},
@@ -709,8 +787,8 @@ TEST(PayablesModalidadeCodBar, EverySupplierBankLookUpWritesTheCodeAndRunsItsEdi
         PesquisaDeBancos pesquisa;
         leiautes(c);  // bank 33's default type is 7
         if (std::string(k.leiaute) != "CNAB 240") c.modalidades.banco(k.banco, k.leiaute);
-        c.nova(k.banco, k.codigo, k.leiaute);
-        c.f().Show();
+        c.adiciona(k.banco, [&] {
+        c.forma(k.forma);
         int linhas = 0;
         c.agente.expectForm("TF_PesquisaGlobal", [&linhas](ui::Form& f) {
             auto& p = dynamic_cast<shell::forms::TF_PesquisaGlobal&>(f);
@@ -728,19 +806,25 @@ TEST(PayablesModalidadeCodBar, EverySupplierBankLookUpWritesTheCodeAndRunsItsEdi
         } else {
             EXPECT_EQ(c.campo("BANCO_CREDITO"), "SANTANDER") << k.edit;
         }
+        });
+        EXPECT_TRUE(c.agente.done()) << k.edit << testing::PrintToString(c.agente.failures());
     }
 }
 
 // The seven buttons beside the settlement codes open the bank register, and close it again.
 TEST(PayablesModalidadeCodBar, TheRegisterButtonsOpenTheBankRegister) {
-    struct Caso { const char* botao; int banco; const char* codigo; };
-    for (auto [b, banco, codigo] : {Caso{"cadBanco", 1, "31"}, Caso{"SpeedButton14", 33, "31"}, Caso{"SpeedButton15", 356, "31"},
-                                    Caso{"SpeedButton17", 409, "31"}, Caso{"SpeedButton19", 745, "081"},
-                                    Caso{"SpeedButton21", 341, "31"}, Caso{"SpeedButton25", 237, "31"}}) {
+    struct Caso { const char* botao; int banco; const char* forma; };
+    for (auto [b, banco, forma] : {Caso{"cadBanco", 1, "Pagamento de Títulos de outros Bancos"},
+                                   Caso{"SpeedButton14", 33, "Liquidação de Títulos outros Bancos"},
+                                   Caso{"SpeedButton15", 356, "Pagamento de Títulos de Outros Bancos"},
+                                   Caso{"SpeedButton17", 409, "Pagamento de Títulos de Outros Bancos"},
+                                   Caso{"SpeedButton19", 745, "Pagamento de título bancário (Ficha de Compensação)"},
+                                   Caso{"SpeedButton21", 341, "PAGAMENTO DE TÍTULOS EM COBRANÇA EM OUTROS BANCOS"},
+                                   Caso{"SpeedButton25", 237, "Pagamento de Títulos de Outros Bancos"}}) {
         // Each on its bank's slip tab, shown for a slip payment at that bank.
         CenarioModalidade c;
-        c.nova(banco, codigo);
-        c.mostra();
+        c.adiciona(banco, [&, b = b, forma = forma] {
+        c.forma(forma);
         EXPECT_EQ(c.f().Controle(b)->Hint, "Cadastrar Bancos") << b;
         bool aberto = false;
         c.agente.expectForm("TF_Banco", [&aberto](ui::Form& f) {
@@ -751,7 +835,7 @@ TEST(PayablesModalidadeCodBar, TheRegisterButtonsOpenTheBankRegister) {
         EXPECT_TRUE(aberto) << b;
         EXPECT_EQ(payables::F_Banco, nullptr) << b << ": released";
         EXPECT_TRUE(c.agente.done()) << b << testing::PrintToString(c.agente.failures());
-        c.m().Cancel();
-        c.f().Close();
+        });
+        EXPECT_TRUE(c.agente.done()) << b << testing::PrintToString(c.agente.failures());
     }
 }
