@@ -10,10 +10,9 @@ TEST(PayablesModalidadeRotulos, EveryTypedFieldOfEachBankCarriesItsCaption) {
     for (int banco : {1, 33, 41, 237, 341, 356, 399, 409, 422, 637, 745, 756}) {
         SCOPED_TRACE(banco);
         CenarioModalidade c;
-        c.nova(banco, "");
-        c.f().MostraTabBanco();
-        EXPECT_EQ(ui::uncaptionedControls(c.f()), std::vector<std::string>{}) << banco;
-        c.m().Cancel();
+        c.modifica({{"CODIGO_BANCO_MODALIDADE", banco}},
+                   [&] { EXPECT_EQ(ui::uncaptionedControls(c.f()), std::vector<std::string>{}) << banco; });
+        EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
     }
 }
 
@@ -36,9 +35,9 @@ TEST(PayablesModalidadeRotulos, ThePeriodFieldSaysTheFormatOfTheChosenTax) {
                           Caso{756, "16", "edtSicoobExercicio", "Exercício (DDMMAAAA)"}}) {
         SCOPED_TRACE(std::to_string(k.banco) + " " + k.codigo);
         CenarioModalidade c;
-        c.nova(k.banco, k.codigo);
-        c.mostra();
-        EXPECT_EQ(ui::captionOf(*c.f().Controle(k.campo)), k.rotulo);
+        c.modifica({{"CODIGO_BANCO_MODALIDADE", k.banco}, {"MODALIDADE_PAGAMENTO", k.codigo}},
+                   [&] { EXPECT_EQ(ui::captionOf(*c.f().Controle(k.campo)), k.rotulo); });
+        EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
     }
 }
 
@@ -46,8 +45,7 @@ TEST(PayablesModalidadeRotulos, ThePeriodFieldSaysTheFormatOfTheChosenTax) {
 // same words under the same caption, whatever the bank's tab.
 TEST(PayablesModalidadeRotulos, EveryLayoutChooserOffersTheBarCodeAndTheTypeableLine) {
     CenarioModalidade c;
-    c.nova(341, "");
-    c.mostra();
+    c.modifica({{"CODIGO_BANCO_MODALIDADE", 341}}, [&] {
     for (const char* nome :
          {"rgTipoLayoutBB", "rgTipoLayoutSantander", "rgpBanrisulTipoLayout", "rg_Linha_Barra", "rgTipoLayoutBradesco",
           "rgTipoLayoutItau", "rgTipoLayoutReal", "rgTipoLayoutHSBC", "rgTipoLayoutUnb", "rgpSafraTipoLayout",
@@ -60,4 +58,6 @@ TEST(PayablesModalidadeRotulos, EveryLayoutChooserOffersTheBarCodeAndTheTypeable
         EXPECT_EQ(g->Caption(), " Tipo Lay-Out ") << nome;
         EXPECT_EQ(g->Columns, 2) << nome;
     }
+    });
+    EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
 }
