@@ -255,9 +255,8 @@ TEST(PayablesModalidadeCodBar, OnlyTheFirstValuePieceIsDividedAndTheGridWritesBa
     santander(c, [&] {
         enter(c, "edtCodBarSantander", boleto("0000010000").barra);
         EXPECT_DOUBLE_EQ(c.m().FieldByName("VALOR_DOCUMENTO").AsFloat(), 10003);  // "100" then "03"
-        // The grid's own routines, which the detail form's post and the slip's entries run: the grid
-        // rebuilt over a row without the value and the wallet, a grid row edited in place.
-        // The grid: 0 for an empty number, one blank for an empty text.
+        // Still on the grid's routines (the entries' rebuild and the post's write-back, called here):
+        // 0 for an empty number, one blank for an empty text.
         c.m().FieldByName("VALOR_DOCUMENTO").Clear();
         c.m().FieldByName("CARTEIRA").Clear();
         c.f().MontaGridBoleto();
@@ -266,13 +265,12 @@ TEST(PayablesModalidadeCodBar, OnlyTheFirstValuePieceIsDividedAndTheGridWritesBa
             grade[c.f().Q_Grid.FieldByName("NOME_CAMPO").AsString()] = c.f().Q_Grid.FieldByName("VALOR_CAMPO").AsString();
         EXPECT_EQ(grade["VALOR_DOCUMENTO"], "0");
         EXPECT_EQ(grade["CARTEIRA"], " ");
-        // A value typed into the grid reaches the row; in browse state nothing is written.
-        c.f().Q_Grid.First();
-        while (c.f().Q_Grid.FieldByName("NOME_CAMPO").AsString() != "FATOR_VENCIMENTO") c.f().Q_Grid.Next();
-        c.f().Q_Grid.Edit();
-        c.f().Q_Grid.FieldByName("VALOR_CAMPO").SetAsString("4321");
-        c.f().Q_Grid.Post();
-        c.f().SetaValorCampoBoleto(true);
+        // A value typed into the grid's row reaches the modality row when the clerk leaves it.
+        int linha = 1;
+        for (c.f().Q_Grid.First(); c.f().Q_Grid.FieldByName("NOME_CAMPO").AsString() != "FATOR_VENCIMENTO"; c.f().Q_Grid.Next())
+            ++linha;
+        ui::user::pick(c.f(), "grdCampoBoleto_dbeCampoBoletoSantander", linha);
+        digita(c, "dbeCampoBoletoSantander", "4321");
         EXPECT_EQ(c.campo("FATOR_VENCIMENTO"), "4321");
         EXPECT_DOUBLE_EQ(c.m().FieldByName("VALOR_DOCUMENTO").AsFloat(), 0);
         EXPECT_EQ(c.campo("CARTEIRA"), " ");
