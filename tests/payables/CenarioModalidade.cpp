@@ -5,6 +5,8 @@
 #include "payables/DialogosTitulo.h"
 #include "payables/RegistroArea.h"
 #include "platform/ui/Actions.h"
+#include "platform/ui/FieldLink.h"
+#include "platform/ui/StdControls.h"
 #include "shell/U_KORVA.h"
 
 namespace payables_teste {
@@ -121,6 +123,19 @@ void CenarioModalidade::forma(const std::string& item) {
 void CenarioModalidade::digita(const std::string& campo, const std::string& texto) {
     ui::user::type(f(), campo, texto);
     ui::user::key(f(), "Tab");
+}
+
+void CenarioModalidade::preenche(const std::string& coluna, const std::string& texto) {
+    for (ui::Component* k : f().Components()) {
+        auto* d = dynamic_cast<ui::DataAware*>(k);
+        auto* e = dynamic_cast<ui::Control*>(k);
+        if (!d || !e || d->DataSource() != &detalhe().DS_Titulo_Modalidade || d->DataField() != coluna) continue;
+        if (!dynamic_cast<ui::Edit*>(k) && !dynamic_cast<ui::Memo*>(k)) continue;
+        if (!ui::user::reachable(e) || e->ReadOnly) continue;
+        digita(e->Name(), texto);
+        return;
+    }
+    ADD_FAILURE() << "nenhum campo de " << coluna << " na folha mostrada";
 }
 
 void CenarioModalidade::descarta() {

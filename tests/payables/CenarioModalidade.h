@@ -38,6 +38,9 @@ public:
     void forma(const std::string& item);
     // On the open form: the clerk types into the field and tabs on, so that its exit runs.
     void digita(const std::string& campo, const std::string& texto);
+    // On the open form: the clerk types into the edit of that column the shown sheet offers (none such
+    // fails the test) and tabs on; an empty text empties it.
+    void preenche(const std::string& coluna, const std::string& texto);
     // The answer the close of a row changed since its last save asks: No.
     void descarta();
     // A stored row of the title (the columns given), opened for editing.

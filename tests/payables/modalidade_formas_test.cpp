@@ -79,6 +79,7 @@ TEST(PayablesModalidadeFormas, SideEffectsOfTheChoices) {
         // Banco do Brasil "DARF Simples" on insert; the INSS parameter goes.
         CenarioModalidade c;
         c.adiciona(1, [&] {
+            // No sheet of this bank types a payment code, so a new row gets its INSS parameter by hand.
             c.m().FieldByName("ID_PARAMETRO_PAGAMENTO_INSS").SetAsFloat(7);
             escolhe(c, "dbFormaLancamento", 11);
             EXPECT_EQ(c.campo("FINALIDADE_DOC"), "98");
@@ -92,7 +93,7 @@ TEST(PayablesModalidadeFormas, SideEffectsOfTheChoices) {
         // Banco Real: "DARF Normal" empties favoured name and person type, "TED - Outra Titularidade" keeps them.
         CenarioModalidade c;
         c.adiciona(356, [&] {
-            c.m().FieldByName("RAZAO_SOCIAL_FAVORECIDO").SetAsString("X");
+            c.preenche("RAZAO_SOCIAL_FAVORECIDO", "X");
             escolhe(c, "dbFormaLancamentoReal", 17);
             EXPECT_EQ(c.campo("RAZAO_SOCIAL_FAVORECIDO"), "X");
             escolhe(c, "dbFormaLancamentoReal", 5);
@@ -105,7 +106,7 @@ TEST(PayablesModalidadeFormas, SideEffectsOfTheChoices) {
         // Santander credit in account with a supplier bank other than 33.
         CenarioModalidade c;
         c.adiciona(33, [&] {
-            c.m().FieldByName("CODIGO_BANCO_FORNECEDOR").SetAsFloat(341);
+            ASSERT_EQ(c.campo("CODIGO_BANCO_FORNECEDOR"), "341");  // the supplier's, filled by the new row
             c.agente.expectMessage(
                 ui::mtInformation,
                 "Atenção !\r\n\r\nÉ necessário que o fornecedor, possua uma conta no Banco Santander para efetuar o pagamento!!",
@@ -134,17 +135,17 @@ TEST(PayablesModalidadeFormas, SideEffectsOfTheChoices) {
         // Itaú PIX transfer: an empty key takes the supplier's; the account goes.
         CenarioModalidade c;
         c.adiciona(341, [&] {
-            c.m().FieldByName("CONTA_CORRENTE_FORNECEDOR").SetAsString("1");
-            c.m().FieldByName("CHAVE_PIX").Clear();
+            c.preenche("CONTA_CORRENTE_FORNECEDOR", "1");
+            ASSERT_EQ(c.campo("CHAVE_PIX"), "");
             escolhe(c, "dbFormaLancamentoItau", 21);
             EXPECT_EQ(c.campo("CHAVE_PIX"), "11222333000181");
             EXPECT_EQ(c.campo("TIPO_CHAVE"), "03");
             EXPECT_EQ(c.campo("CONTA_CORRENTE_FORNECEDOR"), "");
             EXPECT_EQ(c.campo("FINALIDADE_DOC"), "20");
             EXPECT_TRUE(c.ativa("tbPIX"));
-            c.m().FieldByName("CHAVE_PIX").SetAsString("minha");
+            c.preenche("CHAVE_PIX", "99888777000166");
             escolhe(c, "dbFormaLancamentoItau", 21);
-            EXPECT_EQ(c.campo("CHAVE_PIX"), "minha");
+            EXPECT_EQ(c.campo("CHAVE_PIX"), "99888777000166");
         });
         EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
     }
@@ -153,12 +154,14 @@ TEST(PayablesModalidadeFormas, SideEffectsOfTheChoices) {
         CenarioModalidade c;
         c.s().execute("UPDATE KORVA_MAT.FORNECEDOR SET CODIGO_BANCO = NULL WHERE CODIGO_FORNECEDOR = 100");
         c.adiciona(399, [&] {
-            c.m().FieldByName("CODIGO_BANCO_FORNECEDOR").Clear();
+            c.preenche("CODIGO_BANCO_FORNECEDOR", "");
             escolhe(c, "DBComboBox2", 5);
             EXPECT_EQ(c.campo("CODIGO_BANCO_FORNECEDOR"), "399");
             EXPECT_EQ(c.campo("FINALIDADE_DOC"), "95");
             EXPECT_TRUE(c.visivel("DBEdit11"));
-            c.m().FieldByName("ID_PARAMETRO_PAGAMENTO_INSS").SetAsFloat(3);
+            c.modalidades.codigoPagamento(3, 2100, "Empresas em Geral CNPJ");
+            c.digita("DBEdit11", "2100");
+            ASSERT_EQ(c.campo("ID_PARAMETRO_PAGAMENTO_INSS"), "3");
             escolhe(c, "DBComboBox2", 0);
             EXPECT_FALSE(c.visivel("DBEdit11"));
             EXPECT_EQ(c.campo("ID_PARAMETRO_PAGAMENTO_INSS"), "");
@@ -179,9 +182,9 @@ TEST(PayablesModalidadeFormas, WriteBackToTheSupplier) {
         c.adiciona(341, [&] {
             escolhe(c, "dbFormaLancamentoItau", 21);
             ASSERT_EQ(c.campo("MODALIDADE_PAGAMENTO"), "45");
-            c.m().FieldByName("TIPO_CHAVE").SetAsString("02");
-            c.m().FieldByName("CHAVE_PIX").SetAsString("pix@boigordo.com.br");
-            c.m().FieldByName("CONTA_CORRENTE_FORNECEDOR").SetAsString("111");
+            ui::user::type(c.f(), "cxTipoChave", "E-mail");
+            c.preenche("CHAVE_PIX", "pix@boigordo.com.br");
+            ASSERT_EQ(c.campo("CONTA_CORRENTE_FORNECEDOR"), "");  // the PIX form keeps no account
             c.agente.expectMessage(ui::mtInformation, pergunta, {ui::mrYes, ui::mrNo}, ui::mrYes);
             ui::user::press(c.f(), "B_AtualizaCadForn");
         });
@@ -194,10 +197,10 @@ TEST(PayablesModalidadeFormas, WriteBackToTheSupplier) {
         // Bank 1 with "01": bank, agency and account, then "Dados atualizados!"; an empty field keeps the supplier's.
         CenarioModalidade c;
         c.adiciona(1, [&] {
-            c.m().FieldByName("CODIGO_BANCO_FORNECEDOR").SetAsFloat(1);
-            c.m().FieldByName("CODIGO_AGENCIA_FORNECEDOR").SetAsString("4321");
-            c.m().FieldByName("CONTA_CORRENTE_FORNECEDOR").SetAsString("5555");
-            c.m().FieldByName("DIGITO_CONTA_FORNECEDOR").Clear();
+            c.preenche("CODIGO_BANCO_FORNECEDOR", "1");
+            c.preenche("CODIGO_AGENCIA_FORNECEDOR", "4321");
+            c.preenche("CONTA_CORRENTE_FORNECEDOR", "5555");
+            c.preenche("DIGITO_CONTA_FORNECEDOR", "");
             c.agente.expectMessage(ui::mtInformation, pergunta, {ui::mrYes, ui::mrNo}, ui::mrYes)
                 .expectMessage(ui::mtInformation, "Dados atualizados!", {ui::mrOk}, ui::mrOk);
             ui::user::press(c.f(), "B_AtualizaCadForn");
@@ -224,7 +227,7 @@ TEST(PayablesModalidadeFormas, WriteBackToTheSupplier) {
         // A database error: the warning, the supplier unchanged; No does nothing.
         CenarioModalidade c;
         c.adiciona(1, [&] {
-            c.m().FieldByName("CONTA_CORRENTE_FORNECEDOR").SetAsString("5555");
+            c.preenche("CONTA_CORRENTE_FORNECEDOR", "5555");
             ASSERT_EQ(sqlite3_exec(c.s().handle(),
                                    "CREATE TRIGGER FALHA_FORNECEDOR BEFORE UPDATE ON \"KORVA_MAT.FORNECEDOR\" "
                                    "BEGIN SELECT RAISE(ABORT, 'falha simulada'); END;",
@@ -262,7 +265,7 @@ TEST(PayablesModalidadeFormas, ListedBanksTreatTheirCodesByGroup) {
         CenarioModalidade c;
         c.s().execute("UPDATE KORVA_MAT.FORNECEDOR SET TIPO_CHAVE = '05', CHAVE_PIX = NULL WHERE CODIGO_FORNECEDOR = 100");
         c.adiciona(41, [&] {
-            c.m().FieldByName("CONTA_CORRENTE_FORNECEDOR").SetAsString("777");
+            c.preenche("CONTA_CORRENTE_FORNECEDOR", "777");
             c.listada("cmbBanrisulModalidade", "45");
             EXPECT_EQ(c.campo("CONTA_CORRENTE_FORNECEDOR"), "777");
             EXPECT_EQ(c.campo("TIPO_CHAVE"), "05");
@@ -473,7 +476,8 @@ TEST(PayablesModalidadeFormas, TheBancoDoBrasilAndRealFgtsBoxesWriteNoValueWhenU
 TEST(PayablesModalidadeFormas, ADisabledServiceTypeCannotBePicked) {
     CenarioModalidade c;
     c.adiciona(341, [&] {
-        c.m().FieldByName("FINALIDADE_DOC").SetAsString("20");
+        escolhe(c, "dbFormaLancamentoItau", 0);  // a credit, on a new row of purpose "20"
+        ASSERT_EQ(c.campo("FINALIDADE_DOC"), "20");
         EXPECT_THROW(ui::user::type(c.f(), "rgTipoServicoItau", "Tributos"), ui::AgentFailure);
         EXPECT_EQ(c.campo("FINALIDADE_DOC"), "20");
     });
@@ -796,7 +800,7 @@ TEST(PayablesModalidadeFormas, TheHsbcOtherBanksLiquidationRunsNoBankExit) {
         c.fixture.row("KORVA_FIN.TIPO_CODBAR",
                       {{"ID_TIPO_CODBAR", 7}, {"CODIGO_BANCO", 341}, {"DESCRICAO", "Itaú padrão"}, {"CODIGO_BARRA_PADRAO", 1}});
         c.adiciona(399, [&] {
-            c.m().FieldByName("CODIGO_BANCO_FORNECEDOR").SetAsFloat(341);
+            c.preenche("CODIGO_BANCO_FORNECEDOR", "341");
             ui::user::type(c.f(), "DBComboBox2",
                            hsbc ? "Liquidação de Títulos em Carteira de Cobrança no HSBC" : "Liquidação de Títulos em Carteira em outros Bancos");
             EXPECT_EQ(c.campo("CODIGO_BANCO_FORNECEDOR"), "341");
