@@ -707,6 +707,8 @@ TEST(PayablesModalidadeFormas, LeavingTheBradescoPagforAndHsbcFieldsFillTheirDef
         if (k.banco == 237) c.modalidades.banco(237, "PAGFOR", "BRADESCO");
         c.adiciona(k.banco, [&] {
             ui::user::type(c.f(), k.banco == 237 ? "DBComboBox1" : "DBComboBox2", k.forma);
+            // The value the field held before, set by hand: several are none any control of the sheet
+            // gives (an unknown "X", another layout's purpose or account type).
             if (k.antes) c.m().FieldByName(k.campo).SetAsString(k.antes);
             else c.m().FieldByName(k.campo).Clear();
             ui::user::type(c.f(), k.controle, k.digitado);
