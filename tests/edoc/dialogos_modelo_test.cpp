@@ -353,11 +353,11 @@ TEST_F(Modelo, OfficeModelFilledOnceARecordInWordWhenBothProgramsArePresent) {
             " FROM KORVA.CLAUSULA_IN WHERE CHAVE = 91 ORDER BY NUMERO");
     for (int n : {1, 2, 3})
         c.s().execute("INSERT INTO KORVA.CLAUSULA_IN (CHAVE, NUMERO) VALUES (91, :N)", {{"N", n}});
-    EXPECT_EQ(f->DetectaSoftware(), "WORD");
     escolhe("60");
     c.agente.expectMessage(ui::mtInformation, "Processo Concluído!", {ui::mrOk}, ui::mrOk, ".:: Aviso ::.");
     ui::user::press(*f, "B_Visualiza");
     confere();
+    EXPECT_TRUE(f->DocOpenOffice.empty());  // Word, when both are present
     ASSERT_EQ(f->DocWord.size(), 3u);
     // The written file stays in the run's own folder, whatever the stored name says.
     const std::string caminho = sys::automationText(f->DocWord[2]->get("FullName"));
@@ -387,10 +387,10 @@ TEST_F(Modelo, OfficeWithoutProgramsOrCommandsOrAReadableModel) {
         confere();
     }
     Programas soOpenOffice(false, true);
-    EXPECT_EQ(f->DetectaSoftware(), "OPENOFFICE");
     c.agente.expectMessage(ui::mtInformation, "Processo Concluído!", {ui::mrOk}, ui::mrOk);
     ui::user::press(*f, "B_Visualiza");
     confere();
+    EXPECT_TRUE(f->DocWord.empty());
     ASSERT_EQ(f->DocOpenOffice.size(), 1u);
     EXPECT_EQ(sys::automationText(f->DocOpenOffice[0]->get("Text.String")), "Fica <<NOME>>.");
     EXPECT_EQ(sys::automationText(f->DocOpenOffice[0]->get("Hidden")), "False");
