@@ -13,9 +13,10 @@
 
 namespace module {
 
-class TF_ProcessarContabilizacaoInconsistencia : public shell::forms::TF_Single_Form5 {
+class TF_ProcessarContabilizacaoInconsistencia : public shell::forms::TF_Single_Form5, public print::HoldsReports {
 public:
     explicit TF_ProcessarContabilizacaoInconsistencia(ui::Component* owner);
+    std::vector<const print::Report*> Reports() const override { return {&Relatorio}; }
 
     void FormCreate(ui::Component* sender);
     void FormShow(ui::Component* sender);

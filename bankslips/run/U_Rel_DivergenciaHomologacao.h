@@ -10,10 +10,11 @@
 
 namespace bankslips::screen {
 
-class TF_Rel_DivergenciaHomologacao : public shell::forms::TFilter {
+class TF_Rel_DivergenciaHomologacao : public shell::forms::TFilter, public print::HoldsReports {
 public:
     explicit TF_Rel_DivergenciaHomologacao(ui::Component* owner);
     ~TF_Rel_DivergenciaHomologacao() override;
+    std::vector<const print::Report*> Reports() const override { return {&ppR_DivergenciaHomologacao}; }
 
     // Reopens the query and previews the report modally.
     void Pr_ImprimeDivergenciaHomologacao();

@@ -34,10 +34,11 @@ struct ConfiguracaoEmissor {
     int ImprimeDanfeConferencia = 0;
 };
 
-class TF_NFe : public ui::Form {
+class TF_NFe : public ui::Form, public print::HoldsReports {
 public:
     explicit TF_NFe(ui::Component* owner);
     ~TF_NFe() override;
+    std::vector<const print::Report*> Reports() const override { return {&Relatorio}; }
 
     // Exports the first `count` keys of nronf in mode tpnf ("F", "A", "DE", "DS", "FE", "ES", "EC").
     // nfini numbers billing invoices in homologation (-1 keeps the stored numbers); funcaoEmissor 1

@@ -36,6 +36,10 @@ std::string dinheiro(data::Query& q, const char* campo) {
 TF_Relatorio_Nota_Entrada_Unica::TF_Relatorio_Nota_Entrada_Unica(ui::Component* owner,
                                                                  shell::ContextoImpressaoLista& lista)
     : TF_Relatorio_Default(owner), lista_(lista) {
+    // The report its before-print routine is named for; the preview's print takes the title the print
+    // button gives its job.
+    Relatorio.name = "QuickRep1";
+    Relatorio.title = "Nota de Entrada";
     SetTitulo("Nota de Entrada");
     Q_Item_Entrada.SQL().Add(
         "SELECT /*PRG #1762*/ I.CODIGO_MATERIAL, M.NOME_MATERIAL, I.CODIGO_ALMOXARIFADO, I.QUANTIDADE_UND,"

@@ -159,6 +159,14 @@ std::vector<ui::wiring::Hook> Ganchos::Membros() const {
 
 std::vector<ui::wiring::Hook> TF_eDoc::Hooks() const { return ganchos().Membros(); }
 
+std::vector<const print::Report*> TF_eDoc::Reports() const {
+    std::vector<const print::Report*> r;
+    for (const auto* p : {&Relatorio, &RelatorioNFSe, &DacteConferencia, &ppRCT, &ppCartaFrete, &ppComprovante,
+                          &ppCanhotos, &ppRViagemAbastecimento, &ppVoucher, &ppRelatorio})
+        if (*p) r.push_back(p->get());
+    return r;
+}
+
 void TF_eDoc::defineOpcoesHttp(std::optional<net::HttpOptions> opcoes) { opcoesHttp() = std::move(opcoes); }
 
 ui::Button* TF_eDoc::botao(ui::Control* pai, const std::string& nome, const std::string& caption) {

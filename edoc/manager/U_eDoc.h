@@ -53,12 +53,14 @@ inline constexpr ui::Color corLogPreto = ui::clBlack;
 inline constexpr ui::Color corLogVerde = ui::clGreen;
 inline constexpr ui::Color corLogVermelho = ui::clRed;
 
-class TF_eDoc : public shell::forms::TF_Single_Form5, public ui::wiring::DeclaresHooks {
+class TF_eDoc : public shell::forms::TF_Single_Form5, public ui::wiring::DeclaresHooks, public print::HoldsReports {
 public:
     explicit TF_eDoc(ui::Component* owner);
     ~TF_eDoc() override;
     // The manager's hooks (ganchos()).
     std::vector<ui::wiring::Hook> Hooks() const override;
+    // The conference, freight, receipt and document reports the manager builds with itself.
+    std::vector<const print::Report*> Reports() const override;
 
     // Entry points.
     TNFe gerenciarNFe(int id_nota_fiscal);

@@ -107,4 +107,12 @@ struct Report {
     Element* Find(const std::string& elementName);  // across all bands
 };
 
+// What holds reports (a screen, a report component) names them, so that a look over it sees their
+// bands, sub-reports and pictures and the events attached to them.
+class HoldsReports {
+public:
+    virtual ~HoldsReports() = default;
+    virtual std::vector<const Report*> Reports() const = 0;
+};
+
 }  // namespace print

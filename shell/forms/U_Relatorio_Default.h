@@ -8,9 +8,10 @@
 
 namespace shell::forms {
 
-class TF_Relatorio_Default : public ui::Component {
+class TF_Relatorio_Default : public ui::Component, public print::HoldsReports {
 public:
     explicit TF_Relatorio_Default(ui::Component* owner, bool versao5 = false);
+    std::vector<const print::Report*> Reports() const override { return {&Relatorio}; }
     print::Report Relatorio;
     print::Band* QRBand2;  // page header
     print::Band* QRBand4;  // page footer

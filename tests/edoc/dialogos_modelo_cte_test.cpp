@@ -149,24 +149,46 @@ TEST_F(ModeloCte, FreightLetterAndFuellingOnlyStartNoOfficeProgram) {
     EXPECT_EQ(c.s().scalar("SELECT COUNT(*) FROM KORVA.CLAUSULA_IN WHERE CHAVE = 17").asInt(), 0);
 }
 
-// The master-detail link of the model's commands is read on the data sources the fill walks (no screen
-// shows them).
+// A contract drawn as a report: its detail command follows the row of its master that prints, read on
+// the pages "Imprime" prints.
 TEST_F(ModeloCte, DetailCommandFollowsItsMastersCurrentRow) {
+    auto& s = c.s();
+    s.execute("INSERT INTO KORVA.MODELO_DOCUMENTO (ID_MODELO_DOCUMENTO, DESCRICAO, TIPO, MODELO, ID_GRUPO_DOCUMENTO_PASTA)"
+              " VALUES (6, 'CONTRATO', 'R', :M, 1)",
+              {{"M", std::string("ZVREPORT 1\n"
+                                 "report name=\"CONTRATO\" pipeline=\"RBpp_CTE\"\n"
+                                 "page width=600 height=600 left=10 top=10 right=10 bottom=10\n"
+                                 "band kind=detail height=18\n"
+                                 "element kind=datatext pipeline=\"RBpp_CTE\" field=\"NUMERO\" left=0 top=0 width=90\n"
+                                 "element kind=datatext pipeline=\"RBpp_ITENS\" field=\"ITEM\" left=100 top=0"
+                                 " width=90\n")}});
+    // The master lists every selected CT-e, so that each page walks both rows.
+    s.execute("INSERT INTO KORVA.MODELO_DOCUMENTO_QUERY (ID_MODELO_DOCUMENTO_QUERY, ID_MODELO_DOCUMENTO, NOME,"
+              " COMANDO_SQL) VALUES (11, 6, 'CTE', 'SELECT NUMERO_DOCUMENTO NUMERO, ID_CTE FROM KORVA_FIS.CTE WHERE"
+              " ID_CTE IN (SELECT NUMERO FROM KORVA.CLAUSULA_IN WHERE CHAVE = 16) ORDER BY ID_CTE')");
+    s.execute("INSERT INTO KORVA.MODELO_DOCUMENTO_QUERY (ID_MODELO_DOCUMENTO_QUERY, ID_MODELO_DOCUMENTO, NOME,"
+              " COMANDO_SQL, ID_QUERY_MASTER) VALUES (12, 6, 'ITENS', 'SELECT SEQUENCIAL_CARTA_FRETE ITEM FROM"
+              " KORVA_FIS.CTE_CARTA_FRETE WHERE ID_CTE = :ID_CTE', 11)");
+    s.execute("UPDATE KORVA_VEN.PARAMETROS SET ID_MODELO_DOCUMENTO_CONTRATO = 6");
     cte(401, 41, "A", 1);
     cte(402, 42, "A", 1);
-    c.s().execute("INSERT INTO KORVA_FIS.CTE_CARTA_FRETE (SEQUENCIAL_CARTA_FRETE, ID_CTE) VALUES (91, 402)");
+    s.execute("INSERT INTO KORVA_FIS.CTE_CARTA_FRETE (SEQUENCIAL_CARTA_FRETE, ID_CTE) VALUES (91, 402)");
     abre();
-    for (int id : {401, 402}) shell::InsereClausulaIn(17, data::Variant(double(id)));
-    f->CriaFonteDados('D', 5);
-    auto& mestre = f->Find<edoc::dialogs::TRBQuery>("RBspd_CTE").Q;
-    auto& detalhe = f->Find<edoc::dialogs::TRBQuery>("RBspd_ITENS").Q;
-    mestre.Open();
-    mestre.First();
-    EXPECT_TRUE(detalhe.Active());
-    EXPECT_EQ(detalhe.RecordCount(), 0);
-    mestre.Next();
-    ASSERT_EQ(detalhe.RecordCount(), 1);
-    EXPECT_EQ(detalhe.FieldByName("ITEM").AsInteger(), 91);
-    f->DescartaFonteDados(5);
-    EXPECT_EQ(f->FindComponent("RBspd_CTE"), nullptr);
+    c.agente.expectMessage(ui::mtInformation, "Processo Concluído!", {ui::mrOk}, ui::mrOk, ".:: Aviso ::.");
+    ui::user::press(*f, "B_Imprime");
+    confere();
+    // A contract a CT-e, each walking both rows: the letter only on CT-e 42's.
+    const auto jobs = print::PrintJobLog::Instance().Jobs();
+    ASSERT_EQ(jobs.size(), 2u);
+    for (const print::PrintJob& j : jobs) {
+        ASSERT_EQ(j.pageTexts.size(), 1u);
+        const std::string& t = j.pageTexts[0];
+        const auto l41 = t.find("41"), l42 = t.find("42"), l91 = t.find("91");
+        ASSERT_NE(l42, std::string::npos) << t;
+        ASSERT_NE(l91, std::string::npos) << t;
+        EXPECT_LT(l41, l42) << t;
+        EXPECT_GT(l91, l42) << t;
+        EXPECT_EQ(t.find("91", l91 + 1), std::string::npos) << t;
+    }
+    EXPECT_EQ(f->FindComponent("RBspd_CTE"), nullptr);  // discarded after the run
 }

@@ -227,12 +227,14 @@ TEST_F(Modelo, GeometryOfTheParameterGroupAndTheScreenRule) {
     ui::screen().Height = antes;
 }
 
-// The typed values only feed the commands' parameters: read on the data sources the fill builds.
+// The typed values feed the commands' parameters, read on the document the clerk's "Visualiza" fills.
 TEST_F(Modelo, ListLinesAreStagedUnderTheirOrderAndCommandParametersAreTyped) {
-    modelo(30, "LISTA", "D", "l.txt", "x");
+    Programas word(true, false);
+    modelo(30, "LISTA", "D", "l.txt", "<<CARACTER>> em <<DATA>>");
+    // Each row only while the number is a number (a text compares above every number) and the date a date.
     comando(1, 30, "DADOS",
-            "SELECT CARACTER FROM KORVA.CLAUSULA_IN WHERE CHAVE = 5 AND :VALOR > 1 AND :DATA_REF IS NOT NULL"
-            " AND :INTERNO = 'SEGREDO' ORDER BY CARACTER");
+            "SELECT CARACTER, TO_CHAR(:DATA_REF + 1, 'DD/MM/YYYY') DATA FROM KORVA.CLAUSULA_IN WHERE CHAVE = 5"
+            " AND :VALOR BETWEEN 2.4 AND 2.6 AND :INTERNO = 'SEGREDO' ORDER BY CARACTER");
     parametro(30, {.nome = "NOTAS", .label = "Notas", .tipo = "Lista de Valores", .ordem = 5});
     parametro(30, {.nome = "VALOR", .label = "Valor", .tipo = "Numérico", .ordem = 6, .padrao = "1"});
     parametro(30, {.nome = "DATA_REF", .label = "Data", .tipo = "Data", .ordem = 7});
@@ -241,28 +243,27 @@ TEST_F(Modelo, ListLinesAreStagedUnderTheirOrderAndCommandParametersAreTyped) {
     escolhe("30");
     ui::user::type(*f, "NOTAS", "10\r\n20");  // one value a line, as the clerk types them
     ui::user::type(*f, "VALOR", "2,5");
-    f->CriaFonteDados('D', 30);
-    f->AtribuiParametros('D', 30);
+    ui::user::type(*f, "DATA_REF", "14/12/2025");
+    c.agente.expectMessage(ui::mtInformation, "Processo Concluído!", {ui::mrOk}, ui::mrOk, ".:: Aviso ::.");
+    ui::user::press(*f, "B_Visualiza");
+    confere();
     EXPECT_EQ(c.s().scalar("SELECT COUNT(*) FROM KORVA.CLAUSULA_IN WHERE CHAVE = 5").asInt(), 2);
-    auto& q = f->Find<edoc::dialogs::TRBQuery>("RBqry_DADOS").Q;
-    EXPECT_EQ(q.ParamByName("VALOR").DataType, data::FieldType::Float);
-    EXPECT_DOUBLE_EQ(q.ParamByName("VALOR").AsFloat(), 2.5);
-    EXPECT_EQ(q.ParamByName("DATA_REF").DataType, data::FieldType::DateTime);
-    EXPECT_EQ(q.ParamByName("INTERNO").AsString(), "SEGREDO");
-    q.Open();
-    ASSERT_EQ(q.RecordCount(), 2);
-    EXPECT_EQ(q.FieldByName("CARACTER").AsString(), "10");
-    f->DescartaFonteDados(30);
+    ASSERT_EQ(f->DocWord.size(), 2u);
+    const std::string caminho = sys::automationText(f->DocWord[1]->get("FullName"));
+    EXPECT_EQ(le(caminho + "0.doc"), "10 em 15/12/2025");
+    EXPECT_EQ(sys::automationText(f->DocWord[1]->get("Content.Text")), "20 em 15/12/2025");
+    // The run's data components are discarded after it.
     EXPECT_EQ(f->FindComponent("RBqry_DADOS"), nullptr);
     EXPECT_EQ(f->FindComponent("RBds_DADOS"), nullptr);
 
     // A "Numérico" value that is no number is refused before anything runs.
+    const std::size_t mostrados = shell.requests().size();
     ui::user::type(*f, "VALOR", "abc");
-    f->CriaFonteDados('D', 30);
     c.agente.expectMessage(ui::mtWarning, "O valor \"abc\" informado em Valor não é um número válido!", {ui::mrOk},
                            ui::mrOk, kAdv);
-    EXPECT_THROW(f->AtribuiParametros('D', 30), ui::EAbort);
+    ui::user::press(*f, "B_Visualiza");
     confere();
+    EXPECT_EQ(shell.requests().size(), mostrados);
 }
 
 TEST_F(Modelo, LookupsBindWhatTheUserTyped) {
@@ -352,11 +353,11 @@ TEST_F(Modelo, OfficeModelFilledOnceARecordInWordWhenBothProgramsArePresent) {
             " FROM KORVA.CLAUSULA_IN WHERE CHAVE = 91 ORDER BY NUMERO");
     for (int n : {1, 2, 3})
         c.s().execute("INSERT INTO KORVA.CLAUSULA_IN (CHAVE, NUMERO) VALUES (91, :N)", {{"N", n}});
-    EXPECT_EQ(f->DetectaSoftware(), "WORD");
     escolhe("60");
     c.agente.expectMessage(ui::mtInformation, "Processo Concluído!", {ui::mrOk}, ui::mrOk, ".:: Aviso ::.");
     ui::user::press(*f, "B_Visualiza");
     confere();
+    EXPECT_TRUE(f->DocOpenOffice.empty());  // Word, when both are present
     ASSERT_EQ(f->DocWord.size(), 3u);
     // The written file stays in the run's own folder, whatever the stored name says.
     const std::string caminho = sys::automationText(f->DocWord[2]->get("FullName"));
@@ -386,10 +387,10 @@ TEST_F(Modelo, OfficeWithoutProgramsOrCommandsOrAReadableModel) {
         confere();
     }
     Programas soOpenOffice(false, true);
-    EXPECT_EQ(f->DetectaSoftware(), "OPENOFFICE");
     c.agente.expectMessage(ui::mtInformation, "Processo Concluído!", {ui::mrOk}, ui::mrOk);
     ui::user::press(*f, "B_Visualiza");
     confere();
+    EXPECT_TRUE(f->DocWord.empty());
     ASSERT_EQ(f->DocOpenOffice.size(), 1u);
     EXPECT_EQ(sys::automationText(f->DocOpenOffice[0]->get("Text.String")), "Fica <<NOME>>.");
     EXPECT_EQ(sys::automationText(f->DocOpenOffice[0]->get("Hidden")), "False");

@@ -1,13 +1,10 @@
-// The NFS-e key dialog as the send opens it (the document server's own table, every value bound),
-// the receipt choice and the number confirmation before a layout print.
+// The NFS-e key dialog as the send opens it (the document server's own table, every value bound).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 
 #include "edoc/dialogs/U_eDocSetaChaveNFSe.h"
-#include "edoc/dialogs/U_eDocValidaNumeroNota.h"
-#include "edoc/dialogs/U_eDoc_Impressao_Comprovantes.h"
 #include "platform/db/Ddl.h"
 #include "platform/db/Session.h"
 #include "platform/sys/Clock.h"
@@ -16,9 +13,7 @@
 #include "tests/edoc/nfse_Cenario.h"
 
 using namespace edoctest;
-using edoc::dialogs::TF_eDoc_Impressao_Comprovantes;
 using edoc::dialogs::TF_eDocSetaChaveNFSe;
-using edoc::dialogs::TF_eDocValidaNumeroNota;
 
 namespace {
 
@@ -115,59 +110,4 @@ TEST_F(ChaveNFSe, NoRejectedRowAppliesNothingAndSaysSo) {
     });
     EXPECT_EQ(numeros, (std::vector<std::string>{"124", "123"}));
     EXPECT_EQ(servidor->scalar("SELECT COUNT(*) FROM TspdNFSe WHERE situacao = 'ENVIADA'").asInt(), 1);
-}
-
-TEST(Comprovantes, BothBoxesClearedWarnAndStayPreviewClosesWithOk) {
-    ui::ScriptedAgent agente;
-    const std::string aviso = "Não foi selecionado uma opção para impressão!";
-    agente.expectForm("TF_eDoc_Impressao_Comprovantes", [](ui::Form& f) {
-        auto& d = static_cast<TF_eDoc_Impressao_Comprovantes&>(f);
-        EXPECT_TRUE(d.cbxComprovanteEntrega->Checked());
-        EXPECT_TRUE(d.cbxRelacaoCanhotos->Checked());
-        ui::user::press(f, "cbxComprovanteEntrega");
-        ui::user::press(f, "cbxRelacaoCanhotos");
-        ui::user::press(f, "B_Imprime");
-        ui::user::press(f, "B_Visualiza");
-    });
-    agente.expectMessage(ui::mtWarning, aviso, {ui::mrOk}, ui::mrOk);
-    agente.expectMessage(ui::mtWarning, aviso, {ui::mrOk}, ui::mrOk);
-    agente.expectForm("TF_eDoc_Impressao_Comprovantes", [](ui::Form& f) {
-        ui::user::press(f, "cbxRelacaoCanhotos");
-        ui::user::press(f, "B_Visualiza");
-    });
-    ui::Freed<TF_eDoc_Impressao_Comprovantes> f(ui::createForm<TF_eDoc_Impressao_Comprovantes>(nullptr));
-    EXPECT_EQ(f->ShowModal(), ui::mrOk);
-    EXPECT_TRUE(f->vVisualiza);
-    EXPECT_FALSE(f->cbxComprovanteEntrega->Checked());
-    EXPECT_TRUE(f->cbxRelacaoCanhotos->Checked());
-
-    agente.expectForm("TF_eDoc_Impressao_Comprovantes", [](ui::Form& fm) { ui::user::press(fm, "B_Imprime"); });
-    EXPECT_EQ(f->ShowModal(), ui::mrOk);
-    EXPECT_FALSE(f->vVisualiza);
-    agente.expectForm("TF_eDoc_Impressao_Comprovantes", [](ui::Form& fm) { fm.Close(); });  // the close box
-    EXPECT_EQ(f->ShowModal(), ui::mrCancel);
-    EXPECT_TRUE(agente.done()) << testing::PrintToString(agente.failures());
-}
-
-TEST(NumeroNota, EmptyDifferentAndExactNumbers) {
-    ui::ScriptedAgent agente;
-    auto tenta = [&](const std::string& texto) {
-        agente.expectForm("TF_eDocValidaNumeroNota", [texto](ui::Form& f) {
-            ui::user::type(f, "Edit1", texto);
-            ui::user::press(f, "SpeedButton2");
-        });
-    };
-    tenta("");
-    agente.expectMessage(ui::mtError, "É necessário informar o número da Nota!", {ui::mrOk}, ui::mrOk);
-    tenta("12");
-    agente.expectMessage(ui::mtError,
-                         "O Número de Documento informado (12) não corresponde com a Sequencia correta de Numeração "
-                         "das Notas (13). Por favor, verifique!",
-                         {ui::mrOk}, ui::mrOk);
-    tenta("13");
-    ui::Freed<TF_eDocValidaNumeroNota> f(ui::createForm<TF_eDocValidaNumeroNota>(nullptr));
-    f->v_numero_nota = 13;
-    EXPECT_EQ(f->Caption(), "Formulário de Confirmação");
-    EXPECT_EQ(f->ShowModal(), ui::mrOk);
-    EXPECT_TRUE(agente.done()) << testing::PrintToString(agente.failures());
 }

@@ -12,6 +12,7 @@
 
 #include "edoc/dialogs/PortaGerenciador.h"
 #include "edoc/dialogs/U_eDocImpressaoDocumentos.h"
+#include "edoc/dialogs/U_eDoc_Impressao_Comprovantes.h"
 #include "edoc/manager/U_eDoc.h"
 #include "platform/db/Session.h"
 #include "platform/print/ExtensoIngles.h"
@@ -637,6 +638,58 @@ TEST_F(Comprovante, TheStubListPrintsPermittedNFeWithTheKeyAsBarCode) {
     });
     confere();
     EXPECT_TRUE(paginasImpressas().empty());
+}
+
+// The options dialog "Comprovantes" opens: both boxes come ticked; with both cleared either button
+// warns and the dialog stays; "Visualiza" previews what is ticked, "Imprime" prints it, the close box
+// gives up.
+TEST_F(Comprovante, TheOptionsDialogWarnsWithNothingTickedAndItsButtonsPreviewOrPrint) {
+    notas({{85, 86, "A", 1}});
+    c.s().execute("INSERT INTO KORVA.EMPRESA_USUARIO (USUARIO, CODIGO_EMPRESA) VALUES (:U, 1)", {{"U", c.s().user()}});
+    const std::string aviso = "Não foi selecionado uma opção para impressão!";
+    std::string previsto;
+    gerencia([&](edoc::manager::TF_eDoc& m) {
+        c.agente.expectForm("TF_eDoc_Impressao_Comprovantes", [](ui::Form& d) {
+            auto& o = static_cast<edoc::dialogs::TF_eDoc_Impressao_Comprovantes&>(d);
+            EXPECT_EQ(d.Caption(), "Impressão Comprovantes");
+            EXPECT_TRUE(o.cbxComprovanteEntrega->Checked());
+            EXPECT_TRUE(o.cbxRelacaoCanhotos->Checked());
+            ui::user::press(d, "cbxComprovanteEntrega");
+            ui::user::press(d, "cbxRelacaoCanhotos");
+            ui::user::press(d, "B_Imprime");
+            ui::user::press(d, "B_Visualiza");
+        });
+        c.agente.expectMessage(ui::mtWarning, aviso, ui::DialogButtons{ui::mrOk}, ui::mrOk);
+        c.agente.expectMessage(ui::mtWarning, aviso, ui::DialogButtons{ui::mrOk}, ui::mrOk);
+        c.agente.expectForm("TF_eDoc_Impressao_Comprovantes", [](ui::Form& d) {
+            ui::user::press(d, "cbxRelacaoCanhotos");
+            ui::user::press(d, "B_Visualiza");
+        });
+        // Only the stub list, in the preview window.
+        c.agente.expectForm("TF_Preview", [&previsto](ui::Form& d) {
+            auto& p = static_cast<shell::forms::TF_Preview&>(d);
+            for (int i = 1; i <= p.ppViewer1->PageCount(); ++i) previsto += p.ppViewer1->Device.PageAt(i).text;
+            ui::user::press(d, "B_Sair");
+        });
+        ui::user::press(m, "btnComprovante");
+        confere();
+        EXPECT_NE(previsto.find("No. 86"), std::string::npos) << previsto;
+        EXPECT_EQ(previsto.find("1a. Via"), std::string::npos) << previsto;
+        EXPECT_TRUE(paginasImpressas().empty());
+
+        // "Imprime" prints, with no preview.
+        opcoes(false, true);
+        ui::user::press(m, "btnComprovante");
+        confere();
+        ASSERT_EQ(paginasImpressas().size(), 1u);
+        EXPECT_NE(paginasImpressas()[0].find("No. 86"), std::string::npos);
+
+        // The close box prints nothing.
+        c.agente.expectForm("TF_eDoc_Impressao_Comprovantes", [](ui::Form& d) { d.Close(); });
+        ui::user::press(m, "btnComprovante");
+    });
+    confere();
+    EXPECT_EQ(paginasImpressas().size(), 1u);
 }
 
 // ---------------------------------------------------------------------------------------------------

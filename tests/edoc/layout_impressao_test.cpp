@@ -273,6 +273,28 @@ TEST_F(ImpressaoLayout, TheNumberDialogClosedWithoutOkPrintsNothing) {
     EXPECT_EQ(situacao(1), "D");
 }
 
+// The confirmation stays up while its number is empty or another than the first note's, and prints on
+// the exact one.
+TEST_F(ImpressaoLayout, TheNumberDialogRefusesAnEmptyOrAnotherNumberAndPrintsOnTheFirstNotesOwn) {
+    nota(1, "D");
+    imprimeCarga([this] {
+        c.agente.expectForm("TF_eDocValidaNumeroNota", [](ui::Form& fm) {
+            EXPECT_EQ(fm.Caption(), "Formulário de Confirmação");
+            ui::user::press(fm, "SpeedButton2");
+        });
+        c.agente.expectMessage(ui::mtError, "É necessário informar o número da Nota!", {ui::mrOk}, ui::mrOk);
+        confirmaNumero("1000");
+        c.agente.expectMessage(ui::mtError,
+                               "O Número de Documento informado (1000) não corresponde com a Sequencia correta de "
+                               "Numeração das Notas (1001). Por favor, verifique!",
+                               {ui::mrOk}, ui::mrOk);
+        confirmaNumero("1001", [this] { EXPECT_TRUE(trabalhos().empty()); });
+    });
+    confere();
+    EXPECT_EQ(trabalhos().size(), 1u);
+    EXPECT_EQ(situacao(1), "A");
+}
+
 TEST_F(ImpressaoLayout, ACategoryWithoutLayoutStopsTheRunAndTheNotesBeforeStayPrinted) {
     nota(1, "D");
     nota(2, "D", 11);

@@ -2,19 +2,37 @@
 // registered by the test: every screen the entry points open, and those their buttons open in turn,
 // and every profile of the mapping screens, are looked over for what they name and nothing attached -
 // a hook fired or asked that nothing installed, a handler of a registry whose control's event is
-// empty, a pop-up menu no control shows, a button a person can press that does nothing.
+// empty, a pop-up menu no control shows, a button a person can press that does nothing - and so are
+// the reports they build: a report event routine a class declares ("ppDetailBand4BeforePrint": the
+// before-print event of the object "ppDetailBand4") whose object none of its reports has, or has with
+// no event attached.
 #include <gtest/gtest.h>
+
+#include <cxxabi.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <map>
+#include <memory>
+#include <regex>
 #include <set>
+#include <sstream>
 #include <string>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
+#include "bankslips/run/U_Rel_DivergenciaHomologacao.h"
+#include "edoc/invoiceprint/U_NFe.h"
+#include "edoc/invoiceprint/U_Rel_Nota_Entrada_Unica.h"
+#include "edoc/invoiceprint/U_Relatorio_Recibo_Nota.h"
 #include "edoc/manager/Ganchos.h"
 #include "module/Exports.h"
+#include "module/U_ProcessarContabilizacaoInconsistencia.h"
+#include "platform/print/Report.h"
 #include "platform/ui/Actions.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DBGrid.h"
@@ -44,6 +62,142 @@ bool conhecido(const Unwired& u) {
         if (u.form == c.tela && u.name == c.nome) return true;
     return false;
 }
+
+
+// ---- report events ----------------------------------------------------------------------------------
+
+// The events of the report objects; only the report and its bands carry one (before-print) here: a
+// picture's or a sub-report's runs in its band's.
+const char* const kEventosRelatorio[] = {"BeforePrint", "AfterPrint", "BeforeGenerate", "OnPrint"};
+
+// The report event routines the module's headers declare, by class: a method named for an object and a
+// report event, with what may follow the event naming the report ("ppDetailBand1BeforePrintComprovante").
+std::map<std::string, std::vector<std::string>> rotinasDeRelatorio() {
+    namespace fs = std::filesystem;
+    static const std::regex classe(R"(^\s*(?:class|struct)\s+(\w+)[^;]*$)");
+    static const std::regex metodo(R"(^\s*(?:virtual\s+)?(?:void|bool)\s+(\w+)\s*\()");
+    std::map<std::string, std::vector<std::string>> out;
+    for (const char* area : {"invoices", "xmlimport", "payables", "edoc", "prints", "bankslips", "integrations", "shell",
+                             "module"})
+        for (const auto& e : fs::recursive_directory_iterator(fs::path(ZV_SOURCE_ROOT) / area)) {
+            if (!e.is_regular_file() || e.path().extension() != ".h") continue;
+            std::ifstream in(e.path(), std::ios::binary);
+            std::vector<std::pair<std::string, int>> abertas;  // the classes open, by the depth of their braces
+            std::string pendente;
+            int profundidade = 0;
+            bool emComentario = false;
+            for (std::string linha; std::getline(in, linha);) {
+                // Comments and texts say nothing of the class's braces.
+                std::string codigo;
+                for (size_t i = 0; i < linha.size(); ++i) {
+                    if (emComentario) {
+                        if (linha.compare(i, 2, "*/") == 0) emComentario = false, ++i;
+                    } else if (linha.compare(i, 2, "/*") == 0) {
+                        emComentario = true, ++i;
+                    } else if (linha.compare(i, 2, "//") == 0) {
+                        break;
+                    } else if (linha[i] == '"' || linha[i] == '\'') {
+                        const char q = linha[i];
+                        for (++i; i < linha.size() && linha[i] != q; ++i)
+                            if (linha[i] == '\\') ++i;
+                    } else {
+                        codigo += linha[i];
+                    }
+                }
+                std::smatch m;
+                if (std::regex_search(codigo, m, classe)) pendente = m[1];
+                if (!abertas.empty() && std::regex_search(codigo, m, metodo))
+                    for (const char* ev : kEventosRelatorio)
+                        if (const std::string n = m[1]; n.find(ev) != std::string::npos && n.find(ev) > 0) {
+                            out[abertas.back().first].push_back(n);
+                            break;
+                        }
+                for (char c : codigo) {
+                    if (c == '{') {
+                        ++profundidade;
+                        if (!pendente.empty()) abertas.push_back({pendente, profundidade}), pendente.clear();
+                    } else if (c == '}') {
+                        if (!abertas.empty() && abertas.back().second == profundidade) abertas.pop_back();
+                        --profundidade;
+                    } else if (c == ';') {
+                        pendente.clear();
+                    }
+                }
+            }
+        }
+    return out;
+}
+
+// The class of a report holder as its sources name it (without its namespaces).
+std::string classeDe(const print::HoldsReports& h) {
+    int estado = 0;
+    std::unique_ptr<char, void (*)(void*)> nome(abi::__cxa_demangle(typeid(h).name(), nullptr, nullptr, &estado),
+                                                std::free);
+    std::string n = estado == 0 && nome ? nome.get() : typeid(h).name();
+    const auto p = n.rfind("::");
+    return p == std::string::npos ? n : n.substr(p + 2);
+}
+
+struct ObjetoDeRelatorio {
+    std::string relatorio;  // the holder's report it belongs to
+    std::string nome;
+    bool evento;  // its before-print has something attached
+};
+
+void objetos(const print::Report& r, const std::string& topo, std::vector<ObjetoDeRelatorio>& out) {
+    out.push_back({topo, r.name, bool(r.beforePrint)});
+    for (const print::Band& b : r.bands) {
+        out.push_back({topo, b.name, bool(b.beforePrint)});
+        for (const print::Element& e : b.elements) {
+            if (!e.name.empty()) out.push_back({topo, e.name, false});
+            if (e.subReport) objetos(*e.subReport, topo, out);
+        }
+    }
+}
+
+// What the reports of one holder leave unattached of its class's report event routines.
+std::vector<Unwired> olhaRelatorios(const print::HoldsReports& h, const std::vector<std::string>& rotinas) {
+    std::vector<ObjetoDeRelatorio> todos;
+    for (const print::Report* r : h.Reports()) objetos(*r, r->name, todos);
+    const std::string classe = classeDe(h);
+    std::vector<Unwired> out;
+    for (const std::string& rotina : rotinas) {
+        std::string objeto, evento, relatorio;
+        for (const char* ev : kEventosRelatorio)
+            if (const auto p = rotina.find(ev); p != std::string::npos && p > 0) {
+                objeto = rotina.substr(0, p), evento = ev, relatorio = rotina.substr(p + evento.size());
+                break;
+            }
+        std::vector<const ObjetoDeRelatorio*> candidatos;
+        for (const ObjetoDeRelatorio& o : todos)
+            if (o.nome == objeto && o.relatorio.ends_with(relatorio)) candidatos.push_back(&o);
+        if (candidatos.empty()) {
+            out.push_back(
+                {classe + " (nenhum objeto '" + objeto + "' nos seus relatórios)", "evento de relatório", rotina});
+            continue;
+        }
+        bool ligado = false;
+        for (const ObjetoDeRelatorio* o : candidatos) ligado = ligado || (evento == "BeforePrint" && o->evento);
+        if (!ligado) out.push_back({classe + "/" + candidatos.front()->relatorio, "evento de relatório", rotina});
+    }
+    return out;
+}
+
+// The report holders looked over, by class, with what they hold.
+struct Relatorios {
+    std::map<std::string, std::vector<std::string>> rotinas = rotinasDeRelatorio();
+    std::map<std::string, std::string> vistos;  // class -> its reports' names
+    std::vector<Unwired> achados;
+
+    void olha(const print::HoldsReports& h) {
+        const std::string classe = classeDe(h);
+        if (vistos.count(classe)) return;
+        std::string nomes;
+        for (const print::Report* r : h.Reports()) nomes += (nomes.empty() ? "" : ", ") + r->name;
+        vistos[classe] = nomes;
+        for (const Unwired& u : olhaRelatorios(h, rotinas[classe])) achados.push_back(u);
+    }
+};
 
 // A person who opens whatever the screens offer: every button of a screen the first time the screen
 // comes up, on every tab, answering each question with its "no" and closing each modal screen.
@@ -103,6 +257,7 @@ public:
 
     std::vector<Unwired> achados;
     std::set<std::string> telas;
+    Relatorios relatorios;
     int cfopsCorrigidos = 0;  // the operation codes the clerk typed again when a tab click was refused
 
 private:
@@ -113,6 +268,18 @@ private:
     void olha(ui::Form& form) {
         for (const Unwired& u : ui::wiring::inspect(form)) anota(u);
         telas.insert(form.ClassName());
+        if (auto* h = dynamic_cast<print::HoldsReports*>(&form)) relatorios.olha(*h);
+        auto* lista = dynamic_cast<shell::ContextoImpressaoLista*>(&form);
+        if (lista && !relatorios.vistos.count("TF_Relatorio_Recibo_Nota")) {
+            // Made and freed inside the list's report and receipt commands, never shown: the walk's
+            // options form refuses an empty destination and the receipt asks for a login first.
+            ui::Freed<edoc::invoiceprint::TF_Relatorio_Nota_Entrada_Unica> unica(
+                new edoc::invoiceprint::TF_Relatorio_Nota_Entrada_Unica(&form, *lista));
+            ui::Freed<edoc::invoiceprint::TF_Relatorio_Recibo_Nota> recibo(
+                new edoc::invoiceprint::TF_Relatorio_Recibo_Nota(&form));
+            relatorios.olha(*unica);
+            relatorios.olha(*recibo);
+        }
         // A screen is walked the first times it comes up from each button that opens it (a new record, an
         // existing one, from each pass).
         const std::string deOnde = (pilha_.empty() ? std::string() : pilha_.back()->ClassName()) + "." + botao_ + ">" +
@@ -290,6 +457,25 @@ TEST(ModuleLigacoes, EveryScreenOfTheComposedModuleHasWhatItNamesAttached) {
         agente.olhaPerfil(*tela, xmlimport::engine::DadosPerfil(p).classe);
     }
 
+    // Report holders the walk does not reach, made as their callers make them: the NF-e export's
+    // conference report (made inside the export's run), the slip homologation's divergences (the slip
+    // run's), the accounting inconsistencies (the accounting export's).
+    {
+        ui::Freed<edoc::invoiceprint::TF_NFe> nfe(ui::createForm<edoc::invoiceprint::TF_NFe>(nullptr));
+        ui::Freed<bankslips::screen::TF_Rel_DivergenciaHomologacao> divergencia(
+            ui::createForm<bankslips::screen::TF_Rel_DivergenciaHomologacao>(nullptr));
+        ui::Freed<module::TF_ProcessarContabilizacaoInconsistencia> inconsistencia(
+            ui::createForm<module::TF_ProcessarContabilizacaoInconsistencia>(&ui::application()));
+        agente.relatorios.olha(*nfe);
+        agente.relatorios.olha(*divergencia);
+        agente.relatorios.olha(*inconsistencia);
+    }
+    // Every class declaring report events had its reports looked over.
+    for (const auto& [classe, rotinas] : agente.relatorios.rotinas)
+        if (!rotinas.empty() && !agente.relatorios.vistos.count(classe))
+            agente.achados.push_back({classe, "relatório", "nenhuma instância vista"});
+    for (const Unwired& u : agente.relatorios.achados) agente.achados.push_back(u);
+
     // The manager's rules, whichever of its tabs the walk reaches.
     for (const ui::wiring::Hook& h : edoc::manager::ganchos().Membros())
         if (!h.installed && !h.optional) agente.achados.push_back({"TF_eDoc", "gancho", h.name});
@@ -303,8 +489,13 @@ TEST(ModuleLigacoes, EveryScreenOfTheComposedModuleHasWhatItNamesAttached) {
     agente.novaAbertura();
     std::string telas;
     for (const std::string& t : agente.vistas) telas += " " + t;
-    std::printf("telas vistas:%s\ncódigos de operação digitados de novo: %d\nligações ausentes já em conserto:\n%s", telas.c_str(),
-                agente.cfopsCorrigidos, sabidos.c_str());
+    std::string relatorios;
+    for (const auto& [classe, nomes] : agente.relatorios.vistos)
+        relatorios += "  " + classe + " (" + std::to_string(agente.relatorios.rotinas[classe].size()) +
+                      " eventos): " + nomes + "\n";
+    std::printf("telas vistas:%s\ncódigos de operação digitados de novo: %d\nrelatórios vistos:\n%s"
+                "ligações ausentes já em conserto:\n%s",
+                telas.c_str(), agente.cfopsCorrigidos, relatorios.c_str(), sabidos.c_str());
     // The screens a person reaches from the lists: a walk that no longer comes to one of them looks over less.
     for (const char* t : {"TF_Nota_Entrada_Detalhe_Novo", "TF_Nota_Entrada_Detalhe_Item_Novo", "TF_Nota_Entrada_Detalhe",
                           "TF_Nota_Entrada_Detalhe_Item", "TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo", "TF_eDoc",
