@@ -70,7 +70,7 @@ inline void nota(CenarioItensReais& k, const db::Params& valores) {
 
 // Leaves the item form with "Sair", answering No to the save question while the item is edited.
 inline void saiSemGravar(CenarioItensReais& k, TF_Nota_Entrada_Detalhe_Novo& f, ui::Form& d) {
-    if (!d.Visible()) return;
+    if (!d.Visible() || d.ModalResult() != ui::mrNone) return;
     const auto estado = f.Q_Item_Entrada().State();
     if ((estado == data::DataSetState::Edit || estado == data::DataSetState::Insert || f.Q_Item_Entrada().UpdatesPending()) &&
         d.Find<ui::Control>("B_Grava").Enabled())
@@ -90,6 +90,15 @@ inline bool naTela(CenarioItensReais& k, TF_Nota_Entrada_Detalhe_Novo& f, const 
     });
     ui::user::press(f, botao);
     return abriu;
+}
+
+// A close the form refused keeps it shown: the clerk's next turn in it (queued by the turn that closes).
+inline void outraVez(CenarioItensReais& k, TF_Nota_Entrada_Detalhe_Novo& f,
+                     const std::function<void(TF_Nota_Entrada_Detalhe_Item_Novo&)>& turno) {
+    k.c.agente.expectForm(kFormItem, [&k, &f, turno](ui::Form& d) {
+        turno(dynamic_cast<TF_Nota_Entrada_Detalhe_Item_Novo&>(d));
+        saiSemGravar(k, f, d);
+    });
 }
 
 // The stored item's row picked in the items tab's grid. The grid of an invoice closed for editing takes
