@@ -185,7 +185,8 @@ TEST(ItensQuantidade, LookUpsAroundTheMaterial) {
             EXPECT_FALSE(colunasDeFrota(d));
             // Without the company's parameter nothing marks the rate difference's credit.
             EXPECT_EQ(campo(f, "CREDITA_DIFERENCIAL_ALIQUOTA").AsFloat(), 0);
-            // No control of the form asks for the observation rate: the look-up is checked as it stands.
+            // The observation rate is asked only inside the PIS/COFINS rate look-up the header runs as it
+            // posts an item of presumed credit: the look-up is checked as it stands.
             EXPECT_EQ(d.BuscaAliquotaObservacaoImposto(3, 1102, 1), 1.65);  // a rate of no company serves every company
             EXPECT_EQ(d.BuscaAliquotaObservacaoImposto(4, 1102, 1), 0);
             EXPECT_EQ(d.BuscaAliquotaObservacaoImposto(4, 1102, 2), 7.6);
@@ -208,11 +209,14 @@ TEST(ItensQuantidade, LookUpsAroundTheMaterial) {
 }
 
 // An order delivered with the invoice is matched by number and year: an order item of the same number
-// but another year is no part of it, neither for direct application nor for the size grid it passes on.
+// but another year is no part of it, neither for direct application (a material of its own direct
+// application fixes the item's box unless an order of it came with the invoice) nor for the size grid
+// it passes on.
 TEST(ItensQuantidade, TheDeliveredOrderIsMatchedByNumberAndYear) {
     CenarioItensReais k;
     notaDeItens(k);
-    item(k, 901);
+    k.s().execute("UPDATE KORVA_MAT.MATERIAL SET TIPO_MATERIAL = 'M', APLICACAO_DIRETA = 1 WHERE CODIGO_MATERIAL = 1");
+    item(k, 901, {{"APLICACAO_DIRETA", 0}});
     k.s().execute("INSERT INTO KORVA_MAT.ORDEM_COMPRA_ENTREGUE (ID_ORDEM_COMPRA_ENTREGUE, SEQUENCIAL_NOTA_ENTRADA,"
                   " NUMERO_ORDEM_COMPRA, ANO_ORDEM_COMPRA) VALUES (1, 1, 7, 2025)");
     auto itemCompra = [&](double id, double ano, double material) {
@@ -225,15 +229,21 @@ TEST(ItensQuantidade, TheDeliveredOrderIsMatchedByNumberAndYear) {
     };
     itemCompra(71, 2024, 1);
     itemCompra(72, 2025, 2);
-    noItem(k, 901, [&](TF_Nota_Entrada_Detalhe_Novo&, TF_Nota_Entrada_Detalhe_Item_Novo& d) {
-        // No control of the form runs the order look-up on its own nor the size grid's copy: both are
-        // checked as they stand, on the item the header opened.
-        EXPECT_FALSE(d.ExisteOrdemCompraEntregue(1, 1));
-        d.Verifica_Insercao_Automatica();
-        EXPECT_EQ(k.conta("SELECT COUNT(*) FROM KORVA_MAT.ITEM_ENTRADA_GRADE"), 0);
+    k.altera(1, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        modifica(k, f, 901, [&](TF_Nota_Entrada_Detalhe_Novo& f, TF_Nota_Entrada_Detalhe_Item_Novo& d) {
+            EXPECT_FALSE(d.DBCheckBoxAplicacaoDireta->Enabled()) << "no order of the material came with the invoice";
+            EXPECT_EQ(campo(f, "APLICACAO_DIRETA").AsFloat(), 1);
+            // Nothing of the form copies the order's size grid (no control runs it): the copy is checked as
+            // it stands, on the item the header opened.
+            d.Verifica_Insercao_Automatica();
+            EXPECT_EQ(k.conta("SELECT COUNT(*) FROM KORVA_MAT.ITEM_ENTRADA_GRADE"), 0);
+        });
         itemCompra(70, 2025, 1);
-        EXPECT_TRUE(d.ExisteOrdemCompraEntregue(1, 1));
-        d.Verifica_Insercao_Automatica();
+        modifica(k, f, 901, [&](TF_Nota_Entrada_Detalhe_Novo& f, TF_Nota_Entrada_Detalhe_Item_Novo& d) {
+            EXPECT_TRUE(d.DBCheckBoxAplicacaoDireta->Enabled()) << "the material's order came with the invoice";
+            EXPECT_EQ(campo(f, "APLICACAO_DIRETA").AsFloat(), 0);
+            d.Verifica_Insercao_Automatica();
+        });
     });
     const db::ResultSet r = k.s().query(
         "SELECT SEQUENCIAL_ITEM_ENTRADA, T1, T10, DESTINO, TIPO, ID_ITEM_ENTRADA_GRADE FROM KORVA_MAT.ITEM_ENTRADA_GRADE");
@@ -244,6 +254,7 @@ TEST(ItensQuantidade, TheDeliveredOrderIsMatchedByNumberAndYear) {
     EXPECT_EQ(r.rows[0][3].asString(), "CAMARA 2");
     EXPECT_EQ(r.rows[0][4].asString(), "P");
     EXPECT_FALSE(r.rows[0][5].isNull());
+    EXPECT_TRUE(k.c.agente.done()) << testing::PrintToString(k.c.agente.pending());
 }
 
 // A new unit leaves the purchase quantity as it was, yet the taxes follow the item again: ICMS, IPI and

@@ -69,7 +69,8 @@ TEST(ItensValores, TheThreeRoundings) {
     EXPECT_DOUBLE_EQ(invoices::motor::R2(2.675), 2.68);
 }
 
-// The clerk passes through the unit price: its exit works the unit cost out again.
+// The form works the unit cost out as it shows the item, and again as the clerk passes through the unit
+// price.
 TEST(ItensValores, UnitCostOfOneRowTakesTheCreditsAndTheStAddedToTheCost) {
     struct Caso {
         const char* nome;
