@@ -342,9 +342,45 @@ TEST(ItensDespesa, SavingMakesOneLinkedLinePerMarkAndAFailureLeavesNeitherLinesN
     }
 }
 
+TEST(ItensDespesa, TheLinksWaitInTheListsCacheAndItsUpdateObjectWritesThemAtTheEnd) {
+    CenarioDespesa c;
+    c.naLista([&](Lista& l) {
+        marca(l, 70);
+        marca(l, 74);
+        // A value changed on the list's row becomes the line's value; the expense keeps its own. The grid
+        // keeps its value column read-only (no clerk types it), so the row is changed directly.
+        data::Query& q = l.Q_ViagemDespesa;
+        ASSERT_TRUE(q.Locate("ID_CTE_VIAGEM_DESPESA", data::Variant(74.0)));
+        q.Edit();
+        q.FieldByName("DESPESA_VALOR").SetAsFloat(9.5);
+        q.Post();
+        ui::user::press(l, "btnGravar");
+        EXPECT_FALSE(q.UpdatesPending());
+        for (double despesa : {70.0, 74.0}) {
+            ASSERT_TRUE(q.Locate("ID_CTE_VIAGEM_DESPESA", data::Variant(despesa))) << despesa;
+            const double id = q.FieldByName("ID_OBJETO_CUSTO_ITEM_ENTRADA").AsFloat();
+            EXPECT_GT(id, 0) << despesa;
+            EXPECT_DOUBLE_EQ(c.s().scalar("SELECT ID_OBJETO_CUSTO_ITEM_ENTRADA FROM KORVA_FIS.CTE_VIAGEM_DESPESA"
+                                          " WHERE ID_CTE_VIAGEM_DESPESA = :D",
+                                          {{"D", despesa}})
+                                 .asDouble(),
+                             id)
+                << despesa;
+        }
+    }, rateio(34.5));
+    EXPECT_DOUBLE_EQ(c.s().scalar("SELECT DESPESA_VALOR FROM KORVA_FIS.CTE_VIAGEM_DESPESA WHERE ID_CTE_VIAGEM_DESPESA = 74")
+                         .asDouble(),
+                     10.5);
+    EXPECT_DOUBLE_EQ(c.s().scalar("SELECT O.VALOR FROM KORVA_MAT.OBJETO_CUSTO_ITEM_ENTRADA O JOIN KORVA_FIS.CTE_VIAGEM_DESPESA D"
+                                  " ON D.ID_OBJETO_CUSTO_ITEM_ENTRADA = O.ID_OBJETO_CUSTO_ITEM_ENTRADA"
+                                  " WHERE D.ID_CTE_VIAGEM_DESPESA = 74")
+                         .asDouble(),
+                     9.5);
+}
+
 // Still on the stand-in header: on the real one the closing refuses an item whose batches no longer add
-// up to its quantity, so a walk of refused and half-typed batch rows cannot be left as these walk them,
-// and the value typed into the list's grid cell did not reach the line; not settled within this change.
+// up to its quantity, so a walk of refused and half-typed batch rows cannot be left as these walk them; not settled
+// within this change.
 namespace sobre_cabecalho_falso {
 
 using namespace itens_teste;
@@ -369,46 +405,6 @@ struct CenarioLote : CenarioItem {
 }  // namespace
 
 
-namespace {
-
-struct CenarioDespesa : CenarioItem {
-    CenarioDespesa() {
-        fixture.config({{"INICIO_IMPOSTO_ENTRADA_AUTO", db::Value()}});
-        fixture.row("KORVA_FIS.CONTA_CONTABIL", {{"CODIGO_CONTA_CONTABIL", 50}, {"CODIGO_EMPRESA", 1}, {"CONTA", 500}, {"DESCRICAO", "COMBUSTIVEL"}});
-        fixture.row("KORVA_FIS.CONTA_CONTABIL", {{"CODIGO_CONTA_CONTABIL", 51}, {"CODIGO_EMPRESA", 2}, {"CONTA", 501}, {"DESCRICAO", "OUTRA"}});
-        fixture.row("KORVA_GER.EMPENHO", {{"CODIGO_EMPENHO", 500}, {"DESCRICAO", "COMBUSTIVEL"}, {"CODIGO_CONTA_CONTABIL", 50}});
-        fixture.row("KORVA_FIS.BEM", {{"ID_BEM", 40}, {"CODIGO_BEM", "40"}, {"DESCRICAO", "CAMINHAO"}});
-        despesa(70, 1, 50, 25, db::Value(), db::Value(40.0));
-        despesa(71, 1, 51, 5, db::Value(), db::Value());    // an account of another company
-        despesa(72, 2, 50, 6, db::Value(), db::Value());    // another supplier
-        despesa(73, 1, 50, 7, db::Value(9.0), db::Value()); // distributed already
-        despesa(74, 1, 50, 10.5, db::Value(), db::Value());
-        chave = itemGravado({{"VALOR_TOTAL", 100}, {"VALOR_MERCADORIA", 100}});
-        abreItem(chave);
-        lista = ui::createForm<invoices::TF_Nota_Entrada_Detalhe_Item_Despesa_Novo>(nullptr, *form);
-        lista->Q_ViagemDespesa.ParamByName("codigo_empresa").SetAsFloat(1);
-        lista->Q_ViagemDespesa.ParamByName("codigo_fornecedor").SetAsFloat(1);
-        lista->Q_ViagemDespesa.Open();
-        lista->Show();
-    }
-    ~CenarioDespesa() { lista->Free(); }
-    void despesa(double id, double fornecedor, double conta, double valor, const db::Value& linha, const db::Value& bem) {
-        fixture.row("KORVA_FIS.CTE_VIAGEM_DESPESA", {{"ID_CTE_VIAGEM_DESPESA", id}, {"ID_CTE_VIAGEM", 3}, {"CODIGO_FORNECEDOR", fornecedor},
-                                                     {"CODIGO_CONTA_CONTABIL", conta}, {"CODIGO_OBJETO_CUSTO", 7}, {"DESPESA_VALOR", valor},
-                                                     {"QUANTIDADE", 2}, {"ID_BEM", bem}, {"ID_OBJETO_CUSTO_ITEM_ENTRADA", linha}});
-    }
-    void marca(double id) {
-        data::Query& q = lista->Q_ViagemDespesa;
-        q.Locate("ID_CTE_VIAGEM_DESPESA", data::Variant(id));
-        q.Edit();
-        q.FieldByName("SELECIONADO").SetAsFloat(q.FieldByName("SELECIONADO").AsFloat() == 1 ? 0 : 1);
-        q.Post();
-    }
-    double chave = 0;
-    invoices::TF_Nota_Entrada_Detalhe_Item_Despesa_Novo* lista = nullptr;
-};
-
-}  // namespace
 
 
 
@@ -416,38 +412,6 @@ struct CenarioDespesa : CenarioItem {
 
 
 
-TEST(ItensDespesa, TheLinksWaitInTheListsCacheAndItsUpdateObjectWritesThemAtTheEnd) {
-    CenarioDespesa c;
-    c.marca(70);
-    c.marca(74);
-    // A value typed in the list becomes the line's value; the expense keeps its own.
-    data::Query& q = c.lista->Q_ViagemDespesa;
-    ASSERT_TRUE(q.Locate("ID_CTE_VIAGEM_DESPESA", data::Variant(74.0)));
-    q.Edit();
-    q.FieldByName("DESPESA_VALOR").SetAsFloat(9.5);
-    q.Post();
-    aperta(*c.lista, "btnGravar");
-    EXPECT_FALSE(q.UpdatesPending());
-    for (double despesa : {70.0, 74.0}) {
-        ASSERT_TRUE(q.Locate("ID_CTE_VIAGEM_DESPESA", data::Variant(despesa))) << despesa;
-        const double linha = q.FieldByName("ID_OBJETO_CUSTO_ITEM_ENTRADA").AsFloat();
-        EXPECT_GT(linha, 0) << despesa;
-        EXPECT_DOUBLE_EQ(c.s().scalar("SELECT ID_OBJETO_CUSTO_ITEM_ENTRADA FROM KORVA_FIS.CTE_VIAGEM_DESPESA"
-                                      " WHERE ID_CTE_VIAGEM_DESPESA = :D",
-                                      {{"D", despesa}})
-                             .asDouble(),
-                         linha)
-            << despesa;
-    }
-    EXPECT_DOUBLE_EQ(c.s().scalar("SELECT DESPESA_VALOR FROM KORVA_FIS.CTE_VIAGEM_DESPESA WHERE ID_CTE_VIAGEM_DESPESA = 74")
-                         .asDouble(),
-                     10.5);
-    EXPECT_DOUBLE_EQ(c.s().scalar("SELECT O.VALOR FROM KORVA_MAT.OBJETO_CUSTO_ITEM_ENTRADA O JOIN KORVA_FIS.CTE_VIAGEM_DESPESA D"
-                                  " ON D.ID_OBJETO_CUSTO_ITEM_ENTRADA = O.ID_OBJETO_CUSTO_ITEM_ENTRADA"
-                                  " WHERE D.ID_CTE_VIAGEM_DESPESA = 74")
-                         .asDouble(),
-                     9.5);
-}
 
 TEST(ItensLote, TheFirstOpeningProposesTheBatchesOnceAndTheChecksFollowModifica) {
     CenarioLote c;
