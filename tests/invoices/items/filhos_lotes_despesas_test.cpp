@@ -129,6 +129,68 @@ TEST(ItensLote, TheGridsMenuAddsAndDeletesOnlyWhileItsButtonIsEnabled) {
     });
 }
 
+// A refused batch row puts the focus on the column of the field its check names, where the clerk
+// types on; the cells are typed from there.
+TEST(ItensLote, TheFirstOpeningProposesTheBatchesOnceAndTheChecksFollowModifica) {
+    CenarioLote c;
+    const double agora = shell::DataHoraServidor();
+    c.noItem([&](Item& f, TF_Nota_Entrada_Detalhe_Novo&) {
+        ui::user::tab(f, "TabLoteValidade");
+        ASSERT_EQ(lotes(f).RecordCount(), 1);
+        EXPECT_DOUBLE_EQ(lotes(f).FieldByName("QUANTIDADE").AsFloat(), 10);
+        EXPECT_EQ(lotes(f).FieldByName("DESCRICAO").AsString(), "PRODUTO UN");
+        EXPECT_DOUBLE_EQ(f.Q_TotalLote.FieldByName("QUANTIDADE").AsFloat(), 10);
+    });
+    // While rows exist the database is not asked again: a row taken down to 4 stays alone.
+    c.s().execute("UPDATE KORVA_MAT.LOTE_VALIDADE SET QUANTIDADE = 4");
+    c.noItem([&](Item& f, TF_Nota_Entrada_Detalhe_Novo&) {
+        ui::user::tab(f, "TabLoteValidade");
+        ASSERT_EQ(lotes(f).RecordCount(), 1);
+        EXPECT_DOUBLE_EQ(lotes(f).FieldByName("QUANTIDADE").AsFloat(), 4);
+        const auto coluna = [&] { return f.DBGrid2->Columns[size_t(f.DBGrid2->FocusedColumn())].Caption; };
+        const auto recusa = [&](const char* mensagem, const char* foco) {
+            EXPECT_TRUE(c.c.agente.done()) << mensagem << testing::PrintToString(c.c.agente.pending());
+            EXPECT_EQ(coluna(), foco) << mensagem;
+        };
+        ui::user::press(f, "b_ModificaLote");
+        c.c.agente.expectMessage(ui::mtError, "Quantidade do Lote não pode ser zero! ", {mrOk}, mrOk);
+        ui::user::cell(f, "DBGrid2", 1, "Qtde", "0");
+        ui::user::cell(f, "DBGrid2", 1, "Validade", dia(agora + 30));
+        ui::user::cell(f, "DBGrid2", 1, "N° Lote Fábrica", "L1");
+        ui::user::key(f, "Tab");
+        recusa("zero", "Qtde");
+        c.c.agente.expectMessage(ui::mtError, "Data de Validade não pode ser nula! ", {mrOk}, mrOk);
+        ui::user::cell(f, "DBGrid2", 1, "Qtde", "4");
+        ui::user::cell(f, "DBGrid2", 1, "Validade", "");
+        ui::user::cell(f, "DBGrid2", 1, "N° Lote Fábrica", "L1");
+        ui::user::key(f, "Tab");
+        recusa("nula", "Validade");
+        c.c.agente.expectMessage(ui::mtError, "Número do Lote não pode ser nulo! ", {mrOk}, mrOk);
+        ui::user::cell(f, "DBGrid2", 1, "Validade", dia(agora + 30));
+        ui::user::cell(f, "DBGrid2", 1, "N° Lote Fábrica", "");
+        ui::user::key(f, "Tab");
+        recusa("nulo", "N° Lote Fábrica");
+        c.c.agente.expectMessage(ui::mtError, "Data de Validade tem que ser maior que a Data Atual !", {mrOk}, mrOk);
+        ui::user::cell(f, "DBGrid2", 1, "N° Lote Fábrica", "L1");
+        ui::user::cell(f, "DBGrid2", 1, "Validade", dia(double(std::int64_t(agora))));
+        ui::user::key(f, "Tab");
+        recusa("hoje", "Validade");
+        EXPECT_DOUBLE_EQ(c.gravado("QUANTIDADE"), 4);
+        // A total above the item's quantity is written, then reported.
+        c.c.agente.expectMessage(ui::mtError, "Quantidade do Lote não pode ser maior que a Quantidade da Nota !", {mrOk}, mrOk);
+        ui::user::cell(f, "DBGrid2", 1, "Validade", dia(agora + 30));
+        ui::user::cell(f, "DBGrid2", 1, "Qtde", "12");
+        ui::user::key(f, "Tab");
+        EXPECT_TRUE(c.c.agente.done()) << testing::PrintToString(c.c.agente.pending());
+        EXPECT_DOUBLE_EQ(c.gravado("QUANTIDADE"), 12);
+        EXPECT_EQ(c.s().scalar("SELECT NUMERO_LOTE_FABRICA FROM KORVA_MAT.LOTE_VALIDADE").asString(), "L1");
+        // The clerk brings the batch back to the item's quantity.
+        ui::user::cell(f, "DBGrid2", 1, "Qtde", "10");
+        ui::user::key(f, "Tab");
+        EXPECT_DOUBLE_EQ(c.gravado("QUANTIDADE"), 10);
+    });
+}
+
 
 // Under the grid, "Total do Lote" is followed by the total and the item's unit.
 TEST(ItensLote, TheTabShowsTheTotalInTheItemsUnit) {
@@ -413,61 +475,6 @@ struct CenarioLote : CenarioItem {
 
 
 
-TEST(ItensLote, TheFirstOpeningProposesTheBatchesOnceAndTheChecksFollowModifica) {
-    CenarioLote c;
-    c.abreItem(c.chave);
-    auto& f = c.tela();
-    f.AbreLoteValidade();
-    ASSERT_EQ(c.lotes().RecordCount(), 1);
-    EXPECT_DOUBLE_EQ(c.lotes().FieldByName("QUANTIDADE").AsFloat(), 10);
-    EXPECT_EQ(c.lotes().FieldByName("DESCRICAO").AsString(), "PRODUTO UN");
-    EXPECT_DOUBLE_EQ(f.Q_TotalLote.FieldByName("QUANTIDADE").AsFloat(), 10);
-    // While rows exist the database is not asked again: a row taken down to 0 stays alone.
-    c.s().execute("UPDATE KORVA_MAT.LOTE_VALIDADE SET QUANTIDADE = 4");
-    f.AbreLoteValidade();
-    EXPECT_EQ(c.lotes().RecordCount(), 1);
-    EXPECT_DOUBLE_EQ(c.lotes().FieldByName("QUANTIDADE").AsFloat(), 4);
-
-    const double agora = shell::DataHoraServidor();
-    struct Caso {
-        double quantidade;
-        db::Value validade;
-        const char* numero;
-        const char* mensagem;
-    } casos[] = {
-        {0, db::Value::dateTime(agora + 30), "L1", "Quantidade do Lote não pode ser zero! "},
-        {4, db::Value(), "L1", "Data de Validade não pode ser nula! "},
-        {4, db::Value::dateTime(agora + 30), "", "Número do Lote não pode ser nulo! "},
-        {4, db::Value::dateTime(double(std::int64_t(agora))), "L1", "Data de Validade tem que ser maior que a Data Atual !"},
-    };
-    ui::user::tab(f, "TabLoteValidade");
-    for (const Caso& k : casos) {
-        aperta(f, "b_ModificaLote");
-        ASSERT_EQ(c.lotes().State(), data::DataSetState::Edit);
-        c.lotes().FieldByName("QUANTIDADE").SetAsFloat(k.quantidade);
-        if (k.validade.isNull()) c.lotes().FieldByName("DATA_VALIDADE").Clear();
-        else c.lotes().FieldByName("DATA_VALIDADE").SetAsDateTime(data::DateTime{k.validade.asDouble()});
-        if (*k.numero) c.lotes().FieldByName("NUMERO_LOTE_FABRICA").SetAsString(k.numero);
-        else c.lotes().FieldByName("NUMERO_LOTE_FABRICA").Clear();
-        c.agente.expectMessage(ui::mtError, k.mensagem, {mrOk}, mrOk);
-        EXPECT_THROW(c.lotes().Post(), ui::EAbort) << k.mensagem;
-        EXPECT_TRUE(c.agente.done()) << k.mensagem;
-        c.lotes().Cancel();
-    }
-    EXPECT_DOUBLE_EQ(c.gravado("QUANTIDADE"), 4);
-    // A total above the item's quantity is written, then reported.
-    aperta(f, "b_ModificaLote");
-    c.lotes().FieldByName("QUANTIDADE").SetAsFloat(12);
-    c.lotes().FieldByName("DATA_VALIDADE").SetAsDateTime(data::DateTime{agora + 30});
-    c.lotes().FieldByName("NUMERO_LOTE_FABRICA").SetAsString("L1");
-    c.agente.expectMessage(ui::mtError, "Quantidade do Lote não pode ser maior que a Quantidade da Nota !", {mrOk}, mrOk);
-    // Leaving the grid's column for the next one.
-    const int coluna = f.DBGrid2->FocusedColumn();
-    EXPECT_THROW(f.DBGrid2->SetFocusedColumn(coluna + 1), ui::EAbort);
-    EXPECT_TRUE(c.agente.done());
-    EXPECT_DOUBLE_EQ(c.gravado("QUANTIDADE"), 12);
-    EXPECT_EQ(c.s().scalar("SELECT NUMERO_LOTE_FABRICA FROM KORVA_MAT.LOTE_VALIDADE").asString(), "L1");
-}
 
 TEST(ItensLote, LeavingABatchGridColumnPostsACompleteRowAndKeepsTheFocusWhereNoRowIsLeft) {
     struct Caso {
