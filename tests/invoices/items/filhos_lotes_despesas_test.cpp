@@ -4,8 +4,6 @@
 // item opened with "Modifica" from the items tab, its batch tab or its distribution tab's "Despesa".
 #include <gtest/gtest.h>
 
-#include "CenarioItem.h"
-
 #include "database/Fixture.h"
 #include "invoices/items/U_Nota_Entrada_Detalhe_Item_Despesa_Novo.h"
 #include "invoices/items/U_Nota_Entrada_Detalhe_Item_Novo.h"
@@ -189,6 +187,62 @@ TEST(ItensLote, TheFirstOpeningProposesTheBatchesOnceAndTheChecksFollowModifica)
         ui::user::key(f, "Tab");
         EXPECT_DOUBLE_EQ(c.gravado("QUANTIDADE"), 10);
     });
+}
+
+// Leaving a column of the grid runs its exit: each case types the cell and leaves it with Tab (the
+// validity and batch number already stored, or not, as the case has them). The item's quantity is the
+// one the batches end with, so that the clerk can leave the item.
+TEST(ItensLote, LeavingABatchGridColumnPostsACompleteRowAndKeepsTheFocusWhereNoRowIsLeft) {
+    struct Caso {
+        const char* nome;
+        const char* coluna;
+        bool semProduto;  // the row's product is unknown
+        bool completa;    // validity and batch number stored
+        bool sai;         // the focus moves on
+        bool gravou;      // the row's quantity 7 is written
+    };
+    const Caso casos[] = {
+        {"Qtde of a complete row in edit: posted", "Qtde", false, true, true, true},
+        {"Qtde of an incomplete row: stays in edit", "Qtde", false, false, true, false},
+        {"N\u00b0 Lote F\u00e1brica without a product: the row goes and the focus stays", "N\u00b0 Lote F\u00e1brica", true, true,
+         false, false},
+        {"Germina\u00e7\u00e3o of a complete row: posted", "Germina\u00e7\u00e3o", false, true, true, true},
+    };
+    for (const Caso& k : casos) {
+        SCOPED_TRACE(k.nome);
+        CenarioLote c;
+        db::Params lote = {{"SEQUENCIAL_PRODUTO", k.semProduto ? 5999 : 5000}};
+        if (k.completa)
+            lote.insert(lote.end(), {{"NUMERO_LOTE_FABRICA", "L1"}, {"DATA_VALIDADE", db::Value::dateTime(c.s().now() + 30)}});
+        c.lote(10, lote);
+        c.s().execute("UPDATE KORVA_MAT.ITEM_ENTRADA SET QUANTIDADE_UND = :Q, QUANTIDADE_CONVERSAO = :Q, QUANTIDADE = :Q",
+                      {{"Q", k.semProduto ? 0 : 7}});
+        c.noItem([&](Item& f, TF_Nota_Entrada_Detalhe_Novo&) {
+            ui::user::tab(f, "TabLoteValidade");
+            ASSERT_EQ(lotes(f).RecordCount(), 1);
+            ui::user::press(f, "b_ModificaLote");
+            if (!k.semProduto) ui::user::cell(f, "DBGrid2", 1, "Qtde", "7");
+            if (std::string(k.coluna) != "Qtde") ui::user::cell(f, "DBGrid2", 1, k.coluna, "L7");
+            const int de = f.DBGrid2->FocusedColumn();
+            // The last column is left backwards.
+            ui::user::key(f, de + 1 == int(f.DBGrid2->Columns.size()) ? "Shift+Tab" : "Tab");
+            EXPECT_EQ(f.DBGrid2->FocusedColumn() != de, k.sai) << de;
+            EXPECT_EQ(lotes(f).State() == data::DataSetState::Edit, !k.gravou && !k.semProduto);
+            if (k.semProduto) {
+                EXPECT_EQ(c.s().scalar("SELECT COUNT(*) FROM KORVA_MAT.LOTE_VALIDADE").asInt(), 0);
+            } else {
+                EXPECT_DOUBLE_EQ(c.gravado("QUANTIDADE"), k.gravou ? 7 : 10);
+            }
+            EXPECT_TRUE(c.c.agente.done()) << testing::PrintToString(c.c.agente.pending());
+            if (!k.gravou && !k.semProduto) {
+                // The clerk completes the row, which writes it.
+                ui::user::cell(f, "DBGrid2", 1, "Validade", dia(shell::DataHoraServidor() + 30));
+                ui::user::cell(f, "DBGrid2", 1, "N° Lote Fábrica", "L7");
+                ui::user::key(f, "Tab");
+                EXPECT_DOUBLE_EQ(c.gravado("QUANTIDADE"), 7);
+            }
+        });
+    }
 }
 
 
@@ -439,89 +493,3 @@ TEST(ItensDespesa, TheLinksWaitInTheListsCacheAndItsUpdateObjectWritesThemAtTheE
                          .asDouble(),
                      9.5);
 }
-
-// Still on the stand-in header: on the real one the closing refuses an item whose batches no longer add
-// up to its quantity, so a walk of refused and half-typed batch rows cannot be left as these walk them; not settled
-// within this change.
-namespace sobre_cabecalho_falso {
-
-using namespace itens_teste;
-
-namespace {
-
-struct CenarioLote : CenarioItem {
-    CenarioLote() {
-        fixture.config({{"INICIO_IMPOSTO_ENTRADA_AUTO", db::Value()}});
-        fixture.row("KORVA_VEN.PRODUTO", {{"CODIGO_PRODUTO", 1000}, {"SEQUENCIAL_PRODUTO", 5000}, {"DESCRICAO", "PRODUTO UN"},
-                                          {"CODIGO_MATERIAL", 100}, {"CODIGO_UNIDADE_MEDIDA", "UN"}});
-        s().execute("UPDATE KORVA_MAT.MATERIAL SET UTILIZA_LOTE_VALIDADE = 'S' WHERE CODIGO_MATERIAL = 100");
-        chave = itemGravado({{"UTILIZA_LOTE_VALIDADE", "S"}, {"QUANTIDADE_UND", 10}});
-    }
-    data::Query& lotes() { return form->Q_LoteValidade; }
-    double gravado(const char* coluna) {
-        return s().scalar(std::string("SELECT ") + coluna + " FROM KORVA_MAT.LOTE_VALIDADE").asDouble();
-    }
-    double chave = 0;
-};
-
-}  // namespace
-
-
-
-
-
-
-
-
-
-
-
-TEST(ItensLote, LeavingABatchGridColumnPostsACompleteRowAndKeepsTheFocusWhereNoRowIsLeft) {
-    struct Caso {
-        const char* nome;
-        int de;
-        bool semProduto;  // the row has lost its product
-        bool completa;    // quantity, validity and batch number filled
-        bool sai;         // the focus moves on
-        bool gravou;      // the row's quantity 7 is written
-    };
-    const Caso casos[] = {
-        {"Qtde of a complete row in edit: posted", 4, false, true, true, true},
-        {"Qtde of an incomplete row: stays in edit", 4, false, false, true, false},
-        {"N\u00b0 Lote F\u00e1brica without a product: the row goes and the focus stays", 6, true, true, false, false},
-        {"Germina\u00e7\u00e3o of a complete row: posted", 9, false, true, true, true},
-    };
-    for (const Caso& k : casos) {
-        SCOPED_TRACE(k.nome);
-        CenarioLote c;
-        c.abreItem(c.chave);
-        auto& f = c.tela();
-        f.AbreLoteValidade();
-        ASSERT_EQ(c.lotes().RecordCount(), 1);
-        ui::user::tab(f, "TabLoteValidade");
-        aperta(f, "b_ModificaLote");
-        c.lotes().FieldByName("QUANTIDADE").SetAsFloat(7);
-        c.lotes().FieldByName("DATA_VALIDADE").SetAsDateTime(data::DateTime{shell::DataHoraServidor() + 30});
-        if (k.completa) c.lotes().FieldByName("NUMERO_LOTE_FABRICA").SetAsString("L7");
-        else c.lotes().FieldByName("NUMERO_LOTE_FABRICA").Clear();
-        if (k.semProduto) c.lotes().FieldByName("CODIGO_PRODUTO").Clear();
-        f.DBGrid2->SetFocusedColumn(k.de);
-        const int proxima = k.de == 9 ? 8 : k.de + 1;
-        if (k.sai) {
-            f.DBGrid2->SetFocusedColumn(proxima);
-            EXPECT_EQ(f.DBGrid2->FocusedColumn(), proxima);
-        } else {
-            EXPECT_THROW(f.DBGrid2->SetFocusedColumn(proxima), ui::EAbort);
-            EXPECT_EQ(f.DBGrid2->FocusedColumn(), k.de);
-        }
-        EXPECT_EQ(c.lotes().State() == data::DataSetState::Edit, !k.gravou && !k.semProduto);
-        if (k.semProduto) {
-            EXPECT_EQ(c.s().scalar("SELECT COUNT(*) FROM KORVA_MAT.LOTE_VALIDADE").asInt(), 0);
-        } else {
-            EXPECT_DOUBLE_EQ(c.gravado("QUANTIDADE"), k.gravou ? 7 : 10);
-        }
-        EXPECT_TRUE(c.agente.done());
-    }
-}
-
-}  // namespace sobre_cabecalho_falso
