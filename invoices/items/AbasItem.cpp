@@ -938,13 +938,14 @@ void AbaLotes::PreparaLotes(ui::Component& form, ui::TabSheet* aba, ui::DBGrid* 
     Adiciona2 = PopupMenu3->AddItem(&form, "Adiciona2", "Adiciona", "Ins", [this](ui::Component*) { Adiciona2Click(); });
     Exclui2 = PopupMenu3->AddItem(&form, "Exclui2", "Exclui", "Ctrl+Del", [this](ui::Component*) { Exclui2Click(); });
     grade->PopupMenu = PopupMenu3;
-    // A column is left only when its row allows it: the move is taken back and stops there.
-    grade->OnFocusedItemChanged = [this](ui::DBGrid& g, int anterior, int) {
+    // A column is left only when its row allows it: the move is taken back and stops there, unless the
+    // row's refused check has put the focus on the column of the field it names.
+    grade->OnFocusedItemChanged = [this](ui::DBGrid& g, int anterior, int nova) {
         if (movendoColuna_ || anterior < 0 || anterior >= int(g.Columns.size())) return;
         try {
             if (SaiColunaLote(g.Columns[anterior].Caption)) return;
         } catch (const ui::EAbort&) {
-            focaColunaLote(anterior);
+            if (g.FocusedColumn() == nova) focaColunaLote(anterior);
             throw;
         }
         focaColunaLote(anterior);
