@@ -356,19 +356,29 @@ namespace {
 
 // The current list open with the module's own header form; the test scripts the save's completion
 // (its boxes and the header it opens) itself.
-struct CenarioTelas : CenarioConclusao {
+struct CenarioTelas : CenarioLido {
     CenarioTelas() {
         conclusao();
-        // The header's closing checks the items' stock room against the company.
-        fx.row("KORVA_MAT.ALMOXARIFADO", {{"CODIGO_ALMOXARIFADO", 1}, {"NOME", "ALMOX 1"}, {"CODIGO_EMPRESA", 1}});
         s().execute("UPDATE KORVA_MAT.ESTOQUE SET ATIVO = 1");
         // The item's codes as the header's item check reads them.
-        fx.row("KORVA_FIS.SITUACAO_TRIBUTARIA", {{"CODIGO_SITUACAO_TRIBUTARIA", "000"}, {"DESCRICAO", "TRIBUTADA"}});
-        fx.row("KORVA_FIS.SITUACAO_TRIBUTARIA_IPI",
-               {{"CODIGO_SITUACAO_IPI", "049"}, {"DESCRICAO", "OUTRAS"}, {"OPERACAO", "E"}});
-        fx.row("KORVA_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS", {{"CODIGO_SITUACAO_PIS_COFINS", "50"}, {"DESCRICAO", "PIS 50"},
-                                                           {"OPERACAO", "E"}, {"CODIGO_TIPO_TRIBUTACAO", 1}});
+        s().execute("UPDATE KORVA_FIS.SITUACAO_TRIBUTARIA SET DESCRICAO = 'TRIBUTADA' WHERE CODIGO_SITUACAO_TRIBUTARIA = '000'");
+        s().execute("UPDATE KORVA_FIS.SITUACAO_TRIBUTARIA_IPI SET DESCRICAO = 'TRIBUTADO' WHERE CODIGO_SITUACAO_IPI = '050'");
+        s().execute("UPDATE KORVA_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS SET DESCRICAO = 'PIS 50' WHERE CODIGO_SITUACAO_PIS_COFINS = '50'");
         abreLista();
+    }
+    // The supplier's NF-e number 123 of one item of material 10 worth 200.00, its totals agreeing
+    // with the item and its one instalment the title.
+    std::string documento() {
+        std::string x = nfe({xmlimport_teste::item(10, "200.00")}, kCnpjFornecedor, {{"001", "2025-12-10", "200.00"}});
+        for (const auto& [de, para] : std::vector<std::pair<std::string, std::string>>{
+                 {"<vST>1.00</vST>", "<vST>0.00</vST>"},         {"<vProd>180.00</vProd>", "<vProd>200.00</vProd>"},
+                 {"<vFrete>10.00</vFrete>", "<vFrete>0.00</vFrete>"}, {"<vDesc>2.00</vDesc>", "<vDesc>0.00</vDesc>"},
+                 {"<vIPI>5.00</vIPI>", "<vIPI>0.00</vIPI>"},     {"<vOutro>3.00</vOutro>", "<vOutro>0.00</vOutro>"}}) {
+            const auto i = x.find(de);
+            EXPECT_NE(i, std::string::npos) << de;
+            if (i != std::string::npos) x.replace(i, de.size(), para);
+        }
+        return x;
     }
     // The header form opened modally on the saved note: notes the note it stands on and its state.
     void esperaCabecalho(double* nota, std::string* situacao) {
@@ -392,9 +402,7 @@ TEST(XmlImportSaveConclusao, TheCurrentNfe400ScreenClosesTheNoteTellsTheUserAndO
             c.falhaEm("recusa_fechamento",
                       "BEFORE UPDATE ON \"KORVA_MAT.NOTA_ENTRADA\" WHEN NEW.SITUACAO = 'F'",
                       "divergência no fechamento");
-        auto f = c.pronta(Perfil::V3N);
-        f->CodigoEmpresa = 1;
-        CenarioConclusao::titulo(*f, 200, kHoje + 1);
+        auto f = c.abre(Perfil::V3N, c.documento());
         if (falha)
             c.agente.expectMessage(ui::mtWarning,
                                    "Documento 123 - Importado com inconsistências!\n"
