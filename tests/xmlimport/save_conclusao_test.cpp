@@ -80,17 +80,7 @@ struct Conclusao : Base {
     }
 };
 
-struct CenarioConclusao : Conclusao<CenarioGravacao> {
-    static void titulo(TF_Mapeamento& f, double valor, double vencimento, int aprovado = 0, double fornecedor = 7) {
-        data::MemTable& t = *f.RxMTitulos;
-        t.Append();
-        t.FieldByName("Fornecedor").SetAsFloat(fornecedor);
-        t.FieldByName("Valor").SetAsFloat(valor);
-        t.FieldByName("DataVencimento").SetAsDateTime({vencimento});
-        t.FieldByName("Aprovado").SetAsInteger(aprovado);
-        t.Post();
-    }
-};
+using CenarioConclusao = Conclusao<CenarioGravacao>;
 
 // The scenes on a supplier's document read into the screen, the whole area composed.
 struct CenarioLido : Conclusao<CenarioItens> {
@@ -213,27 +203,34 @@ TEST(XmlImportSaveConclusao, AnAdvanceTitleTakesTheNoteUnlessNothingIsOwedOrMore
              {0, 0, "Atenção! Não é possível adicionar título, pois o valor total da nota é igual a zero!"},
              {100, 150, "Atenção! Não é possível adicionar título, pois a somatória dos títulos é superior ao valor total da nota!"}}) {
         SCOPED_TRACE(k.totalNota);
-        CenarioConclusao c;
-        c.fx.row("KORVA_FIN.TITULO_PAGAR", {{"SEQUENCIAL_TITULO_PAGAR", 900}, {"CODIGO_FORNECEDOR", 7}, {"VALOR", 200},
-                                            {"ORIGEM", "X"}, {"NUMERO_TITULO", "ADT-1"}});
-        auto f = c.pronta(Perfil::V3N);
-        f->nValotTotalNF = k.totalNota;
+        CenarioLido c;
+        // The supplier's open advance of 200.00.
+        c.fx.row("KORVA_FIN.TITULO_PAGAR", {{"SEQUENCIAL_TITULO_PAGAR", 900}, {"CODIGO_EMPRESA", 1}, {"CODIGO_FORNECEDOR", 7},
+                                            {"VALOR", 200}, {"ORIGEM", "A"}, {"NUMERO_TITULO", "ADT-1"},
+                                            {"DATA_VENCIMENTO", db::Value::dateTime(kHoje + 1)}});
         if (k.pago > 0)
             // A payment already set against the note the save is making (its sequence comes next).
             c.fx.row("KORVA_MAT.VENCIMENTOS_NOTA",
                      {{"SEQUENCIAL_NOTA_ENTRADA", c.s().scalar("SELECT NVL(MAX(SEQUENCIAL_NOTA_ENTRADA), 0) + 1 FROM "
                                                                 "KORVA_MAT.NOTA_ENTRADA").asInt()},
                       {"SEQUENCIAL_TITULO_PAGAR", 900}, {"VALOR_PAGO", k.pago}});
-        data::MemTable& t = *f->RxMTitulos;
-        t.Append();
-        t.FieldByName("Fornecedor").SetAsFloat(7);
-        t.FieldByName("Valor").SetAsFloat(200);
-        t.FieldByName("DataVencimento").SetAsDateTime({kHoje + 1});
-        t.FieldByName("Adiantamento").SetAsInteger(1);
-        t.FieldByName("SequencialTitulo").SetAsFloat(900);
-        t.FieldByName("Aprovado").SetAsInteger(0);
-        t.Post();
+        // The note of that total, its one item worth as much; an instalment for what the advance leaves.
+        const std::string total = k.totalNota == 0 ? "0.00" : k.totalNota == 100 ? "100.00" : "200.00";
+        std::vector<Dup> dups;
+        if (k.pago > 0) dups.push_back({"001", "2025-12-20", "100.00"});
+        std::string x = nfe({item(10, total)}, kCnpjFornecedor, dups);
+        const std::string vNF = "<vNF>200.00</vNF>";
+        ASSERT_NE(x.find(vNF), std::string::npos);
+        x.replace(x.find(vNF), vNF.size(), "<vNF>" + total + "</vNF>");
+        // The screen offers the advance as it shows; the clerk takes it.
+        c.agente.expectMessage(ui::mtConfirmation,
+                               "Foi localizado um título de adiantamento lançado para esse fornecedor. Deseja adicionar "
+                               "esse título na Nota Entrada?",
+                               {ui::mrYes, ui::mrNo}, ui::mrYes);
+        auto f = c.abre(Perfil::V3N, x);
+        EXPECT_EQ(f->nValotTotalNF, k.totalNota);
         const std::optional<std::string> r = CenarioGravacao::grava(*f);
+        EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.pending());
         if (!k.erro) {
             ASSERT_EQ(r, std::nullopt);
             EXPECT_EQ(c.s().scalar("SELECT SEQUENCIAL_NOTA_ENTRADA FROM KORVA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = 900")
