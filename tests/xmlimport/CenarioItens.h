@@ -216,6 +216,8 @@ struct CenarioItens : CenarioGravacao {
         return v.isNull() ? -1 : v.asDouble();
     }
     double conta(const std::string& tabela) { return s().scalar("SELECT COUNT(*) FROM " + tabela).asDouble(); }
+    using CenarioPedidos::conta;  // a commitment that is an account
+    using CenarioPedidos::item;   // an order's item
     using CenarioGravacao::coluna;  // the header row's columns
     // A column of the grid's rows, in order.
     static std::vector<std::string> coluna(TF_Mapeamento& f, const char* campo) {

@@ -545,6 +545,22 @@ TEST(XmlImportCaixaEntrada, AMultiCteWhoseClosingStopsAtABoxShowsNoneAndWritesIt
     l.nadaMostrado();
 }
 
+// A batch whose freight material is kept in a stock room that does not hold it: the save refuses the
+// item inside its transaction and, nobody being at the batch to read a box, raises the refusal, which
+// becomes the row's text; the transaction is rolled back and nothing is stored.
+TEST(XmlImportCaixaEntrada, AMultiCteWhoseStockRoomDoesNotHoldItsMaterialWritesTheRefusalIntoTheRowAndStoresNothing) {
+    Caixa k;
+    Lote l(k, 4);
+    l.s.execute("DELETE FROM KORVA_MAT.ESTOQUE WHERE CODIGO_ALMOXARIFADO = 9 AND CODIGO_MATERIAL = 2010");
+    l.importa();
+    EXPECT_EQ(l.erro(),
+              "Erro ao importar nota 50006 - ATENÇÃO: O almoxarifado 9 não está permitido para o material/produto 2010!\r\n"
+              "Verifique no Cadastro de Materiais, aba Estoque, os almoxarifados permitidos.");
+    EXPECT_TRUE(l.nota().rows.empty());
+    EXPECT_FALSE(l.s.inTransaction());
+    l.nadaMostrado();
+}
+
 // The clerk adds a title to an inbox CT-e and empties its value before saving: the save stops with the
 // conversion's text and stores neither the invoice nor any title.
 TEST(XmlImportCaixaEntrada, ACteTitleWhoseValueTheClerkEmptiedStopsTheSaveAndStoresNothing) {

@@ -2,6 +2,9 @@
 // screen's drawing of a CT-e reference whose incoming note was not found.
 #include <gtest/gtest.h>
 
+#include <utility>
+
+#include "CenarioItens.h"
 #include "CenarioPedidos.h"
 #include "xmlimport/orders/DocumentosReferenciados.h"
 
@@ -130,15 +133,30 @@ TEST(XmlImportDocumentos, EachReferenceIsWrittenLinkedToWhatTheCompanyHasOfIt) {
     }
 }
 
+// The save of a CT-e carrying three NF-e keys, under the category the clerk types: only a category
+// that relates documents writes them.
 TEST(XmlImportDocumentos, ACategoryThatRelatesNoDocumentsWritesNone) {
-    CenarioDocumentos c;
-    for (const data::Variant& categoria : {data::Variant(5.0), data::Variant(3.0), data::Variant()}) {
-        auto f = c.tela(Perfil::V3N);
-        f->SetSeqCategoriaEntrada(categoria);
-        c.referencias(*f);
-        xmlimport::orders::GravaDocumentosReferenciados(*f, 9001);
+    for (const auto& [categoria, escritos] : {std::pair<int, int>{5, 0}, {3, 0}, {4, 3}}) {
+        SCOPED_TRACE(categoria);
+        CenarioItens c;
+        database::FixtureImportacao(c.fx).categoria(4, "RELACIONA", {{"RELACIONAR_DOCUMENTOS", 1}});
+        database::FixtureImportacao(c.fx).categoria(5, "NAO RELACIONA", {{"RELACIONAR_DOCUMENTOS", 0}});
+        c.fx.row("KORVA_MAT.CONVERSAO_UNIDADE", {{"CODIGO_MATERIAL", 123}, {"UNIDADE_MEDIDA_CONVERSAO", "UN"}, {"FATOR_CONVERSAO", 1}});
+        // The goods the CT-e carried, each an incoming note entered and closed before.
+        int sequencial = 900;
+        for (const char* chave : {kChaveSaida, kChaveEntrada, kChaveOutra})
+            c.fx.row("KORVA_MAT.NOTA_ENTRADA", {{"SEQUENCIAL_NOTA_ENTRADA", ++sequencial}, {"CODIGO_EMPRESA", 1},
+                                                {"CHAVE_ACESSO_NFE", chave}, {"SITUACAO", "F"}});
+        CTeTeste cte;
+        cte.infNFe = {kChaveSaida, kChaveEntrada, kChaveOutra};
+        auto f = c.abre(Perfil::V3N, cte.xml(), categoria, true);
+        ASSERT_EQ(f->RxMemoryDocRelacionados->RecordCount(), 3);
+        CenarioItens::mapeia(*f, 1, {{"ProdutoPara", "123"}, {"CfopPara", "2353"}, {"IcmsPara", "000"}, {"IpiPara", "050"},
+                                     {"CofinsPara", "50"}});
+        EXPECT_TRUE(c.erros.empty()) << testing::PrintToString(c.erros);
+        ASSERT_EQ(CenarioGravacao::grava(*f), std::nullopt);
+        EXPECT_EQ(c.s().scalar("SELECT COUNT(*) FROM KORVA_MAT.NOTA_ENTRADA_DOCUMENTOS").asDouble(), escritos);
     }
-    EXPECT_EQ(c.s().scalar("SELECT COUNT(*) FROM KORVA_MAT.NOTA_ENTRADA_DOCUMENTOS").asDouble(), 0);
 }
 
 TEST(XmlImportDocumentos, TheCategoryRowInUseDecidesOverTheStoredCategory) {

@@ -90,7 +90,9 @@ struct CenarioMaterial : Cenario {
         t->nEspecie = especie;
         for (data::MemTable* m : {t->RxMemoryData, t->RxMDistribuicaoCusto, t->RxMemoryOrdemCompra})
             if (m && !m->Active()) m->Open();
-        t->Confere = true;
+        // Shown as the import shows it: the checks start once its load has run (the scenes on the
+        // whole area have no document to load, so theirs stay off).
+        t->Show();
         return t;
     }
 
@@ -278,10 +280,11 @@ TEST(XmlImportMaterial, TheRefreshOfEveryRowBoxesAMissingMaterialAndGoesOnButRai
         // The register changes behind the rows: 20 is blocked, 10 and 50 are renamed.
         m.s().execute("UPDATE KORVA_MAT.MATERIAL SET SITUACAO = 'B' WHERE CODIGO_MATERIAL = 20");
         m.s().execute("UPDATE KORVA_MAT.MATERIAL SET NOME = NOME || ' NOVO' WHERE CODIGO_MATERIAL IN (10, 50)");
-        d.SetRecNo(3);
+        // The clerk types the third row's material again: every mapped row is refreshed first.
         m.agente.expectMessage(ui::mtInformation, c.texto, {ui::mrOk}, ui::mrOk, "Material");
-        material::AtualizaTodas(*t);
+        ui::user::editCell(*t, "cxGrid1", 3, "ProdutoPara", "50");
         EXPECT_TRUE(m.agente.done()) << testing::PrintToString(m.agente.pending());
+        EXPECT_TRUE(m.erros.empty()) << testing::PrintToString(m.erros);
         EXPECT_EQ(d.RecNo(), 3) << "the current row again";
         const char* nomes[] = {"PARAFUSO SEXTAVADO NOVO", "", "LUVA NOVO", ""};
         for (int i = 1; i <= 4; ++i) {
@@ -290,7 +293,8 @@ TEST(XmlImportMaterial, TheRefreshOfEveryRowBoxesAMissingMaterialAndGoesOnButRai
         }
         EXPECT_EQ(campo(*t, "ProdutoPara"), "") << "an unmapped row stays so";
 
-        // In the batch nobody answers the box: the walk raises.
+        // In the batch nobody answers the box: the walk raises. Direct: the batch lists no order and
+        // types nothing, so no road of it walks every row.
         d.SetRecNo(1);
         m.s().execute("UPDATE KORVA_MAT.MATERIAL SET SITUACAO = 'B' WHERE CODIGO_MATERIAL = 50");
         invoices::ModoImportacaoMultiCTe() = true;
@@ -315,7 +319,9 @@ TEST(XmlImportMaterial, WithoutOrdersTheStockRoomIsTheMaterialsOwnTheCompanysLow
             auto t = m.tela(p);
             linha(*t, "UN", 1, c.material);
             EXPECT_EQ(numero(*t, "CodigoAlmoxarifado"), c.almoxarifado);
-            material::AtualizaTodas(*t);
+            // The clerk types the mapped row's material again, which refreshes every row first (the
+            // NF-e 2.00 screen refreshes the typed row only).
+            ui::user::editCell(*t, "cxGrid1", 1, "ProdutoPara", c.material);
             EXPECT_EQ(numero(*t, "CodigoAlmoxarifado"), c.almoxarifado) << "every row alike";
             EXPECT_EQ(t->ordemCompraDireta, 0);
         }
@@ -408,7 +414,9 @@ TEST(XmlImportMaterial, TheDirectOrderReadChecksTheStockRoomInTheTableOrTheViewB
             ASSERT_EQ(t->RxMemoryOrdemCompra->RecordCount(), 1);
         else
             ASSERT_EQ(t->Memo_OrdemCompra->Lines(), std::vector<std::string>{"2025/15"});
-        t->Confere = false;  // the row's codes, unchecked; the material's refresh runs whatever Confere
+        // The row's codes go unchecked (the whole area's load found no document, so the checks never
+        // started); the material's refresh runs whatever the checks.
+        ASSERT_FALSE(t->Confere);
         linha(*t, "UN", 1, "10");
         if (c.todas) {
             linha(*t, "UN", 1, "50");  // a mapped row: typing into it refreshes every row first

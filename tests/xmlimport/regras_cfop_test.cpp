@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <utility>
 
 #include "CenarioGravacao.h"
+#include "CenarioItens.h"
 #include "CenarioRegras.h"
 
 using namespace xmlimport_teste;
@@ -65,15 +67,27 @@ TEST(XmlImportRegrasCfop, ACodeOfTheRightFamilyThatIsNoEntryNatureIsRefusedAfter
 }
 
 TEST(XmlImportRegrasCfop, TheNfe310ScreensAndTheV3nScreenReadTheRuleOfTheRowIntoTheirState) {
-    CenarioRegras c(Perfil::V2N, "CTE");
-    c.linha("6353");
-    xmlimport::rules::regraCfop(*c.tela);
-    // The current NF-e 3.10 screen applies the supplier's CFOP rule to a CT-e too.
-    EXPECT_TRUE(c.tela->ExisteRegraNFE);
-    EXPECT_NE(c.tela->SQLRegraCFOPNFE.find("= '2'"), std::string::npos) << c.tela->SQLRegraCFOPNFE;
-    c.linha("1353");
-    xmlimport::rules::regraCfop(*c.tela);
-    EXPECT_FALSE(c.tela->ExisteRegraNFE);
+    // The current NF-e 3.10 screen applies the supplier's CFOP rule to a CT-e too: a CT-e of an exit
+    // CFOP of another state has one, one of an entry CFOP none. The rule is read as the clerk types
+    // the row's own CFOP.
+    for (const auto& [cfop, regra] : {std::pair<const char*, bool>{"6353", true}, {"1353", false}}) {
+        SCOPED_TRACE(cfop);
+        CenarioItens c;
+        c.fx.row("KORVA_MAT.CONVERSAO_UNIDADE", {{"CODIGO_MATERIAL", 123}, {"UNIDADE_MEDIDA_CONVERSAO", "UN"}, {"FATOR_CONVERSAO", 1}});
+        auto f = c.abre(Perfil::V2N,
+                        cteCom({{"FRETE", "200.00"}}, "200.00",
+                               "<ICMS00><CST>00</CST><vBC>100.00</vBC><pICMS>12.00</pICMS><vICMS>12.00</vICMS></ICMS00>", cfop),
+                        3, true);
+        ASSERT_EQ(f->RxMemoryData->FieldByName("CfopDe").AsString(), cfop);
+        CenarioItens::mapeia(*f, 1, {{"CfopPara", "2102"}});
+        EXPECT_TRUE(c.erros.empty()) << testing::PrintToString(c.erros);
+        EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.pending());
+        EXPECT_EQ(f->RxMemoryData->FieldByName("CfopPara").AsString(), "2102");
+        EXPECT_EQ(f->ExisteRegraNFE, regra);
+        if (regra) {
+            EXPECT_NE(f->SQLRegraCFOPNFE.find("= '2'"), std::string::npos) << f->SQLRegraCFOPNFE;
+        }
+    }
 }
 
 TEST(XmlImportRegrasCfop, AV3nCteGoesByTheIssuersStateUnlessTheCategorysExceptionHolds) {

@@ -2,6 +2,7 @@
 // nothing written when a check refuses.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <tuple>
 
 #include "CenarioGravacao.h"
@@ -245,54 +246,72 @@ TEST(XmlImportSaveChecagens, TitlesAgainstTheTotalToTheCentOrToWholeUnits) {
     }
 }
 
-// A direct material worth 100.00 with the user's shares.
-void distribui(TF_Mapeamento& f, std::vector<double> partes) {
-    data::MemTable& t = *f.RxMemoryData;
-    t.First();
-    t.Edit();
-    t.FieldByName("AplicacaoDireta").SetAsInteger(1);
-    t.FieldByName("ProdutoValor").SetAsFloat(100);
-    t.FieldByName("ProdutoValorLiquido").SetAsFloat(100);
-    t.Post();
-    f.ValorTotal = "100.00";
-    data::MemTable& d = *f.RxMDistribuicaoCusto;
-    d.OnFilterRecord = nullptr;
-    d.BeforePost = nullptr;
-    for (double v : partes) {
-        d.Append();
-        d.FieldByName("ProdutoPara").SetAsString("1001");
-        d.FieldByName("Valor").SetAsFloat(v);
-        d.Post();
+// The look-up turn that picks the row whose first column is `codigo`.
+std::function<void(ui::Form&)> escolheCodigo(const std::string& codigo) {
+    return [codigo](ui::Form& d) {
+        auto& q = static_cast<shell::forms::TF_PesquisaGlobal5&>(d).Query;
+        for (q.First(); !q.Eof(); q.Next())
+            if (q.Fields(0).AsString() == codigo) break;
+        ASSERT_FALSE(q.Eof()) << codigo;
+        ui::user::press(d, "B_OK");
+    };
+}
+
+// The supplier's one item of material 10 worth 100.00 (with `frete` of freight beside it), material
+// 10 applied directly as its register says; the clerk picks the row's material with its look-up,
+// which shows its distribution (the rows' building leaves it hidden until the row is moved to or its
+// material chosen), adds a share per value with the distribution's button and types the value into
+// the share's cell.
+// `doLiquido`: the shares are parts of the net value the grid shows ("Valor Líquido").
+ui::Freed<TF_Mapeamento> distribuida(CenarioItens& c, Perfil p, std::vector<double> partes,
+                                     const std::string& frete = "", bool doLiquido = false) {
+    c.esperaSucesso = false;  // the look-up comes first; a scene that saves well scripts the box (sucesso)
+    c.s().execute("UPDATE KORVA_MAT.MATERIAL SET APLICACAO_DIRETA = 1 WHERE CODIGO_MATERIAL = 10");
+    ItemTeste i = item(10, "100.00");
+    i.vFrete = frete;
+    auto f = c.abre(p, nfe({i}));
+    EXPECT_EQ(f->RxMemoryData->FieldByName("AplicacaoDireta").AsInteger(), 1) << "the register's direct application";
+    c.agente.expectForm("TF_PesquisaGlobal5", escolheCodigo("10"));
+    ui::user::cellButton(*f, "cxGrid1", 1, "ProdutoPara");
+    if (doLiquido)
+        for (double& v : partes) v = v * f->RxMemoryData->FieldByName("ProdutoValorLiquido").AsFloat();
+    for (std::size_t n = 0; n < partes.size(); ++n) {
+        ui::user::press(*f, "BIncluirDistribuicao");
+        ui::user::editCell(*f, "cxGridDBDistribuicaoFinanceira", int(n + 1), "Valor", data::FormatFloat("0.00", partes[n]));
     }
+    EXPECT_TRUE(c.erros.empty()) << testing::PrintToString(c.erros);
+    return f;
+}
+
+// The first generation's success box, answered, for a save that goes through.
+void sucesso(CenarioItens& c, Perfil p) {
+    if (p == Perfil::V2 || p == Perfil::V3)
+        c.agente.expectMessage(ui::mtInformation, "Dados Importados com sucesso.", {ui::mrOk}, ui::mrOk, "Informação");
 }
 
 TEST(XmlImportSaveChecagens, TheDistributionOfADirectMaterialMatchesItsCostTheProfilesWay) {
     {
-        CenarioGravacao c;
-        auto f = c.pronta(Perfil::V3N);
-        distribui(*f, {60, 39.99});
+        CenarioItens c;
+        auto f = distribuida(c, Perfil::V3N, {60, 39.99});
         EXPECT_EQ(CenarioGravacao::grava(*f), "Erro ao importar nota 123 -  - Valor da Distribuição Financeira 99,99 não "
-                                              "confere com os itens da nota. Item:1001 = 100");
+                                              "confere com os itens da nota. Item:10 = 100");
         EXPECT_EQ(c.notas(), 0);
     }
     for (Perfil p : {Perfil::V2N, Perfil::V2}) {
         SCOPED_TRACE(xmlimport::engine::DadosPerfil(p).sigla);
         {
-            CenarioGravacao c;
-            if (p == Perfil::V2N) c.abreLista();
-            auto f = c.pronta(p);
-            distribui(*f, {60, 39.99});
-            if (p == Perfil::V2) c.agente.expectMessage(ui::mtInformation, "Dados Importados com sucesso.", {ui::mrOk}, ui::mrOk);
+            CenarioItens c;
+            auto f = distribuida(c, p, {60, 39.99});
+            sucesso(c, p);
             EXPECT_EQ(CenarioGravacao::grava(*f), std::nullopt);
+            EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.pending());
             EXPECT_EQ(c.notas(), 1);
         }
         {
-            CenarioGravacao c;
-            if (p == Perfil::V2N) c.abreLista();
-            auto f = c.pronta(p);
-            distribui(*f, {60, 39.40});
+            CenarioItens c;
+            auto f = distribuida(c, p, {60, 39.40});
             c.agente.expectMessage(ui::mtWarning,
-                                   "Valor da Distribuição Financeira não confere com os itens da nota. Item:1001",
+                                   "Valor da Distribuição Financeira não confere com os itens da nota. Item:10",
                                    {ui::mrOk}, ui::mrOk);
             EXPECT_TRUE(CenarioGravacao::grava(*f).has_value());
             EXPECT_TRUE(c.agente.done());
@@ -304,94 +323,65 @@ TEST(XmlImportSaveChecagens, TheDistributionOfADirectMaterialMatchesItsCostThePr
 TEST(XmlImportSaveChecagens, TheProgramsOwnSplitWithFreightPassesInEveryProfile) {
     for (Perfil p : {Perfil::V3N, Perfil::V2N, Perfil::V2, Perfil::V3}) {
         SCOPED_TRACE(xmlimport::engine::DadosPerfil(p).sigla);
-        CenarioGravacao c;
-        if (p == Perfil::V2N) c.abreLista();
+        CenarioItens c;
         c.ordem(2014, 37, 1000);
         c.conta(4010, "CONTA");
         c.conta(4020, "OUTRA");
-        c.item(2014, 37, 1001, 60);
+        c.item(2014, 37, 10, 60);
         c.requisicao(4010, 0);
-        c.item(2014, 37, 1001, 40);
+        c.item(2014, 37, 10, 40);
         c.requisicao(4020, 0);
         // The direct material kept in the company's stock room 1, which its pick gives the row.
-        c.fx.row("KORVA_MAT.ALMOXARIFADO", {{"CODIGO_ALMOXARIFADO", 1}, {"NOME", "ALMOX 1"}, {"CODIGO_EMPRESA", 1}});
         c.s().execute("UPDATE KORVA_MAT.MATERIAL SET APLICACAO_DIRETA = 1, CODIGO_ALMOXARIFADO = 1"
-                      " WHERE CODIGO_MATERIAL = 1001");
-        c.fx.row("KORVA_MAT.CONVERSAO_UNIDADE",
-                 {{"CODIGO_MATERIAL", 1001}, {"UNIDADE_MEDIDA_CONVERSAO", "LT"}, {"FATOR_CONVERSAO", 1}});
-        // The screen shown before its document is read, as the import shows it.
-        c.ctx.especieDocumento = "NFE";
-        auto f = c.tela(p);
-        f->Show();
-        c.prepara(*f, false);
-        f->CarregaXml("<nfeProc/>");
-        // The issuer is of another state: an interstate entry's code.
-        CenarioGravacao::mapeada(*f, "1001", 200, {{"CfopPara", "2102"}});
-        // The module's material look-up and its split, as its load installs them.
-        xmlimport::RegistraArea();
-        // The order listed: in the memo as the order search leaves it, and in the order table as the
-        // order box leaves it (the NF-e 3.10 screen fills its table from the memo as the material is picked).
-        if (p != Perfil::V2N) {
-            data::MemTable& oc = *f->RxMemoryOrdemCompra;
-            oc.Append();
-            if (p == Perfil::V3N) oc.FieldByName("ANO_ORDEM_COMPRA").SetAsFloat(2014);
-            oc.FieldByName("NUMERO_ORDEM_COMPRA").SetAsString(p == Perfil::V3N ? "37" : "2014/37");
-            oc.Post();
+                      " WHERE CODIGO_MATERIAL = 10");
+        // 100.00 with 7.00 of freight beside it; the supplier wrote the order into the item, which the
+        // category's first commit lists (the current NF-e 4.00 screen clears its box at that commit:
+        // there the clerk adds the order to the box afterwards).
+        ItemTeste i = item(10, "100.00");
+        i.vFrete = "7.00";
+        if (p != Perfil::V3N) i.xPed = "2014/37";
+        c.esperaSucesso = false;
+        auto f = c.abre(p, nfe({i}));
+        if (p == Perfil::V3N) {
+            c.agente.expectForm("TF_PesquisaGlobal", [](ui::Form& d) {
+                auto& q = static_cast<shell::forms::TF_PesquisaGlobal&>(d).Query;
+                ASSERT_TRUE(q.Locate("Ordem Compra", data::Variant(std::string("2014/37"))));
+                ui::user::press(d, "B_OK");
+            });
+            ui::user::press(*f, "b_add_ordem");
         }
-        f->Memo_OrdemCompra->SetLines({"2014/37"});
-        data::MemTable& t = *f->RxMemoryData;
-        t.First();
-        t.Edit();
-        t.FieldByName("ProdutoValor").SetAsFloat(100);
-        t.FieldByName("ProdutoValorLiquido").SetAsFloat(100);
-        t.FieldByName("ValorFrete").SetAsFloat(7);
-        t.Post();
-        f->ValorTotal = "107.00";
+        EXPECT_EQ(CenarioPedidos::memo(*f), std::vector<std::string>{"2014/37"});
         // The clerk picks the direct material for the row: the program splits its cost by the order.
-        c.agente.expectForm("TF_PesquisaGlobal5", [](ui::Form& d) {
-            auto& q = static_cast<shell::forms::TF_PesquisaGlobal5&>(d).Query;
-            ASSERT_TRUE(q.Locate("Código", data::Variant(std::string("1001"))));
-            ui::user::press(d, "B_OK");
-        });
+        c.agente.expectForm("TF_PesquisaGlobal5", escolheCodigo("10"));
         ui::user::cellButton(*f, "cxGrid1", 1, "ProdutoPara");
-        t.CheckBrowseMode();
-        EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.pending());
-        EXPECT_EQ(t.FieldByName("AplicacaoDireta").AsInteger(), 1);
+        EXPECT_TRUE(c.erros.empty()) << testing::PrintToString(c.erros);
+        EXPECT_EQ(f->RxMemoryData->FieldByName("AplicacaoDireta").AsInteger(), 1);
         EXPECT_EQ(CenarioPedidos::partes(*f).size(), 2u) << "one share a request";
-        if (p == Perfil::V2 || p == Perfil::V3)
-            c.agente.expectMessage(ui::mtInformation, "Dados Importados com sucesso.", {ui::mrOk}, ui::mrOk);
+        sucesso(c, p);
         EXPECT_EQ(CenarioGravacao::grava(*f), std::nullopt);
+        EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.pending());
         EXPECT_EQ(c.notas(), 1);
     }
 }
 
 TEST(XmlImportSaveChecagens, ADistributionTypedAsTheGridShowsTheNetValuePassesAndARefusalNamesThatValue) {
-    // 100.00 of net value in the grid and 7.00 of freight beside it: the user types the 100.00 shown.
-    auto comFrete = [](TF_Mapeamento& f, std::vector<double> partes) {
-        distribui(f, partes);
-        data::MemTable& t = *f.RxMemoryData;
-        t.First();
-        t.Edit();
-        t.FieldByName("ValorFrete").SetAsFloat(7);
-        t.Post();
-        f.ValorTotal = "107.00";
-    };
+    // 100.00 of goods and 7.00 of freight beside them: the clerk splits the net value the grid shows
+    // (the first-generation NF-e 4.00 screen puts the freight into it), 60 % and 40 %.
     for (Perfil p : {Perfil::V3N, Perfil::V2N, Perfil::V2, Perfil::V3}) {
         SCOPED_TRACE(xmlimport::engine::DadosPerfil(p).sigla);
-        CenarioGravacao c;
-        if (p == Perfil::V2N) c.abreLista();
-        auto f = c.pronta(p);
-        comFrete(*f, {60, 40});
-        if (p == Perfil::V2 || p == Perfil::V3)
-            c.agente.expectMessage(ui::mtInformation, "Dados Importados com sucesso.", {ui::mrOk}, ui::mrOk);
+        CenarioItens c;
+        auto f = distribuida(c, p, {0.6, 0.4}, "7.00", true);
+        EXPECT_EQ(f->RxMemoryData->FieldByName("ValorFrete").AsFloat(), 7);
+        sucesso(c, p);
         EXPECT_EQ(CenarioGravacao::grava(*f), std::nullopt);
+        EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.pending());
         EXPECT_EQ(c.notas(), 1);
     }
-    CenarioGravacao c;
-    auto f = c.pronta(Perfil::V3N);
-    comFrete(*f, {60, 30});
+    CenarioItens c;
+    auto f = distribuida(c, Perfil::V3N, {60, 30}, "7.00");
+    ASSERT_EQ(f->RxMemoryData->FieldByName("ProdutoValorLiquido").AsFloat(), 100) << "the freight beside the net value";
     EXPECT_EQ(CenarioGravacao::grava(*f), "Erro ao importar nota 123 -  - Valor da Distribuição Financeira 90 não "
-                                          "confere com os itens da nota. Item:1001 = 100");
+                                          "confere com os itens da nota. Item:10 = 100");
     EXPECT_EQ(c.notas(), 0);
 }
 
@@ -488,38 +478,33 @@ TEST(XmlImportSaveChecagens, ARefusalInsideTheTransactionIsShownOnlyAfterTheRoll
     }
 }
 
-TEST(XmlImportSaveChecagens, AStockRoomNotAllowedIsRaisedInTheBatchAndBoxedOtherwiseThenRolledBack) {
+// The batch's refusal of such a stock room, met where nobody is at a box, is taken through the list's
+// "Importar Multi CTe" (XmlImportCaixaEntrada.AMultiCteWhoseStockRoomDoesNotHoldItsMaterial...).
+TEST(XmlImportSaveChecagens, AStockRoomNotAllowedIsBoxedThenRolledBackAndOneThatHoldsTheMaterialPasses) {
     const std::string texto =
-        "ATENÇÃO: O almoxarifado 5 não está permitido para o material/produto 1001!\r\nVerifique no Cadastro de "
+        "ATENÇÃO: O almoxarifado 5 não está permitido para o material/produto 123!\r\nVerifique no Cadastro de "
         "Materiais, aba Estoque, os almoxarifados permitidos.";
-    for (bool lote : {true, false}) {
-        SCOPED_TRACE(lote ? "batch" : "interactive");
-        CenarioGravacao c;
-        c.conta(4010, "CONTA");
-        auto f = c.pronta(Perfil::V3N, true);
-        // The batch's default account, which its distribution fill takes.
-        f->MultiCte_CONTA = 4010;
-        // The row's stock room does not hold its material: the item step refuses it.
-        f->RxMemoryData->Edit();
-        f->RxMemoryData->FieldByName("CodigoAlmoxarifado").SetAsFloat(5);
-        f->RxMemoryData->Post();
-        invoices::ModoImportacaoMultiCTe() = lote;
-        if (!lote) c.agente.expectMessage(ui::mtInformation, texto, {ui::mrOk}, ui::mrOk);
-        EXPECT_EQ(CenarioGravacao::grava(*f), "Erro ao importar nota 123 - " + (lote ? texto : std::string("Operation aborted")));
-        EXPECT_TRUE(c.agente.done());
-        EXPECT_EQ(c.notas(), 0);
-        invoices::ModoImportacaoMultiCTe() = false;
+    for (bool permitido : {false, true}) {
+        SCOPED_TRACE(permitido ? "held" : "not held");
+        CenarioItens c;
+        c.fx.row("KORVA_MAT.ALMOXARIFADO", {{"CODIGO_ALMOXARIFADO", 5}, {"NOME", "LATERAL"}, {"CODIGO_EMPRESA", 1}});
+        if (permitido) c.fx.row("KORVA_MAT.ESTOQUE", {{"CODIGO_ALMOXARIFADO", 5}, {"CODIGO_MATERIAL", 123}});
+        c.fx.row("KORVA_MAT.CONVERSAO_UNIDADE", {{"CODIGO_MATERIAL", 123}, {"UNIDADE_MEDIDA_CONVERSAO", "UN"}, {"FATOR_CONVERSAO", 1}});
+        // A CT-e whose freight row the clerk maps, typing the stock room 5.
+        auto f = c.abre(Perfil::V3N, cteCom({{"FRETE", "200.00"}}, "200.00"), 3, true);
+        CenarioItens::mapeia(*f, 1, {{"ProdutoPara", "123"}, {"CfopPara", "2353"}, {"IcmsPara", "000"}, {"IpiPara", "050"},
+                                     {"CofinsPara", "50"}, {"CodigoAlmoxarifado", "5"}});
+        EXPECT_TRUE(c.erros.empty()) << testing::PrintToString(c.erros);
+        if (!permitido) c.agente.expectMessage(ui::mtInformation, texto, {ui::mrOk}, ui::mrOk);
+        EXPECT_EQ(CenarioGravacao::grava(*f),
+                  permitido ? std::nullopt : std::optional<std::string>("Erro ao importar nota 789 - Operation aborted"));
+        EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.pending());
+        EXPECT_EQ(c.notas(), permitido ? 1 : 0);
+        if (permitido) {
+            EXPECT_EQ(c.s().scalar("SELECT CODIGO_ALMOXARIFADO FROM KORVA_MAT.ITEM_ENTRADA").asInt(), 5);
+        }
+        EXPECT_FALSE(c.s().inTransaction());
     }
-    // A stock room that holds the material passes.
-    CenarioGravacao c;
-    c.fx.row("KORVA_MAT.ESTOQUE", {{"CODIGO_ALMOXARIFADO", 5}, {"CODIGO_MATERIAL", 1001}});
-    auto f = c.pronta(Perfil::V3N);
-    CenarioGravacao::titulo(*f, 200);
-    f->RxMemoryData->Edit();
-    f->RxMemoryData->FieldByName("CodigoAlmoxarifado").SetAsFloat(5);
-    f->RxMemoryData->Post();
-    EXPECT_EQ(CenarioGravacao::grava(*f), std::nullopt);
-    EXPECT_EQ(c.s().scalar("SELECT CODIGO_ALMOXARIFADO FROM KORVA_MAT.ITEM_ENTRADA").asInt(), 5);
 }
 
 TEST(XmlImportSaveChecagens, ACategoryTypedWithoutLeavingItsFieldIsCommittedBeforeTheChecks) {

@@ -4,14 +4,22 @@
 
 #include <mutex>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "CenarioGravacao.h"
+#include "CenarioItens.h"
 #include "CenarioPastaCTe.h"
 #include "platform/db/Routines.h"
 #include "shell/U_KORVA_Consultas.h"
 
 using namespace xmlimport_teste;
+
+namespace {
+// Other scenes of these programs have builders of the same names.
+using xmlimport_teste::item;
+using xmlimport_teste::nfe;
+}  // namespace
 
 namespace {
 
@@ -49,31 +57,72 @@ void anotaRotinas() {
     chamadas().clear();
 }
 
-struct CenarioConclusao : CenarioGravacao {
-    CenarioConclusao() { anotaRotinas(); }
+// The helpers of these scenes over either base: the save alone on a screen made ready by hand, or the
+// whole area on a supplier's document.
+template <class Base>
+struct Conclusao : Base {
+    Conclusao() { anotaRotinas(); }
 
-    static void titulo(TF_Mapeamento& f, double valor, double vencimento, int aprovado = 0, double fornecedor = 7) {
-        data::MemTable& t = *f.RxMTitulos;
-        t.Append();
-        t.FieldByName("Fornecedor").SetAsFloat(fornecedor);
-        t.FieldByName("Valor").SetAsFloat(valor);
-        t.FieldByName("DataVencimento").SetAsDateTime({vencimento});
-        t.FieldByName("Aprovado").SetAsInteger(aprovado);
-        t.Post();
-    }
     std::vector<std::string> titulos() {
         std::vector<std::string> r;
-        for (const auto& l : s().query("SELECT NUMERO_TITULO, DATA_VENCIMENTO, CODIGO_EMPRESA_LOCAL, SITUACAO_APROVACAO"
-                                       " FROM KORVA_FIN.TITULO_PAGAR ORDER BY NUMERO_TITULO")
+        for (const auto& l : this->s().query("SELECT NUMERO_TITULO, DATA_VENCIMENTO, CODIGO_EMPRESA_LOCAL, SITUACAO_APROVACAO"
+                                             " FROM KORVA_FIN.TITULO_PAGAR ORDER BY NUMERO_TITULO")
                                  .rows)
             r.push_back(l[0].asString() + " " + std::to_string(int(l[1].asDouble() - kHoje)) + " " +
                         std::to_string(l[2].asInt()) + " " + (l[3].isNull() ? "-" : l[3].asString()));
         return r;
     }
-    double conta(const std::string& tabela) { return s().scalar("SELECT COUNT(*) FROM " + tabela).asDouble(); }
+    double conta(const std::string& tabela) { return this->s().scalar("SELECT COUNT(*) FROM " + tabela).asDouble(); }
     double chamadasRotina(const std::string& rotina) {
-        return s().scalar("SELECT COUNT(*) FROM KORVA_MAT.ROTINA_NOTA_CHAMADA WHERE ROTINA = :R", {{"R", rotina}})
+        return this->s()
+            .scalar("SELECT COUNT(*) FROM KORVA_MAT.ROTINA_NOTA_CHAMADA WHERE ROTINA = :R", {{"R", rotina}})
             .asDouble();
+    }
+};
+
+using CenarioConclusao = Conclusao<CenarioGravacao>;
+
+// The scenes on a supplier's document read into the screen, the whole area composed.
+struct CenarioLido : Conclusao<CenarioItens> {
+    CenarioLido() {
+        fx.row("KORVA_MAT.CONVERSAO_UNIDADE", {{"CODIGO_MATERIAL", 123}, {"UNIDADE_MEDIDA_CONVERSAO", "UN"}, {"FATOR_CONVERSAO", 1}});
+        s().execute("UPDATE KORVA_MAT.MATERIAL SET CODIGO_ALMOXARIFADO = 1 WHERE CODIGO_MATERIAL = 10");
+    }
+    // The carrier of supplier 7's entity with its instalment rules (number, share in %, days after the
+    // issue) and category 3 a freight category whose titles come from them: the first of several
+    // enters approved.
+    void regras(const std::vector<std::tuple<int, double, int>>& rs) {
+        fx.config({{"UTILIZA_FECHAMENTO_FIN_FRETE", 1}});
+        s().execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET FRETE = 1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 3");
+        fx.row("KORVA_VEN.TRANSPORTADORA", {{"SEQUENCIAL_TRANSPORTADORA", 1}, {"RAZAO_SOCIAL", "TRANSPORTES GOIANOS"},
+                                            {"ID_ENTIDADE", 7}, {"ID_TRANSP_PARAMETROS_REGRAS", 5}});
+        int id = 0;
+        for (auto [numero, percentual, dias] : rs)
+            fx.row("KORVA_VEN.TRANSP_PARAMETROS_PARCELAS",
+                   {{"ID_TRANSP_PARAMETROS_PARCELAS", ++id}, {"ID_TRANSP_PARAMETROS_REGRAS", 5}, {"NUMERO", numero},
+                    {"PERCENTUAL", percentual}, {"DIAS_VENCIMENTO", dias}});
+    }
+    // The supplier's CT-e number 789 worth 200.00, issued today, read into the screen of the profile;
+    // the clerk maps its freight row to material 123 with the codes of an interstate freight.
+    ui::Freed<TF_Mapeamento> abreCte(Perfil p) {
+        std::string x = cteCom({{"FRETE", "200.00"}}, "200.00");
+        const std::string emissao = "2024-03-05T14:30:00-04:00";
+        x.replace(x.find(emissao), emissao.size(), "2025-12-09T10:00:00-04:00");
+        auto f = abre(p, x, 3, true);
+        mapeia(*f, 1, {{"ProdutoPara", "123"}, {"CfopPara", "2353"}, {"IcmsPara", "000"}, {"IpiPara", "050"},
+                       {"CofinsPara", "50"}});
+        EXPECT_TRUE(erros.empty()) << testing::PrintToString(erros);
+        return f;
+    }
+    // The order the clerk lists: with the current NF-e 4.00 screen's order box, else with the order search.
+    void listaOrdem(TF_Mapeamento& f, const std::string& ordem) {
+        agente.expectForm("TF_PesquisaGlobal", [ordem](ui::Form& d) {
+            auto& q = static_cast<shell::forms::TF_PesquisaGlobal&>(d).Query;
+            ASSERT_TRUE(q.Locate("Ordem Compra", data::Variant(ordem))) << ordem;
+            ui::user::press(d, "B_OK");
+        });
+        ui::user::press(f, f.perfil().perfil == Perfil::V3N ? "b_add_ordem" : "B_OrdemCompra");
+        EXPECT_TRUE(agente.done()) << testing::PrintToString(agente.pending());
     }
 };
 
@@ -81,23 +130,22 @@ constexpr const char* kAtualizaOrdem = "KORVA_MAT.PKG_NOTA_ENTRADA.ATUALIZAORDEM
 constexpr const char* kCaixas = "KORVA_PCP.PKG_ORDEM_TRANSFERENCIA.ATUALIZA_QTDE_CX_NOTA_ENTRADA";
 
 TEST(XmlImportSaveConclusao, TitlesAreNumberedByDueDateAndApprovedOnlyWhenMarked) {
-    CenarioConclusao c;
-    auto f = c.pronta(Perfil::V3N);
-    // Entered due 10/03, 10/01 and 10/02; the last one approved.
-    CenarioConclusao::titulo(*f, 50, kHoje + 3);
-    CenarioConclusao::titulo(*f, 100, kHoje + 1);
-    CenarioConclusao::titulo(*f, 50, kHoje + 2, 1);
+    CenarioLido c;
+    // The carrier's instalments of the freight, due in 2, 1 and 3 days: the first enters approved.
+    c.regras({{1, 25, 2}, {2, 50, 1}, {3, 25, 3}});
+    auto f = c.abreCte(Perfil::V3N);
+    ASSERT_EQ(f->RxMTitulos->RecordCount(), 3);
     ASSERT_EQ(CenarioGravacao::grava(*f), std::nullopt);
     // No local-collection row for the user: the company itself.
-    EXPECT_EQ(c.titulos(), (std::vector<std::string>{"123-1 1 1 -", "123-2 2 1 A", "123-3 3 1 -"}));
+    EXPECT_EQ(c.titulos(), (std::vector<std::string>{"789-1 1 1 -", "789-2 2 1 A", "789-3 3 1 -"}));
     const auto seq = [&](const std::string& numero) {
         return std::to_string(c.s().scalar("SELECT SEQUENCIAL_TITULO_PAGAR FROM KORVA_FIN.TITULO_PAGAR WHERE NUMERO_TITULO = :N",
                                            {{"N", numero}})
                                   .asInt());
     };
     // The approved title: the cost call, replication on, the approval, replication off.
-    EXPECT_EQ(chamadas(), (std::vector<std::string>{"custo " + seq("123-1"), "custo " + seq("123-2"), "enable -",
-                                                     "disable A", "custo " + seq("123-3")}));
+    EXPECT_EQ(chamadas(), (std::vector<std::string>{"custo " + seq("789-1"), "custo " + seq("789-2"), "enable -",
+                                                     "disable A", "custo " + seq("789-3")}));
     EXPECT_EQ(c.s().scalar("SELECT COUNT(*) FROM KORVA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_NOTA_ENTRADA = :N AND ORIGEM = 'M'"
                            " AND CODIGO_FORNECEDOR = 7 AND NUMERO_TITULO_BANCO = '.'",
                            {{"N", f->SequencialNotaEntrada}})
@@ -115,16 +163,14 @@ TEST(XmlImportSaveConclusao, TheLocalCompanyComesFromTheUsersRowElseTheCompanyOn
     for (const Caso& k : std::vector<Caso>{{Perfil::V3N, true, 5}, {Perfil::V3N, false, 1}, {Perfil::V2, false, 4},
                                            {Perfil::V3, true, 5}, {Perfil::V3, false, 1}}) {
         SCOPED_TRACE(int(k.perfil));
-        CenarioConclusao c;
+        CenarioLido c;
         if (k.linhaUsuario)
             c.fx.row("KORVA_FIN.PARAMETRO_LOCAL_COBRANCA",
                      {{"CODIGO_EMPRESA", 1}, {"CODIGO_EMPRESA_LOCAL", 5}, {"USUARIO", shell::UsuarioBanco()}});
         c.s().execute("DELETE FROM KORVA_FIN.PARAMETROS WHERE CODIGO_EMPRESA = 1");
         c.fx.row("KORVA_FIN.PARAMETROS", {{"CODIGO_EMPRESA", 1}, {"CODIGO_EMPRESA_LOCAL_TIT_PAGAR", 4}});
-        auto f = c.pronta(k.perfil);
-        CenarioGravacao::titulo(*f, 200);
-        if (k.perfil == Perfil::V3 || k.perfil == Perfil::V2)
-            c.agente.expectMessage(ui::mtInformation, "Dados Importados com sucesso.", {ui::mrOk}, ui::mrOk);
+        // The document's one instalment is the title.
+        auto f = c.abre(k.perfil, nfe({item(10, "200.00")}, kCnpjFornecedor, {{"001", "2025-12-20", "200.00"}}));
         ASSERT_EQ(CenarioGravacao::grava(*f), std::nullopt);
         EXPECT_EQ(c.s().scalar("SELECT CODIGO_EMPRESA_LOCAL FROM KORVA_FIN.TITULO_PAGAR").asInt(), k.esperada);
         EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.pending());
@@ -132,12 +178,13 @@ TEST(XmlImportSaveConclusao, TheLocalCompanyComesFromTheUsersRowElseTheCompanyOn
 }
 
 TEST(XmlImportSaveConclusao, TheFirstGenerationNfe400ScreenStoresATitleAsItsGridShowsIt) {
-    CenarioConclusao c;
-    auto f = c.pronta(Perfil::V3);
-    CenarioConclusao::titulo(*f, 100.005, kHoje + 1);
-    CenarioConclusao::titulo(*f, 99.995, kHoje + 2);
-    c.agente.expectMessage(ui::mtInformation, "Dados Importados com sucesso.", {ui::mrOk}, ui::mrOk);
+    CenarioLido c;
+    // The supplier's instalments carry a third decimal.
+    auto f = c.abre(Perfil::V3, nfe({item(10, "200.00")}, kCnpjFornecedor,
+                                    {{"001", "2025-12-10", "100.005"}, {"002", "2025-12-11", "99.995"}}));
+    ASSERT_EQ(f->RxMTitulos->RecordCount(), 2);
     ASSERT_EQ(CenarioGravacao::grava(*f), std::nullopt);
+    EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.pending());
     const db::ResultSet r = c.s().query("SELECT VALOR FROM KORVA_FIN.TITULO_PAGAR ORDER BY NUMERO_TITULO");
     ASSERT_EQ(r.rows.size(), 2u);
     // The grid shows 100,01 and 100,00 (halves away from zero).
@@ -156,27 +203,34 @@ TEST(XmlImportSaveConclusao, AnAdvanceTitleTakesTheNoteUnlessNothingIsOwedOrMore
              {0, 0, "Atenção! Não é possível adicionar título, pois o valor total da nota é igual a zero!"},
              {100, 150, "Atenção! Não é possível adicionar título, pois a somatória dos títulos é superior ao valor total da nota!"}}) {
         SCOPED_TRACE(k.totalNota);
-        CenarioConclusao c;
-        c.fx.row("KORVA_FIN.TITULO_PAGAR", {{"SEQUENCIAL_TITULO_PAGAR", 900}, {"CODIGO_FORNECEDOR", 7}, {"VALOR", 200},
-                                            {"ORIGEM", "X"}, {"NUMERO_TITULO", "ADT-1"}});
-        auto f = c.pronta(Perfil::V3N);
-        f->nValotTotalNF = k.totalNota;
+        CenarioLido c;
+        // The supplier's open advance of 200.00.
+        c.fx.row("KORVA_FIN.TITULO_PAGAR", {{"SEQUENCIAL_TITULO_PAGAR", 900}, {"CODIGO_EMPRESA", 1}, {"CODIGO_FORNECEDOR", 7},
+                                            {"VALOR", 200}, {"ORIGEM", "A"}, {"NUMERO_TITULO", "ADT-1"},
+                                            {"DATA_VENCIMENTO", db::Value::dateTime(kHoje + 1)}});
         if (k.pago > 0)
             // A payment already set against the note the save is making (its sequence comes next).
             c.fx.row("KORVA_MAT.VENCIMENTOS_NOTA",
                      {{"SEQUENCIAL_NOTA_ENTRADA", c.s().scalar("SELECT NVL(MAX(SEQUENCIAL_NOTA_ENTRADA), 0) + 1 FROM "
                                                                 "KORVA_MAT.NOTA_ENTRADA").asInt()},
                       {"SEQUENCIAL_TITULO_PAGAR", 900}, {"VALOR_PAGO", k.pago}});
-        data::MemTable& t = *f->RxMTitulos;
-        t.Append();
-        t.FieldByName("Fornecedor").SetAsFloat(7);
-        t.FieldByName("Valor").SetAsFloat(200);
-        t.FieldByName("DataVencimento").SetAsDateTime({kHoje + 1});
-        t.FieldByName("Adiantamento").SetAsInteger(1);
-        t.FieldByName("SequencialTitulo").SetAsFloat(900);
-        t.FieldByName("Aprovado").SetAsInteger(0);
-        t.Post();
+        // The note of that total, its one item worth as much; an instalment for what the advance leaves.
+        const std::string total = k.totalNota == 0 ? "0.00" : k.totalNota == 100 ? "100.00" : "200.00";
+        std::vector<Dup> dups;
+        if (k.pago > 0) dups.push_back({"001", "2025-12-20", "100.00"});
+        std::string x = nfe({item(10, total)}, kCnpjFornecedor, dups);
+        const std::string vNF = "<vNF>200.00</vNF>";
+        ASSERT_NE(x.find(vNF), std::string::npos);
+        x.replace(x.find(vNF), vNF.size(), "<vNF>" + total + "</vNF>");
+        // The screen offers the advance as it shows; the clerk takes it.
+        c.agente.expectMessage(ui::mtConfirmation,
+                               "Foi localizado um título de adiantamento lançado para esse fornecedor. Deseja adicionar "
+                               "esse título na Nota Entrada?",
+                               {ui::mrYes, ui::mrNo}, ui::mrYes);
+        auto f = c.abre(Perfil::V3N, x);
+        EXPECT_EQ(f->nValotTotalNF, k.totalNota);
         const std::optional<std::string> r = CenarioGravacao::grava(*f);
+        EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.pending());
         if (!k.erro) {
             ASSERT_EQ(r, std::nullopt);
             EXPECT_EQ(c.s().scalar("SELECT SEQUENCIAL_NOTA_ENTRADA FROM KORVA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = 900")
@@ -194,27 +248,32 @@ TEST(XmlImportSaveConclusao, AnAdvanceTitleTakesTheNoteUnlessNothingIsOwedOrMore
 }
 
 TEST(XmlImportSaveConclusao, CostRowsTakeTheLastStockRoomAndNullForNoCostObject) {
-    CenarioConclusao c;
-    auto f = c.pronta(Perfil::V3N);
-    CenarioGravacao::titulo(*f, 200);
+    CenarioLido c;
     c.fx.row("KORVA_GER.OBJETO_CUSTO", {{"CODIGO_OBJETO_CUSTO", 12}, {"DESCRICAO", "MANUTENCAO"}, {"ATIVO", 1}});
     c.fx.row("KORVA_GER.EMPENHO", {{"CODIGO_EMPENHO", 31}, {"DESCRICAO", "MANUTENCAO"}, {"ATIVO", 1}});
     c.fx.row("KORVA_FIS.CONTA_CONTABIL",
              {{"CODIGO_CONTA_CONTABIL", 1}, {"CODIGO_EMPRESA", 1}, {"CONTA", 31}, {"DESCRICAO", "MANUTENCAO"}});
-    f->CodigoEmpresa = 1;
-    data::MemTable& d = *f->RxMDistribuicaoCusto;
-    if (!d.Active()) d.Open();
-    const auto linha = [&](const char* almox, const char* objeto, double valor) {
-        d.Append();
-        d.FieldByName("ProdutoPara").SetAsString("1001");
-        d.FieldByName("CodigoAlmoxarifado").SetAsString(almox);
-        if (objeto) d.FieldByName("CodigoObjetoCusto").SetAsString(objeto);
-        d.FieldByName("CodigoContaContabil").SetAsFloat(31);
-        d.FieldByName("Valor").SetAsFloat(valor);
-        d.Post();
+    c.fx.row("KORVA_MAT.ALMOXARIFADO", {{"CODIGO_ALMOXARIFADO", 2}, {"NOME", "LATERAL"}, {"CODIGO_EMPRESA", 1}});
+    // Material 10 applied directly, worth 200.00, the document's instalment its title.
+    c.s().execute("UPDATE KORVA_MAT.MATERIAL SET APLICACAO_DIRETA = 1 WHERE CODIGO_MATERIAL = 10");
+    auto f = c.abre(Perfil::V3N, nfe({item(10, "200.00")}, kCnpjFornecedor, {{"001", "2025-12-20", "200.00"}}));
+    ui::user::pick(*f, "cxGrid1", 1);
+    int partes = 0;
+    const auto parte = [&](const char* objeto, const char* valor) {
+        ui::user::press(*f, "BIncluirDistribuicao");
+        ++partes;
+        ui::user::editCell(*f, "cxGridDBDistribuicaoFinanceira", partes, "Valor", valor);
+        ui::user::editCell(*f, "cxGridDBDistribuicaoFinanceira", partes, "CodigoContaContabil", "31");
+        if (objeto) ui::user::editCell(*f, "cxGridDBDistribuicaoFinanceira", partes, "CodigoObjetoCusto", objeto);
     };
-    linha("0", "12", 150);
-    linha("2", nullptr, 50);
+    // The clerk adds a share while the row has no stock room and one while it is in stock room 2, then
+    // puts the row in stock room 1.
+    CenarioItens::mapeia(*f, 1, {{"CodigoAlmoxarifado", ""}});
+    parte("12", "150");
+    CenarioItens::mapeia(*f, 1, {{"CodigoAlmoxarifado", "2"}});
+    parte(nullptr, "50");
+    CenarioItens::mapeia(*f, 1, {{"CodigoAlmoxarifado", "1"}});
+    EXPECT_TRUE(c.erros.empty()) << testing::PrintToString(c.erros);
     ASSERT_EQ(CenarioGravacao::grava(*f), std::nullopt);
     const double nota = c.coluna("SEQUENCIAL_NOTA_ENTRADA").asDouble();
     const db::ResultSet r = c.s().query(
@@ -226,7 +285,7 @@ TEST(XmlImportSaveConclusao, CostRowsTakeTheLastStockRoomAndNullForNoCostObject)
     EXPECT_EQ(r.rows[1][1].asInt(), 2);
     EXPECT_TRUE(r.rows[1][2].isNull());
     for (const auto& l : r.rows) {
-        EXPECT_EQ(l[0].asInt(), 1001);
+        EXPECT_EQ(l[0].asInt(), 10);
         EXPECT_EQ(l[3].asInt(), 31);
         EXPECT_EQ(l[5].asDouble(), nota);
     }
@@ -240,14 +299,16 @@ TEST(XmlImportSaveConclusao, DeliveredOrdersLowerTheOrdersOnlyBeforeTheConfigure
     };
     for (const Caso& k : std::vector<Caso>{{std::nullopt, 2}, {kHoje + 1, 2}, {kHoje, 0}, {kHoje - 5, 0}}) {
         SCOPED_TRACE(k.inicio ? k.inicio.value() - kHoje : -999);
-        CenarioConclusao c;
-        c.ordem(2026, 5, 100);
-        c.ordem(2026, 6, 100);
+        CenarioLido c;
+        for (int numero : {5, 6}) {
+            c.ordem(2026, numero, 100);
+            c.item(2026, numero, 10, 100);
+        }
         c.fx.config({{"INICIO_BAIXA_OC_FECHAMENTO", k.inicio ? db::Value::dateTime(*k.inicio) : db::Value()}});
-        auto f = c.pronta(Perfil::V3N);
-        CenarioGravacao::titulo(*f, 200);
-        // An order that does not exist delivers nothing.
-        for (const char* l : {"2026/5", "2026/6", "2026/99"}) f->Memo_OrdemCompra->AddLine(l);
+        auto f = c.abre(Perfil::V3N, nfe({item(10, "200.00")}, kCnpjFornecedor, {{"001", "2025-12-20", "200.00"}}));
+        // The clerk lists both orders in the order box (its search offers only orders that exist).
+        c.listaOrdem(*f, "2026/5");
+        c.listaOrdem(*f, "2026/6");
         ASSERT_EQ(CenarioGravacao::grava(*f), std::nullopt);
         EXPECT_EQ(c.s().scalar("SELECT COUNT(*) FROM KORVA_MAT.ORDEM_COMPRA_ENTREGUE WHERE SEQUENCIAL_NOTA_ENTRADA = :N"
                                " AND ANO_ORDEM_COMPRA = 2026 AND NUMERO_ORDEM_COMPRA IN (5, 6)",
@@ -262,12 +323,14 @@ TEST(XmlImportSaveConclusao, DeliveredOrdersLowerTheOrdersOnlyBeforeTheConfigure
 TEST(XmlImportSaveConclusao, AFailingBoxQuantityUpdateLeavesNothingAndShowsNoSuccess) {
     for (Perfil p : {Perfil::V3N, Perfil::V2}) {
         SCOPED_TRACE(int(p));
-        CenarioConclusao c;
+        CenarioLido c;
+        c.esperaSucesso = false;
         c.fx.row("KORVA_MAT.ROTINA_NOTA_FALHA", {{"ROTINA", kCaixas}, {"MENSAGEM", "caixas indisponiveis"}});
         c.ordem(2026, 5, 100);
-        auto f = c.pronta(p);
-        CenarioConclusao::titulo(*f, 200, kHoje + 1, 1);
-        if (f->Memo_OrdemCompra) f->Memo_OrdemCompra->AddLine("2026/5");
+        c.item(2026, 5, 10, 100);
+        // The document's instalment is the title; the clerk lists the order (a CT-e lists none).
+        auto f = c.abre(p, nfe({item(10, "200.00")}, kCnpjFornecedor, {{"001", "2025-12-20", "200.00"}}));
+        c.listaOrdem(*f, "2026/5");
         const std::vector<const char*> tabelas = {
             "KORVA_MAT.NOTA_ENTRADA", "KORVA_MAT.ITEM_ENTRADA", "KORVA_FIN.TITULO_PAGAR",
             "KORVA_MAT.OBJETO_CUSTO_ITEM_ENTRADA", "KORVA_MAT.ORDEM_COMPRA_ENTREGUE", "KORVA_MAT.NOTA_ENTRADA_DOCUMENTOS",
@@ -290,19 +353,29 @@ namespace {
 
 // The current list open with the module's own header form; the test scripts the save's completion
 // (its boxes and the header it opens) itself.
-struct CenarioTelas : CenarioConclusao {
+struct CenarioTelas : CenarioLido {
     CenarioTelas() {
         conclusao();
-        // The header's closing checks the items' stock room against the company.
-        fx.row("KORVA_MAT.ALMOXARIFADO", {{"CODIGO_ALMOXARIFADO", 1}, {"NOME", "ALMOX 1"}, {"CODIGO_EMPRESA", 1}});
         s().execute("UPDATE KORVA_MAT.ESTOQUE SET ATIVO = 1");
         // The item's codes as the header's item check reads them.
-        fx.row("KORVA_FIS.SITUACAO_TRIBUTARIA", {{"CODIGO_SITUACAO_TRIBUTARIA", "000"}, {"DESCRICAO", "TRIBUTADA"}});
-        fx.row("KORVA_FIS.SITUACAO_TRIBUTARIA_IPI",
-               {{"CODIGO_SITUACAO_IPI", "049"}, {"DESCRICAO", "OUTRAS"}, {"OPERACAO", "E"}});
-        fx.row("KORVA_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS", {{"CODIGO_SITUACAO_PIS_COFINS", "50"}, {"DESCRICAO", "PIS 50"},
-                                                           {"OPERACAO", "E"}, {"CODIGO_TIPO_TRIBUTACAO", 1}});
+        s().execute("UPDATE KORVA_FIS.SITUACAO_TRIBUTARIA SET DESCRICAO = 'TRIBUTADA' WHERE CODIGO_SITUACAO_TRIBUTARIA = '000'");
+        s().execute("UPDATE KORVA_FIS.SITUACAO_TRIBUTARIA_IPI SET DESCRICAO = 'TRIBUTADO' WHERE CODIGO_SITUACAO_IPI = '050'");
+        s().execute("UPDATE KORVA_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS SET DESCRICAO = 'PIS 50' WHERE CODIGO_SITUACAO_PIS_COFINS = '50'");
         abreLista();
+    }
+    // The supplier's NF-e number 123 of one item of material 10 worth 200.00, its totals agreeing
+    // with the item and its one instalment the title.
+    std::string documento() {
+        std::string x = nfe({xmlimport_teste::item(10, "200.00")}, kCnpjFornecedor, {{"001", "2025-12-10", "200.00"}});
+        for (const auto& [de, para] : std::vector<std::pair<std::string, std::string>>{
+                 {"<vST>1.00</vST>", "<vST>0.00</vST>"},         {"<vProd>180.00</vProd>", "<vProd>200.00</vProd>"},
+                 {"<vFrete>10.00</vFrete>", "<vFrete>0.00</vFrete>"}, {"<vDesc>2.00</vDesc>", "<vDesc>0.00</vDesc>"},
+                 {"<vIPI>5.00</vIPI>", "<vIPI>0.00</vIPI>"},     {"<vOutro>3.00</vOutro>", "<vOutro>0.00</vOutro>"}}) {
+            const auto i = x.find(de);
+            EXPECT_NE(i, std::string::npos) << de;
+            if (i != std::string::npos) x.replace(i, de.size(), para);
+        }
+        return x;
     }
     // The header form opened modally on the saved note: notes the note it stands on and its state.
     void esperaCabecalho(double* nota, std::string* situacao) {
@@ -326,9 +399,7 @@ TEST(XmlImportSaveConclusao, TheCurrentNfe400ScreenClosesTheNoteTellsTheUserAndO
             c.falhaEm("recusa_fechamento",
                       "BEFORE UPDATE ON \"KORVA_MAT.NOTA_ENTRADA\" WHEN NEW.SITUACAO = 'F'",
                       "divergência no fechamento");
-        auto f = c.pronta(Perfil::V3N);
-        f->CodigoEmpresa = 1;
-        CenarioConclusao::titulo(*f, 200, kHoje + 1);
+        auto f = c.abre(Perfil::V3N, c.documento());
         if (falha)
             c.agente.expectMessage(ui::mtWarning,
                                    "Documento 123 - Importado com inconsistências!\n"
