@@ -510,6 +510,9 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::FormClose(ui::Component*, ui::CloseActio
         return;
     }
     cbGerarCIAP->Tag = 0;
+    // The header keeps this form and shows it again for its next item: the field this opening left the focus
+    // in must not run its exit there, over the next item, as the form comes up.
+    if (action != ui::caNone) focusLost(this);
 }
 
 // --- place on the screen -------------------------------------------------------------------------
