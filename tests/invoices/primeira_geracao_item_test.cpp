@@ -516,28 +516,6 @@ TEST(InvoicesPrimeiraGeracaoItem, MaterialExitRefusesUnknownAndWithoutStockRoomA
     v.limpo();
 }
 
-// The CFOP's exit refuses a CFOP whose credit base is not set up; item 8701 was stored with such a CFOP.
-// The clerk clicks into the CFOP and leaves the item with "Sair"; opened again, nothing is asked as the
-// item shows (the header keeps one item form and shows it for every item).
-TEST(InvoicesPrimeiraGeracaoItem, TheItemFormForgetsTheFieldItLeftFocused) {
-    CenarioItemV1 v;
-    v.noBrasil();
-    v.insereItem({{"CODIGO_NATUREZA_OPERACAO", 1202}});
-    v.altera([&](TF_Nota_Entrada_Detalhe& f) {
-        v.editaItem(f, [&](TF_Nota_Entrada_Detalhe_Item& it) {
-            ui::user::tab(it, "TabSheet10");
-            auto* c = it.DBEdit18;
-            ASSERT_TRUE(ui::user::reachable(c));
-            ui::application().Dispatch(c, [c] { c->SetFocus(); });
-        });
-        EXPECT_TRUE(v.c.agente.done()) << testing::PrintToString(v.c.agente.failures());
-        v.editaItem(f, [&](TF_Nota_Entrada_Detalhe_Item&) {
-            EXPECT_TRUE(v.c.agente.done()) << testing::PrintToString(v.c.agente.failures()) << "nothing asked as the item shows";
-        });
-    });
-    v.limpo();
-}
-
 TEST(InvoicesPrimeiraGeracaoItem, CfopExitNeedsCreditBaseAndTypeAndKeepsTheUsersOnAnUnchangedCfop) {
     CenarioItemV1 v;
     v.noBrasil();

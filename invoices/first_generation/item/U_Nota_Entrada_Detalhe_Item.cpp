@@ -615,9 +615,6 @@ void TF_Nota_Entrada_Detalhe_Item::FormClose(ui::Component*, ui::CloseAction& Ac
     }
     // 5.
     cbGerarCIAP->Tag = 0;
-    // The header keeps this form and shows it again for its next item: the field this opening left the focus
-    // in must not run its exit there, over the next item, as the form comes up.
-    if (Action != ui::caNone) focusLost(this);
 }
 
 void TF_Nota_Entrada_Detalhe_Item::PageControl1Change(ui::Component*) {
