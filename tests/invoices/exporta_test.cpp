@@ -169,7 +169,9 @@ struct Exportacao {
     // The clerk opens "Exportar XML em pasta local" from the inbox tab and types the period of January and
     // February 2024; the turn works the dialog, which the clerk then leaves.
     void abre(const std::function<void(invoices::TF_Nota_Entrada_ExportarXml&)>& turno) {
+        bool aberta = false;
         c.agente.expectForm("TF_Nota_Entrada_ExportarXml", [&](ui::Form& tela) {
+            aberta = true;
             d = &static_cast<invoices::TF_Nota_Entrada_ExportarXml&>(tela);
             ui::user::type(tela, "DataInicialEd", "01/01/2024");
             ui::user::type(tela, "DataFinalEd", "29/02/2024");
@@ -178,6 +180,7 @@ struct Exportacao {
         });
         ui::user::tab(*lista, "tsImportacaoXML");
         ui::user::press(*lista, "cxButton2");
+        EXPECT_TRUE(aberta) << "the export dialog came up";
         d = nullptr;
     }
     fs::path arquivo(int seq, const char* mes) const { return base / kCnpj / mes / ("NF" + chaves.at(seq) + ".xml"); }
