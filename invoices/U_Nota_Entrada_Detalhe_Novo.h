@@ -550,7 +550,9 @@ public:
     double retornaValorPendenteRel();
     bool validaValorRateioDocRel();
     // Kind and manual apportionment are locked while the invoice has related documents.
-    void AplicaEstadoDocumentos();
+    // The related documents' kind and manual share shown as the invoice holds them, locked while it has rows; the
+    // kind rule runs on an invoice without rows after the actions (not when the tab is only shown: that writes nothing).
+    void AplicaEstadoDocumentos(bool regraDoTipo = true);
     // The dialog of the row being entered (only while it is open).
     class TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo* F_Documento_Referenciados = nullptr;
     // Attachments.

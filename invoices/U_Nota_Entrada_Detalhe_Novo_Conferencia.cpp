@@ -525,6 +525,8 @@ void TF_Nota_Entrada_Detalhe_Novo::btnProtocoloClick(ui::Component*) {
     int contagem = 0;
     ImprimeProtocolo(Q_Protocolo, [this](data::Query& q) { ReabreDaNota(q); }, &ui::application(),
                      [&](print::Report& ppProtocolo) {
+        // Each run of the report (the preview, then each print from it) counts its bands afresh.
+        ppProtocolo.beforePrint = [&contagem](print::Report&) { contagem = 0; };
         auto& titulo = ppProtocolo.AddBand(print::BandKind::Title, 40, "ppTitleBand1");
         titulo.Add(print::Element::Label("Protocolo de Pagamento", 0, 0, 718, 24).Named("lblTitulo").Bold().Aligned(print::Align::Center));
         auto& det = ppProtocolo.AddBand(print::BandKind::Detail, 168, "ppDetailBand1");

@@ -323,7 +323,7 @@ void TF_Nota_Entrada_Detalhe_Novo::b_Historico_OCClick(ui::Component*) {
 
 // --- related documents ---
 
-void TF_Nota_Entrada_Detalhe_Novo::AplicaEstadoDocumentos() {
+void TF_Nota_Entrada_Detalhe_Novo::AplicaEstadoDocumentos(bool regraDoTipo) {
     const bool comLinhas = q_DocumentosRelacionados.Active() && !q_DocumentosRelacionados.IsEmpty();
     const std::string gravado = Registro().FieldByName("TIPO_DOCUMENTOS_RELACIONADOS").AsString();
     for (int i = 0; i < 5; ++i)
@@ -331,7 +331,7 @@ void TF_Nota_Entrada_Detalhe_Novo::AplicaEstadoDocumentos() {
     chkRateioManual->SetChecked(Registro().FieldByName("RATEIO_MANUAL").AsString() == "1");
     cbTipoDocRelacionado->SetEnabled(!comLinhas);
     chkRateioManual->SetEnabled(!comLinhas);
-    if (!comLinhas) dbcomboTipoCloseUp(cbTipoDocRelacionado);
+    if (!comLinhas && regraDoTipo) dbcomboTipoCloseUp(cbTipoDocRelacionado);
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::dbcomboTipoCloseUp(ui::Component*) {

@@ -536,9 +536,8 @@ void TF_Nota_Entrada_Detalhe_Novo::PageControl1Change(ui::Component*) {
     // 13.
     if (aba == tsDocumentosRelacionados) {
         if (!Q_Parametros.Active()) ReabreDaNota(Q_Parametros);
-        const bool comDocumentos = q_DocumentosRelacionados.Active() && !q_DocumentosRelacionados.IsEmpty();
-        cbTipoDocRelacionado->SetEnabled(!comDocumentos);
-        chkRateioManual->SetEnabled(!comDocumentos);
+        // The kind and the manual share show the invoice's own (they are plain controls, not the record's fields).
+        AplicaEstadoDocumentos(false);
         // A CT-e is dated by its issue, every other related document by its entry.
         const data::Field& tipoDoc = Registro().FieldByName("TIPO_DOCUMENTOS_RELACIONADOS");
         const data::Field* frete = Registro().FindField("EH_FRETE");

@@ -314,7 +314,9 @@ void TF_Nota_Entrada_Detalhe::btnProtocoloClick(ui::Component*) {
     std::string mascaraNota, mascaraTitulo;
     // 1-3.
     ImprimeProtocolo(Q_Protocolo, [this](data::Query& q) { ReabreComNota(q); }, this, [&](print::Report& ppProtocolo) {
+        // Each run of the report (the preview, then each print from it) counts its bands afresh.
         ppProtocolo.beforePrint = [&](print::Report&) {
+            contagemProtocolo = 0;
             data::Query* config = lista_ ? &lista_->Q_ConfigKorva : nullptr;
             if (!config) return;
             if (!config->Active()) config->Open();
@@ -392,7 +394,6 @@ void TF_Nota_Entrada_Detalhe::btnProtocoloClick(ui::Component*) {
             x += 230;
         }
         det.Add(print::Element::Line(0, 354, 718, 1).Named("ppLine1"));
-        contagemProtocolo = 0;
         det.beforePrint = [&, regiaoBanco](print::Band& b) {
             BandaProtocolo(b, Q_Protocolo, contagemProtocolo, {"lblVendedor", "dbNOME_VENDEDOR_FAV"}, regiaoBanco);
             const std::string nota = Q_Protocolo.FieldByName("NOTA_ENTRADA").AsString();

@@ -510,10 +510,10 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::FormClose(ui::Component*, ui::CloseActio
         return;
     }
     cbGerarCIAP->Tag = 0;
-    // The header shows this form again for its next item: the field this opening left the focus in must
-    // not run its exit there, before the screen shows (the material's exit abroad told of its missing IVA
-    // parameters at every opening after the first).
-    focusLost(this);
+    // The header keeps this form and shows it again for its next item: the field this opening left the focus
+    // in must not run its exit there, over the next item, before the screen shows (abroad, the material's
+    // exit told of its missing IVA parameters at every opening after the first).
+    if (action != ui::caNone) focusLost(this);
 }
 
 // --- place on the screen -------------------------------------------------------------------------

@@ -316,7 +316,7 @@ TEST(InvoicesCabecalhoCampos, CteIssuerChangedAsksBeforeReplacingTheCarrier) {
 
 TEST(InvoicesCabecalhoCampos, ValuesAndCodedFieldsRefuseWhatTheyMust) {
     // The real item form, whose discount edits the note's discount locks.
-    invoices::InstalaFabricaFormularioItem(invoices::CriaFormularioItemNovo);
+    AreaDoModulo area;
     CenarioCabecalho k;
     for (const char* sql : {
              "INSERT INTO KORVA_VEN.TRANSPORTADORA (SEQUENCIAL_TRANSPORTADORA, RAZAO_SOCIAL, ID_ENTIDADE) VALUES (72, 'X', 1)",

@@ -7,6 +7,7 @@
 #include <functional>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include "primeira_geracao_fechamento_cenario.h"
 #include "database/Fixture.h"
 #include "invoices/U_Consulta_Divergencia.h"
+#include "platform/print/PrinterDevice.h"
 #include "platform/ui/Actions.h"
 #include "platform/ui/Application.h"
 #include "shell/forms/U_Preview.h"
@@ -210,14 +212,29 @@ TEST(InvoicesCabecalhoConferencia, ThePaymentProtocolListsTheTitlesByDueDate) {
     // An advance title is no payment of the invoice.
     k.s().execute("INSERT INTO KORVA_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, CODIGO_EMPRESA, SEQUENCIAL_NOTA_ENTRADA, NUMERO_TITULO,"
                   " VALOR, DATA_VENCIMENTO, ORIGEM) VALUES (9103, 1, 17, '99999999999999', 5, SYSDATE, 'A')");
-    k.lista->codigo_pais_empresa = 5860;
+    // The company is in Paraguay: the list reads its country as it opens, so the clerk opens it again.
+    k.s().execute("UPDATE KORVA.CONFIG_KORVA SET CODIGO_PAIS_EMPRESA = 5860");
+    k.c.fecha();
+    k.lista = k.c.abre();
     std::string pagina;
+    std::vector<std::string> impressas;
+    // The cut line as the report's last band left it, after the preview and after the print from it.
+    std::vector<bool> ultimoCorte;
     k.altera(17, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
         k.c.agente.expectForm("TF_Preview", [&](ui::Form& d) {
             auto& p = static_cast<shell::forms::TF_Preview&>(d);
-            EXPECT_EQ(p.ppViewer1->Report->name, "ppProtocolo");
-            EXPECT_EQ(p.ppViewer1->Report->title, "Protocolo de Pagamento");
+            print::Report& rep = *p.ppViewer1->Report;
+            EXPECT_EQ(rep.name, "ppProtocolo");
+            EXPECT_EQ(rep.title, "Protocolo de Pagamento");
             if (p.ppViewer1->PageCount() > 0) pagina = p.ppViewer1->Device.PageAt(1).text;
+            const print::Element& corte = *rep.FindBand("ppDetailBand1")->Find("ppLine1");
+            ultimoCorte.push_back(corte.visible);
+            print::PrintJobLog::Instance().Clear();
+            ui::user::press(d, "B_Imprime");
+            ultimoCorte.push_back(corte.visible);
+            for (const print::PrintJob& j : print::PrintJobLog::Instance().Jobs())
+                for (const std::string& t : j.pageTexts) impressas.push_back(t);
+            print::PrintJobLog::Instance().Clear();
             ui::user::press(d, "B_Sair");
         });
         ui::user::press(f, "btnProtocolo");
@@ -228,6 +245,9 @@ TEST(InvoicesCabecalhoConferencia, ThePaymentProtocolListsTheTitlesByDueDate) {
     ASSERT_NE(segundo, std::string::npos) << pagina;
     EXPECT_LT(primeiro, segundo) << "by due date";
     EXPECT_EQ(pagina.find("9999"), std::string::npos);
+    // Each run counts its bands afresh: the second band goes without the cut line on paper too.
+    EXPECT_EQ(ultimoCorte, (std::vector<bool>{false, false}));
+    EXPECT_EQ(impressas, std::vector<std::string>{pagina}) << "the paper reads as the preview";
     EXPECT_TRUE(k.c.agente.done()) << testing::PrintToString(k.c.agente.pending());
 }
 

@@ -252,7 +252,7 @@ TEST(InvoicesCabecalhoDevolucao, ApportionmentTableBeforeTheCostSystemDateSavesN
 // bulletin's product is named after it, and closing the return marks the bulletin invoiced.
 TEST(InvoicesCabecalhoDevolucao, ABulletinLinkedOnTheScreenIsTheInvoicesBulletinEverywhere) {
     // The real item form, whose material step names the item.
-    invoices::InstalaFabricaFormularioItem(invoices::CriaFormularioItemNovo);
+    AreaDoModulo area;
     CenarioCabecalho k;
     Pesquisa5 pesquisa;
     devolucoes(k);

@@ -25,7 +25,7 @@ std::string texto(ui::Form& d, const char* nome) { return d.Find<ui::Control>(no
 // The descriptions beside the CFOP and the CSTs fill as their codes are typed, and the ICMS base the
 // item works out shows as money.
 TEST(InvoicesCabecalhoItemFormulario, TypedCodesShowWhatTheyNameAndTheBaseShowsAsMoney) {
-    invoices::InstalaFabricaFormularioItem(invoices::CriaFormularioItemNovo);
+    AreaDoModulo area;
     CenarioCabecalho k;
     auto& s = k.s();
     // The road's material, CFOPs and tax codes.
@@ -63,7 +63,7 @@ TEST(InvoicesCabecalhoItemFormulario, TypedCodesShowWhatTheyNameAndTheBaseShowsA
 // A negative quantity makes the item's gross negative, so even no discount counts as above it: the
 // refusal comes once, the focus lands on the discount, and the clerk corrects the quantity and goes on.
 TEST(InvoicesCabecalhoItemFormulario, TheDiscountRefusalComesOnceAndTheClerkCorrectsTheQuantity) {
-    invoices::InstalaFabricaFormularioItem(invoices::CriaFormularioItemNovo);
+    AreaDoModulo area;
     CenarioCabecalho k;
     database::loadDemoRoad(k.s());
     k.novo([&](TF_Nota_Entrada_Detalhe_Novo& f) {
@@ -95,7 +95,7 @@ TEST(InvoicesCabecalhoItemFormulario, TheDiscountRefusalComesOnceAndTheClerkCorr
 // The same refusal when the clerk clicks straight back into the quantity: one box, and the corrected
 // quantity goes on.
 TEST(InvoicesCabecalhoItemFormulario, ClickingBackToTheQuantityAfterTheRefusalShowsItOnce) {
-    invoices::InstalaFabricaFormularioItem(invoices::CriaFormularioItemNovo);
+    AreaDoModulo area;
     CenarioCabecalho k;
     database::loadDemoRoad(k.s());
     k.novo([&](TF_Nota_Entrada_Detalhe_Novo& f) {
@@ -124,7 +124,7 @@ TEST(InvoicesCabecalhoItemFormulario, ClickingBackToTheQuantityAfterTheRefusalSh
 // Adding an item saves the header first: a negative products total is refused there, so the item form
 // does not open and no half-made total is stored.
 TEST(InvoicesCabecalhoItemFormulario, ANegativeProductsTotalIsRefusedBeforeTheItemOpens) {
-    invoices::InstalaFabricaFormularioItem(invoices::CriaFormularioItemNovo);
+    AreaDoModulo area;
     CenarioCabecalho k;
     auto& s = k.s();
     database::loadDemoRoad(s);

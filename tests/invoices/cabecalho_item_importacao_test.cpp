@@ -27,7 +27,7 @@ std::string abaAtiva(ui::Form& d, const char* paginas) {
 }  // namespace
 
 TEST(InvoicesCabecalhoItemImportacao, AMissingDeclarationValueTakesTheClerkToItsField) {
-    invoices::InstalaFabricaFormularioItem(invoices::CriaFormularioItemNovo);
+    AreaDoModulo area;
     std::vector<std::string> ausentes;
     const ui::wiring::Observer antes =
         ui::wiring::setObserver([&](const ui::wiring::Unwired& u) { ausentes.push_back(u.describe()); });

@@ -1,6 +1,6 @@
-// The rules both invoice headers share, each run under both headers' profiles from one table: the
-// export invoices' sum against the invoice's total, a repeated export invoice, the payables' approval
-// that refuses a reopening, and what the related documents' kind shows.
+// The rules both invoice headers share, each walked on both headers from one table: the export
+// invoices' sum against the invoice's total, a repeated export invoice, the payables' approval that
+// refuses a reopening, and what the related documents' kind shows.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -17,6 +17,7 @@
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/StdControls.h"
+#include "shell/forms/C_PesquisaGlobal5.h"
 
 using namespace invoices_teste;
 using ui::mrOk;
@@ -86,41 +87,75 @@ TEST(InvoicesCabecalhoPerfis, TheExportInvoicesSumAboveTheTotalIsReportedByEachH
     }
 }
 
+// The clerk adds a line for another export invoice, which is stored, then one for the export invoice the
+// invoice already has, which is refused with the header's own warning and dropped.
 TEST(InvoicesCabecalhoPerfis, AnExportInvoiceTheInvoiceHasInAnotherRowIsRefusedWithEachHeadersWarning) {
-    for (const auto* perfil : {&invoices::linhas::PerfilInvoicesPrimeiraGeracao(), &invoices::linhas::PerfilInvoicesNovo()}) {
-        Cenario c;
-        c.s().execute("INSERT INTO KORVA_MAT.NOTA_ENTRADA_INVOICE (ID_NOTA_ENTRADA_INVOICE, SEQUENCIAL_NOTA_ENTRADA, ID_INVOICE, VALOR)"
-                      " VALUES (501, 1, 7, 5)");
-        data::Query nota{"Q_Nota"}, linhas{"Q_NotaEntradaInvoice"};
-        nota.SQL().SetText("SELECT * FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1");
-        nota.Open();
-        linhas.SQL().SetText("SELECT * FROM KORVA_MAT.NOTA_ENTRADA_INVOICE WHERE SEQUENCIAL_NOTA_ENTRADA = 1");
-        linhas.CachedUpdates = true;
-        linhas.Open();
-        // Another export invoice passes; the one the invoice has already is refused and the row dropped.
-        for (const int invoice : {8, 7}) {
-            linhas.Append();
-            linhas.FieldByName("ID_NOTA_ENTRADA_INVOICE").SetAsFloat(502);
-            linhas.FieldByName("SEQUENCIAL_NOTA_ENTRADA").SetAsFloat(1);
-            linhas.FieldByName("ID_INVOICE").SetAsFloat(invoice);
-            if (invoice == 8) {
-                invoices::linhas::RecusaInvoiceRepetida(nota, linhas, *perfil);
-                linhas.Cancel();
-                continue;
-            }
-            c.agente.expectMessage(ui::mtWarning, perfil->mensagemRepetida, {mrOk}, mrOk);
-            EXPECT_THROW(invoices::linhas::RecusaInvoiceRepetida(nota, linhas, *perfil), ui::EAbort);
-            EXPECT_EQ(linhas.State(), data::DataSetState::Browse);
-            EXPECT_EQ(linhas.RecordCount(), 1);
+    const char* const avisos[] = {
+        "OPeração não permitida ! Selecione uma invoice que não esteja relacionada para esta Nota de Entrada !",
+        "Operação não permitida ! Selecione uma invoice que não esteja relacionada para esta Nota de Entrada !"};
+    for (const bool primeiraGeracao : {true, false}) {
+        SCOPED_TRACE(primeiraGeracao ? "1G" : "novo");
+        const auto guarda = [](db::Session& s) {
+            s.execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET UTILIZA_INVOICE = 1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA ="
+                      " (SELECT SEQUENCIAL_CATEGORIA_ENTRADA FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1)");
+            s.execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET VALOR_TOTAL = 15 WHERE SEQUENCIAL_NOTA_ENTRADA = 1");
+            s.execute("INSERT INTO KORVA_VEN.ORDEM_VENDA (ID_ORDEM_VENDA, CODIGO_EMPRESA, DESCRICAO) VALUES (81, 1, 'EXPORTACAO')");
+            s.execute("INSERT INTO KORVA_VEN.INVOICE (ID_INVOICE, ID_ORDEM_VENDA, NUMERO_INVOICE) VALUES (7, 81, 'INV-7'),"
+                      " (8, 81, 'INV-8')");
+            s.execute("INSERT INTO KORVA_MAT.NOTA_ENTRADA_INVOICE (ID_NOTA_ENTRADA_INVOICE, SEQUENCIAL_NOTA_ENTRADA, ID_INVOICE,"
+                      " VALOR) VALUES (501, 1, 7, 5)");
+        };
+        // The grid, its number's search and the value's cell as each header names them; a new line by Ins.
+        const char* const grade = primeiraGeracao ? "cxGrid1" : "grdInvoice";
+        const auto linha = [&](Cenario& c, ui::Form& f, data::Query& q, double invoice, const char* valor) {
+            ui::user::popup(f, grade);
+            ui::user::key(f, "Ins");
+            ASSERT_EQ(q.State(), data::DataSetState::Insert);
+            c.agente.expectForm("TF_PesquisaGlobal5", [invoice](ui::Form& d) {
+                ASSERT_TRUE(static_cast<shell::forms::TF_PesquisaGlobal5&>(d).Query.Locate("Código", data::Variant(invoice)));
+                ui::user::press(d, "B_OK");
+            });
+            ui::user::cellButton(f, grade, q.RecNo(), "Número Invoice");
+            if (primeiraGeracao) ui::user::cell(f, grade, q.RecNo(), "Valor Despesa", valor);
+            else ui::user::editCell(f, grade, q.RecNo(), "Valor Despesa", valor);
+        };
+        const auto turno = [&](Cenario& c, ui::Form& f, data::Query& q) {
+            const auto guardadas = [&c] {
+                return c.s().scalar("SELECT COUNT(*) FROM KORVA_MAT.NOTA_ENTRADA_INVOICE WHERE SEQUENCIAL_NOTA_ENTRADA = 1").asInt();
+            };
+            ui::user::tab(f, "TabInvoice");
+            ASSERT_EQ(q.RecordCount(), 1);
+            linha(c, f, q, 8, "10");
+            ui::user::cellClick(f, grade, 1, "Valor Despesa");
+            EXPECT_EQ(guardadas(), 2) << "another export invoice passes";
+            linha(c, f, q, 7, "1");
+            c.agente.expectMessage(ui::mtWarning, avisos[primeiraGeracao ? 0 : 1], {mrOk}, mrOk);
+            ui::user::cellClick(f, grade, 1, "Valor Despesa");
+            EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.pending());
+            EXPECT_EQ(q.State(), data::DataSetState::Browse);
+            EXPECT_EQ(q.RecordCount(), 2) << "the repeated line is dropped";
+            EXPECT_EQ(guardadas(), 2);
+        };
+        if (primeiraGeracao) {
+            CenarioV1 v;
+            Pesquisa5 pesquisa;
+            guarda(v.s());
+            v.altera(1, [&](invoices::TF_Nota_Entrada_Detalhe& f) { turno(v.c, f, f.Q_NotaEntradaInvoice); });
+            EXPECT_TRUE(v.c.agente.done()) << testing::PrintToString(v.c.agente.failures());
+            EXPECT_TRUE(v.c.erros.empty()) << testing::PrintToString(v.c.erros);
+        } else {
+            CenarioCabecalho k;
+            Pesquisa5 pesquisa;
+            guarda(k.s());
+            k.altera(1, [&](invoices::TF_Nota_Entrada_Detalhe_Novo& f) { turno(k.c, f, f.Q_NotaEntradaInvoice); });
+            EXPECT_TRUE(k.c.agente.done()) << testing::PrintToString(k.c.agente.failures());
+            EXPECT_TRUE(k.c.erros.empty()) << testing::PrintToString(k.c.erros);
         }
-        EXPECT_TRUE(c.agente.done());
     }
-    EXPECT_NE(std::string(invoices::linhas::PerfilInvoicesPrimeiraGeracao().mensagemRepetida),
-              invoices::linhas::PerfilInvoicesNovo().mensagemRepetida);
 }
 
 // Each header lists its titles and reads the user's authority with its own statements; the rule that
-// decides is one.
+// decides is one. The clerk presses "Reabrir Nota" on the closed invoice 17.
 TEST(InvoicesCabecalhoPerfis, ApprovedPayablesRefuseTheReopeningUnderBothHeadersStatements) {
     const char* const recusa =
         "Os títulos a pagar dessa nota já passaram por aprovação financeira! Por favor efetue o cancelamento da aprovação para "
@@ -132,76 +167,125 @@ TEST(InvoicesCabecalhoPerfis, ApprovedPayablesRefuseTheReopeningUnderBothHeaders
     };
     const Caso casos[] = {{0, 0, 0, "A", false, true},  {0, 0, 0, "P", false, false}, {0, 0, 1, "A", false, false},
                           {0, 1, 1, "V", false, true},  {0, 1, 1, "A", true, false},  {1, 0, 0, "A", false, false}};
-    for (const auto* perfil : {&invoices::PerfilFechamentoPrimeiraGeracao(), &invoices::PerfilFechamentoNovo()})
+    for (const bool primeiraGeracao : {true, false})
         for (const Caso& caso : casos) {
-            SCOPED_TRACE(testing::Message() << (perfil == &invoices::PerfilFechamentoNovo() ? "novo " : "1G ")
-                                            << caso.aprovaFechamento << caso.aprovacaoCriador << caso.necessita
-                                            << caso.situacaoTitulo << caso.alcada);
-            Cenario c;
-            c.s().execute("UPDATE KORVA.CONFIG_KORVA SET APROVACAO_PAGAMENTO = 1");
-            c.s().execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET ORIGEM = 'M' WHERE SEQUENCIAL_NOTA_ENTRADA = 17");
-            c.s().execute("INSERT INTO KORVA_FIN.ESPECIE_TITULO (SEQUENCIAL_ESPECIE_TITULO, CODIGO_ESPECIE, DESCRICAO,"
+            SCOPED_TRACE(testing::Message() << (primeiraGeracao ? "1G " : "novo ") << caso.aprovaFechamento << caso.aprovacaoCriador
+                                            << caso.necessita << caso.situacaoTitulo << caso.alcada);
+            const auto guarda = [&](db::Session& s) {
+                s.execute("UPDATE KORVA.CONFIG_KORVA SET APROVACAO_PAGAMENTO = 1");
+                s.execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET ORIGEM = 'M' WHERE SEQUENCIAL_NOTA_ENTRADA = 17");
+                if (s.execute("UPDATE KORVA_FIN.PARAMETROS SET APROVA_TITULO_FECHAMENTO_NOTA = :A, PERMITE_APROVACAO_CRIADOR = :C"
+                              " WHERE CODIGO_EMPRESA = 1",
+                              {{"A", caso.aprovaFechamento}, {"C", caso.aprovacaoCriador}}) == 0)
+                    s.execute("INSERT INTO KORVA_FIN.PARAMETROS (CODIGO_EMPRESA, APROVA_TITULO_FECHAMENTO_NOTA,"
+                              " PERMITE_APROVACAO_CRIADOR) VALUES (1, :A, :C)",
+                              {{"A", caso.aprovaFechamento}, {"C", caso.aprovacaoCriador}});
+                s.execute("INSERT INTO KORVA_FIN.ESPECIE_TITULO (SEQUENCIAL_ESPECIE_TITULO, CODIGO_ESPECIE, DESCRICAO,"
                           " NECESSITA_APROVACAO, ID_TIPO_ALCADA) VALUES (9100, 'DP', 'DUPLICATA', :N, 5)",
                           {{"N", caso.necessita}});
-            c.s().execute("INSERT INTO KORVA_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, CODIGO_EMPRESA, SEQUENCIAL_NOTA_ENTRADA,"
+                s.execute("INSERT INTO KORVA_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, CODIGO_EMPRESA, SEQUENCIAL_NOTA_ENTRADA,"
                           " VALOR, SEQUENCIAL_ESPECIE_TITULO, ORIGEM, SITUACAO_APROVACAO) VALUES (9100, 1, 17, 10, 9100, 'N', :S)",
                           {{"S", caso.situacaoTitulo}});
-            if (caso.alcada) {
-                c.s().execute("INSERT INTO KORVA_GER.TIPO_ALCADA (ID_TIPO_ALCADA, DESCRICAO) VALUES (5, 'PAGAMENTOS')");
-                c.s().execute("INSERT INTO KORVA_GER.ALCADA (ID_ALCADA, ID_TIPO_ALCADA, DESCRICAO) VALUES (6, 5, 'DIRETORIA')");
-                c.s().execute(
-                    "INSERT INTO KORVA_RH.FUNCIONARIO (CODIGO_FUNCIONARIO, NOME, USERNAME) VALUES (9100, 'APROVADOR', USER)");
-                c.s().execute("INSERT INTO KORVA_GER.ALCADA_HIERARQUIA (ID_ALCADA_HIERARQUIA, ID_ALCADA, CODIGO_FUNCIONARIO, TIPO)"
+                if (caso.alcada) {
+                    s.execute("INSERT INTO KORVA_GER.TIPO_ALCADA (ID_TIPO_ALCADA, DESCRICAO) VALUES (5, 'PAGAMENTOS')");
+                    s.execute("INSERT INTO KORVA_GER.ALCADA (ID_ALCADA, ID_TIPO_ALCADA, DESCRICAO) VALUES (6, 5, 'DIRETORIA')");
+                    s.execute("INSERT INTO KORVA_RH.FUNCIONARIO (CODIGO_FUNCIONARIO, NOME, USERNAME) VALUES (9100, 'APROVADOR', USER)");
+                    s.execute("INSERT INTO KORVA_GER.ALCADA_HIERARQUIA (ID_ALCADA_HIERARQUIA, ID_ALCADA, CODIGO_FUNCIONARIO, TIPO)"
                               " VALUES (1, 6, 9100, 'V')");
+                }
+            };
+            const auto reabre = [&](Cenario& c, ui::Form& f) {
+                if (caso.recusada) c.agente.expectMessage(ui::mtError, recusa, {mrOk}, mrOk);
+                ui::user::press(f, "b_conferir_nota");
+                EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
+                EXPECT_TRUE(c.s().query("SELECT 1 FROM KORVA.CLAUSULA_IN WHERE CHAVE = 10").empty());
+            };
+            const auto situacao = [](Cenario& c) {
+                return c.s().scalar("SELECT SITUACAO FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 17").asString();
+            };
+            if (primeiraGeracao) {
+                CenarioV1 v;
+                guarda(v.s());
+                v.itemDoTotal(17);
+                v.altera(17, [&](invoices::TF_Nota_Entrada_Detalhe& f) { reabre(v.c, f); });
+                EXPECT_EQ(situacao(v.c), caso.recusada ? "F" : "A");
+                EXPECT_TRUE(v.c.agente.done()) << testing::PrintToString(v.c.agente.failures());
+            } else {
+                CenarioCabecalho k;
+                guarda(k.s());
+                k.altera(17, [&](invoices::TF_Nota_Entrada_Detalhe_Novo& f) { reabre(k.c, f); });
+                EXPECT_EQ(situacao(k.c), caso.recusada ? "F" : "A");
+                EXPECT_TRUE(k.c.agente.done()) << testing::PrintToString(k.c.agente.failures());
             }
-            data::Query nota{"Q_Nota"};
-            nota.SQL().SetText("SELECT * FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 17");
-            nota.Open();
-            if (caso.recusada) c.agente.expectMessage(ui::mtError, recusa, {mrOk}, mrOk);
-            const bool recusou = invoices::VerificaAprovacaoTitulos(
-                nota, 17, [&] { return std::pair<int, int>{caso.aprovaFechamento, caso.aprovacaoCriador}; }, *perfil);
-            EXPECT_EQ(recusou, caso.recusada);
-            EXPECT_TRUE(c.s().query("SELECT 1 FROM KORVA.CLAUSULA_IN WHERE CHAVE = 10").empty());
-            EXPECT_TRUE(c.agente.done());
         }
 }
 
-// The related documents' kind: the manual share only for incoming invoices (the first generation
-// leaves its box free there, the current header locks it once there are rows), cleared for any other
-// kind; the freight column only for outgoing invoices on a freight invoice whose company closes
-// freight from billing.
+// The related documents' kind, chosen in the related documents' tab (or the stored one, locked, once the
+// invoice has rows): the manual share only for incoming invoices, cleared for any other kind; the freight
+// column only for outgoing invoices on a freight invoice whose company closes freight from billing.
 TEST(InvoicesCabecalhoPerfis, TheRelatedDocumentsKindGivesTheManualShareAndTheFreightColumnUnderEachHeadersRule) {
     struct Caso {
         const char* tipo;
-        bool manualLivre;
+        int opcao;  // in the kind's list
+        bool comLinhas;
         bool manualVisivel, manualHabilitado, freteVisivel;
         double rateio;
     };
     const Caso casos[] = {
-        {"NE", true, true, true, false, 1},  {"NE", false, true, false, false, 1},
-        {"NS", true, false, false, true, 0}, {"NS", false, false, false, true, 0},
-        {"CT", true, false, false, false, 0},
+        {"NE", 0, false, true, true, false, 1},
+        {"NE", 0, true, true, false, false, 1},
+        {"NS", 1, false, false, false, true, 0},
+        {"CT", 4, false, false, false, false, 0},
     };
-    for (const Caso& caso : casos) {
-        SCOPED_TRACE(testing::Message() << caso.tipo << " " << caso.manualLivre);
-        Cenario c;
-        data::Query nota{"Q_Nota"}, parametros{"Q_Parametros"};
-        nota.SQL().SetText(std::string("SELECT '") + caso.tipo + "' TIPO_DOCUMENTOS_RELACIONADOS, 1 RATEIO_MANUAL, 1 EH_FRETE FROM DUAL");
-        nota.CachedUpdates = true;
-        nota.Open();
-        parametros.SQL().SetText("SELECT 1 FECHAMENTO_FRETE_FATURAMENTO FROM DUAL");
-        parametros.Open();
-        ui::Form* form = ui::createForm<ui::Form>(&ui::application(), "TF_Tipo");
-        auto* manual = ui::make<ui::CheckBox>(form, "checkRateioManual", form);
-        manual->SetChecked(true);
-        auto* grade = ui::make<ui::DBGrid>(form, "grdDocumentos", form);
-        grade->Columns = {{"Valor Frete", "VALOR_FRETE"}, {"Rateio", "VALOR_RATEIO"}};
-        invoices::AplicaTipoDocumentosRelacionados(nota, manual, caso.manualLivre, grade, parametros);
-        EXPECT_EQ(manual->Visible(), caso.manualVisivel);
-        EXPECT_EQ(manual->Enabled(), caso.manualHabilitado);
-        EXPECT_EQ(manual->Checked(), caso.rateio == 1);
-        EXPECT_DOUBLE_EQ(nota.FieldByName("RATEIO_MANUAL").AsFloat(), caso.rateio);
-        EXPECT_EQ(grade->Columns[0].Visible, caso.freteVisivel);
-        form->Free();
-    }
+    const char* const opcoes[] = {"Nota Entrada", "Nota Saída", "Recebimento de Gado", "Nota Fiscal Produtor", "CT-e"};
+    for (const bool primeiraGeracao : {true, false})
+        for (const Caso& caso : casos) {
+            SCOPED_TRACE(testing::Message() << (primeiraGeracao ? "1G " : "novo ") << caso.tipo << " " << caso.comLinhas);
+            const auto guarda = [&](db::Session& s) {
+                // A freight invoice of stored kind NE with the manual share, whose category relates documents; its
+                // company closes freight from billing.
+                s.execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET TIPO_DOCUMENTOS_RELACIONADOS = 'NE', RATEIO_MANUAL = 1,"
+                          " VALOR_TOTAL = 1000 WHERE SEQUENCIAL_NOTA_ENTRADA = 1");
+                s.execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET RELACIONAR_DOCUMENTOS = 1, PERMITIR_DIGITACAO_MANUAL = 1, FRETE = 1"
+                          " WHERE SEQUENCIAL_CATEGORIA_ENTRADA ="
+                          " (SELECT SEQUENCIAL_CATEGORIA_ENTRADA FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1)");
+                s.execute("UPDATE KORVA_VEN.PARAMETROS SET FECHAMENTO_FRETE_FATURAMENTO = 1 WHERE CODIGO_EMPRESA = 1");
+                if (caso.comLinhas)
+                    s.execute("INSERT INTO KORVA_MAT.NOTA_ENTRADA_DOCUMENTOS (ID_NOTA_ENTRADA_DOCUMENTOS, SEQUENCIAL_NOTA_ENTRADA, TIPO,"
+                              " NOTA_ENTRADA_RELACIONADA, VALOR_RATEIO) VALUES (9501, 1, 'E', 3, 600)");
+            };
+            const auto olha = [&](Cenario& c, ui::Form& f, const char* combo, ui::Control& manual, ui::DBGrid& grade,
+                                  data::Query& r) {
+                ui::user::tab(f, "tsDocumentosRelacionados");
+                auto& tipo = f.Find<ui::ComboBox>(combo);
+                EXPECT_EQ(tipo.Enabled(), !caso.comLinhas);
+                if (!caso.comLinhas) ui::user::type(f, combo, opcoes[caso.opcao]);
+                EXPECT_EQ(tipo.ItemIndex(), caso.opcao);
+                EXPECT_EQ(manual.Visible(), caso.manualVisivel);
+                EXPECT_EQ(ui::user::enabled(&manual), caso.manualHabilitado);
+                EXPECT_EQ(dynamic_cast<ui::CheckBox&>(manual).Checked(), caso.rateio == 1);
+                EXPECT_DOUBLE_EQ(r.FieldByName("RATEIO_MANUAL").AsFloat(), caso.rateio);
+                for (const ui::GridColumn& coluna : grade.Columns) {
+                    if (coluna.FieldName == "VALOR_FRETE") {
+                        EXPECT_EQ(coluna.Visible, caso.freteVisivel);
+                    }
+                }
+                EXPECT_TRUE(c.erros.empty()) << testing::PrintToString(c.erros);
+            };
+            if (primeiraGeracao) {
+                CenarioV1 v;
+                guarda(v.s());
+                v.altera(1, [&](invoices::TF_Nota_Entrada_Detalhe& f) {
+                    olha(v.c, f, "dbcomboTipo", *f.checkRateioManual, *f.cxGridDocRelacionados, f.RegistroNota());
+                });
+                EXPECT_TRUE(v.c.agente.done()) << testing::PrintToString(v.c.agente.failures());
+            } else {
+                CenarioCabecalho k;
+                guarda(k.s());
+                k.altera(1, [&](invoices::TF_Nota_Entrada_Detalhe_Novo& f) {
+                    olha(k.c, f, "cbTipoDocRelacionado", *f.chkRateioManual, *f.grdDocumentos, f.Registro());
+                });
+                EXPECT_TRUE(k.c.agente.done()) << testing::PrintToString(k.c.agente.failures());
+            }
+        }
 }

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <string>
@@ -165,17 +166,22 @@ struct Exportacao {
                       {{"K", chave}, {"X", xml(chave)}});
     }
     static std::string xml(const std::string& chave) { return "<nfeProc versao=\"4.00\"><chNFe>" + chave + "</chNFe></nfeProc>"; }
-    invoices::TF_Nota_Entrada_ExportarXml& abre(double empresa = 1) {
-        d = ui::createForm<invoices::TF_Nota_Entrada_ExportarXml>(lista);
-        d->EmpresaLista = empresa;
-        d->DataInicialEd->SetDate(dia(2024, 1, 1));
-        d->DataFinalEd->SetDate(dia(2024, 2, 29));
-        d->AtualizaDados();
-        d->Show();
-        return *d;
-    }
-    ~Exportacao() {
-        if (d) d->Free();
+    // The clerk opens "Exportar XML em pasta local" from the inbox tab and types the period of January and
+    // February 2024; the turn works the dialog, which the clerk then leaves.
+    void abre(const std::function<void(invoices::TF_Nota_Entrada_ExportarXml&)>& turno) {
+        bool aberta = false;
+        c.agente.expectForm("TF_Nota_Entrada_ExportarXml", [&](ui::Form& tela) {
+            aberta = true;
+            d = &static_cast<invoices::TF_Nota_Entrada_ExportarXml&>(tela);
+            ui::user::type(tela, "DataInicialEd", "01/01/2024");
+            ui::user::type(tela, "DataFinalEd", "29/02/2024");
+            turno(*d);
+            if (tela.Visible() && tela.ModalResult() == ui::mrNone) ui::user::press(tela, "B_Sair");
+        });
+        ui::user::tab(*lista, "tsImportacaoXML");
+        ui::user::press(*lista, "cxButton2");
+        EXPECT_TRUE(aberta) << "the export dialog came up";
+        d = nullptr;
     }
     fs::path arquivo(int seq, const char* mes) const { return base / kCnpj / mes / ("NF" + chaves.at(seq) + ".xml"); }
     std::vector<int> marcas() {
@@ -196,37 +202,38 @@ struct Exportacao {
 
 TEST(InvoicesExportaXml, MonthFoldersOneFilePerInvoiceAndOnlyDifferingFilesWrittenAgain) {
     Exportacao e;
-    auto& d = e.abre();
-    ASSERT_EQ(d.Q_Nota_Entrada.RecordCount(), 3);
-    EXPECT_EQ(d.lbCaminho->Caption(), e.base.string());
-    // Only the ticked invoice is written; every tick is cleared afterwards.
-    ui::user::check(d, "view_NotasEntrada", 2, "CHECK");
-    ui::user::pick(d, "view_NotasEntrada", 3);
-    e.exporta();
-    EXPECT_EQ(arvore(e.pasta.caminho), std::vector<std::string>{fs::relative(e.arquivo(3, "2024-01"), e.pasta.caminho).string()});
-    EXPECT_EQ(e.marcas(), (std::vector<int>{0, 0, 0}));
-    EXPECT_EQ(d.Q_Nota_Entrada.RecNo(), 3);
-    // Everything: the two January invoices share a folder; February has its own. The file written
-    // before, which holds its document, is left as it is; one there that differs from its document
-    // (a copy cut short, or left empty by a power loss) is written again.
-    struct stat antes {};
-    ASSERT_EQ(::stat(e.arquivo(3, "2024-01").c_str(), &antes), 0);
-    std::ofstream(e.arquivo(1, "2024-01"), std::ios::trunc) << "antigo";
-    ui::user::press(d, "b_InverterSelecao");
-    EXPECT_EQ(e.marcas(), (std::vector<int>{1, 1, 1}));
-    e.exporta();
-    EXPECT_EQ(le(e.arquivo(1, "2024-01")), Exportacao::xml(e.chaves[1]));
-    EXPECT_EQ(le(e.arquivo(3, "2024-01")), Exportacao::xml(e.chaves[3]));
-    struct stat depois {};
-    ASSERT_EQ(::stat(e.arquivo(3, "2024-01").c_str(), &depois), 0);
-    EXPECT_EQ(depois.st_ino, antes.st_ino) << "a file holding its document is not written again";
-    EXPECT_EQ(le(e.arquivo(5, "2024-02")), Exportacao::xml(e.chaves[5]));
-    EXPECT_EQ(arvore(e.base).size(), 3u) << "no temporary file is left behind";
-    EXPECT_EQ(e.marcas(), (std::vector<int>{0, 0, 0}));
-    ui::user::press(d, "b_SelecionarTodos");
-    ui::user::press(d, "b_DesmarcarTodos");
-    EXPECT_EQ(e.marcas(), (std::vector<int>{0, 0, 0}));
-    for (auto& x : e.c.erros) ADD_FAILURE() << x;
+    e.abre([&](invoices::TF_Nota_Entrada_ExportarXml& d) {
+        ASSERT_EQ(d.Q_Nota_Entrada.RecordCount(), 3);
+        EXPECT_EQ(d.lbCaminho->Caption(), e.base.string());
+        // Only the ticked invoice is written; every tick is cleared afterwards.
+        ui::user::check(d, "view_NotasEntrada", 2, "CHECK");
+        ui::user::pick(d, "view_NotasEntrada", 3);
+        e.exporta();
+        EXPECT_EQ(arvore(e.pasta.caminho), std::vector<std::string>{fs::relative(e.arquivo(3, "2024-01"), e.pasta.caminho).string()});
+        EXPECT_EQ(e.marcas(), (std::vector<int>{0, 0, 0}));
+        EXPECT_EQ(d.Q_Nota_Entrada.RecNo(), 3);
+        // Everything: the two January invoices share a folder; February has its own. The file written
+        // before, which holds its document, is left as it is; one there that differs from its document
+        // (a copy cut short, or left empty by a power loss) is written again.
+        struct stat antes {};
+        ASSERT_EQ(::stat(e.arquivo(3, "2024-01").c_str(), &antes), 0);
+        std::ofstream(e.arquivo(1, "2024-01"), std::ios::trunc) << "antigo";
+        ui::user::press(d, "b_InverterSelecao");
+        EXPECT_EQ(e.marcas(), (std::vector<int>{1, 1, 1}));
+        e.exporta();
+        EXPECT_EQ(le(e.arquivo(1, "2024-01")), Exportacao::xml(e.chaves[1]));
+        EXPECT_EQ(le(e.arquivo(3, "2024-01")), Exportacao::xml(e.chaves[3]));
+        struct stat depois {};
+        ASSERT_EQ(::stat(e.arquivo(3, "2024-01").c_str(), &depois), 0);
+        EXPECT_EQ(depois.st_ino, antes.st_ino) << "a file holding its document is not written again";
+        EXPECT_EQ(le(e.arquivo(5, "2024-02")), Exportacao::xml(e.chaves[5]));
+        EXPECT_EQ(arvore(e.base).size(), 3u) << "no temporary file is left behind";
+        EXPECT_EQ(e.marcas(), (std::vector<int>{0, 0, 0}));
+        ui::user::press(d, "b_SelecionarTodos");
+        ui::user::press(d, "b_DesmarcarTodos");
+        EXPECT_EQ(e.marcas(), (std::vector<int>{0, 0, 0}));
+        for (auto& x : e.c.erros) ADD_FAILURE() << x;
+    });
 }
 
 TEST(InvoicesExportaXml, RefusalsWriteNothing) {
@@ -244,17 +251,20 @@ TEST(InvoicesExportaXml, RefusalsWriteNothing) {
     for (const auto& caso : casos) {
         Exportacao e;
         if (std::string(caso.caso) == "no base folder") e.c.s().execute("UPDATE KORVA_FIS.PARAMETRO_LIVROS SET CAMINHO_BASE = NULL");
-        auto& d = e.abre(caso.empresa);
-        ASSERT_GE(d.Q_Nota_Entrada.RecordCount(), 3) << caso.caso;
-        if (caso.marca) ui::user::press(d, "b_SelecionarTodos");
-        if (caso.texto == kPergunta)
-            e.c.agente.expectMessage(ui::mtConfirmation, kPergunta, {mrYes, mrNo}, mrNo);
-        else
-            e.c.agente.expectMessage(ui::mtInformation, caso.texto, {mrOk}, mrOk, "Informação");
-        ui::user::press(d, "B_Grava");
-        EXPECT_TRUE(e.c.agente.done()) << caso.caso;
-        EXPECT_TRUE(arvore(e.pasta.caminho).empty()) << caso.caso;
-        EXPECT_TRUE(e.c.erros.empty()) << caso.caso;
+        e.abre([&](invoices::TF_Nota_Entrada_ExportarXml& d) {
+            // Every company is the dialog's own choice (the inbox refuses it).
+            if (caso.empresa == 0) ui::user::type(d, "Combo_Empresa", "<Todas>");
+            ASSERT_GE(d.Q_Nota_Entrada.RecordCount(), 3) << caso.caso;
+            if (caso.marca) ui::user::press(d, "b_SelecionarTodos");
+            if (caso.texto == kPergunta)
+                e.c.agente.expectMessage(ui::mtConfirmation, kPergunta, {mrYes, mrNo}, mrNo);
+            else
+                e.c.agente.expectMessage(ui::mtInformation, caso.texto, {mrOk}, mrOk, "Informação");
+            ui::user::press(d, "B_Grava");
+            EXPECT_TRUE(e.c.agente.done()) << caso.caso;
+            EXPECT_TRUE(arvore(e.pasta.caminho).empty()) << caso.caso;
+            EXPECT_TRUE(e.c.erros.empty()) << caso.caso;
+        });
     }
 }
 
@@ -283,29 +293,31 @@ TEST(InvoicesExportaXml, NamesFromDocumentsNeverLeaveTheBaseFolder) {
                             {{"D", db::Value::dateTime(dia(2024, 1, 20))}, {"K", caso.chave}});
             e.guardaXml(caso.chave);
         }
-        auto& d = e.abre();
-        ui::user::press(d, "b_SelecionarTodos");
-        ui::user::pick(d, "view_NotasEntrada", 2);
-        e.c.agente.expectMessage(ui::mtConfirmation, kPergunta, {mrYes, mrNo}, mrYes);
-        ui::user::press(d, "B_Grava");
-        EXPECT_TRUE(e.c.agente.done()) << caso.erro;
-        EXPECT_EQ(e.c.erros, std::vector<std::string>{caso.erro});
-        // Nothing outside the base; the file written before the refused row stays; the grid is back.
-        for (const auto& f : arvore(e.pasta.caminho)) EXPECT_EQ(f.rfind("base/", 0), 0u) << f;
-        EXPECT_EQ(fs::exists(e.arquivo(1, "2024-01")), caso.chave != nullptr) << caso.erro;
-        EXPECT_EQ(d.Q_Nota_Entrada.RecNo(), 2);
-        EXPECT_EQ(d.Q_Nota_Entrada.State(), data::DataSetState::Browse);
+        e.abre([&](invoices::TF_Nota_Entrada_ExportarXml& d) {
+            ui::user::press(d, "b_SelecionarTodos");
+            ui::user::pick(d, "view_NotasEntrada", 2);
+            e.c.agente.expectMessage(ui::mtConfirmation, kPergunta, {mrYes, mrNo}, mrYes);
+            ui::user::press(d, "B_Grava");
+            EXPECT_TRUE(e.c.agente.done()) << caso.erro;
+            EXPECT_EQ(e.c.erros, std::vector<std::string>{caso.erro});
+            // Nothing outside the base; the file written before the refused row stays; the grid is back.
+            for (const auto& f : arvore(e.pasta.caminho)) EXPECT_EQ(f.rfind("base/", 0), 0u) << f;
+            EXPECT_EQ(fs::exists(e.arquivo(1, "2024-01")), caso.chave != nullptr) << caso.erro;
+            EXPECT_EQ(d.Q_Nota_Entrada.RecNo(), 2);
+            EXPECT_EQ(d.Q_Nota_Entrada.State(), data::DataSetState::Browse);
+        });
     }
 }
 
 TEST(InvoicesExportaXml, AFormattedTaxNumberMakesTwoFolderLevels) {
     Exportacao e;
     e.c.s().execute("UPDATE KORVA_FIS.EMPRESA SET CGC = '11.222.333/0001-81' WHERE CODIGO_EMPRESA = 1");
-    auto& d = e.abre();
-    ui::user::check(d, "view_NotasEntrada", 1, "CHECK");
-    e.exporta();
-    EXPECT_TRUE(fs::exists(e.base / "11.222.333" / "0001-81" / "2024-01" / ("NF" + e.chaves[1] + ".xml")));
-    EXPECT_TRUE(e.c.erros.empty());
+    e.abre([&](invoices::TF_Nota_Entrada_ExportarXml& d) {
+        ui::user::check(d, "view_NotasEntrada", 1, "CHECK");
+        e.exporta();
+        EXPECT_TRUE(fs::exists(e.base / "11.222.333" / "0001-81" / "2024-01" / ("NF" + e.chaves[1] + ".xml")));
+        EXPECT_TRUE(e.c.erros.empty());
+    });
 }
 
 TEST(InvoicesExportaXml, OpenedFromTheListWithItsCompanyColoursAndFormats) {
@@ -344,7 +356,7 @@ TEST(InvoicesExportaXml, OpenedFromTheListWithItsCompanyColoursAndFormats) {
         g.Paint();
         EXPECT_EQ(g.CellStyle(2, 3).Font.color, d.lbDivergentes->Font_.color);
         // Another company of the combo, then back through a date change.
-        d.Combo_Empresa->Select(1);
+        ui::user::type(d, "Combo_Empresa", "<Todas>");
         EXPECT_EQ(d.Combo_Empresa->Text(), "<Todas>");
         EXPECT_EQ(d.lbCaminho->Caption(), "");
         ui::user::type(d, "DataInicialEd", data::FormatDateTime("dd/mm/yyyy", data::DateTime{std::floor(hoje - 1)}));
@@ -364,30 +376,31 @@ TEST(InvoicesExportaXml, OpenedFromTheListWithItsCompanyColoursAndFormats) {
 TEST(InvoicesExportaXml, AMonthFolderGoneDuringTheExportIsMadeAgain) {
     for (const bool arquivoNoLugar : {false, true}) {
         Exportacao e;
-        auto& d = e.abre();
-        ui::user::press(d, "b_SelecionarTodos");
-        const fs::path janeiro = e.base / kCnpj / "2024-01";
-        int gravadas = 0;
-        d.Q_Nota_Entrada.AfterPost = [&](data::DataSet&) {
-            if (++gravadas != 1) return;
-            fs::remove_all(janeiro);
-            if (arquivoNoLugar) std::ofstream(janeiro) << "não é pasta";
-        };
-        if (!arquivoNoLugar) {
-            e.exporta();
-            EXPECT_FALSE(fs::exists(e.arquivo(1, "2024-01")));
-            EXPECT_EQ(le(e.arquivo(3, "2024-01")), Exportacao::xml(e.chaves[3]));
-            EXPECT_EQ(le(e.arquivo(5, "2024-02")), Exportacao::xml(e.chaves[5]));
-            EXPECT_TRUE(e.c.erros.empty());
-        } else {
-            e.c.agente.expectMessage(ui::mtConfirmation, kPergunta, {mrYes, mrNo}, mrYes);
-            ui::user::press(d, "B_Grava");
-            EXPECT_TRUE(e.c.agente.done());
-            ASSERT_EQ(e.c.erros.size(), 1u);
-            EXPECT_EQ(e.c.erros[0].rfind("Não foi possível criar a pasta \"" + janeiro.string() + "\": ", 0), 0u) << e.c.erros[0];
-            EXPECT_FALSE(fs::exists(e.arquivo(5, "2024-02")));
-        }
-        EXPECT_EQ(d.Q_Nota_Entrada.State(), data::DataSetState::Browse);
+        e.abre([&](invoices::TF_Nota_Entrada_ExportarXml& d) {
+            ui::user::press(d, "b_SelecionarTodos");
+            const fs::path janeiro = e.base / kCnpj / "2024-01";
+            int gravadas = 0;
+            d.Q_Nota_Entrada.AfterPost = [&](data::DataSet&) {
+                if (++gravadas != 1) return;
+                fs::remove_all(janeiro);
+                if (arquivoNoLugar) std::ofstream(janeiro) << "não é pasta";
+            };
+            if (!arquivoNoLugar) {
+                e.exporta();
+                EXPECT_FALSE(fs::exists(e.arquivo(1, "2024-01")));
+                EXPECT_EQ(le(e.arquivo(3, "2024-01")), Exportacao::xml(e.chaves[3]));
+                EXPECT_EQ(le(e.arquivo(5, "2024-02")), Exportacao::xml(e.chaves[5]));
+                EXPECT_TRUE(e.c.erros.empty());
+            } else {
+                e.c.agente.expectMessage(ui::mtConfirmation, kPergunta, {mrYes, mrNo}, mrYes);
+                ui::user::press(d, "B_Grava");
+                EXPECT_TRUE(e.c.agente.done());
+                ASSERT_EQ(e.c.erros.size(), 1u);
+                EXPECT_EQ(e.c.erros[0].rfind("Não foi possível criar a pasta \"" + janeiro.string() + "\": ", 0), 0u) << e.c.erros[0];
+                EXPECT_FALSE(fs::exists(e.arquivo(5, "2024-02")));
+            }
+            EXPECT_EQ(d.Q_Nota_Entrada.State(), data::DataSetState::Browse);
+        });
     }
 }
 
@@ -431,34 +444,35 @@ TEST(InvoicesExportaXml, APowerLossNeverLeavesAnExportReportedDoneWithoutItsDocu
         SCOPED_TRACE("power cut at point " + std::to_string(corte));
         DiscoSemEnergia disco;
         Exportacao e;
-        auto& d = e.abre();
-        ui::user::press(d, "b_SelecionarTodos");
-        powerloss::watch(e.base.string());
-        powerloss::cutAt(corte);
-        e.c.agente.expectMessage(ui::mtConfirmation, kPergunta, {mrYes, mrNo}, mrYes);
-        if (corte == 0)
-            e.c.agente.expectMessage(ui::mtInformation, "Arquivos exportados com sucesso no caminho \"" + e.base.string() + "\"!",
-                                     {mrOk}, mrOk, "Informação");
-        ui::user::press(d, "B_Grava");
-        EXPECT_TRUE(e.c.agente.done());
-        if (corte == 0) pontos = powerloss::points();
-        powerloss::cutNow();
-        const fs::path imagens = e.pasta.caminho / "imagens";
-        powerloss::writeImages(imagens.string(), (imagens / "numeros").string());
-        powerloss::restore(imagens.string(), imagens.string());
-        powerloss::stop();
-        if (corte == 0) {
+        e.abre([&](invoices::TF_Nota_Entrada_ExportarXml& d) {
+            ui::user::press(d, "b_SelecionarTodos");
+            powerloss::watch(e.base.string());
+            powerloss::cutAt(corte);
+            e.c.agente.expectMessage(ui::mtConfirmation, kPergunta, {mrYes, mrNo}, mrYes);
+            if (corte == 0)
+                e.c.agente.expectMessage(ui::mtInformation, "Arquivos exportados com sucesso no caminho \"" + e.base.string() + "\"!",
+                                         {mrOk}, mrOk, "Informação");
+            ui::user::press(d, "B_Grava");
+            EXPECT_TRUE(e.c.agente.done());
+            if (corte == 0) pontos = powerloss::points();
+            powerloss::cutNow();
+            const fs::path imagens = e.pasta.caminho / "imagens";
+            powerloss::writeImages(imagens.string(), (imagens / "numeros").string());
+            powerloss::restore(imagens.string(), imagens.string());
+            powerloss::stop();
+            if (corte == 0) {
+                EXPECT_TRUE(e.c.erros.empty());
+                EXPECT_EQ(documentosInteiros(e), "") << "documents of an export reported done lost to the power loss";
+            } else {
+                EXPECT_EQ(e.c.erros, std::vector<std::string>{"sem energia"});
+            }
+            // The user exports again once the power is back.
+            ui::user::press(d, "b_SelecionarTodos");
+            e.c.erros.clear();
+            e.exporta();
+            EXPECT_EQ(documentosInteiros(e), "") << "documents the power loss left empty stay so after another export";
             EXPECT_TRUE(e.c.erros.empty());
-            EXPECT_EQ(documentosInteiros(e), "") << "documents of an export reported done lost to the power loss";
-        } else {
-            EXPECT_EQ(e.c.erros, std::vector<std::string>{"sem energia"});
-        }
-        // The user exports again once the power is back.
-        ui::user::press(d, "b_SelecionarTodos");
-        e.c.erros.clear();
-        e.exporta();
-        EXPECT_EQ(documentosInteiros(e), "") << "documents the power loss left empty stay so after another export";
-        EXPECT_TRUE(e.c.erros.empty());
+        });
     }
     EXPECT_EQ(pontos, 4) << "three documents and one sync";
 }

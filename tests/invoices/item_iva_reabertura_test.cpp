@@ -18,7 +18,7 @@ namespace {
 }  // namespace
 
 TEST(InvoicesItemIva, OpeningTheItemAgainLeavesItsNetBase) {
-    invoices::InstalaFabricaFormularioItem(invoices::CriaFormularioItemNovo);
+    AreaDoModulo area;
     CenarioCabecalho k;
     auto& s = empresaNoParaguai(k);
     // The material's IVA parameters fill the new item; they are gone when it is opened again.
@@ -73,7 +73,7 @@ TEST(InvoicesItemIva, OpeningTheItemAgainLeavesItsNetBase) {
 // IVA tab while the item is typed; the form lives on for the session, and the item opened again has the
 // tab open, where the base the clerk types is taken net of its tax once.
 TEST(InvoicesItemIvaSessao, TheLockEndsWithTheItemAndABaseTypedLaterIsNetOnce) {
-    invoices::InstalaFabricaFormularioItem(invoices::CriaFormularioItemNovo);
+    AreaDoModulo area;
     CenarioCabecalho k;
     auto& s = empresaNoParaguai(k);
     // The invoice holds items of its own: the new ones are told by their goods value.

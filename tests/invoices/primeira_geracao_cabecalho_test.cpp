@@ -24,6 +24,7 @@
 #include "invoices/U_Nota_Entrada.h"
 #include "invoices/first_generation/U_Nota_Entrada_Detalhe.h"
 #include "platform/data/FormatFloat.h"
+#include "platform/data/FormatSettings.h"
 #include "platform/db/Session.h"
 #include "platform/ui/Actions.h"
 #include "platform/ui/Application.h"
@@ -62,7 +63,8 @@ struct CenarioCabecalhoV1 {
         for (ui::CheckBox* b : {lista->CkbAbertas, lista->CkbAdvertencia, lista->CkbDivergentes, lista->CkbCanceladas,
                                 lista->CkbDenegadas, lista->CkbFechadas})
             if (!b->Checked()) ui::user::press(*lista, b->Name());
-        lista->DataInicialEd->SetDate(c.s().now() - 400);
+        // The clerk types a start date far back.
+        ui::user::type(*lista, "DataInicialEd", data::FormatDateTime("dd/mm/yyyy", data::DateTime{std::floor(c.s().now() - 400)}));
         ui::user::press(*lista, "b_executa");
         return *lista;
     }
@@ -401,30 +403,43 @@ TEST(InvoicesPrimeiraGeracaoCabecalho, WebhookPostsOnceAsTheClosingArmsItAndAFai
 
 TEST(InvoicesPrimeiraGeracaoCabecalho, CloseQuestionsKeepTheFormInEditOnNo) {
     CenarioCabecalhoV1 v;
+    // Invoice 1 splits its expenses over export invoices (its category says so) with one line of 1,00
+    // stored, which does not add up to its total.
+    v.c.s().execute("INSERT INTO KORVA_MAT.CATEGORIA_NOTA_ENTRADA (SEQUENCIAL_CATEGORIA_ENTRADA, DESCRICAO, ATIVA, DEVOLUCAO,"
+                    " IMPRIME_NOTA_DEVOLUCAO, NOTA_COMPLEMENTO, UTILIZA_PERMISSAO_USUARIO, ID_MODELO_DOCUMENTO_EFD, UTILIZA_INVOICE)"
+                    " SELECT 70, 'DESPESAS DE EXPORTACAO', 1, 0, 0, 0, 0, ID_MODELO_DOCUMENTO_EFD, 1"
+                    " FROM KORVA_MAT.CATEGORIA_NOTA_ENTRADA WHERE SEQUENCIAL_CATEGORIA_ENTRADA ="
+                    " (SELECT SEQUENCIAL_CATEGORIA_ENTRADA FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1)");
+    v.c.s().execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET SEQUENCIAL_CATEGORIA_ENTRADA = 70 WHERE SEQUENCIAL_NOTA_ENTRADA = 1");
+    v.c.s().execute("INSERT INTO KORVA_VEN.ORDEM_VENDA (ID_ORDEM_VENDA, CODIGO_EMPRESA, DESCRICAO) VALUES (81, 1, 'EXPORTACAO')");
+    v.c.s().execute("INSERT INTO KORVA_VEN.INVOICE (ID_INVOICE, ID_ORDEM_VENDA, NUMERO_INVOICE) VALUES (91, 81, 'INV-91')");
+    v.c.s().execute("INSERT INTO KORVA_MAT.NOTA_ENTRADA_INVOICE (ID_NOTA_ENTRADA_INVOICE, SEQUENCIAL_NOTA_ENTRADA, ID_INVOICE, VALOR)"
+                    " VALUES (901, 1, 91, 1)");
+    const char* const kSoma = "A soma das despesas por Invoices deverá ser igual ao Valor total da Nota! Deseja continuar?";
     int voltas = 0;
-    // The close runs when the user's turn ends; No gives the next turn on the same form.
-    auto depoisDoNao = [&](TF_Nota_Entrada_Detalhe& f) {
-        v.c.agente.expectForm("TF_Nota_Entrada_Detalhe", [&](ui::Form&) {
+    // The close runs when the user's turn ends; No gives the next turn on the same form, which the clerk
+    // leaves answering Yes to the split's question, if it comes.
+    auto depoisDoNao = [&](TF_Nota_Entrada_Detalhe& f, bool soma) {
+        v.c.agente.expectForm("TF_Nota_Entrada_Detalhe", [&f, &v, &voltas, soma, kSoma](ui::Form&) {
             ++voltas;
             EXPECT_TRUE(f.Visible());
             EXPECT_EQ(v.r().State(), data::DataSetState::Edit);
-            f.TabInvoice->TabVisible = false;
+            if (soma) v.c.agente.expectMessage(ui::mtConfirmation, kSoma, {mrYes, mrNo}, mrYes);
             v.fecha(f);
         });
     };
     v.altera(5, [&](TF_Nota_Entrada_Detalhe& f) {
+        ASSERT_FALSE(f.TabInvoice->TabVisible) << "no export invoices on invoice 5";
         v.c.agente.expectMessage(ui::mtConfirmation, "Ainda possue(m) divergência(s) para esta nota. Deseja realmente sair?",
                                  {mrYes, mrNo}, mrNo);
-        depoisDoNao(f);
+        depoisDoNao(f, false);
         f.Close();
     });
     v.altera(1, [&](TF_Nota_Entrada_Detalhe& f) {
-        f.TabInvoice->TabVisible = true;
-        f.valor_total_invoice = data::Variant(1.0);
-        v.c.agente.expectMessage(ui::mtConfirmation,
-                                 "A soma das despesas por Invoices deverá ser igual ao Valor total da Nota! Deseja continuar?",
-                                 {mrYes, mrNo}, mrNo);
-        depoisDoNao(f);
+        ASSERT_TRUE(f.TabInvoice->TabVisible);
+        EXPECT_DOUBLE_EQ(f.valor_total_invoice.AsFloat(), 1.0);
+        v.c.agente.expectMessage(ui::mtConfirmation, kSoma, {mrYes, mrNo}, mrNo);
+        depoisDoNao(f, true);
         f.Close();
     });
     EXPECT_EQ(voltas, 2);

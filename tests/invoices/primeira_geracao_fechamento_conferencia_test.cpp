@@ -4,10 +4,12 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 #include <unistd.h>
 
 #include "database/Fixture.h"
 #include "platform/data/EditMask.h"
+#include "platform/print/PrinterDevice.h"
 #include "primeira_geracao_fechamento_cenario.h"
 #include "shell/forms/U_Preview.h"
 
@@ -170,31 +172,33 @@ TEST(InvoicesPrimeiraGeracaoConferencia, ProtocolListsThePayablesOfTheInvoice) {
               " VALOR, DATA_VENCIMENTO, ORIGEM) VALUES (9103, 1, 17, '99999999999999', 5, SYSDATE, 'A')");
     const std::string numero = v.coluna(17, "NOTA_ENTRADA").asString();
     std::string pagina;
-    std::vector<bool> linhaCorte;
-    std::vector<std::vector<bool>> vendedorBanco;
+    std::vector<std::string> impressas;
+    // The cut line as the report's last band left it, after the preview and after the print from it.
+    std::vector<bool> ultimoCorte;
     v.altera(17, [&](TF_Nota_Entrada_Detalhe& f) {
         v.c.agente.expectForm("TF_Preview", [&](ui::Form& d) {
             auto& p = static_cast<shell::forms::TF_Preview&>(d);
             print::Report& rep = *p.ppViewer1->Report;
             EXPECT_EQ(rep.name, "ppProtocolo");
             if (p.ppViewer1->PageCount() > 0) pagina = p.ppViewer1->Device.PageAt(1).text;
-            // Each band as it prints: the cut line, then the salesperson and the payee's bank.
-            print::Band& banda = *rep.FindBand("ppDetailBand1");
-            f.contagemProtocolo = 0;
-            f.Q_Protocolo.First();
-            for (int i = 0; i < 3; ++i) {
-                banda.beforePrint(banda);
-                linhaCorte.push_back(banda.Find("ppLine1")->visible);
-                if (i < 2) {
-                    vendedorBanco.push_back({banda.Find("lblVendedor")->visible, banda.Find("dbBANCO_FAV")->visible});
-                    f.Q_Protocolo.Next();
-                }
-            }
+            const print::Element& corte = *rep.FindBand("ppDetailBand1")->Find("ppLine1");
+            ultimoCorte.push_back(corte.visible);
+            print::PrintJobLog::Instance().Clear();
+            ui::user::press(d, "B_Imprime");
+            ultimoCorte.push_back(corte.visible);
+            for (const print::PrintJob& j : print::PrintJobLog::Instance().Jobs())
+                for (const std::string& t : j.pageTexts) impressas.push_back(t);
+            print::PrintJobLog::Instance().Clear();
             ui::user::press(d, "B_Sair");
         });
         ui::user::press(f, "btnProtocolo");
         EXPECT_FALSE(f.Q_Protocolo.Active());
     });
+    const auto vezes = [](const std::string& texto, const std::string& parte) {
+        int n = 0;
+        for (auto i = texto.find(parte); i != std::string::npos; i = texto.find(parte, i + 1)) ++n;
+        return n;
+    };
     const auto primeiro = pagina.find("001-123-1234567-1"), segundo = pagina.find("001-123-1234567-2");
     ASSERT_NE(primeiro, std::string::npos) << pagina;
     ASSERT_NE(segundo, std::string::npos) << pagina;
@@ -202,8 +206,13 @@ TEST(InvoicesPrimeiraGeracaoConferencia, ProtocolListsThePayablesOfTheInvoice) {
     EXPECT_EQ(pagina.find("99999999999999"), std::string::npos) << "advances never";
     EXPECT_NE(pagina.find("341 - BANCO ITAU"), std::string::npos);
     EXPECT_NE(pagina.find(data::FormatMaskText("000-###-#######;0;_", numero)), std::string::npos) << pagina;
-    EXPECT_EQ(linhaCorte, (std::vector<bool>{true, false, true}));
-    EXPECT_EQ(vendedorBanco, (std::vector<std::vector<bool>>{{true, true}, {false, false}}));
+    // The second band of each run goes without the cut line, in the preview and on paper alike; only the
+    // payee with a salesperson and a bank shows them.
+    EXPECT_EQ(ultimoCorte, (std::vector<bool>{false, false}));
+    EXPECT_EQ(impressas, std::vector<std::string>{pagina}) << "the paper reads as the preview";
+    EXPECT_EQ(vezes(pagina, "Vendedor:"), 1) << pagina;
+    EXPECT_EQ(vezes(pagina, "CARLOS VENDAS"), 1) << pagina;
+    EXPECT_EQ(vezes(pagina, "Agência:"), 1) << pagina;
     EXPECT_TRUE(v.c.agente.done()) << testing::PrintToString(v.c.agente.pending());
 }
 

@@ -4,6 +4,8 @@
 // the freight-apportionment rows; export invoices and the import declaration check of an item.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -18,6 +20,7 @@
 #include "invoices/first_generation/U_Nota_Entrada_Detalhe.h"
 #include "invoices/first_generation/U_Nota_Entrada_Frete.h"
 #include "platform/data/FormatFloat.h"
+#include "platform/data/FormatSettings.h"
 #include "platform/db/Session.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/Actions.h"
@@ -54,7 +57,8 @@ struct CenarioV1 {
         for (ui::CheckBox* b : {lista->CkbAbertas, lista->CkbAdvertencia, lista->CkbDivergentes, lista->CkbCanceladas,
                                 lista->CkbDenegadas, lista->CkbFechadas})
             if (!b->Checked()) ui::user::press(*lista, b->Name());
-        lista->DataInicialEd->SetDate(c.s().now() - 400);
+        // The clerk types a start date far back.
+        ui::user::type(*lista, "DataInicialEd", data::FormatDateTime("dd/mm/yyyy", data::DateTime{std::floor(c.s().now() - 400)}));
         ui::user::press(*lista, "b_executa");
     }
     TF_Nota_Entrada_Detalhe& cab() { return *invoices::F_Nota_Entrada_Detalhe; }
@@ -65,7 +69,12 @@ struct CenarioV1 {
         if (!f.Visible() || f.ModalResult() != ui::mrNone) return;
         if (r().State() != data::DataSetState::Browse) r().Cancel();
         if (r().UpdatesPending()) r().CancelUpdates();
-        f.TabInvoice->TabVisible = false;
+        // An invoice split over export invoices whose lines do not add up to its total asks before it goes.
+        const double invoices = f.valor_total_invoice.IsNull() ? 0 : f.valor_total_invoice.AsFloat();
+        if (f.TabInvoice->TabVisible && invoices != r().FieldByName("VALOR_TOTAL").AsFloat())
+            c.agente.expectMessage(ui::mtConfirmation,
+                                   "A soma das despesas por Invoices deverá ser igual ao Valor total da Nota! Deseja continuar?",
+                                   {mrYes, mrNo}, mrYes);
         if (r().FieldByName("SITUACAO").AsString() == "D")
             c.agente.expectMessage(ui::mtConfirmation, "Ainda possue(m) divergência(s) para esta nota. Deseja realmente sair?",
                                    {mrYes, mrNo}, mrYes);
@@ -84,7 +93,6 @@ struct CenarioV1 {
         ui::user::press(*lista, "b_executa");
         ASSERT_TRUE(lista->Q_Nota_Entrada.Locate("SEQUENCIAL_NOTA_ENTRADA", data::Variant(sequencial))) << sequencial;
         c.agente.expectForm("TF_Nota_Entrada_Detalhe", [&](ui::Form&) {
-            if (r().State() == data::DataSetState::Browse) r().Edit();
             turno(cab());
             fecha(cab());
         });

@@ -4,6 +4,8 @@
 // model, the apportionment table, the remittance note).
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <map>
 #include <string>
 
@@ -16,6 +18,7 @@
 #include "invoices/first_generation/ItemPrimeiraGeracao.h"
 #include "invoices/first_generation/U_Nota_Entrada_Detalhe.h"
 #include "invoices/first_generation/item/U_Nota_Entrada_Detalhe_Item.h"
+#include "platform/data/FormatSettings.h"
 #include "platform/db/Session.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/Application.h"
@@ -89,7 +92,8 @@ struct CenarioAbas {
         for (ui::CheckBox* b : {lista->CkbAbertas, lista->CkbAdvertencia, lista->CkbDivergentes, lista->CkbCanceladas,
                                 lista->CkbDenegadas, lista->CkbFechadas})
             if (!b->Checked()) ui::user::press(*lista, b->Name());
-        lista->DataInicialEd->SetDate(c.s().now() - 400);
+        // The clerk types a start date far back.
+        ui::user::type(*lista, "DataInicialEd", data::FormatDateTime("dd/mm/yyyy", data::DateTime{std::floor(c.s().now() - 400)}));
         ui::user::press(*lista, "b_executa");
     }
     data::Query& r() { return lista->Q_Nota_Entrada; }
@@ -99,7 +103,6 @@ struct CenarioAbas {
         ASSERT_TRUE(lista->Q_Nota_Entrada.Locate("SEQUENCIAL_NOTA_ENTRADA", data::Variant(kNota)));
         c.agente.expectForm("TF_Nota_Entrada_Detalhe", [&](ui::Form&) {
             TF_Nota_Entrada_Detalhe& f = *invoices::F_Nota_Entrada_Detalhe;
-            if (r().State() == data::DataSetState::Browse) r().Edit();
             turno(f);
             if (!f.Visible() || f.ModalResult() != ui::mrNone) return;
             if (r().State() != data::DataSetState::Browse) r().Cancel();

@@ -3,6 +3,8 @@
 // assets and the CIAP (with their call log), and the import declaration's additions.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <algorithm>
 #include <map>
 #include <string>
@@ -19,6 +21,7 @@
 #include "invoices/first_generation/item/U_NotaEntradaDetalheItemAdicao.h"
 #include "invoices/first_generation/item/U_Nota_Entrada_Detalhe_Item.h"
 #include "platform/db/Routines.h"
+#include "platform/data/FormatSettings.h"
 #include "platform/db/Session.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/Actions.h"
@@ -108,13 +111,13 @@ struct CenarioBens {
         for (ui::CheckBox* b : {lista->CkbAbertas, lista->CkbAdvertencia, lista->CkbDivergentes, lista->CkbCanceladas,
                                 lista->CkbDenegadas, lista->CkbFechadas})
             if (!b->Checked()) ui::user::press(*lista, b->Name());
-        lista->DataInicialEd->SetDate(s().now() - 400);
+        // The clerk types a start date far back.
+        ui::user::type(*lista, "DataInicialEd", data::FormatDateTime("dd/mm/yyyy", data::DateTime{std::floor(s().now() - 400)}));
         ui::user::press(*lista, "b_executa");
         ASSERT_TRUE(lista->Q_Nota_Entrada.Locate("SEQUENCIAL_NOTA_ENTRADA", data::Variant(1.0)));
         c.agente.expectForm("TF_Nota_Entrada_Detalhe", [&](ui::Form&) {
             TF_Nota_Entrada_Detalhe& f = *invoices::F_Nota_Entrada_Detalhe;
             data::Query& r = lista->Q_Nota_Entrada;
-            if (r.State() == data::DataSetState::Browse) r.Edit();
             ASSERT_EQ(f.Estoque, 1);
             // The items tab shown afresh reads the items again.
             ui::user::tab(f, "TabSheetDados");

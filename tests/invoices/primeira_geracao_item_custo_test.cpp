@@ -4,6 +4,8 @@
 // bound search and its one transaction, and the database's rebuild of the distribution.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <map>
 #include <string>
 #include <vector>
@@ -20,6 +22,7 @@
 #include "invoices/first_generation/item/U_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe.h"
 #include "platform/data/FormatFloat.h"
 #include "platform/db/Routines.h"
+#include "platform/data/FormatSettings.h"
 #include "platform/db/Session.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/Application.h"
@@ -119,14 +122,14 @@ struct CenarioCusto {
             for (ui::CheckBox* b : {lista->CkbAbertas, lista->CkbAdvertencia, lista->CkbDivergentes, lista->CkbCanceladas,
                                     lista->CkbDenegadas, lista->CkbFechadas})
                 if (!b->Checked()) ui::user::press(*lista, b->Name());
-            lista->DataInicialEd->SetDate(s().now() - 400);
+            // The clerk types a start date far back.
+            ui::user::type(*lista, "DataInicialEd", data::FormatDateTime("dd/mm/yyyy", data::DateTime{std::floor(s().now() - 400)}));
         }
         ui::user::press(*lista, "b_executa");
         data::Query& r = lista->Q_Nota_Entrada;
         ASSERT_TRUE(r.Locate("SEQUENCIAL_NOTA_ENTRADA", data::Variant(1.0)));
         c.agente.expectForm("TF_Nota_Entrada_Detalhe", [&](ui::Form&) {
             TF_Nota_Entrada_Detalhe& f = *invoices::F_Nota_Entrada_Detalhe;
-            if (r.State() == data::DataSetState::Browse) r.Edit();
             ASSERT_EQ(f.Estoque, 1);
             // The items tab shown afresh reads the items again.
             ui::user::tab(f, "TabSheetDados");

@@ -5,6 +5,8 @@
 // complementary notes; the material, discount and CFOP exits.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <algorithm>
 #include <map>
 #include <string>
@@ -22,6 +24,7 @@
 #include "invoices/items/engine/DifalItem.h"
 #include "invoices/items/engine/ValoresItem.h"
 #include "platform/data/Rounding.h"
+#include "platform/data/FormatSettings.h"
 #include "platform/db/Session.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/Actions.h"
@@ -99,17 +102,22 @@ struct CenarioItemV1 {
         for (ui::CheckBox* b : {lista->CkbAbertas, lista->CkbAdvertencia, lista->CkbDivergentes, lista->CkbCanceladas,
                                 lista->CkbDenegadas, lista->CkbFechadas})
             if (!b->Checked()) ui::user::press(*lista, b->Name());
-        lista->DataInicialEd->SetDate(c.s().now() - 400);
+        // The clerk types a start date far back.
+        ui::user::type(*lista, "DataInicialEd", data::FormatDateTime("dd/mm/yyyy", data::DateTime{std::floor(c.s().now() - 400)}));
         ui::user::press(*lista, "b_executa");
     }
     data::Query& r() { return lista->Q_Nota_Entrada; }
+    // The clerk closes the list; the next opening opens it again (reading the settings anew).
+    void fechaLista() {
+        if (lista) lista->Free();
+        lista = nullptr;
+    }
     void altera(const Turno& turno) {
         if (!lista) abre();
         ui::user::press(*lista, "b_executa");
         ASSERT_TRUE(lista->Q_Nota_Entrada.Locate("SEQUENCIAL_NOTA_ENTRADA", data::Variant(kNota)));
         c.agente.expectForm("TF_Nota_Entrada_Detalhe", [&](ui::Form&) {
             TF_Nota_Entrada_Detalhe& f = *invoices::F_Nota_Entrada_Detalhe;
-            if (r().State() == data::DataSetState::Browse) r().Edit();
             turno(f);
             if (!f.Visible() || f.ModalResult() != ui::mrNone) return;
             if (r().State() != data::DataSetState::Browse) r().Cancel();
@@ -266,11 +274,12 @@ TEST(InvoicesPrimeiraGeracaoItem, ShowByCountryStockAndOrigin) {
             EXPECT_TRUE(it.TS_Importacao->TabVisible);
             EXPECT_EQ(it.Height, 742);
         });
-        v.s().execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET IMPORTACAO = 0 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1");
-        // An installation abroad: only the IVA tax tab, no credit boxes.
-        v.s().execute("UPDATE KORVA.CONFIG_KORVA SET CODIGO_PAIS_EMPRESA = 5860");
-        v.lista->Q_ConfigKorva.Close();
-        v.lista->Q_ConfigKorva.Open();
+    });
+    v.s().execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET IMPORTACAO = 0 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1");
+    // An installation abroad: only the IVA tax tab, no credit boxes (the list reads the country as it opens).
+    v.s().execute("UPDATE KORVA.CONFIG_KORVA SET CODIGO_PAIS_EMPRESA = 5860");
+    v.fechaLista();
+    v.altera([&](TF_Nota_Entrada_Detalhe& f) {
         v.editaItem(f, [&](TF_Nota_Entrada_Detalhe_Item& it) {
             EXPECT_TRUE(it.TabIVA->TabVisible);
             for (ui::TabSheet* t : {it.TS_ICMS, it.TS_ICMSST, it.TS_IPI, it.TS_PISCOFINS, it.TS_ISS}) EXPECT_FALSE(t->TabVisible);
@@ -280,13 +289,13 @@ TEST(InvoicesPrimeiraGeracaoItem, ShowByCountryStockAndOrigin) {
                 EXPECT_FALSE(c->Visible());
             EXPECT_EQ(it.GroupBox2->Height, 45);
         });
-        v.s().execute("UPDATE KORVA.CONFIG_KORVA SET CODIGO_PAIS_EMPRESA = NULL");
-        v.lista->Q_ConfigKorva.Close();
-        v.lista->Q_ConfigKorva.Open();
-        // No stock, no orders, no reports, no ICMS transfer: quantities, unit value and discounts zeroed
-        // and locked. The header's stock flag is turned off within this opening (a category without stock
-        // takes an opening of its own, which this walk of one item through its show steps does without).
-        f.Estoque = 0;
+    });
+    v.s().execute("UPDATE KORVA.CONFIG_KORVA SET CODIGO_PAIS_EMPRESA = NULL");
+    v.fechaLista();
+    // No stock (the invoice's category keeps none), no orders, no reports, no ICMS transfer: quantities,
+    // unit value and discounts zeroed and locked.
+    v.s().execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET ESTOQUE = 0 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1");
+    v.altera([&](TF_Nota_Entrada_Detalhe& f) {
         v.editaItem(f, [&](TF_Nota_Entrada_Detalhe_Item& it) {
             data::Query& q = f.Q_Item_Entrada;
             for (const char* c : {"QUANTIDADE_CAIXA", "QUANTIDADE_CONVERSAO", "QUANTIDADE_UND", "VALOR_UNITARIO_ITEM",
@@ -295,9 +304,12 @@ TEST(InvoicesPrimeiraGeracaoItem, ShowByCountryStockAndOrigin) {
             for (ui::Control* c : std::initializer_list<ui::Control*>{it.DBEdit19, it.DBEdit13, it.DBEdit3, it.DBEdit12, it.DBEdit17})
                 EXPECT_FALSE(c->Enabled());
         });
-        // Origin 'R': the upper area locked, batches only modified, and the batch update writes the validity only.
-        f.Estoque = 1;
-        v.r().FieldByName("ORIGEM").SetAsString("R");
+    });
+    // Origin 'R' (stored so): the upper area locked, batches only modified, and the batch update writes the
+    // validity only.
+    v.s().execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET ESTOQUE = 1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1");
+    v.s().execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET ORIGEM = 'R' WHERE SEQUENCIAL_NOTA_ENTRADA = :N", {{"N", kNota}});
+    v.altera([&](TF_Nota_Entrada_Detalhe& f) {
         v.editaItem(f, [&](TF_Nota_Entrada_Detalhe_Item& it) {
             EXPECT_FALSE(it.Panel1->Enabled());
             EXPECT_FALSE(it.b_AdicionaLote->Enabled());
@@ -868,9 +880,9 @@ TEST(InvoicesPrimeiraGeracaoItem, DifalTabByCfopAndTheSplitOfEachForm) {
          })
         v.s().execute(sql);
     v.insereItem({{"VALOR_MERCADORIA", 1000}, {"BASE_CALCULO_ICMS", 1000}, {"FORMA_CALCULO_DIFAL", "U"}});
+    // The item keeps the form it stores (the invoice's category asks for occurrence reports).
+    v.s().execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET SOLICITAR_BOLETIM_OCORRENCIA = 1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1");
     v.altera([&](TF_Nota_Entrada_Detalhe& f) {
-        // The item keeps the form it stores.
-        f.solicita_boletim_ocorrencia = 1;
         v.editaItem(f, [&](TF_Nota_Entrada_Detalhe_Item& it) {
             data::Query& q = f.Q_Item_Entrada;
             // A freight note takes a CFOP of any state; the supplier is of another state.
@@ -954,8 +966,6 @@ TEST(InvoicesPrimeiraGeracaoItem, IvaTabMarksManualTaxationAndNeedsARubric) {
     v.s().execute("UPDATE KORVA.CONFIG_KORVA SET CODIGO_PAIS_EMPRESA = 5860, MOEDA_NACIONAL = NULL");
     v.insereItem({{"CODIGO_SITUACAO_TRIBUTARIA", "000"}, {"ICMS", 10}, {"BASE_CALCULO_ICMS", 100}, {"VALOR_ICMS_NFE", 10}});
     v.altera([&](TF_Nota_Entrada_Detalhe& f) {
-        v.lista->Q_ConfigKorva.Close();
-        v.lista->Q_ConfigKorva.Open();
         v.editaItem(f, [&](TF_Nota_Entrada_Detalhe_Item& it) {
             data::Query& q = f.Q_Item_Entrada;
             // The exits run by hand: abroad, leaving the material edit of the row the show changed tells that the
@@ -1087,8 +1097,6 @@ TEST(InvoicesPrimeiraGeracaoItem, MaterialExitAbroadTakesTheIvaParameters) {
         ui::user::press(d, "B_Sair");
     };
     v.altera([&](TF_Nota_Entrada_Detalhe& f) {
-        v.lista->Q_ConfigKorva.Close();
-        v.lista->Q_ConfigKorva.Open();
         ui::user::tab(f, "TabSheetItens");
         data::Query& q = f.Q_Item_Entrada;
         v.c.agente.expectForm("TF_Nota_Entrada_Detalhe_Item", [&](ui::Form& form) {
@@ -1231,9 +1239,14 @@ TEST(InvoicesPrimeiraGeracaoItem, ShowTypedStockQuantityAndServiceDetails) {
             EXPECT_TRUE(it.vCalculaQtdeEstoque);
             EXPECT_TRUE(it.DBMemo1->Enabled());
         });
-        // A material (no service: leaving a changed service item asks for its cost distribution).
-        v.s().execute("UPDATE KORVA_MAT.MATERIAL SET TIPO_MATERIAL = 'M' WHERE CODIGO_MATERIAL = 8701");
-        f.vInformarQtdeAuxMovEstoque = 1;
+    });
+    // A material (no service: leaving a changed service item asks for its cost distribution), on a category
+    // whose stock quantity is typed, under the billing method that types it (read as the list opens).
+    v.s().execute("UPDATE KORVA_MAT.MATERIAL SET TIPO_MATERIAL = 'M' WHERE CODIGO_MATERIAL = 8701");
+    v.s().execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET INFORMAR_QTDE_AUX_MOV_ESTOQUE = 1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1");
+    v.s().execute("UPDATE KORVA.CONFIG_KORVA SET CALCULO_FATURAMENTO = 'METODO_M'");
+    v.fechaLista();
+    v.altera([&](TF_Nota_Entrada_Detalhe& f) {
         v.editaItem(f, [&](TF_Nota_Entrada_Detalhe_Item& it) {
             EXPECT_FALSE(it.DBTxtQdtEstoque->ReadOnly);
             EXPECT_FALSE(it.vCalculaQtdeEstoque);
@@ -1244,7 +1257,6 @@ TEST(InvoicesPrimeiraGeracaoItem, ShowTypedStockQuantityAndServiceDetails) {
             EXPECT_TRUE(escreve(it, "DBEdit13", "3"));
             EXPECT_DOUBLE_EQ(f.Q_Item_Entrada.FieldByName("QUANTIDADE_UND").AsFloat(), 7);
         });
-        f.vInformarQtdeAuxMovEstoque = 0;
     });
     v.limpo();
 }

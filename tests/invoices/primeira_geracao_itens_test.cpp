@@ -5,6 +5,8 @@
 // tax-row dialogs. The header and its item form are the ones the area registers.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <functional>
 #include <map>
 #include <memory>
@@ -23,6 +25,7 @@
 #include "invoices/first_generation/U_Nota_Entrada_Detalhe_TributacaoDialogos.h"
 #include "invoices/first_generation/item/U_Nota_Entrada_Detalhe_Item.h"
 #include "platform/db/Routines.h"
+#include "platform/data/FormatSettings.h"
 #include "platform/db/Session.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/Application.h"
@@ -111,7 +114,8 @@ struct CenarioItensV1 {
         for (ui::CheckBox* b : {lista->CkbAbertas, lista->CkbAdvertencia, lista->CkbDivergentes, lista->CkbCanceladas,
                                 lista->CkbDenegadas, lista->CkbFechadas})
             if (!b->Checked()) ui::user::press(*lista, b->Name());
-        lista->DataInicialEd->SetDate(c.s().now() - 400);
+        // The clerk types a start date far back.
+        ui::user::type(*lista, "DataInicialEd", data::FormatDateTime("dd/mm/yyyy", data::DateTime{std::floor(c.s().now() - 400)}));
         ui::user::press(*lista, "b_executa");
     }
     data::Query& r() { return lista->Q_Nota_Entrada; }
