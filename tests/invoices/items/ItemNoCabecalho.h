@@ -25,8 +25,9 @@ inline void abre(invoices_teste::CenarioItensReais& k, double nota, const char* 
         k.c.agente.expectForm("TF_Nota_Entrada_Detalhe_Item_Novo", [&](ui::Form& d) {
             aberto = true;
             turno(dynamic_cast<Item&>(d), f.Q_Item_Entrada());
-            // An item only shown (of a closed invoice, its "Grava" disabled) is left without the question.
-            if (dynamic_cast<Item&>(d).B_Grava->Enabled())
+            // An item only shown (of a closed invoice, its "Grava" disabled) or saved is left without the question.
+            data::Query& i = f.Q_Item_Entrada();
+            if (dynamic_cast<Item&>(d).B_Grava->Enabled() && (i.State() != data::DataSetState::Browse || i.UpdatesPending()))
                 k.c.agente.expectMessage(ui::mtConfirmation, "Dados alterados. Deseja gravar o registro?",
                                          {ui::mrYes, ui::mrNo, ui::mrCancel}, ui::mrNo);
             ui::user::press(d, "B_Sair");
