@@ -5,6 +5,9 @@
 #include <string>
 
 #include "CenarioItem.h"
+#include "ItemNoCabecalho.h"
+#include "shell/forms/C_PesquisaGlobal2.h"
+#include "tests/invoices/DigitacaoAbas.h"
 #include "invoices/items/PassosItem.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/Form.h"
@@ -96,27 +99,30 @@ TEST(ItensPassosCompartilhados, CfopExitUnderEachGeneration) {
         }
 }
 
-// F3 on a control clicks its look-up button only when that is enabled and, where the form asks for it,
-// only when the button has a click handler; other keys do nothing.
+// F3 in the item's ICMS CST clicks its look-up button, which opens the CST look-up; another key opens nothing.
+// Kept out: F3 over a disabled button or one without a click handler (the shared step's guard): no road of
+// the item form to such an edit was found.
 TEST(ItensPassosCompartilhados, F3ClicksTheLookUpButton) {
-    ui::Form* form = ui::createForm<ui::Form>(nullptr, "TelaF3");
-    auto* edit = ui::make<ui::Edit>(form, "edit", form);
-    auto* botao = ui::make<ui::Button>(form, "botao", form);
-    form->Show();
-    int cliques = 0;
-    const struct {
-        bool soComAcao, habilitado, comAcao;
-        int tecla, cliques;
-    } casos[] = {{false, true, true, 114, 1}, {false, false, true, 114, 0}, {false, true, true, 113, 0},
-                 {true, true, true, 114, 1},  {true, true, false, 114, 0},  {true, false, true, 114, 0}};
-    for (const auto& k : casos) {
-        cliques = 0;
-        botao->SetEnabled(k.habilitado);
-        botao->OnClick = nullptr;
-        if (k.comAcao) botao->OnClick = [&cliques](ui::Component*) { ++cliques; };
-        invoices::F3Clica(edit, botao, k.soComAcao);
-        tecla(*form, "edit", k.tecla == 114 ? "F3" : "F2");
-        EXPECT_EQ(cliques, k.cliques) << k.soComAcao << k.habilitado << k.comAcao << k.tecla;
-    }
-    form->Free();
+    invoices_teste::CenarioItensReais k;
+    k.s().execute("UPDATE KORVA_FIS.PAIS SET CODIGO_PAIS = 55");
+    k.s().execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET ESTOQUE = 1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1");
+    k.cadastrosFiscais();
+    k.insereItem(901, 1, invoices_teste::DadosItens::tributacaoQuePassa());
+    // The shell's global search, which the host creates at its start.
+    shell::forms::F_PesquisaGlobal2 = ui::createForm<shell::forms::TF_PesquisaGlobal2>(nullptr);
+    int pesquisas = 0;
+    itens_no_cabecalho::modifica(k, [&](itens_no_cabecalho::Item& f, data::DataSet&) {
+        ASSERT_TRUE(teste_digitacao::entra(f, "DBEdit20"));
+        k.c.agente.expectForm("TF_PesquisaGlobal2", [&](ui::Form& p) {
+            ++pesquisas;
+            ui::user::press(p, "B_Cancela");
+        });
+        ui::user::key(f, "F3");
+        EXPECT_EQ(pesquisas, 1);
+        ui::user::key(f, "F2");
+        EXPECT_EQ(pesquisas, 1);
+        EXPECT_TRUE(k.c.agente.done()) << testing::PrintToString(k.c.agente.failures());
+    });
+    shell::forms::F_PesquisaGlobal2->Free();
+    shell::forms::F_PesquisaGlobal2 = nullptr;
 }
