@@ -3,6 +3,7 @@
 // withholding tab's controls and its unknown-tax-type warning.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 
@@ -12,6 +13,7 @@
 #include "invoices/first_generation/ItemPrimeiraGeracao.h"
 #include "invoices/first_generation/U_Nota_Entrada_Detalhe.h"
 #include "invoices/first_generation/item/U_Nota_Entrada_Detalhe_Item.h"
+#include "platform/data/FormatSettings.h"
 #include "platform/ui/Actions.h"
 #include "tests/invoices/CenarioNotaEntrada.h"
 #include "tests/invoices/DigitacaoAbas.h"
@@ -74,7 +76,7 @@ void primeira(const std::function<void(invoices_teste::Cenario&)>& prepara, cons
     for (ui::CheckBox* b : {lista->CkbAbertas, lista->CkbAdvertencia, lista->CkbDivergentes, lista->CkbCanceladas,
                             lista->CkbDenegadas, lista->CkbFechadas})
         if (!b->Checked()) ui::user::press(*lista, b->Name());
-    lista->DataInicialEd->SetDate(c.s().now() - 400);
+    ui::user::type(*lista, "DataInicialEd", data::FormatDateTime("dd/mm/yyyy", data::DateTime{std::floor(c.s().now() - 400)}));
     ui::user::press(*lista, "b_executa");
     ASSERT_TRUE(lista->Q_Nota_Entrada.Locate("SEQUENCIAL_NOTA_ENTRADA", data::Variant(1.0)));
     bool aberto = false;
