@@ -1,89 +1,125 @@
-// The tabs both item forms share, run under each generation's profile from one table: the batch list
-// and its total over the item's own and transferred batches, and the withholding tab's controls and
-// its unknown-tax-type warning.
+// The tabs both item forms share, on each generation's own item form opened from its header with
+// "Modifica": the batch list and its total over the item's own and transferred batches, and the
+// withholding tab's controls and its unknown-tax-type warning.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
 #include <string>
 
-#include "BaseItens.h"
-#include "invoices/items/AbasItem.h"
-#include "platform/ui/Dialogs.h"
-#include "platform/ui/Form.h"
-
-using namespace itens_teste;
+#include "ItemNoCabecalho.h"
+#include "invoices/RegistroArea.h"
+#include "invoices/U_Nota_Entrada.h"
+#include "invoices/first_generation/ItemPrimeiraGeracao.h"
+#include "invoices/first_generation/U_Nota_Entrada_Detalhe.h"
+#include "invoices/first_generation/item/U_Nota_Entrada_Detalhe_Item.h"
+#include "platform/data/FormatSettings.h"
+#include "platform/ui/Actions.h"
+#include "tests/invoices/CenarioNotaEntrada.h"
+#include "tests/invoices/DigitacaoAbas.h"
 
 namespace {
 
-// A screen with nothing but the shared tab, over one stored item row of its own.
-struct TelaItem {
-    explicit TelaItem(double sequencial) : form(ui::createForm<ui::Form>(nullptr, "TelaItem")) {
-        paginas = ui::make<ui::PageControl>(form, "paginas", form);
-        aba = ui::make<ui::TabSheet>(form, "aba", paginas);
-        item.SQL().SetText("SELECT * FROM KORVA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_ITEM_ENTRADA = " +
-                           std::to_string(int(sequencial)));
-        item.CachedUpdates = true;
-        item.Open();
-        nota.SQL().SetText("SELECT * FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1");
-        nota.Open();
-        ds.SetDataSet(&item);
+// Invoice 1's item 7 (material 1, batch-controlled) and item 8, in each generation's header: the turn works
+// the item form opened on item 7, left without saving.
+using TurnoAba = std::function<void(ui::Form& item, data::Query& lotes, data::Query& total)>;
+
+void itens(db::Session& s) {
+    s.execute("UPDATE KORVA_FIS.PAIS SET CODIGO_PAIS = 55");
+    s.execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET ESTOQUE = 1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1");
+    s.execute("UPDATE KORVA_MAT.MATERIAL SET UTILIZA_LOTE_VALIDADE = 'S' WHERE CODIGO_MATERIAL = 1");
+    for (double sequencial : {7, 8})
+        s.execute("INSERT INTO KORVA_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_MATERIAL,"
+                  " CODIGO_ALMOXARIFADO, QUANTIDADE_UND, QUANTIDADE_CONVERSAO, CODIGO_NATUREZA_OPERACAO,"
+                  " CODIGO_SITUACAO_TRIBUTARIA, SITUACAO_TRIBUTARIA_IPI, SITUACAO_TRIBUTARIA_PIS, SITUACAO_TRIBUTARIA_COFINS)"
+                  " VALUES (:S, 1, 1, 1, 20, 20, 2102, '000', '03', '70', '70')",
+                  {{"S", sequencial}});
+}
+
+// The current generation: the list's header and its item form, as the module registers them.
+void atual(const std::function<void(invoices_teste::CenarioItensReais&)>& prepara, const TurnoAba& turno) {
+    invoices_teste::CenarioItensReais k;
+    k.cadastrosFiscais();
+    itens(k.s());
+    prepara(k);
+    itens_no_cabecalho::modifica(k, [&](itens_no_cabecalho::Item& f, data::DataSet&) {
+        turno(f, f.Q_LoteValidade, f.Q_TotalLote);
+    });
+    EXPECT_TRUE(k.c.agente.done()) << testing::PrintToString(k.c.agente.failures());
+}
+
+// The first generation: its list, header and item form, as the module registers them. `pergunta`: whether
+// leaving the item asks to save it (the first generation's item of a batch-controlled material leaves
+// without asking).
+void primeira(const std::function<void(invoices_teste::Cenario&)>& prepara, const TurnoAba& turno, bool pergunta = true) {
+    invoices_teste::Cenario c{false};
+    c.s().execute("UPDATE KORVA.CONFIG_KORVA SET ATIVA_NOTA_ENTRADA_UNIFICADA = 0");
+    // The item's codes, where the demo company has them not.
+    c.s().execute("INSERT INTO KORVA_FIS.SITUACAO_TRIBUTARIA (CODIGO_SITUACAO_TRIBUTARIA, CODIGO_TIPO_TRIBUTACAO,"
+                  " SUBSTITUICAO_TRIBUTARIA, CODIGO_TIPO_REDUCAO, DIFERIMENTO) SELECT '000', 1, 0, 0, 0 FROM DUAL WHERE NOT EXISTS"
+                  " (SELECT 1 FROM KORVA_FIS.SITUACAO_TRIBUTARIA WHERE CODIGO_SITUACAO_TRIBUTARIA = '000')");
+    c.s().execute("INSERT INTO KORVA_FIS.SITUACAO_TRIBUTARIA_IPI (CODIGO_SITUACAO_IPI, OPERACAO, CODIGO_TIPO_TRIBUTACAO,"
+                  " TRIBUTADO_ALIQUOTA_ZERO) SELECT '03', 'E', 2, 0 FROM DUAL WHERE NOT EXISTS"
+                  " (SELECT 1 FROM KORVA_FIS.SITUACAO_TRIBUTARIA_IPI WHERE CODIGO_SITUACAO_IPI = '03')");
+    c.s().execute("INSERT INTO KORVA_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS (CODIGO_SITUACAO_PIS_COFINS, OPERACAO,"
+                  " CODIGO_TIPO_TRIBUTACAO, TRIBUTADO_ALIQUOTA_ZERO, PERMITE_PESSOA_FISICA) SELECT '70', 'E', 2, 0, 1 FROM DUAL"
+                  " WHERE NOT EXISTS (SELECT 1 FROM KORVA_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS WHERE CODIGO_SITUACAO_PIS_COFINS = '70')");
+    c.s().execute("INSERT INTO KORVA_MAT.MATERIAL (CODIGO_MATERIAL, NOME, CODIGO_UNIDADE_MEDIDA, SITUACAO) VALUES"
+                  " (1, 'SAL GROSSO', 'KG', 'A')");
+    c.s().execute("INSERT INTO KORVA_MAT.ALMOXARIFADO (CODIGO_ALMOXARIFADO, NOME, CODIGO_EMPRESA) VALUES (1, 'CENTRAL', NULL)");
+    c.s().execute("INSERT INTO KORVA_MAT.ESTOQUE (CODIGO_ALMOXARIFADO, CODIGO_MATERIAL, ATIVO) VALUES (1, 1, '1')");
+    itens(c.s());
+    prepara(c);
+    invoices::RegistraArea();
+    auto* lista = invoices::F_Nota_Entrada = ui::createForm<invoices::TF_Nota_Entrada>(nullptr);
+    lista->Show();
+    for (ui::CheckBox* b : {lista->CkbAbertas, lista->CkbAdvertencia, lista->CkbDivergentes, lista->CkbCanceladas,
+                            lista->CkbDenegadas, lista->CkbFechadas})
+        if (!b->Checked()) ui::user::press(*lista, b->Name());
+    ui::user::type(*lista, "DataInicialEd", data::FormatDateTime("dd/mm/yyyy", data::DateTime{std::floor(c.s().now() - 400)}));
+    ui::user::press(*lista, "b_executa");
+    ASSERT_TRUE(lista->Q_Nota_Entrada.Locate("SEQUENCIAL_NOTA_ENTRADA", data::Variant(1.0)));
+    bool aberto = false;
+    c.agente.expectForm("TF_Nota_Entrada_Detalhe", [&](ui::Form&) {
+        invoices::TF_Nota_Entrada_Detalhe& f = *invoices::F_Nota_Entrada_Detalhe;
+        teste_digitacao::escolheItem(f, f.Q_Item_Entrada, 7);
+        c.agente.expectForm("TF_Nota_Entrada_Detalhe_Item", [&](ui::Form& d) {
+            aberto = true;
+            auto& item = dynamic_cast<invoices::TF_Nota_Entrada_Detalhe_Item&>(d);
+            turno(d, item.Q_LoteValidade, item.Q_TotalLote);
+            if (pergunta)
+                c.agente.expectMessage(ui::mtConfirmation, "Dados alterados. Deseja gravar o registro?",
+                                       {ui::mrYes, ui::mrNo, ui::mrCancel}, ui::mrNo);
+            ui::user::press(d, "B_Sair");
+        });
+        ui::user::press(f, "b_modifica_item");
+        data::Query& r = lista->Q_Nota_Entrada;
+        if (r.State() != data::DataSetState::Browse) r.Cancel();
+        if (r.UpdatesPending()) r.CancelUpdates();
+        ui::user::press(f, "B_Sair");
+    });
+    ui::user::press(*lista, "B_Altera");
+    EXPECT_TRUE(aberto);
+    EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures()) << testing::PrintToString(c.agente.pending());
+    lista->Free();
+    invoices::F_Nota_Entrada = nullptr;
+    invoices::InstalaFabricaCabecalhoDetalhe({});
+    invoices::InstalaFabricaItemPrimeiraGeracao({});
+}
+
+void geracoes(const std::function<void(bool primeiraGeracao, db::Session&)>& prepara,
+              const std::function<void(bool primeiraGeracao, ui::Form&, data::Query&, data::Query&)>& confere) {
+    {
+        SCOPED_TRACE("primeira");
+        primeira([&](invoices_teste::Cenario& c) { prepara(true, c.s()); },
+                 [&](ui::Form& f, data::Query& l, data::Query& t) { confere(true, f, l, t); }, false);
     }
-    ~TelaItem() { form->Free(); }
-    ui::Form* form;
-    ui::PageControl* paginas;
-    ui::TabSheet* aba;
-    data::Query item{"item"}, nota{"nota"};
-    data::DataSource ds{"ds"};
-};
-
-class TelaLotes : public TelaItem, public invoices::AbaLotes {
-public:
-    TelaLotes(const invoices::PerfilLotes& perfil, double sequencial) : TelaItem(sequencial), AbaLotes(perfil) {
-        grade = ui::make<ui::DBGrid>(form, "grade", aba);
-        for (const char* nome : {"adiciona", "modifica", "exclui"}) botoes.push_back(ui::make<ui::Button>(form, nome, aba));
-        PreparaLotes(*form, aba, grade, botoes[0], botoes[1], botoes[2]);
+    {
+        SCOPED_TRACE("atual");
+        atual([&](invoices_teste::CenarioItensReais& k) { prepara(false, k.s()); },
+              [&](ui::Form& f, data::Query& l, data::Query& t) { confere(false, f, l, t); });
     }
-    ui::DBGrid* grade;
-    std::vector<ui::Control*> botoes;
-    bool adicionou = false;
-
-private:
-    data::DataSet& LinhaLotes() override { return item; }
-    bool EditandoLotes() override { return true; }
-    bool& AdicionouLote() override { return adicionou; }
-    void GravaAntesDoLote() override {}
-};
-
-class TelaPrevidencia : public TelaItem, public invoices::AbaPrevidencia {
-public:
-    TelaPrevidencia(const invoices::PerfilPrevidencia& perfil, double sequencial)
-        : TelaItem(sequencial), AbaPrevidencia(perfil) {
-        chkPossuiContribuicao = ui::make<ui::DBCheckBox>(form, "chkPossuiContribuicao", aba);
-        chkPossuiContribuicao->SetDataSource(&ds);
-        chkPossuiContribuicao->SetDataField("PREV_POSSUI_CONTRIBUICAO");
-        chkPossuiContribuicao->ValueChecked = "1";
-        chkPossuiContribuicao->ValueUnchecked = "0";
-        CriaAbaPrevidencia(*form, aba, &ds);
-        item.Edit();
-    }
-
-private:
-    data::DataSet* LinhaPrevidencia() override { return &item; }
-    data::DataSet& NotaPrevidencia() override { return nota; }
-    bool EditandoPrevidencia() override { return item.State() == data::DataSetState::Edit; }
-    std::string SituacaoPrevidencia() override { return "A"; }
-    bool SemDescontoPrevidencia() override { return false; }
-    void GravaAntesDosProcessos() override {}
-};
-
-struct CenarioAbas : BaseItens {
-    CenarioAbas() {
-        fixture.row("KORVA_MAT.NOTA_ENTRADA", {{"SEQUENCIAL_NOTA_ENTRADA", 1}, {"CODIGO_EMPRESA", 1},
-                                                {"SEQUENCIAL_CATEGORIA_ENTRADA", 1}, {"CODIGO_FORNECEDOR", 1}});
-        for (double sequencial : {7, 8})
-            fixture.row("KORVA_MAT.ITEM_ENTRADA", {{"SEQUENCIAL_ITEM_ENTRADA", sequencial}, {"SEQUENCIAL_NOTA_ENTRADA", 1},
-                                                   {"CODIGO_MATERIAL", 100}, {"QUANTIDADE_UND", 20}});
-    }
-};
+}
 
 }  // namespace
 
@@ -92,59 +128,61 @@ struct CenarioAbas : BaseItens {
 // row; the first generation's total does so too, the current one counts the batch whole as well, and
 // only the current list names batch 3 by the item it belongs to.
 TEST(ItensAbasCompartilhadas, BatchListAndTotalOfEachGeneration) {
-    CenarioAbas c;
-    c.f().row("KORVA_MAT.LOTE_VALIDADE", {{"ID_LOTE_VALIDADE", 1}, {"SEQUENCIAL_ITEM_ENTRADA", 7}, {"QUANTIDADE", 3}});
-    c.f().row("KORVA_MAT.LOTE_VALIDADE", {{"ID_LOTE_VALIDADE", 2}, {"SEQUENCIAL_ITEM_ENTRADA", 7}, {"QUANTIDADE", 5}});
-    c.f().row("KORVA_MAT.LOTE_VALIDADE", {{"ID_LOTE_VALIDADE", 3}, {"SEQUENCIAL_ITEM_ENTRADA", 8}, {"QUANTIDADE", 4}});
-    c.f().row("KORVA_MAT.LOTE_VALIDADE_TRANSFERENCIA", {{"ID_LOTE_VALIDADE", 2}, {"SEQUENCIAL_ITEM_ENTRADA", 7}, {"QUANTIDADE", 2}});
-    c.f().row("KORVA_MAT.LOTE_VALIDADE_TRANSFERENCIA", {{"ID_LOTE_VALIDADE", 3}, {"SEQUENCIAL_ITEM_ENTRADA", 7}, {"QUANTIDADE", 1}});
-    const struct {
-        const char* geracao;
-        const invoices::PerfilLotes& perfil;
-        double total, itemDoLote3;
-    } casos[] = {{"primeira", invoices::kLotesPrimeiraGeracao, 6, 7}, {"atual", invoices::kLotesAtual, 11, 8}};
-    for (const auto& k : casos) {
-        TelaLotes t(k.perfil, 7);
-        EXPECT_FALSE(t.AbreLotesDoItem()) << k.geracao;
-        data::Query& l = t.Q_LoteValidade;
-        ASSERT_EQ(l.RecordCount(), 3) << k.geracao;
-        double quantidade = 0;
-        for (l.First(); !l.Eof(); l.Next()) {
-            quantidade += l.FieldByName("QUANTIDADE").AsFloat();
-            if (l.FieldByName("ID_LOTE_VALIDADE").AsFloat() == 3) {
-                EXPECT_DOUBLE_EQ(l.FieldByName("SEQUENCIAL_ITEM_ENTRADA").AsFloat(), k.itemDoLote3) << k.geracao;
+    geracoes(
+        [](bool primeiraGeracao, db::Session& s) {
+            // The item's units as many as its batches total in that generation, so that it closes.
+            s.execute("UPDATE KORVA_MAT.ITEM_ENTRADA SET QUANTIDADE_UND = :Q, QUANTIDADE_CONVERSAO = :Q"
+                      " WHERE SEQUENCIAL_ITEM_ENTRADA = 7",
+                      {{"Q", primeiraGeracao ? 6 : 11}});
+            s.execute("INSERT INTO KORVA_MAT.LOTE_VALIDADE (ID_LOTE_VALIDADE, SEQUENCIAL_ITEM_ENTRADA, QUANTIDADE) VALUES"
+                      " (1, 7, 3), (2, 7, 5), (3, 8, 4)");
+            s.execute("INSERT INTO KORVA_MAT.LOTE_VALIDADE_TRANSFERENCIA (ID_LOTE_VALIDADE, SEQUENCIAL_ITEM_ENTRADA, QUANTIDADE)"
+                      " VALUES (2, 7, 2), (3, 7, 1)");
+        },
+        [](bool primeiraGeracao, ui::Form&, data::Query& l, data::Query& t) {
+            ASSERT_EQ(l.RecordCount(), 3);
+            double quantidade = 0;
+            for (l.First(); !l.Eof(); l.Next()) {
+                quantidade += l.FieldByName("QUANTIDADE").AsFloat();
+                if (l.FieldByName("ID_LOTE_VALIDADE").AsFloat() == 3) {
+                    EXPECT_DOUBLE_EQ(l.FieldByName("SEQUENCIAL_ITEM_ENTRADA").AsFloat(), primeiraGeracao ? 7 : 8);
+                }
             }
-        }
-        EXPECT_DOUBLE_EQ(quantidade, 6) << k.geracao;
-        t.ReabreTotalLote();
-        EXPECT_DOUBLE_EQ(t.Q_TotalLote.FieldByName("QUANTIDADE").AsFloat(), k.total) << k.geracao;
-    }
+            EXPECT_DOUBLE_EQ(quantidade, 6);
+            EXPECT_DOUBLE_EQ(t.FieldByName("QUANTIDADE").AsFloat(), primeiraGeracao ? 6 : 11);
+        });
 }
 
 // Both generations name the retentions' pages and release boxes alike; each has its own line break
-// inside the unknown-tax-type warning; the description is cleared and the code kept.
+// inside the unknown-tax-type warning; the code typed is kept.
 TEST(ItensAbasCompartilhadas, WithholdingTabNamesAndTheUnknownTaxTypeOfEachGeneration) {
-    CenarioAbas c;
-    const struct {
-        const invoices::PerfilPrevidencia& perfil;
-        const char *principal, *libera, *quebra;
-    } casos[] = {{invoices::kPrevidenciaPrimeiraGeracao, "tbPrincipal", "chkLiberaRetencaoPrincipal", "\r"},
-                 {invoices::kPrevidenciaAtual, "tbPrincipal", "chkLiberaRetencaoPrincipal", "\r\n"}};
-    for (const auto& k : casos) {
-        TelaPrevidencia t(k.perfil, 7);
-        auto* principal = dynamic_cast<ui::TabSheet*>(t.form->FindComponent(k.principal));
-        ASSERT_NE(principal, nullptr) << k.principal;
-        EXPECT_EQ(t.edtPrevBaseCalculo->Parent(), principal);
-        ASSERT_NE(t.form->FindComponent(k.libera), nullptr) << k.libera;
-        t.form->Show();
-        aperta(*t.form, "chkPossuiContribuicao");
-        c.agente.expectMessage(ui::mtWarning,
-                               std::string("Código tipo imposto informado não foi encontrado.") + k.quebra +
-                                   " Verifique o cadastro de Tipo Imposto!",
-                               {ui::mrOk}, ui::mrOk);
-        digita(*t.form, "edtTipoImposto", "999");
-        EXPECT_TRUE(c.agente.done()) << k.principal;
-        EXPECT_DOUBLE_EQ(t.item.FieldByName("CODIGO_TIPO_IMPOSTO").AsFloat(), 999);
-        t.item.Cancel();
+    const auto semLotes = [](db::Session& s) {
+        s.execute("UPDATE KORVA_MAT.MATERIAL SET UTILIZA_LOTE_VALIDADE = 'N' WHERE CODIGO_MATERIAL = 1");
+    };
+    const auto verifica = [](ui::ScriptedAgent& agente, bool primeiraGeracao, ui::Form& f) {
+        auto* principal = dynamic_cast<ui::TabSheet*>(f.FindComponent("tbPrincipal"));
+        ASSERT_NE(principal, nullptr);
+        ASSERT_NE(f.FindComponent("chkLiberaRetencaoPrincipal"), nullptr);
+        EXPECT_EQ(f.Find<ui::Control>("edtPrevBaseCalculo").Parent(), principal);
+        teste_digitacao::clica(f, "chkPossuiContribuicao");
+        agente.expectMessage(ui::mtWarning,
+                             std::string("Código tipo imposto informado não foi encontrado.") + (primeiraGeracao ? "\r" : "\r\n") +
+                                 " Verifique o cadastro de Tipo Imposto!",
+                             {ui::mrOk}, ui::mrOk);
+        teste_digitacao::escreve(f, "edtTipoImposto", "999");
+        EXPECT_TRUE(agente.done()) << testing::PrintToString(agente.failures());
+        EXPECT_EQ(f.Find<ui::DBEdit>("edtTipoImposto").Text(), "999");
+    };
+    {
+        SCOPED_TRACE("primeira");
+        ui::ScriptedAgent* agente = nullptr;
+        primeira([&](invoices_teste::Cenario& c) { semLotes(c.s()), agente = &c.agente; },
+                 [&](ui::Form& f, data::Query&, data::Query&) { verifica(*agente, true, f); });
+    }
+    {
+        SCOPED_TRACE("atual");
+        ui::ScriptedAgent* agente = nullptr;
+        atual([&](invoices_teste::CenarioItensReais& k) { semLotes(k.s()), agente = &k.c.agente; },
+              [&](ui::Form& f, data::Query&, data::Query&) { verifica(*agente, false, f); });
     }
 }

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "CenarioItem.h"
+#include "ItemNoCabecalho.h"
 #include "invoices/items/U_NotaEntradaRotinas.h"
 #include "invoices/items/engine/AparenciaImposto.h"
 
@@ -196,19 +197,45 @@ TEST(ItensRotinas, ValidatorsAsATable) {
     }
 }
 
+// "Grava" on an item whose PIS/COFINS code forbids natural persons: refused with the code's warning for a
+// supplier that is a natural person, stored for a company or under a code that allows them.
 TEST(ItensRotinas, NaturalPersonsAreRefusedOnlyWhenTheCstForbidsThem) {
-    CenarioItem c;
-    codigos(c);
-    EXPECT_TRUE(invoices::validaCstPessoaFisica("73", 1));  // a company
-    c.s().execute("UPDATE KORVA_VEN.ENTIDADE SET TIPO_ENTIDADE = 'F' WHERE ID_ENTIDADE = 10");
-    EXPECT_TRUE(invoices::validaCstPessoaFisica("50", 1));
-    EXPECT_TRUE(invoices::validaCstPessoaFisica("00", 1));  // CST not found
-    c.agente.expectMessage(ui::mtWarning,
-                           "Situação Tributária 73 de Pis/Cofins não permitida para pessoa física!\rVerifique o parâmetro "
-                           "\"Permite Lançamento para Pessoa Fisica\" no cadastro de Situação Tributária de Pis/Cofins.",
-                           {mrOk}, mrOk, "..:: Atenção ::..");
-    EXPECT_FALSE(invoices::validaCstPessoaFisica("73", 1));
-    EXPECT_TRUE(c.agente.done());
+    const struct {
+        const char* nome;
+        const char* pessoa;
+        const char* cst;
+        bool recusa;
+    } casos[] = {{"a company", "J", "73", false}, {"a natural person under a code that allows it", "F", "70", false},
+                 {"a natural person under 73", "F", "73", true}};
+    for (const auto& k : casos) {
+        SCOPED_TRACE(k.nome);
+        invoices_teste::CenarioItensReais c;
+        c.s().execute("UPDATE KORVA_FIS.PAIS SET CODIGO_PAIS = 55");
+        c.s().execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET ESTOQUE = 1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1");
+        c.cadastrosFiscais();
+        c.s().execute("INSERT INTO KORVA_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS (CODIGO_SITUACAO_PIS_COFINS, DESCRICAO, OPERACAO,"
+                      " CODIGO_TIPO_TRIBUTACAO, TRIBUTADO_ALIQUOTA_ZERO, PERMITE_PESSOA_FISICA) VALUES"
+                      " ('73', 'ALIQUOTA ZERO', 'E', 2, 0, 0)");
+        c.s().execute("UPDATE KORVA_VEN.ENTIDADE SET TIPO_ENTIDADE = :T WHERE ID_ENTIDADE ="
+                      " (SELECT ID_ENTIDADE FROM KORVA_MAT.FORNECEDOR WHERE CODIGO_FORNECEDOR = 102)",
+                      {{"T", k.pessoa}});
+        auto item = invoices_teste::DadosItens::tributacaoQuePassa();
+        item["CODIGO_NATUREZA_OPERACAO"] = 2102;
+        item["SITUACAO_TRIBUTARIA_PIS"] = k.cst;
+        item["SITUACAO_TRIBUTARIA_COFINS"] = k.cst;
+        c.insereItem(901, 1, item);
+        itens_no_cabecalho::modifica(c, [&](itens_no_cabecalho::Item& f, data::DataSet& i) {
+            if (k.recusa)
+                c.c.agente.expectMessage(
+                    ui::mtWarning,
+                    "Situação Tributária 73 de Pis/Cofins não permitida para pessoa física!\rVerifique o parâmetro "
+                    "\"Permite Lançamento para Pessoa Fisica\" no cadastro de Situação Tributária de Pis/Cofins.",
+                    {mrOk}, mrOk, "..:: Atenção ::..");
+            ui::user::press(f, "B_Grava");
+            EXPECT_TRUE(c.c.agente.done()) << testing::PrintToString(c.c.agente.failures());
+            EXPECT_EQ(i.State() != data::DataSetState::Browse, k.recusa);
+        });
+    }
 }
 
 TEST(ItensRotinas, ReducedBaseAndReleaseLooks) {
