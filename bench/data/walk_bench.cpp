@@ -13,6 +13,7 @@
 #include <string>
 
 #include "bench/Iterations.h"
+#include "bench/Pareado.h"
 #include "platform/data/Query.h"
 #include "platform/db/Session.h"
 
@@ -254,6 +255,31 @@ void QueryReopenByKey(benchmark::State& state) {
   }
 }
 
+// Both of the above in each iteration, 256 reopens a side, taking turns at going first: one reopen is
+// too short to time alone.
+void QueryReopenOverRaw(benchmark::State& state) {
+  sqlite3_stmt* st = nullptr;
+  sqlite3_prepare_v3(Database().handle(),
+                     "SELECT SEQUENCIAL, NUMERO, SERIE, FORNECEDOR, CIDADE, SITUACAO, VALOR, PESO, EMISSAO, ENTRADA, "
+                     "VALOR * 2 DOBRO, COALESCE(PESO, 0) PESO_LIQUIDO FROM \"KORVA_MAT.BENCH_NOTA\" WHERE SEQUENCIAL = ?1",
+                     -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr);
+  data::Query q("Q_Bench", Database());
+  q.SQL().Add(kByKey);
+  int queryKey = 0, rawKey = 0;
+  zv_bench::pareado(
+      state, [] {},
+      [&] {
+        QueryReopenOnce(q, queryKey);
+        queryKey = (queryKey + 7919) % kRows;
+      },
+      [&] {
+        RawReopenOnce(st, rawKey);
+        rawKey = (rawKey + 7919) % kRows;
+      },
+      256);
+  sqlite3_finalize(st);
+}
+
 // The same with the text set again each time to one of two texts, as a screen switching searches.
 void QueryReopenSwitchingTexts(benchmark::State& state) {
   data::Query q("Q_Bench", Database());
@@ -271,6 +297,7 @@ void QueryReopenSwitchingTexts(benchmark::State& state) {
 BENCHMARK(RawReopenByKey)->Unit(benchmark::kMicrosecond);
 BENCHMARK(QueryReopenByKey)->Unit(benchmark::kMicrosecond);
 BENCHMARK(QueryReopenSwitchingTexts)->Unit(benchmark::kMicrosecond);
+BENCHMARK(QueryReopenOverRaw)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(RawSqlite)->Unit(benchmark::kMillisecond);
 BENCHMARK(RawSqliteTexts)->Unit(benchmark::kMillisecond);
 BENCHMARK(SessionStatement)->Unit(benchmark::kMillisecond);

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/Pareado.h"
 #include "platform/db/Ddl.h"
 #include "platform/db/Rewrite.h"
 #include "platform/db/Session.h"
@@ -103,6 +104,28 @@ void RawPreparedExecution(benchmark::State& state) {
   sqlite3_finalize(st);
 }
 BENCHMARK(RawPreparedExecution);
+
+// Both of the above in each iteration, 256 executions a side, taking turns at going first: one
+// execution is too short to time alone.
+void SessionPreparedOverRaw(benchmark::State& state) {
+  db::Session& s = data().session;
+  sqlite3_stmt* st = nullptr;
+  sqlite3_prepare_v3(s.handle(), kRawQuery, -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr);
+  int sessionKey = 1, rawKey = 1;
+  zv_bench::pareado(
+      state, [] {},
+      [&] {
+        SessionExecutionOnce(s, sessionKey);
+        sessionKey = sessionKey % 10000 + 1;
+      },
+      [&] {
+        RawExecutionOnce(st, rawKey);
+        rawKey = rawKey % 10000 + 1;
+      },
+      256);
+  sqlite3_finalize(st);
+}
+BENCHMARK(SessionPreparedOverRaw)->UseManualTime();
 
 void SessionFetch10k(benchmark::State& state) {
   db::Session& s = data().session;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "bench/Iterations.h"
+#include "bench/Pareado.h"
 #include "database/TestDatabase.h"
 #include "platform/db/Session.h"
 
@@ -87,16 +88,34 @@ void SessionInsert(benchmark::State& state, bool rounded) {
   state.SetItemsProcessed(state.iterations() * kRows);
 }
 
+// The insert prepared straight on the engine, kept for the benchmark's run.
+struct RawStatement {
+  explicit RawStatement(sqlite3* db) {
+    std::string sql = kInsert;
+    sql.replace(sql.find("KORVA_MAT.ITEM_ENTRADA"), 22, "\"KORVA_MAT.ITEM_ENTRADA\"");
+    sqlite3_prepare_v3(db, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr);
+  }
+  ~RawStatement() { sqlite3_finalize(st); }
+  sqlite3_stmt* st = nullptr;
+};
+
 void RawInsert(benchmark::State& state, bool rounded) {
   database::TestDatabase t;
   sqlite3* db = t.session().handle();
-  std::string sql = kInsert;
-  sql.replace(sql.find("KORVA_MAT.ITEM_ENTRADA"), 22, "\"KORVA_MAT.ITEM_ENTRADA\"");
-  sqlite3_stmt* st = nullptr;
-  sqlite3_prepare_v3(db, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr);
+  RawStatement raw(db);
   const std::vector<Row> data = rows(rounded);
-  for (auto _ : state) RawRows(db, st, data);
-  sqlite3_finalize(st);
+  for (auto _ : state) RawRows(db, raw.st, data);
+  state.SetItemsProcessed(state.iterations() * kRows);
+}
+
+// Both of the above on one database in each iteration, taking turns at going first.
+void SessionInsertOverRaw(benchmark::State& state, bool rounded) {
+  database::TestDatabase t;
+  sqlite3* db = t.session().handle();
+  RawStatement raw(db);
+  const std::vector<Row> data = rows(rounded);
+  zv_bench::pareado(
+      state, [] {}, [&] { SessionRows(t.session(), data); }, [&] { RawRows(db, raw.st, data); });
   state.SetItemsProcessed(state.iterations() * kRows);
 }
 
@@ -104,6 +123,8 @@ BENCHMARK_CAPTURE(SessionInsert, rounded, true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(RawInsert, rounded, true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(SessionInsert, unrounded, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(RawInsert, unrounded, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(SessionInsertOverRaw, rounded, true)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(SessionInsertOverRaw, unrounded, false)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "bench/Iterations.h"
+#include "bench/Pareado.h"
 #include "database/Fixture.h"
 #include "database/FixtureImportacao.h"
 #include "database/TestDatabase.h"
@@ -111,11 +112,8 @@ std::string nfe(int itens) {
     return s + "<total><ICMSTot><vProd>0</vProd><vNF>0</vNF></ICMSTot></total></infNFe></NFe></nfeProc>";
 }
 
-void LinhasDaCategoria(benchmark::State& state) {
-    Base& b = base();
-    (void)b;
-    const int itens = int(state.range(0));
-    ContextoImportacao contexto;
+// The mapping screen of an NF-e of `itens` items with its category typed, ready to build its rows.
+ui::Freed<TF_Mapeamento> telaCarregada(ContextoImportacao& contexto, int itens) {
     ui::Freed<TF_Mapeamento> tela(CriaMapeamento(Perfil::V3N, nullptr, contexto));
     tela->CodigoEmpresa = 1;
     tela->UfEmpresa = "MT";
@@ -125,6 +123,15 @@ void LinhasDaCategoria(benchmark::State& state) {
     tela->CarregaDadosNotaFiscal();
     tela->edt_CategoriaEntrada->SetText("3");
     tela->SetSeqCategoriaEntrada(data::Variant(3.0));
+    return tela;
+}
+
+void LinhasDaCategoria(benchmark::State& state) {
+    Base& b = base();
+    (void)b;
+    const int itens = int(state.range(0));
+    ContextoImportacao contexto;
+    ui::Freed<TF_Mapeamento> tela = telaCarregada(contexto, itens);
     for (auto _ : state) {
         state.PauseTiming();
         tela->RxMemoryData->Close();
@@ -198,85 +205,121 @@ void leItem(xmlNode* det, Linha& l) {
 
 // The statements of the building, each run straight on the session, the items read with libxml2 and
 // each row kept with what the statements gave it, as the grid keeps its rows.
+void consultas(db::Session& s, xmlNode* infNFe, int itens, std::vector<Linha>& linhas) {
+    using namespace xmlimport::category;
+    linhas.clear();
+    // What every row asks alike: the category's pairs and whether the codes and the CFOP hold.
+    benchmark::DoNotOptimize(s.scalar("SELECT INFORMAR_QTDE_AUX_MOV_ESTOQUE FROM KORVA_MAT.CATEGORIA_NOTA_ENTRADA\n"
+                                      "WHERE SEQUENCIAL_CATEGORIA_ENTRADA = :S",
+                                      {{"S", "3"}}));
+    const std::string cfopPara = BuscaParCfop("6102", 3).value_or("");
+    const std::string icmsPara = BuscaParIcms("000", "000", 3).value_or("");
+    const std::string ipiPara = BuscaParIpi("53", "53", 3).value_or("");
+    const std::optional<ParPisCofins> pisCofins = BuscaParPisCofins("01", "01", 3, 1);
+    const std::string cofinsPara = pisCofins ? pisCofins->para : "";
+    benchmark::DoNotOptimize(s.query("SELECT CODIGO_TIPO_TRIBUTACAO FROM KORVA_FIS.SITUACAO_TRIBUTARIA"
+                                     " WHERE CODIGO_SITUACAO_TRIBUTARIA = :C",
+                                     {{"C", "000"}}));
+    benchmark::DoNotOptimize(s.query("SELECT CODIGO_TIPO_TRIBUTACAO FROM KORVA_FIS.SITUACAO_TRIBUTARIA_IPI"
+                                     " WHERE CODIGO_SITUACAO_IPI = :C AND OPERACAO = 'E'",
+                                     {{"C", "03"}}));
+    benchmark::DoNotOptimize(s.query("SELECT CODIGO_TIPO_TRIBUTACAO, ALIQ_PIS_NAO_CUMULATIVO, ALIQ_PIS_CUMULATIVO,"
+                                     " ALIQ_COFINS_NAO_CUMULATIVO, ALIQ_COFINS_CUMULATIVO"
+                                     " FROM KORVA_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS"
+                                     " WHERE CODIGO_SITUACAO_PIS_COFINS = :C AND OPERACAO = 'E'",
+                                     {{"C", "50"}}));
+    benchmark::DoNotOptimize(s.scalar("SELECT COUNT(*) FROM KORVA_MAT.NATUREZA_OPERACAO WHERE OPERACAO = 'E'"
+                                      " AND CODIGO_NATUREZA_OPERACAO = :CODIGO"
+                                      " AND SUBSTR(CODIGO_NATUREZA_OPERACAO, 1, 1) = :DIGITO",
+                                      {{"CODIGO", "2102"}, {"DIGITO", "2"}}));
+    // What each row reads and asks of its own product and material.
+    xmlNode* det = filho(infNFe, "det");
+    for (int i = 0; i < itens; ++i, det = det->next) {
+        Linha& l = linhas.emplace_back();
+        leItem(det, l);
+        l.cfopPara = cfopPara;
+        l.icmsPara = icmsPara;
+        l.ipiPara = ipiPara;
+        l.cofinsPara = cofinsPara;
+        const std::optional<MaterialFornecedor> par = BuscaMaterialFornecedor(kCnpj, l.produtoDe);
+        if (!par) continue;
+        l.produtoPara = par->codigoMaterial;
+        using namespace xmlimport::material;
+        const db::ResultSet cadastro =
+            s.query(kMaterialUnidade, {{"CODIGO_MATERIAL", l.produtoPara}, {"UNIDADE_MEDIDA_XML", l.unidade}});
+        if (cadastro.empty()) continue;
+        l.descricaoPara = cadastro.at(0, "NOME").asString();
+        l.unidadeEstoque = cadastro.at(0, "UNIDADE_MEDIDA_PRINCIPAL").asString();
+        l.unidadeMaterial = cadastro.at(0, "CODIGO_UNIDADE_MEDIDA").asString();
+        benchmark::DoNotOptimize(
+            s.query(kConversaoCadastrada, {{"CODIGO_MATERIAL", l.produtoPara}, {"UNIDADE_MEDIDA_CONVERSAO", l.unidade}}));
+        const db::ResultSet fator =
+            s.query(kFatorConversao, {{"CODIGO_MATERIAL", l.produtoPara}, {"CODIGO_UNIDADE_MEDIDA", l.unidadeMaterial}});
+        if (!fator.empty()) l.fator = fator.rows.front().front().asDouble();
+        const db::ResultSet proprio = s.query(AlmoxarifadoProprio(kVAlmoxarifado),
+                                              {{"CODIGO_MATERIAL", l.produtoPara}, {"CODIGO_EMPRESA", 1}});
+        const db::ResultSet estoque =
+            s.query(kAlmoxarifadoDoEstoque, {{"CODIGO_MATERIAL", l.produtoPara}, {"CODIGO_EMPRESA", 1}});
+        const db::ResultSet& destino = proprio.empty() ? estoque : proprio;
+        if (!destino.empty()) {
+            l.almoxarifado = destino.at(0, "CODIGO_ALMOXARIFADO").asDouble();
+            l.aplicacaoDireta = destino.at(0, "APLICACAO_DIRETA").asDouble();
+        }
+        benchmark::DoNotOptimize(s.query(kAplicacaoDireta, {{"CODIGO_MATERIAL", 1000.0 + i}}));
+    }
+    benchmark::DoNotOptimize(linhas.data());
+}
+
+// A document read with libxml2 for the raw side, freed with it.
+struct DocumentoCru {
+    explicit DocumentoCru(int itens) : texto(nfe(itens)) {
+        doc = xmlReadMemory(texto.data(), int(texto.size()), nullptr, "UTF-8", XML_PARSE_NONET);
+        infNFe = filho(filho(xmlDocGetRootElement(doc), "NFe"), "infNFe");
+    }
+    ~DocumentoCru() { xmlFreeDoc(doc); }
+    std::string texto;
+    xmlDocPtr doc;
+    xmlNode* infNFe;
+};
+
 void ConsultasDiretas(benchmark::State& state) {
     Base& b = base();
-    db::Session& s = b.t.session();
     const int itens = int(state.range(0));
-    using namespace xmlimport::category;
-    const std::string documento = nfe(itens);
-    xmlDocPtr doc = xmlReadMemory(documento.data(), int(documento.size()), nullptr, "UTF-8", XML_PARSE_NONET);
-    xmlNode* infNFe = filho(filho(xmlDocGetRootElement(doc), "NFe"), "infNFe");
+    DocumentoCru documento(itens);
     std::vector<Linha> linhas;
-    for (auto _ : state) {
-        linhas.clear();
-        // What every row asks alike: the category's pairs and whether the codes and the CFOP hold.
-        benchmark::DoNotOptimize(s.scalar("SELECT INFORMAR_QTDE_AUX_MOV_ESTOQUE FROM KORVA_MAT.CATEGORIA_NOTA_ENTRADA\n"
-                                          "WHERE SEQUENCIAL_CATEGORIA_ENTRADA = :S",
-                                          {{"S", "3"}}));
-        const std::string cfopPara = BuscaParCfop("6102", 3).value_or("");
-        const std::string icmsPara = BuscaParIcms("000", "000", 3).value_or("");
-        const std::string ipiPara = BuscaParIpi("53", "53", 3).value_or("");
-        const std::optional<ParPisCofins> pisCofins = BuscaParPisCofins("01", "01", 3, 1);
-        const std::string cofinsPara = pisCofins ? pisCofins->para : "";
-        benchmark::DoNotOptimize(s.query("SELECT CODIGO_TIPO_TRIBUTACAO FROM KORVA_FIS.SITUACAO_TRIBUTARIA"
-                                         " WHERE CODIGO_SITUACAO_TRIBUTARIA = :C",
-                                         {{"C", "000"}}));
-        benchmark::DoNotOptimize(s.query("SELECT CODIGO_TIPO_TRIBUTACAO FROM KORVA_FIS.SITUACAO_TRIBUTARIA_IPI"
-                                         " WHERE CODIGO_SITUACAO_IPI = :C AND OPERACAO = 'E'",
-                                         {{"C", "03"}}));
-        benchmark::DoNotOptimize(s.query("SELECT CODIGO_TIPO_TRIBUTACAO, ALIQ_PIS_NAO_CUMULATIVO, ALIQ_PIS_CUMULATIVO,"
-                                         " ALIQ_COFINS_NAO_CUMULATIVO, ALIQ_COFINS_CUMULATIVO"
-                                         " FROM KORVA_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS"
-                                         " WHERE CODIGO_SITUACAO_PIS_COFINS = :C AND OPERACAO = 'E'",
-                                         {{"C", "50"}}));
-        benchmark::DoNotOptimize(s.scalar("SELECT COUNT(*) FROM KORVA_MAT.NATUREZA_OPERACAO WHERE OPERACAO = 'E'"
-                                          " AND CODIGO_NATUREZA_OPERACAO = :CODIGO"
-                                          " AND SUBSTR(CODIGO_NATUREZA_OPERACAO, 1, 1) = :DIGITO",
-                                          {{"CODIGO", "2102"}, {"DIGITO", "2"}}));
-        // What each row reads and asks of its own product and material.
-        xmlNode* det = filho(infNFe, "det");
-        for (int i = 0; i < itens; ++i, det = det->next) {
-            Linha& l = linhas.emplace_back();
-            leItem(det, l);
-            l.cfopPara = cfopPara;
-            l.icmsPara = icmsPara;
-            l.ipiPara = ipiPara;
-            l.cofinsPara = cofinsPara;
-            const std::optional<MaterialFornecedor> par = BuscaMaterialFornecedor(kCnpj, l.produtoDe);
-            if (!par) continue;
-            l.produtoPara = par->codigoMaterial;
-            using namespace xmlimport::material;
-            const db::ResultSet cadastro =
-                s.query(kMaterialUnidade, {{"CODIGO_MATERIAL", l.produtoPara}, {"UNIDADE_MEDIDA_XML", l.unidade}});
-            if (cadastro.empty()) continue;
-            l.descricaoPara = cadastro.at(0, "NOME").asString();
-            l.unidadeEstoque = cadastro.at(0, "UNIDADE_MEDIDA_PRINCIPAL").asString();
-            l.unidadeMaterial = cadastro.at(0, "CODIGO_UNIDADE_MEDIDA").asString();
-            benchmark::DoNotOptimize(
-                s.query(kConversaoCadastrada, {{"CODIGO_MATERIAL", l.produtoPara}, {"UNIDADE_MEDIDA_CONVERSAO", l.unidade}}));
-            const db::ResultSet fator =
-                s.query(kFatorConversao, {{"CODIGO_MATERIAL", l.produtoPara}, {"CODIGO_UNIDADE_MEDIDA", l.unidadeMaterial}});
-            if (!fator.empty()) l.fator = fator.rows.front().front().asDouble();
-            const db::ResultSet proprio = s.query(AlmoxarifadoProprio(kVAlmoxarifado),
-                                                  {{"CODIGO_MATERIAL", l.produtoPara}, {"CODIGO_EMPRESA", 1}});
-            const db::ResultSet estoque =
-                s.query(kAlmoxarifadoDoEstoque, {{"CODIGO_MATERIAL", l.produtoPara}, {"CODIGO_EMPRESA", 1}});
-            const db::ResultSet& destino = proprio.empty() ? estoque : proprio;
-            if (!destino.empty()) {
-                l.almoxarifado = destino.at(0, "CODIGO_ALMOXARIFADO").asDouble();
-                l.aplicacaoDireta = destino.at(0, "APLICACAO_DIRETA").asDouble();
-            }
-            benchmark::DoNotOptimize(s.query(kAplicacaoDireta, {{"CODIGO_MATERIAL", 1000.0 + i}}));
-        }
-        benchmark::DoNotOptimize(linhas.data());
-    }
-    xmlFreeDoc(doc);
+    for (auto _ : state) consultas(b.t.session(), documento.infNFe, itens, linhas);
     if (int(linhas.size()) != itens || linhas.back().descricaoPara.empty()) state.SkipWithError("rows missing");
+    state.SetItemsProcessed(state.iterations() * itens);
+}
+
+// Both of the above in each iteration, taking turns at going first.
+void LinhasSobreConsultas(benchmark::State& state) {
+    Base& b = base();
+    const int itens = int(state.range(0));
+    ContextoImportacao contexto;
+    ui::Freed<TF_Mapeamento> tela = telaCarregada(contexto, itens);
+    DocumentoCru documento(itens);
+    std::vector<Linha> linhas;
+    zv_bench::pareado(
+        state,
+        [&] {
+            tela->RxMemoryData->Close();
+            tela->RxMemoryData->Open();
+            tela->old_Categoria = 0;
+        },
+        [&] { xmlimport::category::buscaDeParaCategoria(*tela); },
+        [&] { consultas(b.t.session(), documento.infNFe, itens, linhas); });
+    if (tela->RxMemoryData->RecordCount() != itens || int(linhas.size()) != itens) state.SkipWithError("rows missing");
     state.SetItemsProcessed(state.iterations() * itens);
 }
 
 BENCHMARK(LinhasDaCategoria)->Arg(zv_bench::size(99, 5))->Arg(zv_bench::size(990, 10))->Unit(benchmark::kMillisecond);
 BENCHMARK(ConsultasDiretas)->Arg(zv_bench::size(99, 5))->Arg(zv_bench::size(990, 10))->Unit(benchmark::kMillisecond);
+BENCHMARK(LinhasSobreConsultas)
+    ->Arg(zv_bench::size(99, 5))
+    ->Arg(zv_bench::size(990, 10))
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "bench/Iterations.h"
+#include "bench/Pareado.h"
 #include "database/Fixture.h"
 #include "database/FixtureImportacao.h"
 #include "database/TestDatabase.h"
@@ -157,86 +158,110 @@ std::string instrucaoItem() {
 }
 
 // The statements the item steps run, bound directly.
+void instrucoes(db::Session& s, const std::string& kItem, const db::Params& modelo) {
+    s.startTransaction();
+    // Once per document: the pairs the category learns, the tax codes and the unit.
+    const struct {
+        const char* tabela;
+        const char* de;
+        const char* para;
+        const char* ids;
+        const char* sequencia;
+        db::Value valorDe, valorPara;
+    } pares[] = {
+        {"KORVA_MAT.DEPARA_NATUREZA_OPERACAO", "CODIGO_NATUREZA_OPERACAO_DE", "CODIGO_NATUREZA_OPERACAO_PARA",
+         "ID_DEPARA_NATUREZA_OPERACAO", "KORVA_MAT.SQ_DEPARA_NATUREZA_OPERACAO", 6102, 2102},
+        {"KORVA_MAT.DEPARA_SITUACAO_TRIBUTARIA", "CODIGO_ST_DE", "CODIGO_ST_PARA",
+         "ID_DEPARA_ST, ID_DEPARA_SITUACAO_TRIBUTARIA",
+         "KORVA_MAT.SQ_DEPARA_SITUACAO_TRIBUTARIA", db::Value::text("000"), db::Value::text("000")},
+        {"KORVA_MAT.DEPARA_SITUACAO_TRIBUTARIA_IPI", "CODIGO_SITUACAO_IPI_DE", "CODIGO_SITUACAO_IPI_PARA",
+         "ID_DEPARA_ST_IPI, ID_DEPARA_SITUACAO_TRIBUTARIA_IPI", "KORVA_MAT.SQ_DEPARA_ST_IPI", db::Value::text("050"), db::Value::text("050")},
+        {"KORVA_MAT.DEPARA_ST_PIS_COFINS", "CODIGO_ST_PIS_COFINS_DE", "CODIGO_ST_PIS_COFINS_PARA",
+         "ID_DEPARA_ST_PIS_COFINS", "KORVA_MAT.SQ_DEPARA_ST_PIS_COFINS", db::Value::text("01"), db::Value::text("50")},
+    };
+    for (const auto& p : pares) {
+        benchmark::DoNotOptimize(s.query(std::string("SELECT 1 FROM ") + p.tabela + " WHERE " + p.de +
+                                             " = :DE AND SEQUENCIAL_CATEGORIA_ENTRADA = :C",
+                                         {{"DE", p.valorDe}, {"C", 3}}));
+        // One id in each of the pair's id columns.
+        const db::Value id = s.scalar(std::string("SELECT ") + p.sequencia + ".NEXTVAL FROM DUAL");
+        const bool duas = std::string_view(p.ids).find(',') != std::string_view::npos;
+        s.execute(std::string("INSERT INTO ") + p.tabela + " (SEQUENCIAL_CATEGORIA_ENTRADA, " + p.de + ", " + p.para +
+                      ", " + p.ids + ") VALUES (:C, :DE, :PARA, :ID" + (duas ? ", :ID)" : ")"),
+                  {{"C", 3}, {"DE", p.valorDe}, {"PARA", p.valorPara}, {"ID", id}});
+    }
+    const std::pair<const char*, const char*> leituras[] = {
+        {"SELECT CODIGO_TIPO_TRIBUTACAO, SUBSTITUICAO_TRIBUTARIA, CODIGO_TIPO_REDUCAO FROM KORVA_FIS.SITUACAO_TRIBUTARIA"
+         " WHERE CODIGO_SITUACAO_TRIBUTARIA = :C", "000"},
+        {"SELECT CODIGO_TIPO_TRIBUTACAO FROM KORVA_FIS.SITUACAO_TRIBUTARIA_IPI WHERE CODIGO_SITUACAO_IPI = :C", "050"},
+        {"SELECT CODIGO_TIPO_TRIBUTACAO, TRIBUTADO_ALIQUOTA_ZERO FROM KORVA_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS"
+         " WHERE CODIGO_SITUACAO_PIS_COFINS = :C", "50"},
+        {"SELECT 1 FROM KORVA_MAT.UNIDADE_MEDIDA WHERE CODIGO_UNIDADE_MEDIDA = :C", "UN"},
+    };
+    for (const auto& [sql, codigo] : leituras) benchmark::DoNotOptimize(s.query(sql, {{"C", codigo}}));
+    for (int i = 0; i < kItens; ++i) {
+        const double material = 1000 + i;
+        benchmark::DoNotOptimize(s.query(
+            "SELECT MF.CODIGO_MATERIAL, M.NOME DESCRICAO, MF.CODIGO_MATERIAL_FORNECEDOR, MF.SEQUENCIAL_MATERIAL_FORNECEDOR"
+            " FROM KORVA_MAT.MATERIAL_FORNECEDOR MF, KORVA_MAT.MATERIAL M WHERE M.CODIGO_MATERIAL = MF.CODIGO_MATERIAL"
+            " AND MF.CODIGO_MATERIAL = KORVA.SO_NUMERO(:M) AND MF.CODIGO_FORNECEDOR = :F"
+            " ORDER BY MF.SEQUENCIAL_MATERIAL_FORNECEDOR",
+            {{"M", std::to_string(1000 + i)}, {"F", 7}}));
+        s.execute(
+            "INSERT INTO KORVA_MAT.MATERIAL_FORNECEDOR (SEQUENCIAL_MATERIAL_FORNECEDOR, CODIGO_FORNECEDOR, CODIGO_MATERIAL,"
+            " DESCRICAO, CODIGO_UNIDADE_MEDIDA, CODIGO_MATERIAL_FORNECEDOR) VALUES (KORVA_MAT.SQ_MATERIAL_FORNECEDOR.NEXTVAL,"
+            " :F, :M, :D, (SELECT CODIGO_UNIDADE_MEDIDA FROM KORVA_MAT.MATERIAL WHERE CODIGO_MATERIAL = :M),"
+            " :C)",
+            {{"F", 7}, {"M", material}, {"D", "MATERIAL"}, {"C", "P" + std::to_string(i)}});
+        s.execute("UPDATE KORVA_MAT.CONVERSAO_UNIDADE SET FATOR_CONVERSAO = :F WHERE CODIGO_MATERIAL = :M AND "
+                  "UNIDADE_MEDIDA_CONVERSAO = :U",
+                  {{"F", 1}, {"M", material}, {"U", "UN"}});
+        benchmark::DoNotOptimize(
+            s.query("SELECT 1 FROM KORVA_MAT.ESTOQUE WHERE CODIGO_ALMOXARIFADO = :A AND CODIGO_MATERIAL = :M",
+                    {{"A", 1}, {"M", material}}));
+        // The item row as the save writes it: every column it binds, and the total, credit codes and
+        // IPI flag the database works out in the same statement.
+        db::Params linha = modelo;
+        linha[kCodigoMaterial].value = material;
+        s.execute(kItem, linha);
+    }
+    s.rollback();
+}
+
+db::Params itemBase() {
+    db::Params base;
+    for (const auto& [nome, valor] : kColunasItem) base.push_back({nome, valor});
+    return base;
+}
+
 void InstrucoesDiretas(benchmark::State& state) {
+    db::Session& s = base().t.session();
+    static const std::string kItem = instrucaoItem();
+    const db::Params linha = itemBase();
+    for (auto _ : state) instrucoes(s, kItem, linha);
+    state.SetItemsProcessed(state.iterations() * kItens);
+}
+
+// Both of the above in each iteration, taking turns at going first.
+void GravacaoSobreInstrucoes(benchmark::State& state) {
     Base& b = base();
     db::Session& s = b.t.session();
     static const std::string kItem = instrucaoItem();
-    db::Params itemBase;
-    for (const auto& [nome, valor] : kColunasItem) itemBase.push_back({nome, valor});
-    for (auto _ : state) {
-        s.startTransaction();
-        // Once per document: the pairs the category learns, the tax codes and the unit.
-        const struct {
-            const char* tabela;
-            const char* de;
-            const char* para;
-            const char* ids;
-            const char* sequencia;
-            db::Value valorDe, valorPara;
-        } pares[] = {
-            {"KORVA_MAT.DEPARA_NATUREZA_OPERACAO", "CODIGO_NATUREZA_OPERACAO_DE", "CODIGO_NATUREZA_OPERACAO_PARA",
-             "ID_DEPARA_NATUREZA_OPERACAO", "KORVA_MAT.SQ_DEPARA_NATUREZA_OPERACAO", 6102, 2102},
-            {"KORVA_MAT.DEPARA_SITUACAO_TRIBUTARIA", "CODIGO_ST_DE", "CODIGO_ST_PARA",
-             "ID_DEPARA_ST, ID_DEPARA_SITUACAO_TRIBUTARIA",
-             "KORVA_MAT.SQ_DEPARA_SITUACAO_TRIBUTARIA", db::Value::text("000"), db::Value::text("000")},
-            {"KORVA_MAT.DEPARA_SITUACAO_TRIBUTARIA_IPI", "CODIGO_SITUACAO_IPI_DE", "CODIGO_SITUACAO_IPI_PARA",
-             "ID_DEPARA_ST_IPI, ID_DEPARA_SITUACAO_TRIBUTARIA_IPI", "KORVA_MAT.SQ_DEPARA_ST_IPI", db::Value::text("050"), db::Value::text("050")},
-            {"KORVA_MAT.DEPARA_ST_PIS_COFINS", "CODIGO_ST_PIS_COFINS_DE", "CODIGO_ST_PIS_COFINS_PARA",
-             "ID_DEPARA_ST_PIS_COFINS", "KORVA_MAT.SQ_DEPARA_ST_PIS_COFINS", db::Value::text("01"), db::Value::text("50")},
-        };
-        for (const auto& p : pares) {
-            benchmark::DoNotOptimize(s.query(std::string("SELECT 1 FROM ") + p.tabela + " WHERE " + p.de +
-                                                 " = :DE AND SEQUENCIAL_CATEGORIA_ENTRADA = :C",
-                                             {{"DE", p.valorDe}, {"C", 3}}));
-            // One id in each of the pair's id columns.
-            const db::Value id = s.scalar(std::string("SELECT ") + p.sequencia + ".NEXTVAL FROM DUAL");
-            const bool duas = std::string_view(p.ids).find(',') != std::string_view::npos;
-            s.execute(std::string("INSERT INTO ") + p.tabela + " (SEQUENCIAL_CATEGORIA_ENTRADA, " + p.de + ", " + p.para +
-                          ", " + p.ids + ") VALUES (:C, :DE, :PARA, :ID" + (duas ? ", :ID)" : ")"),
-                      {{"C", 3}, {"DE", p.valorDe}, {"PARA", p.valorPara}, {"ID", id}});
-        }
-        const std::pair<const char*, const char*> leituras[] = {
-            {"SELECT CODIGO_TIPO_TRIBUTACAO, SUBSTITUICAO_TRIBUTARIA, CODIGO_TIPO_REDUCAO FROM KORVA_FIS.SITUACAO_TRIBUTARIA"
-             " WHERE CODIGO_SITUACAO_TRIBUTARIA = :C", "000"},
-            {"SELECT CODIGO_TIPO_TRIBUTACAO FROM KORVA_FIS.SITUACAO_TRIBUTARIA_IPI WHERE CODIGO_SITUACAO_IPI = :C", "050"},
-            {"SELECT CODIGO_TIPO_TRIBUTACAO, TRIBUTADO_ALIQUOTA_ZERO FROM KORVA_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS"
-             " WHERE CODIGO_SITUACAO_PIS_COFINS = :C", "50"},
-            {"SELECT 1 FROM KORVA_MAT.UNIDADE_MEDIDA WHERE CODIGO_UNIDADE_MEDIDA = :C", "UN"},
-        };
-        for (const auto& [sql, codigo] : leituras) benchmark::DoNotOptimize(s.query(sql, {{"C", codigo}}));
-        for (int i = 0; i < kItens; ++i) {
-            const double material = 1000 + i;
-            benchmark::DoNotOptimize(s.query(
-                "SELECT MF.CODIGO_MATERIAL, M.NOME DESCRICAO, MF.CODIGO_MATERIAL_FORNECEDOR, MF.SEQUENCIAL_MATERIAL_FORNECEDOR"
-                " FROM KORVA_MAT.MATERIAL_FORNECEDOR MF, KORVA_MAT.MATERIAL M WHERE M.CODIGO_MATERIAL = MF.CODIGO_MATERIAL"
-                " AND MF.CODIGO_MATERIAL = KORVA.SO_NUMERO(:M) AND MF.CODIGO_FORNECEDOR = :F"
-                " ORDER BY MF.SEQUENCIAL_MATERIAL_FORNECEDOR",
-                {{"M", std::to_string(1000 + i)}, {"F", 7}}));
-            s.execute(
-                "INSERT INTO KORVA_MAT.MATERIAL_FORNECEDOR (SEQUENCIAL_MATERIAL_FORNECEDOR, CODIGO_FORNECEDOR, CODIGO_MATERIAL,"
-                " DESCRICAO, CODIGO_UNIDADE_MEDIDA, CODIGO_MATERIAL_FORNECEDOR) VALUES (KORVA_MAT.SQ_MATERIAL_FORNECEDOR.NEXTVAL,"
-                " :F, :M, :D, (SELECT CODIGO_UNIDADE_MEDIDA FROM KORVA_MAT.MATERIAL WHERE CODIGO_MATERIAL = :M),"
-                " :C)",
-                {{"F", 7}, {"M", material}, {"D", "MATERIAL"}, {"C", "P" + std::to_string(i)}});
-            s.execute("UPDATE KORVA_MAT.CONVERSAO_UNIDADE SET FATOR_CONVERSAO = :F WHERE CODIGO_MATERIAL = :M AND "
-                      "UNIDADE_MEDIDA_CONVERSAO = :U",
-                      {{"F", 1}, {"M", material}, {"U", "UN"}});
-            benchmark::DoNotOptimize(
-                s.query("SELECT 1 FROM KORVA_MAT.ESTOQUE WHERE CODIGO_ALMOXARIFADO = :A AND CODIGO_MATERIAL = :M",
-                        {{"A", 1}, {"M", material}}));
-            // The item row as the save writes it: every column it binds, and the total, credit codes and
-            // IPI flag the database works out in the same statement.
-            db::Params linha = itemBase;
-            linha[kCodigoMaterial].value = material;
-            s.execute(kItem, linha);
-        }
-        s.rollback();
-    }
+    const db::Params linha = itemBase();
+    zv_bench::pareado(
+        state, [] {},
+        [&] {
+            s.startTransaction();
+            xmlimport::save::GravaItens(*b.tela);
+            s.rollback();
+        },
+        [&] { instrucoes(s, kItem, linha); });
     state.SetItemsProcessed(state.iterations() * kItens);
 }
 
 BENCHMARK(GravacaoDosItens)->Unit(benchmark::kMillisecond);
 BENCHMARK(InstrucoesDiretas)->Unit(benchmark::kMillisecond);
+BENCHMARK(GravacaoSobreInstrucoes)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
