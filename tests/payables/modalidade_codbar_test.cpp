@@ -702,7 +702,7 @@ TEST(PayablesModalidadeCodBar, OpeningAStoredSlipKeepsItsPieces) {
     c.agente.expectForm("TF_Titulo_Pagar_Detalhe_Modalidade", [&](ui::Form& f) {
         layout(c, "rgTipoLayoutSantander", 1);
         c.descarta();
-        f.Close();
+        ui::user::press(f, "B_Sair");
     });
     ui::user::tab(c.detalhe(), "TabSheet4");
     ui::user::press(c.detalhe(), "SpeedButton2");
@@ -714,7 +714,7 @@ TEST(PayablesModalidadeCodBar, OpeningAStoredSlipKeepsItsPieces) {
         EXPECT_EQ(c.campo("FATOR_VENCIMENTO"), "1234");
         c.agente.expectMessage(ui::mtConfirmation, "Dados alterados. Deseja gravar o registro?",
                                {ui::mrYes, ui::mrNo, ui::mrCancel}, ui::mrNo);
-        f.Close();
+        ui::user::press(f, "B_Sair");
     });
     ui::user::tab(c.detalhe(), "TabSheet4");
     ui::user::press(c.detalhe(), "SpeedButton2");
