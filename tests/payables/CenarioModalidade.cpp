@@ -54,8 +54,8 @@ void CenarioModalidade::adiciona(int banco, const std::function<void()>& turno) 
             ui::user::key(tela, "Tab");
         }
         turno();
-        if (m().State() == data::DataSetState::Insert || m().State() == data::DataSetState::Edit) m().Cancel();
-        tela.Close();
+        // A new row is a change: leaving without saving asks, and the clerk gives it up.
+        sai(tela, true);
     });
     ui::user::tab(detalhe(), "TabSheet4");
     ui::user::press(detalhe(), "SpeedButton1");
@@ -65,17 +65,29 @@ void CenarioModalidade::modifica(const db::Params& colunas, const std::function<
     guarda(colunas);
     agente.expectForm("TF_Titulo_Pagar_Detalhe_Modalidade", [&](ui::Form& tela) {
         turno();
-        if (m().State() == data::DataSetState::Insert || m().State() == data::DataSetState::Edit) m().Cancel();
-        tela.Close();
+        sai(tela, false);
     });
     ui::user::tab(detalhe(), "TabSheet4");
     ui::user::press(detalhe(), "SpeedButton2");
 }
 
+void CenarioModalidade::sai(ui::Form& tela, bool pergunta) {
+    // Closed by the turn itself ("Grava"): nothing left to leave.
+    if (tela.ModalResult() != ui::mrNone) return;
+    if (pergunta) descarta();
+    ui::user::press(tela, "B_Sair");
+}
+
 void CenarioModalidade::guarda(const db::Params& colunas) {
     s().execute("DELETE FROM KORVA_FIN.TITULO_PAGAR_MODALIDADE WHERE ID_TITULO_PAGAR_MODALIDADE = 900");
-    db::Params p = {{"ID_TITULO_PAGAR_MODALIDADE", 900}, {"SEQUENCIAL_TITULO_PAGAR", chave}, {"VALOR", 100.0}};
-    for (auto& c : colunas) p.push_back(c);
+    // The payer and the drawer every opening fills in when empty, as a row saved through the form carries
+    // them: opening the row again changes nothing, so that only what a test changes makes leaving ask.
+    db::Params p = {{"ID_TITULO_PAGAR_MODALIDADE", 900}, {"SEQUENCIAL_TITULO_PAGAR", chave}, {"VALOR", 100.0},
+                    {"RAZAO_SOCIAL_PAGADOR", "EMPRESA 1"}, {"TIPO_PESSOA_SACADOR", "J"}, {"CNPJ_CPF_SACADOR", "11222333000181"}};
+    for (auto& c : colunas) {
+        std::erase_if(p, [&](const db::Param& q) { return q.name == c.name; });
+        p.push_back(c);
+    }
     fixture.row("KORVA_FIN.TITULO_PAGAR_MODALIDADE", p);
     // Stored after the title was opened: the list is read again, as the title's next opening reads it.
     m().Close();

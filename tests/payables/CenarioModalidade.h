@@ -23,11 +23,16 @@ public:
     // The clerk's road to a new row: the title open for editing, the detail form's "Adiciona" on its
     // modality sheet (which saves the title first), the modality form shown modally and the paying bank
     // typed and left (none with 0), so that its exit picks the tab and the layout; `turno` runs while
-    // the form is open, then the row is given up and the form closed.
+    // the form is open; unless it saved, the clerk then leaves with "Sair" and answers "Não" to the
+    // question the new row's close asks.
     void adiciona(int banco, const std::function<void()>& turno);
     // The same road to a stored row of the title (the columns given): "Modifica" on the modality sheet,
-    // the form shown modally for it; `turno` runs while it is open, then the change is given up.
+    // the form shown modally for it; `turno` runs while it is open; unless it saved, the clerk leaves
+    // with "Sair" (a turn that changed the row states the close question's answer with `descarta`).
     void modifica(const db::Params& colunas, const std::function<void()>& turno);
+    // The clerk's leaving of the open form, unless the turn closed it: "Sair", the close question
+    // answered "Não" when `pergunta`.
+    void sai(ui::Form& tela, bool pergunta);
     // A row of the title stored with those columns in place of the one stored before, the title's
     // modality list standing on it.
     void guarda(const db::Params& colunas);

@@ -2,6 +2,7 @@
 // its tabs, the cheque-position dialogs, the bar-code type form and its field dialog, on the real schema.
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
 #include <tuple>
 
 #include "platform/ui/Captions.h"
@@ -293,6 +294,44 @@ TEST(PayablesBancoTela, ATypeAndItsFirstFieldAreStoredThroughTheirForms) {
                        " FROM KORVA_FIN.CONFIG_BOLETO c JOIN KORVA_FIN.TIPO_CODBAR t ON t.ID_TIPO_CODBAR = c.ID_TIPO_CODBAR"
                        " WHERE t.CODIGO_BANCO = 341"),
               "CODIGO_BANCO|1|1|3|0");
+}
+
+// A field's name is a column of the modality table as the catalogue spells it (upper case): another
+// is refused on leaving "Campo", and a column added to the table is taken at once.
+TEST(PayablesBancoTela, AFieldNameMustBeAColumnOfTheModalityTable) {
+    Registro r;
+    r.altera341([&](TF_Banco_Detalhe& d) {
+        r.c.agente.expectForm("TF_TipoCodBar", [&](ui::Form& t) {
+            entra(t, "edtDescricao", "BOLETO ITAU");
+            r.c.agente.expectForm("TF_Config_Boleto", [&](ui::Form& c) {
+                for (const char* nome : {"campo_livre", "NAO_EXISTE", "NOVA_COLUNA"}) {
+                    SCOPED_TRACE(nome);
+                    r.c.agente.expectMessage(ui::mtError, "Nome de Campo Inválido!", {ui::mrOk}, ui::mrOk);
+                    entra(c, "edtCampo", nome);
+                    EXPECT_TRUE(r.c.agente.done()) << ::testing::PrintToString(r.c.agente.pending());
+                }
+                entra(c, "edtCampo", "CODIGO_BARRA_BOLETO");
+                entra(c, "edtCampo", "CAMPO_LIVRE");
+                ASSERT_EQ(sqlite3_exec(r.c.s().handle(),
+                                       "ALTER TABLE \"KORVA_FIN.TITULO_PAGAR_MODALIDADE\" ADD COLUMN NOVA_COLUNA VARCHAR2(10)",
+                                       nullptr, nullptr, nullptr),
+                          SQLITE_OK);
+                entra(c, "edtCampo", "NOVA_COLUNA");
+                entra(c, "edtPosicao", "1");
+                entra(c, "edtTamanho", "3");
+                ui::user::press(c, "B_Grava");
+            });
+            ui::user::press(t, "B_AdicionaCampo");
+            ui::user::press(t, "B_Grava");
+        });
+        ui::user::tab(d, "TabTipos");
+        ui::user::press(d, "B_AdicionaTipo");
+        ui::user::press(d, "B_Grava");
+    });
+    EXPECT_TRUE(r.c.agente.done()) << ::testing::PrintToString(r.c.agente.pending());
+    EXPECT_EQ(r.coluna("SELECT c.NOME_CAMPO FROM KORVA_FIN.CONFIG_BOLETO c JOIN KORVA_FIN.TIPO_CODBAR t"
+                       " ON t.ID_TIPO_CODBAR = c.ID_TIPO_CODBAR WHERE t.CODIGO_BANCO = 341"),
+              "NOVA_COLUNA");
 }
 
 TEST(PayablesBancoTela, TheCopyDialogKeepsItselfOpenForAnUnknownBank) {

@@ -1,9 +1,8 @@
 // The bar-code side of the payment modality form: the boleto entry checked and cut into the row by the
-// bank's stored layout, the field grid, the collection bar codes and their blocks, the PIX keys, the
-// supplier-bank exits of the sheets and the column catalogue the layout fields are checked against.
+// bank's stored layout, the field grid, the collection bar codes and their blocks, the PIX keys and the
+// supplier-bank exits of the sheets.
 #include <gtest/gtest.h>
 #include <map>
-#include <sqlite3.h>
 
 #include "CenarioModalidade.h"
 #include "payables/U_Banco_Tela.h"
@@ -255,11 +254,11 @@ TEST(PayablesModalidadeCodBar, OnlyTheFirstValuePieceIsDividedAndTheGridWritesBa
     santander(c, [&] {
         enter(c, "edtCodBarSantander", boleto("0000010000").barra);
         EXPECT_DOUBLE_EQ(c.m().FieldByName("VALOR_DOCUMENTO").AsFloat(), 10003);  // "100" then "03"
-        // Still on the grid's routines (the entries' rebuild and the post's write-back, called here):
-        // 0 for an empty number, one blank for an empty text.
-        c.m().FieldByName("VALOR_DOCUMENTO").Clear();
-        c.m().FieldByName("CARTEIRA").Clear();
-        c.f().MontaGridBoleto();
+        // The clerk switching to the typeable line and back starts the slip again: the grid is rebuilt
+        // over the emptied pieces, 0 for an empty number, one blank for an empty text.
+        layout(c, "rgTipoLayoutSantander", 1);
+        layout(c, "rgTipoLayoutSantander", 0);
+        ASSERT_TRUE(c.m().FieldByName("VALOR_DOCUMENTO").IsNull());
         std::map<std::string, std::string> grade;
         for (c.f().Q_Grid.First(); !c.f().Q_Grid.Eof(); c.f().Q_Grid.Next())
             grade[c.f().Q_Grid.FieldByName("NOME_CAMPO").AsString()] = c.f().Q_Grid.FieldByName("VALOR_CAMPO").AsString();
@@ -274,12 +273,16 @@ TEST(PayablesModalidadeCodBar, OnlyTheFirstValuePieceIsDividedAndTheGridWritesBa
         EXPECT_EQ(c.campo("FATOR_VENCIMENTO"), "4321");
         EXPECT_DOUBLE_EQ(c.m().FieldByName("VALOR_DOCUMENTO").AsFloat(), 0);
         EXPECT_EQ(c.campo("CARTEIRA"), " ");
-        // Once the row is no longer edited, nothing is written.
+        // Once the row is no longer edited, nothing is written. Kept on the routine: no control takes
+        // the row out of editing while a slip's grid is shown (only the FGTS boxes post it, on sheets
+        // without a grid).
         c.m().Cancel();
         EXPECT_NO_THROW(c.f().SetaValorCampoBoleto(true));
         EXPECT_EQ(c.m().State(), data::DataSetState::Browse);
         // The grid never gains rows of its own.
         EXPECT_THROW(c.f().Q_Grid.Append(), data::EAbort);
+        // Nothing left to give up: the clerk leaves with no question.
+        ui::user::press(c.f(), "B_Sair");
     });
 }
 
@@ -560,18 +563,6 @@ TEST(PayablesModalidadeCodBar, UnknownSupplierBanks) {
     }
 }
 
-TEST(PayablesModalidadeCodBar, TheCatalogueListsTheModalityColumnsInUpperCase) {
-    CenarioModalidade c;
-    EXPECT_TRUE(payables::NomeCampoValido("CODIGO_BARRA_BOLETO"));
-    EXPECT_TRUE(payables::NomeCampoValido("CAMPO_LIVRE"));
-    EXPECT_FALSE(payables::NomeCampoValido("campo_livre"));
-    EXPECT_FALSE(payables::NomeCampoValido("NAO_EXISTE"));
-    ASSERT_EQ(sqlite3_exec(c.s().handle(), "ALTER TABLE \"KORVA_FIN.TITULO_PAGAR_MODALIDADE\" ADD COLUMN NOVA_COLUNA VARCHAR2(10)",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK);
-    EXPECT_TRUE(payables::NomeCampoValido("NOVA_COLUNA"));
-}
-
 // The PIX lists as the sheets offer them: the Itaú service types, the one list of the Bradesco and Sofisa
 // sheets, four key types (five on Banrisul), and a pick that stores its own code.
 TEST(PayablesModalidadeCodBar, PixListsAreWholeAndAPickStoresItsCode) {
@@ -669,6 +660,7 @@ TEST(PayablesModalidadeCodBar, TheSlipsDueDateFollowsItsFactorInTheCycleOfTheTit
                        EXPECT_EQ(c.f().Controle("lblTipoCodBarSantander")->Caption(), "Santander padrão") << k.fator;
                        EXPECT_EQ(c.f().Controle("lblVencimentoBoleto_dbeCampoBoletoSantander")->Caption(), k.mostrado) << k.fator;
                        EXPECT_EQ(c.campo("FATOR_VENCIMENTO"), k.fator) << "the row keeps the factor";
+                       c.descarta();  // the type typed is a change
                    });
         EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
     }
@@ -710,7 +702,7 @@ TEST(PayablesModalidadeCodBar, OpeningAStoredSlipKeepsItsPieces) {
     c.agente.expectForm("TF_Titulo_Pagar_Detalhe_Modalidade", [&](ui::Form& f) {
         layout(c, "rgTipoLayoutSantander", 1);
         c.descarta();
-        f.Close();
+        ui::user::press(f, "B_Sair");
     });
     ui::user::tab(c.detalhe(), "TabSheet4");
     ui::user::press(c.detalhe(), "SpeedButton2");
@@ -722,7 +714,7 @@ TEST(PayablesModalidadeCodBar, OpeningAStoredSlipKeepsItsPieces) {
         EXPECT_EQ(c.campo("FATOR_VENCIMENTO"), "1234");
         c.agente.expectMessage(ui::mtConfirmation, "Dados alterados. Deseja gravar o registro?",
                                {ui::mrYes, ui::mrNo, ui::mrCancel}, ui::mrNo);
-        f.Close();
+        ui::user::press(f, "B_Sair");
     });
     ui::user::tab(c.detalhe(), "TabSheet4");
     ui::user::press(c.detalhe(), "SpeedButton2");

@@ -218,6 +218,7 @@ TEST(PayablesModalidadeFormas, WriteBackToTheSupplier) {
             c.agente.expectMessage(ui::mtInformation, pergunta, {ui::mrYes, ui::mrNo}, ui::mrYes)
                 .expectMessage(ui::mtInformation, "Dados atualizados!", {ui::mrOk}, ui::mrOk);
             ui::user::press(c.f(), "B_AtualizaCadForn");
+            c.descarta();  // the PIX opening cleared the row's account
         });
         EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
         EXPECT_EQ(c.fornecedor("CONTA_CORRENTE_FORNECEDOR"), "98765");
@@ -324,6 +325,7 @@ TEST(PayablesModalidadeFormas, ListedBanksTreatTheirCodesByGroup) {
                        EXPECT_EQ(c.campo("CODIGO_RECEITA_TRIBUTO"), "1234");
                        EXPECT_EQ(c.campo("CODIGO_BARRA_BOLETO"), "");
                        EXPECT_EQ(c.campo("DATA_VENCIMENTO_BOLETO"), "");
+                       c.descarta();
                    });
         EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
     }
@@ -404,28 +406,8 @@ TEST(PayablesModalidadeFormas, TaxPaymentCodes) {
     EXPECT_TRUE(h.agente.done()) << testing::PrintToString(h.agente.failures());
 }
 
-TEST(PayablesModalidadeFormas, GpsListAndFgts) {
+TEST(PayablesModalidadeFormas, TheFgtsBoxesSetTheContributorTypeOfANewRowOnly) {
     CenarioModalidade c;
-    const auto& gps = payables::sql_modalidade::CodigosGps();
-    EXPECT_EQ(gps.size(), 76u);
-    auto lista = c.s().query(c.f().SQL_TipoDocUnb);
-    ASSERT_EQ(lista.rows.size(), 76u);
-    // The GPS list: code 1007 writes "1007", its document type "7".
-    bool achou = false;
-    std::map<std::string, std::string> descricao;
-    for (auto& r : lista.rows) {
-        descricao[r[0].asString()] = r[1].asString();
-        if (r[0].asString() == "1007") {
-            achou = true;
-            EXPECT_EQ(r[2].asString(), "7");
-            EXPECT_EQ(r[1].asString(), "Contribuinte Individual - Recolhimento Mensal - NIT/PIS/PASEP");
-        }
-    }
-    EXPECT_TRUE(achou);
-    // The codes carry the published descriptions; a code without one names itself.
-    EXPECT_EQ(descricao["1406"], "Segurado Facultativo - Recolhimento Mensal - NIT/PIS/PASEP");
-    EXPECT_EQ(descricao["2119"], "Empresas em Geral - CNPJ - Pagamento exclusivo para Outras Entidades (SESC, SESI, SENAI, etc.)");
-    EXPECT_EQ(descricao["2909"], "Código de pagamento GPS 2909");
     // FGTS ticked on a new row sets the contributor type 2: on Banco do Brasil the clerk chose "CNPJ" on
     // the tax sheet before taking the bills' form. The box posts the row, so that giving it up asks.
     c.adiciona(1, [&] {
@@ -436,7 +418,6 @@ TEST(PayablesModalidadeFormas, GpsListAndFgts) {
         ui::user::press(c.f(), "ckPagFGTSBB");
         EXPECT_EQ(c.campo("PAGAMENTO_FGTS"), "1");
         EXPECT_EQ(c.campo("TIPO_CONTRIBUINTE"), "2");
-        c.descarta();
     });
     EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
     // On a stored row being edited the contributor stays; the Sicoob box is on the bills-and-taxes sheet
@@ -639,6 +620,7 @@ TEST(PayablesModalidadeFormas, PickingAnotherPaymentFormClearsWhatThePreviousOne
                            EXPECT_EQ(c.f().Controle(entrada)->Text().empty(), k.limpa) << "the slip's entry";
                        }
                        EXPECT_EQ(c.campo("VALOR"), "100") << "no bill was read: the row's value stands";
+                       c.descarta();
                    });
         EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
     }
@@ -850,6 +832,7 @@ TEST(PayablesModalidadeFormas, TheBillSheetsLineButtonsEmptyItsFourBlocks) {
                        ui::user::press(c.f(), k.botao);
                        for (const char* b : k.blocos) EXPECT_EQ(c.f().Controle(b)->Text(), "") << b;
                        EXPECT_EQ(c.campo("LINHA_DIGITAVEL_BOLETO"), "");
+                       c.descarta();
                        ASSERT_NE(c.f().ActiveControl(), nullptr);
                        EXPECT_EQ(c.f().ActiveControl()->Name(), k.seletor);
                    });

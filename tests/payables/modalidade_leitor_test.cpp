@@ -18,6 +18,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/StdControls.h"
 #include "shell/U_KORVA.h"
+#include "shell/U_KORVA_Queries.h"
 #include "shell/U_KORVA_Sistema.h"
 
 using namespace payables_teste;
@@ -64,9 +65,11 @@ void parametros(CenarioModalidade& c, const char* porta, db::Value velocidade, d
 // A stored modality row of the title: the paying bank and its payment-form code.
 void linha(CenarioModalidade& c, int banco, const char* codigo) {
     c.s().execute("DELETE FROM KORVA_FIN.TITULO_PAGAR_MODALIDADE");
+    // With the payer and drawer the opening fills in, as a row saved through the form carries them.
     c.fixture.row("KORVA_FIN.TITULO_PAGAR_MODALIDADE",
                   {{"ID_TITULO_PAGAR_MODALIDADE", 900}, {"SEQUENCIAL_TITULO_PAGAR", c.chave}, {"VALOR", 100.0},
-                   {"CODIGO_BANCO_MODALIDADE", banco}, {"MODALIDADE_PAGAMENTO", codigo}});
+                   {"CODIGO_BANCO_MODALIDADE", banco}, {"MODALIDADE_PAGAMENTO", codigo}, {"RAZAO_SOCIAL_PAGADOR", "EMPRESA 1"},
+                   {"TIPO_PESSOA_SACADOR", "J"}, {"CNPJ_CPF_SACADOR", "11222333000181"}});
 }
 
 sys::SerialPort& porta(CenarioModalidade& c) { return payables::Extras(c.f()).ComPortLeitor; }
@@ -78,15 +81,15 @@ void le(CenarioModalidade& c) {
 }
 
 // The title on the screen, its modality row opened by "Modifica" on the "Modalidade Pagamento" tab:
-// `turno` runs while the modality form is open; then the row's changes are given up and both forms close.
+// `turno` runs while the modality form is open; then the clerk leaves it with "Sair" (a turn that changed
+// the row answers the close question with `descarta`) and both forms close.
 void naModalidade(CenarioModalidade& c, const std::function<void(ui::Form&)>& turno,
                   const std::function<void()>& antes = {}) {
     c.naTela([&](payables::TF_Titulo_Pagar_Detalhe& d) {
         if (antes) antes();  // what the showing says before the form is up
         c.agente.expectForm("TF_Titulo_Pagar_Detalhe_Modalidade", [&](ui::Form& f) {
             turno(f);
-            if (c.m().State() != data::DataSetState::Browse) c.m().Cancel();
-            f.Close();
+            ui::user::press(f, "B_Sair");
         });
         ui::user::tab(d, "TabSheet4");
         ui::user::press(d, "SpeedButton2");
@@ -215,6 +218,8 @@ TEST(PayablesModalidadeLeitor, EachBankTabTakesTheReadLineInItsEdit) {
             t.envia("\n");
             le(c);
             EXPECT_EQ(c.f().Controle(k.edit)->Text(), "83640000") << "trimmed, without its CR LF";
+            // Some openings fill the code's defaults into a stored row that has none: then leaving asks.
+            if (shell::DataSetModificado(&c.m())) c.descarta();
         });
     }
     // No paying bank: the line is lost with a word.
@@ -248,6 +253,7 @@ TEST(PayablesModalidadeLeitor, ABillReadIntoItsSheetIsCutWhenTheClerkLeavesTheEd
         EXPECT_EQ(c.f().Controle("edtLinDig1SantanderCtaTriComCodigoBarra")->Text(), "836300000020");
         EXPECT_EQ(c.f().Controle("edtLinDig4SantanderCtaTriComCodigoBarra")->Text(), "789012345672");
         EXPECT_EQ(c.f().Controle("edtDataVencimentoSantanderCtaTriComCodigoBarra")->Text(), "17/01/2027");
+        c.descarta();  // the cut bill is a change
     });
     EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
 }
@@ -317,8 +323,7 @@ TEST(PayablesModalidadeLeitor, ThePortStaysOpenWhileTheFormIsHidden) {
     linha(c, 33, "30");
     c.naTela([&](payables::TF_Titulo_Pagar_Detalhe& d) {
         c.agente.expectForm("TF_Titulo_Pagar_Detalhe_Modalidade", [&](ui::Form& f) {
-            if (c.m().State() != data::DataSetState::Browse) c.m().Cancel();
-            f.Close();
+            ui::user::press(f, "B_Sair");
         });
         ui::user::tab(d, "TabSheet4");
         ui::user::press(d, "SpeedButton2");
@@ -332,8 +337,7 @@ TEST(PayablesModalidadeLeitor, ThePortStaysOpenWhileTheFormIsHidden) {
         c.agente.expectForm("TF_Titulo_Pagar_Detalhe_Modalidade", [&](ui::Form& f) {
             EXPECT_EQ(porta(c).Settings.baudRate, 4800);
             EXPECT_EQ(c.f().Controle("edtCodBarSantander")->Text(), "") << "the showing empties the entry";
-            if (c.m().State() != data::DataSetState::Browse) c.m().Cancel();
-            f.Close();
+            ui::user::press(f, "B_Sair");
         });
         ui::user::press(d, "SpeedButton2");
     });

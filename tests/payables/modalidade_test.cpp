@@ -6,6 +6,7 @@
 
 #include "CenarioModalidade.h"
 #include "payables/U_Titulo_Pagar.h"
+#include "shell/U_KORVA_Queries.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Actions.h"
@@ -110,6 +111,7 @@ TEST(PayablesModalidade, OpeningClearsPixAccountsAndSetsTheOlderSheets) {
                        for (const char* k :
                             {"CODIGO_BANCO_FORNECEDOR", "CODIGO_AGENCIA_FORNECEDOR", "CONTA_CORRENTE_FORNECEDOR", "PIX_QRCODE"})
                            EXPECT_EQ(c.campo(k), "") << k;
+                       c.descarta();  // what the opening cleared is a change: leaving asks
                    });
         // A new row comes to the showing with "01" (the detail form's insert sets it), so no clerk shows a
         // new "45" or "47" row: those showings keep the direct form.
@@ -134,6 +136,7 @@ TEST(PayablesModalidade, OpeningClearsPixAccountsAndSetsTheOlderSheets) {
                     {"TIPO_CHAVE", "02"}, {"CHAVE_PIX", "a@b"}},
                    [&] {
                        for (const char* k : {"CONTA_CORRENTE_FORNECEDOR", "TIPO_CHAVE", "CHAVE_PIX"}) EXPECT_EQ(c.campo(k), "") << k;
+                       c.descarta();
                    });
         EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
     }
@@ -285,6 +288,10 @@ TEST(PayablesModalidade, EachBankAndCodeShowsItsSheetAndPanels) {
                     dados.replace(0, 3, "pnlDados");
                     EXPECT_EQ(c.visivel(dados), k.dados == 1);
                 }
+                // Some openings fill the code's defaults into a stored row that has none (the
+                // compensation code, the purpose, Safra's indicators) or clear a PIX row's account:
+                // then leaving asks, and the clerk gives the change up.
+                if (shell::DataSetModificado(&c.m())) c.descarta();
             });
         }
     }
@@ -353,6 +360,7 @@ TEST(PayablesModalidade, SpotCasesOfTheEnablingTables) {
         c.modifica({{"CODIGO_BANCO_MODALIDADE", 341}, {"MODALIDADE_PAGAMENTO", "45"}}, [&] {
             EXPECT_TRUE(c.aba("tbPIX"));
             EXPECT_TRUE(c.aba("TabCreditoCCItau"));
+            c.descarta();  // the PIX opening cleared the account
         });
         // The ninth choice keeps the second of its enabling sets, the tenth its design state: "07" is no
         // item of the list, so a stored row brings it.
