@@ -1671,3 +1671,31 @@ TEST(InvoicesPrimeiraGeracaoItem, TheSavedItemsIcmsSituationIsItsIcmsCst) {
     EXPECT_EQ(r.rows[0][1].asString(), "041");
     v.limpo();
 }
+
+// The header keeps one item form and shows it for every item: the CFOP's exit refuses a CFOP whose credit
+// base is not set up, and the item was stored with such a one (1202). The clerk clicks into the CFOP and
+// leaves the item with "Sair"; opened again with "Modifica", nothing is asked as the item shows.
+TEST(InvoicesPrimeiraGeracaoItem, TheItemFormForgetsTheFieldItLeftFocused) {
+    CenarioItemV1 v;
+    v.noBrasil();
+    v.insereItem({{"CODIGO_NATUREZA_OPERACAO", 1202}});
+    int aberturas = 0;
+    v.altera([&](TF_Nota_Entrada_Detalhe& f) {
+        v.r().FieldByName("UF_EMPRESA").SetAsString("MT");
+        v.r().FieldByName("UF_CLIENTE_FORNECEDOR").SetAsString("MT");
+        v.editaItem(f, [&](TF_Nota_Entrada_Detalhe_Item& it) {
+            ++aberturas;
+            ui::user::tab(it, "TabSheet10");
+            ui::Control* c = it.DBEdit18;
+            ASSERT_TRUE(ui::user::reachable(c));
+            ui::application().Dispatch(c, [c] { c->SetFocus(); });
+        });
+        EXPECT_TRUE(v.c.agente.done()) << testing::PrintToString(v.c.agente.failures());
+        v.editaItem(f, [&](TF_Nota_Entrada_Detalhe_Item&) {
+            ++aberturas;
+            EXPECT_TRUE(v.c.agente.done()) << testing::PrintToString(v.c.agente.failures()) << "nothing asked as the item shows";
+        });
+    });
+    EXPECT_EQ(aberturas, 2);
+    v.limpo();
+}

@@ -365,11 +365,17 @@ private:
     }
 
     // In the invoice lists, the row of the invoice the walk takes (the first row where it is not listed).
+    // In a header's payable titles, the first row on the first pass over the buttons (a supplier's advance
+    // compensated on the invoice comes first by its due date, and shows the invoices it paid) and the
+    // invoice's own title on the second, numbered by the invoice and its instalment ("7701/1"), as a clerk
+    // picks it to generate its instalments: an advance offers none.
     int linhaDaNota(const ui::DBGrid& g) const {
-        if (g.Name() != "grd_NotasEntrada" && g.Name() != "DBGrid1") return 1;
         const std::vector<std::vector<std::string>> linhas = g.VisibleRows();
+        const bool lista = g.Name() == "grd_NotasEntrada" || g.Name() == "DBGrid1";
+        if (!lista && passe_ == 0) return 1;
         for (size_t i = 0; i < linhas.size(); ++i)
-            if (std::find(linhas[i].begin(), linhas[i].end(), nota) != linhas[i].end()) return int(i) + 1;
+            for (const std::string& celula : linhas[i])
+                if (lista ? celula == nota : !nota.empty() && celula.rfind(nota + "/", 0) == 0) return int(i) + 1;
         return 1;
     }
 
@@ -397,6 +403,7 @@ private:
                 if (!form.Visible()) return;
                 if (!pressionados.insert(b).second || pressionados_.count(b + std::to_string(vez))) continue;
                 pressionados_.insert(b + std::to_string(vez));
+                passe_ = vez;  // again after each click: a screen it opened walked passes of its own
                 escolheLinhas(form);
                 if (!form.Visible()) return;
                 const std::string anterior = std::exchange(botao_, b);
@@ -423,6 +430,7 @@ private:
     std::map<const ui::Form*, std::pair<std::string, int>> turnos_;
     std::vector<const ui::Form*> pilha_;
     std::string botao_;  // the button being pressed
+    int passe_ = 0;      // the pass over a screen's buttons: 0 the first, 1 the second
     int vez_ = 0;  // the buttons pressed now: 0 those acting on the record, 1 a new record, a save or a delete, 2 leaving  // the screens being walked, outermost first
 };
 

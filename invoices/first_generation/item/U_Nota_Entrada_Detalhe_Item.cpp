@@ -615,6 +615,9 @@ void TF_Nota_Entrada_Detalhe_Item::FormClose(ui::Component*, ui::CloseAction& Ac
     }
     // 5.
     cbGerarCIAP->Tag = 0;
+    // The header keeps this form and shows it again for its next item: the field this opening left the focus
+    // in must not run its exit there, over the next item, before the screen shows.
+    if (Action != ui::caNone) focusLost(this);
 }
 
 void TF_Nota_Entrada_Detalhe_Item::PageControl1Change(ui::Component*) {
