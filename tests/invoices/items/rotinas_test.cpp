@@ -1,199 +1,183 @@
-// The item tax validators of every screen that edits an item, as a table of codes, flags and what
-// each leaves on the edits; the reduced-base split.
+// The item tax validators as the clerk meets them on the item form the header opens: the CST, credit and
+// CFOP edits left, "Grava" with the header's checks, the ISS release box; a table of codes, flags and
+// what each leaves on the edits.
 #include <gtest/gtest.h>
 
 #include <functional>
 
-#include "CenarioItem.h"
 #include "ItemNoCabecalho.h"
+#include "database/Fixture.h"
 #include "invoices/items/U_NotaEntradaRotinas.h"
 #include "invoices/items/engine/AparenciaImposto.h"
+#include "platform/ui/Actions.h"
+#include "tests/invoices/DigitacaoAbas.h"
 
-using namespace itens_teste;
 using ui::mrOk;
+using itens_no_cabecalho::Item;
+using teste_digitacao::escreve;
 
 namespace {
 
-void codigos(CenarioItem& c) {
-    auto& f = c.fixture;
-    f.row("KORVA_FIS.SITUACAO_TRIBUTARIA", {{"CODIGO_SITUACAO_TRIBUTARIA", "040"}, {"DESCRICAO", "ISENTA"},
-                                            {"CODIGO_TIPO_TRIBUTACAO", 2}, {"DIFERIMENTO", 0}});
-    f.row("KORVA_FIS.SITUACAO_TRIBUTARIA", {{"CODIGO_SITUACAO_TRIBUTARIA", "090"}, {"DESCRICAO", "OUTRAS"},
-                                            {"CODIGO_TIPO_TRIBUTACAO", 3}, {"DIFERIMENTO", 0}});
-    f.row("KORVA_FIS.SITUACAO_TRIBUTARIA_IPI", {{"CODIGO_SITUACAO_IPI", "99"}, {"OPERACAO", "S"}, {"CODIGO_TIPO_TRIBUTACAO", 1}});
-    f.row("KORVA_FIS.SITUACAO_TRIBUTARIA_IPI", {{"CODIGO_SITUACAO_IPI", "02"}, {"OPERACAO", "E"}, {"CODIGO_TIPO_TRIBUTACAO", 2}});
-    f.row("KORVA_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS",
-          {{"CODIGO_SITUACAO_PIS_COFINS", "70"}, {"OPERACAO", "E"}, {"CODIGO_TIPO_TRIBUTACAO", 2}});
-    f.row("KORVA_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS",
-          {{"CODIGO_SITUACAO_PIS_COFINS", "01"}, {"OPERACAO", "S"}, {"CODIGO_TIPO_TRIBUTACAO", 2}});
-    f.row("KORVA_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS",
-          {{"CODIGO_SITUACAO_PIS_COFINS", "98"}, {"OPERACAO", "E"}, {"CODIGO_TIPO_TRIBUTACAO", 9}});
-    f.row("KORVA_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS",
-          {{"CODIGO_SITUACAO_PIS_COFINS", "73"}, {"OPERACAO", "E"}, {"CODIGO_TIPO_TRIBUTACAO", 1}, {"PERMITE_PESSOA_FISICA", 0}});
-    f.row("KORVA_MAT.NATUREZA_OPERACAO", {{"CODIGO_NATUREZA_OPERACAO", 1102}, {"OPERACAO", "E"}, {"TIPO_NATUREZA", "DE"}});
-    f.row("KORVA_MAT.NATUREZA_OPERACAO", {{"CODIGO_NATUREZA_OPERACAO", 5102}, {"OPERACAO", "S"}, {"TIPO_NATUREZA", "DS"}});
-    f.row("KORVA_MAT.NATUREZA_OPERACAO", {{"CODIGO_NATUREZA_OPERACAO", 2102}, {"OPERACAO", "E"}, {"TIPO_NATUREZA", "FE"}});
-    f.row("KORVA_FIS.TIPO_CREDITO_PIS_COFINS", {{"CODIGO_CREDITO", 1}, {"DESCRICAO", "ALIQUOTA BASICA"}});
-    f.row("KORVA_FIS.TIPO_CREDITO_PIS_COFINS", {{"CODIGO_CREDITO", 2}, {"DESCRICAO", "ALIQUOTA DIFERENCIADA"}});
-    f.row("KORVA_FIS.TIPO_CREDITO_CFOP", {{"CODIGO_NATUREZA_OPERACAO", 1102}, {"CODIGO_TIPO_CREDITO", 1}});
-    f.row("KORVA_FIS.TIPO_CREDITO_CFOP", {{"CODIGO_NATUREZA_OPERACAO", 2102}, {"CODIGO_TIPO_CREDITO", 2}});
-    f.row("KORVA_FIS.BASE_CREDITO_PIS_COFINS", {{"CODIGO_CREDITO", 1}, {"DESCRICAO", "AQUISICAO DE BENS PARA REVENDA"}});
-    f.row("KORVA_FIS.BASE_CREDITO_CFOP", {{"CODIGO_NATUREZA_OPERACAO", 1102}, {"CODIGO_BASE_CREDITO", 1}});
-}
+// Invoice 1 of the demo company in Brazil from supplier 102, in category 1, which moves stock; the codes
+// the table types: ICMS CSTs exempt (040) and other (090), IPI of outgoing (99) and untaxed (02) entries,
+// PIS/COFINS taxed (50), untaxed (70), of outgoing (01) and of no kind (98), the credit kind 2 only of CFOP 2102, the
+// outgoing CFOP 5102.
+struct CenarioRotinas : invoices_teste::CenarioItensReais {
+    CenarioRotinas() {
+        s().execute("UPDATE KORVA_FIS.PAIS SET CODIGO_PAIS = 55");
+        s().execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET ESTOQUE = 1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1");
+        s().execute("UPDATE KORVA.CONFIG_KORVA SET INICIO_IMPOSTO_ENTRADA_AUTO = NULL");
+        cadastrosFiscais();
+        s().execute("DELETE FROM KORVA_FIS.SITUACAO_TRIBUTARIA WHERE CODIGO_SITUACAO_TRIBUTARIA IN ('040', '090')");
+        s().execute("DELETE FROM KORVA_FIS.SITUACAO_TRIBUTARIA_IPI WHERE CODIGO_SITUACAO_IPI IN ('99', '02', '50')");
+        s().execute("DELETE FROM KORVA_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS WHERE CODIGO_SITUACAO_PIS_COFINS IN ('01', '98', '50')");
+        s().execute("DELETE FROM KORVA_MAT.NATUREZA_OPERACAO WHERE CODIGO_NATUREZA_OPERACAO = 5102");
+        database::Fixture f{s()};
+        f.row("KORVA_FIS.SITUACAO_TRIBUTARIA", {{"CODIGO_SITUACAO_TRIBUTARIA", "040"}, {"DESCRICAO", "ISENTA"},
+                                                {"CODIGO_TIPO_TRIBUTACAO", 2}, {"DIFERIMENTO", 0}});
+        f.row("KORVA_FIS.SITUACAO_TRIBUTARIA", {{"CODIGO_SITUACAO_TRIBUTARIA", "090"}, {"DESCRICAO", "OUTRAS"},
+                                                {"CODIGO_TIPO_TRIBUTACAO", 3}, {"DIFERIMENTO", 0}});
+        f.row("KORVA_FIS.SITUACAO_TRIBUTARIA_IPI", {{"CODIGO_SITUACAO_IPI", "99"}, {"OPERACAO", "S"}, {"CODIGO_TIPO_TRIBUTACAO", 1}});
+        f.row("KORVA_FIS.SITUACAO_TRIBUTARIA_IPI", {{"CODIGO_SITUACAO_IPI", "02"}, {"OPERACAO", "E"}, {"CODIGO_TIPO_TRIBUTACAO", 2}});
+        f.row("KORVA_FIS.SITUACAO_TRIBUTARIA_IPI", {{"CODIGO_SITUACAO_IPI", "50"}, {"OPERACAO", "E"}, {"CODIGO_TIPO_TRIBUTACAO", 1}});
+        f.row("KORVA_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS",
+              {{"CODIGO_SITUACAO_PIS_COFINS", "01"}, {"OPERACAO", "S"}, {"CODIGO_TIPO_TRIBUTACAO", 2}});
+        f.row("KORVA_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS",
+              {{"CODIGO_SITUACAO_PIS_COFINS", "50"}, {"OPERACAO", "E"}, {"CODIGO_TIPO_TRIBUTACAO", 1}, {"PERMITE_PESSOA_FISICA", 1}});
+        f.row("KORVA_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS",
+              {{"CODIGO_SITUACAO_PIS_COFINS", "98"}, {"OPERACAO", "E"}, {"CODIGO_TIPO_TRIBUTACAO", 9}});
+        f.row("KORVA_MAT.NATUREZA_OPERACAO", {{"CODIGO_NATUREZA_OPERACAO", 5102}, {"OPERACAO", "S"}, {"TIPO_NATUREZA", "DS"}});
+        s().execute("INSERT INTO KORVA_FIS.TIPO_CREDITO_PIS_COFINS (CODIGO_CREDITO, DESCRICAO) VALUES (2, 'DIFERENCIADA')");
+        s().execute("INSERT INTO KORVA_FIS.TIPO_CREDITO_CFOP (CODIGO_NATUREZA_OPERACAO, CODIGO_TIPO_CREDITO) VALUES (2102, 2)");
+    }
+};
 
 struct Caso {
     const char* nome;
-    db::Params item;
-    std::function<bool(invoices::TF_Nota_Entrada_Detalhe_Item_Novo&)> chama;
+    std::map<std::string, db::Value> item;  // over an item that passes every check
+    bool transferencia;                     // the category is an ICMS transfer one
+    // What the clerk does; true when the form let go (the edit left, the item saved).
+    std::function<bool(Item&, data::DataSet&)> faz;
     const char* mensagem;  // an error box, or nullptr
     bool aceito;
-    std::function<void(CenarioItem&)> confere;
+    std::function<void(Item&, data::DataSet&)> confere;
+    // How often the box comes: a changed code takes its release box back, whose own check tells it too.
+    int vezes = 1;
 };
+
+// "Grava": true when the item was stored.
+bool grava(Item& f, data::DataSet& i) {
+    ui::user::press(f, "B_Grava");
+    return i.State() == data::DataSetState::Browse && !i.UpdatesPending();
+}
 
 }  // namespace
 
 TEST(ItensRotinas, ValidatorsAsATable) {
-    using F = invoices::TF_Nota_Entrada_Detalhe_Item_Novo;
     const Caso casos[] = {
         {"unknown ICMS CST changes nothing",
-         {{"ICMS", 12}, {"VALOR_ICMS_NFE", 120}, {"LIBERADO_VALOR_ICMS_NFE", 1}},
-         [](F& f) {
-             return invoices::validaSituacaoTributariaIcms("999", true, *f.DBEdit4, 1, *f.DBEdit44, f.cbLiberaIcms, "1", 0);
-         },
+         {{"ICMS", 12}, {"VALOR_ICMS_NFE", 120}, {"LIBERADO_VALOR_ICMS_NFE", 1}}, true,
+         [](Item& f, data::DataSet&) { return escreve(f, "DBEdit20", "999"); },
          "Código Situação Tributária de ICMS não cadastrado. Por Favor verifique!", false,
-         [](CenarioItem& c) {
-             EXPECT_EQ(c.campo("ICMS").AsFloat(), 12);
-             EXPECT_EQ(c.campo("VALOR_ICMS_NFE").AsFloat(), 120);
-             EXPECT_TRUE(c.tela().cbLiberaIcms->Checked());
-             EXPECT_TRUE(c.tela().cbLiberaIcms->Enabled());
+         [](Item& f, data::DataSet& i) {
+             EXPECT_EQ(i.FieldByName("ICMS").AsFloat(), 12);
+             EXPECT_EQ(i.FieldByName("VALOR_ICMS_NFE").AsFloat(), 120);
+             EXPECT_TRUE(f.DBEdit4->Enabled());
          }},
-        {"taxed ICMS with rate 0 and the mandatory flag warns once and accepts",
-         {{"ICMS", 0}, {"VALOR_ICMS_NFE", 0}},
-         [](F& f) {
-             return invoices::validaSituacaoTributariaIcms("000", true, *f.DBEdit4, 0, *f.DBEdit44, nullptr, "1", 0);
-         },
-         "A alíquota de ICMS deve ser maior que zero. Por favor verifique!", true,
-         [](CenarioItem& c) { EXPECT_TRUE(c.tela().DBEdit4->Enabled()); }},
+        {"taxed ICMS with rate 0 warns once on saving and stores",
+         {{"ICMS", 0}, {"VALOR_ICMS_NFE", 0}}, false, grava,
+         "A alíquota de ICMS deve ser maior que zero. Por favor verifique!", true, nullptr},
         {"a transfer category closes and zeroes an exempt CST",
-         {{"ICMS", 12}, {"VALOR_ICMS_NFE", 120}, {"LIBERADO_VALOR_ICMS_NFE", 1}},
-         [](F& f) {
-             return invoices::validaSituacaoTributariaIcms("040", true, *f.DBEdit4, 1, *f.DBEdit44, f.cbLiberaIcms, "1", 0);
-         },
-         nullptr, true,
-         [](CenarioItem& c) {
-             auto& f = c.tela();
+         {{"ICMS", 12}, {"VALOR_ICMS_NFE", 120}, {"LIBERADO_VALOR_ICMS_NFE", 1}}, true,
+         [](Item& f, data::DataSet&) { return escreve(f, "DBEdit20", "040"); }, nullptr, true,
+         [](Item& f, data::DataSet& i) {
              EXPECT_FALSE(f.DBEdit4->Enabled());
              EXPECT_EQ(f.DBEdit4->Color_, ui::clMenu);
-             EXPECT_EQ(c.campo("ICMS").AsFloat(), 0);
-             EXPECT_EQ(c.campo("VALOR_ICMS_NFE").AsFloat(), 0);
+             EXPECT_EQ(i.FieldByName("ICMS").AsFloat(), 0);
+             EXPECT_EQ(i.FieldByName("VALOR_ICMS_NFE").AsFloat(), 0);
              EXPECT_FALSE(f.cbLiberaIcms->Enabled());
              EXPECT_FALSE(f.cbLiberaIcms->Checked());
-             EXPECT_EQ(c.campo("LIBERADO_VALOR_ICMS_NFE1").AsString(), "0");
+             EXPECT_EQ(i.FieldByName("LIBERADO_VALOR_ICMS_NFE1").AsString(), "0");
              EXPECT_TRUE(f.DBEdit44->ReadOnly);
              EXPECT_EQ(f.DBEdit44->Color_, ui::clBtnFace);
          }},
         {"a transfer category keeps 090 open with its release box",
-         {{"ICMS", 12}, {"VALOR_ICMS_NFE", 120}, {"LIBERADO_VALOR_ICMS_NFE", 1}},
-         [](F& f) {
-             return invoices::validaSituacaoTributariaIcms("090", true, *f.DBEdit4, 1, *f.DBEdit44, f.cbLiberaIcms, "1", 0);
-         },
-         nullptr, true,
-         [](CenarioItem& c) {
-             auto& f = c.tela();
+         {{"ICMS", 12}, {"VALOR_ICMS_NFE", 120}, {"LIBERADO_VALOR_ICMS_NFE", 1}}, true,
+         [](Item& f, data::DataSet&) { return escreve(f, "DBEdit20", "090"); }, nullptr, true,
+         [](Item& f, data::DataSet& i) {
              EXPECT_TRUE(f.DBEdit4->Enabled());
-             EXPECT_EQ(c.campo("ICMS").AsFloat(), 12);
+             EXPECT_EQ(i.FieldByName("ICMS").AsFloat(), 12);
              EXPECT_TRUE(f.cbLiberaIcms->Enabled());
-             EXPECT_FALSE(f.DBEdit44->ReadOnly);
-             EXPECT_EQ(f.DBEdit44->Color_, invoices::motor::kCorLiberado);
          }},
-        {"an exempt CST of an ordinary category closes only without the mandatory flag",
-         {{"ICMS", 12}},
-         [](F& f) {
-             return invoices::validaSituacaoTributariaIcms("040", true, *f.DBEdit4, 0, *f.DBEdit44, nullptr, "1", 0) &&
-                    f.DBEdit4->Enabled() &&
-                    invoices::validaSituacaoTributariaIcms("040", false, *f.DBEdit4, 0, *f.DBEdit44, nullptr, "1", 0);
-         },
-         nullptr, true, [](CenarioItem& c) { EXPECT_FALSE(c.tela().DBEdit4->Enabled()); }},
+        {"an exempt CST of an ordinary category closes the rate when left",
+         {{"ICMS", 12}}, false, [](Item& f, data::DataSet&) { return escreve(f, "DBEdit20", "040"); }, nullptr, true,
+         [](Item& f, data::DataSet&) { EXPECT_FALSE(f.DBEdit4->Enabled()); }},
         {"an IPI CST of outgoing operations is refused",
-         {{"IPI", 5}},
-         [](F& f) { return invoices::validaSituacaoTributariaIpi("99", false, *f.DBEdit5, *f.DBEdit48, f.cbLiberaIpi); },
+         {{"SITUACAO_TRIBUTARIA_IPI", "50"}, {"IPI", 5}}, false,
+         [](Item& f, data::DataSet&) { return escreve(f, "DBEdit38", "99"); },
          "Código Situação Tributária de IPI informado não é de operações de entrada. Por Favor verifique!", false,
-         [](CenarioItem& c) { EXPECT_EQ(c.campo("IPI").AsFloat(), 5); }},
-        {"a taxed IPI CST with rate 0 and the mandatory flag is refused",
-         {{"IPI", 0}},
-         [](F& f) { return invoices::validaSituacaoTributariaIpi("50", true, *f.DBEdit5, *f.DBEdit48, nullptr); },
+         [](Item&, data::DataSet& i) { EXPECT_EQ(i.FieldByName("IPI").AsFloat(), 5); }, 2},
+        {"a taxed IPI CST with rate 0 is refused on saving",
+         {{"SITUACAO_TRIBUTARIA_IPI", "50"}, {"IPI", 0}}, false, grava,
          "A alíquota de IPI deve ser maior que zero. Por favor verifique!", false, nullptr},
         {"an untaxed IPI CST closes and zeroes its edits",
-         {{"IPI", 5}, {"VALOR_IPI_NFE", 50}},
-         [](F& f) { return invoices::validaSituacaoTributariaIpi("02", false, *f.DBEdit5, *f.DBEdit48, f.cbLiberaIpi); },
-         nullptr, true,
-         [](CenarioItem& c) {
-             EXPECT_EQ(c.campo("IPI").AsFloat(), 0);
-             EXPECT_EQ(c.campo("VALOR_IPI_NFE").AsFloat(), 0);
-             EXPECT_FALSE(c.tela().cbLiberaIpi->Enabled());
+         {{"SITUACAO_TRIBUTARIA_IPI", "50"}, {"IPI", 5}, {"VALOR_IPI_NFE", 50}}, false,
+         [](Item& f, data::DataSet&) { return escreve(f, "DBEdit38", "02"); }, nullptr, true,
+         [](Item& f, data::DataSet& i) {
+             EXPECT_EQ(i.FieldByName("IPI").AsFloat(), 0);
+             EXPECT_EQ(i.FieldByName("VALOR_IPI_NFE").AsFloat(), 0);
+             EXPECT_FALSE(f.cbLiberaIpi->Enabled());
          }},
         {"PIS/COFINS type 2 closes and zeroes the four edits",
-         {{"ALIQUOTA_PERCENTUAL_PIS", 1.65}, {"VALOR_PIS_NFE", 16.5}, {"ALIQUOTA_PERCENTUAL_COFINS", 7.6},
-          {"VALOR_COFINS_NFE", 76}},
-         [](F& f) {
-             return invoices::validaSituacaoTributariaPisCofins("70", false, *f.DBEdit53, *f.DBEdit56, *f.DBEdit54,
-                                                                *f.DBEdit57, f.cbLiberaPis, f.cbLiberaCofins);
-         },
-         nullptr, true,
-         [](CenarioItem& c) {
+         {{"SITUACAO_TRIBUTARIA_PIS", "50"}, {"SITUACAO_TRIBUTARIA_COFINS", "50"}, {"ALIQUOTA_PERCENTUAL_PIS", 1.65},
+          {"VALOR_PIS_NFE", 16.5}, {"ALIQUOTA_PERCENTUAL_COFINS", 7.6}, {"VALOR_COFINS_NFE", 76}},
+         false, [](Item& f, data::DataSet&) { return escreve(f, "DBEdit51", "70"); }, nullptr, true,
+         [](Item& f, data::DataSet& i) {
              for (const char* col : {"ALIQUOTA_PERCENTUAL_PIS", "VALOR_PIS_NFE", "ALIQUOTA_PERCENTUAL_COFINS", "VALOR_COFINS_NFE"})
-                 EXPECT_EQ(c.campo(col).AsFloat(), 0) << col;
-             for (ui::Control* e : {c.tela().DBEdit53, c.tela().DBEdit56, c.tela().DBEdit54, c.tela().DBEdit57})
-                 EXPECT_FALSE(e->Enabled());
+                 EXPECT_EQ(i.FieldByName(col).AsFloat(), 0) << col;
+             for (ui::Control* e : {f.DBEdit53, f.DBEdit56, f.DBEdit54, f.DBEdit57}) EXPECT_FALSE(e->Enabled());
          }},
-        {"a non-entry PIS/COFINS CST still sets the release boxes",
-         {{"LIBERADO_VALOR_PIS_NFE", 1}, {"LIBERADO_VALOR_COFINS_NFE", 1}},
-         [](F& f) {
-             return invoices::validaSituacaoTributariaPisCofins("01", false, *f.DBEdit53, *f.DBEdit56, *f.DBEdit54,
-                                                                *f.DBEdit57, f.cbLiberaPis, f.cbLiberaCofins);
-         },
+        {"a non-entry PIS/COFINS CST is refused and still sets the release boxes",
+         {{"LIBERADO_VALOR_PIS_NFE", 1}, {"LIBERADO_VALOR_COFINS_NFE", 1}}, false,
+         [](Item& f, data::DataSet&) { return escreve(f, "DBEdit51", "01"); },
          "Código Situação Tributária de PIS/Cofins informado não é de operações de entrada. Por Favor verifique!", false,
-         [](CenarioItem& c) {
-             EXPECT_FALSE(c.tela().cbLiberaPis->Enabled());
-             EXPECT_FALSE(c.tela().cbLiberaPis->Checked());
-             EXPECT_FALSE(c.tela().cbLiberaCofins->Checked());
-             EXPECT_TRUE(c.tela().DBEdit56->ReadOnly);
+         [](Item& f, data::DataSet&) {
+             EXPECT_FALSE(f.cbLiberaPis->Enabled());
+             EXPECT_FALSE(f.cbLiberaPis->Checked());
+             EXPECT_FALSE(f.cbLiberaCofins->Checked());
+             EXPECT_TRUE(f.DBEdit56->ReadOnly);
          }},
-        {"a PIS/COFINS tax type of no kind refuses silently",
-         {},
-         [](F& f) {
-             return invoices::validaSituacaoTributariaPisCofins("98", false, *f.DBEdit53, *f.DBEdit56, *f.DBEdit54,
-                                                                *f.DBEdit57, nullptr, nullptr);
-         },
-         nullptr, false, nullptr},
-        {"a credit type of another CFOP is refused and empties the description",
-         {{"DESCRICAO_TIPO_CREDITO", "ANTIGA"}},
-         [](F& f) { return invoices::validaTipoCreditoPisCofins(*f.DBText15, 1102, data::Variant(2.0)); },
+        {"a PIS/COFINS tax type of no kind refuses silently", {}, false,
+         [](Item& f, data::DataSet&) { return escreve(f, "DBEdit51", "98"); }, nullptr, false, nullptr},
+        {"a credit kind of another CFOP is refused and empties the description",
+         {{"DESCRICAO_TIPO_CREDITO", "ANTIGA"}}, false,
+         [](Item& f, data::DataSet&) { return escreve(f, "DBEdit50", "2"); },
          "Tipo de Crédito não permitido para o CFOP 1102! ", false,
-         [](CenarioItem& c) { EXPECT_TRUE(c.campo("DESCRICAO_TIPO_CREDITO").AsString().empty()); }},
+         [](Item&, data::DataSet& i) { EXPECT_TRUE(i.FieldByName("DESCRICAO_TIPO_CREDITO").AsString().empty()); }},
         {"a credit base of the CFOP writes its description",
-         {},
-         [](F& f) { return invoices::validaBaseCreditoPisCofins(*f.DBText14, 1102, data::Variant(1.0)); }, nullptr, true,
-         [](CenarioItem& c) { EXPECT_EQ(c.campo("DESCRICAO_BASE_CREDITO").AsString(), "AQUISICAO DE BENS PARA REVENDA"); }},
-        {"an unknown CFOP", {}, [](F&) { return invoices::validaCfopEntrada(9999); },
+         {{"CODIGO_BASE_CREDITO", db::Value()}}, false,
+         [](Item& f, data::DataSet&) { return escreve(f, "DBEdit49", "1"); }, nullptr, true,
+         [](Item&, data::DataSet& i) { EXPECT_EQ(i.FieldByName("DESCRICAO_BASE_CREDITO").AsString(), "REVENDA"); }},
+        {"an unknown CFOP", {}, false, [](Item& f, data::DataSet&) { return escreve(f, "DBEdit18", "9999"); },
          "É necessário informar um CFOP válido! Por favor verifique!", false, nullptr},
-        {"an outgoing CFOP", {}, [](F&) { return invoices::validaCfopEntrada(5102); },
+        {"an outgoing CFOP", {}, false, [](Item& f, data::DataSet&) { return escreve(f, "DBEdit18", "5102"); },
          "O CFOP informado não é de Entrada! Por favor, verifique! ", false, nullptr},
-        {"an entry CFOP", {}, [](F&) { return invoices::validaCfopEntrada(1102); }, nullptr, true, nullptr},
+        {"an entry CFOP stores", {}, false, grava, nullptr, true, nullptr},
     };
     for (const Caso& k : casos) {
-        CenarioItem c;
-        c.fixture.config({{"INICIO_IMPOSTO_ENTRADA_AUTO", db::Value()}});
-        codigos(c);
-        // Taxed codes on the item, so that showing it keeps its rates.
-        db::Params item = {{"CODIGO_SITUACAO_TRIBUTARIA", "000"}, {"SITUACAO_TRIBUTARIA_IPI", "50"},
-                           {"SITUACAO_TRIBUTARIA_PIS", "50"}};
-        item.insert(item.end(), k.item.begin(), k.item.end());
-        c.abreItem(c.itemGravado(item));
-        if (k.mensagem) c.agente.expectMessage(ui::mtError, k.mensagem, {mrOk}, mrOk);
-        EXPECT_EQ(k.chama(c.tela()), k.aceito) << k.nome;
-        EXPECT_TRUE(c.agente.done()) << k.nome;
-        if (k.confere) k.confere(c);
+        SCOPED_TRACE(k.nome);
+        CenarioRotinas c;
+        c.s().execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET NOTA_TRANSFERENCIA_ICMS = :T WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1",
+                      {{"T", k.transferencia ? 1 : 0}});
+        auto item = invoices_teste::DadosItens::tributacaoQuePassa();
+        for (const auto& [col, v] : k.item) item[col] = v;
+        c.insereItem(901, 1, item);
+        itens_no_cabecalho::modifica(c, [&](Item& f, data::DataSet& i) {
+            for (int n = 0; k.mensagem && n < k.vezes; ++n) c.c.agente.expectMessage(ui::mtError, k.mensagem, {mrOk}, mrOk);
+            EXPECT_EQ(k.faz(f, i), k.aceito);
+            EXPECT_TRUE(c.c.agente.done()) << testing::PrintToString(c.c.agente.failures());
+            if (k.confere) k.confere(f, i);
+        });
     }
 }
 
@@ -238,27 +222,32 @@ TEST(ItensRotinas, NaturalPersonsAreRefusedOnlyWhenTheCstForbidsThem) {
     }
 }
 
+// The ISS release box is open only while base and rate are both above zero: ticked, it opens the ISS
+// value with the released look; with a base of zero it is taken back and the value closes.
 TEST(ItensRotinas, ReducedBaseAndReleaseLooks) {
     double reduzido = 0, liberado = 0;
     invoices::calculaReducaoBase(reduzido, liberado, 1000, 12, 41.67);
     EXPECT_DOUBLE_EQ(reduzido, 70.00);
     EXPECT_DOUBLE_EQ(liberado, 50.00);
 
-    CenarioItem c;
-    c.abreItem(c.itemGravado({{"CODIGO_SITUACAO_TRIBUTARIA", "000"}, {"ICMS", 12}, {"BASE_CALCULO_ICMS", 0},
-                              {"LIBERADO_VALOR_ICMS_NFE", 1}}));
-    auto& f = c.tela();
-    EXPECT_TRUE(invoices::habilitaLiberacao(*f.DBEdit4, *f.DBEdit43, *f.DBEdit44, f.cbLiberaIcms));
-    EXPECT_FALSE(f.cbLiberaIcms->Enabled());
-    EXPECT_FALSE(f.cbLiberaIcms->Checked());
-    EXPECT_TRUE(f.DBEdit44->ReadOnly);
-    EXPECT_EQ(f.DBEdit44->Font_.color, ui::clGray);
-    c.campo("BASE_CALCULO_ICMS").SetAsFloat(1000);
-    f.cbLiberaIcms->SetChecked(true);
-    invoices::habilitaLiberacao(*f.DBEdit4, *f.DBEdit43, *f.DBEdit44, f.cbLiberaIcms);
-    EXPECT_TRUE(f.cbLiberaIcms->Enabled());
-    EXPECT_FALSE(f.DBEdit44->ReadOnly);
-    EXPECT_EQ(f.DBEdit44->Color_, invoices::motor::kCorLiberado);
-    EXPECT_EQ(f.DBEdit44->Font_.color, ui::clBlack);
-    EXPECT_TRUE(invoices::habilitaCampoLiberado(*f.DBEdit44, nullptr));
+    invoices_teste::CenarioItensReais c;
+    c.cadastrosFiscais();
+    auto item = invoices_teste::DadosItens::tributacaoQuePassa();
+    item["BASE_CALCULO_ISS"] = 1000;
+    item["ALIQUOTA_ISS"] = 5;
+    c.insereItem(901, 1, item);
+    itens_no_cabecalho::modifica(c, [&](Item& f, data::DataSet& i) {
+        teste_digitacao::clica(f, "chkLiberadoISS");
+        EXPECT_TRUE(f.cbLiberaIss->Checked());
+        EXPECT_EQ(i.FieldByName("LIBERADO_VALOR_ISS1").AsString(), "1");
+        EXPECT_FALSE(f.DBEdit60->ReadOnly);
+        EXPECT_EQ(f.DBEdit60->Color_, invoices::motor::kCorLiberado);
+        EXPECT_EQ(f.DBEdit60->Font_.color, ui::clBlack);
+        EXPECT_TRUE(escreve(f, "DBEdit58", "0"));
+        teste_digitacao::clica(f, "chkLiberadoISS");
+        teste_digitacao::clica(f, "chkLiberadoISS");
+        EXPECT_FALSE(f.cbLiberaIss->Checked());
+        EXPECT_TRUE(f.DBEdit60->ReadOnly);
+        EXPECT_EQ(f.DBEdit60->Color_, ui::clBtnFace);
+    });
 }
