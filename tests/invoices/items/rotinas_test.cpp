@@ -7,7 +7,6 @@
 
 #include "ItemNoCabecalho.h"
 #include "database/Fixture.h"
-#include "invoices/items/U_NotaEntradaRotinas.h"
 #include "invoices/items/engine/AparenciaImposto.h"
 #include "platform/ui/Actions.h"
 #include "tests/invoices/DigitacaoAbas.h"
@@ -222,13 +221,34 @@ TEST(ItensRotinas, NaturalPersonsAreRefusedOnlyWhenTheCstForbidsThem) {
     }
 }
 
-// The ISS release box is open only while base and rate are both above zero: ticked, it opens the ISS
-// value with the released look; with a base of zero it is taken back and the value closes.
+// The reduced-base split of a typed relief rate; the ISS release box, open only while base and rate are
+// both above zero: ticked, it opens the ISS value with the released look; with a base of zero it is taken
+// back and the value closes.
 TEST(ItensRotinas, ReducedBaseAndReleaseLooks) {
-    double reduzido = 0, liberado = 0;
-    invoices::calculaReducaoBase(reduzido, liberado, 1000, 12, 41.67);
-    EXPECT_DOUBLE_EQ(reduzido, 70.00);
-    EXPECT_DOUBLE_EQ(liberado, 50.00);
+    {
+        // A relief rate typed on an item of a special-regime category splits the ICMS of its base into the
+        // reduced value and the relieved one.
+        invoices_teste::CenarioItensReais c;
+        c.cadastrosFiscais();
+        c.s().execute("UPDATE KORVA_FIS.PAIS SET CODIGO_PAIS = 55");
+        c.s().execute("UPDATE KORVA.CONFIG_KORVA SET INICIO_IMPOSTO_ENTRADA_AUTO = NULL");
+        c.s().execute("UPDATE KORVA_FIS.EMPRESA SET EXIGE_BENEFICIO_FISCAL_ICMS = 1 WHERE CODIGO_EMPRESA = 1");
+        c.s().execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET SOLICITAR_BOLETIM_OCORRENCIA = 1, POSSUI_REGIME_ESPECIAL = 1"
+                      " WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1");
+        auto item = invoices_teste::DadosItens::tributacaoQuePassa();
+        item["BASE_CALCULO_ICMS"] = 1000;
+        item["VALOR_MERCADORIA"] = 1000;
+        item["ICMS"] = 12;
+        item["VALOR_ICMS_NFE"] = 120;
+        c.insereItem(901, 1, item);
+        itens_no_cabecalho::modifica(c, [&](Item& f, data::DataSet& i) {
+            ASSERT_TRUE(f.edtAliquotaDesoneracao->Enabled());
+            EXPECT_TRUE(escreve(f, "Edt_AliquotaDesoneracao", "41,67"));
+            EXPECT_TRUE(c.c.agente.done()) << testing::PrintToString(c.c.agente.failures());
+            EXPECT_DOUBLE_EQ(i.FieldByName("VALOR_ICMS_NFE").AsFloat(), 70.00);
+            EXPECT_DOUBLE_EQ(i.FieldByName("VALOR_DESONERACAO").AsFloat(), 50.00);
+        });
+    }
 
     invoices_teste::CenarioItensReais c;
     c.cadastrosFiscais();
