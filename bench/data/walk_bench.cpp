@@ -230,13 +230,18 @@ const char* kByKey =
   benchmark::DoNotOptimize(q.RecordCount());
 }
 
-void RawReopenByKey(benchmark::State& state) {
-  sqlite3* h = Database().handle();
+// The by-key statement prepared straight on the engine, as the raw side keeps it.
+sqlite3_stmt* RawByKey() {
   sqlite3_stmt* st = nullptr;
-  sqlite3_prepare_v3(h,
+  sqlite3_prepare_v3(Database().handle(),
                      "SELECT SEQUENCIAL, NUMERO, SERIE, FORNECEDOR, CIDADE, SITUACAO, VALOR, PESO, EMISSAO, ENTRADA, "
                      "VALOR * 2 DOBRO, COALESCE(PESO, 0) PESO_LIQUIDO FROM \"KORVA_MAT.BENCH_NOTA\" WHERE SEQUENCIAL = ?1",
                      -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr);
+  return st;
+}
+
+void RawReopenByKey(benchmark::State& state) {
+  sqlite3_stmt* st = RawByKey();
   int key = 0;
   for (auto _ : state) {
     RawReopenOnce(st, key);
@@ -258,11 +263,7 @@ void QueryReopenByKey(benchmark::State& state) {
 // Both of the above in each iteration, 256 reopens a side, taking turns at going first: one reopen is
 // too short to time alone.
 void QueryReopenOverRaw(benchmark::State& state) {
-  sqlite3_stmt* st = nullptr;
-  sqlite3_prepare_v3(Database().handle(),
-                     "SELECT SEQUENCIAL, NUMERO, SERIE, FORNECEDOR, CIDADE, SITUACAO, VALOR, PESO, EMISSAO, ENTRADA, "
-                     "VALOR * 2 DOBRO, COALESCE(PESO, 0) PESO_LIQUIDO FROM \"KORVA_MAT.BENCH_NOTA\" WHERE SEQUENCIAL = ?1",
-                     -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr);
+  sqlite3_stmt* st = RawByKey();
   data::Query q("Q_Bench", Database());
   q.SQL().Add(kByKey);
   int queryKey = 0, rawKey = 0;

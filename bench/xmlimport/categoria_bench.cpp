@@ -126,6 +126,13 @@ ui::Freed<TF_Mapeamento> telaCarregada(ContextoImportacao& contexto, int itens) 
     return tela;
 }
 
+// The grid emptied and the category forgotten, so that the next building builds every row again.
+void esvazia(TF_Mapeamento& tela) {
+    tela.RxMemoryData->Close();
+    tela.RxMemoryData->Open();
+    tela.old_Categoria = 0;
+}
+
 void LinhasDaCategoria(benchmark::State& state) {
     Base& b = base();
     (void)b;
@@ -134,9 +141,7 @@ void LinhasDaCategoria(benchmark::State& state) {
     ui::Freed<TF_Mapeamento> tela = telaCarregada(contexto, itens);
     for (auto _ : state) {
         state.PauseTiming();
-        tela->RxMemoryData->Close();
-        tela->RxMemoryData->Open();
-        tela->old_Categoria = 0;
+        esvazia(*tela);
         state.ResumeTiming();
         xmlimport::category::buscaDeParaCategoria(*tela);
     }
@@ -302,11 +307,7 @@ void LinhasSobreConsultas(benchmark::State& state) {
     std::vector<Linha> linhas;
     zv_bench::pareado(
         state,
-        [&] {
-            tela->RxMemoryData->Close();
-            tela->RxMemoryData->Open();
-            tela->old_Categoria = 0;
-        },
+        [&] { esvazia(*tela); },
         [&] { xmlimport::category::buscaDeParaCategoria(*tela); },
         [&] { consultas(b.t.session(), documento.infNFe, itens, linhas); });
     if (tela->RxMemoryData->RecordCount() != itens || int(linhas.size()) != itens) state.SkipWithError("rows missing");
