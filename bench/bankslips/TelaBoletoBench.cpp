@@ -2,6 +2,9 @@
 // through the screen and every title filled into a new slip object, against stepping the same query
 // text with the same binds on the session and, for each title, the statements its fill runs (agency,
 // observation, note number), reading every column of each, with nothing else done.
+// Each side is a function of its own (`tela`, `consulta`), for an instruction count of it alone:
+//   valgrind --tool=callgrind --toggle-collect='*tela(*' bench_bankslips_tela
+//     --benchmark_filter='BM_PreenchimentoBoletos$' --benchmark_min_time=0.000000001   (one command line)
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -76,7 +79,7 @@ std::size_t le(db::Statement& q) {
 // The query, and for each of its titles the statements a slip's fill must run whatever writes it:
 // the title's agency, the account's observation and the note number its placeholder asks for; every
 // row stepped, every column read as text.
-std::size_t consulta(Banco& b) {
+[[gnu::noinline]] std::size_t consulta(Banco& b) {
     db::Session& s = b.t.session();
     auto q = s.prepare(b.texto);
     q.bind("DATA_BASE", db::Value::dateTime(kDataBase)).bind("OPCAO_VALOR", db::Value(0));
@@ -101,7 +104,7 @@ std::size_t consulta(Banco& b) {
 }
 
 // The screen: the query opened, each title prepared and filled.
-std::size_t tela(Banco& b) {
+[[gnu::noinline]] std::size_t tela(Banco& b) {
     auto& f = *b.tela;
     f.AbreConsultaBoletos(bankslips::screen::VarianteBoleto::Laser, bankslips::screen::Criterio::Notas, 0, kDataBase);
     f.AbreParametrosDaExecucao();
