@@ -48,13 +48,21 @@ void preenche(TgbCobranca& c) {
     }
 }
 
+// One file of each side is a function of its own, for an instruction count of it alone:
+//   valgrind --tool=callgrind --toggle-collect='*remessaPeloMotor*' bench_bankslips_arquivos
+//     --benchmark_filter='BM_Remessa341Motor$' --benchmark_min_time=0.000000001   (one command line;
+//   '*remessaAMao*' and BM_Remessa341AMao for the other side)
+[[gnu::noinline]] void remessaPeloMotor(const FabricaBanco& f, TgbCobranca& c, std::vector<std::string>& linhas) {
+    ChamaOperacao<OperacaoRemessa>(f, "GerarRemessa", [] {}, c, linhas);
+}
+
 void BM_Remessa341Motor(benchmark::State& state) {
     TgbCobranca c;
     preenche(c);
     const FabricaBanco& f = *ObterClasseBanco("341");
     std::vector<std::string> linhas;
     for (auto _ : state) {
-        ChamaOperacao<OperacaoRemessa>(f, "GerarRemessa", [] {}, c, linhas);
+        remessaPeloMotor(f, c, linhas);
         benchmark::DoNotOptimize(linhas.data());
     }
     state.SetItemsProcessed(state.iterations() * kTitulos);
@@ -115,79 +123,83 @@ void ddmmaa(std::string& l, TDateTime d, bool zerosSemData = false) {
     digitos(l, p[0] % 100, 2);
 }
 
+[[gnu::noinline]] void remessaAMao(const TgbCobranca& c, std::vector<std::string>& linhas) {
+    using namespace bankslips::arquivos;
+    const TgbTitulo& primeiro = c.Titulos[0];
+    const auto& conta = primeiro.Cedente.ContaBancaria;
+    std::string& h = linhas[0];
+    h.clear();
+    h += "01REMESSA01";
+    a(h, "COBRANCA", 15);
+    n(h, conta.CodigoAgencia, 4);
+    h += "00";
+    n(h, conta.NumeroConta, 5);
+    a(h, conta.DigitoConta, 1);
+    h.append(8, ' ');
+    a(h, primeiro.Cedente.Nome, 30);
+    n(h, conta.Banco.Codigo(), 3);
+    a(h, conta.Banco.Nome(), 15);
+    ddmmaa(h, c.DataArquivo);
+    h.append(294, ' ');
+    h += "000001";
+    for (int i = 0; i < kTitulos; ++i) {
+        const TgbTitulo& t = c.Titulos[i];
+        const auto& ct = t.Cedente.ContaBancaria;
+        std::string& l = linhas[std::size_t(i) + 1];
+        l.clear();
+        l += '1';
+        n(l, *CodigoDe(Inscricoes400(), t.Cedente.TipoInscricao), 2);
+        n(l, t.Cedente.NumeroCPFCGC, 14);
+        n(l, ct.CodigoAgencia, 4);
+        l += "00";
+        n(l, ct.NumeroConta, 5);
+        a(l, ct.DigitoConta, 1);
+        l.append(8, ' ');
+        a(l, t.SeuNumero, 25);
+        n(l, t.NossoNumero, 8);
+        l.append(13, '0');
+        n(l, t.Carteira, 3);
+        l.append(21, ' ');
+        l += 'I';
+        n(l, *CodigoDe(OcorrenciasRemessa341(), t.TipoOcorrencia), 2);
+        a(l, t.NumeroDocumento, 10);
+        ddmmaa(l, t.DataVencimento);
+        centavos(l, t.ValorDocumento);
+        n(l, ct.Banco.Codigo(), 3);
+        l.append(5, '0');
+        n(l, CodigoDe(EspeciesRemessa341(), t.EspecieDocumento).value_or("99"), 2);
+        a(l, t.AceiteDocumento == TAceiteDocumento::adSim ? "A" : "N", 1);
+        ddmmaa(l, t.DataDocumento);
+        l.append(4, ' ');
+        centavos(l, t.ValorMoraJuros);
+        ddmmaa(l, t.DataDesconto, true);
+        centavos(l, t.ValorDesconto);
+        centavos(l, t.ValorIOF);
+        centavos(l, t.ValorAbatimento);
+        n(l, *CodigoDe(Inscricoes400(), t.Sacado.TipoInscricao), 2);
+        n(l, t.Sacado.NumeroCPFCGC, 14);
+        a(l, t.Sacado.Nome, 30);
+        l.append(10, ' ');
+        a(l, EnderecoCompleto(t.Sacado.Endereco), 40);
+        a(l, t.Sacado.Endereco.Bairro, 12);
+        poe(l, t.Sacado.Endereco.CEP.str(), 8, true, '0');
+        a(l, t.Sacado.Endereco.Cidade, 15);
+        poe(l, t.Sacado.Endereco.Estado.str(), 2, false, ' ');
+        l.append(43, ' ');
+        digitos(l, i + 2, 6);
+    }
+    std::string& f = linhas[kTitulos + 1];
+    f.assign(1, '9');
+    f.append(393, ' ');
+    digitos(f, kTitulos + 2, 6);
+}
+
 void BM_Remessa341AMao(benchmark::State& state) {
     TgbCobranca c;
     preenche(c);
-    using namespace bankslips::arquivos;
     std::vector<std::string> linhas(kTitulos + 2);
     for (auto _ : state) {
-        const TgbTitulo& primeiro = c.Titulos[0];
-        const auto& conta = primeiro.Cedente.ContaBancaria;
-        std::string& h = linhas[0];
-        h.clear();
-        h += "01REMESSA01";
-        a(h, "COBRANCA", 15);
-        n(h, conta.CodigoAgencia, 4);
-        h += "00";
-        n(h, conta.NumeroConta, 5);
-        a(h, conta.DigitoConta, 1);
-        h.append(8, ' ');
-        a(h, primeiro.Cedente.Nome, 30);
-        n(h, conta.Banco.Codigo(), 3);
-        a(h, conta.Banco.Nome(), 15);
-        ddmmaa(h, c.DataArquivo);
-        h.append(294, ' ');
-        h += "000001";
-        for (int i = 0; i < kTitulos; ++i) {
-            const TgbTitulo& t = c.Titulos[i];
-            const auto& ct = t.Cedente.ContaBancaria;
-            std::string& l = linhas[std::size_t(i) + 1];
-            l.clear();
-            l += '1';
-            n(l, *CodigoDe(Inscricoes400(), t.Cedente.TipoInscricao), 2);
-            n(l, t.Cedente.NumeroCPFCGC, 14);
-            n(l, ct.CodigoAgencia, 4);
-            l += "00";
-            n(l, ct.NumeroConta, 5);
-            a(l, ct.DigitoConta, 1);
-            l.append(8, ' ');
-            a(l, t.SeuNumero, 25);
-            n(l, t.NossoNumero, 8);
-            l.append(13, '0');
-            n(l, t.Carteira, 3);
-            l.append(21, ' ');
-            l += 'I';
-            n(l, *CodigoDe(OcorrenciasRemessa341(), t.TipoOcorrencia), 2);
-            a(l, t.NumeroDocumento, 10);
-            ddmmaa(l, t.DataVencimento);
-            centavos(l, t.ValorDocumento);
-            n(l, ct.Banco.Codigo(), 3);
-            l.append(5, '0');
-            n(l, CodigoDe(EspeciesRemessa341(), t.EspecieDocumento).value_or("99"), 2);
-            a(l, t.AceiteDocumento == TAceiteDocumento::adSim ? "A" : "N", 1);
-            ddmmaa(l, t.DataDocumento);
-            l.append(4, ' ');
-            centavos(l, t.ValorMoraJuros);
-            ddmmaa(l, t.DataDesconto, true);
-            centavos(l, t.ValorDesconto);
-            centavos(l, t.ValorIOF);
-            centavos(l, t.ValorAbatimento);
-            n(l, *CodigoDe(Inscricoes400(), t.Sacado.TipoInscricao), 2);
-            n(l, t.Sacado.NumeroCPFCGC, 14);
-            a(l, t.Sacado.Nome, 30);
-            l.append(10, ' ');
-            a(l, EnderecoCompleto(t.Sacado.Endereco), 40);
-            a(l, t.Sacado.Endereco.Bairro, 12);
-            poe(l, t.Sacado.Endereco.CEP.str(), 8, true, '0');
-            a(l, t.Sacado.Endereco.Cidade, 15);
-            poe(l, t.Sacado.Endereco.Estado.str(), 2, false, ' ');
-            l.append(43, ' ');
-            digitos(l, i + 2, 6);
-        }
-        std::string& f = linhas[kTitulos + 1];
-        f.assign(1, '9');
-        f.append(393, ' ');
-        digitos(f, kTitulos + 2, 6);
+        remessaAMao(c, linhas);
         benchmark::DoNotOptimize(linhas.data());
     }
     // The lines must be the engine's, or the pair compares different work.

@@ -151,13 +151,21 @@ long long percorre(sqlite3_stmt* st) {
     return lidos;
 }
 
+// One search of each side is a function of its own, for an instruction count of it alone:
+//   valgrind --tool=callgrind --toggle-collect='*buscaNaTela*' bench_invoices
+//     --benchmark_filter='ChaveTela/200000$' --benchmark_min_time=0.000000001 --benchmark_repetitions=5
+//   (one command line; '*buscaNoSqlite*' and ChaveSqlite for the other side: five searches each)
+[[gnu::noinline]] int buscaNaTela(Base& b) {
+    b.lista->btnLocalizaClick(nullptr);
+    return b.lista->Q_Nota_Entrada.RecordCount();
+}
+
+[[gnu::noinline]] long long buscaNoSqlite(MesmaConsulta& c) { return percorre(c.liga()); }
+
 void ListaTela(benchmark::State& state) {
     Base& b = base(int(state.range(0)));
     b.pesquisaLista();
-    for (auto _ : state) {
-        b.lista->btnLocalizaClick(nullptr);
-        benchmark::DoNotOptimize(b.lista->Q_Nota_Entrada.RecordCount());
-    }
+    for (auto _ : state) benchmark::DoNotOptimize(buscaNaTela(b));
     state.counters["linhas"] = b.lista->Q_Nota_Entrada.RecordCount();
 }
 
@@ -179,7 +187,7 @@ void ListaSqlite(benchmark::State& state) {
     b.pesquisaLista();
     b.lista->btnLocalizaClick(nullptr);
     MesmaConsulta c(b);
-    for (auto _ : state) benchmark::DoNotOptimize(percorre(c.liga()));
+    for (auto _ : state) benchmark::DoNotOptimize(buscaNoSqlite(c));
 }
 
 // Both sides search once before they are timed: the raw side prepares its statement from the
@@ -189,10 +197,7 @@ void ChaveTela(benchmark::State& state) {
     Base& b = base(int(state.range(0)));
     b.pesquisaChave(100000 + b.quantidade / 2);
     b.lista->btnLocalizaClick(nullptr);
-    for (auto _ : state) {
-        b.lista->btnLocalizaClick(nullptr);
-        benchmark::DoNotOptimize(b.lista->Q_Nota_Entrada.RecordCount());
-    }
+    for (auto _ : state) benchmark::DoNotOptimize(buscaNaTela(b));
     if (b.lista->Q_Nota_Entrada.RecordCount() != 1) state.SkipWithError("a chave não achou a nota");
 }
 
@@ -201,7 +206,7 @@ void ChaveSqlite(benchmark::State& state) {
     b.pesquisaChave(100000 + b.quantidade / 2);
     b.lista->btnLocalizaClick(nullptr);
     MesmaConsulta c(b);
-    for (auto _ : state) benchmark::DoNotOptimize(percorre(c.liga()));
+    for (auto _ : state) benchmark::DoNotOptimize(buscaNoSqlite(c));
 }
 
 // The search and its raw counterpart in turn within each iteration, so that a busy machine, or a
@@ -219,10 +224,9 @@ void ChaveSobreConsulta(benchmark::State& state) {
     double consultaSo = 0, telaSo = 0;
     for (auto _ : state) {
         const auto t0 = relogio::now();
-        benchmark::DoNotOptimize(percorre(c.liga()));
+        benchmark::DoNotOptimize(buscaNoSqlite(c));
         const auto t1 = relogio::now();
-        b.lista->btnLocalizaClick(nullptr);
-        benchmark::DoNotOptimize(b.lista->Q_Nota_Entrada.RecordCount());
+        benchmark::DoNotOptimize(buscaNaTela(b));
         const auto t2 = relogio::now();
         const double parteTela = std::chrono::duration<double>(t2 - t1).count();
         consultaSo += std::chrono::duration<double>(t1 - t0).count();
