@@ -790,34 +790,31 @@ TEST(PayablesAbasOcorrencias, TheDialogsOfTheTitlesButtonsCaptionEveryField) {
     c.s().execute("UPDATE KORVA_RH.FUNCIONARIO SET PERMITE_EXCLUIR_DISTRIB_FIN = 1");
     const double k = c.titulo();
     c.abre(k);
-    auto& d = c.detalhe();
-    d.AtivaOuDesativa = true;
-    c.q().Edit();
-    d.ReabreOcorrencias();
-    d.ReabreAnexos();
-    struct Botao { const char* aba; const char* nome; const char* tela; };
-    for (auto [aba, botao, tela] : {Botao{"TabSheet5", "b_add_ocorrencia", "TF_Titulo_Pagar_Detalhe_Ocorrencia"},
-                                    Botao{"TabSheet2", "b_adiciona", "TF_Titulo_Pagar_Detalhe_Custo"},
-                                    Botao{"tabAnexos", "B_AdicionaAnexos", "TF_Titulo_Pagar_Detalhe_Anexos"},
-                                    Botao{"", "b_parcela", "TF_GerarParcelasContasPagar"}}) {
-        bool aberta = false;
-        c.agente.expectForm(tela, [&](ui::Form& f) {
-            aberta = true;
-            // The forecast's place and date show only for "Previsão".
-            if (std::string(tela) == "TF_GerarParcelasContasPagar") ui::user::type(f, "cxRadioGroup1", "Previsão");
-            // The date rule is named by its three choices alone.
-            const std::vector<std::string> semRotulo =
-                std::string(tela) == "TF_GerarParcelasContasPagar" ? std::vector<std::string>{"AdrockRadioGroup1"} : std::vector<std::string>{};
-            EXPECT_EQ(ui::uncaptionedControls(f), semRotulo) << tela;
-            if (std::string(tela) != "TF_GerarParcelasContasPagar")
-                c.agente.expectMessage(ui::mtConfirmation, "Dados alterados. Deseja gravar o registro?",
-                                       {ui::mrYes, ui::mrNo, ui::mrCancel}, ui::mrNo);
-            f.Close();
-        });
-        if (*aba) ui::user::tab(d, aba);
-        ui::user::press(d, botao);
-        EXPECT_TRUE(aberta) << tela;
-        EXPECT_TRUE(c.agente.done()) << tela;
-        if (c.q().State() == data::DataSetState::Browse) c.q().Edit();
-    }
+    // The title opened for editing, as the list's "Altera" opens it.
+    c.naTela([&](payables::TF_Titulo_Pagar_Detalhe& d) {
+        struct Botao { const char* aba; const char* nome; const char* tela; };
+        for (auto [aba, botao, tela] : {Botao{"TabSheet5", "b_add_ocorrencia", "TF_Titulo_Pagar_Detalhe_Ocorrencia"},
+                                        Botao{"TabSheet2", "b_adiciona", "TF_Titulo_Pagar_Detalhe_Custo"},
+                                        Botao{"tabAnexos", "B_AdicionaAnexos", "TF_Titulo_Pagar_Detalhe_Anexos"},
+                                        Botao{"", "b_parcela", "TF_GerarParcelasContasPagar"}}) {
+            bool aberta = false;
+            c.agente.expectForm(tela, [&](ui::Form& f) {
+                aberta = true;
+                // The forecast's place and date show only for "Previsão".
+                if (std::string(tela) == "TF_GerarParcelasContasPagar") ui::user::type(f, "cxRadioGroup1", "Previsão");
+                // The date rule is named by its three choices alone.
+                const std::vector<std::string> semRotulo =
+                    std::string(tela) == "TF_GerarParcelasContasPagar" ? std::vector<std::string>{"AdrockRadioGroup1"} : std::vector<std::string>{};
+                EXPECT_EQ(ui::uncaptionedControls(f), semRotulo) << tela;
+                if (std::string(tela) != "TF_GerarParcelasContasPagar")
+                    c.agente.expectMessage(ui::mtConfirmation, "Dados alterados. Deseja gravar o registro?",
+                                           {ui::mrYes, ui::mrNo, ui::mrCancel}, ui::mrNo);
+                f.Close();
+            });
+            if (*aba) ui::user::tab(d, aba);
+            ui::user::press(d, botao);
+            EXPECT_TRUE(aberta) << tela;
+            EXPECT_TRUE(c.agente.done()) << tela << testing::PrintToString(c.agente.failures());
+        }
+    });
 }
