@@ -91,23 +91,31 @@ TEST(PayablesCustos, WithoutTheRightNoOperationOnTheDistribution) {
     }
 }
 
+// "Adiciona" on the cost tab of a title opened for editing: the new row starts with what is left of the
+// title's value to distribute, the whole value when nothing is distributed yet.
 TEST(PayablesCustos, ANewRowStartsWithWhatIsLeftToDistribute) {
+    DialogosArea dialogos;
     Cenario c;
     empenhos(c);
     const double com = c.titulo({{"VALOR", 1000.0}});
     custo(c, 1, com, 11, 600);
-    c.abre(com);
-    reabreCustos(c, com);
-    c.detalhe().Q_Custo_Titulo_Pagar.Insert();
-    EXPECT_DOUBLE_EQ(c.detalhe().Q_Custo_Titulo_Pagar.FieldByName("VALOR").AsFloat(), 400);
-    EXPECT_DOUBLE_EQ(c.detalhe().Q_Custo_Titulo_Pagar.FieldByName("SEQUENCIAL_TITULO_PAGAR").AsFloat(), com);
-    c.detalhe().Q_Custo_Titulo_Pagar.Cancel();
     const double sem = c.titulo({{"VALOR", 1000.0}});
-    c.abre(sem);
-    reabreCustos(c, sem);
-    c.detalhe().Q_Custo_Titulo_Pagar.Insert();
-    EXPECT_DOUBLE_EQ(c.detalhe().Q_Custo_Titulo_Pagar.FieldByName("VALOR").AsFloat(), 1000);
-    c.detalhe().Q_Custo_Titulo_Pagar.Cancel();
+    for (auto [titulo, resto] : {std::pair{com, 400.0}, std::pair{sem, 1000.0}}) {
+        c.abre(titulo);
+        c.naTela([&](payables::TF_Titulo_Pagar_Detalhe& d) {
+            c.agente.expectForm("TF_Titulo_Pagar_Detalhe_Custo", [&](ui::Form& f) {
+                EXPECT_DOUBLE_EQ(d.Q_Custo_Titulo_Pagar.FieldByName("VALOR").AsFloat(), resto);
+                EXPECT_DOUBLE_EQ(d.Q_Custo_Titulo_Pagar.FieldByName("SEQUENCIAL_TITULO_PAGAR").AsFloat(), titulo);
+                c.agente.expectMessage(ui::mtConfirmation, "Dados alterados. Deseja gravar o registro?", {mrYes, mrNo, ui::mrCancel},
+                                       mrNo);
+                ui::user::press(f, "B_Sair");
+            });
+            ui::user::tab(d, "TabSheet2");
+            ui::user::press(d, "b_adiciona");
+        });
+        EXPECT_TRUE(c.agente.done()) << resto << testing::PrintToString(c.agente.pending()) << testing::PrintToString(c.agente.failures());
+    }
+    EXPECT_EQ(c.s().scalar("SELECT COUNT(*) FROM KORVA_FIN.CUSTO_TITULO_PAGAR").asInt(), 1);
 }
 
 TEST(PayablesCustos, ARowNeedsAnExpenseCommitment) {
