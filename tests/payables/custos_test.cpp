@@ -247,9 +247,6 @@ TEST(PayablesCustos, TheInvoiceCostsFollowTheSavedValueOrNothingIsKept) {
         c.fx().row("KORVA_MAT.NOTA_ENTRADA_CUSTO",
                    {{"ID_NOTA_ENTRADA_CUSTO", 2}, {"SEQUENCIAL_NOTA_ENTRADA", 900}, {"CODIGO_EMPENHO", 12}, {"VALOR", 250.0}});
         const double k = c.titulo({{"VALOR", 1000.0}, {"SEQUENCIAL_NOTA_ENTRADA", 900}});
-        c.abre(k);
-        auto& d = c.detalhe();
-        reabreCustos(c, k);
         // The database refuses the second generated row: the title's new value is applied by then.
         if (falha) {
             ASSERT_EQ(sqlite3_exec(c.s().handle(),
@@ -258,20 +255,32 @@ TEST(PayablesCustos, TheInvoiceCostsFollowTheSavedValueOrNothingIsKept) {
                                    nullptr, nullptr, nullptr),
                       SQLITE_OK);
         }
-        c.q().Edit();
-        c.q().FieldByName("VALOR").SetAsFloat(800);
-        if (falha) {
-            EXPECT_THROW(c.grava(), std::runtime_error);
-            EXPECT_EQ(c.coluna(k, "VALOR"), "1000");
-            EXPECT_EQ(c.s().scalar("SELECT COUNT(*) FROM KORVA_FIN.CUSTO_TITULO_PAGAR").asInt(), 0);
-        } else {
-            c.grava();
-            EXPECT_EQ(c.coluna(k, "VALOR"), "800");
-            EXPECT_EQ(c.s().scalar("SELECT SUM(VALOR) FROM KORVA_FIN.CUSTO_TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = :K", {{"K", k}})
-                          .asDouble(),
-                      800);
-            EXPECT_EQ(d.Q_Custo_Titulo_Pagar.RecordCount(), 2);
-        }
+        c.abre(k);
+        // The clerk types the new value into the title opened for editing and saves it.
+        c.agente.expectForm("TF_Titulo_Pagar_Detalhe", [&](ui::Form& d) {
+            c.digita("DBEdit7", "800");
+            ui::user::press(d, "B_Grava");
+            if (falha) {
+                // The value's exit and the save each try the generation, and each is refused.
+                EXPECT_EQ(c.erros.size(), 2u) << testing::PrintToString(c.erros);
+                for (const std::string& e : c.erros) EXPECT_NE(e.find("falha na geração"), std::string::npos) << e;
+                EXPECT_EQ(c.coluna(k, "VALOR"), "1000");
+                EXPECT_EQ(c.s().scalar("SELECT COUNT(*) FROM KORVA_FIN.CUSTO_TITULO_PAGAR").asInt(), 0);
+                // The clerk gives the change up.
+                c.agente.expectMessage(ui::mtConfirmation, "Dados alterados. Deseja gravar o registro?", {mrYes, mrNo, ui::mrCancel},
+                                       mrNo);
+                ui::user::press(d, "B_Sair");
+            } else {
+                EXPECT_TRUE(c.erros.empty()) << testing::PrintToString(c.erros);
+                EXPECT_EQ(c.coluna(k, "VALOR"), "800");
+                EXPECT_EQ(c.s().scalar("SELECT SUM(VALOR) FROM KORVA_FIN.CUSTO_TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = :K", {{"K", k}})
+                              .asDouble(),
+                          800);
+                EXPECT_EQ(c.detalhe().Q_Custo_Titulo_Pagar.RecordCount(), 2);
+            }
+        });
+        ui::user::press(*c.browse, "B_Altera");
+        EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.pending()) << testing::PrintToString(c.agente.failures());
     }
 }
 
