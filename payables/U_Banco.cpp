@@ -120,23 +120,6 @@ void SaidaHistoricoBancario(data::DataSet& h, char tipo) {
     descricao.SetAsString(d.AsString());
 }
 
-void AdicionaProdutoFinanceiro(double codigoBanco, double idProduto) {
-    db::Session& s = shell::BancoDados();
-    const bool propria = !s.inTransaction();
-    if (propria) s.startTransaction();
-    try {
-        s.execute("INSERT INTO KORVA_FIN.BANCO_PRODUTO_FINANCEIRO (ID_BANCO_PRODUTO_FINANCEIRO, ID_PRODUTO_FINANCEIRO, CODIGO_BANCO)\n"
-                  "VALUES (:ID, :PRODUTO, :BANCO)",
-                  {{"ID", db::Value(shell::ProximoSequencial("KORVA_FIN.SQ_BANCO_PRODUTO_FINANCEIRO"))},
-                   {"PRODUTO", db::Value(idProduto)},
-                   {"BANCO", db::Value(codigoBanco)}});
-        if (propria) s.commit();
-    } catch (...) {
-        if (propria) s.rollback();
-        throw;
-    }
-}
-
 std::string SqlProdutosDisponiveis(double codigoBanco) {
     return "SELECT p.id_produto_financeiro \"Código\", p.descricao \"Descrição\"\n"
            "  FROM KORVA_FIN.produto_financeiro p\n"

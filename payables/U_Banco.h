@@ -29,8 +29,6 @@ void HistoricoConciliacaoAntesDeGravar(data::DataSet& historico);
 // is written to DESC_HIST_CRE or DESC_HIST_DEB.
 void SaidaHistoricoBancario(data::DataSet& historico, char tipo);
 
-// Links a financial product to the bank at once (its own transaction when none is open).
-void AdicionaProdutoFinanceiro(double codigoBanco, double idProdutoFinanceiro);
 // The products the bank does not offer yet, for the look-up.
 std::string SqlProdutosDisponiveis(double codigoBanco);
 

@@ -519,7 +519,16 @@ void TF_Titulo_Pagar_Detalhe::FormClose(ui::Component*, ui::CloseAction& action)
         }
     }
     if (AtivaOuDesativa) {
-        if (!ExisteCabecalhoAberto() && Verifica_Rateio) Verifica_Rateio();
+        // A refused apportionment refuses the close: the form stays for the costs to be mended, as the
+        // refusal of a click would keep it (an error out of a modal close would end the showing).
+        if (!ExisteCabecalhoAberto() && Verifica_Rateio) {
+            try {
+                Verifica_Rateio();
+            } catch (const ui::EAbort&) {
+                action = ui::caNone;
+                return;
+            }
+        }
         if (gerou_parcela == 1) {
             browse_.Q_TituloPagar.Close();
             browse_.Parametro("chave", 0.0);

@@ -3,6 +3,7 @@
 // before a row is posted, the lock of costs an incoming invoice generated, the generation of the
 // costs from the invoice and the apportionment check.
 #include <cmath>
+#include <optional>
 
 #include "payables/AuxiliaresTitulo.h"
 #include "payables/U_GerarParcelasContasPagar.h"
@@ -372,7 +373,13 @@ void TF_Titulo_Pagar_Detalhe::GravarComCusto() {
     data::Query& t = Browse().Q_TituloPagar;
     db::Session& banco = db::database("Data_Base");
     const bool propria = !banco.inTransaction();
-    if (propria) banco.startTransaction();
+    // A rollback of its own gives the title's cache back what the save emptied, so the form still
+    // holds the change the database gave up (a caller's transaction does that itself).
+    std::optional<data::UpdatesJournal> aplicados;
+    if (propria) {
+        banco.startTransaction();
+        aplicados.emplace();
+    }
     try {
         Gravar(t);
         if (geraCustoAposAplicar) {
@@ -383,6 +390,7 @@ void TF_Titulo_Pagar_Detalhe::GravarComCusto() {
     } catch (...) {
         geraCustoAposAplicar = false;
         if (propria && banco.inTransaction()) banco.rollback();
+        if (aplicados) aplicados->Restore();
         throw;
     }
 }
@@ -411,7 +419,12 @@ void TF_Titulo_Pagar_Detalhe::GeraCustoTituloPagarNota() {
     }
     db::Session& banco = db::database("Data_Base");
     const bool propria = !banco.inTransaction();
-    if (propria) banco.startTransaction();
+    // As in GravarComCusto: a refused generation leaves the title's change pending on the form.
+    std::optional<data::UpdatesJournal> aplicados;
+    if (propria) {
+        banco.startTransaction();
+        aplicados.emplace();
+    }
     try {
         if (t.State() == data::DataSetState::Edit) {
             banco.execute("UPDATE KORVA_FIN.TITULO_PAGAR SET VALOR = :VALOR WHERE SEQUENCIAL_TITULO_PAGAR = :SEQUENCIAL_TITULO_PAGAR",
@@ -424,6 +437,7 @@ void TF_Titulo_Pagar_Detalhe::GeraCustoTituloPagarNota() {
         if (propria) banco.commit();
     } catch (...) {
         if (propria && banco.inTransaction()) banco.rollback();
+        if (aplicados) aplicados->Restore();
         throw;
     }
 }

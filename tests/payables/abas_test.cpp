@@ -389,35 +389,36 @@ TEST(PayablesAbasOcorrencias, EntriesStoreTheirComplementAndTitleChangingOnesCha
     catalogo(c);
     const double k = c.titulo();
     c.abre(k);
-    c.q().Edit();
-    c.detalhe().ReabreOcorrencias();
-    adiciona(c, 1);
-    adiciona(c, 2, "05032025");
-    c.relogio.advance(1000);
-    adiciona(c, 3, "NOVO-123");
-    const auto linhas = c.s().query("SELECT ID_OCORRENCIA_PAGAR, COMPLEMENTO, USUARIO FROM KORVA_FIN.HISTORICO_OCORRENCIA ORDER BY 1").rows;
-    ASSERT_EQ(linhas.size(), 3u);
-    EXPECT_EQ(linhas[0][1].asString(), ".");
-    EXPECT_EQ(linhas[1][1].asString(), "05032025");
-    EXPECT_EQ(linhas[2][1].asString(), "NOVO-123");
-    EXPECT_EQ(linhas[0][2].asString(), "KORVA");
-    // The database changed the title's number; the form shows it.
-    EXPECT_EQ(c.coluna(k, "NUMERO_TITULO"), "NOVO-123");
-    EXPECT_EQ(c.q().FieldByName("NUMERO_TITULO").AsString(), "NOVO-123");
-    EXPECT_EQ(c.detalhe().Q_HistoricoOcorrencia.RecordCount(), 3);
-    // A type "C" entry of the title number starts from the title's number.
-    c.agente.expectForm("TF_Titulo_Pagar_Detalhe_Ocorrencia", [&](ui::Form& f) {
-        auto& o = dynamic_cast<payables::TF_Titulo_Pagar_Detalhe_Ocorrencia&>(f);
-        ui::user::type(f, "DBEdit1", "3");
-        ui::user::press(f, "DBMemo1");
-        EXPECT_EQ(o.AdrockMaskEdit1->Text(), "NOVO-123");
-        EXPECT_TRUE(o.AdrockMaskEdit1->Enabled());
-        c.agente.expectMessage(ui::mtConfirmation, "Dados alterados. Deseja gravar o registro?", {ui::mrYes, ui::mrNo, ui::mrCancel}, ui::mrNo);
-        f.Close();
+    // The title opened for editing, as the list's "Altera" opens it.
+    c.naTela([&](payables::TF_Titulo_Pagar_Detalhe&) {
+        adiciona(c, 1);
+        adiciona(c, 2, "05032025");
+        c.relogio.advance(1000);
+        adiciona(c, 3, "NOVO-123");
+        const auto linhas = c.s().query("SELECT ID_OCORRENCIA_PAGAR, COMPLEMENTO, USUARIO FROM KORVA_FIN.HISTORICO_OCORRENCIA ORDER BY 1").rows;
+        ASSERT_EQ(linhas.size(), 3u);
+        EXPECT_EQ(linhas[0][1].asString(), ".");
+        EXPECT_EQ(linhas[1][1].asString(), "05032025");
+        EXPECT_EQ(linhas[2][1].asString(), "NOVO-123");
+        EXPECT_EQ(linhas[0][2].asString(), "KORVA");
+        // The database changed the title's number; the form shows it.
+        EXPECT_EQ(c.coluna(k, "NUMERO_TITULO"), "NOVO-123");
+        EXPECT_EQ(c.q().FieldByName("NUMERO_TITULO").AsString(), "NOVO-123");
+        EXPECT_EQ(c.detalhe().Q_HistoricoOcorrencia.RecordCount(), 3);
+        // A type "C" entry of the title number starts from the title's number.
+        c.agente.expectForm("TF_Titulo_Pagar_Detalhe_Ocorrencia", [&](ui::Form& f) {
+            auto& o = dynamic_cast<payables::TF_Titulo_Pagar_Detalhe_Ocorrencia&>(f);
+            ui::user::type(f, "DBEdit1", "3");
+            ui::user::press(f, "DBMemo1");
+            EXPECT_EQ(o.AdrockMaskEdit1->Text(), "NOVO-123");
+            EXPECT_TRUE(o.AdrockMaskEdit1->Enabled());
+            c.agente.expectMessage(ui::mtConfirmation, "Dados alterados. Deseja gravar o registro?", {ui::mrYes, ui::mrNo, ui::mrCancel}, ui::mrNo);
+            f.Close();
+        });
+        ui::user::press(c.detalhe(), "b_add_ocorrencia");
+        // An entry restricted to another user is refused in the dialog.
+        adiciona(c, 5, "", payables::TextoSemPermissaoOcorrencia("RESTRITA"));
     });
-    ui::user::press(c.detalhe(), "b_add_ocorrencia");
-    // An entry restricted to another user is refused in the dialog.
-    adiciona(c, 5, "", payables::TextoSemPermissaoOcorrencia("RESTRITA"));
     EXPECT_EQ(c.s().scalar("SELECT COUNT(*) FROM KORVA_FIN.HISTORICO_OCORRENCIA").asInt(), 3);
 }
 
@@ -438,37 +439,35 @@ TEST(PayablesAbasOcorrencias, TitleChangingOccurrencesGoLastInFirstOut) {
     ocorrencia(4, 1, hoje() + 0.4);
     c.fx().row("KORVA_FIN.OCORRENCIA_LOGISTICA", {{"ID_OCORRENCIA_LOGISTICA", 77}, {"ID_HISTORICO_OCORRENCIA", 4}});
     c.abre(k);
-    auto& d = c.detalhe();
-    d.ReabreOcorrencias();
-    data::Query& h = d.Q_HistoricoOcorrencia;
-    const auto exclui = [&](int id, const std::string& mensagem, ui::DialogKind tipo) {
-        ASSERT_TRUE(h.Locate("ID_HISTORICO_OCORRENCIA", data::Variant(id)));
-        if (mensagem.empty()) c.agente.expectMessage(ui::mtConfirmation, "Deseja excluir registro?", {ui::mrYes, ui::mrNo}, mrYes);
-        else c.agente.expectMessage(tipo, mensagem, {mrOk}, mrOk);
+    c.naTela([&](payables::TF_Titulo_Pagar_Detalhe& d) {
+        data::Query& h = d.Q_HistoricoOcorrencia;
+        const auto exclui = [&](int id, const std::string& mensagem, ui::DialogKind tipo) {
+            ASSERT_TRUE(h.Locate("ID_HISTORICO_OCORRENCIA", data::Variant(id)));
+            if (mensagem.empty()) c.agente.expectMessage(ui::mtConfirmation, "Deseja excluir registro?", {ui::mrYes, ui::mrNo}, mrYes);
+            else c.agente.expectMessage(tipo, mensagem, {mrOk}, mrOk);
+            ui::user::tab(d, "TabSheet5");
+            ui::user::press(d, "b_del_ocorrencia");
+            EXPECT_TRUE(c.agente.done()) << id;
+        };
+        // Without the user's right nothing can be deleted.
+        exclui(3, "Usuário não possui permissão para excluir a Ocorrência !", ui::mtInformation);
+        c.s().execute("UPDATE KORVA_RH.FUNCIONARIO SET PERMITE_EXCLUIR_OCORRENCIA = 1");
+        const std::string ordem =
+            "Exclusão Não Permitida! As instruções que estão configuradas para atualizar dados do titulo devem ser excluídas de acordo com a "
+            "ordem de criação das mesmas, a última criada deverá ser a primeira a ser excluída.";
+        // Refusals of the deletion itself come after its confirmation.
+        ASSERT_TRUE(h.Locate("ID_HISTORICO_OCORRENCIA", data::Variant(1)));
+        c.agente.expectMessage(ui::mtConfirmation, "Deseja excluir registro?", {ui::mrYes, ui::mrNo}, mrYes);
+        c.agente.expectMessage(ui::mtError, ordem, {mrOk}, mrOk);
         ui::user::tab(d, "TabSheet5");
         ui::user::press(d, "b_del_ocorrencia");
-        EXPECT_TRUE(c.agente.done()) << id;
-        d.ReabreOcorrencias();
-    };
-    // Without the user's right nothing can be deleted.
-    exclui(3, "Usuário não possui permissão para excluir a Ocorrência !", ui::mtInformation);
-    c.s().execute("UPDATE KORVA_RH.FUNCIONARIO SET PERMITE_EXCLUIR_OCORRENCIA = 1");
-    const std::string ordem =
-        "Exclusão Não Permitida! As instruções que estão configuradas para atualizar dados do titulo devem ser excluídas de acordo com a "
-        "ordem de criação das mesmas, a última criada deverá ser a primeira a ser excluída.";
-    // Refusals of the deletion itself come after its confirmation.
-    ASSERT_TRUE(h.Locate("ID_HISTORICO_OCORRENCIA", data::Variant(1)));
-    c.agente.expectMessage(ui::mtConfirmation, "Deseja excluir registro?", {ui::mrYes, ui::mrNo}, mrYes);
-    c.agente.expectMessage(ui::mtError, ordem, {mrOk}, mrOk);
-    ui::user::tab(d, "TabSheet5");
-    ui::user::press(d, "b_del_ocorrencia");
-    EXPECT_TRUE(c.agente.done());
-    d.ReabreOcorrencias();
-    exclui(2, "", ui::mtInformation);
-    exclui(1, "", ui::mtInformation);
-    exclui(4, "Operação não permitida! A Ocorrência pertence a Ocorrência de Logística (77). Por favor, efetue a exclusão pela tela de "
-              "Ocorrência de Logística.",
-           ui::mtInformation);
+        EXPECT_TRUE(c.agente.done());
+        exclui(2, "", ui::mtInformation);
+        exclui(1, "", ui::mtInformation);
+        exclui(4, "Operação não permitida! A Ocorrência pertence a Ocorrência de Logística (77). Por favor, efetue a exclusão pela tela de "
+                  "Ocorrência de Logística.",
+               ui::mtInformation);
+    });
     EXPECT_EQ(c.s().scalar("SELECT COUNT(*) FROM KORVA_FIN.HISTORICO_OCORRENCIA").asInt(), 2);
 }
 
@@ -479,15 +478,18 @@ TEST(PayablesAbasOcorrencias, TheViewerOpensFromTheDescriptionColumnOnly) {
     c.fx().row("KORVA_FIN.HISTORICO_OCORRENCIA", {{"ID_HISTORICO_OCORRENCIA", 1}, {"SEQUENCIAL_TITULO_PAGAR", k}, {"ID_OCORRENCIA_PAGAR", 1},
                                                   {"COMPLEMENTO", "."}, {"OBSERVACAO", "Ligar para o fornecedor"}});
     c.abre(k);
-    c.detalhe().ReabreOcorrencias();
-    c.detalhe().DBGrid4->ClickCell(1, 6);
-    EXPECT_TRUE(c.agente.shown().empty());
-    c.agente.expectForm("TF_Titulo_Pagar_Ocorrencia", [](ui::Form& f) {
-        EXPECT_EQ(dynamic_cast<payables::TF_Titulo_Pagar_Ocorrencia&>(f).mObservacao->Text(), "Ligar para o fornecedor");
-        f.Close();
+    c.naTela([&](payables::TF_Titulo_Pagar_Detalhe& d) {
+        ui::user::tab(d, "TabSheet5");
+        const size_t antes = c.agente.shown().size();
+        ui::user::cellClick(d, "DBGrid4", 1, "Observação");
+        EXPECT_EQ(c.agente.shown().size(), antes);
+        c.agente.expectForm("TF_Titulo_Pagar_Ocorrencia", [](ui::Form& f) {
+            EXPECT_EQ(dynamic_cast<payables::TF_Titulo_Pagar_Ocorrencia&>(f).mObservacao->Text(), "Ligar para o fornecedor");
+            f.Close();
+        });
+        ui::user::cellClick(d, "DBGrid4", 1, "Descrição");
     });
-    c.detalhe().DBGrid4->ClickCell(1, 4);
-    EXPECT_TRUE(c.agente.done());
+    EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.pending()) << testing::PrintToString(c.agente.failures());
 }
 
 // --- attachments ---
@@ -790,34 +792,31 @@ TEST(PayablesAbasOcorrencias, TheDialogsOfTheTitlesButtonsCaptionEveryField) {
     c.s().execute("UPDATE KORVA_RH.FUNCIONARIO SET PERMITE_EXCLUIR_DISTRIB_FIN = 1");
     const double k = c.titulo();
     c.abre(k);
-    auto& d = c.detalhe();
-    d.AtivaOuDesativa = true;
-    c.q().Edit();
-    d.ReabreOcorrencias();
-    d.ReabreAnexos();
-    struct Botao { const char* aba; const char* nome; const char* tela; };
-    for (auto [aba, botao, tela] : {Botao{"TabSheet5", "b_add_ocorrencia", "TF_Titulo_Pagar_Detalhe_Ocorrencia"},
-                                    Botao{"TabSheet2", "b_adiciona", "TF_Titulo_Pagar_Detalhe_Custo"},
-                                    Botao{"tabAnexos", "B_AdicionaAnexos", "TF_Titulo_Pagar_Detalhe_Anexos"},
-                                    Botao{"", "b_parcela", "TF_GerarParcelasContasPagar"}}) {
-        bool aberta = false;
-        c.agente.expectForm(tela, [&](ui::Form& f) {
-            aberta = true;
-            // The forecast's place and date show only for "Previsão".
-            if (std::string(tela) == "TF_GerarParcelasContasPagar") ui::user::type(f, "cxRadioGroup1", "Previsão");
-            // The date rule is named by its three choices alone.
-            const std::vector<std::string> semRotulo =
-                std::string(tela) == "TF_GerarParcelasContasPagar" ? std::vector<std::string>{"AdrockRadioGroup1"} : std::vector<std::string>{};
-            EXPECT_EQ(ui::uncaptionedControls(f), semRotulo) << tela;
-            if (std::string(tela) != "TF_GerarParcelasContasPagar")
-                c.agente.expectMessage(ui::mtConfirmation, "Dados alterados. Deseja gravar o registro?",
-                                       {ui::mrYes, ui::mrNo, ui::mrCancel}, ui::mrNo);
-            f.Close();
-        });
-        if (*aba) ui::user::tab(d, aba);
-        ui::user::press(d, botao);
-        EXPECT_TRUE(aberta) << tela;
-        EXPECT_TRUE(c.agente.done()) << tela;
-        if (c.q().State() == data::DataSetState::Browse) c.q().Edit();
-    }
+    // The title opened for editing, as the list's "Altera" opens it.
+    c.naTela([&](payables::TF_Titulo_Pagar_Detalhe& d) {
+        struct Botao { const char* aba; const char* nome; const char* tela; };
+        for (auto [aba, botao, tela] : {Botao{"TabSheet5", "b_add_ocorrencia", "TF_Titulo_Pagar_Detalhe_Ocorrencia"},
+                                        Botao{"TabSheet2", "b_adiciona", "TF_Titulo_Pagar_Detalhe_Custo"},
+                                        Botao{"tabAnexos", "B_AdicionaAnexos", "TF_Titulo_Pagar_Detalhe_Anexos"},
+                                        Botao{"", "b_parcela", "TF_GerarParcelasContasPagar"}}) {
+            bool aberta = false;
+            c.agente.expectForm(tela, [&](ui::Form& f) {
+                aberta = true;
+                // The forecast's place and date show only for "Previsão".
+                if (std::string(tela) == "TF_GerarParcelasContasPagar") ui::user::type(f, "cxRadioGroup1", "Previsão");
+                // The date rule is named by its three choices alone.
+                const std::vector<std::string> semRotulo =
+                    std::string(tela) == "TF_GerarParcelasContasPagar" ? std::vector<std::string>{"AdrockRadioGroup1"} : std::vector<std::string>{};
+                EXPECT_EQ(ui::uncaptionedControls(f), semRotulo) << tela;
+                if (std::string(tela) != "TF_GerarParcelasContasPagar")
+                    c.agente.expectMessage(ui::mtConfirmation, "Dados alterados. Deseja gravar o registro?",
+                                           {ui::mrYes, ui::mrNo, ui::mrCancel}, ui::mrNo);
+                f.Close();
+            });
+            if (*aba) ui::user::tab(d, aba);
+            ui::user::press(d, botao);
+            EXPECT_TRUE(aberta) << tela;
+            EXPECT_TRUE(c.agente.done()) << tela << testing::PrintToString(c.agente.failures());
+        }
+    });
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
+#include <functional>
 #include <tuple>
 
 #include "platform/ui/Captions.h"
@@ -30,16 +31,16 @@ void entra(ui::Form& f, const std::string& nome, const std::string& texto) {
 
 struct Registro {
     Cenario c;
+    // The register while it is on the screen.
     TF_Banco* banco = nullptr;
     Registro() {
+        // The look-ups the module's load creates.
         shell::forms::F_PesquisaGlobal = ui::createForm<shell::forms::TF_PesquisaGlobal>(nullptr);
         shell::forms::F_PesquisaGlobal5 = ui::createForm<shell::forms::TF_PesquisaGlobal5>(nullptr);
         c.fixture.row("KORVA_FIN.BANCO", {{"CODIGO_BANCO", 341}, {"NOME", "ITAU"}, {"HOME_PAGE", "www.itau.com.br"},
                                           {"NUMERO_INICIAL_REMESSA_PAGFOR", 1}});
-        banco = ui::createForm<TF_Banco>(nullptr);
     }
     ~Registro() {
-        banco->Free();
         shell::forms::F_PesquisaGlobal5->Free();
         shell::forms::F_PesquisaGlobal->Free();
         shell::forms::F_PesquisaGlobal5 = nullptr;
@@ -50,11 +51,40 @@ struct Registro {
         const db::Value v = c.s().scalar(sql);
         return v.isNull() ? "" : v.asString();
     }
-    // The record form opened on bank 341, `turn` done in it.
-    void altera341(const std::function<void(TF_Banco_Detalhe&)>& turn) {
-        ASSERT_TRUE(banco->Q_Banco.Locate("CODIGO_BANCO", data::Variant(341.0)));
-        c.agente.expectForm("TF_Banco_Detalhe", [&](ui::Form&) { turn(detalhe()); });
-        ui::user::press(*banco, "B_Altera");
+    // The register opened as the modality form's "Cadastrar Bancos" opens it; `turno` runs while it is
+    // on the screen, which the clerk then leaves with "Sair".
+    void naTela(const std::function<void(TF_Banco&)>& turno) {
+        c.agente.expectForm("TF_Banco", [&](ui::Form& f) {
+            banco = &dynamic_cast<TF_Banco&>(f);
+            turno(*banco);
+            if (f.ModalResult() == ui::mrNone) ui::user::press(f, "B_Sair");
+        });
+        payables::AbreCadastroBanco();
+        banco = nullptr;
+    }
+    // "Novo" on the register: `turno` runs while the new bank's record form is on the screen.
+    void novo(const std::function<void(ui::Form&)>& turno) {
+        naTela([&](TF_Banco& b) {
+            c.agente.expectForm("TF_Banco_Detalhe", turno);
+            ui::user::press(b, "B_Novo");
+        });
+    }
+    // Bank 341 picked in the register's list and opened with "Altera": `turno` runs while its record form
+    // is on the screen, which the clerk then leaves with "Sair" unless the turn closed it.
+    void altera341(const std::function<void(TF_Banco_Detalhe&)>& turno) {
+        naTela([&](TF_Banco& b) {
+            const auto linhas = b.DBGrid1->VisibleRows();
+            int linha = 0;
+            for (size_t i = 0; i < linhas.size() && !linha; ++i)
+                if (!linhas[i].empty() && linhas[i][0] == "341") linha = int(i) + 1;
+            ASSERT_GT(linha, 0);
+            ui::user::pick(b, "DBGrid1", linha);
+            c.agente.expectForm("TF_Banco_Detalhe", [&](ui::Form& f) {
+                turno(detalhe());
+                if (f.ModalResult() == ui::mrNone) ui::user::press(f, "B_Sair");
+            });
+            ui::user::press(b, "B_Altera");
+        });
     }
 };
 
@@ -62,7 +92,7 @@ struct Registro {
 
 TEST(PayablesBancoTela, ANewBankTakesAnExistingCodesNameAndIsStoredWithItsDefaults) {
     Registro r;
-    r.c.agente.expectForm("TF_Banco_Detalhe", [&](ui::Form& f) {
+    r.novo([&](ui::Form& f) {
         TF_Banco_Detalhe& d = r.detalhe();
         // A new bank keeps its identification open.
         EXPECT_FALSE(d.DBEdit1->ReadOnly);
@@ -89,7 +119,6 @@ TEST(PayablesBancoTela, ANewBankTakesAnExistingCodesNameAndIsStoredWithItsDefaul
         entra(f, "DBEdit2", "BANCO NOVO");
         ui::user::press(f, "B_Grava");
     });
-    ui::user::press(*r.banco, "B_Novo");
     EXPECT_TRUE(r.c.agente.done()) << ::testing::PrintToString(r.c.agente.pending());
     EXPECT_EQ(r.coluna("SELECT NOME || '|' || LEIAUTE_PAGFOR || '|' || NUMERO_INICIAL_REMESSA_PAGFOR || '|' ||"
                        " ANO_QUANTIDADE_CASAS || '|' || DESCRICAO_VENCIMENTO || '|' || LINHA_VALOR || '|' ||"
@@ -101,7 +130,7 @@ TEST(PayablesBancoTela, ANewBankTakesAnExistingCodesNameAndIsStoredWithItsDefaul
 // names the bank from the table.
 TEST(PayablesBancoTela, TabbingRoundANewBankKeepsItsTypedName) {
     Registro r;
-    r.c.agente.expectForm("TF_Banco_Detalhe", [&](ui::Form& f) {
+    r.novo([&](ui::Form& f) {
         TF_Banco_Detalhe& d = r.detalhe();
         data::Field& nome = r.banco->Q_Banco.FieldByName("NOME");
         entra(f, "DBEdit1", "901");
@@ -117,7 +146,6 @@ TEST(PayablesBancoTela, TabbingRoundANewBankKeepsItsTypedName) {
         entra(f, "DBEdit2", "BANCO NOVO");
         ui::user::press(f, "B_Grava");
     });
-    ui::user::press(*r.banco, "B_Novo");
     EXPECT_TRUE(r.c.agente.done()) << ::testing::PrintToString(r.c.agente.pending());
     EXPECT_EQ(r.coluna("SELECT NOME FROM KORVA_FIN.BANCO WHERE CODIGO_BANCO = 901"), "BANCO NOVO");
 }
@@ -131,7 +159,6 @@ TEST(PayablesBancoTela, AHomologatedSlipAccountLocksAnExistingBanksIdentificatio
         EXPECT_TRUE(d.DBEdit1->ReadOnly);
         EXPECT_TRUE(d.DBEdit2->ReadOnly);
         EXPECT_FALSE(d.DBCheckBox1->Enabled());
-        d.Close();
     });
     EXPECT_TRUE(r.c.agente.done()) << ::testing::PrintToString(r.c.agente.pending());
 }
@@ -188,10 +215,8 @@ TEST(PayablesBancoTela, AStatementMappingIsTypedInItsDialogAndStoredWithTheBank)
             ui::user::key(f, "Tab");
             ui::user::type(f, "Forma Busca", "Texto Iniciado Por");
             ui::user::press(f, "B_Grava");
-            if (f.Visible()) f.Close();
         });
         ui::user::press(d, "B_AdicionaExtrato");
-        d.Close();
     });
     EXPECT_TRUE(r.c.agente.done()) << ::testing::PrintToString(r.c.agente.pending());
     EXPECT_EQ(r.coluna("SELECT CODIGO_BANCO || ',' || HISTORICO_CORRESPONDENTE || ',' || CODIGO_HISTORICO_BANCARIO || ',' ||"
@@ -220,14 +245,14 @@ TEST(PayablesBancoTela, TheListsPopUpMenusRunTheirButtons) {
         ui::user::popup(d, "GridTipos");
         r.c.agente.expectForm("TF_Copia_Config_Boleto", [](ui::Form& f) { ui::user::press(f, "B_Cancela"); });
         ui::user::press(d, "CopiaTipo1");
-        r.c.agente.expectForm("TF_TipoCodBar", [](ui::Form& t) { t.Close(); });
+        r.c.agente.expectForm("TF_TipoCodBar", [](ui::Form& t) { ui::user::press(t, "B_Sair"); });
         ui::user::popup(d, "GridTipos");
         ui::user::press(d, "ModificaTipo1");
-        // A disabled button: its entry does nothing.
+        // A disabled button: its entry does nothing. No road disables the button alone (a viewer's opening
+        // disables the entries with the buttons), so the button is disabled here.
         d.B_CopiaTipo->SetEnabled(false);
         ui::user::popup(d, "GridTipos");
         ui::user::press(d, "CopiaTipo1");
-        d.Close();
     });
     EXPECT_TRUE(r.c.agente.done()) << ::testing::PrintToString(r.c.agente.pending());
 }
@@ -252,7 +277,8 @@ TEST(PayablesBancoTela, AProductIsLinkedAndUnlinkedAtOnceAndTheLookUpOffersOnlyT
         // Declining keeps the link; confirming deletes it at once.
         r.c.agente.expectMessage(ui::mtConfirmation, "Deseja excluir o registro ?", {ui::mrYes, ui::mrNo}, ui::mrNo);
         ui::user::press(d, "B_ExcluiProduto");
-        ASSERT_TRUE(d.Q_ProdutoFinanceiro.Locate("ID_PRODUTO_FINANCEIRO", data::Variant(2.0)));
+        ui::user::pick(d, "GridProdutos", 2);
+        ASSERT_EQ(d.Q_ProdutoFinanceiro.FieldByName("ID_PRODUTO_FINANCEIRO").AsFloat(), 2);
         r.c.agente.expectMessage(ui::mtConfirmation, "Deseja excluir o registro ?", {ui::mrYes, ui::mrNo}, ui::mrYes);
         ui::user::press(d, "B_ExcluiProduto");
         EXPECT_EQ(r.coluna("SELECT COUNT(*) || '|' || MAX(ID_PRODUTO_FINANCEIRO)"
@@ -363,7 +389,6 @@ TEST(PayablesBancoTela, TheCopyDialogKeepsItselfOpenForAnUnknownBank) {
         ui::user::tab(d, "TabTipos");
         ui::user::press(d, "B_CopiaTipo");
         EXPECT_EQ(d.Q_TipoCodBar.FieldByName("ID_TIPO_CODBAR").AsFloat(), 7);
-        d.Close();
     });
     EXPECT_TRUE(r.c.agente.done()) << ::testing::PrintToString(r.c.agente.pending());
     // The copy is never the destination's default.
@@ -386,10 +411,9 @@ TEST(PayablesBancoTela, ATypesLayoutIsGroupedByKindAndShownOpen) {
         ui::user::tab(d, "TabTipos");
         r.c.agente.expectForm("TF_TipoCodBar", [&](ui::Form& t) {
             tela = ui::console::screenText(ui::console::screenOf(t, 0));
-            t.Close();
+            ui::user::press(t, "B_Sair");
         });
         ui::user::press(d, "B_ModificaTipo");
-        d.Close();
     });
     EXPECT_TRUE(r.c.agente.done()) << ::testing::PrintToString(r.c.agente.pending());
     const size_t barra = tela.find("Código Barra"), linha = tela.find("Linha Digitável");

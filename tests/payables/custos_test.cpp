@@ -3,9 +3,12 @@
 // invoice inside the title's save, and the cost row form.
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include "CenarioTitulo.h"
 #include "platform/ui/Actions.h"
 #include "payables/RegistroArea.h"
+#include "payables/TituloPagarNota.h"
 #include "payables/U_Titulo_Pagar_Detalhe_Custo.h"
 #include "platform/ui/Abort.h"
 
@@ -46,11 +49,6 @@ void reabreCustos(Cenario& c, double titulo) {
     q.Open();
 }
 
-// The cost row form behind the detail form's cost dialog.
-TF_Titulo_Pagar_Detalhe_Custo* telaCusto(Cenario& c) {
-    return dynamic_cast<TF_Titulo_Pagar_Detalhe_Custo*>(c.detalhe().Dialogo(payables::DialogoTitulo::Custo)->Tela());
-}
-
 // A title of 1000 with one cost row of commitment 11 for the whole value, open on the detail form with
 // its cost rows read.
 void abreComUmCusto(Cenario& c) {
@@ -67,39 +65,57 @@ std::string textoRateio(const std::string& s, const std::string& t) {
 
 }  // namespace
 
+// The cost tab's three buttons each refuse a user without the right, or with no employee row at all.
 TEST(PayablesCustos, WithoutTheRightNoOperationOnTheDistribution) {
     for (bool semFuncionario : {false, true}) {
         Cenario c;
+        empenhos(c);
         if (semFuncionario) c.s().execute("DELETE FROM KORVA_RH.FUNCIONARIO");
         else c.s().execute("UPDATE KORVA_RH.FUNCIONARIO SET PERMITE_EXCLUIR_DISTRIB_FIN = 0");
-        c.abre(c.titulo());
-        for (auto [op, palavra] : {std::pair{0, "adicionar"}, std::pair{1, "alterar"}, std::pair{2, "excluir"}}) {
-            c.agente.expectMessage(ui::mtInformation,
-                                   std::string("Usuário não possui permissão para ") + palavra + " a Distribuição Financeira !", {mrOk},
-                                   mrOk);
-            EXPECT_THROW(c.detalhe().VerificaPermissaoDistribuicao(op), ui::EAbort) << palavra;
-        }
-        EXPECT_TRUE(c.agente.done());
+        const double k = c.titulo({{"VALOR", 1000.0}});
+        custo(c, 1, k, 11, 1000);
+        c.abre(k);
+        c.naTela([&](payables::TF_Titulo_Pagar_Detalhe& d) {
+            ui::user::tab(d, "TabSheet2");
+            for (auto [botao, palavra] :
+                 {std::pair{"b_adiciona", "adicionar"}, std::pair{"b_modifica", "alterar"}, std::pair{"b_exclui", "excluir"}}) {
+                c.agente.expectMessage(ui::mtInformation,
+                                       std::string("Usuário não possui permissão para ") + palavra + " a Distribuição Financeira !",
+                                       {mrOk}, mrOk);
+                ui::user::press(d, botao);
+                EXPECT_TRUE(c.agente.done()) << palavra << ::testing::PrintToString(c.agente.pending());
+            }
+        });
+        EXPECT_TRUE(c.agente.done()) << semFuncionario;
+        EXPECT_EQ(c.s().scalar("SELECT COUNT(*) FROM KORVA_FIN.CUSTO_TITULO_PAGAR").asInt(), 1);
     }
 }
 
+// "Adiciona" on the cost tab of a title opened for editing: the new row starts with what is left of the
+// title's value to distribute, the whole value when nothing is distributed yet.
 TEST(PayablesCustos, ANewRowStartsWithWhatIsLeftToDistribute) {
+    DialogosArea dialogos;
     Cenario c;
     empenhos(c);
     const double com = c.titulo({{"VALOR", 1000.0}});
     custo(c, 1, com, 11, 600);
-    c.abre(com);
-    reabreCustos(c, com);
-    c.detalhe().Q_Custo_Titulo_Pagar.Insert();
-    EXPECT_DOUBLE_EQ(c.detalhe().Q_Custo_Titulo_Pagar.FieldByName("VALOR").AsFloat(), 400);
-    EXPECT_DOUBLE_EQ(c.detalhe().Q_Custo_Titulo_Pagar.FieldByName("SEQUENCIAL_TITULO_PAGAR").AsFloat(), com);
-    c.detalhe().Q_Custo_Titulo_Pagar.Cancel();
     const double sem = c.titulo({{"VALOR", 1000.0}});
-    c.abre(sem);
-    reabreCustos(c, sem);
-    c.detalhe().Q_Custo_Titulo_Pagar.Insert();
-    EXPECT_DOUBLE_EQ(c.detalhe().Q_Custo_Titulo_Pagar.FieldByName("VALOR").AsFloat(), 1000);
-    c.detalhe().Q_Custo_Titulo_Pagar.Cancel();
+    for (auto [titulo, resto] : {std::pair{com, 400.0}, std::pair{sem, 1000.0}}) {
+        c.abre(titulo);
+        c.naTela([&](payables::TF_Titulo_Pagar_Detalhe& d) {
+            c.agente.expectForm("TF_Titulo_Pagar_Detalhe_Custo", [&](ui::Form& f) {
+                EXPECT_DOUBLE_EQ(d.Q_Custo_Titulo_Pagar.FieldByName("VALOR").AsFloat(), resto);
+                EXPECT_DOUBLE_EQ(d.Q_Custo_Titulo_Pagar.FieldByName("SEQUENCIAL_TITULO_PAGAR").AsFloat(), titulo);
+                c.agente.expectMessage(ui::mtConfirmation, "Dados alterados. Deseja gravar o registro?", {mrYes, mrNo, ui::mrCancel},
+                                       mrNo);
+                ui::user::press(f, "B_Sair");
+            });
+            ui::user::tab(d, "TabSheet2");
+            ui::user::press(d, "b_adiciona");
+        });
+        EXPECT_TRUE(c.agente.done()) << resto << testing::PrintToString(c.agente.pending()) << testing::PrintToString(c.agente.failures());
+    }
+    EXPECT_EQ(c.s().scalar("SELECT COUNT(*) FROM KORVA_FIN.CUSTO_TITULO_PAGAR").asInt(), 1);
 }
 
 TEST(PayablesCustos, ARowNeedsAnExpenseCommitment) {
@@ -169,27 +185,41 @@ TEST(PayablesCustos, TheCostsOfAnInvoiceTitleAreAdjustedInTheInvoice) {
     }
 }
 
+// A species that obliges the apportionment: leaving a title opened for editing is refused until its cost
+// rows add up to its value to the cent; a title opened to be viewed only is left with nothing checked.
 TEST(PayablesCustos, TheApportionmentMustMatchTheTitleToTheCent) {
     Cenario c;
     empenhos(c);
     c.s().execute("UPDATE KORVA_FIN.ESPECIE_TITULO SET OBRIGATORIO_RATEIO_CUSTO_PAGAR = 1 WHERE CODIGO_ESPECIE = 'DUP'");
     const double k = c.titulo({{"VALOR", 1000.0}});
     c.abre(k);
-    auto& d = c.detalhe();
-    d.AtivaOuDesativa = true;
-    c.agente.expectMessage(ui::mtError, textoRateio("0,00", "1.000,00"), {mrOk}, mrOk);
-    EXPECT_THROW(d.Verifica_Rateio(), ui::EAbort) << "no cost row at all";
-    custo(c, 1, k, 11, 600);
-    custo(c, 2, k, 12, 399.99);
-    c.agente.expectMessage(ui::mtError, textoRateio("999,99", "1.000,00"), {mrOk}, mrOk);
-    EXPECT_THROW(d.Verifica_Rateio(), ui::EAbort);
-    EXPECT_EQ(c.q().State(), data::DataSetState::Edit);
-    c.s().execute("UPDATE KORVA_FIN.CUSTO_TITULO_PAGAR SET VALOR = 400 WHERE ID_CUSTO_TITULO_PAGAR = 2");
-    EXPECT_NO_THROW(d.Verifica_Rateio());
-    d.AtivaOuDesativa = false;
+    // Each refused close keeps the form on the screen for another turn.
+    c.agente.expectForm("TF_Titulo_Pagar_Detalhe", [&](ui::Form& f) {
+        c.agente.expectMessage(ui::mtError, textoRateio("0,00", "1.000,00"), {mrOk}, mrOk);  // no cost row at all
+        c.agente.expectForm("TF_Titulo_Pagar_Detalhe", [&](ui::Form& f2) {
+            EXPECT_EQ(c.q().State(), data::DataSetState::Edit);
+            custo(c, 1, k, 11, 600);
+            custo(c, 2, k, 12, 399.99);
+            c.agente.expectMessage(ui::mtError, textoRateio("999,99", "1.000,00"), {mrOk}, mrOk);
+            c.agente.expectForm("TF_Titulo_Pagar_Detalhe", [&](ui::Form& f3) {
+                EXPECT_EQ(c.q().State(), data::DataSetState::Edit);
+                c.s().execute("UPDATE KORVA_FIN.CUSTO_TITULO_PAGAR SET VALOR = 400 WHERE ID_CUSTO_TITULO_PAGAR = 2");
+                ui::user::press(f3, "B_Sair");
+            });
+            ui::user::press(f2, "B_Sair");
+        });
+        ui::user::press(f, "B_Sair");
+    });
+    ui::user::press(*c.browse, "B_Altera");
+    EXPECT_TRUE(c.agente.done()) << ::testing::PrintToString(c.agente.pending()) << ::testing::PrintToString(c.agente.failures());
+    // Approved, and the company does not let approved titles change: the title is only shown.
     c.s().execute("UPDATE KORVA_FIN.CUSTO_TITULO_PAGAR SET VALOR = 1 WHERE ID_CUSTO_TITULO_PAGAR = 2");
-    EXPECT_NO_THROW(d.Verifica_Rateio()) << "the read-only view checks nothing";
-    EXPECT_TRUE(c.agente.done());
+    c.fx().row("KORVA_FIN.TITULO_PAGAR_APROVACAO", {{"SEQUENCIAL_TITULO_PAGAR", k}, {"TIPO", "A"}});
+    c.abre(k);
+    // The read-only view checks nothing: one turn, and the form is gone.
+    c.agente.expectForm("TF_Titulo_Pagar_Detalhe", [&](ui::Form& f) { ui::user::press(f, "B_Sair"); });
+    ui::user::press(*c.browse, "B_Altera");
+    EXPECT_TRUE(c.agente.done()) << ::testing::PrintToString(c.agente.pending()) << ::testing::PrintToString(c.agente.failures());
 }
 
 TEST(PayablesCustos, DeletingTheLastRowWarnsWhatIsLeft) {
@@ -217,28 +247,40 @@ TEST(PayablesCustos, TheInvoiceCostsFollowTheSavedValueOrNothingIsKept) {
         c.fx().row("KORVA_MAT.NOTA_ENTRADA_CUSTO",
                    {{"ID_NOTA_ENTRADA_CUSTO", 2}, {"SEQUENCIAL_NOTA_ENTRADA", 900}, {"CODIGO_EMPENHO", 12}, {"VALOR", 250.0}});
         const double k = c.titulo({{"VALOR", 1000.0}, {"SEQUENCIAL_NOTA_ENTRADA", 900}});
-        c.abre(k);
-        auto& d = c.detalhe();
-        reabreCustos(c, k);
-        if (falha)
-            d.OnCommit = [antes = d.OnCommit](bool excluindo) {
-                antes(excluindo);
-                throw std::runtime_error("falha depois da geração");
-            };
-        c.q().Edit();
-        c.q().FieldByName("VALOR").SetAsFloat(800);
+        // The database refuses the second generated row: the title's new value is applied by then.
         if (falha) {
-            EXPECT_THROW(c.grava(), std::runtime_error);
-            EXPECT_EQ(c.coluna(k, "VALOR"), "1000");
-            EXPECT_EQ(c.s().scalar("SELECT COUNT(*) FROM KORVA_FIN.CUSTO_TITULO_PAGAR").asInt(), 0);
-        } else {
-            c.grava();
-            EXPECT_EQ(c.coluna(k, "VALOR"), "800");
-            EXPECT_EQ(c.s().scalar("SELECT SUM(VALOR) FROM KORVA_FIN.CUSTO_TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = :K", {{"K", k}})
-                          .asDouble(),
-                      800);
-            EXPECT_EQ(d.Q_Custo_Titulo_Pagar.RecordCount(), 2);
+            ASSERT_EQ(sqlite3_exec(c.s().handle(),
+                                   "CREATE TRIGGER FALHA_CUSTO AFTER INSERT ON \"KORVA_FIN.CUSTO_TITULO_PAGAR\""
+                                   " WHEN NEW.CODIGO_EMPENHO = 12 BEGIN SELECT RAISE(ABORT, 'falha na geração'); END",
+                                   nullptr, nullptr, nullptr),
+                      SQLITE_OK);
         }
+        c.abre(k);
+        // The clerk types the new value into the title opened for editing and saves it.
+        c.agente.expectForm("TF_Titulo_Pagar_Detalhe", [&](ui::Form& d) {
+            c.digita("DBEdit7", "800");
+            ui::user::press(d, "B_Grava");
+            if (falha) {
+                // The value's exit and the save each try the generation, and each is refused.
+                EXPECT_EQ(c.erros.size(), 2u) << testing::PrintToString(c.erros);
+                for (const std::string& e : c.erros) EXPECT_NE(e.find("falha na geração"), std::string::npos) << e;
+                EXPECT_EQ(c.coluna(k, "VALOR"), "1000");
+                EXPECT_EQ(c.s().scalar("SELECT COUNT(*) FROM KORVA_FIN.CUSTO_TITULO_PAGAR").asInt(), 0);
+                // The clerk gives the change up.
+                c.agente.expectMessage(ui::mtConfirmation, "Dados alterados. Deseja gravar o registro?", {mrYes, mrNo, ui::mrCancel},
+                                       mrNo);
+                ui::user::press(d, "B_Sair");
+            } else {
+                EXPECT_TRUE(c.erros.empty()) << testing::PrintToString(c.erros);
+                EXPECT_EQ(c.coluna(k, "VALOR"), "800");
+                EXPECT_EQ(c.s().scalar("SELECT SUM(VALOR) FROM KORVA_FIN.CUSTO_TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = :K", {{"K", k}})
+                              .asDouble(),
+                          800);
+                EXPECT_EQ(c.detalhe().Q_Custo_Titulo_Pagar.RecordCount(), 2);
+            }
+        });
+        ui::user::press(*c.browse, "B_Altera");
+        EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.pending()) << testing::PrintToString(c.agente.failures());
     }
 }
 
@@ -265,15 +307,19 @@ TEST(PayablesCustoForm, AnAdvanceRowKeepsItsAccountAndTheHistoryPanelFollowsItsP
             EXPECT_EQ(t.Label3->Caption(), "Empenho");
             f.Close();
         });
-        c.detalhe().Dialogo(payables::DialogoTitulo::Custo)->AlteraRegistro(c.detalhe().Q_Custo_Titulo_Pagar);
+        ui::user::tab(c.detalhe(), "TabSheet2");
+        ui::user::press(c.detalhe(), "b_modifica");
         EXPECT_TRUE(c.agente.done());
     }
 }
 
+// Under the unified chart the account typed in a new row prescribes its cost object when it has one
+// (filled and locked); an account without a cost centre takes none.
 TEST(PayablesCustoForm, WithTheUnifiedChartAnAccountWithOneObjectFillsAndLocksIt) {
     DialogosArea dialogos;
     Cenario c;
     empenhos(c);
+    c.s().execute("UPDATE KORVA.CONFIG_KORVA SET PLANO_CONTAS_UNIFICADO = 1");
     c.fx().row("KORVA_GER.OBJETO_CUSTO", {{"CODIGO_OBJETO_CUSTO", 77}, {"DESCRICAO", "ADMINISTRACAO"}, {"ATIVO", 1}});
     c.fx().row("KORVA_GER.OBJETO_CUSTO", {{"CODIGO_OBJETO_CUSTO", 78}, {"DESCRICAO", "VENDAS"}, {"ATIVO", 1}});
     c.fx().row("KORVA_FIS.CONTA_CONTABIL",
@@ -283,19 +329,28 @@ TEST(PayablesCustoForm, WithTheUnifiedChartAnAccountWithOneObjectFillsAndLocksIt
     c.fx().row("KORVA_FIS.CONTA_CONTABIL_OBJETO_CUSTO", {{"CODIGO_CONTA_CONTABIL", 500}, {"CODIGO_OBJETO_CUSTO", 77}});
     const double k = c.titulo({{"VALOR", 1000.0}});
     c.abre(k);
-    reabreCustos(c, k);
-    auto* t = telaCusto(c);
-    ASSERT_NE(t, nullptr);
-    auto& q = c.detalhe().Q_Custo_Titulo_Pagar;
-    q.Insert();
-    t->verifica_conta_contabil(db::Value(11.0));
-    EXPECT_DOUBLE_EQ(q.FieldByName("CODIGO_OBJETO_CUSTO").AsFloat(), 77);
-    EXPECT_EQ(q.FieldByName("DESCRICAO_OBJETO_CUSTO").AsString(), "ADMINISTRACAO");
-    EXPECT_FALSE(t->b_objeto->Enabled());
-    EXPECT_TRUE(t->DBEdit2->ReadOnly);
-    t->verifica_conta_contabil(db::Value(12.0));
-    EXPECT_TRUE(q.FieldByName("CODIGO_OBJETO_CUSTO").IsNull()) << "no cost centre, no cost object";
-    q.Cancel();
+    c.naTela([&](payables::TF_Titulo_Pagar_Detalhe& d) {
+        auto& q = d.Q_Custo_Titulo_Pagar;
+        c.agente.expectForm("TF_Titulo_Pagar_Detalhe_Custo", [&](ui::Form& f) {
+            auto& t = dynamic_cast<TF_Titulo_Pagar_Detalhe_Custo&>(f);
+            ASSERT_EQ(q.State(), data::DataSetState::Insert);
+            ui::user::type(f, "DBEdit3", "11");
+            ui::user::key(f, "Tab");
+            EXPECT_DOUBLE_EQ(q.FieldByName("CODIGO_OBJETO_CUSTO").AsFloat(), 77);
+            EXPECT_EQ(q.FieldByName("DESCRICAO_OBJETO_CUSTO").AsString(), "ADMINISTRACAO");
+            EXPECT_FALSE(t.b_objeto->Enabled());
+            EXPECT_TRUE(t.DBEdit2->ReadOnly);
+            ui::user::type(f, "DBEdit3", "12");
+            ui::user::key(f, "Tab");
+            EXPECT_TRUE(q.FieldByName("CODIGO_OBJETO_CUSTO").IsNull()) << "no cost centre, no cost object";
+            c.agente.expectMessage(ui::mtConfirmation, "Dados alterados. Deseja gravar o registro?", {mrYes, mrNo, ui::mrCancel}, mrNo);
+            ui::user::press(f, "B_Sair");
+        });
+        ui::user::tab(d, "TabSheet2");
+        ui::user::press(d, "b_adiciona");
+        EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.pending()) << testing::PrintToString(c.agente.failures());
+    });
+    EXPECT_EQ(c.s().scalar("SELECT COUNT(*) FROM KORVA_FIN.CUSTO_TITULO_PAGAR").asInt(), 0);
 }
 
 // Opened on a stored row under the unified chart, the row's account prescribes its cost object: the
@@ -315,27 +370,32 @@ TEST(PayablesCustoForm, AStoredRowUnderTheUnifiedChartOpensWithItsPrescribedObje
     custo(c, 1, k, 11, 600);
     custo(c, 2, k, 12, 400);
     c.abre(k);
-    reabreCustos(c, k);
-    auto& q = c.detalhe().Q_Custo_Titulo_Pagar;
-    for (bool prescrito : {true, false}) {
-        SCOPED_TRACE(prescrito);
-        ASSERT_TRUE(q.Locate("ID_CUSTO_TITULO_PAGAR", data::Variant(prescrito ? 1.0 : 2.0)));
-        c.agente.expectForm("TF_Titulo_Pagar_Detalhe_Custo", [&](ui::Form& f) {
-            auto& t = dynamic_cast<TF_Titulo_Pagar_Detalhe_Custo&>(f);
-            EXPECT_EQ(t.Label3->Caption(), "Conta Contábil");
-            EXPECT_EQ(t.DBEdit2->ReadOnly, prescrito);
-            EXPECT_EQ(t.b_objeto->Enabled(), !prescrito);
-            EXPECT_TRUE(t.DBEdit3->Enabled());
-            if (prescrito) {
-                EXPECT_DOUBLE_EQ(q.FieldByName("CODIGO_OBJETO_CUSTO").AsFloat(), 77);
-                EXPECT_EQ(q.FieldByName("DESCRICAO_OBJETO_CUSTO").AsString(), "ADMINISTRACAO");
-            }
-            q.Cancel();
-            f.Close();
-        });
-        c.detalhe().Dialogo(payables::DialogoTitulo::Custo)->AlteraRegistro(q);
-        EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
-    }
+    c.naTela([&](payables::TF_Titulo_Pagar_Detalhe& d) {
+        auto& q = d.Q_Custo_Titulo_Pagar;
+        ui::user::tab(d, "TabSheet2");
+        for (bool prescrito : {true, false}) {
+            SCOPED_TRACE(prescrito);
+            c.agente.expectForm("TF_Titulo_Pagar_Detalhe_Custo", [&](ui::Form& f) {
+                auto& t = dynamic_cast<TF_Titulo_Pagar_Detalhe_Custo&>(f);
+                EXPECT_EQ(q.FieldByName("ID_CUSTO_TITULO_PAGAR").AsFloat(), prescrito ? 1 : 2);
+                EXPECT_EQ(t.Label3->Caption(), "Conta Contábil");
+                EXPECT_EQ(t.DBEdit2->ReadOnly, prescrito);
+                EXPECT_EQ(t.b_objeto->Enabled(), !prescrito);
+                EXPECT_TRUE(t.DBEdit3->Enabled());
+                if (prescrito) {
+                    EXPECT_DOUBLE_EQ(q.FieldByName("CODIGO_OBJETO_CUSTO").AsFloat(), 77);
+                    EXPECT_EQ(q.FieldByName("DESCRICAO_OBJETO_CUSTO").AsString(), "ADMINISTRACAO");
+                    // What the opening filled is a change: leaving asks.
+                    c.agente.expectMessage(ui::mtConfirmation, "Dados alterados. Deseja gravar o registro?",
+                                           {mrYes, mrNo, ui::mrCancel}, mrNo);
+                }
+                ui::user::press(f, "B_Sair");
+            });
+            ui::user::pick(d, "DBGrid2", prescrito ? 1 : 2);
+            ui::user::press(d, "b_modifica");
+            EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.pending()) << testing::PrintToString(c.agente.failures());
+        }
+    });
 }
 
 TEST(PayablesCustoForm, TheAccountIsCheckedAndShownWithItsCodeAndASaveNeedsIt) {
@@ -352,27 +412,30 @@ TEST(PayablesCustoForm, TheAccountIsCheckedAndShownWithItsCodeAndASaveNeedsIt) {
     c.fx().row("KORVA_GER.EMPENHO_CONTA", {{"CODIGO_EMPRESA", 1}, {"CODIGO_EMPENHO", 123}, {"CODIGO_OBJETO_CUSTO", 77}});
     const double k = c.titulo({{"VALOR", 1000.0}});
     c.abre(k);
-    reabreCustos(c, k);
-    auto& q = c.detalhe().Q_Custo_Titulo_Pagar;
-    c.agente.expectForm("TF_Titulo_Pagar_Detalhe_Custo", [&](ui::Form& f) {
-        auto& t = dynamic_cast<TF_Titulo_Pagar_Detalhe_Custo&>(f);
-        c.agente.expectMessage(ui::mtInformation, "Cadastre um empenho válido!", {mrOk}, mrOk);
-        ui::user::press(f, "B_Grava");
-        ui::user::type(f, "DBEdit3", "123");
-        ui::user::key(f, "Tab");
-        EXPECT_EQ(q.FieldByName("DESCRICAO_EMPENHO").AsString(), "(123) DESCRICAO");
-        c.agente.expectMessage(ui::mtWarning,
-                               "Este empenho pode não estar cadastrado ou então não permitido para o usuário, pode não estar ativo ou "
-                               "não ser um empenho financeiro! Verifique no cadastro de empenho!",
-                               {mrOk}, mrOk);
-        ui::user::type(f, "DBEdit3", "11");
-        ui::user::key(f, "Tab");
-        EXPECT_EQ(t.ActiveControl(), t.DBEdit3) << "11 is linked to no object of the user";
-        q.Cancel();
-        f.Close();
+    c.naTela([&](payables::TF_Titulo_Pagar_Detalhe& d) {
+        auto& q = d.Q_Custo_Titulo_Pagar;
+        c.agente.expectForm("TF_Titulo_Pagar_Detalhe_Custo", [&](ui::Form& f) {
+            auto& t = dynamic_cast<TF_Titulo_Pagar_Detalhe_Custo&>(f);
+            c.agente.expectMessage(ui::mtInformation, "Cadastre um empenho válido!", {mrOk}, mrOk);
+            ui::user::press(f, "B_Grava");
+            ui::user::type(f, "DBEdit3", "123");
+            ui::user::key(f, "Tab");
+            EXPECT_EQ(q.FieldByName("DESCRICAO_EMPENHO").AsString(), "(123) DESCRICAO");
+            c.agente.expectMessage(ui::mtWarning,
+                                   "Este empenho pode não estar cadastrado ou então não permitido para o usuário, pode não estar ativo ou "
+                                   "não ser um empenho financeiro! Verifique no cadastro de empenho!",
+                                   {mrOk}, mrOk);
+            ui::user::type(f, "DBEdit3", "11");
+            ui::user::key(f, "Tab");
+            EXPECT_EQ(t.ActiveControl(), t.DBEdit3) << "11 is linked to no object of the user";
+            c.agente.expectMessage(ui::mtConfirmation, "Dados alterados. Deseja gravar o registro?", {mrYes, mrNo, ui::mrCancel}, mrNo);
+            ui::user::press(f, "B_Sair");
+        });
+        ui::user::tab(d, "TabSheet2");
+        ui::user::press(d, "b_adiciona");
+        EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.pending()) << testing::PrintToString(c.agente.failures());
     });
-    c.detalhe().Dialogo(payables::DialogoTitulo::Custo)->NovoRegistro(q);
-    EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
+    EXPECT_EQ(c.s().scalar("SELECT COUNT(*) FROM KORVA_FIN.CUSTO_TITULO_PAGAR").asInt(), 0);
 }
 
 TEST(PayablesCustoForm, InReturnModeAChangedRowAsksToBeSaved) {
@@ -453,21 +516,27 @@ TEST(PayablesCustoForm, InReturnModeTheCostButtonsStoreTheRowAtOnce) {
     EXPECT_EQ(linhas(), 0);
 }
 
+// The title of a closed invoice, opened from its header: its cost row is shown and nothing in it can change.
 TEST(PayablesCustoForm, TheRowOfAClosedInvoiceCannotBeChanged) {
     DialogosArea dialogos;
     Cenario c;
-    abreComUmCusto(c);
-    c.detalhe().v_nota_entrada_fechado = true;
-    c.agente.expectForm("TF_Titulo_Pagar_Detalhe_Custo", [&](ui::Form& f) {
-        auto& t = dynamic_cast<TF_Titulo_Pagar_Detalhe_Custo&>(f);
-        EXPECT_FALSE(t.DBEdit1->Enabled());
-        EXPECT_TRUE(t.DBEdit3->ReadOnly);
-        EXPECT_FALSE(t.b_empenho->Enabled());
-        EXPECT_FALSE(t.B_Grava->Enabled());
-        EXPECT_FALSE(t.B_Novo->Enabled());
-        f.Close();
+    empenhos(c);
+    const double k = c.titulo({{"VALOR", 1000.0}});
+    custo(c, 1, k, 11, 1000);
+    c.agente.expectForm("TF_Titulo_Pagar_Detalhe", [&](ui::Form& d) {
+        c.agente.expectForm("TF_Titulo_Pagar_Detalhe_Custo", [&](ui::Form& f) {
+            auto& t = dynamic_cast<TF_Titulo_Pagar_Detalhe_Custo&>(f);
+            EXPECT_FALSE(t.DBEdit1->Enabled());
+            EXPECT_TRUE(t.DBEdit3->ReadOnly);
+            EXPECT_FALSE(t.b_empenho->Enabled());
+            EXPECT_FALSE(t.B_Grava->Enabled());
+            EXPECT_FALSE(t.B_Novo->Enabled());
+            ui::user::press(f, "B_Sair");
+        });
+        ui::user::tab(d, "TabSheet2");
+        ui::user::press(d, "b_modifica");
+        ui::user::press(d, "B_Sair");
     });
-    ui::user::tab(c.detalhe(), "TabSheet2");
-    ui::user::press(c.detalhe(), "b_modifica");
-    EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
+    payables::AlteraTituloNota(k, true);
+    EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.pending()) << testing::PrintToString(c.agente.failures());
 }

@@ -127,19 +127,22 @@ TEST(PayablesOrigem, AnAdvanceShowsWhatIsLeftOfIt) {
     c.fx().row("KORVA_FIN.CUSTO_TITULO_PAGAR",
                {{"ID_CUSTO_TITULO_PAGAR", 1}, {"SEQUENCIAL_TITULO_PAGAR", k}, {"CODIGO_EMPENHO", 11}, {"VALOR", 1000.0}});
     c.abre(k);
-    auto& d = c.detalhe();
-    d.AbaNotaEntradaPorOrigem();
-    ASSERT_EQ(d.Q_Total.RecordCount(), 1);
-    EXPECT_DOUBLE_EQ(d.Q_Total.FieldByName("SALDO").AsFloat(), 1000) << "no compensation yet";
+    // Each opening of the title through the list's "Altera" shows the advance as it stands.
+    c.naTela([&](payables::TF_Titulo_Pagar_Detalhe& d) {
+        ASSERT_EQ(d.Q_Total.RecordCount(), 1);
+        EXPECT_DOUBLE_EQ(d.Q_Total.FieldByName("SALDO").AsFloat(), 1000) << "no compensation yet";
+    });
     c.fx().row("KORVA_FIN.PAGAMENTO_TIT_COM_ADIANTAMENTO",
                {{"SEQUENCIAL_TITULO_PAGAR", pago}, {"SEQUENCIAL_TITULO_ADIANTAMENTO", k}, {"CODIGO_FORNECEDOR", 100}, {"VALOR_PAGO", 300.0}});
-    d.AbaNotaEntradaPorOrigem();
-    ASSERT_EQ(d.Q_Total.RecordCount(), 1);
-    EXPECT_DOUBLE_EQ(d.Q_Total.FieldByName("VALOR_ADIANTAMENTO").AsFloat(), 1000);
-    EXPECT_DOUBLE_EQ(d.Q_Total.FieldByName("T_COMPENSADO").AsFloat(), 300);
-    EXPECT_DOUBLE_EQ(d.Q_Total.FieldByName("SALDO").AsFloat(), 700);
-    EXPECT_EQ(d.TabSheet6->Caption(), "Compensação");
-    EXPECT_TRUE(d.p_Total->Visible());
+    c.naTela([&](payables::TF_Titulo_Pagar_Detalhe& d) {
+        ASSERT_EQ(d.Q_Total.RecordCount(), 1);
+        EXPECT_DOUBLE_EQ(d.Q_Total.FieldByName("VALOR_ADIANTAMENTO").AsFloat(), 1000);
+        EXPECT_DOUBLE_EQ(d.Q_Total.FieldByName("T_COMPENSADO").AsFloat(), 300);
+        EXPECT_DOUBLE_EQ(d.Q_Total.FieldByName("SALDO").AsFloat(), 700);
+        EXPECT_EQ(d.TabSheet6->Caption(), "Compensação");
+        EXPECT_TRUE(d.p_Total->Visible());
+    });
+    EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.pending()) << testing::PrintToString(c.agente.failures());
 }
 
 // The invoice tab has no tab on a title of another expense, nor the advance titles' tab on a title no
