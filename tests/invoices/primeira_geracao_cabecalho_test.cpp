@@ -345,7 +345,7 @@ TEST(InvoicesPrimeiraGeracaoCabecalho, ChangedNumberOfAStoredInvoiceIsAudited) {
     for (const double numero : {0.0, 8888.0}) {
         v.altera(1, [&](TF_Nota_Entrada_Detalhe& f) {
             // A paper model: the typed number need not match an access key.
-            v.r().FieldByName("ID_MODELO_DOCUMENTO_EFD").SetAsFloat(1);
+            EXPECT_TRUE(teste_digitacao::escreve(f, "DBEdtModeloDocumento", "01"));
             if (numero) v.r().FieldByName("NOTA_ENTRADA").SetAsFloat(numero);
             v.r().FieldByName("OBSERVACOES").SetAsString("alterada");
             ui::user::press(f, "B_Grava");
@@ -497,8 +497,8 @@ TEST(InvoicesPrimeiraGeracaoCabecalho, OwnIssuedReturnInProductionHoldsTheNumber
         v.novo([&](TF_Nota_Entrada_Detalhe& f) {
             seq = v.r().FieldByName("SEQUENCIAL_NOTA_ENTRADA").AsFloat();
             ui::user::type(f, "DBEdit28", "3");
-            ui::user::type(f, "DBEdit1", "101");
-            v.r().FieldByName("CODIGO_CLIENTE").SetAsFloat(501);
+            // The return's customer, in the party edit the category gave to customers.
+            ui::user::type(f, "DBEdit1", "501");
             ui::user::type(f, "DBEdtModeloDocumento", "55");
             ui::user::type(f, "DBEdit10", "10");
             v.divergencias();
@@ -518,6 +518,7 @@ TEST(InvoicesPrimeiraGeracaoCabecalho, OwnIssuedReturnInProductionHoldsTheNumber
         outra.rollback();
         EXPECT_EQ(agora, 0);
         EXPECT_EQ(v.coluna(seq, "ORIGEM").asString(), "D") << "an own-issued return";
+        EXPECT_EQ(v.coluna(seq, "CODIGO_CLIENTE").asDouble(), 501);
     }
     std::filesystem::remove(arquivo);
 }
