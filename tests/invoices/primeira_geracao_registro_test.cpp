@@ -300,10 +300,16 @@ TEST(InvoicesPrimeiraGeracaoRegistro, ComplementReturnWithoutOriginIsRefusedOnly
     EXPECT_EQ(v.coluna(23, "SITUACAO").asString(), "A");
 }
 
-// The chain's look-up itself, on the list: what it walks is the rules', not a control's.
+// Under the goods-reception flow the save looks for the reception of the complement chain's origin:
+// a chain of complements that refer to each other ends at the first invoice met again, and an
+// invoice without a complement is its own origin.
 TEST(InvoicesPrimeiraGeracaoRegistro, ComplementChainEndsOnACycleAndAnInvoiceWithoutComplementIsItsOwnOrigin) {
     CenarioRegistroV1 v;
-    auto& f = v.abre();
+    v.s().execute("UPDATE KORVA_VEN.PARAMETROS SET FLUXO_ENTRADA = 'EN' WHERE CODIGO_EMPRESA = :E", {{"E", database::kDemoCompany}});
+    // Invoice 1's category is one of complements that do not update the stock on entry: a reception
+    // of the origin's number stops the save.
+    v.s().execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET NOTA_COMPLEMENTO = 1, ATUALIZA_ESTOQUE_ENTRADA = 'N'"
+                  " WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1");
     // Invoices 1 (A) and 6 (B), both of supplier 102, refer to each other.
     v.s().execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET CODIGO_FORNECEDOR = 102 WHERE SEQUENCIAL_NOTA_ENTRADA = 6");
     const double n1 = v.coluna(1, "NOTA_ENTRADA").asDouble(), n6 = v.coluna(6, "NOTA_ENTRADA").asDouble();
@@ -311,26 +317,39 @@ TEST(InvoicesPrimeiraGeracaoRegistro, ComplementChainEndsOnACycleAndAnInvoiceWit
                   {{"N", n6}});
     v.s().execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET NOTA_COMPLEMENTO = :N, SERIE_COMPLEMENTO = '1' WHERE SEQUENCIAL_NOTA_ENTRADA = 6",
                   {{"N", n1}});
-    invoices::TRetornoNFOrigem a;
-    a.codigo_empresa = database::kDemoCompany;
-    a.sequencial_nota_entrada = 1;
-    a.cod_cli_for = 102;
-    a.Nota_Entrada = n1;
-    a.Serie = "1";
-    a.Nota_Complemento = n6;
-    a.Serie_Complemento = "1";
-    const invoices::TRetornoNFOrigem r = f.BuscaNFOrigem(a);
-    EXPECT_EQ(r.sequencial_nota_entrada, 6);
-    EXPECT_EQ(r.Nota_Entrada, n6);
-    EXPECT_EQ(r.cod_cli_for, 102);
-    EXPECT_FALSE(f.Q_BuscaNFOrigem.Active());
-    EXPECT_NE(f.Q_BuscaNFOrigem.SQL().Text().find("/*PRG #1753*/"), std::string::npos);
-    invoices::TRetornoNFOrigem s = a;
-    s.Nota_Complemento = 0;
-    s.Serie_Complemento.clear();
-    const invoices::TRetornoNFOrigem proprio = f.BuscaNFOrigem(s);
-    EXPECT_EQ(proprio.sequencial_nota_entrada, 1);
-    EXPECT_EQ(proprio.Nota_Entrada, n1);
+    v.semFechamento(1);
+    const auto recepcao = [&](double id, double numero) {
+        v.s().execute("INSERT INTO KORVA_VEN.RECEPCAO_PRODUTO (ID_RECEPCAO_PRODUTO, CODIGO_EMPRESA, NUMERO_NOTA_ENTRADA, SERIE, ID_ENTIDADE)"
+                      " SELECT :I, :E, :N, '1', ID_ENTIDADE FROM KORVA_MAT.FORNECEDOR WHERE CODIGO_FORNECEDOR = 102",
+                      {{"I", id}, {"E", database::kDemoCompany}, {"N", numero}});
+    };
+    const char* const recusa =
+        "A categoria usada é do tipo \"não atualiza estoque entrada\", porém existe recepção para esta nota.\r\nNão é possível gravar a nota.";
+    struct Caso {
+        const char* nome;
+        bool complemento;   // invoice 1 keeps its complement of invoice 6
+        double recebida;    // the invoice number a reception was made for
+        bool recusada;
+    };
+    for (const Caso& k : {Caso{"the chain ends at 6", true, n6, true}, Caso{"not at 1 itself", true, n1, false},
+                          Caso{"without a complement, 1 is its own origin", false, n1, true},
+                          Caso{"and 6 is not", false, n6, false}}) {
+        SCOPED_TRACE(k.nome);
+        v.s().execute("DELETE FROM KORVA_VEN.RECEPCAO_PRODUTO WHERE ID_RECEPCAO_PRODUTO = 8801");
+        recepcao(8801, k.recebida);
+        if (!k.complemento)
+            v.s().execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET NOTA_COMPLEMENTO = NULL, SERIE_COMPLEMENTO = NULL"
+                          " WHERE SEQUENCIAL_NOTA_ENTRADA = 1");
+        v.altera(1, [&](TF_Nota_Entrada_Detalhe& f) {
+            if (k.recusada) v.c.agente.expectMessage(ui::mtError, recusa, {mrOk}, mrOk);
+            EXPECT_EQ(v.recusou(f), k.recusada) << v.ultimaMensagem();
+            EXPECT_TRUE(v.c.agente.done()) << testing::PrintToString(v.c.agente.failures());
+            // The look-up's query is left closed, with its statement.
+            EXPECT_FALSE(v.lista->Q_BuscaNFOrigem.Active());
+            EXPECT_NE(v.lista->Q_BuscaNFOrigem.SQL().Text().find("/*PRG #1753*/"), std::string::npos);
+        });
+    }
+    EXPECT_TRUE(v.c.erros.empty()) << v.c.erros.front();
 }
 
 TEST(InvoicesPrimeiraGeracaoRegistro, DeleteWithADeliveredOrderIsRefusedAndDeletesNothing) {
