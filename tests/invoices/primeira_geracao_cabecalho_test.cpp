@@ -25,6 +25,7 @@
 #include "invoices/first_generation/U_Nota_Entrada_Detalhe.h"
 #include "platform/data/FormatFloat.h"
 #include "platform/data/FormatSettings.h"
+#include "platform/db/Routines.h"
 #include "platform/db/Session.h"
 #include "platform/ui/Actions.h"
 #include "platform/ui/Application.h"
@@ -344,7 +345,7 @@ TEST(InvoicesPrimeiraGeracaoCabecalho, ChangedNumberOfAStoredInvoiceIsAudited) {
     for (const double numero : {0.0, 8888.0}) {
         v.altera(1, [&](TF_Nota_Entrada_Detalhe& f) {
             // A paper model: the typed number need not match an access key.
-            v.r().FieldByName("ID_MODELO_DOCUMENTO_EFD").SetAsFloat(1);
+            EXPECT_TRUE(teste_digitacao::escreve(f, "DBEdtModeloDocumento", "01"));
             if (numero) v.r().FieldByName("NOTA_ENTRADA").SetAsFloat(numero);
             v.r().FieldByName("OBSERVACOES").SetAsString("alterada");
             ui::user::press(f, "B_Grava");
@@ -468,27 +469,38 @@ TEST(InvoicesPrimeiraGeracaoCabecalho, OwnIssuedReturnInProductionHoldsTheNumber
         const char* numeracao = "begin lock table korva_mat.nota_saida, korva_mat.nota_entrada in exclusive mode; end;";
         int codigoDuranteSave = 0;
         double seq = 0;
-        // Each commit of the save (the closing it runs first saves too), one wait each.
+        // Each number drawn inside a save, one wait each.
         std::vector<double> esperas;
+        // Inside the save, after the lock: the save draws the return's own NF-e number, and the other
+        // session's numbering, tried at that moment, waits for the lock. (The database's routine is
+        // wrapped; the number drawn is its own.)
+        struct Envolve {
+            db::Routine original = *db::Routines::global().find("KORVA_MAT.GERAR_NUMERO_NFE");
+            ~Envolve() { db::Routines::global().addFunction(original.name, original.params, original.body); }
+        } numero;
+        db::Routines::global().addFunction(
+            numero.original.name, numero.original.params,
+            [&, corpo = numero.original.body](db::Session& sessao, std::vector<db::Value>& a) {
+                if (sessao.inTransaction()) {
+                    const double antes = agora;
+                    outra.startTransaction();
+                    try {
+                        outra.execute(numeracao);
+                    } catch (const db::Error& e) {
+                        codigoDuranteSave = e.oracleCode();
+                    }
+                    outra.rollback();
+                    esperas.push_back(agora - antes);
+                }
+                return corpo(sessao, a);
+            });
         v.novo([&](TF_Nota_Entrada_Detalhe& f) {
             seq = v.r().FieldByName("SEQUENCIAL_NOTA_ENTRADA").AsFloat();
             ui::user::type(f, "DBEdit28", "3");
-            ui::user::type(f, "DBEdit1", "101");
-            v.r().FieldByName("CODIGO_CLIENTE").SetAsFloat(501);
+            // The return's customer, in the party edit the category gave to customers.
+            ui::user::type(f, "DBEdit1", "501");
             ui::user::type(f, "DBEdtModeloDocumento", "55");
             ui::user::type(f, "DBEdit10", "10");
-            // Inside the save, after the post: the other session's numbering waits for the lock.
-            f.OnCommit = [&](bool) {
-                const double antes = agora;
-                outra.startTransaction();
-                try {
-                    outra.execute(numeracao);
-                } catch (const db::Error& e) {
-                    codigoDuranteSave = e.oracleCode();
-                }
-                outra.rollback();
-                esperas.push_back(agora - antes);
-            };
             v.divergencias();
             ui::user::press(f, "B_Grava");
             EXPECT_NE(f.ModalResult(), ui::mrNone) << (v.c.agente.shown().empty() ? "" : v.c.agente.shown().back().text);
@@ -506,6 +518,7 @@ TEST(InvoicesPrimeiraGeracaoCabecalho, OwnIssuedReturnInProductionHoldsTheNumber
         outra.rollback();
         EXPECT_EQ(agora, 0);
         EXPECT_EQ(v.coluna(seq, "ORIGEM").asString(), "D") << "an own-issued return";
+        EXPECT_EQ(v.coluna(seq, "CODIGO_CLIENTE").asDouble(), 501);
     }
     std::filesystem::remove(arquivo);
 }

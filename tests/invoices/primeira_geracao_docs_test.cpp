@@ -139,8 +139,12 @@ TEST(InvoicesPrimeiraGeracaoDocs, AnUnknownModelIsRefusedAndLeavingTheCteModelHi
         ui::user::key(f, "Tab");
         EXPECT_TRUE(f.tbsTransporte->TabVisible);
         EXPECT_EQ(r.FieldByName("DESCRICAO_MODELO_DOCUMENTO").AsString(), cte);
-        r.FieldByName("TIPO_FRETE").SetAsFloat(1);
-        r.FieldByName("CODIGO_MODALIDADE_TRANSPORTE").SetAsFloat(1);
+        // The clerk picks the freight type and types the transport modality on the transport page.
+        teste_digitacao::vaiPara(f, "DBComboModalidadeFrete");
+        ui::user::type(f, "DBComboModalidadeFrete", "F");
+        EXPECT_TRUE(teste_digitacao::escreve(f, "DBEdit17", "01"));
+        ASSERT_EQ(r.FieldByName("TIPO_FRETE").AsString(), "F");
+        ASSERT_EQ(r.FieldByName("DESCRICAO_MODALIDADE_TRANSP").AsString(), "RODOVIARIO");
         ui::user::type(f, "DBEdtModeloDocumento", "55");
         ui::user::key(f, "Tab");
         EXPECT_FALSE(f.tbsTransporte->TabVisible);

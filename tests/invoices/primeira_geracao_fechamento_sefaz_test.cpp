@@ -214,6 +214,34 @@ TEST(InvoicesPrimeiraGeracaoSefaz, UnknownKeySynchronisesOnceAndReadsTheServersR
     }
 }
 
+// A key the tax authority does not know, after the synchronisation: "Grava" refuses the invoice with
+// its key and stores nothing.
+TEST(InvoicesPrimeiraGeracaoSefaz, AKeyNotFoundAtTheAuthorityRefusesTheSaveAndStoresNothing) {
+    CenarioV1 v;
+    Sefaz p(v);
+    v.s().execute("UPDATE KORVA_NFE.PARAMETROS SET XML_SENHA = :S", {{"S", kSenha}});
+    p.edoc.reply("POST", kCaminhoEdoc, {200, "137|"});
+    p.ws.reply("POST", kCaminhoWs, respostaIPXN({}));
+    double seq = 0;
+    v.novo([&](TF_Nota_Entrada_Detalhe& f) {
+        seq = v.r().FieldByName("SEQUENCIAL_NOTA_ENTRADA").AsFloat();
+        v.c.agente.expectMessage(ui::mtError, invoices::sefaz::kNotaNaoLocalizada, {mrOk}, mrOk);
+        p.digita(f);
+        ASSERT_EQ(f.ErroChaveAcessoSefaz(), "NÃO LOCALIZADA");
+        v.c.agente.expectMessage(ui::mtError,
+                                 "Não é permitido gravar essa Nota com a Chave de acesso " + kChave +
+                                     " pois ela se encontra com a situação NÃO LOCALIZADA, na SEFAZ! Por favor,verifique! ",
+                                 {mrOk}, mrOk);
+        ui::user::press(f, "B_Grava");
+        EXPECT_EQ(f.ModalResult(), ui::mrNone) << "the header stays open";
+        EXPECT_EQ(v.r().State(), data::DataSetState::Insert);
+    });
+    EXPECT_TRUE(v.c.erros.empty()) << v.c.erros.front();
+    EXPECT_TRUE(v.c.agente.done()) << testing::PrintToString(v.c.agente.failures());
+    ASSERT_GT(seq, 0);
+    EXPECT_EQ(v.s().scalar("SELECT COUNT(*) FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :S", {{"S", seq}}).asInt(), 0);
+}
+
 TEST(InvoicesPrimeiraGeracaoSefaz, EachButtonDoesWhatItsHintSays) {
     CenarioV1 v;
     Sefaz p(v);
