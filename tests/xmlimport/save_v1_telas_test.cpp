@@ -357,10 +357,10 @@ TEST(XmlImportSaveV1Telas, TheCurrentNfe400ScreenRaisesAnInactiveTitleSupplierAn
 TEST(XmlImportSaveV1Telas, TheCurrentNfe400ScreenLeavesACteTakenFromAFolderWhereItWas) {
     CenarioGravacao c;
     CenarioGravacao::conclusao();
-    PastaCTe p(c, "3.00");
+    PastaCTe p(c, "3.00", PastaCTe::frete("3.00"));
+    p.catalogo();
     const bool mostrou = p.importa(GeracaoDialogo::Novo, "TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo", [&](TF_Mapeamento& t) {
-        c.prepara(t, true);
-        CenarioGravacao::mapeada(t, "1001", 200);
+        PastaCTe::mapeiaFrete(t);
         c.agente.expectMessage(ui::mtInformation, "Documento 123 - Dados Importados com sucesso.", {ui::mrOk}, ui::mrOk,
                                "Informação");
         const std::optional<std::string> r = CenarioGravacao::grava(t);
