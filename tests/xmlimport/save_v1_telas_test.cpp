@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "CenarioGravacao.h"
+#include "CenarioItens.h"
 #include "CenarioPastaCTe.h"
 #include "DocumentosTeste.h"
 #include "invoices/U_Nota_Entrada.h"
@@ -103,12 +104,18 @@ TEST(XmlImportSaveV1Telas, TheFirstGenerationNfe400ScreenSetsDirectApplicationOn
     }
 }
 
+// The supplier's NF-e read into the first-generation NF-e 4.00 screen; the clerk maps its row to
+// material 1250 and puts it in stock room 3, which does not hold it.
 TEST(XmlImportSaveV1Telas, AStockRoomTheMaterialMayNotBeKeptInStopsTheSaveWithNothingStored) {
-    CenarioGravacao c;
+    CenarioItens c;
     database::FixtureImportacao(c.fx).material(1250, "BROCA", "UN");
-    auto f = c.pronta(Perfil::V3);
-    f->RxMemoryData->EmptyTable();
-    CenarioGravacao::mapeada(*f, "1250", 200, {{"CodigoAlmoxarifado", "3"}});
+    c.fx.row("KORVA_MAT.CONVERSAO_UNIDADE", {{"CODIGO_MATERIAL", 1250}, {"UNIDADE_MEDIDA_CONVERSAO", "UN"}, {"FATOR_CONVERSAO", 1}});
+    c.fx.row("KORVA_MAT.ALMOXARIFADO", {{"CODIGO_ALMOXARIFADO", 3}, {"NOME", "LATERAL"}, {"CODIGO_EMPRESA", 1}});
+    c.esperaSucesso = false;
+    auto f = c.abre(Perfil::V3, xmlimport_teste::nfe({xmlimport_teste::item(10, "200.00")}, kCnpjFornecedor,
+                                                    {{"001", "2025-12-20", "200.00"}}));
+    CenarioItens::mapeia(*f, 1, {{"ProdutoPara", "1250"}, {"CodigoAlmoxarifado", "3"}});
+    EXPECT_TRUE(c.erros.empty()) << testing::PrintToString(c.erros);
     c.agente.expectMessage(ui::mtInformation,
                            "ATENÇÃO: O almoxarifado 3 não está permitido para o material/produto 1250!\r\n"
                            "Verifique no Cadastro de Materiais, aba Estoque, os almoxarifados permitidos.",
@@ -333,12 +340,16 @@ TEST(XmlImportSaveV1Telas, AFailedAverageCostRefreshOfTheCurrentNfe310ScreenStor
     EXPECT_TRUE(c.agente.done()) << (c.agente.failures().empty() ? "" : c.agente.failures().front());
 }
 
+// The supplier's NF-e in two instalments read into the current NF-e 4.00 screen; the clerk puts both
+// titles on supplier 8, whose entity is inactive.
 TEST(XmlImportSaveV1Telas, TheCurrentNfe400ScreenRaisesAnInactiveTitleSupplierAndStoresNothing) {
-    CenarioGravacao c;
+    CenarioItens c;
     database::FixtureImportacao(c.fx).fornecedor(8, "TRANSPORTES PARADOS", "12333444000155", "GO", false);
-    auto f = c.pronta(Perfil::V3N);
-    CenarioGravacao::titulo(*f, 100, 8);
-    CenarioGravacao::titulo(*f, 100, 8);
+    auto f = c.abre(Perfil::V3N, xmlimport_teste::nfe({xmlimport_teste::item(10, "200.00")}, kCnpjFornecedor,
+                                                     {{"001", "2025-12-20", "100.00"}, {"002", "2025-12-27", "100.00"}}));
+    ASSERT_EQ(f->RxMTitulos->RecordCount(), 2);
+    for (int n : {1, 2}) ui::user::editCell(*f, "cxGrid2", n, "Fornecedor", "8");
+    EXPECT_TRUE(c.erros.empty()) << testing::PrintToString(c.erros);
     // Titles of another supplier than the note's are confirmed first.
     c.agente.expectMessage(ui::mtConfirmation,
                            "O Fornecedor informado no Título a Pagar é diferente do Fornecedor da Nota de Entrada.\r"
