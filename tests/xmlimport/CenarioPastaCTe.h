@@ -76,11 +76,13 @@ struct PastaCTe {
                                         "Por favor, informe a data de entrada e a categoria de entrada da nota para que "
                                         "os itens sejam exibidos!",
                                         {ui::mrOk}, ui::mrOk);
-            c_.agente.expectForm(classe, [&](ui::Form& t) {
-                mostrou = true;
-                naTela(dynamic_cast<TF_Mapeamento&>(t));
-                if (t.Visible()) t.Close();
-            });
+            if (antesDaTela) antesDaTela();
+            if (esperaTela)
+                c_.agente.expectForm(classe, [&](ui::Form& t) {
+                    mostrou = true;
+                    naTela(dynamic_cast<TF_Mapeamento&>(t));
+                    if (t.Visible()) t.Close();
+                });
             ui::user::press(f, "B_Importa");
             f.Close();
         });
@@ -182,6 +184,10 @@ struct PastaCTe {
     std::string chaveNFe;
     // False: the clerk reads the folder's file as one file ("Arquivo").
     bool porPasta = true;
+    // Scripts what the screen's showing meets before its modal turn (a box of its load); false: the
+    // screen is not expected to come up.
+    std::function<void()> antesDaTela;
+    bool esperaTela = true;
     PastaTeste pasta;
 
 private:

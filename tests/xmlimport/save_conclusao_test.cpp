@@ -64,8 +64,7 @@ void anotaRotinas() {
     chamadas().clear();
 }
 
-// The helpers of these scenes over either base: the save alone on a screen made ready by hand, or the
-// whole area on a supplier's document.
+// The helpers of these scenes, over the whole area on a supplier's document.
 template <class Base>
 struct Conclusao : Base {
     Conclusao() { anotaRotinas(); }
@@ -86,8 +85,6 @@ struct Conclusao : Base {
             .asDouble();
     }
 };
-
-using CenarioConclusao = Conclusao<CenarioGravacao>;
 
 // The scenes on a supplier's document read into the screen, the whole area composed.
 struct CenarioLido : Conclusao<CenarioItens> {
