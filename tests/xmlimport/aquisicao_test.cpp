@@ -394,13 +394,12 @@ TEST(XmlImportAquisicao, TheSaveOfAFirstGenerationScreenMovesTheFolderCTeItStore
     for (const Caso& k : {Caso{"3.00", "TF_Nota_Entrada_DE_PARA_Produtos_V3"}, Caso{"2.00", "TF_Nota_Entrada_DE_PARA_Produtos_V2"}}) {
         SCOPED_TRACE(k.versao);
         CenarioGravacao c;
-        PastaCTe p(c, k.versao);
+        PastaCTe p(c, k.versao, PastaCTe::frete(k.versao));
+        p.catalogo();
         // Another CT-e of the key, first by name: the import takes the last one.
         std::ofstream(p.origem() + "/a-" + p.chave + ".xml") << cte("1.04");
         const bool mostrou = p.importa(GeracaoDialogo::PrimeiraGeracao, k.tela, [&](TF_Mapeamento& t) {
-            c.prepara(t, true);
-            CenarioGravacao::mapeada(t, "1001", 200);
-            CenarioGravacao::titulo(t, 200);
+            PastaCTe::mapeiaFrete(t);
             c.agente.expectMessage(ui::mtInformation, "Dados Importados com sucesso.", {ui::mrOk}, ui::mrOk);
             EXPECT_EQ(CenarioGravacao::grava(t), std::nullopt);
         });
@@ -408,7 +407,7 @@ TEST(XmlImportAquisicao, TheSaveOfAFirstGenerationScreenMovesTheFolderCTeItStore
         EXPECT_EQ(c.notas(), 1);
         EXPECT_FALSE(p.naOrigem());
         std::ifstream movido(p.copia(), std::ios::binary);
-        EXPECT_EQ(std::string((std::istreambuf_iterator<char>(movido)), std::istreambuf_iterator<char>()), cte(k.versao));
+        EXPECT_EQ(std::string((std::istreambuf_iterator<char>(movido)), std::istreambuf_iterator<char>()), PastaCTe::frete(k.versao));
         EXPECT_TRUE(fs::exists(p.origem() + "/a-" + p.chave + ".xml"));
         EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.pending());
         for (auto& e : c.erros) ADD_FAILURE() << e;
@@ -416,13 +415,12 @@ TEST(XmlImportAquisicao, TheSaveOfAFirstGenerationScreenMovesTheFolderCTeItStore
     for (const bool porPasta : {true, false}) {
         SCOPED_TRACE(porPasta ? "gone from the folder before the save" : "read as one file");
         CenarioGravacao c;
-        PastaCTe p(c, "3.00");
+        PastaCTe p(c, "3.00", PastaCTe::frete("3.00"));
+        p.catalogo();
         p.porPasta = porPasta;
         const bool mostrou = p.importa(GeracaoDialogo::PrimeiraGeracao, "TF_Nota_Entrada_DE_PARA_Produtos_V3", [&](TF_Mapeamento& t) {
             if (porPasta) fs::remove(p.arquivo());
-            c.prepara(t, true);
-            CenarioGravacao::mapeada(t, "1001", 200);
-            CenarioGravacao::titulo(t, 200);
+            PastaCTe::mapeiaFrete(t);
             c.agente.expectMessage(ui::mtInformation, "Dados Importados com sucesso.", {ui::mrOk}, ui::mrOk);
             EXPECT_EQ(CenarioGravacao::grava(t), std::nullopt);
         });

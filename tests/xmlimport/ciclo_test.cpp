@@ -241,6 +241,27 @@ TEST(XmlImportCiclo, ALoadThatFailsEndsTheOpeningAndLeavesTheChecksOff) {
     }
 }
 
+// The same issuer on the clerk's road: a CT-e of a carrier that is no entity read through the
+// first-generation list's dialog. The screen's load boxes "Entidade não cadastrada" as it shows, and
+// the screen never comes up for him; nothing is told to the error handler.
+TEST(XmlImportCiclo, AFolderCteOfAnUnknownCarrierIsBoxedByTheLoadAndNoScreenComesUp) {
+    CenarioCategoria c;
+    CTeTeste cte;
+    cte.cnpj = "99999999000191";
+    cte.rem = kCnpjEmpresa;  // the company pays the freight, as this dialog asks
+    PastaCTe pasta(c, "3.00", cte.xml());
+    pasta.porPasta = false;
+    pasta.antesDaTela = [&] { c.agente.expectMessage(ui::mtInformation, "Entidade não cadastrada", {ui::mrOk}, ui::mrOk); };
+    pasta.esperaTela = false;
+    const bool mostrou =
+        pasta.importa(GeracaoDialogo::PrimeiraGeracao, "TF_Nota_Entrada_DE_PARA_Produtos_V3", [](TF_Mapeamento&) {});
+    EXPECT_FALSE(mostrou);
+    EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.pending()) << testing::PrintToString(c.agente.failures());
+    for (const ui::ShownDialog& v : c.agente.shown())
+        EXPECT_NE(v.text.rfind("TF_Nota_Entrada_DE_PARA_Produtos", 0), 0u) << v.text;
+    EXPECT_TRUE(c.erros.empty()) << testing::PrintToString(c.erros);
+}
+
 TEST(XmlImportCiclo, InBatchModeABoxRaisesItsTextAndNoDialogIsShown) {
     Cenario c;
     invoices::ModoImportacaoMultiCTe() = true;

@@ -2,11 +2,14 @@
 // screen's drawing of a CT-e reference whose incoming note was not found.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "CenarioItens.h"
 #include "CenarioPedidos.h"
-#include "xmlimport/orders/DocumentosReferenciados.h"
+#include "DocumentosTeste.h"
+#include "platform/ui/Actions.h"
 
 using namespace xmlimport_teste;
 
@@ -15,27 +18,6 @@ namespace {
 constexpr const char* kChaveSaida = "51251211222333000181550010000001231000001234";
 constexpr const char* kChaveEntrada = "51251211222333000181550010000001241000001245";
 constexpr const char* kChaveOutra = "51251299888777000166550010000009991000009990";
-
-struct Referencia {
-    std::string chave, modelo;
-    double nota;
-    std::string serie, data, especie, valor;
-};
-
-Referencia nfe(const char* chave) { return {chave, "55", 0, "", "", "", ""}; }
-
-void referencia(TF_Mapeamento& f, const Referencia& r) {
-    data::MemTable& t = *f.RxMemoryDocRelacionados;
-    t.Append();
-    t.FieldByName("chaveacesso").SetAsString(r.chave);
-    t.FieldByName("Mod").SetAsString(r.modelo);
-    if (r.nota) t.FieldByName("Nota").SetAsFloat(r.nota);
-    t.FieldByName("serie").SetAsString(r.serie);
-    t.FieldByName("DataEmissao").SetAsString(r.data);
-    t.FieldByName("especie").SetAsString(r.especie);
-    t.FieldByName("Valor").SetAsString(r.valor);
-    t.Post();
-}
 
 struct Escrito {
     std::string tipo, modelo, chave;
@@ -62,10 +44,13 @@ std::vector<Escrito> escritos(db::Session& s, double nota) {
     return v;
 }
 
-struct CenarioDocumentos : CenarioPedidos {
+// The company's notes of the keys and the producer notes a carrier's CT-e may refer to, under the
+// whole area; categories 4 (relating documents) and 5 (not).
+struct CenarioDocumentos : CenarioItens {
     CenarioDocumentos() {
         database::FixtureImportacao(fx).categoria(4, "RELACIONA", {{"RELACIONAR_DOCUMENTOS", 1}});
         database::FixtureImportacao(fx).categoria(5, "NAO RELACIONA", {{"RELACIONAR_DOCUMENTOS", 0}});
+        fx.row("KORVA_MAT.CONVERSAO_UNIDADE", {{"CODIGO_MATERIAL", 123}, {"UNIDADE_MEDIDA_CONVERSAO", "UN"}, {"FATOR_CONVERSAO", 1}});
         fx.row("KORVA_NFE.NOTA_FISCAL", {{"ID_NOTA_FISCAL", 1}, {"CODIGO_EMPRESA", 1}, {"CHAVE_ACESSO", kChaveSaida},
                                          {"TIPO_DOCUMENTO", 1}, {"SEQUENCIAL_NOTA", 500}});
         fx.row("KORVA_NFE.NOTA_FISCAL", {{"ID_NOTA_FISCAL", 2}, {"CODIGO_EMPRESA", 1}, {"CHAVE_ACESSO", kChaveEntrada},
@@ -73,6 +58,12 @@ struct CenarioDocumentos : CenarioPedidos {
         // The company's own notes only: the same key of another company links nothing.
         fx.row("KORVA_NFE.NOTA_FISCAL", {{"ID_NOTA_FISCAL", 3}, {"CODIGO_EMPRESA", 2}, {"CHAVE_ACESSO", kChaveOutra},
                                          {"TIPO_DOCUMENTO", 1}, {"SEQUENCIAL_NOTA", 700}});
+        // The goods the CT-e carried, each an incoming note entered and closed before (the current NF-e
+        // 4.00 screen saves a CT-e only then).
+        int sequencial = 900;
+        for (const char* chave : {kChaveSaida, kChaveEntrada, kChaveOutra})
+            fx.row("KORVA_MAT.NOTA_ENTRADA", {{"SEQUENCIAL_NOTA_ENTRADA", ++sequencial}, {"CODIGO_EMPRESA", 1},
+                                              {"CHAVE_ACESSO_NFE", chave}, {"SITUACAO", "F"}});
         auto produtor = [&](int id, const char* numero, double valor, const char* chave = nullptr) {
             db::Params p = {{"ID_NOTA_FISCAL_PRODUTOR", id}, {"DATA_EMISSAO", datahora(45996.4)}, {"ESPECIE", "NFP"},
                             {"NUMERO_NOTA_FISCAL_PRODUTOR", numero}, {"SERIE", "1"}, {"VALOR_TOTAL", valor}};
@@ -84,50 +75,62 @@ struct CenarioDocumentos : CenarioPedidos {
         produtor(33, "124", 77);
         produtor(34, "125", 10, kChaveOutra);  // has a key: no longer a paper reference
     }
-    // Every kind of reference a CT-e may carry.
-    void referencias(TF_Mapeamento& f) {
-        referencia(f, nfe(kChaveSaida));
-        referencia(f, nfe(kChaveEntrada));
-        referencia(f, nfe(kChaveOutra));
-        referencia(f, {"", "04", 123, "1", "05/12/2025", "NFP", "100.00"});
-        referencia(f, {"", "4", 124, "1", "05/12/2025", "NFP", "0"});
-        referencia(f, {"", "01", 125, "1", "05/12/2025", "NFP", "10.00"});
-        referencia(f, {"", "57", 9, "1", "05/12/2025", "", "5"});
+    // The carrier's CT-e of supplier 7 billed in one fat, carrying the NF-e of those keys and, as
+    // paper notes of 05/12/2025, producer notes 123 (100.00) and 124 (no value), note 125 of model 01
+    // and note 9 of a model no register keeps.
+    static std::string conhecimento(const std::vector<std::string>& chaves = {kChaveSaida, kChaveEntrada, kChaveOutra},
+                                    bool papel = true) {
+        CTeTeste cte;
+        cte.infNFe = chaves;
+        if (papel)
+            cte.infNF = {{"04", "1", "123", "2025-12-05", "100.00"},
+                         {"4", "1", "124", "2025-12-05", "0"},
+                         {"01", "1", "125", "2025-12-05", "10.00"},
+                         {"57", "1", "9", "2025-12-05", "5"}};
+        cte.fat = true;
+        cte.vOrig = cte.vTPrest;
+        return cte.xml();
+    }
+    // The clerk maps the freight row with the codes of an interstate freight.
+    static void mapeiaFrete(TF_Mapeamento& f) {
+        mapeia(f, 1, {{"ProdutoPara", "123"}, {"CfopPara", "2353"}, {"IcmsPara", "000"}, {"IpiPara", "050"}, {"CofinsPara", "50"}});
     }
 };
 
 }  // namespace
 
+// Each screen's load reads the references of the CT-e its own way: the current NF-e 4.00 screen the
+// NF-e keys alone (the incoming notes of them), the others the paper notes and then the keys. The save
+// writes each as what the company has of it.
 TEST(XmlImportDocumentos, EachReferenceIsWrittenLinkedToWhatTheCompanyHasOfIt) {
     const Escrito saida{"S", "NFE", kChaveSaida, 0, 500, 0, "", "", ""};
     const Escrito entrada{"E", "NFE", kChaveEntrada, 600, 0, 0, "", "", ""};
     const Escrito produtorValor{"R", "NFP", "", 0, 0, 31, "", "", ""};
     const Escrito produtorSemValor{"R", "NFP", "", 0, 0, 33, "", "", ""};
     const Escrito papelComChave{"I", "NF", "", 0, 0, 0, "125", "1", "05/12/2025"};
+    const Escrito outroModelo{"", "", "", 0, 0, 0, "", "", ""};
     struct Caso {
         Perfil perfil;
         std::vector<Escrito> esperado;
     };
     const Caso casos[] = {
-        // The current NF-e 4.00 screen keeps an unknown key and its model and skips other models.
-        {Perfil::V3N,
-         {saida, entrada, {"I", "NFE", kChaveOutra, 0, 0, 0, "", "", ""}, produtorValor, produtorSemValor, papelComChave}},
+        // The current NF-e 4.00 screen keeps an unknown key and its model.
+        {Perfil::V3N, {saida, entrada, {"I", "NFE", kChaveOutra, 0, 0, 0, "", "", ""}}},
         {Perfil::V2N,
-         {saida, entrada, {"I", "", "", 0, 0, 0, "", "", ""}, produtorValor, produtorSemValor, papelComChave,
-          {"", "", "", 0, 0, 0, "", "", ""}}},
+         {produtorValor, produtorSemValor, papelComChave, outroModelo, saida, entrada, {"I", "", "", 0, 0, 0, "", "", ""}}},
         {Perfil::V3,
-         {saida, entrada, {"I", "", "", 0, 0, 0, "", "", ""}, produtorValor, produtorSemValor, papelComChave,
-          {"", "", "", 0, 0, 0, "", "", ""}}},
+         {produtorValor, produtorSemValor, papelComChave, outroModelo, saida, entrada, {"I", "", "", 0, 0, 0, "", "", ""}}},
     };
     for (const Caso& k : casos) {
         SCOPED_TRACE(DadosPerfil(k.perfil).sigla);
         CenarioDocumentos c;
-        auto f = c.tela(k.perfil);
-        f->SetSeqCategoriaEntrada(data::Variant(4.0));
-        c.referencias(*f);
-        f->RxMemoryDocRelacionados->SetRecNo(3);
-        xmlimport::orders::GravaDocumentosReferenciados(*f, 9001);
-        EXPECT_EQ(escritos(c.s(), 9001), k.esperado);
+        auto f = c.abre(k.perfil, CenarioDocumentos::conhecimento(), 4, true);
+        ASSERT_EQ(f->RxMemoryDocRelacionados->RecordCount(), int(k.esperado.size()));
+        CenarioDocumentos::mapeiaFrete(*f);
+        ui::user::pick(*f, "cxGridDBTableView1", 3);
+        EXPECT_TRUE(c.erros.empty()) << testing::PrintToString(c.erros);
+        ASSERT_EQ(CenarioGravacao::grava(*f), std::nullopt);
+        EXPECT_EQ(escritos(c.s(), f->SequencialNotaEntrada), k.esperado);
         EXPECT_EQ(f->RxMemoryDocRelacionados->RecNo(), 3) << "the grid stays where it was";
         EXPECT_EQ(c.s().scalar("SELECT COUNT(*) FROM KORVA_MAT.NOTA_ENTRADA_DOCUMENTOS").asDouble(), double(k.esperado.size()));
     }
@@ -159,15 +162,22 @@ TEST(XmlImportDocumentos, ACategoryThatRelatesNoDocumentsWritesNone) {
     }
 }
 
+// The NF-e 3.10 screen reads its category at the first commit only: the clerk commits category 4,
+// which relates documents, then types 5, which does not, and saves. The row of 4 stays in use, and
+// it writes the reference while the note is stored under 5.
 TEST(XmlImportDocumentos, TheCategoryRowInUseDecidesOverTheStoredCategory) {
     CenarioDocumentos c;
-    auto f = c.tela(Perfil::V3N);
-    f->SetSeqCategoriaEntrada(data::Variant(5.0));
-    f->q_CategoriaEntrada->ParamByName("sequencial_categoria_entrada").SetAsFloat(4);
-    f->q_CategoriaEntrada->Open();
-    referencia(*f, nfe(kChaveSaida));
-    xmlimport::orders::GravaDocumentosReferenciados(*f, 9002);
-    EXPECT_EQ(escritos(c.s(), 9002).size(), 1u);
+    auto f = c.abre(Perfil::V2N, CenarioDocumentos::conhecimento({kChaveSaida}, false), 4, true);
+    CenarioDocumentos::mapeiaFrete(*f);
+    ui::user::type(*f, "edt_CategoriaEntrada", "5");
+    ui::user::key(*f, "Tab");
+    EXPECT_TRUE(c.erros.empty()) << testing::PrintToString(c.erros);
+    ASSERT_EQ(CenarioGravacao::grava(*f), std::nullopt);
+    EXPECT_EQ(c.s().scalar("SELECT SEQUENCIAL_CATEGORIA_ENTRADA FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :N",
+                           {{"N", f->SequencialNotaEntrada}})
+                  .asInt(),
+              5);
+    EXPECT_EQ(escritos(c.s(), f->SequencialNotaEntrada).size(), 1u);
 }
 
 TEST(XmlImportDocumentos, ACteReferenceWhoseIncomingNoteIsMissingIsDrawnInRed) {

@@ -2,16 +2,23 @@
 // approval, the transfer orders' box quantities, the commit and what the current screens do after it.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <mutex>
 #include <string>
 #include <tuple>
 #include <vector>
 
+#include "../invoices/CenarioNotaEntrada.h"
 #include "CenarioGravacao.h"
 #include "CenarioItens.h"
 #include "CenarioPastaCTe.h"
+#include "database/FixtureImportacao.h"
+#include "invoices/ItemEntradaFormulario.h"
+#include "invoices/RegistroArea.h"
+#include "invoices/U_Nota_Entrada_Novo.h"
 #include "platform/db/Routines.h"
 #include "shell/U_KORVA_Consultas.h"
+#include "xmlimport/RegistroArea.h"
 
 using namespace xmlimport_teste;
 
@@ -57,8 +64,7 @@ void anotaRotinas() {
     chamadas().clear();
 }
 
-// The helpers of these scenes over either base: the save alone on a screen made ready by hand, or the
-// whole area on a supplier's document.
+// The helpers of these scenes, over the whole area on a supplier's document.
 template <class Base>
 struct Conclusao : Base {
     Conclusao() { anotaRotinas(); }
@@ -79,8 +85,6 @@ struct Conclusao : Base {
             .asDouble();
     }
 };
-
-using CenarioConclusao = Conclusao<CenarioGravacao>;
 
 // The scenes on a supplier's document read into the screen, the whole area composed.
 struct CenarioLido : Conclusao<CenarioItens> {
@@ -425,34 +429,121 @@ TEST(XmlImportSaveConclusao, TheCurrentNfe400ScreenClosesTheNoteTellsTheUserAndO
     }
 }
 
-// The Multi CT-e batch saves a CT-e 4.00 through the current NF-e 3.10 screen with nobody at it: the
-// invoice is stored and the list refreshed on it, no box is shown and no header opened.
+// The demo company's list with every area registered as the module composes them, on the "Multi CTe"
+// tab: the batch's category 4 with its automatic entry-tax rules for freight from the carrier's state
+// (RS) to the company's (SP), CFOP 2102, and its freight material 2010 kept in stock room 9; the
+// demo's batch account 2701001 and cost object 2701.
+struct CenarioLoteCte {
+    CenarioLoteCte() {
+        invoices::RegistraArea();
+        xmlimport::RegistraArea();
+        db::Session& s = c.s();
+        const double hoje = std::floor(s.now());
+        s.execute("UPDATE KORVA.CONFIG_KORVA SET INICIO_IMPOSTO_ENTRADA_AUTO = :D", {{"D", db::Value::dateTime(hoje - 30)}});
+        s.execute("UPDATE KORVA_VEN.PARAMETROS SET MULTICTE_CATEGORIA = 4, MULTICTE_COMP_CATEGORIA = 4");
+        database::Fixture fx(s);
+        fx.row("KORVA_FIS.PARAMETRO_IMP_ENT_ICMS", {{"ID_PARAMETRO_IMP_ENT_ICMS", 901}, {"SEQUENCIAL_CATEGORIA_ENTRADA", 4},
+                                                   {"UF_ORIGEM", "RS"}, {"UF_DESTINO", "SP"},
+                                                   {"CODIGO_NATUREZA_OPERACAO", 2102}, {"CODIGO_SITUACAO_TRIBUTARIA", "00"},
+                                                   {"ALIQUOTA", 12}, {"ALIQUOTA_REDUCAO", 0}});
+        fx.row("KORVA_FIS.PARAMETRO_IMP_ENT_IPI", {{"ID_PARAMETRO_IMP_ENT_IPI", 902}, {"SEQUENCIAL_CATEGORIA_ENTRADA", 4},
+                                                  {"CODIGO_SITUACAO_TRIBUTARIA", "03"}, {"ALIQUOTA", 0}});
+        fx.row("KORVA_FIS.PARAMETRO_IMP_ENT_PISCOFINS",
+               {{"ID_PARAMETRO_IMP_ENT_PISCOFINS", 903}, {"SEQUENCIAL_CATEGORIA_ENTRADA", 4},
+                {"CODIGO_SITUACAO_TRIBUTARIA", "50"}, {"ALIQUOTA_PIS", 1.65}, {"ALIQUOTA_COFINS", 7.6}});
+        fx.row("KORVA_MAT.ALMOXARIFADO", {{"CODIGO_ALMOXARIFADO", 9}, {"NOME", "ALMOXARIFADO DE FRETES"}, {"CODIGO_EMPRESA", 1}});
+        database::FixtureImportacao(fx).material(2010, "FRETE SOBRE COMPRAS", "UN",
+                                                 {{"APLICACAO_DIRETA", 1}, {"CODIGO_ALMOXARIFADO", 9}});
+        fx.row("KORVA_MAT.ESTOQUE", {{"CODIGO_ALMOXARIFADO", 9}, {"CODIGO_MATERIAL", 2010}, {"ATIVO", "1"}});
+        fx.row("KORVA_MAT.CONVERSAO_UNIDADE", {{"CODIGO_MATERIAL", 2010}, {"UNIDADE_MEDIDA_CONVERSAO", "UN"}, {"FATOR_CONVERSAO", 1}});
+        fx.row("KORVA_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS", {{"CODIGO_SITUACAO_PIS_COFINS", "50"}, {"DESCRICAO", "PIS 50"},
+                                                           {"OPERACAO", "E"}, {"CODIGO_TIPO_TRIBUTACAO", 1}});
+        fx.row("KORVA_MAT.PARAMETRO_IMPORT_XML_CTE", {{"ID_PARAMETRO_IMPORT_XML_CTE", 904}, {"SEQUENCIAL_CATEGORIA_ENTRADA", 4},
+                                                     {"MATERIAL_DESCRICAO_DE", "FRETE"}, {"CODIGO_MATERIAL", 2010},
+                                                     {"UNIDADE_MEDIDA", "UN"}});
+    }
+    ~CenarioLoteCte() {
+        invoices::F_Nota_Entrada_Novo = nullptr;
+        c.fecha();
+        xmlimport::engine::RemoveGanchos();
+        invoices::InstalaFabricaTelaMapeamentoXml({});
+        invoices::InstalaFabricaCabecalho({});
+        invoices::InstalaFabricaFormularioItem({});
+        invoices::ModoImportacaoXML() = false;
+    }
+    db::Session& s() { return c.s(); }
+
+    invoices_teste::Cenario c{false};
+};
+
+// The Multi CT-e batch takes a CT-e 4.00 to the current NF-e 3.10 screen and saves it with nobody at
+// it: the invoice is stored and the list refreshed on it, no box is shown and no header opened. The
+// demo row's CT-e is the carrier's 3.00 one; the carrier sends it in layout 4.00 here.
 TEST(XmlImportSaveConclusao, TheCurrentNfe310ScreenInTheBatchShowsNoBoxAndOpensNoHeader) {
-    CenarioGravacao c;
-    c.abreLista();
-    auto f = c.pronta(Perfil::V2N, true);
-    CenarioGravacao::titulo(*f, 200);
-    invoices::ModoImportacaoMultiCTe() = true;
-    const std::optional<std::string> r = CenarioGravacao::grava(*f);
-    invoices::ModoImportacaoMultiCTe() = false;
-    EXPECT_EQ(r, std::nullopt);
-    EXPECT_EQ(c.notas(), 1);
-    EXPECT_TRUE(c.agente.shown().empty()) << c.agente.shown().front().what << ": " << c.agente.shown().front().text;
-    EXPECT_TRUE(c.agente.done()) << (c.agente.failures().empty() ? "" : c.agente.failures().front());
-    EXPECT_FALSE(f->Visible());
+    CenarioLoteCte l;
+    invoices::TF_Nota_Entrada_Novo* lista = l.c.abre();
+    invoices::F_Nota_Entrada_Novo = lista;  // the list as the module opens it, in its global instance
+    ui::user::tab(*lista, "tsMultiCte");
+    data::Query& q = lista->Q_MultiCTE;
+    ASSERT_TRUE(q.Locate("CTE_NUMERO", {data::Variant(50006.0)}));
+    const double id = q.FieldByName("ID_ITEM_MULTICTE").AsFloat();
+    const std::string chave = q.FieldByName("CTE_CHAVE_ACESSO").AsString();
+    std::string x = l.s().scalar("SELECT CTE_XML FROM KORVA_VEN.ITEM_MULTICTE WHERE ID_ITEM_MULTICTE = :I", {{"I", id}}).asString();
+    const std::string de = "versao=\"3.00\"", para = "versao=\"4.00\"";
+    ASSERT_NE(x.find(de), std::string::npos);
+    for (std::size_t i; (i = x.find(de)) != std::string::npos;) x.replace(i, de.size(), para);
+    l.s().execute("UPDATE KORVA_VEN.ITEM_MULTICTE SET CTE_XML = :X WHERE ID_ITEM_MULTICTE = :I", {{"X", x}, {"I", id}});
+    // This screen makes a row of each of the CT-e's components (the NF-e 4.00 one makes one "FRETE"
+    // row), and it decides the automatic entry tax when it is shown, before the batch gives it the
+    // entry date: its rows take the category's pairs and the CT-e parameters. The company's CT-e
+    // parameters of category 4 name both components as the freight material with its codes, and the
+    // category pairs the carrier's CFOP as its automatic rule would. Nor has this screen the batch's
+    // account and cost object to split a directly applied freight (it would refuse the item's cost
+    // split): the freight material is a stock one here.
+    l.s().execute("UPDATE KORVA_MAT.MATERIAL SET APLICACAO_DIRETA = 0 WHERE CODIGO_MATERIAL = 2010");
+    database::Fixture fx(l.s());
+    int parametro = 904;
+    for (const char* componente : {"FRETE PESO", "PEDAGIO"})
+        fx.row("KORVA_MAT.PARAMETRO_IMPORT_XML_CTE",
+               {{"ID_PARAMETRO_IMPORT_XML_CTE", ++parametro}, {"SEQUENCIAL_CATEGORIA_ENTRADA", 4},
+                {"MATERIAL_DESCRICAO_DE", componente}, {"CODIGO_MATERIAL", 2010}, {"UNIDADE_MEDIDA", "UN"},
+                {"CST_ICMS", "00"}, {"ALIQUOTA_ICMS", 12}, {"CST_IPI", "03"}, {"CST_PIS_COFINS", "50"},
+                {"ALIQUOTA_PIS", 1.65}, {"ALIQUOTA_COFINS", 7.6}});
+    l.s().execute("DELETE FROM KORVA_MAT.DEPARA_NATUREZA_OPERACAO WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 4"
+                  " AND CODIGO_NATUREZA_OPERACAO_DE = 6353");
+    fx.row("KORVA_MAT.DEPARA_NATUREZA_OPERACAO", {{"ID_DEPARA_NATUREZA_OPERACAO", 990}, {"CODIGO_NATUREZA_OPERACAO_DE", 6353},
+                                                 {"CODIGO_NATUREZA_OPERACAO_PARA", 2102}, {"SEQUENCIAL_CATEGORIA_ENTRADA", 4}});
+    const auto notas = [&] {
+        return l.s().scalar("SELECT COUNT(*) FROM KORVA_MAT.NOTA_ENTRADA WHERE CHAVE_ACESSO_NFE = :K", {{"K", chave}}).asInt();
+    };
+    ASSERT_EQ(notas(), 0);
+    ui::user::press(*lista, "btnImportarMultiCTE");
+    const db::Value erro =
+        l.s().scalar("SELECT CTE_LOG_ERROS FROM KORVA_VEN.ITEM_MULTICTE WHERE ID_ITEM_MULTICTE = :I", {{"I", id}});
+    EXPECT_TRUE(erro.isNull() || erro.asString().empty()) << erro.asString();
+    EXPECT_EQ(notas(), 1);
+    for (const auto& m : l.c.agente.shown()) ADD_FAILURE() << m.what << ": " << m.text;
+    EXPECT_TRUE(l.c.agente.done()) << (l.c.agente.failures().empty() ? "" : l.c.agente.failures().front());
+    EXPECT_FALSE(invoices::ModoImportacaoMultiCTe());
+    EXPECT_EQ(lista->F_Nota_Entrada_DE_PARA_Produtos_V2_Novo, nullptr) << "the screen released";
+    EXPECT_EQ(xmlimport::engine::ContextoAtual().Instancia(Perfil::V2N), nullptr);
+    for (auto& e : l.c.erros) ADD_FAILURE() << e;
 }
 
 // The current list imports the inbox's documents itself and never opens its acquisition dialog, so
 // no clerk brings a folder CT-e to this screen; the dialog is opened here as the first generation's
-// list opens its own, and the rest is the clerk's.
+// list opens its own, and the rest is the clerk's: the CT-e 2.00 the dialog read is on the NF-e 3.10
+// screen, the clerk types the entry date and the category and maps the freight row, and saves.
 TEST(XmlImportSaveConclusao, TheCurrentNfe310ScreensSaveHasTheImportedFileMoved) {
-    CenarioGravacao c;
+    CenarioLido c;
     c.abreLista();
-    PastaCTe p(c, "2.00");
+    PastaCTe p(c, "2.00", PastaCTe::frete("2.00"));
+    p.catalogo();
     const bool mostrou = p.importa(GeracaoDialogo::Novo, "TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo", [&](TF_Mapeamento& t) {
-        c.prepara(t, true);
-        CenarioGravacao::mapeada(t, "1001", 200);
-        CenarioGravacao::titulo(t, 200);
+        EXPECT_EQ(t.TipoDocumentoXML(), "CTe");
+        PastaCTe::mapeiaFrete(t);
+        ASSERT_EQ(t.RxMTitulos->RecordCount(), 1) << "the CT-e's fat";
+        EXPECT_TRUE(c.erros.empty()) << testing::PrintToString(c.erros);
         EXPECT_EQ(CenarioGravacao::grava(t), std::nullopt);
     });
     EXPECT_TRUE(mostrou);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "CenarioGravacao.h"
+#include "CenarioItens.h"
 #include "CenarioPastaCTe.h"
 #include "DocumentosTeste.h"
 #include "invoices/U_Nota_Entrada.h"
@@ -29,86 +30,86 @@ namespace {
 // ---- direct application and stock room (first-generation NF-e 4.00 screen) ---------------------
 
 // Material 50 is of direct application, 60 is not but is requested for it (type 2) in the purchase
-// process 3 of order 2025/17 of the issuer; 1250 has no stock room 3.
-struct CenarioAplicacao : CenarioGravacao {
+// process 3 of order 2025/17 of the issuer. The supplier's NF-e of product P99, which the company
+// has not learned, is read into the first-generation NF-e 4.00 screen; its item names order 2025/17
+// when `comOrdem`.
+struct CenarioAplicacao : CenarioItens {
     CenarioAplicacao() {
-        xmlimport::RegistraArea();
-        database::FixtureImportacao(fx)
-            .material(50, "LUVA", "UN", {{"APLICACAO_DIRETA", 1}})
-            .material(60, "DISCO DE CORTE", "UN", {{"APLICACAO_DIRETA", 0}})
-            .material(1250, "BROCA", "UN", {{"APLICACAO_DIRETA", 0}});
+        s().execute("UPDATE KORVA_MAT.MATERIAL SET APLICACAO_DIRETA = 1 WHERE CODIGO_MATERIAL = 50");
+        s().execute("UPDATE KORVA_MAT.MATERIAL SET APLICACAO_DIRETA = 0 WHERE CODIGO_MATERIAL = 60");
         fx.row("KORVA_MAT.ORDEM_COMPRA", {{"ANO_ORDEM_COMPRA", 2025}, {"NUMERO_ORDEM_COMPRA", 17}, {"NUMERO_ORDEM", "OC-17"},
                                           {"CODIGO_FORNECEDOR", 7}, {"ANO_PROCESSO", 2025}, {"NUMERO_PROCESSO", 3}, {"DIRETA", 0}});
-        for (int m : {50, 60})
-            fx.row("KORVA_MAT.CONVERSAO_UNIDADE", {{"CODIGO_MATERIAL", m}, {"UNIDADE_MEDIDA_CONVERSAO", "UN"}, {"FATOR_CONVERSAO", 1}});
         fx.row("KORVA_MAT.SOLICITACAO_COMPRA", {{"ID_SOLICITACAO_COMPRA", 1}, {"ID_ITEM_COMPRA", 99}, {"CODIGO_MATERIAL", 60},
                                                {"TIPO", 2}, {"ANO_PROCESSO", 2025}, {"NUMERO_PROCESSO", 3}});
+        esperaSucesso = false;  // nothing is saved
     }
-};
-
-TEST(XmlImportSaveV1Telas, TheFirstGenerationNfe400ScreenSetsDirectApplicationOnValidateAndAfterTheLookUp) {
-    CenarioAplicacao c;
-    auto t = c.tela(Perfil::V3);
-    t->Show();
-    t->codFornec = 7;
-    t->Confere = true;
-    data::MemTable& d = *t->RxMemoryData;
-    d.Append();
-    d.FieldByName("ProdutoDe").SetAsString("F-1");
-    d.FieldByName("UnidadeMedida").SetAsString("UN");
-    d.FieldByName("ProdutoValor").SetAsFloat(100);
-    d.Post();
-    {
-        SCOPED_TRACE("validated: the register's flag and the distribution box");
-        d.Edit();
-        d.FieldByName("ProdutoPara").SetAsString("50");
-        if (d.State() != data::DataSetState::Browse) d.Post();
-        EXPECT_EQ(d.FieldByName("AplicacaoDireta").AsInteger(), 1);
-        ASSERT_NE(t->GBDistribuicao, nullptr);
-        EXPECT_TRUE(t->GBDistribuicao->Visible());
-        d.Edit();
-        d.FieldByName("ProdutoPara").SetAsString("60");
-        if (d.State() != data::DataSetState::Browse) d.Post();
-        EXPECT_EQ(d.FieldByName("AplicacaoDireta").AsInteger(), 0);
-        EXPECT_FALSE(t->GBDistribuicao->Visible());
+    ui::Freed<TF_Mapeamento> abreV3(bool comOrdem) {
+        ItemTeste i = xmlimport_teste::item(99, "100.00");
+        if (comOrdem) i.xPed = "2025/17";
+        auto t = abre(Perfil::V3, xmlimport_teste::nfe({i}, kCnpjFornecedor, {{"001", "2025-12-20", "100.00"}}));
+        EXPECT_EQ(coluna(*t, "ProdutoPara"), std::vector<std::string>{""});
+        return t;
     }
     // The clerk picks material 60 in the grid's look-up the cell's button opens.
-    auto escolhe60 = [&] {
-        c.agente.expectForm("TF_PesquisaGlobal5", [](ui::Form& p) {
+    void escolhe60(TF_Mapeamento& t) {
+        agente.expectForm("TF_PesquisaGlobal5", [](ui::Form& p) {
             auto& q = static_cast<shell::forms::TF_PesquisaGlobal5&>(p).Query;
             for (q.First(); !q.Eof(); q.Next())
                 if (q.Fields(0).AsString() == "60") break;
             ASSERT_FALSE(q.Eof());
             ui::user::press(p, "B_OK");
         });
-        ui::user::cellButton(*t, "cxGrid1", 1, "ProdutoPara");
-        EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.pending());
-    };
+        ui::user::cellButton(t, "cxGrid1", 1, "ProdutoPara");
+        EXPECT_TRUE(agente.done()) << testing::PrintToString(agente.pending());
+    }
+};
+
+TEST(XmlImportSaveV1Telas, TheFirstGenerationNfe400ScreenSetsDirectApplicationOnValidateAndAfterTheLookUp) {
     {
+        CenarioAplicacao c;
+        auto t = c.abreV3(false);
+        data::MemTable& d = *t->RxMemoryData;
+        {
+            SCOPED_TRACE("validated: the register's flag and the distribution box");
+            CenarioItens::mapeia(*t, 1, {{"ProdutoPara", "50"}});
+            EXPECT_EQ(d.FieldByName("AplicacaoDireta").AsInteger(), 1);
+            ASSERT_NE(t->GBDistribuicao, nullptr);
+            EXPECT_TRUE(t->GBDistribuicao->Visible());
+            CenarioItens::mapeia(*t, 1, {{"ProdutoPara", "60"}});
+            EXPECT_EQ(d.FieldByName("AplicacaoDireta").AsInteger(), 0);
+            EXPECT_FALSE(t->GBDistribuicao->Visible());
+        }
         SCOPED_TRACE("looked up without listed orders: the register's 0 stays");
-        escolhe60();
+        c.escolhe60(*t);
         EXPECT_EQ(d.FieldByName("AplicacaoDireta").AsInteger(), 0);
-        if (d.State() != data::DataSetState::Browse) d.Post();
+        EXPECT_TRUE(c.erros.empty()) << testing::PrintToString(c.erros);
     }
     {
         SCOPED_TRACE("looked up with the order listed: requested for direct application, so direct");
-        t->Memo_OrdemCompra->SetText("2025/17");
-        t->RxMemoryOrdemCompra->Append();
-        t->RxMemoryOrdemCompra->FieldByName("NUMERO_ORDEM_COMPRA").SetAsString("2025/17");
-        t->RxMemoryOrdemCompra->Post();
-        escolhe60();
+        CenarioAplicacao c;
+        auto t = c.abreV3(true);
+        ASSERT_EQ(t->RxMemoryOrdemCompra->RecordCount(), 1) << "the item's order";
+        c.escolhe60(*t);
+        data::MemTable& d = *t->RxMemoryData;
         EXPECT_EQ(d.FieldByName("ProdutoPara").AsString(), "60");
         EXPECT_EQ(d.FieldByName("AplicacaoDireta").AsInteger(), 1);
         EXPECT_TRUE(t->GBDistribuicao->Visible());
+        EXPECT_TRUE(c.erros.empty()) << testing::PrintToString(c.erros);
     }
 }
 
+// The supplier's NF-e read into the first-generation NF-e 4.00 screen; the clerk maps its row to
+// material 1250 and puts it in stock room 3, which does not hold it.
 TEST(XmlImportSaveV1Telas, AStockRoomTheMaterialMayNotBeKeptInStopsTheSaveWithNothingStored) {
-    CenarioGravacao c;
+    CenarioItens c;
     database::FixtureImportacao(c.fx).material(1250, "BROCA", "UN");
-    auto f = c.pronta(Perfil::V3);
-    f->RxMemoryData->EmptyTable();
-    CenarioGravacao::mapeada(*f, "1250", 200, {{"CodigoAlmoxarifado", "3"}});
+    c.fx.row("KORVA_MAT.CONVERSAO_UNIDADE", {{"CODIGO_MATERIAL", 1250}, {"UNIDADE_MEDIDA_CONVERSAO", "UN"}, {"FATOR_CONVERSAO", 1}});
+    c.fx.row("KORVA_MAT.ALMOXARIFADO", {{"CODIGO_ALMOXARIFADO", 3}, {"NOME", "LATERAL"}, {"CODIGO_EMPRESA", 1}});
+    c.esperaSucesso = false;
+    auto f = c.abre(Perfil::V3, xmlimport_teste::nfe({xmlimport_teste::item(10, "200.00")}, kCnpjFornecedor,
+                                                    {{"001", "2025-12-20", "200.00"}}));
+    CenarioItens::mapeia(*f, 1, {{"ProdutoPara", "1250"}, {"CodigoAlmoxarifado", "3"}});
+    EXPECT_TRUE(c.erros.empty()) << testing::PrintToString(c.erros);
     c.agente.expectMessage(ui::mtInformation,
                            "ATENÇÃO: O almoxarifado 3 não está permitido para o material/produto 1250!\r\n"
                            "Verifique no Cadastro de Materiais, aba Estoque, os almoxarifados permitidos.",
@@ -333,12 +334,16 @@ TEST(XmlImportSaveV1Telas, AFailedAverageCostRefreshOfTheCurrentNfe310ScreenStor
     EXPECT_TRUE(c.agente.done()) << (c.agente.failures().empty() ? "" : c.agente.failures().front());
 }
 
+// The supplier's NF-e in two instalments read into the current NF-e 4.00 screen; the clerk puts both
+// titles on supplier 8, whose entity is inactive.
 TEST(XmlImportSaveV1Telas, TheCurrentNfe400ScreenRaisesAnInactiveTitleSupplierAndStoresNothing) {
-    CenarioGravacao c;
+    CenarioItens c;
     database::FixtureImportacao(c.fx).fornecedor(8, "TRANSPORTES PARADOS", "12333444000155", "GO", false);
-    auto f = c.pronta(Perfil::V3N);
-    CenarioGravacao::titulo(*f, 100, 8);
-    CenarioGravacao::titulo(*f, 100, 8);
+    auto f = c.abre(Perfil::V3N, xmlimport_teste::nfe({xmlimport_teste::item(10, "200.00")}, kCnpjFornecedor,
+                                                     {{"001", "2025-12-20", "100.00"}, {"002", "2025-12-27", "100.00"}}));
+    ASSERT_EQ(f->RxMTitulos->RecordCount(), 2);
+    for (int n : {1, 2}) ui::user::editCell(*f, "cxGrid2", n, "Fornecedor", "8");
+    EXPECT_TRUE(c.erros.empty()) << testing::PrintToString(c.erros);
     // Titles of another supplier than the note's are confirmed first.
     c.agente.expectMessage(ui::mtConfirmation,
                            "O Fornecedor informado no Título a Pagar é diferente do Fornecedor da Nota de Entrada.\r"
@@ -357,10 +362,10 @@ TEST(XmlImportSaveV1Telas, TheCurrentNfe400ScreenRaisesAnInactiveTitleSupplierAn
 TEST(XmlImportSaveV1Telas, TheCurrentNfe400ScreenLeavesACteTakenFromAFolderWhereItWas) {
     CenarioGravacao c;
     CenarioGravacao::conclusao();
-    PastaCTe p(c, "3.00");
+    PastaCTe p(c, "3.00", PastaCTe::frete("3.00"));
+    p.catalogo();
     const bool mostrou = p.importa(GeracaoDialogo::Novo, "TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo", [&](TF_Mapeamento& t) {
-        c.prepara(t, true);
-        CenarioGravacao::mapeada(t, "1001", 200);
+        PastaCTe::mapeiaFrete(t);
         c.agente.expectMessage(ui::mtInformation, "Documento 123 - Dados Importados com sucesso.", {ui::mrOk}, ui::mrOk,
                                "Informação");
         const std::optional<std::string> r = CenarioGravacao::grava(t);

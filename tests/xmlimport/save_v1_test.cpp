@@ -374,10 +374,16 @@ TEST(XmlImportSaveV1, RunWithoutAUserItShowsNothingRaisesItsRefusalsAndMovesTheF
     {
         SCOPED_TRACE("a folder CT-e shown to the user is moved after the save");
         CenarioV1 c;
-        PastaCTe p(c, "1.04");
+        PastaCTe p(c, "1.04", PastaCTe::frete("1.04"));
+        p.catalogo();
+        // This screen takes a row's stock quantity only from its unit's conversion: the company's CT-e
+        // parameter of category 3 gives the freight row its material and unit.
+        c.fx.row("KORVA_MAT.PARAMETRO_IMPORT_XML_CTE",
+                 {{"ID_PARAMETRO_IMPORT_XML_CTE", 901}, {"SEQUENCIAL_CATEGORIA_ENTRADA", 3}, {"MATERIAL_DESCRICAO_DE", "FRETE"},
+                  {"CODIGO_MATERIAL", 123}, {"UNIDADE_MEDIDA", "UN"}, {"CST_ICMS", "000"}, {"CST_IPI", "050"},
+                  {"CST_PIS_COFINS", "50"}});
         const bool mostrou = p.importa(GeracaoDialogo::PrimeiraGeracao, "TF_Nota_Entrada_DE_PARA_Produtos", [&](TF_Mapeamento& t) {
-            c.prepara1(t, true);
-            CenarioV1::linha(t, "10", 50);
+            PastaCTe::mapeiaFrete(t);
             c.sucesso();
             EXPECT_EQ(CenarioGravacao::grava(t), std::nullopt);
         });
