@@ -420,9 +420,12 @@ private:
         static const char* nomes[] = {"FRETE", "PEDAGIO", "SEGURO", "TAXA"};
         return nomes[n % 4];
     }
-    // The ICMS group of the CT-e: the first row's rate.
+    // The ICMS group of the CT-e: the first row's rate and base reduction.
     std::string icmsCTe() const {
         const std::string a = linhas_.empty() ? "12" : valor(0, "AliquotaIcms", "12");
+        if (!linhas_.empty() && tem(0, "ReducaoIcms"))
+            return "<ICMS20><CST>20</CST><pRedBC>" + valor(0, "ReducaoIcms", "0") + "</pRedBC><vBC>100.00</vBC><pICMS>" + a +
+                   "</pICMS><vICMS>12.00</vICMS></ICMS20>";
         return "<ICMS00><CST>00</CST><vBC>100.00</vBC><pICMS>" + a + "</pICMS><vICMS>12.00</vICMS></ICMS00>";
     }
     // A component with rates of its own: the category's CT-e parameter gives them, for material

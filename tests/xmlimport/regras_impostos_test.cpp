@@ -154,48 +154,59 @@ TEST(XmlImportRegrasImpostos, TheNfe400ScreensPisCofinsCodeBringsItsRatesAndMayO
 
 TEST(XmlImportRegrasImpostos, AReductionNeedsAnOwnIcmsThatReducesItsBase) {
     const std::string texto = "Não é possível informar o % Redução para o ICMS Informado. Por Favor, Verifique!";
-    // The rules alone over rows put in by hand: the category lays the reduction column out by the
-    // document's own ICMS code, which these rows do not have.
     for (Perfil p : {Perfil::V3N, Perfil::V3}) {
         SCOPED_TRACE(DadosPerfil(p).sigla);
         const char* celula = p == Perfil::V3N ? "ReducaoIcms" : "ALIQUOTA_RED_ICMS_ST_RETIDO";
-        CenarioRegrasParcial c(p);
-        c.linha("5102", {{"IcmsPara", "000"}, {"ReducaoIcms", "5"}});
+        CenarioRegras c(p);
+        // The category shows the reduction column when the document's code of the row it built last
+        // reduces its base: the first and the last items reduce it by 5 %.
+        c.s().execute("UPDATE KORVA_FIS.SITUACAO_TRIBUTARIA SET CODIGO_TIPO_REDUCAO = 1"
+                      " WHERE CODIGO_SITUACAO_TRIBUTARIA = '020'");
+        c.linha("5102", {{"ReducaoIcms", "5"}, {"IcmsPara", "000"}});
         c.linha("5102", {{"IcmsPara", "020"}});
         c.linha("5102", {{"IcmsPara", "070"}});
-        c.linha("5102");
-        c.confere();
-        ui::DBGrid& g = *c.tela->cxGrid1;
-        const int col = coluna(g, celula);
-        ASSERT_GE(col, 0);
-        for (int linha : {1, 4}) {
-            c.agente.expectMessage(ui::mtError, texto, {ui::mrOk}, ui::mrOk);
-            EXPECT_THROW(g.EditCell(linha, col, "10"), ui::EAbort);
-            EXPECT_TRUE(c.f("ReducaoIcms").IsNull()) << "the row's reduction is cleared";
-            EXPECT_EQ(g.FocusedColumn(), coluna(g, "IcmsPara"));
-            EXPECT_EQ(g.FocusedRow(), linha);
-            EXPECT_FALSE(g.IsEditing());
-        }
-        for (int linha : {2, 3}) {
-            EXPECT_TRUE(g.EditCell(linha, col, "10"));
-            EXPECT_EQ(c.f(celula).AsFloat(), 10);
-        }
-        // Clearing the cell is always taken.
-        EXPECT_TRUE(g.EditCell(1, col, ""));
-        EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.pending());
+        c.linha("5102", {{"ReducaoIcms", "5"}});
+        c.abre([&] {
+            ui::DBGrid& g = *c.tela->cxGrid1;
+            const int col = coluna(g, celula);
+            ASSERT_GE(col, 0);
+            c.t().First();
+            if (p == Perfil::V3N) {
+                ASSERT_EQ(c.f("ReducaoIcms").AsFloat(), 5);
+            }
+            for (int linha : {1, 4}) {
+                c.agente.expectMessage(ui::mtError, texto, {ui::mrOk}, ui::mrOk);
+                EXPECT_THROW(g.EditCell(linha, col, "10"), ui::EAbort);
+                EXPECT_TRUE(c.f("ReducaoIcms").IsNull()) << "the row's reduction is cleared";
+                EXPECT_EQ(g.FocusedColumn(), coluna(g, "IcmsPara"));
+                EXPECT_EQ(g.FocusedRow(), linha);
+                EXPECT_FALSE(g.IsEditing());
+            }
+            for (int linha : {2, 3}) {
+                EXPECT_TRUE(g.EditCell(linha, col, "10"));
+                EXPECT_EQ(c.f(celula).AsFloat(), 10);
+            }
+            // Clearing the cell is always taken.
+            EXPECT_TRUE(g.EditCell(1, col, ""));
+            EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.pending());
+        });
     }
     // In the Multi CT-e batch the text is raised and no dialog is shown.
-    CenarioRegrasParcial c(Perfil::V3N, "CTE");
-    c.linha("6353", {{"IcmsPara", "000"}});
-    c.confere();
-    invoices::ModoImportacaoMultiCTe() = true;
-    try {
-        c.tela->cxGrid1->EditCell(1, coluna(*c.tela->cxGrid1, "ReducaoIcms"), "10");
-        ADD_FAILURE() << "taken";
-    } catch (const std::runtime_error& e) {
-        EXPECT_EQ(e.what(), texto);
-    }
-    EXPECT_TRUE(c.agente.shown().empty());
+    CenarioRegras c(Perfil::V3N, "CTE");
+    c.s().execute("UPDATE KORVA_FIS.SITUACAO_TRIBUTARIA SET CODIGO_TIPO_REDUCAO = 1 WHERE CODIGO_SITUACAO_TRIBUTARIA = '020'");
+    c.linha("6353", {{"ReducaoIcms", "5"}, {"IcmsPara", "000"}});
+    c.abre([&] {
+        const std::size_t vistos = c.agente.shown().size();
+        invoices::ModoImportacaoMultiCTe() = true;
+        try {
+            c.tela->cxGrid1->EditCell(1, coluna(*c.tela->cxGrid1, "ReducaoIcms"), "10");
+            ADD_FAILURE() << "taken";
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(e.what(), texto);
+        }
+        invoices::ModoImportacaoMultiCTe() = false;
+        EXPECT_EQ(c.agente.shown().size(), vistos);
+    });
 }
 
 // Two storage-remittance notes of the supplier's customer, one of another customer, one not issued.
