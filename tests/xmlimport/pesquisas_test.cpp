@@ -47,8 +47,8 @@ void materiais(db::Session& s) {
 }
 
 TEST(XmlImportPesquisas, WithOrdersListedTheMaterialsOfTheirItemsComeFirstAndAMemoLineIsNeverSql) {
-    // The rules alone over a row put in by hand: the listed orders come from the order tables the
-    // scene writes.
+    // The rules alone over a row put in by hand: the order memo is read-only (its lines come from
+    // the order search), and the scene writes its lines and the order table as the search leaves them.
     CenarioRegrasParcial c(Perfil::V2N);
     Pesquisa5 p5;
     materiais(c.s());
