@@ -16,61 +16,6 @@
 
 namespace xmlimport_teste {
 
-// One det of an NF-e; the tax groups are written inside ICMS, IPI, PIS and COFINS as given.
-struct ItemTeste {
-    std::string nItem = "1", cProd = "P1", xProd = "PRODUTO", cfop = "6102", uCom = "UN", qCom = "2.0000",
-                vUnCom = "50.00", vProd = "100.00";
-    std::string vFrete, vDesc, vOutro, xPed;
-    std::string icms = "<ICMS00><orig>0</orig><CST>00</CST><vBC>100.00</vBC><pICMS>18.00</pICMS><vICMS>18.00</vICMS></ICMS00>";
-    std::string ipi;  // empty: no IPI group
-    std::string pis = "<PISAliq><CST>01</CST><vBC>100.00</vBC><pPIS>1.65</pPIS><vPIS>1.65</vPIS></PISAliq>";
-    std::string cofins = "<COFINSAliq><CST>01</CST><vBC>100.00</vBC><pCOFINS>7.60</pCOFINS><vCOFINS>7.60</vCOFINS></COFINSAliq>";
-
-    std::string xml() const {
-        std::string s = "<det nItem=\"" + nItem + "\"><prod><cProd>" + cProd + "</cProd><xProd>" + xProd + "</xProd><CFOP>" +
-                        cfop + "</CFOP><uCom>" + uCom + "</uCom><qCom>" + qCom + "</qCom><vUnCom>" + vUnCom +
-                        "</vUnCom><vProd>" + vProd + "</vProd>";
-        if (!vFrete.empty()) s += "<vFrete>" + vFrete + "</vFrete>";
-        if (!vDesc.empty()) s += "<vDesc>" + vDesc + "</vDesc>";
-        if (!vOutro.empty()) s += "<vOutro>" + vOutro + "</vOutro>";
-        if (!xPed.empty()) s += "<xPed>" + xPed + "</xPed>";
-        s += "</prod><imposto><ICMS>" + icms + "</ICMS>";
-        if (!ipi.empty()) s += "<IPI>" + ipi + "</IPI>";
-        return s + "<PIS>" + pis + "</PIS><COFINS>" + cofins + "</COFINS></imposto></det>";
-    }
-};
-
-inline std::string nfeComItens(const std::vector<ItemTeste>& itens, const NFeTeste& nfe = NFeTeste()) {
-    std::string s = nfe.xml();
-    std::string dets;
-    for (const ItemTeste& i : itens) dets += i.xml();
-    s.insert(s.find("<total>"), dets);
-    return s;
-}
-
-struct Componente {
-    std::string xNome, vComp;
-};
-
-// A CT-e with the components given (none: no Comp element) and its ICMS group.
-inline std::string cteCom(const std::vector<Componente>& comps, const std::string& vTPrest = "100.00",
-                          const std::string& icms = "<ICMS00><CST>00</CST><vBC>100.00</vBC><pICMS>12.00</pICMS>"
-                                                    "<vICMS>12.00</vICMS></ICMS00>",
-                          const std::string& cfop = "6353") {
-    CTeTeste c;
-    c.vTPrest = vTPrest;
-    std::string s = c.xml();
-    std::string v = "<vPrest><vTPrest>" + vTPrest + "</vTPrest><vRec>" + vTPrest + "</vRec>";
-    for (const Componente& k : comps) v += "<Comp><xNome>" + k.xNome + "</xNome><vComp>" + k.vComp + "</vComp></Comp>";
-    v += "</vPrest>";
-    const auto a = s.find("<vPrest>"), b = s.find("</vPrest>") + 9;
-    s.replace(a, b - a, v);
-    const auto i = s.find("<imp>"), j = s.find("</imp>") + 6;
-    s.replace(i, j - i, "<imp><ICMS>" + icms + "</ICMS></imp>");
-    s.insert(s.find("<cMunIni>"), "<CFOP>" + cfop + "</CFOP>");
-    return s;
-}
-
 struct CenarioCategoria : Cenario {
     CenarioCategoria() {
         xmlimport::RegistraArea();

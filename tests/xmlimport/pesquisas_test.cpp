@@ -47,7 +47,9 @@ void materiais(db::Session& s) {
 }
 
 TEST(XmlImportPesquisas, WithOrdersListedTheMaterialsOfTheirItemsComeFirstAndAMemoLineIsNeverSql) {
-    CenarioRegras c(Perfil::V2N);
+    // The rules alone over a row put in by hand: the order memo is read-only (its lines come from
+    // the order search), and the scene writes its lines and the order table as the search leaves them.
+    CenarioRegrasParcial c(Perfil::V2N);
     Pesquisa5 p5;
     materiais(c.s());
     c.linha("5102");
@@ -75,7 +77,7 @@ TEST(XmlImportPesquisas, WithOrdersListedTheMaterialsOfTheirItemsComeFirstAndAMe
     c.agente.expectForm("TF_PesquisaGlobal5", lista(&codigos));
     pesquisaGrid(*c.tela, 0);
     EXPECT_EQ(codigos, (std::vector<std::string>{"500", "501", "502"}));
-    CenarioRegras v3n(Perfil::V3N);
+    CenarioRegrasParcial v3n(Perfil::V3N);
     v3n.agente.expectForm("TF_PesquisaGlobal5", [&](ui::Form& d) {
         auto& q = dialogo(d).Query;
         EXPECT_EQ(q.FieldByName("Código Produto").AsString(), "S-1");
@@ -97,61 +99,98 @@ TEST(XmlImportPesquisas, WithOrdersListedTheMaterialsOfTheirItemsComeFirstAndAMe
     EXPECT_TRUE(v3n.agente.done()) << testing::PrintToString(v3n.agente.pending());
 }
 
+// Automatic entry tax from the scene's day on, with category 3's rules for the supplier's state and
+// material 10 (fiscal class 1), which the supplier's product P1 is.
+void automatico(db::Session& s) {
+    database::Fixture f(s);
+    f.config({{"INICIO_IMPOSTO_ENTRADA_AUTO", db::Value::dateTime(46000)}});
+    database::FixtureImportacao(f).material(10, "PARAFUSO", "UN", {{"ID_CLASSIFICACAO_FISCAL", 1}});
+    f.row("KORVA_MAT.CONVERSAO_UNIDADE", {{"CODIGO_MATERIAL", 10}, {"UNIDADE_MEDIDA_CONVERSAO", "UN"}, {"FATOR_CONVERSAO", 1}});
+    f.row("KORVA_MAT.MATERIAL_FORNECEDOR", {{"CODIGO_MATERIAL", 10}, {"CODIGO_FORNECEDOR", 7}, {"CODIGO_MATERIAL_FORNECEDOR", "P1"}});
+    f.row("KORVA_FIS.PARAMETRO_IMP_ENT_ICMS",
+          {{"ID_PARAMETRO_IMP_ENT_ICMS", 1}, {"SEQUENCIAL_CATEGORIA_ENTRADA", 3}, {"UF_ORIGEM", "GO"}, {"UF_DESTINO", "MT"},
+           {"ID_CLASSIFICACAO_FISCAL", 1}, {"CODIGO_NATUREZA_OPERACAO", 2102}, {"CODIGO_SITUACAO_TRIBUTARIA", "000"},
+           {"ALIQUOTA", 12}});
+    f.row("KORVA_FIS.PARAMETRO_IMP_ENT_IPI", {{"ID_PARAMETRO_IMP_ENT_IPI", 1}, {"SEQUENCIAL_CATEGORIA_ENTRADA", 3},
+                                               {"CODIGO_SITUACAO_TRIBUTARIA", "00"}, {"ALIQUOTA", 0}});
+    f.row("KORVA_FIS.PARAMETRO_IMP_ENT_PISCOFINS",
+          {{"ID_PARAMETRO_IMP_ENT_PISCOFINS", 1}, {"SEQUENCIAL_CATEGORIA_ENTRADA", 3}, {"CODIGO_SITUACAO_TRIBUTARIA", "50"},
+           {"ALIQUOTA_PIS", 1.65}, {"ALIQUOTA_COFINS", 7.6}});
+}
+
 TEST(XmlImportPesquisas, F3InTheCfopCellOfAManualNfeOpensTheRowsListAndNothingOtherwise) {
     for (Perfil p : {Perfil::V3N, Perfil::V2N}) {
         SCOPED_TRACE(DadosPerfil(p).sigla);
         CenarioRegras c(p);
         Pesquisa5 p5;
-        c.tela->Show();
         c.linha("5102", {{"CfopPara", "1102"}});
-        c.confere();
-        ui::DBGrid& g = *c.tela->cxGrid1;
-        auto f3 = [&](const char* campo) {
-            g.SetFocusedRow(1);
-            g.SetFocusedColumn(coluna(g, campo));
-            ASSERT_TRUE(g.ShowEditor());
-            int tecla = kF3;
-            g.KeyDownDefault(tecla, ui::ssNone);
-            g.HideEditor(false);
-        };
-        std::vector<std::string> codigos;
-        c.agente.expectForm("TF_PesquisaGlobal5", lista(&codigos, "1403"));
-        f3("CfopPara");
-        EXPECT_EQ(codigos, (std::vector<std::string>{"1102", "1202", "1352", "1353", "1403"}));
-        EXPECT_EQ(c.f("CfopPara").AsString(), "1403");
-        EXPECT_EQ(c.t().State(), data::DataSetState::Browse) << "the chosen code is posted";
-        // A cancelled look-up changes nothing.
-        c.agente.expectForm("TF_PesquisaGlobal5", lista(nullptr));
-        f3("CfopPara");
-        EXPECT_EQ(c.f("CfopPara").AsString(), "1403");
-        // A chosen code the cell refuses leaves the old one: the ICMS list offers codes of any use.
-        c.agente.expectForm("TF_PesquisaGlobal5", lista(&codigos, "020"));
-        f3("IcmsPara");
-        EXPECT_EQ(codigos, (std::vector<std::string>{"000", "020", "040", "070"}));
-        EXPECT_EQ(c.f("IcmsPara").AsString(), "020");
-        EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.pending());
+        c.abre([&] {
+            ui::DBGrid& g = *c.tela->cxGrid1;
+            auto f3 = [&](const char* campo) {
+                g.SetFocusedRow(1);
+                g.SetFocusedColumn(coluna(g, campo));
+                ASSERT_TRUE(g.ShowEditor());
+                int tecla = kF3;
+                g.KeyDownDefault(tecla, ui::ssNone);
+                g.HideEditor(false);
+            };
+            std::vector<std::string> codigos;
+            c.agente.expectForm("TF_PesquisaGlobal5", lista(&codigos, "1403"));
+            f3("CfopPara");
+            EXPECT_EQ(codigos, (std::vector<std::string>{"1102", "1202", "1352", "1353", "1403"}));
+            EXPECT_EQ(c.f("CfopPara").AsString(), "1403");
+            EXPECT_EQ(c.t().State(), data::DataSetState::Browse) << "the chosen code is posted";
+            // A cancelled look-up changes nothing.
+            c.agente.expectForm("TF_PesquisaGlobal5", lista(nullptr));
+            f3("CfopPara");
+            EXPECT_EQ(c.f("CfopPara").AsString(), "1403");
+            // A chosen code the cell refuses leaves the old one: the ICMS list offers codes of any use.
+            c.agente.expectForm("TF_PesquisaGlobal5", lista(&codigos, "020"));
+            f3("IcmsPara");
+            EXPECT_EQ(codigos, (std::vector<std::string>{"000", "020", "040", "070"}));
+            EXPECT_EQ(c.f("IcmsPara").AsString(), "020");
+            EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.pending());
+        });
 
-        // Automatic entry tax: F3 opens nothing and the tax-code buttons abort without a word.
-        c.tela->vImpostoEntradaAutomatico = true;
-        const std::size_t vistos = c.agente.shown().size();
-        f3("CfopPara");
-        for (const char* campo : {"CfopPara", "IcmsPara", "IpiPara", "CofinsPara"})
-            ui::user::cellButton(*c.tela, g.Name(), 1, campo);
-        EXPECT_EQ(c.agente.shown().size(), vistos) << "no dialog since";
-        EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.pending());
+        // Automatic entry tax (from the entry date on, by the company's settings): F3 opens nothing
+        // and the tax-code buttons abort without a word. The NF-e 3.10 screen decides the mode as it
+        // shows, before the clerk has typed the entry date.
+        if (p != Perfil::V3N) continue;
+        CenarioRegras a(p);
+        Pesquisa5 p5a;
+        automatico(a.s());
+        a.linha("6102");
+        a.abre([&] {
+            ASSERT_TRUE(a.tela->vImpostoEntradaAutomatico);
+            ui::DBGrid& g = *a.tela->cxGrid1;
+            const std::size_t vistos = a.agente.shown().size();
+            g.SetFocusedRow(1);
+            g.SetFocusedColumn(coluna(g, "CfopPara"));
+            if (g.ShowEditor()) {
+                int tecla = kF3;
+                g.KeyDownDefault(tecla, ui::ssNone);
+                g.HideEditor(false);
+            }
+            for (const char* campo : {"CfopPara", "IcmsPara", "IpiPara", "CofinsPara"})
+                ui::user::cellButton(*a.tela, g.Name(), 1, campo);
+            EXPECT_EQ(a.agente.shown().size(), vistos) << "no dialog since";
+            EXPECT_TRUE(a.agente.done()) << testing::PrintToString(a.agente.pending());
+        });
     }
     // A CT-e's F3 opens nothing.
     CenarioRegras c(Perfil::V3N, "CTE");
     Pesquisa5 p5;
     c.linha("6353");
-    c.confere();
-    ui::DBGrid& g = *c.tela->cxGrid1;
-    g.SetFocusedRow(1);
-    g.SetFocusedColumn(coluna(g, "CfopPara"));
-    ASSERT_TRUE(g.ShowEditor());
-    int tecla = kF3;
-    g.KeyDownDefault(tecla, ui::ssNone);
-    EXPECT_TRUE(c.agente.shown().empty());
+    c.abre([&] {
+        ui::DBGrid& g = *c.tela->cxGrid1;
+        const std::size_t vistos = c.agente.shown().size();
+        g.SetFocusedRow(1);
+        g.SetFocusedColumn(coluna(g, "CfopPara"));
+        ASSERT_TRUE(g.ShowEditor());
+        int tecla = kF3;
+        g.KeyDownDefault(tecla, ui::ssNone);
+        EXPECT_EQ(c.agente.shown().size(), vistos);
+    });
 }
 
 TEST(XmlImportPesquisas, TheStockRoomUnitAndRemittanceListsNeedTheRowsMaterial) {
@@ -169,26 +208,33 @@ TEST(XmlImportPesquisas, TheStockRoomUnitAndRemittanceListsNeedTheRowsMaterial) 
     for (const char* u : {"CX", "KG"})
         f.row("KORVA_MAT.CONVERSAO_UNIDADE", {{"CODIGO_MATERIAL", 500}, {"UNIDADE_MEDIDA_CONVERSAO", u},
                                               {"FATOR_CONVERSAO", 1}});
-    c.tela->Show();
-    c.linha("5102");
-    c.confere();
-    // No material in the row: nothing opens.
-    for (int tipo : {5, 7, 8, 10}) EXPECT_EQ(pesquisaGrid(*c.tela, tipo), "") << tipo;
-    EXPECT_TRUE(c.agente.shown().empty());
-    c.poe("ProdutoPara", "500");
-    std::vector<std::string> codigos;
-    c.agente.expectForm("TF_PesquisaGlobal5", lista(&codigos, "13"));
-    ui::user::cellButton(*c.tela, "cxGrid1", 1, "CodigoAlmoxarifado");
-    EXPECT_EQ(codigos, (std::vector<std::string>{"11", "13"})) << "the company's rooms with stock of it";
-    EXPECT_EQ(c.f("CodigoAlmoxarifado").AsFloat(), 13);
-    c.agente.expectForm("TF_PesquisaGlobal5", lista(&codigos));
-    pesquisaGrid(*c.tela, 7);
-    EXPECT_EQ(codigos, (std::vector<std::string>{"CX", "KG"}));
-    // A code that is no number is no material.
-    c.tela->Confere = false;
-    c.poe("ProdutoPara", "50 OR 1=1");
-    EXPECT_THROW(pesquisaGrid(*c.tela, 5), std::exception);
-    EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.pending());
+    c.linha("5102", {{"UnidadeMedida", "KG"}});
+    c.abre([&] {
+        // No material in the row: nothing opens.
+        const std::size_t vistos = c.agente.shown().size();
+        for (int tipo : {5, 7, 8, 10}) EXPECT_EQ(pesquisaGrid(*c.tela, tipo), "") << tipo;
+        EXPECT_EQ(c.agente.shown().size(), vistos);
+        c.poe("ProdutoPara", "500");
+        std::vector<std::string> codigos;
+        c.agente.expectForm("TF_PesquisaGlobal5", lista(&codigos, "13"));
+        ui::user::cellButton(*c.tela, "cxGrid1", 1, "CodigoAlmoxarifado");
+        EXPECT_EQ(codigos, (std::vector<std::string>{"11", "13"})) << "the company's rooms with stock of it";
+        EXPECT_EQ(c.f("CodigoAlmoxarifado").AsFloat(), 13);
+        c.agente.expectForm("TF_PesquisaGlobal5", lista(&codigos));
+        pesquisaGrid(*c.tela, 7);
+        EXPECT_EQ(codigos, (std::vector<std::string>{"CX", "KG"}));
+        EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.pending());
+    });
+}
+
+// A code that is no number is no material. The whole area's material check refuses it in any state,
+// so the look-up's own guard is met on the rules alone with the checks off.
+TEST(XmlImportPesquisas, AMaterialCodeThatIsNoNumberOpensNoStockRoomList) {
+    CenarioRegrasParcial r(Perfil::V3N);
+    Pesquisa5 p5;
+    r.linha("5102");
+    r.poe("ProdutoPara", "50 OR 1=1");
+    EXPECT_THROW(pesquisaGrid(*r.tela, 5), std::exception);
 }
 
 TEST(XmlImportPesquisas, TheRemittanceButtonListsTheSuppliersNotesOfTheMaterialByExitDate) {
@@ -212,16 +258,20 @@ TEST(XmlImportPesquisas, TheRemittanceButtonListsTheSuppliersNotesOfTheMaterialB
         for (int i = 1; i <= n.itens; ++i)
             f.row("KORVA_VEN.ITEM_SAIDA_PRODUTO", {{"SEQUENCIAL_NOTA_SAIDA", n.seq}, {"CODIGO_PRODUTO", 900}, {"SEQUENCIA", i}});
     }
-    c.tela->Show();
-    c.linha("5102", {{"ProdutoPara", "500"}});
-    c.confere();
-    std::vector<std::string> notas;
-    c.agente.expectForm("TF_PesquisaGlobal5", lista(&notas, "1001"));
-    ui::user::cellButton(*c.tela, "cxGrid1", 1, "NotaRemessa");
-    EXPECT_EQ(notas, (std::vector<std::string>{"1002", "1001"})) << "one row a note, by exit date";
-    EXPECT_EQ(c.f("NotaRemessa").AsInteger(), 1001);
-    EXPECT_EQ(c.f("SequencialNotaSaida").AsInteger(), 81);
-    EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.pending());
+    // The category points the remittance's return out, which shows the column.
+    c.s().execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET REALIZAR_APONTAMENTO_RET_REM = 1"
+                  " WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 3");
+    f.row("KORVA_MAT.CONVERSAO_UNIDADE", {{"CODIGO_MATERIAL", 500}, {"UNIDADE_MEDIDA_CONVERSAO", "KG"}, {"FATOR_CONVERSAO", 1}});
+    c.linha("5102", {{"UnidadeMedida", "KG"}, {"ProdutoPara", "500"}});
+    c.abre([&] {
+        std::vector<std::string> notas;
+        c.agente.expectForm("TF_PesquisaGlobal5", lista(&notas, "1001"));
+        ui::user::cellButton(*c.tela, "cxGrid1", 1, "NotaRemessa");
+        EXPECT_EQ(notas, (std::vector<std::string>{"1002", "1001"})) << "one row a note, by exit date";
+        EXPECT_EQ(c.f("NotaRemessa").AsInteger(), 1001);
+        EXPECT_EQ(c.f("SequencialNotaSaida").AsInteger(), 81);
+        EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.pending());
+    });
 }
 
 // Material 500 of family 1 group 1 (its own account 9001), 501 of group 2 (no own account, 9002 and
@@ -251,24 +301,31 @@ TEST(XmlImportPesquisas, TheAccountsOfAMaterialAreTheUnionOfItsGroupsThreeCases)
     Pesquisa5 p5;
     materiais(c.s());
     contas(c.s());
+    // The row's unit converts into each material's.
+    for (int m : {500, 501, 502})
+        database::Fixture(c.s()).row("KORVA_MAT.CONVERSAO_UNIDADE",
+                                     {{"CODIGO_MATERIAL", m}, {"UNIDADE_MEDIDA_CONVERSAO", "UN"}, {"FATOR_CONVERSAO", 1}});
     c.linha("5102");
-    c.confere();
-    for (auto [material, esperadas] :
-         {std::pair{"500", std::vector<std::string>{"9001"}}, std::pair{"501", std::vector<std::string>{"9002", "9003"}},
-          std::pair{"502", std::vector<std::string>{"9001", "9002", "9003"}}}) {
-        SCOPED_TRACE(material);
-        c.poe("ProdutoPara", material);
-        std::vector<std::string> codigos;
-        c.agente.expectForm("TF_PesquisaGlobal5", lista(&codigos));
-        pesquisaGrid(*c.tela, 8);
-        std::sort(codigos.begin(), codigos.end());
-        EXPECT_EQ(codigos, esperadas);
-    }
-    EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.pending());
+    c.abre([&] {
+        for (auto [material, esperadas] :
+             {std::pair{"500", std::vector<std::string>{"9001"}}, std::pair{"501", std::vector<std::string>{"9002", "9003"}},
+              std::pair{"502", std::vector<std::string>{"9001", "9002", "9003"}}}) {
+            SCOPED_TRACE(material);
+            c.poe("ProdutoPara", material);
+            std::vector<std::string> codigos;
+            c.agente.expectForm("TF_PesquisaGlobal5", lista(&codigos));
+            pesquisaGrid(*c.tela, 8);
+            std::sort(codigos.begin(), codigos.end());
+            EXPECT_EQ(codigos, esperadas);
+        }
+        EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.pending());
+    });
 }
 
 TEST(XmlImportPesquisas, TheCostObjectsAreTheUsersAndTheAccountsWhenItHasMoreThanOne) {
-    CenarioRegras c(Perfil::V3N);
+    // The rules alone over distribution shares put in by hand (the whole area's shares need their
+    // values and checks).
+    CenarioRegrasParcial c(Perfil::V3N);
     Pesquisa5 p5;
     database::Fixture f(c.s());
     const std::string usuario = c.s().scalar("SELECT USER FROM DUAL").asString();
@@ -303,9 +360,10 @@ TEST(XmlImportPesquisas, TheCostObjectsAreTheUsersAndTheAccountsWhenItHasMoreTha
 }
 
 TEST(XmlImportPesquisas, TheOwnMaterialButtonSettlesTheRowsDirectApplicationAndItsDistribution) {
+    // The rules and the orders over a row and order tables put in by hand.
     for (Perfil p : {Perfil::V3N, Perfil::V2N}) {
         SCOPED_TRACE(DadosPerfil(p).sigla);
-        CenarioRegras c(p, "NFE", true);
+        CenarioRegrasParcial c(p, "NFE", true);
         Pesquisa5 p5;
         materiais(c.s());
         database::Fixture f(c.s());
@@ -391,6 +449,8 @@ TEST(XmlImportPesquisas, WithoutARuleTheCfopListIsTheNaturesOfTheSuppliersSideOf
     };
     const std::vector<std::string> dentro{"1102", "1202", "1352", "1353", "1403"};
     const std::vector<std::string> fora{"2101", "2102", "2352", "2353", "2403", "3101", "3102"};
+    // An issuer that is no supplier: the supplier's entity issues it (the dialog finds it) but the
+    // supplier's register holds another tax id.
     for (const Caso& k : {Caso{Perfil::V2N, "MT", dentro}, Caso{Perfil::V2N, "GO", fora}, Caso{Perfil::V3, "MT", dentro},
                           Caso{Perfil::V3, nullptr, fora}, Caso{Perfil::V1, "MT", dentro}}) {
         SCOPED_TRACE(std::string(DadosPerfil(k.perfil).sigla) + " " + (k.ufFornecedor ? k.ufFornecedor : "-"));
@@ -399,14 +459,15 @@ TEST(XmlImportPesquisas, WithoutARuleTheCfopListIsTheNaturesOfTheSuppliersSideOf
         if (k.ufFornecedor)
             c.s().execute("UPDATE KORVA_MAT.FORNECEDOR SET UF = :UF", {{"UF", k.ufFornecedor}});
         else
-            c.tela->CNPJEmitente = "99888777000166";
+            c.s().execute("UPDATE KORVA_MAT.FORNECEDOR SET CGC = '99888777000166'");
         c.linha("1202");
-        c.confere();
-        std::vector<std::string> codigos;
-        c.agente.expectForm("TF_PesquisaGlobal5", lista(&codigos));
-        pesquisaGrid(*c.tela, 1);
-        EXPECT_EQ(codigos, k.codigos);
-        EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.pending());
+        c.abre([&] {
+            std::vector<std::string> codigos;
+            c.agente.expectForm("TF_PesquisaGlobal5", lista(&codigos));
+            pesquisaGrid(*c.tela, 1);
+            EXPECT_EQ(codigos, k.codigos);
+            EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.pending());
+        });
     }
 }
 
@@ -420,24 +481,25 @@ TEST(XmlImportPesquisas, TheFirstGenerationCfopCellFindsTheSupplierByItsCgcAndTh
         Pesquisa5 p5;
         c.s().execute("UPDATE KORVA_MAT.FORNECEDOR SET UF = 'MT', CGC = '11222333000181'");
         c.linha("1202", {{"CfopPara", "2102"}});
-        c.confere();
-        if (p == Perfil::V3)
-            esperaRecusa(c, "CfopPara", "1102", "CFOP Inválido, ou não cadastrado!", ui::mtWarning);
-        else
-            esperaRecusa(c, "CfopPara", "1102", "CFOP inválido.", ui::mtInformation, "CFOP");
-        c.t().Cancel();
-        if (p != Perfil::V3) continue;
-        ui::DBGrid& g = *c.tela->cxGrid1;
-        g.SetFocusedRow(1);
-        g.SetFocusedColumn(coluna(g, "CfopPara"));
-        std::vector<std::string> codigos;
-        c.agente.expectForm("TF_PesquisaGlobal5", lista(&codigos));
-        ASSERT_TRUE(g.ShowEditor());
-        int tecla = kF3;
-        g.KeyDownDefault(tecla, ui::ssNone);
-        g.HideEditor(false);
-        EXPECT_EQ(codigos, (std::vector<std::string>{"1102", "1202", "1352", "1353", "1403"}));
-        EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.pending());
+        c.abre([&] {
+            if (p == Perfil::V3)
+                esperaRecusa(c, "CfopPara", "1102", "CFOP Inválido, ou não cadastrado!", ui::mtWarning);
+            else
+                esperaRecusa(c, "CfopPara", "1102", "CFOP inválido.", ui::mtInformation, "CFOP");
+            c.t().Cancel();
+            if (p != Perfil::V3) return;
+            ui::DBGrid& g = *c.tela->cxGrid1;
+            g.SetFocusedRow(1);
+            g.SetFocusedColumn(coluna(g, "CfopPara"));
+            std::vector<std::string> codigos;
+            c.agente.expectForm("TF_PesquisaGlobal5", lista(&codigos));
+            ASSERT_TRUE(g.ShowEditor());
+            int tecla = kF3;
+            g.KeyDownDefault(tecla, ui::ssNone);
+            g.HideEditor(false);
+            EXPECT_EQ(codigos, (std::vector<std::string>{"1102", "1202", "1352", "1353", "1403"}));
+            EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.pending());
+        });
     }
 }
 

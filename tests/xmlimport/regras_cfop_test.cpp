@@ -23,26 +23,29 @@ std::string direcao(const CenarioRegras& c, const std::string& cfop, const std::
 
 TEST(XmlImportRegrasCfop, AnNfesSupplierCfopDecidesTheFamilyOfTheOwnCfopInEveryProfileWithARule) {
     struct Caso {
-        const char *de, *para;
-        const std::string* final;  // nullptr: accepted
+        const char *de, *inicio, *para;  // inicio: the own CFOP the clerk typed first, taken
+        const std::string* final;        // nullptr: accepted
     };
-    const Caso casos[] = {{"5102", "2102", &kDentro}, {"5102", "1102", nullptr},  {"6102", "1102", &kFora},
-                          {"6102", "2102", nullptr},  {"7101", "2101", &kExportacao}, {"7101", "3101", nullptr},
+    const Caso casos[] = {{"5102", "1403", "2102", &kDentro},    {"5102", "1403", "1102", nullptr},
+                          {"6102", "2403", "1102", &kFora},      {"6102", "2403", "2102", nullptr},
+                          {"7101", "3102", "2101", &kExportacao}, {"7101", "3102", "3101", nullptr},
                           // An entry CFOP in the document has no rule: the supplier (GO) is out of the
                           // company's state (MT), so the 'FE' natures.
-                          {"1202", "2102", nullptr}};
+                          {"1202", "2403", "2102", nullptr}};
     for (Perfil p : {Perfil::V3N, Perfil::V2N, Perfil::V2, Perfil::V3}) {
         for (const Caso& k : casos) {
             SCOPED_TRACE(std::string(DadosPerfil(p).sigla) + " " + k.de + " -> " + k.para);
             CenarioRegras c(p);
-            c.linha(k.de, {{"CfopPara", "1403"}});
-            c.confere();
-            if (k.final) {
-                recusado(c, k.para, direcao(c, k.para, *k.final));
-            } else {
-                EXPECT_NO_THROW(c.poe("CfopPara", k.para));
-                EXPECT_EQ(c.f("CfopPara").AsString(), k.para);
-            }
+            c.linha(k.de, {{"CfopPara", k.inicio}});
+            c.abre([&] {
+                ASSERT_EQ(c.f("CfopPara").AsString(), k.inicio);
+                if (k.final) {
+                    recusado(c, k.para, direcao(c, k.para, *k.final));
+                } else {
+                    EXPECT_NO_THROW(c.poe("CfopPara", k.para));
+                    EXPECT_EQ(c.f("CfopPara").AsString(), k.para);
+                }
+            });
         }
     }
 }
@@ -52,16 +55,17 @@ TEST(XmlImportRegrasCfop, ACodeOfTheRightFamilyThatIsNoEntryNatureIsRefusedAfter
         SCOPED_TRACE(DadosPerfil(p).sigla);
         CenarioRegras c(p);
         c.linha("5102", {{"CfopPara", "1102"}});
-        c.confere();
-        recusado(c, "1949", "CFOP Inválido, ou não cadastrado!");  // an exit nature
-        recusado(c, "1999", "CFOP Inválido, ou não cadastrado!");  // no nature at all
-        recusado(c, "2999", direcao(c, "2999", kDentro));          // the direction speaks first
-        // Clearing is always taken; nothing is checked while the load runs.
-        EXPECT_NO_THROW(c.poe("CfopPara", ""));
-        EXPECT_TRUE(c.f("CfopPara").IsNull());
-        c.tela->Confere = false;
-        EXPECT_NO_THROW(c.poe("CfopPara", "5102"));
-        EXPECT_EQ(c.f("CfopPara").AsString(), "5102");
+        c.abre([&] {
+            recusado(c, "1949", "CFOP Inválido, ou não cadastrado!");  // an exit nature
+            recusado(c, "1999", "CFOP Inválido, ou não cadastrado!");  // no nature at all
+            recusado(c, "2999", direcao(c, "2999", kDentro));          // the direction speaks first
+            // Clearing is always taken.
+            EXPECT_NO_THROW(c.poe("CfopPara", ""));
+            EXPECT_TRUE(c.f("CfopPara").IsNull());
+            EXPECT_TRUE(c.agente.done());
+        });
+        // Nothing is checked before the showing's load has run.
+        EXPECT_TRUE(c.tomaAntesDaCarga("CfopPara", "5102"));
         EXPECT_TRUE(c.agente.done());
     }
 }
@@ -91,30 +95,44 @@ TEST(XmlImportRegrasCfop, TheNfe310ScreensAndTheV3nScreenReadTheRuleOfTheRowInto
 }
 
 TEST(XmlImportRegrasCfop, AV3nCteGoesByTheIssuersStateUnlessTheCategorysExceptionHolds) {
-    CenarioRegras c(Perfil::V3N, "CTE");
-    c.tela->UF = "SP";
-    c.tela->UfDestinatario = "MG";
-    c.s().execute("UPDATE KORVA_FIS.EMPRESA SET UF = 'MG' WHERE CODIGO_EMPRESA = 1");
-    c.s().execute("UPDATE KORVA_MAT.FORNECEDOR SET UF = 'SP' WHERE CODIGO_FORNECEDOR = 7");
-    database::Fixture(c.s()).row("KORVA_MAT.CATEGORIA_EXCECAO_UF_CFOP",
-                                 {{"SEQUENCIAL_CATEGORIA_ENTRADA", 3}, {"UF", "MG"}});
-    c.tela->edt_CategoriaEntrada->SetText("3");
-    c.linha("6353", {{"CfopPara", "2353"}});
-    c.confere();
-    recusado(c, "1353", direcao(c, "1353", kFora));
-    // The category allows interstate transport but its exceptions lack the company's state.
-    c.tela->vPermiteTrasporteInterestadual = 1;
-    c.tela->UfDestinatario = "RJ";
-    recusado(c, "1353", direcao(c, "1353", kFora));
-    // With the exception every entry CFOP is taken, whatever the states.
-    c.tela->UfDestinatario = "MG";
-    EXPECT_NO_THROW(c.poe("CfopPara", "1353"));
-    EXPECT_EQ(c.f("CfopPara").AsString(), "1353");
-    // Within one state a CT-e needs 1.
-    c.tela->vPermiteTrasporteInterestadual = 0;
-    c.tela->UF = "MG";
-    c.s().execute("UPDATE KORVA_MAT.FORNECEDOR SET UF = 'MG' WHERE CODIGO_FORNECEDOR = 7");
-    recusado(c, "2353", direcao(c, "2353", kDentro));
+    // The issuer's state is its entity's, the recipient's the company's; the category's exceptions
+    // hold MG.
+    struct Caso {
+        const char *emitente, *empresa;
+        int interestadual;  // the category's PERMITIR_TRANSP_INTERESTADUAL
+        const char* para;
+        const std::string* final;
+    };
+    for (const Caso& k : {Caso{"SP", "MG", 0, "1353", &kFora},
+                          // The category allows interstate transport but its exceptions lack the
+                          // company's state.
+                          Caso{"SP", "RJ", 1, "1353", &kFora},
+                          // With the exception every entry CFOP is taken, whatever the states.
+                          Caso{"SP", "MG", 1, "1353", nullptr},
+                          // Within one state a CT-e needs 1.
+                          Caso{"MG", "MG", 0, "2353", &kDentro}}) {
+        SCOPED_TRACE(std::string(k.emitente) + " -> " + k.empresa + " " + std::to_string(k.interestadual));
+        CenarioRegras c(Perfil::V3N, "CTE");
+        c.s().execute("UPDATE KORVA_FIS.EMPRESA SET UF = :U WHERE CODIGO_EMPRESA = 1", {{"U", k.empresa}});
+        c.s().execute("UPDATE KORVA_VEN.ENTIDADE SET UF = :U WHERE ID_ENTIDADE = 7", {{"U", k.emitente}});
+        c.s().execute("UPDATE KORVA_MAT.FORNECEDOR SET UF = :U WHERE CODIGO_FORNECEDOR = 7", {{"U", k.emitente}});
+        c.s().execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET PERMITIR_TRANSP_INTERESTADUAL = :I"
+                      " WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 3",
+                      {{"I", k.interestadual}});
+        database::Fixture(c.s()).row("KORVA_MAT.CATEGORIA_EXCECAO_UF_CFOP",
+                                     {{"SEQUENCIAL_CATEGORIA_ENTRADA", 3}, {"UF", "MG"}});
+        const char* inicio = std::string(k.emitente) == k.empresa ? "1352" : "2353";
+        c.linha("6353", {{"CfopPara", inicio}});
+        c.abre([&] {
+            ASSERT_EQ(c.f("CfopPara").AsString(), inicio);
+            if (k.final) {
+                recusado(c, k.para, direcao(c, k.para, *k.final));
+            } else {
+                EXPECT_NO_THROW(c.poe("CfopPara", k.para));
+                EXPECT_EQ(c.f("CfopPara").AsString(), k.para);
+            }
+        });
+    }
 }
 
 TEST(XmlImportRegrasCfop, AV2CteGoesByTheStatesOfItsMunicipalities) {
@@ -127,86 +145,100 @@ TEST(XmlImportRegrasCfop, AV2CteGoesByTheStatesOfItsMunicipalities) {
         {"3", "1", "3102", nullptr},        {"1", "2", "1352", &kFora},      {"1", "2", "2352", nullptr},
         {"3509502", "1", "2352", &kDentro},  // Campinas, found by its CODIGO only: SP
     };
+    // The own CFOP the clerk typed first, of the family each pair of states asks for.
+    auto inicio = [](const Caso& k) {
+        if (std::string(k.origem) == "3") return "3101";
+        return std::string(k.destino) == "2" ? "2353" : "1353";
+    };
     for (const Caso& k : casos) {
         SCOPED_TRACE(std::string(k.origem) + " -> " + k.destino + ": " + k.para);
         CenarioRegras c(Perfil::V2, "CTE");
-        c.tela->cMunicipioOrigem = k.origem;
-        c.tela->cMunicipioDestino = k.destino;
-        c.linha("6353", {{"CfopPara", "1403"}});
-        c.confere();
-        if (k.final) recusado(c, k.para, direcao(c, k.para, *k.final));
-        else EXPECT_NO_THROW(c.poe("CfopPara", k.para));
+        c.trajeto.cMunIni = k.origem;
+        c.trajeto.cMunFim = k.destino;
+        c.linha("6353", {{"CfopPara", inicio(k)}});
+        c.abre([&] {
+            ASSERT_EQ(c.f("CfopPara").AsString(), inicio(k));
+            if (k.final) recusado(c, k.para, direcao(c, k.para, *k.final));
+            else EXPECT_NO_THROW(c.poe("CfopPara", k.para));
+        });
     }
     // A municipality not registered stops the check after its box, the value unchanged.
     CenarioRegras c(Perfil::V2, "CTE");
-    c.tela->cMunicipioOrigem = "4106902";
-    c.tela->cMunicipioDestino = "1";
-    c.linha("6353", {{"CfopPara", "1403"}});
-    c.confere();
-    c.agente.expectMessage(ui::mtInformation, "UF Origem não localizado, Verifique se existe a Cidade do XML cadastrada",
-                           {ui::mrOk}, ui::mrOk);
-    EXPECT_THROW(c.poe("CfopPara", "2352"), ui::EAbort);
-    EXPECT_EQ(c.f("CfopPara").AsString(), "1403");
-    EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.pending());
+    c.trajeto.cMunIni = "4106902";
+    c.trajeto.cMunFim = "1";
+    c.linha("6353");
+    c.abre([&] {
+        c.agente.expectMessage(ui::mtInformation, "UF Origem não localizado, Verifique se existe a Cidade do XML cadastrada",
+                               {ui::mrOk}, ui::mrOk);
+        EXPECT_THROW(c.poe("CfopPara", "2352"), ui::EAbort);
+        EXPECT_TRUE(c.f("CfopPara").IsNull());
+        EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.pending());
+    });
 }
 
 TEST(XmlImportRegrasCfop, AV3CteGoesByItsStartAndEndStates) {
     struct Caso {
-        const char *ini, *fim, *para;
+        const char *ini, *fim, *inicio, *para;
         const std::string* final;
     };
-    for (const Caso& k : {Caso{"SP", "EX", "1352", &kFora}, Caso{"SP", "EX", "2352", nullptr},
-                          Caso{"EX", "SP", "2352", &kExportacao}, Caso{"EX", "EX", "1352", nullptr},
-                          Caso{"SP", "SP", "2352", &kDentro}}) {
+    for (const Caso& k : {Caso{"SP", "EX", "2353", "1352", &kFora}, Caso{"SP", "EX", "2353", "2352", nullptr},
+                          Caso{"EX", "SP", "3101", "2352", &kExportacao}, Caso{"EX", "EX", "1353", "1352", nullptr},
+                          Caso{"SP", "SP", "1353", "2352", &kDentro}}) {
         SCOPED_TRACE(std::string(k.ini) + " -> " + k.fim + ": " + k.para);
         CenarioRegras c(Perfil::V3, "CTE");
-        c.tela->UFIni = k.ini;
-        c.tela->UFFim = k.fim;
-        c.linha("6353", {{"CfopPara", "1403"}});
-        c.confere();
-        if (k.final) recusado(c, k.para, direcao(c, k.para, *k.final));
-        else EXPECT_NO_THROW(c.poe("CfopPara", k.para));
-        EXPECT_TRUE(c.tela->ExisteRegraCTE);
+        c.trajeto.ufIni = k.ini;
+        c.trajeto.ufFim = k.fim;
+        c.linha("6353", {{"CfopPara", k.inicio}});
+        c.abre([&] {
+            ASSERT_EQ(c.f("CfopPara").AsString(), k.inicio);
+            if (k.final) recusado(c, k.para, direcao(c, k.para, *k.final));
+            else EXPECT_NO_THROW(c.poe("CfopPara", k.para));
+            EXPECT_TRUE(c.tela->ExisteRegraCTE);
+        });
     }
 }
 
 TEST(XmlImportRegrasCfop, TheNfe200ScreenTakesTheDefaultListAndTheNaturesIpiCode) {
     CenarioRegras c(Perfil::V1);
     c.linha("5102", {{"CfopPara", "2102"}, {"IpiPara", "00"}});
-    c.confere();
-    // No direction rule: the supplier is out of the company's state, so a 'DE' nature is refused.
-    c.agente.expectMessage(ui::mtInformation, "CFOP inválido.", {ui::mrOk}, ui::mrOk, "CFOP");
-    EXPECT_THROW(c.poe("CfopPara", "1102"), ui::EAbort);
-    EXPECT_EQ(c.f("CfopPara").AsString(), "2102");
-    EXPECT_EQ(c.f("IpiPara").AsString(), "00");
-    // An accepted nature with a default IPI code replaces the row's.
-    EXPECT_NO_THROW(c.poe("CfopPara", "2403"));
-    EXPECT_EQ(c.f("CfopPara").AsString(), "2403");
-    EXPECT_EQ(c.f("IpiPara").AsString(), "03");
-    EXPECT_NO_THROW(c.poe("CfopPara", "3101"));
-    EXPECT_EQ(c.f("IpiPara").AsString(), "03") << "a nature without one leaves it";
-    EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.pending());
+    c.abre([&] {
+        // No direction rule: the supplier is out of the company's state, so a 'DE' nature is refused.
+        c.agente.expectMessage(ui::mtInformation, "CFOP inválido.", {ui::mrOk}, ui::mrOk, "CFOP");
+        EXPECT_THROW(c.poe("CfopPara", "1102"), ui::EAbort);
+        EXPECT_EQ(c.f("CfopPara").AsString(), "2102");
+        EXPECT_EQ(c.f("IpiPara").AsString(), "00");
+        // An accepted nature with a default IPI code replaces the row's.
+        EXPECT_NO_THROW(c.poe("CfopPara", "2403"));
+        EXPECT_EQ(c.f("CfopPara").AsString(), "2403");
+        EXPECT_EQ(c.f("IpiPara").AsString(), "03");
+        EXPECT_NO_THROW(c.poe("CfopPara", "3101"));
+        EXPECT_EQ(c.f("IpiPara").AsString(), "03") << "a nature without one leaves it";
+        EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.pending());
+    });
 }
 
 TEST(XmlImportRegrasCfop, TheSaveRunsTheDirectionCheckThroughItsHook) {
     // A row of a CFOP of the supplier's own state mapped to an out-of-state entry: the clerk's
     // "Importar" stops on the direction check, under the NF-e 3.10 screen's name and the
-    // first-generation NF-e 4.00 screen's own.
+    // first-generation NF-e 4.00 screen's own. No person's road makes that row (the cell refuses the
+    // code as it is typed, chosen or written by the category's pairs, all under the same check): the
+    // scene's screen, never shown, holds it with the checks still off.
     for (Perfil p : {Perfil::V2N, Perfil::V3}) {
         SCOPED_TRACE(DadosPerfil(p).sigla);
         CenarioGravacao c;
         if (p == Perfil::V2N) c.abreLista();  // the NF-e 3.10 screen saves into the open list
-        // The cell rules alone over the save: the scene's row is put in by hand, which the material
-        // part would refresh from the register.
-        xmlimport::rules::RegistraRegras();
         catalogoFiscal(c.s());
         auto f = c.pronta(p);
+        xmlimport::RegistraArea();  // the area whole, as the module composes it, for the save
         data::MemTable& t = *f->RxMemoryData;
         t.First();
-        t.Edit();
-        t.FieldByName("CfopDe").SetAsString("5102");
-        t.FieldByName("CfopPara").SetAsString("2102");
-        t.Post();
+        // Each cell is posted by its own reaction under the whole area.
+        for (auto [campo, valor] : {std::pair{"CfopDe", "5102"}, std::pair{"CfopPara", "2102"}}) {
+            if (t.State() == data::DataSetState::Browse) t.Edit();
+            t.FieldByName(campo).SetAsString(valor);
+        }
+        if (t.State() != data::DataSetState::Browse) t.Post();
+        ASSERT_EQ(t.FieldByName("CfopPara").AsString(), "2102");
         c.agente.expectMessage(ui::mtWarning, "O CFOP informado 2102" + kDentro, {ui::mrOk}, ui::mrOk);
         // The NF-e 3.10 screen reports the refusal inside its transaction in its own words.
         EXPECT_EQ(CenarioGravacao::grava(*f), p == Perfil::V2N ? "Importação não realizada!\r\rOperation aborted" : "abort");
