@@ -98,14 +98,19 @@ Base& base() {
     return b;
 }
 
+// One save of the items in its transaction, rolled back; kept out of line, as the statements below,
+// so that a count of instructions, cache misses and allocations can be taken on each side alone
+// (valgrind --tool=callgrind --cache-sim=yes --toggle-collect='*umaGravacao*', then '*instrucoes*').
+[[gnu::noinline]] void umaGravacao(Base& b) {
+    db::Session& s = b.t.session();
+    s.startTransaction();
+    xmlimport::save::GravaItens(*b.tela);
+    s.rollback();
+}
+
 void GravacaoDosItens(benchmark::State& state) {
     Base& b = base();
-    db::Session& s = b.t.session();
-    for (auto _ : state) {
-        s.startTransaction();
-        xmlimport::save::GravaItens(*b.tela);
-        s.rollback();
-    }
+    for (auto _ : state) umaGravacao(b);
     state.SetItemsProcessed(state.iterations() * kItens);
 }
 
@@ -158,7 +163,7 @@ std::string instrucaoItem() {
 }
 
 // The statements the item steps run, bound directly.
-void instrucoes(db::Session& s, const std::string& kItem, const db::Params& modelo) {
+[[gnu::noinline]] void instrucoes(db::Session& s, const std::string& kItem, const db::Params& modelo) {
     s.startTransaction();
     // Once per document: the pairs the category learns, the tax codes and the unit.
     const struct {
@@ -249,13 +254,7 @@ void GravacaoSobreInstrucoes(benchmark::State& state) {
     static const std::string kItem = instrucaoItem();
     const db::Params linha = itemBase();
     zv_bench::pareado(
-        state, [] {},
-        [&] {
-            s.startTransaction();
-            xmlimport::save::GravaItens(*b.tela);
-            s.rollback();
-        },
-        [&] { instrucoes(s, kItem, linha); });
+        state, [] {}, [&] { umaGravacao(b); }, [&] { instrucoes(s, kItem, linha); });
     state.SetItemsProcessed(state.iterations() * kItens);
 }
 

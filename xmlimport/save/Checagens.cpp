@@ -370,18 +370,37 @@ void VerificaEntidadeAtiva(TF_Mapeamento& tela) {
 
 bool CategoriaExigeOrdemCompra(double Categoria) { return orders::categoriaExigeOrdemCompra(Categoria); }
 
-bool AlmoxarifadoPermitido(TF_Mapeamento& tela, double CodigoAlmoxarifado, double CodigoMaterial) {
-    const db::ResultSet r = Banco().query(
-        "SELECT 1 FROM KORVA_MAT.ESTOQUE WHERE CODIGO_ALMOXARIFADO = :CODIGO_ALMOXARIFADO AND CODIGO_MATERIAL = "
-        ":CODIGO_MATERIAL",
-        {{"CODIGO_ALMOXARIFADO", CodigoAlmoxarifado}, {"CODIGO_MATERIAL", CodigoMaterial}});
-    if (!r.empty()) return true;
+namespace {
+
+constexpr const char* kEstoqueMaterial =
+    "SELECT 1 FROM KORVA_MAT.ESTOQUE WHERE CODIGO_ALMOXARIFADO = :CODIGO_ALMOXARIFADO AND CODIGO_MATERIAL = "
+    ":CODIGO_MATERIAL";
+
+bool almoxarifadoRecusado(TF_Mapeamento& tela, double CodigoAlmoxarifado, double CodigoMaterial) {
     const std::string texto = "ATENÇÃO: O almoxarifado " + data::FloatToStr(CodigoAlmoxarifado) +
                               " não está permitido para o material/produto " + data::FloatToStr(CodigoMaterial) +
                               "!\r\nVerifique no Cadastro de Materiais, aba Estoque, os almoxarifados permitidos.";
     if (Eh(tela, Perfil::V3N) && engine::ContextoImportacao::ModoLote()) throw std::runtime_error(texto);
     ui::MessageDlg(texto, ui::mtInformation, {ui::mbOK});
     return false;
+}
+
+}  // namespace
+
+bool AlmoxarifadoPermitido(TF_Mapeamento& tela, double CodigoAlmoxarifado, double CodigoMaterial) {
+    const db::ResultSet r = Banco().query(
+        kEstoqueMaterial, {{"CODIGO_ALMOXARIFADO", CodigoAlmoxarifado}, {"CODIGO_MATERIAL", CodigoMaterial}});
+    if (!r.empty()) return true;
+    return almoxarifadoRecusado(tela, CodigoAlmoxarifado, CodigoMaterial);
+}
+
+bool AlmoxarifadoPermitido(TF_Mapeamento& tela, double CodigoAlmoxarifado, double CodigoMaterial,
+                           std::optional<interno::Preparada>& consulta) {
+    if (!consulta) consulta.emplace(kEstoqueMaterial, interno::Nomes{"CODIGO_ALMOXARIFADO", "CODIGO_MATERIAL"});
+    const bool existe = consulta->poe(0, CodigoAlmoxarifado).poe(1, CodigoMaterial).primeira();
+    consulta->encerra();
+    if (existe) return true;
+    return almoxarifadoRecusado(tela, CodigoAlmoxarifado, CodigoMaterial);
 }
 
 }  // namespace xmlimport::save

@@ -1,6 +1,7 @@
 #pragma once
 // What the save's files share: the profile's way of refusing, the fields of the item table, numbers
 // of the document's texts and the save's session.
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -80,3 +81,12 @@ double CategoriaEditada(const TF_Mapeamento& tela);
 double FlagCategoria(const TF_Mapeamento& tela, const char* coluna);
 
 }  // namespace xmlimport::save::interno
+
+namespace xmlimport::save {
+
+// AlmoxarifadoPermitido for a loop over the items: the same statement, prepared at the first item into
+// `consulta` (the caller's, empty before it) and run again for each.
+bool AlmoxarifadoPermitido(engine::TF_Mapeamento& tela, double CodigoAlmoxarifado, double CodigoMaterial,
+                           std::optional<interno::Preparada>& consulta);
+
+}  // namespace xmlimport::save

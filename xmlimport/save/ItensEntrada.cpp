@@ -102,27 +102,33 @@ constexpr const char* kZeros[] = {"PERCENTUAL_DESCONTO",     "PERCENTUAL_ACRESCI
                                   "VALOR_ORIGINAL_CIAP_BEM", "DESPESAS_ADUANEIRAS",      "BASE_CALCULO_IMPORTACAO",
                                   "VALOR_IMPOSTO_IMPORTACAO", "IOF",                     "DESCONTO_NOTA"};
 
-// What one save has already read: the tax codes and the units found; and the item's statement,
-// prepared for the first item and run for each (its columns are the same for every item of a save).
+// What one save has already read: the kind of document and its total, the tax codes and the units
+// found; the item's statement, prepared for the first item and run for each (its columns are the same
+// for every item of a save), and the stock room's check, kept the same way; the columns and values of
+// the item, whose room the next item writes over.
 struct Lidos {
+    bool cte = false;
+    double totalDocumento = 0;
     Situacoes situacoes;
     std::set<std::string> unidades;
     std::vector<const char*> colunas;
     std::optional<interno::Preparada> insercao;
+    std::optional<interno::Preparada> estoque;
+    std::vector<std::pair<const char*, db::Value>> valores;
 };
 
 void gravaItem(TF_Mapeamento& tela, const PerfilItens& r, data::MemTable& a, Lidos& lidos) {
     Situacoes& lidas = lidos.situacoes;
-    const bool cte = tela.TipoDocumentoXML() == "CTe";
+    const bool cte = lidos.cte;
     const bool automatico = tela.vImpostoEntradaAutomatico;
     const double nota = tela.SequencialNotaEntrada;
-    const double totalDocumento = interno::NumeroTexto(tela.ValorTotal);
+    const double totalDocumento = lidos.totalDocumento;
 
     // The key (taken by the row itself without automatic entry tax), the stock room and the unit.
     const db::Value sequencial =
         automatico ? db::Value(shell::ProximoSequencial("KORVA_MAT.SQ_ITEM_ENTRADA")) : db::Value();
     const double codMaterial = Num(a, "ProdutoPara");
-    if (!AlmoxarifadoPermitido(tela, Num(a, "CodigoAlmoxarifado"), codMaterial)) ui::Abort();
+    if (!AlmoxarifadoPermitido(tela, Num(a, "CodigoAlmoxarifado"), codMaterial, lidos.estoque)) ui::Abort();
     const std::string unidade = Txt(a, "UnidadeMaterial");
     if (!lidos.unidades.count(unidade)) {
         material::validaUnidadeMedida(tela, unidade);
@@ -247,70 +253,70 @@ void gravaItem(TF_Mapeamento& tela, const PerfilItens& r, data::MemTable& a, Lid
         return automatico && f ? shell::paraValor(f->Value()) : db::Value();
     };
 
-    // Room for every column up front: the list below, the zeros and the retained ST's.
-    std::vector<std::pair<const char*, db::Value>> c;
+    // Room for every column up front: the list below, the zeros and the retained ST's; each value is
+    // built where it stays.
+    std::vector<std::pair<const char*, db::Value>>& c = lidos.valores;
+    c.clear();
     c.reserve(96);
-    c.assign({
-        {"SEQUENCIAL_ITEM_ENTRADA", sequencial},
-        {"SEQUENCIAL_NOTA_ENTRADA", nota},
-        {"CODIGO_ALMOXARIFADO", Num(a, "CodigoAlmoxarifado")},
-        {"CODIGO_MATERIAL", codMaterial},
-        {"QUANTIDADE", quantidade},
-        {"VALOR_UNITARIO", comConversao ? valor / convertida : valor},
-        {"IPI", Num(a, "AliquotaIPI")},
-        {"ICMS", aliquotaIcms},
-        {"CODIGO_UNIDADE_MEDIDA", db::Value::text(unidade)},
-        {"QUANTIDADE_CONVERSAO", quantidadeConversao},
-        {"REDUCAO_ICMS", Num(a, "ReducaoIcms")},
-        {"CREDITA_IPI", flagIpi},
-        {"CREDITA_ICMS", flagIcms},
-        {"VALOR_MERCADORIA", liquido},
-        {"VALOR_IPI", valorIpi},
-        {"TOTAL", liquido},
-        {"VALOR_UNITARIO_ITEM", Num(a, "ProdutoUnitario")},
-        {"VALOR_DESCONTO_ITEM", desconto},
-        {"UNIDADE_ENTRADA", texto("UnidadeEstoque")},
-        {"QUANTIDADE_UND", quantidadeUnd},
-        {"APLICACAO_DIRETA", static_cast<long long>(Num(a, "AplicacaoDireta"))},
-        {"CODIGO_NATUREZA_OPERACAO", numeroOuTexto(shell::TrimTexto(Txt(a, "CfopPara")))},
-        // The own ICMS code, unpadded, in both of the item's ICMS code columns.
-        {"CODIGO_SITUACAO_TRIBUTARIA", texto("IcmsPara")},
-        {"SITUACAO_TRIBUTARIA_ICMS", texto("IcmsPara")},
-        {"CREDITA_PIS", flagPis},
-        {"CREDITA_COFINS", flagPis},
-        {"ALIQUOTA_PIS", aliquotaPis},
-        {"ALIQUOTA_COFINS", aliquotaCofins},
-        {"BASE_CALCULO_ICMS", baseIcms},
-        {"ALIQUOTA_ICMS_NFE", aliquotaIcms},
-        {"VALOR_ICMS_NFE", valorIcmsNfe},
-        {"BASE_CALCULO_ICMS_ST", Num(a, "BaseCalculoIcmsST")},
-        {"ALIQUOTA_ICMS_ST", Num(a, "AliquotaIcmsST")},
-        {"VALOR_ICMS_ST", Num(a, "ValorIcmsST")},
-        {"SITUACAO_TRIBUTARIA_IPI", texto("IpiPara")},
-        {"BASE_CALCULO_IPI", baseIpi},
-        {"ALIQUOTA_IPI_NFE", aliquotaIpiNfe},
-        {"SITUACAO_TRIBUTARIA_PIS", texto("CofinsPara")},
-        {"SITUACAO_TRIBUTARIA_COFINS", texto("CofinsPara")},
-        {"BASE_CALCULO_PIS", basePis},
-        {"BASE_CALCULO_COFINS", baseCofins},
-        {"ALIQUOTA_PERCENTUAL_PIS", aliquotaPis},
-        {"ALIQUOTA_PERCENTUAL_COFINS", aliquotaCofins},
-        {"VALOR_PIS_NFE", valorPisNfe},
-        {"VALOR_COFINS_NFE", valorCofinsNfe},
-        {"CREDITA_ICMS_ST", flagSt},
-        {"ALIQUOTA_REDUCAO_ICMS_ST", Num(a, "ReducaoIcms")},
-        {"VALOR_FRETE", frete},
-        {"DESPESAS_ACESSORIAS", despesas},
-        {"VALOR_IPI_NFE", valorIpiNfe},
-        {"LIBERADO_VALOR_ICMS_NFE", liberado},
-        {"LIBERADO_VALOR_IPI_NFE", liberado},
-        {"LIBERADO_VALOR_PIS_NFE", liberado},
-        {"LIBERADO_VALOR_COFINS_NFE", liberado},
-        {"LIBERADO_VALOR_ISS", liberado},
-        {"ID_PARAMETRO_IMP_ENT_ICMS", regra("id_parametro_imp_ent_ICMS")},
-        {"ID_PARAMETRO_IMP_ENT_IPI", regra("id_parametro_imp_ent_IPI")},
-        {"ID_PARAMETRO_IMP_ENT_PISCOFINS", regra("id_parametro_imp_ent_PISCOFINS")},
-    });
+    c.emplace_back("SEQUENCIAL_ITEM_ENTRADA", sequencial);
+    c.emplace_back("SEQUENCIAL_NOTA_ENTRADA", nota);
+    c.emplace_back("CODIGO_ALMOXARIFADO", Num(a, "CodigoAlmoxarifado"));
+    c.emplace_back("CODIGO_MATERIAL", codMaterial);
+    c.emplace_back("QUANTIDADE", quantidade);
+    c.emplace_back("VALOR_UNITARIO", comConversao ? valor / convertida : valor);
+    c.emplace_back("IPI", Num(a, "AliquotaIPI"));
+    c.emplace_back("ICMS", aliquotaIcms);
+    c.emplace_back("CODIGO_UNIDADE_MEDIDA", db::Value::text(unidade));
+    c.emplace_back("QUANTIDADE_CONVERSAO", quantidadeConversao);
+    c.emplace_back("REDUCAO_ICMS", Num(a, "ReducaoIcms"));
+    c.emplace_back("CREDITA_IPI", flagIpi);
+    c.emplace_back("CREDITA_ICMS", flagIcms);
+    c.emplace_back("VALOR_MERCADORIA", liquido);
+    c.emplace_back("VALOR_IPI", valorIpi);
+    c.emplace_back("TOTAL", liquido);
+    c.emplace_back("VALOR_UNITARIO_ITEM", Num(a, "ProdutoUnitario"));
+    c.emplace_back("VALOR_DESCONTO_ITEM", desconto);
+    c.emplace_back("UNIDADE_ENTRADA", texto("UnidadeEstoque"));
+    c.emplace_back("QUANTIDADE_UND", quantidadeUnd);
+    c.emplace_back("APLICACAO_DIRETA", static_cast<long long>(Num(a, "AplicacaoDireta")));
+    c.emplace_back("CODIGO_NATUREZA_OPERACAO", numeroOuTexto(shell::TrimTexto(Txt(a, "CfopPara"))));
+    // The own ICMS code, unpadded, in both of the item's ICMS code columns.
+    c.emplace_back("CODIGO_SITUACAO_TRIBUTARIA", texto("IcmsPara"));
+    c.emplace_back("SITUACAO_TRIBUTARIA_ICMS", texto("IcmsPara"));
+    c.emplace_back("CREDITA_PIS", flagPis);
+    c.emplace_back("CREDITA_COFINS", flagPis);
+    c.emplace_back("ALIQUOTA_PIS", aliquotaPis);
+    c.emplace_back("ALIQUOTA_COFINS", aliquotaCofins);
+    c.emplace_back("BASE_CALCULO_ICMS", baseIcms);
+    c.emplace_back("ALIQUOTA_ICMS_NFE", aliquotaIcms);
+    c.emplace_back("VALOR_ICMS_NFE", valorIcmsNfe);
+    c.emplace_back("BASE_CALCULO_ICMS_ST", Num(a, "BaseCalculoIcmsST"));
+    c.emplace_back("ALIQUOTA_ICMS_ST", Num(a, "AliquotaIcmsST"));
+    c.emplace_back("VALOR_ICMS_ST", Num(a, "ValorIcmsST"));
+    c.emplace_back("SITUACAO_TRIBUTARIA_IPI", texto("IpiPara"));
+    c.emplace_back("BASE_CALCULO_IPI", baseIpi);
+    c.emplace_back("ALIQUOTA_IPI_NFE", aliquotaIpiNfe);
+    c.emplace_back("SITUACAO_TRIBUTARIA_PIS", texto("CofinsPara"));
+    c.emplace_back("SITUACAO_TRIBUTARIA_COFINS", texto("CofinsPara"));
+    c.emplace_back("BASE_CALCULO_PIS", basePis);
+    c.emplace_back("BASE_CALCULO_COFINS", baseCofins);
+    c.emplace_back("ALIQUOTA_PERCENTUAL_PIS", aliquotaPis);
+    c.emplace_back("ALIQUOTA_PERCENTUAL_COFINS", aliquotaCofins);
+    c.emplace_back("VALOR_PIS_NFE", valorPisNfe);
+    c.emplace_back("VALOR_COFINS_NFE", valorCofinsNfe);
+    c.emplace_back("CREDITA_ICMS_ST", flagSt);
+    c.emplace_back("ALIQUOTA_REDUCAO_ICMS_ST", Num(a, "ReducaoIcms"));
+    c.emplace_back("VALOR_FRETE", frete);
+    c.emplace_back("DESPESAS_ACESSORIAS", despesas);
+    c.emplace_back("VALOR_IPI_NFE", valorIpiNfe);
+    c.emplace_back("LIBERADO_VALOR_ICMS_NFE", liberado);
+    c.emplace_back("LIBERADO_VALOR_IPI_NFE", liberado);
+    c.emplace_back("LIBERADO_VALOR_PIS_NFE", liberado);
+    c.emplace_back("LIBERADO_VALOR_COFINS_NFE", liberado);
+    c.emplace_back("LIBERADO_VALOR_ISS", liberado);
+    c.emplace_back("ID_PARAMETRO_IMP_ENT_ICMS", regra("id_parametro_imp_ent_ICMS"));
+    c.emplace_back("ID_PARAMETRO_IMP_ENT_IPI", regra("id_parametro_imp_ent_IPI"));
+    c.emplace_back("ID_PARAMETRO_IMP_ENT_PISCOFINS", regra("id_parametro_imp_ent_PISCOFINS"));
     for (const char* z : kZeros) c.emplace_back(z, 0);
     if (r.retidoSt) {
         const double notaSaida = tela.vRealizaApontamentoRetornoNotaRemessa == 1 ? Num(a, "SequencialNotaSaida") : 0;
@@ -356,6 +362,8 @@ void GravaItensEntrada(TF_Mapeamento& tela) {
     const PerfilItens& r = Regras(tela);
     data::MemTable& a = *tela.RxMemoryDataAux;
     Lidos lidos;
+    lidos.cte = tela.TipoDocumentoXML() == "CTe";
+    lidos.totalDocumento = interno::NumeroTexto(tela.ValorTotal);
     for (a.First(); !a.Eof(); a.Next()) gravaItem(tela, r, a, lidos);
 }
 

@@ -108,8 +108,7 @@ void aprendeConversao(const PerfilItens& r, data::MemTable& g, std::optional<int
         {{"CODIGO_MATERIAL", Num(g, "ProdutoPara")}, {"UNIDADE", unidade}, {"FATOR_CONVERSAO", fator}});
 }
 
-void aprendeCodigos(TF_Mapeamento& tela, data::MemTable& g, Escritos& escritos) {
-    const double categoria = interno::CategoriaEditada(tela);
+void aprendeCodigos(double categoria, data::MemTable& g, Escritos& escritos) {
     // A row without the supplier's CFOP has no key a later document could be found by.
     const std::string cfopDe = shell::TrimTexto(Txt(g, "CfopDe"));
     if (!cfopDe.empty()) grava(escritos, kCfop, categoria, numeroOuTexto(cfopDe), numeroOuTexto(shell::TrimTexto(Txt(g, "CfopPara"))));
@@ -180,9 +179,11 @@ void AprendeConversoesECodigos(TF_Mapeamento& tela) {
     data::MemTable& g = *tela.RxMemoryData;
     Escritos escritos;
     std::optional<interno::Preparada> conversao;
+    // The category as typed: nothing the loop runs changes its edit.
+    const double categoria = interno::CategoriaEditada(tela);
     for (g.First(); !g.Eof(); g.Next()) {
         aprendeConversao(r, g, conversao);
-        if (!MarcadaAgrupar(g)) aprendeCodigos(tela, g, escritos);
+        if (!MarcadaAgrupar(g)) aprendeCodigos(categoria, g, escritos);
     }
 }
 
