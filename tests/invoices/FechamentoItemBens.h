@@ -28,8 +28,8 @@ inline void esperaSomaLocalizacao(ui::ScriptedAgent& agente, invoices::TF_Nota_E
 }
 
 // "Adiciona" on the header's items tab: the clerk types a new item of two units at 10 of the material
-// in the stock room of the same code, its asset's description "TORNO" and initial code, and presses
-// "Grava". The saved item's key, 0 when the form stayed open (then left without saving).
+// in the stock room of the same code, its asset's description "TORNO" and initial code (none when
+// empty: the clerk leaves the edit alone), and presses "Grava". The saved item's key, 0 when the form stayed open (then left without saving).
 inline double gravaNovoItemDeBens(ui::ScriptedAgent& agente, invoices::TF_Nota_Entrada_Detalhe& f, int material,
                                   const std::string& codigoBem) {
     data::Query& q = f.Q_Item_Entrada;
@@ -49,7 +49,9 @@ inline double gravaNovoItemDeBens(ui::ScriptedAgent& agente, invoices::TF_Nota_E
         EXPECT_TRUE(teste_digitacao::escreve(it, "DBEdit13", "2"));
         EXPECT_TRUE(teste_digitacao::escreve(it, "DBEdit3", "10"));
         EXPECT_TRUE(teste_digitacao::escreve(it, "DBEdit21", "TORNO"));
-        EXPECT_TRUE(teste_digitacao::escreve(it, "DBEdit34", codigoBem));
+        if (!codigoBem.empty()) {
+            EXPECT_TRUE(teste_digitacao::escreve(it, "DBEdit34", codigoBem));
+        }
         esperaSomaLocalizacao(agente, it, q);
         ui::user::press(it, "B_Grava");
         gravou = it.ModalResult() != ui::mrNone;

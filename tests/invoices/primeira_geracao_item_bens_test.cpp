@@ -471,6 +471,28 @@ TEST(PrimeiraGeracaoItemBens, TheAssetsAndInstalmentsComeFromThePackageAndAnInst
     v.limpo();
 }
 
+// The header keeps one item form for every item: a new item whose initial asset code the clerk leaves
+// alone has its assets made from its own (empty) code at the save, not from the code the item saved
+// before it was given.
+TEST(PrimeiraGeracaoItemBens, ANewItemsAssetsComeFromItsOwnInitialCodeNotTheOneTheItemBeforeWasGiven) {
+    CenarioBens v;
+    EscutaRotinas escuta{"KORVA_MAT.PKG_ITEM_ENTRADA.INCLUIR_BEM"};
+    const auto inicial = [&](double item) {
+        return v.s().scalar("SELECT CODIGO_BEM_INICIAL FROM KORVA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_ITEM_ENTRADA = :I", {{"I", item}});
+    };
+    v.editaItem(std::vector<TurnoItem>{}, [&](TF_Nota_Entrada_Detalhe& f) {
+        const double primeiro = gravaNovoItemDeBens(v.c.agente, f, 8801, "7500");
+        ASSERT_GT(primeiro, 0);
+        EXPECT_DOUBLE_EQ(inicial(primeiro).asDouble(), 7500);
+        const double segundo = gravaNovoItemDeBens(v.c.agente, f, 8801, "");
+        ASSERT_GT(segundo, 0);
+        EXPECT_TRUE(escuta.chamadas.empty()) << "no assets included under another item's code";
+        EXPECT_TRUE(inicial(segundo).isNull());
+        EXPECT_EQ(v.numero("SELECT COUNT(*) FROM KORVA_FIS.BEM WHERE SEQUENCIAL_ITEM_ENTRADA = " + std::to_string(long(segundo))), 0);
+    });
+    v.limpo();
+}
+
 TEST(PrimeiraGeracaoItemBens, AnAdditionNeedsANumberAndAnActiveManufacturerAndTheItemIsSavedFirst) {
     CenarioBens v(nullptr);
     v.s().execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET IMPORTACAO = 1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1");
