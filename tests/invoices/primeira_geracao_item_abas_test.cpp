@@ -660,32 +660,40 @@ TEST(PrimeiraGeracaoItemAbas, InitialAssetCodeOfAnotherItemOfTheCompanyAndTheAss
                   " WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1");
     const db::Value empresa = v.s().scalar("SELECT CODIGO_EMPRESA FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1");
     v.s().execute("INSERT INTO KORVA_FIS.BEM (ID_BEM, CODIGO_BEM, CODIGO_EMPRESA, SEQUENCIAL_ITEM_ENTRADA, DESCRICAO) VALUES"
-                  " (8801, 7001, :E, 9999, 'DE OUTRO ITEM'), (8802, 7002, :O, 9999, 'DE OUTRA EMPRESA')",
+                  " (8801, 7001, :E, 9999, 'DE OUTRO ITEM'), (8802, 7002, :O, 9999, 'DE OUTRA EMPRESA'),"
+                  " (8803, 7600, :O, 9998, 'DE OUTRA EMPRESA')",
                   {{"E", empresa}, {"O", empresa.asDouble() + 8800}});
     v.insereItem({{"CODIGO_EMPRESA", empresa}, {"QUANTIDADE_UND", 2}, {"DESCRICAO_BEM", "TORNO"}});
+    const auto inicial = [&](double item) {
+        return v.s().scalar("SELECT CODIGO_BEM_INICIAL FROM KORVA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_ITEM_ENTRADA = :I", {{"I", item}})
+            .asDouble();
+    };
+    const auto bens = [&](const char* agregado, double item) {
+        return v.s().scalar(std::string("SELECT ") + agregado + " FROM KORVA_FIS.BEM WHERE SEQUENCIAL_ITEM_ENTRADA = :I", {{"I", item}})
+            .asDouble();
+    };
     v.altera([&](TF_Nota_Entrada_Detalhe& f) {
         v.editaItem(f, [&](TF_Nota_Entrada_Detalhe_Item& it) {
-            data::Query& q = f.Q_Item_Entrada;
             v.c.agente.expectMessage(ui::mtInformation, "O Código do Bem informado já existe! Por favor verifique",
                                      {ui::mrOk}, ui::mrOk);
             EXPECT_FALSE(escreve(it, "DBEdit34", "7001"));
             EXPECT_EQ(it.ActiveControl(), it.DBEdit34);
             EXPECT_TRUE(escreve(it, "DBEdit34", "7002"));
             EXPECT_DOUBLE_EQ(v.gravado("CODIGO_BEM_INICIAL"), 7002);
-            // The assets are made by the header's save of a new item; here its routine, on the code the exit kept.
-            // A free code: the package's own calls only; the initial code stays.
-            it.codBemNew = "7500";
-            EXPECT_TRUE(it.GerarBem());
-            EXPECT_DOUBLE_EQ(q.FieldByName("CODIGO_BEM_INICIAL").AsFloat(), 7002);
-            // A code taken by another item's asset: the assets are included under the next free code.
-            const double proximo = v.s().scalar("SELECT MAX(TO_NUMBER(CODIGO_BEM)) + 1 FROM KORVA_FIS.BEM").asDouble();
-            it.codBemNew = "7001";
-            EXPECT_TRUE(it.GerarBem());
-            EXPECT_DOUBLE_EQ(q.FieldByName("CODIGO_BEM_INICIAL").AsFloat(), proximo);
-            EXPECT_DOUBLE_EQ(v.s().scalar("SELECT COUNT(*) FROM KORVA_FIS.BEM WHERE SEQUENCIAL_ITEM_ENTRADA = 8801").asDouble(), 2);
-            EXPECT_DOUBLE_EQ(v.s().scalar("SELECT MIN(CODIGO_BEM) FROM KORVA_FIS.BEM WHERE SEQUENCIAL_ITEM_ENTRADA = 8801").asDouble(),
-                             proximo);
         });
+        // The assets are made by the header's save of a new item, on the code its exit kept. A free code:
+        // the package's own calls only; the initial code stays.
+        const double livre = gravaNovoItemDeBens(v.c.agente, f, 8801, "7500");
+        ASSERT_GT(livre, 0);
+        EXPECT_DOUBLE_EQ(inicial(livre), 7500);
+        // A code another company's asset has passes the exit; at the save the assets are included under
+        // the next free code.
+        const double proximo = v.s().scalar("SELECT MAX(TO_NUMBER(CODIGO_BEM)) + 1 FROM KORVA_FIS.BEM").asDouble();
+        const double tomado = gravaNovoItemDeBens(v.c.agente, f, 8801, "7600");
+        ASSERT_GT(tomado, 0);
+        EXPECT_DOUBLE_EQ(inicial(tomado), proximo);
+        EXPECT_DOUBLE_EQ(bens("COUNT(*)", tomado), 2);
+        EXPECT_DOUBLE_EQ(bens("MIN(CODIGO_BEM)", tomado), proximo);
     });
     v.limpo();
 }

@@ -103,8 +103,8 @@ struct CenarioBens {
     // Opens the header on invoice 1 and, in it, the stored item in the item form; the turn runs there
     // and the form is left without saving when the turn leaves it open.
     void editaItem(const TurnoItem& turno) { editaItem(std::vector<TurnoItem>{turno}); }
-    // Each turn on its own showing of the one item form.
-    void editaItem(const std::vector<TurnoItem>& turnos) {
+    // Each turn on its own showing of the one item form; `depois` works the header afterwards.
+    void editaItem(const std::vector<TurnoItem>& turnos, const Turno& depois = {}) {
         invoices::RegistraArea();
         lista = invoices::F_Nota_Entrada = ui::createForm<TF_Nota_Entrada>(nullptr);
         lista->Show();
@@ -137,6 +137,7 @@ struct CenarioBens {
             });
             ui::user::press(f, "b_modifica_item");
             }
+            if (depois) depois(f);
             if (r.State() != data::DataSetState::Browse) r.Cancel();
             if (r.UpdatesPending()) r.CancelUpdates();
             f.Close();
@@ -412,51 +413,82 @@ TEST(PrimeiraGeracaoItemBens, AssetLookUpsBindTheirValuesAndAModelIsOfferedOnlyF
 TEST(PrimeiraGeracaoItemBens, TheAssetsAndInstalmentsComeFromThePackageAndAnInstalmentSumOffTheCreditBlocksThePost) {
     CenarioBens v;
     const db::Value empresa = v.s().scalar("SELECT CODIGO_EMPRESA FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1");
+    // Another company's asset: its code passes the item's exit, which looks only at the invoice's company.
     v.s().execute("INSERT INTO KORVA_FIS.BEM (ID_BEM, CODIGO_BEM, CODIGO_EMPRESA, SEQUENCIAL_ITEM_ENTRADA, DESCRICAO) VALUES"
                   " (8841, '7301', :E, 9999, 'DE OUTRO ITEM')",
-                  {{"E", empresa}});
+                  {{"E", empresa.asDouble() + 8800}});
     v.insereItem({{"CODIGO_EMPRESA", empresa}, {"QUANTIDADE_UND", 2}, {"QUANTIDADE_CONVERSAO", 2}, {"VALOR_BASE_CIAP_BEM", 4.8}});
     EscutaRotinas escuta{"KORVA_MAT.PKG_ITEM_ENTRADA.GERA_ITEM_ENTRADA_BEM", "KORVA_MAT.PKG_ITEM_ENTRADA.EXCLUIR_BEM",
                          "KORVA_MAT.PKG_ITEM_ENTRADA.INCLUIR_BEM",
                          "KORVA_MAT.PKG_ITEM_ENTRADA_BEM_CIAP.GERAR_PARCELA_ITEM_ENTRADA"};
-    v.editaItem([&](TF_Nota_Entrada_Detalhe_Item& it) {
-        data::Query& q = *it.MainTable();
-        // "Gerar Parcelas" of mode A: 48 instalments of the credit.
-        clica(it, "cbGerarCIAP");
-        EXPECT_FALSE(it.edtValorParcela->Visible());
-        // The credit typed after the box: leaving it writes the box's tick, which the partial save's checks read.
-        ASSERT_TRUE(escreve(it, "DBValorCredito", "4,8"));
-        clica(it, "bGerarParcelas");
-        ASSERT_EQ(escuta.nomes(), (std::vector<std::string>{"GERAR_PARCELA_ITEM_ENTRADA"}));
-        EXPECT_DOUBLE_EQ(escuta.chamadas[0].argumentos[1].asDouble(), 48);
-        EXPECT_DOUBLE_EQ(escuta.chamadas[0].argumentos[2].asDouble(), 4.8);
-        EXPECT_NEAR(escuta.chamadas[0].argumentos[3].asDouble(), 0.1, 1e-9);
-        // A free initial code: the package's own two calls.
-        escuta.chamadas.clear();
-        it.codBemNew = "7500";
-        EXPECT_TRUE(it.GerarBem());
-        EXPECT_EQ(escuta.nomes(), (std::vector<std::string>{"GERA_ITEM_ENTRADA_BEM", "EXCLUIR_BEM"}));
-        EXPECT_DOUBLE_EQ(escuta.chamadas[0].argumentos[0].asDouble(), kItem);
-        EXPECT_DOUBLE_EQ(escuta.chamadas[0].argumentos[1].asDouble(), 2);
-        // A code another item's asset has: the assets are included under the next free one.
-        escuta.chamadas.clear();
-        it.codBemNew = "7301";
-        EXPECT_TRUE(it.GerarBem());
-        EXPECT_EQ(escuta.nomes(), (std::vector<std::string>{"GERA_ITEM_ENTRADA_BEM", "EXCLUIR_BEM", "INCLUIR_BEM"}));
-        EXPECT_EQ(escuta.chamadas[2].argumentos.size(), 27u);
-        EXPECT_DOUBLE_EQ(escuta.chamadas[2].argumentos[2].asDouble(), kItem);
-        EXPECT_EQ(escuta.chamadas[2].argumentos[18].asString(), "7302");
-        // An instalment off by a cent: the header's post of the item is refused and writes nothing.
-        v.s().execute("UPDATE KORVA_MAT.ITEM_ENTRADA_BEM_CIAP SET VALOR = 0.11 WHERE SEQUENCIAL_ITEM_ENTRADA = 8801"
-                      " AND NUMERO_PARCELA = 1");
-        q.FieldByName("DETALHES").SetAsString("NAO GRAVA");
-        v.c.agente.expectMessage(ui::mtInformation,
-                                 "A Soma das parcelas do CIAP (R$ 4,81) não confere com o valor do Crédito (R$ 4,80). "
-                                 "\rPor favor, verifique os valores na aba CIAP dentro da aba Patrimônio!",
-                                 {mrOk}, mrOk);
-        EXPECT_THROW(q.Post(), ui::EAbort);
-        EXPECT_TRUE(v.s().scalar("SELECT DETALHES FROM KORVA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_ITEM_ENTRADA = 8801").isNull());
-        v.s().execute("UPDATE KORVA_MAT.ITEM_ENTRADA_BEM_CIAP SET VALOR = 0.1 WHERE SEQUENCIAL_ITEM_ENTRADA = 8801");
+    v.editaItem({[&](TF_Nota_Entrada_Detalhe_Item& it) {
+                    data::Query& q = *it.MainTable();
+                    // "Gerar Parcelas" of mode A: 48 instalments of the credit.
+                    clica(it, "cbGerarCIAP");
+                    EXPECT_FALSE(it.edtValorParcela->Visible());
+                    // The credit typed after the box: leaving it writes the box's tick, which the partial save's checks read.
+                    ASSERT_TRUE(escreve(it, "DBValorCredito", "4,8"));
+                    clica(it, "bGerarParcelas");
+                    ASSERT_EQ(escuta.nomes(), (std::vector<std::string>{"GERAR_PARCELA_ITEM_ENTRADA"}));
+                    EXPECT_DOUBLE_EQ(escuta.chamadas[0].argumentos[1].asDouble(), 48);
+                    EXPECT_DOUBLE_EQ(escuta.chamadas[0].argumentos[2].asDouble(), 4.8);
+                    EXPECT_NEAR(escuta.chamadas[0].argumentos[3].asDouble(), 0.1, 1e-9);
+                    // An instalment off by a cent: the header's post of the item is refused and writes nothing.
+                    v.s().execute("UPDATE KORVA_MAT.ITEM_ENTRADA_BEM_CIAP SET VALOR = 0.11 WHERE SEQUENCIAL_ITEM_ENTRADA = 8801"
+                                  " AND NUMERO_PARCELA = 1");
+                    q.FieldByName("DETALHES").SetAsString("NAO GRAVA");
+                    v.c.agente.expectMessage(ui::mtInformation,
+                                             "A Soma das parcelas do CIAP (R$ 4,81) não confere com o valor do Crédito (R$ 4,80). "
+                                             "\rPor favor, verifique os valores na aba CIAP dentro da aba Patrimônio!",
+                                             {mrOk}, mrOk);
+                    EXPECT_THROW(q.Post(), ui::EAbort);
+                    EXPECT_TRUE(
+                        v.s().scalar("SELECT DETALHES FROM KORVA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_ITEM_ENTRADA = 8801").isNull());
+                    v.s().execute("UPDATE KORVA_MAT.ITEM_ENTRADA_BEM_CIAP SET VALOR = 0.1 WHERE SEQUENCIAL_ITEM_ENTRADA = 8801");
+                }},
+                [&](TF_Nota_Entrada_Detalhe& f) {
+                    // The assets of a new item are made by the header's save, from the initial code typed. A code
+                    // another item's asset has: the assets are included under the next free one.
+                    escuta.chamadas.clear();
+                    const double tomado = gravaNovoItemDeBens(v.c.agente, f, 8801, "7301");
+                    ASSERT_GT(tomado, 0);
+                    EXPECT_EQ(escuta.nomes(), (std::vector<std::string>{"GERA_ITEM_ENTRADA_BEM", "EXCLUIR_BEM", "INCLUIR_BEM"}));
+                    ASSERT_EQ(escuta.chamadas.size(), 3u);
+                    EXPECT_DOUBLE_EQ(escuta.chamadas[0].argumentos[0].asDouble(), tomado);
+                    EXPECT_DOUBLE_EQ(escuta.chamadas[0].argumentos[1].asDouble(), 2);
+                    EXPECT_EQ(escuta.chamadas[2].argumentos.size(), 27u);
+                    EXPECT_DOUBLE_EQ(escuta.chamadas[2].argumentos[2].asDouble(), tomado);
+                    EXPECT_EQ(escuta.chamadas[2].argumentos[18].asString(), "7302");
+                    // A free initial code: the package's own two calls.
+                    escuta.chamadas.clear();
+                    const double livre = gravaNovoItemDeBens(v.c.agente, f, 8801, "7500");
+                    ASSERT_GT(livre, 0);
+                    EXPECT_EQ(escuta.nomes(), (std::vector<std::string>{"GERA_ITEM_ENTRADA_BEM", "EXCLUIR_BEM"}));
+                    ASSERT_FALSE(escuta.chamadas.empty());
+                    EXPECT_DOUBLE_EQ(escuta.chamadas[0].argumentos[0].asDouble(), livre);
+                    EXPECT_DOUBLE_EQ(escuta.chamadas[0].argumentos[1].asDouble(), 2);
+                });
+    v.limpo();
+}
+
+// The header keeps one item form for every item: a new item whose initial asset code the clerk leaves
+// alone has its assets made from its own (empty) code at the save, not from the code the item saved
+// before it was given.
+TEST(PrimeiraGeracaoItemBens, ANewItemsAssetsComeFromItsOwnInitialCodeNotTheOneTheItemBeforeWasGiven) {
+    CenarioBens v;
+    EscutaRotinas escuta{"KORVA_MAT.PKG_ITEM_ENTRADA.INCLUIR_BEM"};
+    const auto inicial = [&](double item) {
+        return v.s().scalar("SELECT CODIGO_BEM_INICIAL FROM KORVA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_ITEM_ENTRADA = :I", {{"I", item}});
+    };
+    v.editaItem(std::vector<TurnoItem>{}, [&](TF_Nota_Entrada_Detalhe& f) {
+        const double primeiro = gravaNovoItemDeBens(v.c.agente, f, 8801, "7500");
+        ASSERT_GT(primeiro, 0);
+        EXPECT_DOUBLE_EQ(inicial(primeiro).asDouble(), 7500);
+        const double segundo = gravaNovoItemDeBens(v.c.agente, f, 8801, "");
+        ASSERT_GT(segundo, 0);
+        EXPECT_TRUE(escuta.chamadas.empty()) << "no assets included under another item's code";
+        EXPECT_TRUE(inicial(segundo).isNull());
+        EXPECT_EQ(v.numero("SELECT COUNT(*) FROM KORVA_FIS.BEM WHERE SEQUENCIAL_ITEM_ENTRADA = " + std::to_string(long(segundo))), 0);
     });
     v.limpo();
 }

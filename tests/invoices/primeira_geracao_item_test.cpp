@@ -95,6 +95,19 @@ struct CenarioItemV1 {
     db::Session& s() { return c.s(); }
     // The company in Brazil (55): the item form shows its tax group.
     void noBrasil() { s().execute("UPDATE KORVA_FIS.PAIS SET CODIGO_PAIS = 55 WHERE ID_PAIS = 1"); }
+    // The states the form reads for the invoice: its company's and its supplier's, as stored.
+    void estados(const std::string& empresa, const std::string& fornecedor) {
+        s().execute("UPDATE KORVA_FIS.EMPRESA SET UF = :U WHERE CODIGO_EMPRESA ="
+                    " (SELECT CODIGO_EMPRESA FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1)",
+                    {{"U", empresa}});
+        s().execute("UPDATE KORVA_MAT.FORNECEDOR SET UF = :U WHERE CODIGO_FORNECEDOR ="
+                    " (SELECT CODIGO_FORNECEDOR FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1)",
+                    {{"U", fornecedor}});
+    }
+    // The invoice's category is a freight one (1) or not (0).
+    void frete(int eh) {
+        s().execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET FRETE = :F WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1", {{"F", eh}});
+    }
     void abre() {
         invoices::RegistraArea();
         lista = invoices::F_Nota_Entrada = ui::createForm<TF_Nota_Entrada>(nullptr);
@@ -236,8 +249,8 @@ TEST(InvoicesPrimeiraGeracaoItem, TheAreaInstallsTheItemFormBehindTheHeadersInte
 TEST(InvoicesPrimeiraGeracaoItem, ShowLocksAClosedNoteAndExitDropsTheRow) {
     CenarioItemV1 v;
     v.insereItem();
+    v.s().execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET SITUACAO = 'F' WHERE SEQUENCIAL_NOTA_ENTRADA = 1");
     v.altera([&](TF_Nota_Entrada_Detalhe& f) {
-        v.r().FieldByName("SITUACAO").SetAsString("F");
         v.editaItem(f, [&](TF_Nota_Entrada_Detalhe_Item& it) {
             EXPECT_FALSE(it.B_Novo->Enabled());
             EXPECT_FALSE(it.B_Grava->Enabled());
@@ -521,15 +534,16 @@ TEST(InvoicesPrimeiraGeracaoItem, CfopExitNeedsCreditBaseAndTypeAndKeepsTheUsers
     v.noBrasil();
     for (const char* sql : {
              "INSERT INTO KORVA_FIS.BASE_CREDITO_PIS_COFINS (CODIGO_CREDITO, DESCRICAO) VALUES (1, 'AQUISICAO'), (2, 'OUTRA')",
-             "INSERT INTO KORVA_FIS.BASE_CREDITO_CFOP (CODIGO_NATUREZA_OPERACAO, CODIGO_BASE_CREDITO) VALUES (1102, 2), (1102, 1)",
+             "INSERT INTO KORVA_FIS.BASE_CREDITO_CFOP (CODIGO_NATUREZA_OPERACAO, CODIGO_BASE_CREDITO) VALUES (1102, 2), (1102, 1),"
+             " (2102, 1)",
              "INSERT INTO KORVA_FIS.TIPO_CREDITO_PIS_COFINS (CODIGO_CREDITO, DESCRICAO) VALUES (1, 'BASICO')",
-             "INSERT INTO KORVA_FIS.TIPO_CREDITO_CFOP (CODIGO_NATUREZA_OPERACAO, CODIGO_TIPO_CREDITO) VALUES (1102, 1)",
+             "INSERT INTO KORVA_FIS.TIPO_CREDITO_CFOP (CODIGO_NATUREZA_OPERACAO, CODIGO_TIPO_CREDITO) VALUES (1102, 1), (2102, 1)",
          })
         v.s().execute(sql);
     v.insereItem({{"CODIGO_NATUREZA_OPERACAO", 1202}, {"CODIGO_BASE_CREDITO", 2}, {"CODIGO_TIPO_CREDITO", 1}});
+    // The company and the supplier in the same state.
+    v.estados("MT", "MT");
     v.altera([&](TF_Nota_Entrada_Detalhe& f) {
-        v.r().FieldByName("UF_EMPRESA").SetAsString("MT");
-        v.r().FieldByName("UF_CLIENTE_FORNECEDOR").SetAsString("MT");
         v.editaItem(f, [&](TF_Nota_Entrada_Detalhe_Item& it) {
             data::Query& q = f.Q_Item_Entrada;
             // A CFOP without credit base and type clears the four fields.
@@ -550,11 +564,23 @@ TEST(InvoicesPrimeiraGeracaoItem, CfopExitNeedsCreditBaseAndTypeAndKeepsTheUsers
             EXPECT_TRUE(digita(it, "DBEdit49", "2"));
             EXPECT_TRUE(digita(it, "DBEdit18", "1102"));
             EXPECT_DOUBLE_EQ(q.FieldByName("CODIGO_BASE_CREDITO").AsFloat(), 2);
-            // An inside-the-state CFOP for a supplier of another state is refused; a freight note lets it pass.
-            v.r().FieldByName("UF_CLIENTE_FORNECEDOR").SetAsString("SP");
+        });
+    });
+    // The supplier of another state: an inside-the-state CFOP is refused, one from outside passes.
+    v.estados("MT", "SP");
+    v.altera([&](TF_Nota_Entrada_Detalhe& f) {
+        v.editaItem(f, [&](TF_Nota_Entrada_Detalhe_Item& it) {
+            ui::user::tab(it, "TabSheet10");
             v.c.agente.expectMessage(ui::mtError, "Não pode utilizar este CFOP, pois não é Fora do Estado!", {ui::mrOk}, ui::mrOk);
-            digita(it, "DBEdit18", "1102");
-            v.r().FieldByName("EH_FRETE").SetAsFloat(1);
+            EXPECT_FALSE(digita(it, "DBEdit18", "1102"));
+            EXPECT_TRUE(digita(it, "DBEdit18", "2102"));
+        });
+    });
+    // An invoice of a freight category lets it pass.
+    v.frete(1);
+    v.altera([&](TF_Nota_Entrada_Detalhe& f) {
+        v.editaItem(f, [&](TF_Nota_Entrada_Detalhe_Item& it) {
+            ui::user::tab(it, "TabSheet10");
             EXPECT_TRUE(digita(it, "DBEdit18", "1102"));
             EXPECT_TRUE(it.tbDifal->TabVisible == false);
             // Letters typed into the ICMS CST are dropped.
@@ -746,19 +772,34 @@ TEST(InvoicesPrimeiraGeracaoItem, RecomputationFollowsTheCodesTheCiapNoteAndAClo
             EXPECT_DOUBLE_EQ(q.FieldByName("BASE_CALCULO_ICMS_ST_RETIDO").AsFloat(), 0);
             EXPECT_DOUBLE_EQ(q.FieldByName("ALIQUOTA_ICMS_ST_RETIDO").AsFloat(), 0);
             EXPECT_DOUBLE_EQ(q.FieldByName("CREDITA_ICMS_ST").AsFloat(), 1);
-            // A CIAP note leaves the ICMS block alone.
-            EXPECT_TRUE(digita(it, "DBEdit20", "000"));
-            v.r().FieldByName("CREDITO_CIAP").SetAsFloat(1);
-            q.FieldByName("VALOR_ICMS_NFE").SetAsFloat(3);
+        });
+    });
+    // A CIAP note (its category's) leaves the ICMS block alone.
+    v.s().execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET CREDITO_CIAP = 1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1");
+    v.altera([&](TF_Nota_Entrada_Detalhe& f) {
+        v.editaItem(f, [&](TF_Nota_Entrada_Detalhe_Item& it) {
+            data::Query& q = f.Q_Item_Entrada;
+            ui::user::tab(it, "TabSheet10");
+            const double antes = q.FieldByName("VALOR_ICMS_NFE").AsFloat();
             EXPECT_TRUE(digita(it, "DBEdit4", "7"));
-            EXPECT_DOUBLE_EQ(q.FieldByName("VALOR_ICMS_NFE").AsFloat(), 3);
-            v.r().FieldByName("CREDITO_CIAP").SetAsFloat(0);
-            // A closed note: nothing moves.
-            v.r().FieldByName("SITUACAO").SetAsString("F");
-            q.FieldByName("ICMS").SetAsFloat(12);
-            EXPECT_TRUE(digita(it, "DBEdit4", "18"));
-            EXPECT_DOUBLE_EQ(q.FieldByName("VALOR_ICMS_NFE").AsFloat(), 3);
-            v.r().FieldByName("SITUACAO").SetAsString("A");
+            EXPECT_DOUBLE_EQ(q.FieldByName("VALOR_ICMS_NFE").AsFloat(), antes);
+            EXPECT_NE(antes, 7);
+        });
+    });
+    // A closed note: nothing moves.
+    v.s().execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET CREDITO_CIAP = 0 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1");
+    v.s().execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET SITUACAO = 'F' WHERE SEQUENCIAL_NOTA_ENTRADA = 1");
+    v.altera([&](TF_Nota_Entrada_Detalhe& f) {
+        v.editaItem(f, [&](TF_Nota_Entrada_Detalhe_Item& it) {
+            data::Query& q = f.Q_Item_Entrada;
+            ui::user::tab(it, "TabSheet10");
+            const double antes = q.FieldByName("VALOR_ICMS_NFE").AsFloat();
+            EXPECT_TRUE(digita(it, "DBEdit4", "12"));
+            EXPECT_DOUBLE_EQ(q.FieldByName("VALOR_ICMS_NFE").AsFloat(), antes);
+            EXPECT_NE(antes, 12);
+            // "&Sair" on a closed note drops the row without asking.
+            ui::user::press(it, "B_Sair");
+            EXPECT_NE(it.ModalResult(), ui::mrNone);
         });
     });
     v.limpo();
@@ -882,13 +923,12 @@ TEST(InvoicesPrimeiraGeracaoItem, DifalTabByCfopAndTheSplitOfEachForm) {
     v.insereItem({{"VALOR_MERCADORIA", 1000}, {"BASE_CALCULO_ICMS", 1000}, {"FORMA_CALCULO_DIFAL", "U"}});
     // The item keeps the form it stores (the invoice's category asks for occurrence reports).
     v.s().execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET SOLICITAR_BOLETIM_OCORRENCIA = 1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1");
+    // A freight note takes a CFOP of any state; the supplier is of another state.
+    v.frete(1);
+    v.estados("MT", "SP");
     v.altera([&](TF_Nota_Entrada_Detalhe& f) {
         v.editaItem(f, [&](TF_Nota_Entrada_Detalhe_Item& it) {
             data::Query& q = f.Q_Item_Entrada;
-            // A freight note takes a CFOP of any state; the supplier is of another state.
-            v.r().FieldByName("EH_FRETE").SetAsFloat(1);
-            v.r().FieldByName("UF_EMPRESA").SetAsString("MT");
-            v.r().FieldByName("UF_CLIENTE_FORNECEDOR").SetAsString("SP");
             const std::pair<const char*, bool> cfops[] = {{"1102", false}, {"2102", true}, {"3102", true}};
             for (const auto& [cfop, aba] : cfops) {
                 EXPECT_TRUE(escreve(it, "DBEdit18", cfop)) << cfop;
@@ -1001,12 +1041,17 @@ TEST(InvoicesPrimeiraGeracaoItem, IvaTabMarksManualTaxationAndNeedsARubric) {
             it.DBEditRubro->DoExit();
             EXPECT_DOUBLE_EQ(q.FieldByName("IMPRIME_OBS_VALOR_ICMS").AsFloat(), 0);
             EXPECT_FALSE(it.DBEditObsValor->Enabled());
-            // A closed note still recomputes through the rubric, but the observation box stays disabled.
-            v.r().FieldByName("SITUACAO").SetAsString("F");
+        });
+    });
+    // A closed note still recomputes through the rubric, but the observation box stays disabled.
+    v.s().execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET SITUACAO = 'F' WHERE SEQUENCIAL_NOTA_ENTRADA = 1");
+    v.altera([&](TF_Nota_Entrada_Detalhe& f) {
+        v.editaItem(f, [&](TF_Nota_Entrada_Detalhe_Item& it) {
             it.DBEditRubro->DoEnter();
             it.DBEditRubro->DoExit();
             EXPECT_FALSE(it.dbCheckImprimeObsLivros->Enabled());
-            v.r().FieldByName("SITUACAO").SetAsString("A");
+            ui::user::press(it, "B_Sair");
+            EXPECT_NE(it.ModalResult(), ui::mrNone);
         });
     });
     v.s().execute("UPDATE KORVA.CONFIG_KORVA SET CODIGO_PAIS_EMPRESA = NULL");
@@ -1336,13 +1381,14 @@ TEST(InvoicesPrimeiraGeracaoItem, CfopLookUpByTheStatesOfCompanyAndSupplier) {
                   " (8794, 'ZZ SAIDA', 'DE', 'S')");
     shell::forms::F_PesquisaGlobal2 = ui::createForm<shell::forms::TF_PesquisaGlobal2>(nullptr);
     v.insereItem();
-    v.altera([&](TF_Nota_Entrada_Detalhe& f) {
-        v.editaItem(f, [&](TF_Nota_Entrada_Detalhe_Item& it) {
-            const auto lista = [&](const std::string& ufEmpresa, const std::string& ufParceiro, double frete) {
-                v.r().FieldByName("UF_EMPRESA").SetAsString(ufEmpresa);
-                v.r().FieldByName("UF_CLIENTE_FORNECEDOR").SetAsString(ufParceiro);
-                v.r().FieldByName("EH_FRETE").SetAsFloat(frete);
-                std::vector<std::string> nomes;
+    // The states of the invoice's company and supplier and its category's freight mark, as stored; the
+    // look-up of the item opened afresh on them.
+    const auto lista = [&](const std::string& ufEmpresa, const std::string& ufParceiro, int frete) {
+        v.estados(ufEmpresa, ufParceiro);
+        v.frete(frete);
+        std::vector<std::string> nomes;
+        v.altera([&](TF_Nota_Entrada_Detalhe& f) {
+            v.editaItem(f, [&](TF_Nota_Entrada_Detalhe_Item& it) {
                 v.c.agente.expectForm("TF_PesquisaGlobal2", [&](ui::Form&) {
                     data::Query& q = shell::forms::F_PesquisaGlobal2->Query;
                     for (q.First(); !q.Eof(); q.Next())
@@ -1350,14 +1396,14 @@ TEST(InvoicesPrimeiraGeracaoItem, CfopLookUpByTheStatesOfCompanyAndSupplier) {
                     ui::user::press(*shell::forms::F_PesquisaGlobal2, "B_Cancela");
                 });
                 clica(it, "b_cfop");
-                return nomes;
-            };
-            EXPECT_EQ(lista("MT", "MT", 0), std::vector<std::string>{"ZZ DENTRO"});
-            EXPECT_EQ(lista("MT", "SP", 0), std::vector<std::string>{"ZZ FORA"});
-            EXPECT_EQ(lista("MT", "EX", 0), std::vector<std::string>{"ZZ EXTERIOR"});
-            EXPECT_EQ(lista("MT", "SP", 1), (std::vector<std::string>{"ZZ DENTRO", "ZZ EXTERIOR", "ZZ FORA"}));
+            });
         });
-    });
+        return nomes;
+    };
+    EXPECT_EQ(lista("MT", "MT", 0), std::vector<std::string>{"ZZ DENTRO"});
+    EXPECT_EQ(lista("MT", "SP", 0), std::vector<std::string>{"ZZ FORA"});
+    EXPECT_EQ(lista("MT", "EX", 0), std::vector<std::string>{"ZZ EXTERIOR"});
+    EXPECT_EQ(lista("MT", "SP", 1), (std::vector<std::string>{"ZZ DENTRO", "ZZ EXTERIOR", "ZZ FORA"}));
     shell::forms::F_PesquisaGlobal2->Free();
     shell::forms::F_PesquisaGlobal2 = nullptr;
     v.limpo();
@@ -1513,6 +1559,11 @@ TEST(InvoicesPrimeiraGeracaoItem, TheIcmsCodeEditTakesDigitsAndBackspaceOnly) {
 TEST(InvoicesPrimeiraGeracaoItem, LeavingAnUnchangedItemAndHeaderAsksNothingAndAChangedOneAsks) {
     CenarioItemV1 v;
     v.insereItem();
+    const auto servicos = [&] {
+        const db::Value e = v.s().scalar("SELECT VALOR_SERVICO FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1");
+        return e.isNull() ? std::string() : e.asString();
+    };
+    const std::string servicosGravados = servicos();
     v.abre();
     for (const bool muda : {false, true}) {
         SCOPED_TRACE(muda ? "changed" : "unchanged");
@@ -1535,7 +1586,7 @@ TEST(InvoicesPrimeiraGeracaoItem, LeavingAnUnchangedItemAndHeaderAsksNothingAndA
             });
             ui::user::press(f, "b_modifica_item");
             if (muda) {
-                v.r().FieldByName("OBSERVACOES").SetAsString("CONFERIR");
+                escreve(f, "DBEdit29", "5");
                 v.c.agente.expectMessage(ui::mtConfirmation, "Dados alterados. Deseja gravar o registro?",
                                          {ui::mrYes, ui::mrNo, ui::mrCancel}, ui::mrNo);
             }
@@ -1547,7 +1598,8 @@ TEST(InvoicesPrimeiraGeracaoItem, LeavingAnUnchangedItemAndHeaderAsksNothingAndA
                                        << testing::PrintToString(v.c.agente.pending());
     }
     EXPECT_TRUE(v.s().scalar("SELECT OBSERVACAO_LOCAL_BEM FROM KORVA_MAT.ITEM_ENTRADA").isNull());
-    EXPECT_TRUE(v.s().scalar("SELECT OBSERVACOES FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1").isNull());
+    EXPECT_EQ(servicos(), servicosGravados);
+    EXPECT_NE(servicosGravados, "5");
     v.limpo();
 }
 
@@ -1679,10 +1731,10 @@ TEST(InvoicesPrimeiraGeracaoItem, TheItemFormForgetsTheFieldItLeftFocused) {
     CenarioItemV1 v;
     v.noBrasil();
     v.insereItem({{"CODIGO_NATUREZA_OPERACAO", 1202}});
+    // The company and the supplier in the same state.
+    v.estados("MT", "MT");
     int aberturas = 0;
     v.altera([&](TF_Nota_Entrada_Detalhe& f) {
-        v.r().FieldByName("UF_EMPRESA").SetAsString("MT");
-        v.r().FieldByName("UF_CLIENTE_FORNECEDOR").SetAsString("MT");
         v.editaItem(f, [&](TF_Nota_Entrada_Detalhe_Item& it) {
             ++aberturas;
             ui::user::tab(it, "TabSheet10");

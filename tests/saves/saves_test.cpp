@@ -7,7 +7,8 @@
 #include <iostream>
 #include <string>
 
-#include "../invoices/items/CenarioItem.h"
+#include "../invoices/items/ValoresReais.h"
+#include "platform/data/FormatSettings.h"
 #include "../payables/CenarioTitulo.h"
 #include "CenarioCabecalho.h"
 #include "CenarioGeracao.h"
@@ -156,47 +157,67 @@ WalkReport fechaOuReabre(const Variant& v, bool reabrir) {
     });
 }
 
-// ---- The item form's save: a new item through the header's item query and its update object. ----
+// ---- The item form's save: a new item of open invoice 1, typed in the form the header's "Adiciona" opens. ----
 
 WalkReport salvaItem(const Variant& v) {
     return walk(v.fault, v.where, [&](const std::function<void(Attempt&)>& body) {
-        itens_teste::CenarioItem c;
+        invoices_teste::CenarioItensReais k;
+        k.s().execute("UPDATE KORVA_FIS.PAIS SET CODIGO_PAIS = 55");
+        k.s().execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET ESTOQUE = 1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1");
         // Taxes typed by hand: no automatic entry-tax rule to look up.
-        c.fixture.config({{"INICIO_IMPOSTO_ENTRADA_AUTO", db::Value()}});
-        c.abreNovo();
-        c.campo("CODIGO_MATERIAL").SetAsFloat(100);
-        c.campo("QUANTIDADE").SetAsFloat(3);
-        c.campo("VALOR_UNITARIO").SetAsFloat(12.5);
+        k.s().execute("UPDATE KORVA.CONFIG_KORVA SET INICIO_IMPOSTO_ENTRADA_AUTO = NULL");
+        k.cadastrosFiscais();
         auto count = [&] {
             faults::Pause quiet;
-            return c.s().scalar("SELECT COUNT(*) FROM KORVA_MAT.ITEM_ENTRADA").asInt();
+            return k.s().scalar("SELECT COUNT(*) FROM KORVA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1").asInt();
         };
-        Attempt a;
-        a.session = &c.s();
-        a.save = [&] {
-            try {
-                ui::user::press(c.tela(), "B_Grava");
-            } catch (const std::exception&) {
-                // The error dialog's part: the message reached the user.
-            }
-        };
-        a.saved = [&] { return c.cabecalho.itens.State() == data::DataSetState::Browse && !c.cabecalho.itens.UpdatesPending(); };
-        a.screen = [&]() -> std::string {
-            auto& q = c.cabecalho.itens;
-            if (q.State() == data::DataSetState::Browse && !q.UpdatesPending()) return "the new item left the screen";
-            if (q.FieldByName("CODIGO_MATERIAL").AsFloat() != 100 || q.FieldByName("QUANTIDADE").AsFloat() != 3)
-                return "the typed values are gone";
-            return "";
-        };
-        a.stored = [&]() -> std::string {
-            faults::Pause quiet;
-            if (count() != 1) return "its one item row";
-            const auto r = c.s().query("SELECT CODIGO_MATERIAL, QUANTIDADE FROM KORVA_MAT.ITEM_ENTRADA");
-            if (r.rows[0][0].asDouble() != 100 || r.rows[0][1].asDouble() != 3) return "the typed values";
-            if (c.s().inTransaction()) return "the end of its transaction";
-            return "";
-        };
-        body(a);
+        valores_reais::noNovo(k, [&](TF_Nota_Entrada_Detalhe_Novo& f, invoices::TF_Nota_Entrada_Detalhe_Item_Novo& it) {
+            using teste_digitacao::escreve;
+            // Material 1 in stock room 1, 3 units at 12,50, CFOP 2102 (the supplier is of another state), ICMS 12 %
+            // on CST 000 over the goods value, IPI 03.
+            escreve(it, "DBEdit1", "1");
+            escreve(it, "DBEdit11", "1");
+            escreve(it, "DBEdit13", "3");
+            escreve(it, "DBEdit3", data::FloatToStr(12.5));
+            escreve(it, "DBEdit18", "2102");
+            escreve(it, "DBEdit20", "000");
+            escreve(it, "DBEdit4", "12");
+            escreve(it, "DBEdit43", data::FloatToStr(37.5));
+            escreve(it, "DBEdit44", data::FloatToStr(4.5));
+            escreve(it, "DBEdit38", "03");
+            data::Query& q = f.Q_Item_Entrada();
+            Attempt a;
+            a.session = &k.s();
+            a.save = [&] {
+                try {
+                    ui::user::press(it, "B_Grava");
+                } catch (const std::exception&) {
+                    // The error dialog's part: the message reached the user.
+                }
+            };
+            a.saved = [&] {
+                return it.ModalResult() != ui::mrNone && q.State() == data::DataSetState::Browse && !q.UpdatesPending();
+            };
+            a.screen = [&]() -> std::string {
+                if (q.State() == data::DataSetState::Browse && !q.UpdatesPending()) return "the new item left the screen";
+                if (!it.Visible() || it.ModalResult() != ui::mrNone) return "the item form closed";
+                if (q.FieldByName("CODIGO_MATERIAL").AsFloat() != 1 || q.FieldByName("QUANTIDADE_CONVERSAO").AsFloat() != 3 ||
+                    q.FieldByName("VALOR_UNITARIO_ITEM").AsFloat() != 12.5)
+                    return "the typed values are gone";
+                return "";
+            };
+            a.stored = [&]() -> std::string {
+                faults::Pause quiet;
+                if (count() != 1) return "its one item row";
+                const auto r = k.s().query("SELECT CODIGO_MATERIAL, QUANTIDADE_CONVERSAO, VALOR_UNITARIO_ITEM FROM KORVA_MAT.ITEM_ENTRADA"
+                                           " WHERE SEQUENCIAL_NOTA_ENTRADA = 1");
+                if (r.rows[0][0].asDouble() != 1 || r.rows[0][1].asDouble() != 3 || r.rows[0][2].asDouble() != 12.5)
+                    return "the typed values";
+                if (k.s().inTransaction()) return "the end of its transaction";
+                return "";
+            };
+            body(a);
+        });
     });
 }
 

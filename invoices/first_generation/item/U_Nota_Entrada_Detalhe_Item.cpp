@@ -409,8 +409,10 @@ void TF_Nota_Entrada_Detalhe_Item::FormShow(ui::Component* Sender) {
                           i.FieldByName("SITUACAO_TRIBUTARIA_IPI").AsString(),
                           i.FieldByName("SITUACAO_TRIBUTARIA_PIS").AsString(), 0, 0);
     if (i.State() == data::DataSetState::Edit) dbCheckImprimeObsLivrosClick();
-    // 9.
+    // 9. The header keeps one item form for every item: the initial asset code is this item's, not the
+    // one an earlier item left (a new item's assets are made from it at the header's save).
     Cfop_Old = CFOP_new = num(i.FieldByName("CODIGO_NATUREZA_OPERACAO"));
+    codBemOld = codBemNew = i.FieldByName("CODIGO_BEM_INICIAL").AsString();
     // 10.
     const data::Variant plano = shell::LerConfiguracao("plano_contas_unificado");
     plano_contas_unificado = plano.IsNull() ? 0 : int(plano.AsFloat());
