@@ -259,10 +259,40 @@ TEST(InvoicesLista, NovoRefusesAllCompanies) {
     EXPECT_NE(f->Q_Nota_Entrada.State(), data::DataSetState::Insert);
     EXPECT_EQ(f->Combo_Empresa->Text(), "(01) ZARVENTO ALIMENTOS S/A");
     // With the company back, Novo hands a new record to the header.
+    int aberto = 0;
+    c.agente.expectForm("TF_Nota_Entrada_Detalhe_Novo", [&](ui::Form& h) {
+        ++aberto;
+        auto& cab = dynamic_cast<invoices::TF_Nota_Entrada_Detalhe_Novo&>(h);
+        EXPECT_EQ(&cab.Registro(), &f->Q_Nota_Entrada);
+        EXPECT_EQ(f->Q_Nota_Entrada.State(), data::DataSetState::Insert);
+        EXPECT_EQ(f->Q_Nota_Entrada.FieldByName("SITUACAO").AsString(), "A");
+        fechaSemGravar(c, cab);
+    });
     ui::user::press(*f, "B_Novo");
-    EXPECT_EQ(f->Q_Nota_Entrada.State(), data::DataSetState::Insert);
-    EXPECT_EQ(f->Q_Nota_Entrada.FieldByName("SITUACAO").AsString(), "A");
-    f->Q_Nota_Entrada.Cancel();
+    EXPECT_EQ(aberto, 1);
+    EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
+    EXPECT_EQ(f->Q_Nota_Entrada.State(), data::DataSetState::Browse);
+}
+
+// The grid's double click is Altera: the header opens on the row's invoice, in edit.
+TEST(InvoicesLista, TheGridsDoubleClickOpensTheHeaderOnItsRow) {
+    Cenario c;
+    auto* f = c.abre();
+    auto& q = f->Q_Nota_Entrada;
+    ASSERT_TRUE(q.Locate("SEQUENCIAL_NOTA_ENTRADA", data::Variant(1)));
+    int aberto = 0;
+    c.agente.expectForm("TF_Nota_Entrada_Detalhe_Novo", [&](ui::Form& h) {
+        ++aberto;
+        auto& cab = dynamic_cast<invoices::TF_Nota_Entrada_Detalhe_Novo&>(h);
+        EXPECT_EQ(&cab.Registro(), &q);
+        EXPECT_EQ(q.State(), data::DataSetState::Edit);
+        EXPECT_EQ(q.FieldByName("SEQUENCIAL_NOTA_ENTRADA").AsFloat(), 1);
+        fechaSemGravar(c, cab);
+    });
+    ui::user::doubleClick(*f, "grd_NotasEntrada", q.RecNo());
+    EXPECT_EQ(aberto, 1);
+    EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
+    EXPECT_TRUE(c.erros.empty()) << c.erros.front();
 }
 
 TEST(InvoicesLista, RowColoursAndEDoc) {
