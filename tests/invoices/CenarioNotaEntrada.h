@@ -54,7 +54,9 @@ struct CabecalhoFalso : invoices::CabecalhoNotaEntrada {
     std::vector<std::string> focos;
 };
 
-// How the scene's list gets its header.
+// How the scene's list gets its header. The list tests take the module's registration; the stand-in stays
+// the default for the fault walk of the Multi CT-e import, whose scene closes the imported invoice through
+// it and walks the closing on its own.
 enum class ModoCabecalho {
     DoModulo,  // the area's own registration, as the module's load runs it; taken back when the scene ends
     Falso,     // the stand-in above
@@ -73,7 +75,7 @@ struct AreaRegistrada {
 class Cenario {
 public:
     // usuario: the database user of the session (KORVA, the owner, writes no audit rows).
-    explicit Cenario(ModoCabecalho cabecalho = ModoCabecalho::DoModulo, const std::string& usuario = "KORVA");
+    explicit Cenario(ModoCabecalho cabecalho = ModoCabecalho::Falso, const std::string& usuario = "KORVA");
     // cabecalhoFalso: the stand-in header instead of the module's registration.
     explicit Cenario(bool cabecalhoFalso, const std::string& usuario = "KORVA");
     // On a database file: a new one gets the schema and the demo data; `reusa` opens one a test

@@ -20,7 +20,7 @@ constexpr const char* kRegrasInativas =
 constexpr const char* kVersao = "Versão de XML não suportada! Apenas permitida versão 4.00 do layout da NFe!";
 
 struct Multi {
-    Cenario c;
+    Cenario c{ModoCabecalho::DoModulo};
     TelasFalsas telas;
     invoices::TF_Nota_Entrada_Novo* f;
     double emissao = 0;

@@ -154,7 +154,7 @@ TEST(InvoicesRegistro, DeleteGuardKeepsTheNote) {
 }
 
 TEST(InvoicesRegistro, ComplementChainEndsOnACycle) {
-    Cenario c;
+    Cenario c{ModoCabecalho::DoModulo};
     auto* f = c.abre();
     // Notes 1 and 2 complement each other.
     const auto a = c.s().query("SELECT NOTA_ENTRADA, SERIE, CODIGO_FORNECEDOR FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA IN (1, 6)"
