@@ -11,14 +11,15 @@
 
 namespace invoices_teste {
 
-CenarioCabecalho::CenarioCabecalho(const std::string& usuario) : c(false, usuario) {
-    invoices::InstalaFabricaCabecalho(invoices::CriaCabecalhoNotaEntradaNovo);
-    lista = c.abre();
-}
+CenarioCabecalho::CenarioCabecalho(const std::string& usuario) : c(ModoCabecalho::DoModulo, usuario) { lista = c.abre(); }
 
 CenarioCabecalho::CenarioCabecalho(const std::string& arquivo, bool reusa, const std::string& usuario)
     : c(arquivo, reusa, false, usuario) {
-    invoices::InstalaFabricaCabecalho(invoices::CriaCabecalhoNotaEntradaNovo);
+    lista = c.abre();
+}
+
+void CenarioCabecalho::reabre() {
+    c.fecha();
     lista = c.abre();
 }
 
@@ -32,7 +33,7 @@ void CenarioCabecalho::posiciona(double sequencial) {
     ASSERT_TRUE(lista->Q_Nota_Entrada.Locate("SEQUENCIAL_NOTA_ENTRADA", data::Variant(sequencial))) << sequencial;
 }
 
-void CenarioCabecalho::fechaSemGravar(invoices::TF_Nota_Entrada_Detalhe_Novo& f) {
+void fechaSemGravar(Cenario& c, invoices::TF_Nota_Entrada_Detalhe_Novo& f) {
     if (!f.Visible() || f.ModalResult() != ui::mrNone) return;
     if (f.RegistroAtual() && f.Registro().State() != data::DataSetState::Browse) f.Registro().Cancel();
     if (f.RegistroAtual() && f.Registro().UpdatesPending()) f.Registro().CancelUpdates();
@@ -46,6 +47,8 @@ void CenarioCabecalho::fechaSemGravar(invoices::TF_Nota_Entrada_Detalhe_Novo& f)
                                {ui::mrYes, ui::mrNo}, ui::mrYes);
     f.Close();
 }
+
+void CenarioCabecalho::fechaSemGravar(invoices::TF_Nota_Entrada_Detalhe_Novo& f) { invoices_teste::fechaSemGravar(c, f); }
 
 void CenarioCabecalho::altera(double sequencial, const std::function<void(invoices::TF_Nota_Entrada_Detalhe_Novo&)>& turno) {
     posiciona(sequencial);

@@ -1,6 +1,6 @@
 #pragma once
-// The real invoice header on the list of a fresh demo database: every status shown, the header's
-// factory installed, and the header opened with Novo or Altera for one modal turn of the test's own.
+// The real invoice header on the list of a fresh demo database: every status shown, the area registered
+// as the module registers it, and the header opened with Novo or Altera for one modal turn of the test's own.
 #include <functional>
 
 #include "CenarioNotaEntrada.h"
@@ -22,6 +22,8 @@ public:
     CenarioCabecalho(const std::string& arquivo, bool reusa, const std::string& usuario = "KORVA");
     db::Session& s() { return c.s(); }
     invoices::TF_Nota_Entrada_Detalhe_Novo& cab() { return *invoices::F_Nota_Entrada_Detalhe_Novo; }
+    // The clerk closes the list and opens it again (it reads the company's settings at its showing).
+    void reabre();
     // The list again, all statuses and dates, standing on the invoice.
     void posiciona(double sequencial);
     // Altera on the stored invoice; the turn runs while the header is shown (it closes the header
@@ -38,6 +40,9 @@ public:
     Cenario c;
     invoices::TF_Nota_Entrada_Novo* lista = nullptr;
 };
+
+// Closes a header left open by a turn without saving, answering Yes to the close questions.
+void fechaSemGravar(Cenario& c, invoices::TF_Nota_Entrada_Detalhe_Novo& f);
 
 // As the clerk does it: the control takes the focus (its enter runs), the text is typed, and the focus
 // leaves it (its exit runs; a refusal keeps the focus on it).
@@ -65,18 +70,8 @@ struct Pesquisa5 {
 // A company in Paraguay on the demo road: material 2001 carries IVA parameters, 2002 none.
 db::Session& empresaNoParaguai(CenarioCabecalho& k);
 
-// The module's own registration, which gives the header its real item form and dialogs; taken back after
-// the test, for the next one.
-struct AreaDoModulo {
-    AreaDoModulo() { invoices::RegistraArea(); }
-    ~AreaDoModulo() {
-        for (const char* d : {"TF_Nota_Entrada_Frete_Novo", "TF_Nota_Entrada_Detalhe_Tributacao_Novo",
-                              "TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo"})
-            invoices::InstalaFabricaSubformulario(d, {});
-        invoices::InstalaFabricaFormularioItem({});
-        invoices::InstalaFabricaCabecalhoDetalhe({});
-        invoices::InstalaFabricaItemPrimeiraGeracao({});
-    }
-};
+// The module's own registration, for a test that holds it over more than one scene (every scene
+// registers the area itself).
+using AreaDoModulo = AreaRegistrada;
 
 }  // namespace invoices_teste

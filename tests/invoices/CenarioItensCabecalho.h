@@ -69,9 +69,10 @@ public:
     std::map<std::string, data::Query> consultas;
 };
 
-// Installs the fake item form's factory before the list (and with it the header) is created. Used only by
-// the Multi CT-e tests, which stand for the unattended import's own posts of the items (no person types
-// them); every scene a clerk works takes `CenarioItensReais`.
+// Installs the fake item form's factory over the module's registration; the scene opens its list again
+// afterwards, so that the header is created with it. Used only by the Multi CT-e tests, which stand for
+// the unattended import's own posts of the items (no person types them); every scene a clerk works takes
+// `CenarioItensReais`.
 struct FabricaItemFalso {
     FabricaItemFalso();
     ~FabricaItemFalso();
@@ -100,8 +101,9 @@ public:
     static std::map<std::string, db::Value> tributacaoQuePassa();
 };
 
-class CenarioItens : private FabricaItemFalso, public DadosItens {
+class CenarioItens : public DadosItens, private FabricaItemFalso {
 public:
+    CenarioItens() { reabre(); }
     // The last item form the header created.
     ItemFalso& item() { return *item_; }
 };

@@ -6,9 +6,15 @@
 
 #include "database/TestDemoImage.h"
 #include "database/demo/DemoData.h"
+#include "invoices/CabecalhoNotaEntradaDetalhe.h"
+#include "invoices/ItemEntradaFormulario.h"
+#include "invoices/RegistroArea.h"
+#include "invoices/SubformulariosCabecalho.h"
+#include "invoices/first_generation/ItemPrimeiraGeracao.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/Actions.h"
 #include "platform/ui/Application.h"
+#include "shell/RegistroTelas.h"
 
 namespace invoices_teste {
 
@@ -40,37 +46,61 @@ db::SessionOptions comDemo(const std::string& arquivo, bool reusa, const std::st
 }
 }  // namespace
 
+AreaRegistrada::AreaRegistrada() { invoices::RegistraArea(); }
+
+AreaRegistrada::~AreaRegistrada() {
+    invoices::InstalaFabricaCabecalho({});
+    for (const char* d : {"TF_Nota_Entrada_Frete_Novo", "TF_Nota_Entrada_Detalhe_Tributacao_Novo",
+                          "TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo", "TF_Nota_Entrada_Detalhe_Ordem_Novo",
+                          "TF_Nota_Entrada_Detalhe_Anexos_Novo", "TF_Nota_Entrada_Detalhe_Historico_Equipamento_Novo"})
+        invoices::InstalaFabricaSubformulario(d, {});
+    invoices::InstalaFabricaFormularioItem({});
+    invoices::InstalaFabricaCabecalhoDetalhe({});
+    invoices::InstalaFabricaItemPrimeiraGeracao({});
+    for (const char* tela : {"TF_Nota_Entrada_Novo", "TF_Nota_Entrada"}) shell::RemoveTela(tela);
+}
+
 // The demo data is copied from its image, made once per process (the fault walks build a scenario for
 // every point they fail).
-Cenario::Cenario(bool cabecalhoFalso, const std::string& usuario) : t(comUsuario(usuario)) {
+Cenario::Cenario(ModoCabecalho cabecalho, const std::string& usuario) : t(comUsuario(usuario)) {
     database::copyDemoData(t.session(), comUsuario(usuario));
-    prepara(cabecalhoFalso, false);
+    prepara(cabecalho);
 }
+
+Cenario::Cenario(bool cabecalhoFalso, const std::string& usuario)
+    : Cenario(cabecalhoFalso ? ModoCabecalho::Falso : ModoCabecalho::DoModulo, usuario) {}
 
 Cenario::Cenario(const std::string& arquivo, bool reusa, bool cabecalhoFalso, const std::string& usuario)
     : t(arquivo, comDemo(arquivo, reusa, usuario), true) {
-    prepara(cabecalhoFalso, false);
+    prepara(cabecalhoFalso ? ModoCabecalho::Falso : ModoCabecalho::DoModulo);
 }
 
-void Cenario::prepara(bool cabecalhoFalso, bool demo) {
+void Cenario::prepara(ModoCabecalho modo) {
     db::registerDatabase("Data_Base", t.session());
-    if (demo) database::loadDemoData(t.session());
     t.session().setCompany(database::kDemoCompany);
     ui::application().SetOnException([this](ui::Component*, const std::exception& e) {
         if (!dynamic_cast<const ui::EAbort*>(&e)) erros.push_back(e.what());
     });
-    if (cabecalhoFalso)
+    switch (modo) {
+    case ModoCabecalho::DoModulo:
+        area_ = std::make_unique<AreaRegistrada>();
+        break;
+    case ModoCabecalho::Falso:
         invoices::InstalaFabricaCabecalho([this](ui::Component* o) {
             auto c = std::make_unique<CabecalhoFalso>(o);
             cabecalho = c.get();
             return c;
         });
-    else
+        break;
+    case ModoCabecalho::Nenhum:
         invoices::InstalaFabricaCabecalho({});
+        break;
+    }
 }
 
 Cenario::~Cenario() {
     fecha();
+    area_.reset();
     invoices::InstalaFabricaCabecalho({});
     ui::application().SetOnException({});
     db::unregisterDatabase("Data_Base");

@@ -1,6 +1,6 @@
 #pragma once
-// The incoming-invoice list on a fresh database with the real schema and the demo company, a fake
-// header that opens the record in place, and a scripted agent.
+// The incoming-invoice list on a fresh database with the real schema and the demo company, the area
+// registered as the module's load registers it (so the list opens the real header), and a scripted agent.
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,6 +11,7 @@
 
 namespace invoices_teste {
 
+// A stand-in header that opens the list's record in place, for the fault walks that still post it there.
 struct CabecalhoFalso : invoices::CabecalhoNotaEntrada {
     explicit CabecalhoFalso(ui::Component* owner);
     ui::Form* Tela() override { return form; }
@@ -53,18 +54,39 @@ struct CabecalhoFalso : invoices::CabecalhoNotaEntrada {
     std::vector<std::string> focos;
 };
 
+// How the scene's list gets its header. The list tests take the module's registration; the stand-in stays
+// the default for the fault walk of the Multi CT-e import, whose scene closes the imported invoice through
+// it and walks the closing on its own.
+enum class ModoCabecalho {
+    DoModulo,  // the area's own registration, as the module's load runs it; taken back when the scene ends
+    Falso,     // the stand-in above
+    Nenhum,    // no registration at all: a list outside the module's load, whose header refuses to open
+};
+
+// The area's own registration for one scene (the header, its item form, sub-forms and dialogs, the
+// first generation's header and item form, the area's screens), taken back when it goes, for the next one.
+struct AreaRegistrada {
+    AreaRegistrada();
+    ~AreaRegistrada();
+    AreaRegistrada(const AreaRegistrada&) = delete;
+    AreaRegistrada& operator=(const AreaRegistrada&) = delete;
+};
+
 class Cenario {
 public:
     // usuario: the database user of the session (KORVA, the owner, writes no audit rows).
-    explicit Cenario(bool cabecalhoFalso = true, const std::string& usuario = "KORVA");
+    explicit Cenario(ModoCabecalho cabecalho = ModoCabecalho::Falso, const std::string& usuario = "KORVA");
+    // cabecalhoFalso: the stand-in header instead of the module's registration.
+    explicit Cenario(bool cabecalhoFalso, const std::string& usuario = "KORVA");
     // On a database file: a new one gets the schema and the demo data; `reusa` opens one a test
     // prepared before as it stands.
-    Cenario(const std::string& arquivo, bool reusa, bool cabecalhoFalso = true, const std::string& usuario = "KORVA");
+    Cenario(const std::string& arquivo, bool reusa, bool cabecalhoFalso = false, const std::string& usuario = "KORVA");
     ~Cenario();
     db::Session& s() { return t.session(); }
     // Creates and shows the list (Free() it through fecha()).
     invoices::TF_Nota_Entrada_Novo* abre();
     void fecha();
+    // The stand-in, when the scene has it.
     CabecalhoFalso* cabecalho = nullptr;
     database::TestDatabase t;
     ui::ScriptedAgent agente;
@@ -72,7 +94,8 @@ public:
     invoices::TF_Nota_Entrada_Novo* lista = nullptr;
 
 private:
-    void prepara(bool cabecalhoFalso, bool demo);
+    void prepara(ModoCabecalho cabecalho);
+    std::unique_ptr<AreaRegistrada> area_;
 };
 
 // The grid column of a field, or -1.

@@ -57,7 +57,6 @@ TEST(InvoicesCabecalhoCamposFrete, TheLayoutDecidesWhichFreightModalitiesAreOffe
 }
 
 TEST(InvoicesCabecalhoCamposFrete, CoveredInvoicesAreFoundByNumberAndRefusedWhenTheyNameNone) {
-    invoices::InstalaFabricaSubformulario("TF_Nota_Entrada_Frete_Novo", invoices::CriaNotaEntradaFreteNovo);
     CenarioCabecalho k;
     auto* pesquisa = ui::createForm<shell::forms::TF_PesquisaGlobal5>(nullptr);
     shell::forms::F_PesquisaGlobal5 = pesquisa;

@@ -28,7 +28,7 @@ invoices::TF_Nota_Entrada_Novo* abreInbox(Cenario& c) {
 // The refusal of a key already entered names the document the inbox row stands for.
 TEST(InvoicesCabecalhoRotinas, ADuplicateKeyIsReportedWithTheInboxDocumentNumber) {
     TelasFalsas telas;
-    Cenario c;
+    Cenario c{ModoCabecalho::DoModulo};
     auto* f = abreInbox(c);
     auto& q = f->Q_ImportaXML;
     std::string chave, numero;

@@ -218,22 +218,15 @@ TEST(InvoicesCabecalho, EmptyItemsTabSavesTheInvoiceAndGeneratesItsItemsOnce) {
 
 namespace {
 
-struct SubformularioVigiado : ui::Form {
-    explicit SubformularioVigiado(bool* liberado) : ui::Form(nullptr, "TF_Nota_Entrada_Frete_Novo"), liberado_(liberado) {}
-    ~SubformularioVigiado() override { *liberado_ = true; }
-    bool* liberado_;
-};
-
+// The header's sub-forms are the area's own, made with the header and freed with it.
 TEST(InvoicesCabecalho, SubFormsComeFromTheirFactoriesAndGoWithTheHeader) {
     bool liberado = false;
-    ui::Form* criado = nullptr;
-    invoices::InstalaFabricaSubformulario("TF_Nota_Entrada_Frete_Novo", [&]() -> ui::Form* {
-        return criado = new SubformularioVigiado(&liberado);
-    });
     {
         CenarioCabecalho k;
         auto& f = k.cab();
-        EXPECT_EQ(f.F_Nota_Entrada_Frete_Novo, criado);
+        ASSERT_NE(f.F_Nota_Entrada_Frete_Novo, nullptr);
+        EXPECT_EQ(f.F_Nota_Entrada_Frete_Novo->ClassName(), "TF_Nota_Entrada_Frete_Novo");
+        f.F_Nota_Entrada_Frete_Novo->OnDestroy = [&](ui::Component*) { liberado = true; };
         ASSERT_NE(f.F_Consulta_Divergencia_Detalhe_Novo, nullptr);
         EXPECT_EQ(f.F_Consulta_Divergencia_Detalhe_Novo->ClassName(), "TF_Consulta_Divergencia_Detalhe_Novo");
         EXPECT_EQ(f.F_Consulta_Divergencia_Detalhe_Novo->Caption(), "Detalhes Divergências");
@@ -247,7 +240,6 @@ TEST(InvoicesCabecalho, SubFormsComeFromTheirFactoriesAndGoWithTheHeader) {
         EXPECT_TRUE(liberado) << "freed with the header";
         EXPECT_EQ(invoices::F_Nota_Entrada_Detalhe_Novo, nullptr);
     }
-    invoices::InstalaFabricaSubformulario("TF_Nota_Entrada_Frete_Novo", {});
 }
 
 TEST(InvoicesCabecalho, NovoClosesTheOpenInvoiceSavesItAndStartsAnother) {

@@ -83,7 +83,7 @@ std::string nfe400(const std::string& chave, const std::string& cnpj) {
 
 TEST(CaixaEntradaGeraNota, SelectionMustHoldOneToTenAuthorisedDocuments) {
     TelasFalsas telas;
-    Cenario c;
+    Cenario c{ModoCabecalho::DoModulo};
     // Six more authorised NF-e of the day: eleven in all.
     const db::Value dia = c.s().scalar("SELECT MAX(DHEMI) FROM KORVA_FIS.MDE_CONSULTARETORNO");
     for (int i = 0; i < 6; ++i)
@@ -111,7 +111,7 @@ TEST(CaixaEntradaGeraNota, SelectionMustHoldOneToTenAuthorisedDocuments) {
 TEST(CaixaEntradaGeraNota, AMissingXmlIsDownloadedAndGeneratedOnTheNextRun) {
     zvtest::LoopbackServer server;
     TelasFalsas telas;
-    Cenario c;
+    Cenario c{ModoCabecalho::DoModulo};
     auto* f = abreInbox(c);
     c.s().execute("UPDATE KORVA_NFE.PARAMETROS SET XML_HOST = '127.0.0.1', XML_PORTA = :P", {{"P", server.port()}});
     const std::string chave = chaveDa(f, "NFE", "Não");
@@ -158,7 +158,7 @@ TEST(CaixaEntradaGeraNota, RefusalManifestEventsSkipTheRowAndAwarenessDoesNot) {
                          Caso{"do", true}}) {
         SCOPED_TRACE(k.evento);
         TelasFalsas telas;
-        Cenario c;
+        Cenario c{ModoCabecalho::DoModulo};
         auto* f = abreInbox(c);
         const std::string chave = chaveDa(f, "NFE", "Sim");
         ASSERT_FALSE(chave.empty());
@@ -200,7 +200,7 @@ TEST(CaixaEntradaGeraNota, VersionsAreReadOneWayForBothScreens) {
 
     // The CT-e hand-over takes 3.00 and 4.00 and refuses 2.00 in the log.
     TelasFalsas telas;
-    Cenario c;
+    Cenario c{ModoCabecalho::DoModulo};
     auto* f = abreInbox(c);
     f->CarregaXmlCTe(fixtureXml("cte300_normal.xml"), "CTE");
     f->CarregaXmlCTe(fixtureXml("cte400_normal.xml"), "CTE");
@@ -214,7 +214,7 @@ TEST(CaixaEntradaGeraNota, VersionsAreReadOneWayForBothScreens) {
 
 TEST(CaixaEntradaGeraNota, AnNfe310StopsTheRunAndLeavesTheLaterRows) {
     TelasFalsas telas;
-    Cenario c;
+    Cenario c{ModoCabecalho::DoModulo};
     auto* f = abreInbox(c);
     const std::string primeira = chaveDa(f, "NFE", "Sim");
     const std::string segunda = chaveDa(f, "NFE", "Não");
@@ -238,7 +238,7 @@ TEST(CaixaEntradaGeraNota, AnNfe310StopsTheRunAndLeavesTheLaterRows) {
 
 TEST(CaixaEntradaGeraNota, DuplicateKeySupplierAndMissingScreenAreRefusedInTheLog) {
     TelasFalsas telas;
-    Cenario c;
+    Cenario c{ModoCabecalho::DoModulo};
     auto* f = abreInbox(c);
     const std::string chave = chaveDa(f, "NFE", "Sim");
     ASSERT_FALSE(chave.empty());
@@ -292,7 +292,7 @@ TEST(CaixaEntradaGeraNota, DuplicateKeySupplierAndMissingScreenAreRefusedInTheLo
 
 TEST(CaixaEntradaGeraNota, ACteGoesThroughTheScreenWithItsSpecies) {
     TelasFalsas telas;
-    Cenario c;
+    Cenario c{ModoCabecalho::DoModulo};
     auto* f = abreInbox(c);
     const std::string chave = chaveDa(f, "CTE", "Sim");
     ASSERT_FALSE(chave.empty());
@@ -321,7 +321,7 @@ TEST(CaixaEntradaGeraNota, ACteGoesThroughTheScreenWithItsSpecies) {
 // no screen and no invoice.
 TEST(CaixaEntradaGeraNota, ASpeciesOtherThanNfeOrCteIsRefusedWithItsName) {
     TelasFalsas telas;
-    Cenario c;
+    Cenario c{ModoCabecalho::DoModulo};
     auto* f = abreInbox(c);
     const std::string chave = chaveDa(f, "NFE", "Sim");
     ASSERT_FALSE(chave.empty());

@@ -13,7 +13,7 @@ TEST(CaixaEntradaManifesto, DataEventoShowsTheLocalDateAndTimeOfCreation) {
     // 19/03/2026 at 14:35 on the test clock.
     sys::ManualClock relogio(46100 + (14 * 60 + 35) / 1440.0);
     sys::ClockScope escopo(relogio);
-    Cenario c;
+    Cenario c{ModoCabecalho::DoModulo};
     ui::Freed<invoices::TF_Notas_Destinadas_Mde> d(ui::createForm<invoices::TF_Notas_Destinadas_Mde>(nullptr));
     EXPECT_EQ(d->cxDataEvento->Text(), "19/03/2026 14:35");
     ASSERT_TRUE(d->cxDataEvento->Date().has_value());
@@ -21,7 +21,7 @@ TEST(CaixaEntradaManifesto, DataEventoShowsTheLocalDateAndTimeOfCreation) {
 }
 
 TEST(CaixaEntradaManifesto, AJustificationTypedInTheHistoryIsStoredWhenTheCellIsLeft) {
-    Cenario c;
+    Cenario c{ModoCabecalho::DoModulo};
     auto* f = c.abre();
     ui::user::tab(*f, "tsImportacaoXML");
     auto& g = *f->grd_ImportacaoXml;

@@ -6,7 +6,7 @@
 #include <functional>
 
 #include "platform/ui/Actions.h"
-#include "CenarioNotaEntrada.h"
+#include "CenarioCabecalho.h"
 #include "database/demo/DemoData.h"
 #include "caixa_entrada_tela_falsa.h"
 #include "platform/ui/Application.h"
@@ -20,7 +20,7 @@ constexpr const char* kRegrasInativas =
 constexpr const char* kVersao = "Versão de XML não suportada! Apenas permitida versão 4.00 do layout da NFe!";
 
 struct Multi {
-    Cenario c;
+    Cenario c{ModoCabecalho::DoModulo};
     TelasFalsas telas;
     invoices::TF_Nota_Entrada_Novo* f;
     double emissao = 0;
@@ -264,19 +264,26 @@ TEST(CaixaEntradaMultiCte, PositioningOpensExactlyTheRowsInvoiceAndRestoresTheSe
     ui::user::type(*f, "Word_Search", "ABC");
     m.linha(id);
     ASSERT_EQ(m.q().FieldByName("SITUACAO_NOTA_ENTRADA").AsString(), "A");
+    // The header opens on the row's invoice, in edit; the clerk leaves it unchanged.
+    int aberto = 0;
+    m.c.agente.expectForm("TF_Nota_Entrada_Detalhe_Novo", [&](ui::Form& h) {
+        ++aberto;
+        auto& cab = dynamic_cast<invoices::TF_Nota_Entrada_Detalhe_Novo&>(h);
+        EXPECT_EQ(f->pgPrincipal->ActivePage(), f->tsNotasEntrada);
+        EXPECT_EQ(&cab.Registro(), &f->Q_Nota_Entrada);
+        EXPECT_EQ(f->Q_Nota_Entrada.FieldByName("SEQUENCIAL_NOTA_ENTRADA").AsFloat(), 1);
+        EXPECT_EQ(f->Q_Nota_Entrada.State(), data::DataSetState::Edit);
+        fechaSemGravar(m.c, cab);
+    });
     ui::user::press(*f, "btnPosicinarInconcistencia");
+    EXPECT_EQ(aberto, 1);
+    EXPECT_TRUE(m.c.agente.done()) << testing::PrintToString(m.c.agente.failures());
     EXPECT_EQ(f->pgPrincipal->ActivePage(), f->tsNotasEntrada);
-    ASSERT_NE(m.c.cabecalho, nullptr);
-    ASSERT_EQ(m.c.cabecalho->registro, &f->Q_Nota_Entrada);
-    EXPECT_EQ(f->Q_Nota_Entrada.FieldByName("SEQUENCIAL_NOTA_ENTRADA").AsFloat(), 1);
-    EXPECT_EQ(f->Q_Nota_Entrada.State(), data::DataSetState::Edit);
-    f->Q_Nota_Entrada.Cancel();
     EXPECT_EQ(f->ComboCampo->ItemIndex(), 4);
     EXPECT_EQ(f->ComboOperador->ItemIndex(), 6);
     EXPECT_EQ(f->Word_Search->Text(), "ABC");
 
-    // A row without invoice: the inbox tab; the double click does the same.
-    m.c.cabecalho->registro = nullptr;
+    // A row without invoice: the inbox tab, and no header; the double click does the same.
     ui::user::tab(*f, "tsMultiCte");
     ui::user::type(*f, "Word_Search", "");
     ui::user::press(*f, "btnLocaliza");
@@ -287,7 +294,7 @@ TEST(CaixaEntradaMultiCte, PositioningOpensExactlyTheRowsInvoiceAndRestoresTheSe
     ASSERT_TRUE(q.FieldByName("SEQUENCIAL_NOTA_ENTRADA").IsNull());
     ui::user::doubleClick(*f, "grd_MultiCTE", q.RecNo());
     EXPECT_EQ(f->pgPrincipal->ActivePage(), f->tsImportacaoXML);
-    EXPECT_EQ(m.c.cabecalho->registro, nullptr);
+    EXPECT_TRUE(m.c.agente.done()) << "no header opened: " << testing::PrintToString(m.c.agente.failures());
     EXPECT_EQ(f->Word_Search->Text(), "ABC");
     EXPECT_EQ(f->ComboCampo->ItemIndex(), 4);
 
@@ -300,6 +307,7 @@ TEST(CaixaEntradaMultiCte, PositioningOpensExactlyTheRowsInvoiceAndRestoresTheSe
     ASSERT_EQ(m.q().FieldByName("SITUACAO_NOTA_ENTRADA").AsString(), "A");
     ui::user::press(*f, "btnPosicinarInconcistencia");
     EXPECT_EQ(f->pgPrincipal->ActivePage(), f->tsNotasEntrada);
-    EXPECT_EQ(m.c.cabecalho->registro, nullptr);
+    EXPECT_TRUE(m.c.agente.done()) << "no header opened: " << testing::PrintToString(m.c.agente.failures());
+    EXPECT_EQ(aberto, 1);
     for (auto& e : m.c.erros) ADD_FAILURE() << e;
 }

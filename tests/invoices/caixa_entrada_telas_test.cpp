@@ -16,7 +16,7 @@
 using namespace invoices_teste;
 
 TEST(CaixaEntradaTelas, TheMultiCteImportDrivesTheRealV3ScreenAndItsRefusalsLandInTheRow) {
-    Cenario c;
+    Cenario c{ModoCabecalho::DoModulo};
     xmlimport::RegistraArea();
     struct Limpa {
         ~Limpa() {

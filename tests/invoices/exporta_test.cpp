@@ -68,7 +68,7 @@ Planilha lePlanilha(const fs::path& arquivo) {
 
 TEST(InvoicesExporta, BothGridsGoToASpreadsheet) {
     Pasta pasta;
-    Cenario c;
+    Cenario c{ModoCabecalho::DoModulo};
     auto* f = c.abre();
     const struct {
         ui::TabSheet* aba;
@@ -98,7 +98,7 @@ TEST(InvoicesExporta, BothGridsGoToASpreadsheet) {
 }
 
 TEST(InvoicesExporta, EmptyGridsAskNothing) {
-    Cenario c;
+    Cenario c{ModoCabecalho::DoModulo};
     auto* f = c.abre();
     for (auto* b : {f->CkbAbertas, f->CkbAdvertencia, f->CkbDivergentes, f->ChkAgAnalise, f->ChkAnalisado})
         if (b->Checked()) ui::user::press(*f, b->Name());
@@ -141,7 +141,7 @@ const char* const kSemCaminho = "É necessário configurar o Caminho Base na aba
 struct Exportacao {
     Pasta pasta;
     fs::path base = pasta.caminho / "base";
-    Cenario c;
+    Cenario c{ModoCabecalho::DoModulo};
     invoices::TF_Nota_Entrada_Novo* lista = nullptr;
     invoices::TF_Nota_Entrada_ExportarXml* d = nullptr;
     std::map<int, std::string> chaves;

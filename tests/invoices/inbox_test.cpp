@@ -25,7 +25,7 @@ int linha(invoices::TF_Nota_Entrada_Novo* f, const std::string& especie, int n =
 }  // namespace
 
 TEST(InvoicesInbox, GridReadsTheStoredXml) {
-    Cenario c;
+    Cenario c{ModoCabecalho::DoModulo};
     auto* f = abreInbox(c);
     auto& g = *f->grd_ImportacaoXml;
     for (auto& e : c.erros) ADD_FAILURE() << e;
@@ -54,7 +54,7 @@ TEST(InvoicesInbox, GridReadsTheStoredXml) {
 }
 
 TEST(InvoicesInbox, OneSpeciesIgnoreAndUndo) {
-    Cenario c;
+    Cenario c{ModoCabecalho::DoModulo};
     auto* f = abreInbox(c);
     auto& g = *f->grd_ImportacaoXml;
     auto marca = [&](int row) { ui::user::check(*f, "grd_ImportacaoXml", row, "check"); };
@@ -87,7 +87,7 @@ TEST(InvoicesInbox, OneSpeciesIgnoreAndUndo) {
 
 TEST(InvoicesInbox, DownloadLoopLogsEachDocument) {
     zvtest::LoopbackServer server;
-    Cenario c;
+    Cenario c{ModoCabecalho::DoModulo};
     auto* f = abreInbox(c);
     c.s().execute("UPDATE KORVA_NFE.PARAMETROS SET XML_HOST = '127.0.0.1', XML_PORTA = :P", {{"P", server.port()}});
     auto& q = f->Q_ImportaXML;
@@ -126,7 +126,7 @@ TEST(InvoicesInbox, RefusedConnectionIsLoggedAsAnError) {
         zvtest::LoopbackServer fechado;
         porta = fechado.port();
     }
-    Cenario c;
+    Cenario c{ModoCabecalho::DoModulo};
     auto* f = abreInbox(c);
     c.s().execute("UPDATE KORVA_NFE.PARAMETROS SET XML_HOST = '127.0.0.1', XML_PORTA = :P", {{"P", porta}});
     ui::user::press(*f, "b_SelecionarTodos");
@@ -143,7 +143,7 @@ TEST(InvoicesInbox, RefusedConnectionIsLoggedAsAnError) {
 }
 
 TEST(InvoicesInbox, MissingParametersStopTheDownload) {
-    Cenario c;
+    Cenario c{ModoCabecalho::DoModulo};
     auto* f = abreInbox(c);
     c.s().execute("UPDATE KORVA_NFE.PARAMETROS SET XML_HOST = NULL");
     ui::user::press(*f, "b_SelecionarTodos");

@@ -10,7 +10,7 @@ TEST(InvoicesListaBotoesTeclas, TheTabsGiveTheButtonsBackOnlyAsTheRightsAllow) {
         bool noInsert, noUpdate, noDelete;
     };
     for (const Caso& k : {Caso{true, true, true}, Caso{false, false, false}, Caso{true, false, false}, Caso{false, true, true}}) {
-        Cenario c;
+        Cenario c{ModoCabecalho::DoModulo};
         c.s().execute("DELETE FROM KORVA.DIREITO_USUARIO WHERE USUARIO = USER");
         c.s().execute("INSERT INTO KORVA.DIREITO_USUARIO (USUARIO, NO_INSERT, NO_UPDATE, NO_DELETE) VALUES (USER, :I, :U, :D)",
                       {{"I", int(k.noInsert)}, {"U", int(k.noUpdate)}, {"D", int(k.noDelete)}});
@@ -34,7 +34,7 @@ TEST(InvoicesListaBotoesTeclas, TheTabsGiveTheButtonsBackOnlyAsTheRightsAllow) {
 }
 
 TEST(InvoicesListaBotoesTeclas, EnterInTheSearchTextRunsTheSearch) {
-    Cenario c;
+    Cenario c{ModoCabecalho::DoModulo};
     auto* f = c.abre();
     ASSERT_GT(f->Q_Nota_Entrada.RecordCount(), 1);
     f->Word_Search->SetFocus();

@@ -26,7 +26,7 @@ void caixaLista(ui::Form& f, ui::CheckBox* b, bool marcada) {
 }  // namespace
 
 TEST(InvoicesLista, SwitchedOffShowsTheErrorAndCloses) {
-    Cenario c;
+    Cenario c{ModoCabecalho::DoModulo};
     c.s().execute("UPDATE KORVA.CONFIG_KORVA SET ATIVA_NOTA_ENTRADA_UNIFICADA = 0");
     c.agente.expectMessage(ui::mtError,
                            "É necessário configurar o sistema para ativar a utilização da tela! Ative o parâmetro \"Ativa Nota "
@@ -40,7 +40,7 @@ TEST(InvoicesLista, SwitchedOffShowsTheErrorAndCloses) {
 
 TEST(InvoicesLista, ShowMarksTheConnectionAndReadsCaptionsAndPeriod) {
     for (const char* valor : {"NULL", "1"}) {
-        Cenario c;
+        Cenario c{ModoCabecalho::DoModulo};
         c.s().execute(std::string("UPDATE KORVA.CONFIG_KORVA SET ATIVA_NOTA_ENTRADA_UNIFICADA = ") + valor);
         auto* f = c.abre();
         ASSERT_TRUE(f->vAtivaCadNotaEntrada) << valor;
@@ -59,7 +59,7 @@ TEST(InvoicesLista, ShowMarksTheConnectionAndReadsCaptionsAndPeriod) {
 }
 
 TEST(InvoicesLista, StatusFilterWriteOffExcludedOriginsAndManifest) {
-    Cenario c;
+    Cenario c{ModoCabecalho::DoModulo};
     auto* f = c.abre();
     for (auto* b : {f->CkbAbertas, f->CkbAdvertencia, f->CkbDivergentes, f->ChkAgAnalise, f->ChkAnalisado}) caixaLista(*f, b, false);
     caixaLista(*f, f->CkbFechadas, true);
@@ -91,7 +91,7 @@ TEST(InvoicesLista, StatusFilterWriteOffExcludedOriginsAndManifest) {
 
 // One search value serves every field: a name searched right after a supplier's code is still a text.
 TEST(InvoicesLista, ANameSearchedAfterACodeFindsItsSuppliers) {
-    Cenario c;
+    Cenario c{ModoCabecalho::DoModulo};
     auto* f = c.abre();
     ui::user::type(*f, "ComboCampo", f->ComboCampo->Items[std::size_t(2)]);
     ui::user::type(*f, "Word_Search", "102");
@@ -115,7 +115,7 @@ TEST(InvoicesLista, ANameSearchedAfterACodeFindsItsSuppliers) {
 }
 
 TEST(InvoicesLista, Searches) {
-    Cenario c;
+    Cenario c{ModoCabecalho::DoModulo};
     auto* f = c.abre();
     const auto mostradas = valores(*f->grd_NotasEntrada, "SEQUENCIAL_NOTA_ENTRADA");
     ASSERT_FALSE(mostradas.empty());
@@ -179,7 +179,7 @@ TEST(InvoicesLista, Searches) {
 // The key search reads its note through the key's index and each note's transfers through theirs:
 // what it costs must not grow with the tables.
 TEST(InvoicesLista, TheKeySearchReadsByIndexNotByScan) {
-    Cenario c;
+    Cenario c{ModoCabecalho::DoModulo};
     auto* f = c.abre();
     ui::user::type(*f, "ComboCampo", f->ComboCampo->Items[std::size_t(1)]);
     ui::user::type(*f, "Word_Search", c.s().scalar("SELECT CHAVE_ACESSO_NFE FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 14").asString());
@@ -199,7 +199,7 @@ TEST(InvoicesLista, TheKeySearchReadsByIndexNotByScan) {
 // The search text is kept between searches of one kind; a search of another kind, or a list whose
 // query was handed another text meanwhile, runs its own.
 TEST(InvoicesLista, EachSearchRunsItsOwnTextWhateverRanBefore) {
-    Cenario c;
+    Cenario c{ModoCabecalho::DoModulo};
     auto* f = c.abre();
     const std::string chave = c.s().scalar("SELECT CHAVE_ACESSO_NFE FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 14").asString();
     ui::user::press(*f, "btnLocaliza");
@@ -249,7 +249,7 @@ TEST(InvoicesLista, EachSearchRunsItsOwnTextWhateverRanBefore) {
 }
 
 TEST(InvoicesLista, NovoRefusesAllCompanies) {
-    Cenario c;
+    Cenario c{ModoCabecalho::DoModulo};
     auto* f = c.abre();
     ui::user::type(*f, "Combo_Empresa", "<Todas>");
     ASSERT_EQ(f->Combo_Empresa->Text(), "<Todas>");
@@ -259,14 +259,44 @@ TEST(InvoicesLista, NovoRefusesAllCompanies) {
     EXPECT_NE(f->Q_Nota_Entrada.State(), data::DataSetState::Insert);
     EXPECT_EQ(f->Combo_Empresa->Text(), "(01) ZARVENTO ALIMENTOS S/A");
     // With the company back, Novo hands a new record to the header.
+    int aberto = 0;
+    c.agente.expectForm("TF_Nota_Entrada_Detalhe_Novo", [&](ui::Form& h) {
+        ++aberto;
+        auto& cab = dynamic_cast<invoices::TF_Nota_Entrada_Detalhe_Novo&>(h);
+        EXPECT_EQ(&cab.Registro(), &f->Q_Nota_Entrada);
+        EXPECT_EQ(f->Q_Nota_Entrada.State(), data::DataSetState::Insert);
+        EXPECT_EQ(f->Q_Nota_Entrada.FieldByName("SITUACAO").AsString(), "A");
+        fechaSemGravar(c, cab);
+    });
     ui::user::press(*f, "B_Novo");
-    EXPECT_EQ(f->Q_Nota_Entrada.State(), data::DataSetState::Insert);
-    EXPECT_EQ(f->Q_Nota_Entrada.FieldByName("SITUACAO").AsString(), "A");
-    f->Q_Nota_Entrada.Cancel();
+    EXPECT_EQ(aberto, 1);
+    EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
+    EXPECT_EQ(f->Q_Nota_Entrada.State(), data::DataSetState::Browse);
+}
+
+// The grid's double click is Altera: the header opens on the row's invoice, in edit.
+TEST(InvoicesLista, TheGridsDoubleClickOpensTheHeaderOnItsRow) {
+    Cenario c{ModoCabecalho::DoModulo};
+    auto* f = c.abre();
+    auto& q = f->Q_Nota_Entrada;
+    ASSERT_TRUE(q.Locate("SEQUENCIAL_NOTA_ENTRADA", data::Variant(1)));
+    int aberto = 0;
+    c.agente.expectForm("TF_Nota_Entrada_Detalhe_Novo", [&](ui::Form& h) {
+        ++aberto;
+        auto& cab = dynamic_cast<invoices::TF_Nota_Entrada_Detalhe_Novo&>(h);
+        EXPECT_EQ(&cab.Registro(), &q);
+        EXPECT_EQ(q.State(), data::DataSetState::Edit);
+        EXPECT_EQ(q.FieldByName("SEQUENCIAL_NOTA_ENTRADA").AsFloat(), 1);
+        fechaSemGravar(c, cab);
+    });
+    ui::user::doubleClick(*f, "grd_NotasEntrada", q.RecNo());
+    EXPECT_EQ(aberto, 1);
+    EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
+    EXPECT_TRUE(c.erros.empty()) << c.erros.front();
 }
 
 TEST(InvoicesLista, RowColoursAndEDoc) {
-    Cenario c;
+    Cenario c{ModoCabecalho::DoModulo};
     auto* f = c.abre();
     auto& g = *f->grd_NotasEntrada;
     g.Paint();
@@ -295,7 +325,7 @@ TEST(InvoicesLista, RowColoursAndEDoc) {
 }
 
 TEST(InvoicesLista, SupplierLookUpFillsTheSearch) {
-    Cenario c;
+    Cenario c{ModoCabecalho::DoModulo};
     auto* f = c.abre();
     auto* pesquisa = ui::createForm<shell::forms::TF_PesquisaGlobal5Report>(nullptr);
     shell::forms::F_PesquisaGlobal5Report = pesquisa;
@@ -320,7 +350,7 @@ TEST(InvoicesLista, SupplierLookUpFillsTheSearch) {
 }
 
 TEST(InvoicesLista, RowCarriesTheNamesAndFlagsTheHeaderReads) {
-    Cenario c;
+    Cenario c{ModoCabecalho::DoModulo};
     for (const char* sql : {
              // The bulletin names the invoice, as the header links it.
              "INSERT INTO KORVA_VEN.BOLETIM_OCORRENCIA_DEV (ID_BOLETIM_OCORRENCIA_DEV, SEQUENCIAL_PEDIDO, OPERACAO, SITUACAO,"
@@ -369,7 +399,7 @@ TEST(InvoicesLista, RowCarriesTheNamesAndFlagsTheHeaderReads) {
 // "Documento" on the Multi CTe tab reads the freight document's number; a key search of blanks is no
 // key search: the status boxes and the period still hold.
 TEST(InvoicesLista, MultiCteDocumentSearchAndABlankKeySearch) {
-    Cenario c;
+    Cenario c{ModoCabecalho::DoModulo};
     auto* f = c.abre();
     c.s().execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET DATA_ENTRADA = DATA_ENTRADA - 500 WHERE SEQUENCIAL_NOTA_ENTRADA = 1");
     ui::user::press(*f, "btnLocaliza");

@@ -16,7 +16,9 @@
 #include "platform/ui/Menus.h"
 
 using namespace invoices_teste;
+using ui::mrNo;
 using ui::mrOk;
+using ui::mrYes;
 
 namespace {
 
@@ -46,7 +48,7 @@ std::vector<std::string> notas(invoices::TF_Nota_Entrada& f) {
 struct CenarioV1 {
     Cenario c;
     invoices::TF_Nota_Entrada* f = nullptr;
-    explicit CenarioV1(const char* unificada = "NULL") {
+    explicit CenarioV1(const char* unificada = "NULL", ModoCabecalho cabecalho = ModoCabecalho::DoModulo) : c(cabecalho) {
         c.s().execute(std::string("UPDATE KORVA.CONFIG_KORVA SET ATIVA_NOTA_ENTRADA_UNIFICADA = ") + unificada);
     }
     ~CenarioV1() {
@@ -210,11 +212,10 @@ TEST(InvoicesListaV1, RowColoursFollowTheCode) {
     EXPECT_EQ(g.CellStyle(divergente, 0).Font.color, ui::clRed);
 }
 
-TEST(InvoicesListaV1, HeaderPlaceholderEDocAndXmlImport) {
-    CenarioV1 v;
+// A list made outside the module's load, with no header registered: Novo, Altera and Exclui say so.
+TEST(InvoicesListaV1, WithoutTheAreaRegisteredTheButtonsReportTheMissingHeader) {
+    CenarioV1 v("NULL", ModoCabecalho::Nenhum);
     auto& f = v.abre();
-    // Novo, Altera (also the grid's double click) and Exclui hand the row to the header, which is not
-    // part of this build.
     for (const char* botao : {"B_Novo", "B_Altera", "B_Exclui"}) {
         v.c.erros.clear();
         ui::user::press(f, botao);
@@ -222,6 +223,46 @@ TEST(InvoicesListaV1, HeaderPlaceholderEDocAndXmlImport) {
     }
     EXPECT_STREQ(invoices::kCabecalhoDetalheIndisponivel,
                  "A tela de cabeçalho da Nota de Entrada (TF_Nota_Entrada_Detalhe) não faz parte desta versão do módulo.");
+    EXPECT_EQ(f.Q_Nota_Entrada.State(), data::DataSetState::Browse);
+}
+
+TEST(InvoicesListaV1, HeaderEDocAndXmlImport) {
+    CenarioV1 v;
+    auto& f = v.abre();
+    // Novo, Altera and the grid's double click hand the row to the header, which the clerk leaves
+    // unchanged; Exclui asks first.
+    auto& q = f.Q_Nota_Entrada;
+    ASSERT_TRUE(q.Locate("SEQUENCIAL_NOTA_ENTRADA", data::Variant(1)));
+    struct Abertura {
+        const char* botao;
+        data::DataSetState estado;
+    };
+    for (const Abertura& a : {Abertura{"B_Novo", data::DataSetState::Insert}, Abertura{"B_Altera", data::DataSetState::Edit},
+                              Abertura{"DBGrid1", data::DataSetState::Edit}}) {
+        SCOPED_TRACE(a.botao);
+        int aberto = 0;
+        v.c.agente.expectForm("TF_Nota_Entrada_Detalhe", [&](ui::Form& h) {
+            ++aberto;
+            EXPECT_EQ(q.State(), a.estado);
+            if (a.estado == data::DataSetState::Edit) {
+                EXPECT_EQ(q.FieldByName("SEQUENCIAL_NOTA_ENTRADA").AsFloat(), 1);
+            }
+            q.Cancel();
+            h.Close();
+        });
+        if (std::string(a.botao) == "DBGrid1")
+            ui::user::doubleClick(f, "DBGrid1", q.RecNo());
+        else
+            ui::user::press(f, a.botao);
+        EXPECT_EQ(aberto, 1);
+        EXPECT_TRUE(v.c.agente.done()) << testing::PrintToString(v.c.agente.failures());
+        EXPECT_TRUE(v.c.erros.empty()) << v.c.erros.front();
+        ASSERT_TRUE(q.Locate("SEQUENCIAL_NOTA_ENTRADA", data::Variant(1)));
+    }
+    v.c.agente.expectMessage(ui::mtConfirmation, "Deseja excluir registro?", {mrYes, mrNo}, mrNo);
+    ui::user::press(f, "B_Exclui");
+    EXPECT_TRUE(v.c.agente.done()) << testing::PrintToString(v.c.agente.failures());
+    EXPECT_EQ(v.c.s().scalar("SELECT COUNT(*) FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1").asInt(), 1);
     EXPECT_EQ(f.Q_Nota_Entrada.State(), data::DataSetState::Browse);
 
     // e-Doc: an invoice without its NF-e is refused; one with it opens the manager for that NF-e.

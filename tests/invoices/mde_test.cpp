@@ -34,7 +34,7 @@ long long eventos(Cenario& c) { return c.s().scalar("SELECT COUNT(*) FROM KORVA_
 }  // namespace
 
 TEST(InvoicesMde, ListRowsCarryTheHistoryButtonByImportOrConfirmation) {
-    Cenario c;
+    Cenario c{ModoCabecalho::DoModulo};
     auto* f = c.abre();
     auto& g = *f->grd_NotasEntrada;
     const int mde = coluna(g, "ULTIMO_EVENTO");
@@ -54,7 +54,7 @@ TEST(InvoicesMde, ListRowsCarryTheHistoryButtonByImportOrConfirmation) {
 }
 
 TEST(InvoicesMde, HistoryFromTheListSynchronisesByReloadingOnly) {
-    Cenario c;
+    Cenario c{ModoCabecalho::DoModulo};
     auto* f = c.abre();
     auto& g = *f->grd_NotasEntrada;
     const int r = linhaCom(g, "MDE", "Sim/Confirmado");
@@ -106,7 +106,7 @@ TEST(InvoicesMde, HistoryFromTheListSynchronisesByReloadingOnly) {
 }
 
 TEST(InvoicesMde, HistoryFromTheInboxHidesSynchronise) {
-    Cenario c;
+    Cenario c{ModoCabecalho::DoModulo};
     auto* f = abreInbox(c);
     auto& g = *f->grd_ImportacaoXml;
     const int mde = coluna(g, "MDEDESCRICAO");
@@ -191,7 +191,7 @@ TEST(InvoicesMde, NfeNeverOffersDesacordoAndCteOffersOnlyDesacordo) {
     struct Volta {
         ~Volta() { sys::setClock(nullptr); }
     } volta;
-    Cenario c;
+    Cenario c{ModoCabecalho::DoModulo};
     auto* f = abreInbox(c);
     const std::string nfe = chaveDa(f, "NFE", "Não"), cte = chaveDa(f, "CTE", "Não");
     ASSERT_FALSE(nfe.empty());
@@ -235,7 +235,7 @@ TEST(InvoicesMde, NfeNeverOffersDesacordoAndCteOffersOnlyDesacordo) {
 }
 
 TEST(InvoicesMde, EachNfeEventSendsItsTypeAndOnlyRefusalsTheirJustification) {
-    Cenario c;
+    Cenario c{ModoCabecalho::DoModulo};
     auto* f = abreInbox(c);
     c.s().setClockOffset(0.125);  // the event takes the server's clock
     const std::string chave = chaveDa(f, "NFE", "Não");
@@ -269,7 +269,7 @@ TEST(InvoicesMde, EachNfeEventSendsItsTypeAndOnlyRefusalsTheirJustification) {
 }
 
 TEST(InvoicesMde, SecondCienciaOfAKeyIsReportedAsAlreadyDone) {
-    Cenario c;
+    Cenario c{ModoCabecalho::DoModulo};
     auto* f = abreInbox(c);
     const std::string chave = chaveDa(f, "NFE", "Não");
     marca(f, {chave});
@@ -290,7 +290,7 @@ TEST(InvoicesMde, SecondCienciaOfAKeyIsReportedAsAlreadyDone) {
 }
 
 TEST(InvoicesMde, SelectionRefusalsGoToTheLogWithoutTheDialog) {
-    Cenario c;
+    Cenario c{ModoCabecalho::DoModulo};
     // 47 more addressed NF-e of today, so that 51 can be marked.
     for (int i = 0; i < 47; ++i) {
         std::string chave = std::string("35240111222333000181") + "55001" + std::to_string(100000000 + i) + "000000";

@@ -56,7 +56,7 @@ struct CabecalhoMinimo : invoices::CabecalhoCategoria {
 };
 
 TEST(InvoicesMotorCategoria, DrivesAHeaderWithOnlySomeControls) {
-    Cenario c;
+    Cenario c{ModoCabecalho::DoModulo};
     auto* lista = c.abre();
     ui::Form* tela = ui::createForm<ui::Form>(nullptr, "TF_Minimo");
     ui::Freed<ui::Form> libera(tela);

@@ -18,7 +18,7 @@ using namespace invoices_teste;
 namespace {
 
 TEST(InvoicesRegistroArea, RunTwiceRegistersEachScreenOnceWithItsGlobalInstance) {
-    Cenario c;
+    Cenario c{ModoCabecalho::DoModulo};
     // The first-generation list opens only with the unified screens switched off (the demo has them on).
     c.s().execute("UPDATE KORVA.CONFIG_KORVA SET ATIVA_NOTA_ENTRADA_UNIFICADA = NULL");
     invoices::RegistraArea();
