@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <functional>
 
+#include "CenarioCategoria.h"
 #include "CenarioGravacao.h"
 #include "CenarioPedidos.h"
 #include "CenarioRegras.h"
@@ -26,14 +29,47 @@ std::vector<double> valores(TF_Mapeamento& f) {
     return v;
 }
 
-// The direct row of `material` the clerk's shares are for, with a row of material 20 bought for stock
-// below it; the clerk clicks the direct row, which brings up its distribution (a row that turned direct
-// while it was current shows it only on a move).
-void linhaDireta(TF_Mapeamento& f, const std::string& material, double valor) {
-    CenarioPedidos::linha(f, material, 1, valor);
-    CenarioPedidos::linha(f, "20", 0, 0);
-    ui::user::pick(f, "cxGrid1", 1);
-}
+// The distribution's world with the whole area registered: materials 10 and 30 applied directly and
+// 20 bought for stock, all kept in the company's stock room 1 and taught as the supplier's products
+// P10, P20 and P30.
+struct CenarioDistribuicao : CenarioPedidos {
+    CenarioDistribuicao() {
+        xmlimport::RegistraArea();
+        database::FixtureImportacao(fx).material(30, "PORCA", "UN", {{"CODIGO_FAMILIA", 1}, {"CODIGO_GRUPO", 1}});
+        fx.row("KORVA_MAT.ALMOXARIFADO", {{"CODIGO_ALMOXARIFADO", 1}, {"NOME", "CENTRAL"}, {"CODIGO_EMPRESA", 1}});
+        s().execute("UPDATE KORVA_MAT.MATERIAL SET CODIGO_ALMOXARIFADO = 1,"
+                    " APLICACAO_DIRETA = CASE WHEN CODIGO_MATERIAL = 20 THEN 0 ELSE 1 END");
+        for (int m : {10, 20, 30}) {
+            fx.row("KORVA_MAT.CONVERSAO_UNIDADE", {{"CODIGO_MATERIAL", m}, {"UNIDADE_MEDIDA_CONVERSAO", "UN"}, {"FATOR_CONVERSAO", 1}});
+            fx.row("KORVA_MAT.ESTOQUE", {{"CODIGO_ALMOXARIFADO", 1}, {"CODIGO_MATERIAL", m}});
+            fx.row("KORVA_MAT.MATERIAL_FORNECEDOR",
+                   {{"CODIGO_MATERIAL", m}, {"CODIGO_FORNECEDOR", 7}, {"CODIGO_MATERIAL_FORNECEDOR", "P" + std::to_string(m)}});
+        }
+    }
+    // The supplier's NF-e with one unit of each (material, value), taken through the acquisition dialog
+    // into the profile's screen, the entry date and category 3 typed: the rows come mapped. `turno` is
+    // the clerk's from there.
+    void comDocumento(Perfil p, const std::vector<std::pair<int, double>>& itens,
+                      const std::function<void(TF_Mapeamento&)>& turno) {
+        std::vector<ItemTeste> dets;
+        for (const auto& [material, valor] : itens) {
+            char v[32];
+            std::snprintf(v, sizeof v, "%.2f", valor);
+            ItemTeste i;
+            i.nItem = std::to_string(dets.size() + 1);
+            i.cProd = "P" + std::to_string(material);
+            i.qCom = "1.0000";
+            i.vUnCom = v;
+            i.vProd = v;
+            dets.push_back(i);
+        }
+        importa(p, nfeComItens(dets), [&](TF_Mapeamento& f) {
+            cabecalho(f);
+            EXPECT_EQ(f.RxMemoryData->RecordCount(), int(itens.size()));
+            turno(f);
+        });
+    }
+};
 
 // The shares the save stored, in the order written, as (material, account, cost object, value).
 std::vector<Parte> partesGravadas(Cenario& c) {
@@ -64,45 +100,43 @@ void escolheMaterial(ui::ScriptedAgent& agente, TF_Mapeamento& f, const std::str
 }  // namespace
 
 TEST(XmlImportDistribuicao, SharesBelongToTheMaterialAndTheViewFollowsTheItem) {
-    CenarioPedidos c;
-    auto f = c.telaMostrada(Perfil::V2N);
-    CenarioPedidos::linha(*f, "10", 1, 100);
-    CenarioPedidos::linha(*f, "20", 0, 50);
-    CenarioPedidos::linha(*f, "10", 1, 30);
-    CenarioPedidos::linha(*f, "30", 1, 30);
-    data::MemTable& d = *f->RxMDistribuicaoCusto;
-    ASSERT_NE(f->BIncluirDistribuicao, nullptr);
-    EXPECT_EQ(f->BIncluirDistribuicao->Hint, "Inclui Distribuição Financeira");
-    EXPECT_EQ(f->BExcluirDistribuicao->Hint, "Exclui Distribuição Financeira");
-    ui::user::pick(*f, "cxGrid1", 1);
-    EXPECT_TRUE(f->GBDistribuicao->Visible());
-    ui::user::press(*f, "BIncluirDistribuicao");  // a fresh share: no account, no value, posted at once
-    EXPECT_EQ(d.State(), data::DataSetState::Browse);
-    EXPECT_EQ(d.RecordCount(), 1);
-    EXPECT_EQ(d.FieldByName("ProdutoPara").AsString(), "10");
-    EXPECT_EQ(d.FieldByName("id_item").AsInteger(), 1);
-    EXPECT_EQ(d.FieldByName("Valor").DisplayText(), "0,00");
-    EXPECT_EQ(f->cxGridDBDistribuicaoFinanceira->FocusedColumn(), 0) << "the account column takes the focus";
-    ui::user::pick(*f, "cxGrid1", 2);
-    EXPECT_FALSE(f->GBDistribuicao->Visible());
-    EXPECT_FALSE(ui::user::reachable(f->BIncluirDistribuicao)) << "no share for an item bought for stock";
-    ui::user::pick(*f, "cxGrid1", 3);  // the same material: the same shares
-    EXPECT_TRUE(f->GBDistribuicao->Visible());
-    EXPECT_EQ(d.RecordCount(), 1);
-    ui::user::press(*f, "BIncluirDistribuicao");
-    EXPECT_EQ(d.RecordCount(), 2);
-    ui::user::pick(*f, "cxGrid1", 1);
-    EXPECT_EQ(d.RecordCount(), 2) << "a share added on one item shows on the other";
-    ui::user::pick(*f, "cxGrid1", 4);  // a material without shares: removing does nothing to the others
-    EXPECT_EQ(d.RecordCount(), 0);
-    ui::user::press(*f, "BExcluirDistribuicao");
-    ui::user::pick(*f, "cxGrid1", 1);
-    EXPECT_EQ(d.RecordCount(), 2);
-    ui::user::press(*f, "BExcluirDistribuicao");
-    EXPECT_EQ(d.RecordCount(), 1);
-    std::vector<std::string> titulos;
-    for (const ui::GridColumn& col : f->cxGridDBDistribuicaoFinanceira->Columns) titulos.push_back(col.Caption);
-    EXPECT_EQ(titulos, (std::vector<std::string>{"Código", "Conta Contábil", "Código", "Objeto Custo", "Valor"}));
+    CenarioDistribuicao c;
+    c.comDocumento(Perfil::V2N, {{10, 100}, {20, 50}, {10, 30}, {30, 30}}, [&](TF_Mapeamento& tela) {
+        TF_Mapeamento* f = &tela;
+        data::MemTable& d = *f->RxMDistribuicaoCusto;
+        ASSERT_NE(f->BIncluirDistribuicao, nullptr);
+        EXPECT_EQ(f->BIncluirDistribuicao->Hint, "Inclui Distribuição Financeira");
+        EXPECT_EQ(f->BExcluirDistribuicao->Hint, "Exclui Distribuição Financeira");
+        ui::user::pick(*f, "cxGrid1", 1);
+        EXPECT_TRUE(f->GBDistribuicao->Visible());
+        ui::user::press(*f, "BIncluirDistribuicao");  // a fresh share: no account, no value, posted at once
+        EXPECT_EQ(d.State(), data::DataSetState::Browse);
+        EXPECT_EQ(d.RecordCount(), 1);
+        EXPECT_EQ(d.FieldByName("ProdutoPara").AsString(), "10");
+        EXPECT_EQ(d.FieldByName("id_item").AsInteger(), 1);
+        EXPECT_EQ(d.FieldByName("Valor").DisplayText(), "0,00");
+        EXPECT_EQ(f->cxGridDBDistribuicaoFinanceira->FocusedColumn(), 0) << "the account column takes the focus";
+        ui::user::pick(*f, "cxGrid1", 2);
+        EXPECT_FALSE(f->GBDistribuicao->Visible());
+        EXPECT_FALSE(ui::user::reachable(f->BIncluirDistribuicao)) << "no share for an item bought for stock";
+        ui::user::pick(*f, "cxGrid1", 3);  // the same material: the same shares
+        EXPECT_TRUE(f->GBDistribuicao->Visible());
+        EXPECT_EQ(d.RecordCount(), 1);
+        ui::user::press(*f, "BIncluirDistribuicao");
+        EXPECT_EQ(d.RecordCount(), 2);
+        ui::user::pick(*f, "cxGrid1", 1);
+        EXPECT_EQ(d.RecordCount(), 2) << "a share added on one item shows on the other";
+        ui::user::pick(*f, "cxGrid1", 4);  // a material without shares: removing does nothing to the others
+        EXPECT_EQ(d.RecordCount(), 0);
+        ui::user::press(*f, "BExcluirDistribuicao");
+        ui::user::pick(*f, "cxGrid1", 1);
+        EXPECT_EQ(d.RecordCount(), 2);
+        ui::user::press(*f, "BExcluirDistribuicao");
+        EXPECT_EQ(d.RecordCount(), 1);
+        std::vector<std::string> titulos;
+        for (const ui::GridColumn& col : f->cxGridDBDistribuicaoFinanceira->Columns) titulos.push_back(col.Caption);
+        EXPECT_EQ(titulos, (std::vector<std::string>{"Código", "Conta Contábil", "Código", "Objeto Custo", "Valor"}));
+    });
 }
 
 TEST(XmlImportDistribuicao, AnAccountOrCostObjectTheCompanyLacksIsRefusedInEachScreensWay) {
@@ -117,53 +151,55 @@ TEST(XmlImportDistribuicao, AnAccountOrCostObjectTheCompanyLacksIsRefusedInEachS
                           Caso{Perfil::V3, false, "Conta Contábil não existe!", "Objeto de Custo não existe!"},
                           Caso{Perfil::V3N, true, "Conta Contábil não existe!", "Objeto de Custo não existe!"}}) {
         SCOPED_TRACE(DadosPerfil(k.perfil).sigla);
-        CenarioPedidos c;
+        CenarioDistribuicao c;
         c.conta(4010, "MATERIAL DE USO", 1);
         c.conta(4020, "CONTA DA MATRIZ", 5);  // company 1 is a branch of company 5
         c.fx.row("KORVA_FIS.FILIAL", {{"CODIGO_EMPRESA", 5}, {"CODIGO_EMPRESA_FILIAL", 1}});
         c.conta(4030, "CONTA DE OUTRA EMPRESA", 6);
         c.objetoCusto(77, "MANUTENCAO");
-        auto f = c.telaMostrada(k.perfil);
-        linhaDireta(*f, "10", 100);
-        ui::user::press(*f, "BIncluirDistribuicao");
-        data::MemTable& d = *f->RxMDistribuicaoCusto;
-        auto poe = [&](const char* campo, const std::string& valor) {
-            d.Edit();
-            d.FieldByName(campo).SetAsString(valor);
-        };
-        // Accepted: the company's own account and one of the company it is a branch of.
-        poe("CodigoContaContabil", "4010");
-        EXPECT_EQ(d.FieldByName("ContaContabil").AsString(), "MATERIAL DE USO");
-        poe("CodigoContaContabil", "4020");
-        EXPECT_EQ(d.FieldByName("ContaContabil").AsString(), "CONTA DA MATRIZ");
-        auto refusa = [&](const char* campo, const char* valor, const char* texto) {
-            if (k.levanta) {
-                try {
-                    poe(campo, valor);
-                    ADD_FAILURE() << "no refusal";
-                } catch (const ui::EAbort&) {
-                    ADD_FAILURE() << "a silent abort";
-                } catch (const std::exception& e) {
-                    EXPECT_EQ(std::string(e.what()), texto);
+        // The direct row of material 10 the clerk's share is for, a row of 20 for stock below it.
+        c.comDocumento(k.perfil, {{10, 100}, {20, 10}}, [&](TF_Mapeamento& f) {
+            ui::user::pick(f, "cxGrid1", 1);
+            ui::user::press(f, "BIncluirDistribuicao");
+            data::MemTable& d = *f.RxMDistribuicaoCusto;
+            ui::DBGrid& partes = *f.cxGridDBDistribuicaoFinanceira;
+            // The clerk types the code into the share's cell.
+            auto poe = [&](const char* campo, const std::string& valor) { partes.EditCell(1, coluna(partes, campo), valor); };
+            // Accepted: the company's own account and one of the company it is a branch of.
+            poe("CodigoContaContabil", "4010");
+            EXPECT_EQ(d.FieldByName("ContaContabil").AsString(), "MATERIAL DE USO");
+            poe("CodigoContaContabil", "4020");
+            EXPECT_EQ(d.FieldByName("ContaContabil").AsString(), "CONTA DA MATRIZ");
+            auto refusa = [&](const char* campo, const char* valor, const char* texto) {
+                if (k.levanta) {
+                    try {
+                        poe(campo, valor);
+                        ADD_FAILURE() << "no refusal";
+                    } catch (const ui::EAbort&) {
+                        ADD_FAILURE() << "a silent abort";
+                    } catch (const std::exception& e) {
+                        EXPECT_EQ(std::string(e.what()), texto);
+                    }
+                } else {
+                    c.agente.expectMessage(ui::mtInformation, texto, {ui::mrOk}, ui::mrOk, "Distribuição de Custo");
+                    EXPECT_THROW(poe(campo, valor), ui::EAbort);
+                    EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
                 }
-            } else {
-                c.agente.expectMessage(ui::mtInformation, texto, {ui::mrOk}, ui::mrOk, "Distribuição de Custo");
-                EXPECT_THROW(poe(campo, valor), ui::EAbort);
-                EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
-            }
-        };
-        refusa("CodigoContaContabil", "4030", k.conta);
-        EXPECT_EQ(d.FieldByName("CodigoContaContabil").AsFloat(), 4020) << "the share keeps the account it had";
-        EXPECT_EQ(d.FieldByName("ContaContabil").AsString(), "CONTA DA MATRIZ") << "the description does not follow";
-        poe("CodigoObjetoCusto", "77");
-        EXPECT_EQ(d.FieldByName("ObjetoCusto").AsString(), "MANUTENCAO");
-        refusa("CodigoObjetoCusto", "78", k.objeto);
-        refusa("CodigoObjetoCusto", "7 OR 1=1", k.objeto);
-        EXPECT_EQ(d.FieldByName("CodigoObjetoCusto").AsString(), "77") << "the share keeps the cost object it had";
-        EXPECT_EQ(d.FieldByName("ObjetoCusto").AsString(), "MANUTENCAO");
-        poe("CodigoObjetoCusto", "");  // cleared: no look-up, the old description stays
-        EXPECT_EQ(d.FieldByName("ObjetoCusto").AsString(), "MANUTENCAO");
-        d.Cancel();
+            };
+            refusa("CodigoContaContabil", "4030", k.conta);
+            EXPECT_EQ(d.FieldByName("CodigoContaContabil").AsFloat(), 4020) << "the share keeps the account it had";
+            EXPECT_EQ(d.FieldByName("ContaContabil").AsString(), "CONTA DA MATRIZ") << "the description does not follow";
+            poe("CodigoObjetoCusto", "77");
+            EXPECT_EQ(d.FieldByName("ObjetoCusto").AsString(), "MANUTENCAO");
+            refusa("CodigoObjetoCusto", "78", k.objeto);
+            refusa("CodigoObjetoCusto", "7 OR 1=1", k.objeto);
+            EXPECT_EQ(d.FieldByName("CodigoObjetoCusto").AsString(), "77") << "the share keeps the cost object it had";
+            EXPECT_EQ(d.FieldByName("ObjetoCusto").AsString(), "MANUTENCAO");
+            poe("CodigoObjetoCusto", "");  // cleared: no look-up, the old description stays
+            EXPECT_EQ(d.FieldByName("ObjetoCusto").AsString(), "MANUTENCAO");
+            // A value, so that the share may be left.
+            poe("Valor", "100");
+        });
     }
 }
 
@@ -173,79 +209,86 @@ TEST(XmlImportDistribuicao, AnAccountOrCostObjectTheCompanyLacksIsRefusedInEachS
 TEST(XmlImportDistribuicao, ARefusedCodeTypedInTheGridLeavesTheShareAsItWasAndTheNextCellIsTypedAtOnce) {
     for (Perfil p : {Perfil::V2N, Perfil::V2, Perfil::V3, Perfil::V3N}) {
         SCOPED_TRACE(DadosPerfil(p).sigla);
-        CenarioPedidos c;
+        CenarioDistribuicao c;
         c.conta(4010, "MATERIAL DE USO");
         c.objetoCusto(77, "MANUTENCAO");
-        auto f = c.telaMostrada(p);
-        linhaDireta(*f, "10", 100);
-        ui::user::press(*f, "BIncluirDistribuicao");
-        ui::DBGrid& partes = *f->cxGridDBDistribuicaoFinanceira;
-        data::MemTable& d = *f->RxMDistribuicaoCusto;
-        const int conta = coluna(partes, "CodigoContaContabil"), objeto = coluna(partes, "CodigoObjetoCusto");
-        const int valor = coluna(partes, "Valor");
-        ASSERT_TRUE(partes.EditCell(1, valor, "100"));
-        ASSERT_TRUE(partes.EditCell(1, conta, "4010"));
-        ASSERT_TRUE(partes.EditCell(1, objeto, "77"));
-        const std::string traco = p == Perfil::V2N ? " - " : "";
-        auto recusa = [&](int coluna, const char* codigo, const std::string& texto) {
-            const bool levanta = p == Perfil::V3N;
-            if (!levanta) c.agente.expectMessage(ui::mtInformation, texto, {ui::mrOk}, ui::mrOk, "Distribuição de Custo");
-            try {
-                partes.EditCell(1, coluna, codigo);
-                ADD_FAILURE() << "no refusal";
-            } catch (const ui::EAbort&) {
-                EXPECT_FALSE(levanta) << "a silent abort";
-            } catch (const std::exception& e) {
-                EXPECT_TRUE(levanta);
-                EXPECT_EQ(e.what(), texto);
-            }
+        // The direct row of material 10, a row of 20 for stock below it.
+        c.comDocumento(p, {{10, 100}, {20, 10}}, [&](TF_Mapeamento& tela) {
+            TF_Mapeamento* f = &tela;
+            ui::user::pick(*f, "cxGrid1", 1);
+            ui::user::press(*f, "BIncluirDistribuicao");
+            ui::DBGrid& partes = *f->cxGridDBDistribuicaoFinanceira;
+            data::MemTable& d = *f->RxMDistribuicaoCusto;
+            const int conta = coluna(partes, "CodigoContaContabil"), objeto = coluna(partes, "CodigoObjetoCusto");
+            const int valor = coluna(partes, "Valor");
+            ASSERT_TRUE(partes.EditCell(1, valor, "100"));
+            ASSERT_TRUE(partes.EditCell(1, conta, "4010"));
+            ASSERT_TRUE(partes.EditCell(1, objeto, "77"));
+            const std::string traco = p == Perfil::V2N ? " - " : "";
+            auto recusa = [&](int coluna, const char* codigo, const std::string& texto) {
+                const bool levanta = p == Perfil::V3N;
+                if (!levanta) c.agente.expectMessage(ui::mtInformation, texto, {ui::mrOk}, ui::mrOk, "Distribuição de Custo");
+                try {
+                    partes.EditCell(1, coluna, codigo);
+                    ADD_FAILURE() << "no refusal";
+                } catch (const ui::EAbort&) {
+                    EXPECT_FALSE(levanta) << "a silent abort";
+                } catch (const std::exception& e) {
+                    EXPECT_TRUE(levanta);
+                    EXPECT_EQ(e.what(), texto);
+                }
+                EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
+                EXPECT_FALSE(partes.IsEditing()) << "the refused text does not stay in the cell";
+            };
+            recusa(conta, "9999", traco + "Conta Contábil não existe!");
+            EXPECT_EQ(partes.CellText(1, conta), "4010");
+            EXPECT_EQ(d.FieldByName("ContaContabil").AsString(), "MATERIAL DE USO");
+            ASSERT_TRUE(partes.EditCell(1, valor, "120"));  // no second box
+            recusa(objeto, "78", traco + "Objeto de Custo não existe!");
+            EXPECT_EQ(partes.CellText(1, objeto), "77");
+            ASSERT_TRUE(partes.EditCell(1, valor, "130"));
             EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
-            EXPECT_FALSE(partes.IsEditing()) << "the refused text does not stay in the cell";
-        };
-        recusa(conta, "9999", traco + "Conta Contábil não existe!");
-        EXPECT_EQ(partes.CellText(1, conta), "4010");
-        EXPECT_EQ(d.FieldByName("ContaContabil").AsString(), "MATERIAL DE USO");
-        ASSERT_TRUE(partes.EditCell(1, valor, "120"));  // no second box
-        recusa(objeto, "78", traco + "Objeto de Custo não existe!");
-        EXPECT_EQ(partes.CellText(1, objeto), "77");
-        ASSERT_TRUE(partes.EditCell(1, valor, "130"));
-        EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
-        d.CheckBrowseMode();
-        EXPECT_EQ(CenarioPedidos::partes(*f), (std::vector<Parte>{{"10", 4010, "77", 130}}));
+            d.CheckBrowseMode();
+            EXPECT_EQ(CenarioPedidos::partes(*f), (std::vector<Parte>{{"10", 4010, "77", 130}}));
+        });
     }
 }
 
+// A share the clerk typed an account into is refused without a value, and stays in edit for it.
 TEST(XmlImportDistribuicao, AShareWithAnAccountNeedsAValue) {
     for (Perfil p : {Perfil::V2N, Perfil::V3N}) {
         SCOPED_TRACE(DadosPerfil(p).sigla);
-        CenarioPedidos c;
+        CenarioDistribuicao c;
         c.conta(4010, "MATERIAL DE USO");
-        auto f = c.telaMostrada(p);
-        linhaDireta(*f, "10", 100);
-        ui::user::press(*f, "BIncluirDistribuicao");
-        data::MemTable& d = *f->RxMDistribuicaoCusto;
-        d.Edit();
-        d.FieldByName("CodigoContaContabil").SetAsFloat(4010);
-        if (p == Perfil::V3N) {
-            EXPECT_THROW(
-                {
-                    try {
-                        d.Post();
-                    } catch (const std::runtime_error& e) {
-                        EXPECT_EQ(std::string(e.what()), "É necessário informar o Valor! ");
-                        throw;
-                    }
-                },
-                std::runtime_error);
-        } else {
-            c.agente.expectMessage(ui::mtError, "É necessário informar o Valor! ", {ui::mrOk}, ui::mrOk);
-            EXPECT_THROW(d.Post(), ui::EAbort);
-            EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
-        }
-        EXPECT_EQ(d.State(), data::DataSetState::Edit) << "the share stays in edit";
-        d.FieldByName("Valor").SetAsFloat(12.5);
-        d.Post();
-        EXPECT_EQ(d.FieldByName("Valor").AsFloat(), 12.5);
+        c.comDocumento(p, {{10, 100}, {20, 10}}, [&](TF_Mapeamento& f) {
+            ui::user::pick(f, "cxGrid1", 1);
+            ui::user::press(f, "BIncluirDistribuicao");
+            data::MemTable& d = *f.RxMDistribuicaoCusto;
+            ui::DBGrid& partes = *f.cxGridDBDistribuicaoFinanceira;
+            ASSERT_TRUE(partes.EditCell(1, coluna(partes, "CodigoContaContabil"), "4010"));
+            // No grid of the platform posts its row when the clerk moves off it: the share is posted
+            // by hand, as the form's save posts it.
+            if (p == Perfil::V3N) {
+                EXPECT_THROW(
+                    {
+                        try {
+                            d.Post();
+                        } catch (const std::runtime_error& e) {
+                            EXPECT_EQ(std::string(e.what()), "É necessário informar o Valor! ");
+                            throw;
+                        }
+                    },
+                    std::runtime_error);
+            } else {
+                c.agente.expectMessage(ui::mtError, "É necessário informar o Valor! ", {ui::mrOk}, ui::mrOk);
+                EXPECT_THROW(d.Post(), ui::EAbort);
+                EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
+            }
+            EXPECT_EQ(d.State(), data::DataSetState::Edit) << "the share stays in edit";
+            ASSERT_TRUE(partes.EditCell(1, coluna(partes, "Valor"), "12,5"));
+            d.Post();
+            EXPECT_EQ(d.FieldByName("Valor").AsFloat(), 12.5);
+        });
     }
 }
 
@@ -256,29 +299,29 @@ TEST(XmlImportDistribuicao, AShareWithAnAccountNeedsAValue) {
 TEST(XmlImportDistribuicao, DrawingTheItemGridLeavesAShareBeingTypedAlone) {
     for (Perfil p : {Perfil::V2, Perfil::V2N, Perfil::V3, Perfil::V3N}) {
         SCOPED_TRACE(DadosPerfil(p).sigla);
-        CenarioPedidos c;
+        CenarioDistribuicao c;
         c.conta(4010, "MATERIAL DE USO");
-        auto f = c.telaMostrada(p);
-        CenarioPedidos::linha(*f, "10", 1, 100);
-        CenarioPedidos::linha(*f, "20", 1, 50);
-        ui::user::pick(*f, "cxGrid1", 1);
-        ui::user::press(*f, "BIncluirDistribuicao");
-        ui::DBGrid& partes = *f->cxGridDBDistribuicaoFinanceira;
-        ASSERT_TRUE(partes.EditCell(1, coluna(partes, "CodigoContaContabil"), "4010"));
-        const std::vector<std::string> linhas = ui::console::gridLines(*f->cxGrid1, 0, 0);
-        // Both item rows drawn (the shown first-generation NF-e 4.00 screen adds its format options line).
-        const auto linhasItem = std::count_if(linhas.begin(), linhas.end(), [](const std::string& l) {
-            return l.rfind("1.", 0) == 0 || l.rfind("2.", 0) == 0;
+        c.comDocumento(p, {{10, 100}, {30, 50}}, [&](TF_Mapeamento& tela) {
+            TF_Mapeamento* f = &tela;
+            ui::user::pick(*f, "cxGrid1", 1);
+            ui::user::press(*f, "BIncluirDistribuicao");
+            ui::DBGrid& partes = *f->cxGridDBDistribuicaoFinanceira;
+            ASSERT_TRUE(partes.EditCell(1, coluna(partes, "CodigoContaContabil"), "4010"));
+            const std::vector<std::string> linhas = ui::console::gridLines(*f->cxGrid1, 0, 0);
+            // Both item rows drawn (the NF-e 4.00 screens add the ICMS ST format options their load opens).
+            const auto linhasItem = std::count_if(linhas.begin(), linhas.end(), [](const std::string& l) {
+                return l.rfind("1.", 0) == 0 || l.rfind("2.", 0) == 0;
+            });
+            EXPECT_EQ(linhasItem, 2) << testing::PrintToString(linhas);
+            EXPECT_EQ(linhas.size(), p == Perfil::V3 || p == Perfil::V3N ? 7u : 6u) << testing::PrintToString(linhas);
+            EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
+            data::MemTable& d = *f->RxMDistribuicaoCusto;
+            EXPECT_NE(d.State(), data::DataSetState::Browse) << "the share is still being typed";
+            EXPECT_EQ(f->RxMemoryData->RecNo(), 1);
+            ASSERT_TRUE(partes.EditCell(1, coluna(partes, "Valor"), "100"));
+            d.CheckBrowseMode();
+            EXPECT_EQ(CenarioPedidos::partes(*f), (std::vector<Parte>{{"10", 4010, "", 100}}));
         });
-        EXPECT_EQ(linhasItem, 2) << testing::PrintToString(linhas);
-        EXPECT_EQ(linhas.size(), p == Perfil::V3 ? 7u : 6u) << testing::PrintToString(linhas);
-        EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
-        data::MemTable& d = *f->RxMDistribuicaoCusto;
-        EXPECT_NE(d.State(), data::DataSetState::Browse) << "the share is still being typed";
-        EXPECT_EQ(f->RxMemoryData->RecNo(), 1);
-        ASSERT_TRUE(partes.EditCell(1, coluna(partes, "Valor"), "100"));
-        d.CheckBrowseMode();
-        EXPECT_EQ(CenarioPedidos::partes(*f), (std::vector<Parte>{{"10", 4010, "", 100}}));
     }
 }
 
