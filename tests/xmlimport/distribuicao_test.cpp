@@ -409,35 +409,32 @@ TEST(XmlImportDistribuicao, TheOrdersSplitAnItemByTheirRequestsAndTheLastShareTa
 // The clerk splits a direct material by hand, then looks it up again with an order listed: the
 // look-up's split by the orders leaves his share alone.
 TEST(XmlImportDistribuicao, AMaterialTheUserSplitAlreadyIsLeftAlone) {
-    CenarioPedidos c;
-    xmlimport::RegistraArea();  // the module's material look-up and its split, as its load installs them
+    CenarioDistribuicao c;
     c.ordem(2014, 37, 1000);
     c.conta(4010, "CONTA");
     c.item(2014, 37, 10, 100);
     c.requisicao(4010, 0);
-    c.s().execute("UPDATE KORVA_MAT.MATERIAL SET APLICACAO_DIRETA = 1 WHERE CODIGO_MATERIAL = 10");
-    auto f = c.telaMostrada(Perfil::V2N);
-    data::MemTable& t = *f->RxMemoryData;
-    // The composed area completes a row from the material put in: the direct 10, and 20 for stock.
-    for (const char* material : {"10", "20"}) {
-        t.Append();
-        t.FieldByName("ProdutoValor").SetAsFloat(100);
-        t.FieldByName("id_item").SetAsInteger(t.RecordCount() + 1);
-        t.Post();
-        t.Edit();
-        t.FieldByName("ProdutoPara").SetAsString(material);
-        t.CheckBrowseMode();
-    }
-    ui::user::pick(*f, "cxGrid1", 1);
-    ui::user::press(*f, "BIncluirDistribuicao");
-    ASSERT_EQ(valores(*f), std::vector<double>{0});
-    f->Memo_OrdemCompra->SetLines({"2014/37"});  // as the order search leaves it
-    std::vector<std::string> materiais;
-    escolheMaterial(c.agente, *f, "10", &materiais);
-    EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.pending()) << testing::PrintToString(c.agente.failures());
-    EXPECT_FALSE(materiais.empty());
-    t.CheckBrowseMode();
-    EXPECT_EQ(valores(*f), std::vector<double>{0});
+    // The direct 10, and 20 for stock.
+    c.comDocumento(Perfil::V2N, {{10, 100}, {20, 100}}, [&](TF_Mapeamento& f) {
+        ui::user::pick(f, "cxGrid1", 1);
+        ui::user::press(f, "BIncluirDistribuicao");
+        ASSERT_EQ(valores(f), std::vector<double>{0});
+        // The order listed with the order search.
+        c.agente.expectForm("TF_PesquisaGlobal", [](ui::Form& d) {
+            auto& q = static_cast<shell::forms::TF_PesquisaGlobal&>(d).Query;
+            EXPECT_TRUE(q.Locate("Ordem Compra", data::Variant(std::string("2014/37"))));
+            ui::user::press(d, "B_OK");
+        });
+        ui::user::press(f, "B_OrdemCompra");
+        ASSERT_EQ(CenarioPedidos::memo(f), std::vector<std::string>{"2014/37"});
+        EXPECT_EQ(valores(f), std::vector<double>{0});
+        std::vector<std::string> materiais;
+        escolheMaterial(c.agente, f, "10", &materiais);
+        EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.pending()) << testing::PrintToString(c.agente.failures());
+        EXPECT_FALSE(materiais.empty());
+        f.RxMemoryData->CheckBrowseMode();
+        EXPECT_EQ(valores(f), std::vector<double>{0});
+    });
 }
 
 TEST(XmlImportDistribuicao, TheSaveSplitsEveryDirectItemByTheOrdersOnlyWhenNothingIsDistributed) {
@@ -597,8 +594,7 @@ TEST(XmlImportDistribuicao, TheSavesCopyLetsOnlyTheMaterialInHand) {
 }
 
 TEST(XmlImportDistribuicao, TheCodeColumnsLookUpAccountsAndCostObjectsAndACancelledLookUpChangesNothing) {
-    CenarioPedidos c;
-    xmlimport::RegistraArea();  // the module's look-ups, as its load installs them
+    CenarioDistribuicao c;
     c.conta(4010, "MATERIAL DE USO");
     c.objetoCusto(77, "MANUTENCAO");
     // The material's group lets every consumption account; the clerk may use cost object 77.
@@ -626,46 +622,36 @@ TEST(XmlImportDistribuicao, TheCodeColumnsLookUpAccountsAndCostObjectsAndACancel
             ui::user::press(d, "B_OK");
         });
     };
-    c.s().execute("UPDATE KORVA_MAT.MATERIAL SET APLICACAO_DIRETA = 1 WHERE CODIGO_MATERIAL = 10");
-    auto f = c.telaMostrada(Perfil::V3N);
-    c.erros.clear();  // the showing's load, with no document
-    // Two items of the direct material: the composed area completes a row from the material put in.
-    for (int i = 1; i <= 2; ++i) {
-        data::MemTable& t = *f->RxMemoryData;
-        t.Append();
-        t.FieldByName("ProdutoValor").SetAsFloat(100);
-        t.FieldByName("id_item").SetAsInteger(i);
-        t.Post();
-        t.Edit();
-        t.FieldByName("ProdutoPara").SetAsString("10");
-        t.CheckBrowseMode();
-    }
-    ui::user::pick(*f, "cxGrid1", 1);  // the direct row shows its distribution
-    ui::user::press(*f, "BIncluirDistribuicao");
-    ui::DBGrid& g = *f->cxGridDBDistribuicaoFinanceira;
-    data::MemTable& d = *f->RxMDistribuicaoCusto;
-    // F3 in the cell's editor, opened with F2 as a person does.
-    auto f3 = [&](int coluna) {
-        ui::user::cellClick(*f, g.Name(), 1, g.Columns[std::size_t(coluna)].FieldName);
-        ui::user::key(*f, "F2");
-        ui::user::key(*f, "F3");
-    };
-    escolhe("");
-    f3(0);
-    EXPECT_EQ(d.State(), data::DataSetState::Browse) << "cancelled: the share is not even edited";
-    EXPECT_TRUE(d.FieldByName("CodigoContaContabil").IsNull());
-    escolhe("4010");
-    f3(0);
-    EXPECT_EQ(d.FieldByName("CodigoContaContabil").AsFloat(), 4010);
-    EXPECT_EQ(d.FieldByName("ContaContabil").AsString(), "MATERIAL DE USO");
-    escolhe("77");
-    ui::user::cellButton(*f, g.Name(), 1, g.Columns[2].FieldName);
-    EXPECT_EQ(d.FieldByName("CodigoObjetoCusto").AsString(), "77");
-    EXPECT_EQ(d.FieldByName("ObjetoCusto").AsString(), "MANUTENCAO");
-    const std::vector<std::string> contas{"4010"}, objetos{"77"};
-    EXPECT_EQ(listas, (std::vector<std::vector<std::string>>{contas, contas, objetos}));
-    f3(1);
-    EXPECT_EQ(listas.size(), 3u) << "the description columns have no look-up";
-    EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.pending()) << testing::PrintToString(c.agente.failures());
-    EXPECT_TRUE(c.erros.empty()) << testing::PrintToString(c.erros);
+    // Two items of the direct material 10.
+    c.comDocumento(Perfil::V3N, {{10, 100}, {10, 100}}, [&](TF_Mapeamento& tela) {
+        TF_Mapeamento* f = &tela;
+        ui::user::pick(*f, "cxGrid1", 1);  // the direct row shows its distribution
+        ui::user::press(*f, "BIncluirDistribuicao");
+        ui::DBGrid& g = *f->cxGridDBDistribuicaoFinanceira;
+        data::MemTable& d = *f->RxMDistribuicaoCusto;
+        // F3 in the cell's editor, opened with F2 as a person does.
+        auto f3 = [&](int coluna) {
+            ui::user::cellClick(*f, g.Name(), 1, g.Columns[std::size_t(coluna)].FieldName);
+            ui::user::key(*f, "F2");
+            ui::user::key(*f, "F3");
+        };
+        escolhe("");
+        f3(0);
+        EXPECT_EQ(d.State(), data::DataSetState::Browse) << "cancelled: the share is not even edited";
+        EXPECT_TRUE(d.FieldByName("CodigoContaContabil").IsNull());
+        escolhe("4010");
+        f3(0);
+        EXPECT_EQ(d.FieldByName("CodigoContaContabil").AsFloat(), 4010);
+        EXPECT_EQ(d.FieldByName("ContaContabil").AsString(), "MATERIAL DE USO");
+        escolhe("77");
+        ui::user::cellButton(*f, g.Name(), 1, g.Columns[2].FieldName);
+        EXPECT_EQ(d.FieldByName("CodigoObjetoCusto").AsString(), "77");
+        EXPECT_EQ(d.FieldByName("ObjetoCusto").AsString(), "MANUTENCAO");
+        const std::vector<std::string> contas{"4010"}, objetos{"77"};
+        EXPECT_EQ(listas, (std::vector<std::vector<std::string>>{contas, contas, objetos}));
+        f3(1);
+        EXPECT_EQ(listas.size(), 3u) << "the description columns have no look-up";
+        EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.pending()) << testing::PrintToString(c.agente.failures());
+        EXPECT_TRUE(c.erros.empty()) << testing::PrintToString(c.erros);
+    });
 }
