@@ -348,7 +348,7 @@ TEST(XmlImportDistribuicao, TheOrdersSplitAnItemByTheirRequestsAndTheLastShareTa
     };
     for (const Caso& k : casos) {
         SCOPED_TRACE(k.nome);
-        CenarioPedidos c;
+        CenarioDistribuicao c;
         c.ordem(2014, 37, 1000);
         c.objetoCusto(70, "OBRA");
         for (std::size_t i = 0; i < k.requisicoes.size(); ++i) {
@@ -359,50 +359,65 @@ TEST(XmlImportDistribuicao, TheOrdersSplitAnItemByTheirRequestsAndTheLastShareTa
         }
         c.item(2014, 37, 20, 999);  // another material on the order
         c.requisicao(4999, 0);
-        // The clerk picks the direct material 10 for the document's row with the order listed: in the
-        // memo as the order search leaves it, and in the order table as the order box of the current
-        // NF-e 4.00 screen or a document whose items carry the order leaves it (the NF-e 3.10 screen
-        // fills its table from the memo as the material is picked).
-        c.s().execute("UPDATE KORVA_MAT.MATERIAL SET APLICACAO_DIRETA = 1 WHERE CODIGO_MATERIAL = 10");
-        c.fx.row("KORVA_MAT.CONVERSAO_UNIDADE", {{"CODIGO_MATERIAL", 10}, {"UNIDADE_MEDIDA_CONVERSAO", "UN"}, {"FATOR_CONVERSAO", 1}});
-        auto f = c.telaMostrada(k.perfil);
-        // The module's material look-up, installed after the showing, whose load would want a document.
-        xmlimport::RegistraArea();
-        if (k.perfil == Perfil::V3N) {
-            data::MemTable& oc = *f->RxMemoryOrdemCompra;
-            oc.Append();
-            oc.FieldByName("ANO_ORDEM_COMPRA").SetAsFloat(2014);
-            oc.FieldByName("NUMERO_ORDEM_COMPRA").SetAsString("37");
-            oc.Post();
-        } else if (k.perfil != Perfil::V2N) {
-            data::MemTable& oc = *f->RxMemoryOrdemCompra;
-            oc.Append();
-            oc.FieldByName("NUMERO_ORDEM_COMPRA").SetAsString("2014/37");
-            oc.Post();
+        // The supplier's item PX, which it never taught, of the case's value and extras; the first
+        // generation's documents name the order in the item, which the category's commit lists.
+        const bool primeira = k.perfil == Perfil::V2 || k.perfil == Perfil::V3;
+        ItemTeste i;
+        i.cProd = "PX";
+        i.qCom = "1.0000";
+        char v[32];
+        std::snprintf(v, sizeof v, "%.2f", k.valor);
+        i.vUnCom = i.vProd = v;
+        if (primeira) i.xPed = "2014/37";
+        for (const auto& [campo, valor] : k.mais) {
+            std::snprintf(v, sizeof v, "%.2f", valor);
+            const std::string campoTexto = campo;
+            if (campoTexto == "ValorFrete") i.vFrete = v;
+            else if (campoTexto == "DescontoItem") i.vDesc = v;
+            else if (campoTexto == "DespesasAcessorias") i.vOutro = v;
+            else if (campoTexto == "ValorIPI")
+                i.ipi = std::string("<IPITrib><CST>50</CST><vBC>0.00</vBC><pIPI>0.00</pIPI><vIPI>") + v + "</vIPI></IPITrib>";
+            else if (campoTexto == "VALOR_ICMS_ST_RETIDO")
+                i.icms = std::string("<ICMS10><orig>0</orig><CST>10</CST><vBC>0.00</vBC><pICMS>0.00</pICMS><vICMS>0.00</vICMS>"
+                                     "<vBCST>0.00</vBCST><pICMSST>0.00</pICMSST><vICMSST>") +
+                         v + "</vICMSST></ICMS10>";
         }
-        f->Memo_OrdemCompra->SetLines({"2014/37"});
-        CenarioPedidos::linha(*f, "", 0, k.valor, k.mais);
-        const auto escolhe10 = [&] {
-            escolheMaterial(c.agente, *f, "10");
-            f->RxMemoryData->CheckBrowseMode();
-            EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.pending()) << testing::PrintToString(c.agente.failures());
-            EXPECT_TRUE(c.erros.empty()) << testing::PrintToString(c.erros);
-        };
-        escolhe10();
-        EXPECT_EQ(valores(*f), k.esperado);
-        std::vector<Parte> partes = CenarioPedidos::partes(*f);
-        ASSERT_FALSE(partes.empty());
-        EXPECT_EQ(partes[0].material, "10");
-        EXPECT_EQ(partes[0].conta, 4010);
-        EXPECT_EQ(partes[0].objeto, "70");
-        EXPECT_EQ(f->RxMDistribuicaoCusto->FieldByName("ObjetoCusto").AsString().empty(), partes.size() > 1)
-            << "only the first request names a cost object";
-        f->RxMDistribuicaoCusto->First();
-        EXPECT_EQ(f->RxMDistribuicaoCusto->FieldByName("ContaContabil").AsString(), "CONTA 4010");
-        EXPECT_EQ(f->RxMDistribuicaoCusto->FieldByName("ObjetoCusto").AsString(), "OBRA");
-        // Picked again: the material has its shares and keeps them.
-        escolhe10();
-        EXPECT_EQ(valores(*f), k.esperado);
+        c.importa(k.perfil, nfeComItens({i}), [&](TF_Mapeamento& tela) {
+            TF_Mapeamento* f = &tela;
+            CenarioPedidos::cabecalho(*f);
+            // The clerk lists the order: with the order box of the current NF-e 4.00 screen, with the
+            // order search of the NF-e 3.10 one; then he picks the direct material 10 for the row.
+            if (!primeira) {
+                c.agente.expectForm("TF_PesquisaGlobal", [](ui::Form& d) {
+                    auto& q = static_cast<shell::forms::TF_PesquisaGlobal&>(d).Query;
+                    EXPECT_TRUE(q.Locate("Ordem Compra", data::Variant(std::string("2014/37"))));
+                    ui::user::press(d, "B_OK");
+                });
+                ui::user::press(*f, k.perfil == Perfil::V3N ? "b_add_ordem" : "B_OrdemCompra");
+            }
+            ASSERT_EQ(CenarioPedidos::memo(*f), std::vector<std::string>{"2014/37"});
+            const auto escolhe10 = [&] {
+                escolheMaterial(c.agente, *f, "10");
+                f->RxMemoryData->CheckBrowseMode();
+                EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.pending()) << testing::PrintToString(c.agente.failures());
+                EXPECT_TRUE(c.erros.empty()) << testing::PrintToString(c.erros);
+            };
+            escolhe10();
+            EXPECT_EQ(valores(*f), k.esperado);
+            std::vector<Parte> partes = CenarioPedidos::partes(*f);
+            ASSERT_FALSE(partes.empty());
+            EXPECT_EQ(partes[0].material, "10");
+            EXPECT_EQ(partes[0].conta, 4010);
+            EXPECT_EQ(partes[0].objeto, "70");
+            EXPECT_EQ(f->RxMDistribuicaoCusto->FieldByName("ObjetoCusto").AsString().empty(), partes.size() > 1)
+                << "only the first request names a cost object";
+            f->RxMDistribuicaoCusto->First();
+            EXPECT_EQ(f->RxMDistribuicaoCusto->FieldByName("ContaContabil").AsString(), "CONTA 4010");
+            EXPECT_EQ(f->RxMDistribuicaoCusto->FieldByName("ObjetoCusto").AsString(), "OBRA");
+            // Picked again: the material has its shares and keeps them.
+            escolhe10();
+            EXPECT_EQ(valores(*f), k.esperado);
+        });
     }
 }
 
