@@ -9,6 +9,7 @@
 
 #include "CenarioCategoria.h"
 #include "CenarioGravacao.h"
+#include "CenarioItens.h"
 #include "CenarioPedidos.h"
 #include "CenarioRegras.h"
 #include "platform/ui/Actions.h"
@@ -499,53 +500,52 @@ TEST(XmlImportDistribuicao, TheFreightFollowsTheReferencedNotesStockAccountsAndA
                           Caso{9, {{"10", 0, "", 1000}}},
                           Caso{3, {}}}) {
         SCOPED_TRACE(k.categoria);
-        CenarioGravacao c;
+        CenarioItens c;
         c.conta(1130, "ESTOQUE INSUMOS");
         c.conta(1140, "ESTOQUE EMBALAGENS");
         c.conta(3300, "FRETES SOBRE COMPRAS");
         c.objetoCusto(70, "LOGISTICA");
         c.fx.row("KORVA_MAT.GRUPO", {{"CODIGO_FAMILIA", 2}, {"CODIGO_GRUPO", 5}, {"DESCRICAO", "EMBALAGEM"}});
-        database::FixtureImportacao(c.fx).material(30, "CAIXA", "UN", {{"CODIGO_FAMILIA", 2}, {"CODIGO_GRUPO", 5}});
+        c.s().execute("UPDATE KORVA_MAT.MATERIAL SET NOME = 'CAIXA', CODIGO_FAMILIA = 2, CODIGO_GRUPO = 5 WHERE CODIGO_MATERIAL = 30");
         c.fx.row("KORVA_MAT.GRUPO_CONTA_CONTABIL", {{"CODIGO_EMPRESA", 1}, {"CODIGO_FAMILIA", 1}, {"CODIGO_GRUPO", 1}, {"CONTA_ESTOQUE", 11301}});
         c.fx.row("KORVA_MAT.GRUPO_CONTA_CONTABIL", {{"CODIGO_EMPRESA", 1}, {"CODIGO_FAMILIA", 2}, {"CODIGO_GRUPO", 5}, {"CONTA_ESTOQUE", 11401}});
         // The goods the CT-e carried: a closed entry note of materials 10 and 30.
+        const std::string chave = "51251244555666000172550010000009001000009000";
         c.fx.row("KORVA_MAT.NOTA_ENTRADA", {{"SEQUENCIAL_NOTA_ENTRADA", 900}, {"CODIGO_EMPRESA", 1}, {"VALOR_TOTAL", 2000},
-                                           {"CHAVE_ACESSO_NFE", "51251244555666000172550010000009001000009000"}, {"SITUACAO", "F"}});
+                                           {"CHAVE_ACESSO_NFE", chave}, {"SITUACAO", "F"}});
         c.fx.row("KORVA_MAT.ITEM_ENTRADA", {{"SEQUENCIAL_ITEM_ENTRADA", 9001}, {"SEQUENCIAL_NOTA_ENTRADA", 900}, {"CODIGO_MATERIAL", 10}, {"VALOR_MERCADORIA", 600}});
         c.fx.row("KORVA_MAT.ITEM_ENTRADA", {{"SEQUENCIAL_ITEM_ENTRADA", 9002}, {"SEQUENCIAL_NOTA_ENTRADA", 900}, {"CODIGO_MATERIAL", 30}, {"VALOR_MERCADORIA", 1400}});
         database::FixtureImportacao(c.fx).categoria(6, "FRETE DE COMPRA",
                                                     {{"FRETE", 1}, {"OBTER_CONTA_DOC_REFERENCIADO", 1}, {"OBJETO_CUSTO_FRETE", 70}, {"EMPENHO_FRETE", 3300}});
         database::FixtureImportacao(c.fx).categoria(7, "FRETE SEM DOCUMENTO", {{"FRETE", 1}, {"EMPENHO_FRETE", 3300}});
         database::FixtureImportacao(c.fx).categoria(9, "FRETE SEM CONTA", {{"FRETE", 1}});
-        for (int m : {10, 20}) c.fx.row("KORVA_MAT.ESTOQUE", {{"CODIGO_ALMOXARIFADO", 1}, {"CODIGO_MATERIAL", m}});
 
-        // A CT-e of 1000.00 over two stock rows, of the category, with the note it carried referenced.
-        auto f = c.pronta(Perfil::V3N, true);
-        c.categoria(*f, k.categoria);
-        f->RxMemoryData->First();
-        f->RxMemoryData->Delete();
-        CenarioGravacao::mapeada(*f, "10", 600, {{"UnidadeMaterial", "UN"}});
-        CenarioGravacao::mapeada(*f, "20", 400, {{"UnidadeMaterial", "UN"}});
-        f->ValorTotal = "1000.00";
-        f->TotalProdutos = "1000.00";
-        data::MemTable& docs = *f->RxMemoryDocRelacionados;
-        docs.Append();
-        docs.FieldByName("sequencial_nota_enbtrada").SetAsFloat(900);
-        docs.FieldByName("chaveacesso").SetAsString("51251244555666000172550010000009001000009000");
-        docs.Post();
-        // The first "Importar" is refused by the database after the shares were made; the second goes through.
-        c.falhaEm("recusa_nota", "BEFORE INSERT ON \"KORVA_MAT.NOTA_ENTRADA\"", "nota recusada");
-        ASSERT_NE(CenarioGravacao::grava(*f), std::nullopt);
-        ASSERT_EQ(c.notas(), 1) << "the referenced note alone";
-        c.solta("recusa_nota");
-        ASSERT_EQ(CenarioGravacao::grava(*f), std::nullopt) << testing::PrintToString(c.agente.failures());
-        ASSERT_EQ(c.notas(), 2);
-        EXPECT_EQ(partesGravadas(c), k.esperado);
-        if (k.categoria == 6) {
-            f->RxMDistribuicaoCusto->First();
-            EXPECT_EQ(f->RxMDistribuicaoCusto->FieldByName("ContaContabil").AsString(), "ESTOQUE INSUMOS");
-            EXPECT_EQ(f->RxMDistribuicaoCusto->FieldByName("ObjetoCusto").AsString(), "LOGISTICA");
-        }
+        // A CT-e of 1000.00 of the category carrying the note, taken through the acquisition dialog; the
+        // current NF-e 4.00 screen makes it one freight row, which the clerk maps to material 10.
+        std::string cte = cteCom({{"FRETE", "1000.00"}}, "1000.00");
+        cte.insert(cte.find("<infDoc>") + 8, "<infNFe><chave>" + chave + "</chave></infNFe>");
+        c.abreNoDialogo(
+            Perfil::V3N, cte,
+            [&](TF_Mapeamento& f) {
+                ASSERT_EQ(f.RxMemoryData->RecordCount(), 1);
+                ASSERT_EQ(f.RxMemoryDocRelacionados->RecordCount(), 1);
+                CenarioItens::mapeia(f, 1, {{"ProdutoPara", "10"}, {"CfopPara", "2353"}, {"IcmsPara", "000"}, {"IpiPara", "050"},
+                                            {"CofinsPara", "50"}});
+                // The first "Importar" is refused by the database after the shares were made; the second goes through.
+                c.falhaEm("recusa_nota", "BEFORE INSERT ON \"KORVA_MAT.NOTA_ENTRADA\"", "nota recusada");
+                ASSERT_NE(CenarioGravacao::grava(f), std::nullopt);
+                ASSERT_EQ(c.notas(), 1) << "the referenced note alone";
+                c.solta("recusa_nota");
+                ASSERT_EQ(CenarioGravacao::grava(f), std::nullopt) << testing::PrintToString(c.agente.failures());
+                ASSERT_EQ(c.notas(), 2);
+                EXPECT_EQ(partesGravadas(c), k.esperado);
+                if (k.categoria == 6) {
+                    f.RxMDistribuicaoCusto->First();
+                    EXPECT_EQ(f.RxMDistribuicaoCusto->FieldByName("ContaContabil").AsString(), "ESTOQUE INSUMOS");
+                    EXPECT_EQ(f.RxMDistribuicaoCusto->FieldByName("ObjetoCusto").AsString(), "LOGISTICA");
+                }
+            },
+            k.categoria, true);
     }
 }
 
