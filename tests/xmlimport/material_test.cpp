@@ -343,17 +343,18 @@ TEST(XmlImportMaterial, WithoutOrdersTheStockRoomIsTheMaterialsOwnTheCompanysLow
     for (Perfil p : {Perfil::V2N, Perfil::V3N, Perfil::V2, Perfil::V3, Perfil::V1}) {
         for (const Caso& c : casos) {
             SCOPED_TRACE(std::string(DadosPerfil(p).sigla) + " " + c.material);
-            CenarioMaterial m;
+            CenarioMaterialArea m;
             if (c.estoqueSemEmpresa) m.estoque(3, 20);
             m.estoque(6, 40);  // another company's stock room does not count
-            auto t = m.tela(p);
-            linha(*t, "UN", 1, c.material);
-            EXPECT_EQ(numero(*t, "CodigoAlmoxarifado"), c.almoxarifado);
-            // The clerk types the mapped row's material again, which refreshes every row first (the
-            // NF-e 2.00 screen refreshes the typed row only).
-            ui::user::editCell(*t, "cxGrid1", 1, "ProdutoPara", c.material);
-            EXPECT_EQ(numero(*t, "CodigoAlmoxarifado"), c.almoxarifado) << "every row alike";
-            EXPECT_EQ(t->ordemCompraDireta, 0);
+            m.comItem(p, "UN", 1, [&](TF_Mapeamento& t) {
+                ui::user::editCell(t, "cxGrid1", 1, "ProdutoPara", c.material);
+                EXPECT_EQ(numero(t, "CodigoAlmoxarifado"), c.almoxarifado);
+                // The clerk types the mapped row's material again, which refreshes every row first (the
+                // NF-e 2.00 screen refreshes the typed row only).
+                ui::user::editCell(t, "cxGrid1", 1, "ProdutoPara", c.material);
+                EXPECT_EQ(numero(t, "CodigoAlmoxarifado"), c.almoxarifado) << "every row alike";
+                EXPECT_EQ(t.ordemCompraDireta, 0);
+            });
         }
     }
 }
