@@ -5,6 +5,7 @@
 // and the category.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -66,6 +67,24 @@ inline std::string nfe(std::vector<ItemTeste> itens, const std::string& cnpj = k
     return nfeComItens(itens, d);
 }
 
+// The CT-e with the company as its sender, who pays its freight (toma 0): the first generation's
+// acquisition dialog takes no CT-e whose freight another party pays.
+inline std::string pagoPelaEmpresa(std::string cte) {
+    const std::string rem = "<rem><CNPJ>10000000000101</CNPJ></rem>";
+    if (const std::size_t i = cte.find(rem); i != std::string::npos)
+        cte.replace(i, rem.size(), std::string("<rem><CNPJ>") + kCnpjEmpresa + "</CNPJ></rem>");
+    return cte;
+}
+
+// The supplier's next NF-e: the same document under another access key (the acquisition takes no
+// key twice).
+inline std::string proximoDocumento(std::string xml) {
+    const std::string chave = NFeTeste().id;
+    if (const std::size_t i = xml.find(chave); i != std::string::npos)
+        xml.replace(i, chave.size(), "NFe51240344555666000172550010000012351000012350");
+    return xml;
+}
+
 // What earlier saves of supplier 7 under category 3 taught: nothing, its usual tax codes (and the
 // unit conversions of its products), or its products P10 to P60 as materials 10 to 60 as well.
 enum class Aprendido { Nada, Codigos, Tudo };
@@ -118,6 +137,13 @@ struct CenarioItens : CenarioGravacao {
         for (int c : {10, 20, 30, 40, 50, 60})
             fx.row("KORVA_MAT.MATERIAL_FORNECEDOR",
                    {{"CODIGO_MATERIAL", c}, {"CODIGO_FORNECEDOR", 7}, {"CODIGO_MATERIAL_FORNECEDOR", "P" + std::to_string(c)}});
+    }
+    // Customer 9, whose returns come through the acquisition, is a supplier of the company too (code
+    // 90 on the customer's entity): the acquisition takes documents of suppliers only.
+    void clienteFornecedor() {
+        fx.row("KORVA_MAT.FORNECEDOR", {{"CODIGO_FORNECEDOR", 90}, {"RAZAO_SOCIAL", "MERCADO CENTRAL"},
+                                        {"CGC", "99888777000166"}, {"UF", "MT"}, {"SITUACAO", "A"},
+                                        {"ID_ENTIDADE", 100009}});
     }
     // A pair of category 3 in a DE-PARA table whose columns are <prefixo>_DE and <prefixo>_PARA.
     void par(const std::string& tabela, const std::string& prefixo, const db::Value& de, const db::Value& para) {
@@ -181,6 +207,30 @@ struct CenarioItens : CenarioGravacao {
             (roteiro ? *roteiro : agente)
                 .expectMessage(ui::mtInformation, "Dados Importados com sucesso.", {ui::mrOk}, ui::mrOk, "Informação");
         return f;
+    }
+    // The document taken through the acquisition dialog of the profile's generation (importa()), and
+    // on the screen it shows the clerk types the entry date and the category as in abre(); `turno` is
+    // his turn on it from there (the first generation's success box scripted as abre() scripts it;
+    // `semLista`: the current NF-e 3.10 screen taken with the invoice list closed).
+    void abreNoDialogo(Perfil p, const std::string& xml, const std::function<void(TF_Mapeamento&)>& turno,
+                       double categoria = 3, bool cte = false, bool semLista = false,
+                       ui::ScriptedAgent* roteiro = nullptr) {
+        if (p == Perfil::V2N && !lista && !semLista) abreLista();
+        importa(
+            p, xml,
+            [&](TF_Mapeamento& f) {
+                if (!dataEntrada.empty()) ui::user::type(f, "edt_Data", dataEntrada);
+                if (categoria > 0) {
+                    ui::user::type(f, "edt_CategoriaEntrada", data::FloatToStr(categoria));
+                    ui::user::key(f, "Tab");
+                }
+                EXPECT_TRUE(erros.empty()) << testing::PrintToString(erros);
+                if ((p == Perfil::V2 || p == Perfil::V3) && esperaSucesso)
+                    (roteiro ? *roteiro : agente)
+                        .expectMessage(ui::mtInformation, "Dados Importados com sucesso.", {ui::mrOk}, ui::mrOk, "Informação");
+                turno(f);
+            },
+            cte, roteiro);
     }
     // The clerk's cells of a grid row (1 = the first), each typed and left.
     static void mapeia(TF_Mapeamento& f, int linha, const Celulas& celulas) {

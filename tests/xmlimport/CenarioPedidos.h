@@ -1,16 +1,106 @@
 #pragma once
 // A mapping screen with the purchase orders' and the distribution's hooks registered, the shared
 // look-up dialogs, the issuer's CNPJ family of suppliers, currency indexes, a material in a group,
-// and helpers that write orders, their items and the requests behind them.
+// and helpers that write orders, their items and the requests behind them; and the road of a
+// supplier's document to its mapping screen through the acquisition dialog.
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "CenarioMapeamento.h"
+#include "platform/sys/HostNames.h"
+#include "platform/ui/Actions.h"
 #include "shell/forms/C_PesquisaGlobal.h"
 #include "shell/forms/C_PesquisaGlobal5.h"
+#include "tests/support/LoopbackServer.h"
+#include "xmlimport/acquisition/TF_DadosXml.h"
 #include "xmlimport/orders/OrdensCompra.h"
 
 namespace xmlimport_teste {
+
+// The company's document server (a loopback server in its KORVA_NFE.PARAMETROS row) and a folder of
+// the test's own for the user's preferences, which the acquisition dialog reads and writes.
+struct ServidorDocumentos {
+    explicit ServidorDocumentos(db::Session& s) {
+        std::string modelo = (std::filesystem::temp_directory_path() / "zv-documentos-XXXXXX").string();
+        if (!::mkdtemp(modelo.data())) throw std::runtime_error("mkdtemp");
+        pasta = modelo;
+        sys::setEnvironment("XDG_CONFIG_HOME", pasta.string());
+        s.execute("DELETE FROM KORVA_NFE.PARAMETROS WHERE CODIGO_EMPRESA = 1");
+        s.execute("INSERT INTO KORVA_NFE.PARAMETROS (CODIGO_EMPRESA, XML_USUARIO, XML_HOST, XML_PORTA, XML_GRUPO,"
+                  " XML_SENHA, EDOC_DELIMITADOR, IDENTIFICACAO_AMBIENTE_NFE) VALUES (1, 'edoc', '127.0.0.1', :P,"
+                  " 'G1', 'senha', ';', 2)",
+                  {{"P", servidor.port()}});
+    }
+    ~ServidorDocumentos() {
+        sys::setEnvironment("XDG_CONFIG_HOME", std::nullopt);
+        std::error_code e;
+        std::filesystem::remove_all(pasta, e);
+    }
+    ServidorDocumentos(const ServidorDocumentos&) = delete;
+    ServidorDocumentos& operator=(const ServidorDocumentos&) = delete;
+
+    zvtest::LoopbackServer servidor;
+    std::filesystem::path pasta;
+};
+
+// The NF-e `xml` (written at layout 4.00), or the CT-e (written at 3.00), taken as the clerk of
+// company 1 takes it: the acquisition dialog of the profile's generation opened, the NF-e's key
+// typed and "Importar" pressed, the document server answering with the document (or the CT-e's
+// file named), at the profile's layout (NF-e 4.00, 3.10, 2.00; CT-e 3.00, 2.00, 1.04). `turno` is
+// the clerk's turn on the mapping screen the dialog shows; the screen is closed when the turn
+// leaves it open, and goes. `documentos` is made at the first use; `roteiro` is the agent installed
+// in the scenario's stead, if any.
+inline void ImportaDocumento(Cenario& c, std::unique_ptr<ServidorDocumentos>& documentos, Perfil p, std::string xml,
+                             const std::function<void(TF_Mapeamento&)>& turno, bool cte = false,
+                             ui::ScriptedAgent* roteiro = nullptr) {
+    ui::ScriptedAgent& agente = roteiro ? *roteiro : c.agente;
+    if (!documentos) documentos = std::make_unique<ServidorDocumentos>(c.s());
+    const bool de4 = p == Perfil::V3N || p == Perfil::V3, de2 = p == Perfil::V1;
+    const std::string escrita = cte ? "versao=\"3.00\"" : "versao=\"4.00\"";
+    const std::string versao = cte ? (de4 ? "3.00" : de2 ? "1.04" : "2.00") : (de4 ? "4.00" : de2 ? "2.00" : "3.10");
+    for (std::size_t i = 0; (i = xml.find(escrita, i)) != std::string::npos; i += escrita.size())
+        xml.replace(i + 8, 4, versao);
+    const bool primeira = p == Perfil::V3 || p == Perfil::V2;
+    using xmlimport::acquisition::GeracaoDialogo;
+    ui::Freed<xmlimport::acquisition::TF_DadosXml> d(ui::createForm<xmlimport::acquisition::TF_DadosXml>(
+        nullptr, primeira ? GeracaoDialogo::PrimeiraGeracao : GeracaoDialogo::Novo, c.ctx));
+    // The list opens the dialog modally; it is left on the screen as the clerk has it while typing.
+    agente.expectForm(d->ClassName(), [](ui::Form& f) { f.Close(); });
+    d->ImportaXML(nullptr, data::Variant(1));
+    d->Show();
+    if (cte) {
+        const std::filesystem::path arquivo = documentos->pasta / "conhecimento.xml";
+        std::ofstream(arquivo, std::ios::binary | std::ios::trunc) << xml;
+        ui::user::type(*d, "RGPTIPO", "CTe");
+        ui::user::type(*d, "edt_ChaveAcesso", arquivo.string());
+    } else {
+        documentos->servidor.reply("GET", "/ManagerAPIWeb/nfe/xml", {200, xml});
+        const std::size_t id = xml.find("Id=\"NFe");
+        ui::user::type(*d, "edt_ChaveAcesso", id == std::string::npos ? std::string() : xml.substr(id + 7, 44));
+    }
+    if (primeira)
+        agente.expectMessage(ui::mtInformation,
+                             "Por favor, informe a data de entrada e a categoria de entrada da nota para que os itens "
+                             "sejam exibidos!",
+                             {ui::mrOk}, ui::mrOk);
+    bool mostrou = false;
+    agente.expectForm(DadosPerfil(p).classe, [&](ui::Form& f) {
+        mostrou = true;
+        turno(dynamic_cast<TF_Mapeamento&>(f));
+        if (f.Visible() && f.ModalResult() == ui::mrNone) f.Close();
+    });
+    ui::user::press(*d, "B_Importa");
+    EXPECT_TRUE(mostrou) << DadosPerfil(p).classe << " " << testing::PrintToString(c.erros) << " "
+                         << testing::PrintToString(agente.failures());
+}
 
 struct CenarioPedidos : Cenario {
     explicit CenarioPedidos(const std::string& arquivo = "") : Cenario(arquivo) {
@@ -145,8 +235,23 @@ struct CenarioPedidos : Cenario {
         return v;
     }
 
+    // The NF-e or CT-e `xml` taken through the acquisition dialog into the profile's screen: see
+    // ImportaDocumento.
+    void importa(Perfil p, const std::string& xml, const std::function<void(TF_Mapeamento&)>& turno, bool cte = false,
+                 ui::ScriptedAgent* roteiro = nullptr) {
+        ImportaDocumento(*this, documentos, p, xml, turno, cte, roteiro);
+    }
+    // The clerk's first steps on a screen the dialog showed: the entry date typed (the scenario's
+    // day) and the category typed and left with Tab, which builds the rows.
+    static void cabecalho(TF_Mapeamento& f, const std::string& categoria = "3", const std::string& entrada = "09/12/2025") {
+        if (!entrada.empty()) ui::user::type(f, "edt_Data", entrada);
+        ui::user::type(f, "edt_CategoriaEntrada", categoria);
+        ui::user::key(f, "Tab");
+    }
+
     database::Fixture fx{s()};
     int idItem = 0, idRequisicao = 0;
+    std::unique_ptr<ServidorDocumentos> documentos;
 };
 
 inline void PrintTo(const CenarioPedidos::Parte& p, std::ostream* os) {

@@ -11,20 +11,43 @@ namespace category = xmlimport::category;
 
 namespace {
 
+// The category's world, its documents taken through the acquisition dialog; on the screen it shows
+// the clerk types the scenario's day as the entry date.
+struct CenarioPendencias : CenarioCategoria {
+    void importa(Perfil p, const std::string& xml, const std::function<void(TF_Mapeamento&)>& turno, bool cte = false) {
+        ImportaDocumento(*this, documentos, p, xml, [&](TF_Mapeamento& f) {
+            ui::user::type(f, "edt_Data", "09/12/2025");
+            turno(f);
+        }, cte);
+    }
+    std::unique_ptr<ServidorDocumentos> documentos;
+};
+
+// A CT-e of those components whose freight the company pays as its sender, which the first
+// generation's dialog asks of a CT-e.
+std::string conhecimentoPagoPelaEmpresa(const std::vector<Componente>& comps) {
+    std::string x = cteCom(comps);
+    const std::string rem = "<rem><CNPJ>10000000000101</CNPJ></rem>";
+    x.replace(x.find(rem), rem.size(), std::string("<rem><CNPJ>") + kCnpjEmpresa + "</CNPJ></rem>");
+    return x;
+}
+
 TEST(XmlImportCategoriaPendencias, EveryProfileNamesTheRowItCouldNotMapAndWhy) {
     for (Perfil p : kPerfis) {
         SCOPED_TRACE(DadosPerfil(p).sigla);
-        CenarioCategoria c;
+        CenarioPendencias c;
         // P1 was never taught for supplier 7 and category 3 has no pair for its CFOP.
-        auto f = c.tela(p, nfeComItens({ItemTeste{}}));
-        c.categoria(*f, "3");
-        ASSERT_EQ(f->RxMemoryData->RecordCount(), 1);
-        const std::string texto = f->lblPendencias->Caption();
-        EXPECT_TRUE(f->lblPendencias->Visible()) << texto;
-        EXPECT_EQ(texto.rfind(category::kTituloPendencias, 0), 0u) << texto;
-        for (const char* parte : {"(P1 - PRODUTO): material não informado (o produto não tem material aprendido para este fornecedor)",
-                                  "CFOP de entrada não informado (a categoria 3 não tem par para o código 6102 do documento)"})
-            EXPECT_NE(texto.find(parte), std::string::npos) << parte << "\n" << texto;
+        c.importa(p, nfeComItens({ItemTeste{}}), [&](TF_Mapeamento& f) {
+            c.categoria(f, "3");
+            ASSERT_EQ(f.RxMemoryData->RecordCount(), 1);
+            const std::string texto = f.lblPendencias->Caption();
+            EXPECT_TRUE(f.lblPendencias->Visible()) << texto;
+            EXPECT_EQ(texto.rfind(category::kTituloPendencias, 0), 0u) << texto;
+            for (const char* parte :
+                 {"(P1 - PRODUTO): material não informado (o produto não tem material aprendido para este fornecedor)",
+                  "CFOP de entrada não informado (a categoria 3 não tem par para o código 6102 do documento)"})
+                EXPECT_NE(texto.find(parte), std::string::npos) << parte << "\n" << texto;
+        });
     }
 }
 
@@ -32,13 +55,14 @@ TEST(XmlImportCategoriaPendencias, EveryProfileNamesTheRowItCouldNotMapAndWhy) {
 TEST(XmlImportCategoriaPendencias, ACteNamesItsComponentsFromOne) {
     for (Perfil p : {Perfil::V3, Perfil::V2N, Perfil::V2}) {
         SCOPED_TRACE(DadosPerfil(p).sigla);
-        CenarioCategoria c;
-        auto f = c.tela(p, cteCom({{"FRETE PESO", "60.00"}, {"PEDAGIO", "40.00"}}), "CTE");
-        c.categoria(*f, "3");
-        ASSERT_EQ(f->RxMemoryData->RecordCount(), 2);
-        const std::string texto = f->lblPendencias->Caption();
-        EXPECT_NE(texto.find("\nItem 1 (FRETE PESO): material não informado"), std::string::npos) << texto;
-        EXPECT_NE(texto.find("\nItem 2 (PEDAGIO): material não informado"), std::string::npos) << texto;
+        CenarioPendencias c;
+        c.importa(p, conhecimentoPagoPelaEmpresa({{"FRETE PESO", "60.00"}, {"PEDAGIO", "40.00"}}), [&](TF_Mapeamento& f) {
+            c.categoria(f, "3");
+            ASSERT_EQ(f.RxMemoryData->RecordCount(), 2);
+            const std::string texto = f.lblPendencias->Caption();
+            EXPECT_NE(texto.find("\nItem 1 (FRETE PESO): material não informado"), std::string::npos) << texto;
+            EXPECT_NE(texto.find("\nItem 2 (PEDAGIO): material não informado"), std::string::npos) << texto;
+        }, true);
     }
 }
 
@@ -48,38 +72,40 @@ TEST(XmlImportCategoriaPendencias, ACteNamesItsComponentsFromOne) {
 TEST(XmlImportCategoriaPendencias, ARefusedParaCodeLeavesTheCellAsItWasAndAnAcceptedOneClearsItsPendingLine) {
     for (Perfil p : kPerfis) {
         SCOPED_TRACE(DadosPerfil(p).sigla);
-        CenarioCategoria c;
+        CenarioPendencias c;
         c.produto("P1", 10);
-        auto f = c.tela(p, nfeComItens({ItemTeste{}}));
-        c.categoria(*f, "3");
-        ASSERT_EQ(c.coluna(*f, "CfopPara"), std::vector<std::string>{""});
-        const std::string semCfop = "CFOP de entrada não informado (a categoria 3 não tem par para o código 6102 do documento)";
-        ASSERT_NE(f->lblPendencias->Caption().find(semCfop), std::string::npos) << f->lblPendencias->Caption();
-        const bool levanta = p == Perfil::V3N;
-        if (p == Perfil::V1) c.agente.expectMessage(ui::mtInformation, "CFOP inválido.", {ui::mrOk}, ui::mrOk, "CFOP");
-        else if (!levanta) c.agente.expectMessage(ui::mtWarning, "CFOP Inválido, ou não cadastrado!", {ui::mrOk}, ui::mrOk);
-        ui::DBGrid& grade = *f->cxGrid1;
-        const int coluna = xmlimport_teste::coluna(grade, "CfopPara");
-        try {
-            grade.EditCell(1, coluna, "2999");
-            ADD_FAILURE() << "the code was taken";
-        } catch (const ui::EAbort&) {
-            EXPECT_FALSE(levanta);
-        } catch (const std::exception& e) {
-            EXPECT_TRUE(levanta);
-            EXPECT_STREQ(e.what(), "CFOP Inválido, ou não cadastrado!");
-        }
-        EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
-        EXPECT_FALSE(f->cxGrid1->IsEditing()) << "the refused text does not stay in the cell";
-        EXPECT_EQ(c.campo(*f, "CfopPara").AsString(), "");
+        c.importa(p, nfeComItens({ItemTeste{}}), [&](TF_Mapeamento& tela_) {
+            TF_Mapeamento* f = &tela_;
+            c.categoria(*f, "3");
+            ASSERT_EQ(c.coluna(*f, "CfopPara"), std::vector<std::string>{""});
+            const std::string semCfop = "CFOP de entrada não informado (a categoria 3 não tem par para o código 6102 do documento)";
+            ASSERT_NE(f->lblPendencias->Caption().find(semCfop), std::string::npos) << f->lblPendencias->Caption();
+            const bool levanta = p == Perfil::V3N;
+            if (p == Perfil::V1) c.agente.expectMessage(ui::mtInformation, "CFOP inválido.", {ui::mrOk}, ui::mrOk, "CFOP");
+            else if (!levanta) c.agente.expectMessage(ui::mtWarning, "CFOP Inválido, ou não cadastrado!", {ui::mrOk}, ui::mrOk);
+            ui::DBGrid& grade = *f->cxGrid1;
+            const int coluna = xmlimport_teste::coluna(grade, "CfopPara");
+            try {
+                grade.EditCell(1, coluna, "2999");
+                ADD_FAILURE() << "the code was taken";
+            } catch (const ui::EAbort&) {
+                EXPECT_FALSE(levanta);
+            } catch (const std::exception& e) {
+                EXPECT_TRUE(levanta);
+                EXPECT_STREQ(e.what(), "CFOP Inválido, ou não cadastrado!");
+            }
+            EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
+            EXPECT_FALSE(f->cxGrid1->IsEditing()) << "the refused text does not stay in the cell";
+            EXPECT_EQ(c.campo(*f, "CfopPara").AsString(), "");
 
-        EXPECT_TRUE(grade.EditCell(1, coluna, "2102"));
-        EXPECT_EQ(c.campo(*f, "CfopPara").AsString(), "2102");
-        EXPECT_NE(f->RxMemoryData->State(), data::DataSetState::Browse) << "the row is still being edited";
-        const std::string texto = f->lblPendencias->Caption();
-        EXPECT_EQ(texto.find("CFOP de entrada"), std::string::npos) << texto;
-        EXPECT_NE(texto.find("CST de ICMS de entrada não informado"), std::string::npos) << texto;
-        EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
+            EXPECT_TRUE(grade.EditCell(1, coluna, "2102"));
+            EXPECT_EQ(c.campo(*f, "CfopPara").AsString(), "2102");
+            EXPECT_NE(f->RxMemoryData->State(), data::DataSetState::Browse) << "the row is still being edited";
+            const std::string texto = f->lblPendencias->Caption();
+            EXPECT_EQ(texto.find("CFOP de entrada"), std::string::npos) << texto;
+            EXPECT_NE(texto.find("CST de ICMS de entrada não informado"), std::string::npos) << texto;
+            EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
+        });
     }
 }
 
@@ -88,52 +114,56 @@ TEST(XmlImportCategoriaPendencias, ARefusedParaCodeLeavesTheCellAsItWasAndAnAcce
 TEST(XmlImportCategoriaPendencias, ARefusedMaterialLeavesItsCellEmptyAndTheNextCellIsTypedAtOnce) {
     for (Perfil p : kPerfis) {
         SCOPED_TRACE(DadosPerfil(p).sigla);
-        CenarioCategoria c;
-        auto f = c.tela(p, nfeComItens({ItemTeste{}}));
-        c.categoria(*f, "3");
-        ui::DBGrid& grade = *f->cxGrid1;
-        const bool levanta = p == Perfil::V3N;
-        const std::string texto = std::string(p == Perfil::V2N ? " - " : "") + "Material não existe ou está bloqueado!";
-        if (!levanta) c.agente.expectMessage(ui::mtInformation, texto, {ui::mrOk}, ui::mrOk, "Material");
-        try {
-            grade.EditCell(1, coluna(grade, "ProdutoPara"), "999");
-            EXPECT_FALSE(levanta) << "no refusal";
-        } catch (const std::exception& e) {
-            EXPECT_TRUE(levanta);
-            EXPECT_EQ(e.what(), texto);
-        }
-        EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
-        EXPECT_FALSE(grade.IsEditing()) << "the refused text does not stay in the cell";
-        EXPECT_EQ(grade.CellText(1, coluna(grade, "ProdutoPara")), "");
+        CenarioPendencias c;
+        c.importa(p, nfeComItens({ItemTeste{}}), [&](TF_Mapeamento& tela_) {
+            TF_Mapeamento* f = &tela_;
+            c.categoria(*f, "3");
+            ui::DBGrid& grade = *f->cxGrid1;
+            const bool levanta = p == Perfil::V3N;
+            const std::string texto = std::string(p == Perfil::V2N ? " - " : "") + "Material não existe ou está bloqueado!";
+            if (!levanta) c.agente.expectMessage(ui::mtInformation, texto, {ui::mrOk}, ui::mrOk, "Material");
+            try {
+                grade.EditCell(1, coluna(grade, "ProdutoPara"), "999");
+                EXPECT_FALSE(levanta) << "no refusal";
+            } catch (const std::exception& e) {
+                EXPECT_TRUE(levanta);
+                EXPECT_EQ(e.what(), texto);
+            }
+            EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
+            EXPECT_FALSE(grade.IsEditing()) << "the refused text does not stay in the cell";
+            EXPECT_EQ(grade.CellText(1, coluna(grade, "ProdutoPara")), "");
 
-        // No second box and no second refusal: the CFOP goes in.
-        EXPECT_TRUE(grade.EditCell(1, coluna(grade, "CfopPara"), "2102"));
-        EXPECT_EQ(c.campo(*f, "CfopPara").AsString(), "2102");
-        EXPECT_EQ(c.campo(*f, "ProdutoPara").AsString(), "");
-        EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
+            // No second box and no second refusal: the CFOP goes in.
+            EXPECT_TRUE(grade.EditCell(1, coluna(grade, "CfopPara"), "2102"));
+            EXPECT_EQ(c.campo(*f, "CfopPara").AsString(), "2102");
+            EXPECT_EQ(c.campo(*f, "ProdutoPara").AsString(), "");
+            EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
+        });
     }
 }
 
 TEST(XmlImportCategoriaPendencias, EveryProfileRefusesToSaveAnInvoiceWithoutItemsAndStoresNothing) {
     for (Perfil p : kPerfis) {
         SCOPED_TRACE(DadosPerfil(p).sigla);
-        CenarioCategoria c;
-        auto f = c.tela(p, nfeComItens({}));
-        c.agente.expectMessage(ui::mtInformation, category::kSemItens, {ui::mrOk}, ui::mrOk, "Importação XML");
-        c.categoria(*f, "3");
-        EXPECT_TRUE(f->RxMemoryData->IsEmpty());
-        EXPECT_EQ(f->lblPendencias->Caption(), category::kSemItens);
+        CenarioPendencias c;
+        c.importa(p, nfeComItens({}), [&](TF_Mapeamento& tela_) {
+            TF_Mapeamento* f = &tela_;
+            c.agente.expectMessage(ui::mtInformation, category::kSemItens, {ui::mrOk}, ui::mrOk, "Importação XML");
+            c.categoria(*f, "3");
+            EXPECT_TRUE(f->RxMemoryData->IsEmpty());
+            EXPECT_EQ(f->lblPendencias->Caption(), category::kSemItens);
 
-        const bool atual = p == Perfil::V3N || p == Perfil::V2N;
-        const std::string recusa = std::string(atual ? " - " : "") + "Operação não realizada! A nota não tem itens: " +
-                                   category::kSemItens + " Nada foi gravado.";
-        const bool levanta = p == Perfil::V3N;
-        if (!levanta) c.agente.expectMessage(ui::mtInformation, recusa, {ui::mrOk}, ui::mrOk, ".:: Informação ::.");
-        EXPECT_EQ(CenarioGravacao::grava(*f), levanta ? std::optional<std::string>(recusa) : "abort");
-        EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
-        EXPECT_EQ(c.s().scalar("SELECT COUNT(*) FROM KORVA_MAT.NOTA_ENTRADA").asInt(), 0);
-        EXPECT_EQ(c.s().scalar("SELECT COUNT(*) FROM KORVA_FIN.TITULO_PAGAR").asInt(), 0);
-        EXPECT_FALSE(c.s().inTransaction());
+            const bool atual = p == Perfil::V3N || p == Perfil::V2N;
+            const std::string recusa = std::string(atual ? " - " : "") + "Operação não realizada! A nota não tem itens: " +
+                                       category::kSemItens + " Nada foi gravado.";
+            const bool levanta = p == Perfil::V3N;
+            if (!levanta) c.agente.expectMessage(ui::mtInformation, recusa, {ui::mrOk}, ui::mrOk, ".:: Informação ::.");
+            EXPECT_EQ(CenarioGravacao::grava(*f), levanta ? std::optional<std::string>(recusa) : "abort");
+            EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
+            EXPECT_EQ(c.s().scalar("SELECT COUNT(*) FROM KORVA_MAT.NOTA_ENTRADA").asInt(), 0);
+            EXPECT_EQ(c.s().scalar("SELECT COUNT(*) FROM KORVA_FIN.TITULO_PAGAR").asInt(), 0);
+            EXPECT_FALSE(c.s().inTransaction());
+        });
     }
 }
 

@@ -5,8 +5,11 @@
 // and a material typed into the grid.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <functional>
 #include <optional>
 
+#include "CenarioCategoria.h"
 #include "CenarioGravacao.h"
 #include "CenarioMapeamento.h"
 #include "platform/data/Errors.h"
@@ -99,6 +102,31 @@ struct CenarioMaterial : Cenario {
     database::Fixture f{s()};
 };
 
+// The material's world with the whole area registered, as the module composes it: the supplier's
+// documents are taken through the acquisition dialog, the clerk types the entry date and category 3
+// and the material into a row's cell.
+struct CenarioMaterialArea : CenarioMaterial {
+    CenarioMaterialArea() { xmlimport::RegistraArea(); }
+    // The supplier's NF-e with one untaught item of `quantidade` in `unidade`; `turno` is the clerk's once
+    // the rows came.
+    void comItem(Perfil p, const std::string& unidade, double quantidade, const std::function<void(TF_Mapeamento&)>& turno) {
+        ItemTeste i;
+        i.cProd = "FORN-1";
+        i.uCom = unidade;
+        char q[32];
+        std::snprintf(q, sizeof q, "%.4f", quantidade);
+        i.qCom = q;
+        i.vUnCom = "100.00";
+        i.vProd = "1000.00";
+        ImportaDocumento(*this, documentos, p, nfeComItens({i}), [&](TF_Mapeamento& t) {
+            CenarioPedidos::cabecalho(t);
+            EXPECT_EQ(t.RxMemoryData->RecordCount(), 1);
+            turno(t);
+        });
+    }
+    std::unique_ptr<ServidorDocumentos> documentos;
+};
+
 // An item row of the supplier's document.
 void linha(TF_Mapeamento& t, const std::string& unidade, double quantidade, const std::string& material = "") {
     data::MemTable& d = *t.RxMemoryData;
@@ -164,27 +192,29 @@ TEST(XmlImportMaterial, TheEntryUnitAndItsFactorGiveTheQuantitiesAsEachProfileCo
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(std::string(DadosPerfil(c.perfil).sigla) + " " + c.unidade);
-        CenarioMaterial m;
-        auto t = m.tela(c.perfil);
-        linha(*t, c.unidade, 10, "10");
-        EXPECT_EQ(campo(*t, "DescricaoProdutoPara"), "PARAFUSO SEXTAVADO");
-        EXPECT_EQ(campo(*t, "UnidadeMaterial"), c.entrada);
-        if (c.estoque[0]) {
-            EXPECT_EQ(campo(*t, "UnidadeEstoque"), c.estoque);
-        }
-        EXPECT_EQ(numero(*t, "CodigoAlmoxarifado"), 5);
-        EXPECT_EQ(t->RxMemoryData->FieldByName("AplicacaoDireta").AsInteger(), 0);
-        if (!c.fator) {
-            EXPECT_TRUE(t->RxMemoryData->FieldByName("FatorConversao").IsNull());
-            EXPECT_TRUE(t->RxMemoryData->FieldByName("QuantidadeConvertida").IsNull());
-            continue;
-        }
-        EXPECT_EQ(numero(*t, "FatorConversao"), *c.fator);
-        EXPECT_EQ(numero(*t, "QuantidadeConvertida"), 10 * *c.fator);
-        if (data::Field* compra = t->RxMemoryData->FindField("QuantidadeCompra")) {
-            EXPECT_EQ(compra->AsFloat(), 10);
-        }
-        EXPECT_EQ(t->RxMemoryData->State(), data::DataSetState::Browse) << "the row is posted";
+        CenarioMaterialArea m;
+        m.comItem(c.perfil, c.unidade, 10, [&](TF_Mapeamento& tela) {
+            TF_Mapeamento* t = &tela;
+            ui::user::editCell(*t, "cxGrid1", 1, "ProdutoPara", "10");
+            EXPECT_EQ(campo(*t, "DescricaoProdutoPara"), "PARAFUSO SEXTAVADO");
+            EXPECT_EQ(campo(*t, "UnidadeMaterial"), c.entrada);
+            if (c.estoque[0]) {
+                EXPECT_EQ(campo(*t, "UnidadeEstoque"), c.estoque);
+            }
+            EXPECT_EQ(numero(*t, "CodigoAlmoxarifado"), 5);
+            EXPECT_EQ(t->RxMemoryData->FieldByName("AplicacaoDireta").AsInteger(), 0);
+            if (!c.fator) {
+                EXPECT_TRUE(t->RxMemoryData->FieldByName("FatorConversao").IsNull());
+                EXPECT_TRUE(t->RxMemoryData->FieldByName("QuantidadeConvertida").IsNull());
+                return;
+            }
+            EXPECT_EQ(numero(*t, "FatorConversao"), *c.fator);
+            EXPECT_EQ(numero(*t, "QuantidadeConvertida"), 10 * *c.fator);
+            if (data::Field* compra = t->RxMemoryData->FindField("QuantidadeCompra")) {
+                EXPECT_EQ(compra->AsFloat(), 10);
+            }
+            EXPECT_EQ(t->RxMemoryData->State(), data::DataSetState::Browse) << "the row is posted";
+        });
     }
 }
 
@@ -313,17 +343,18 @@ TEST(XmlImportMaterial, WithoutOrdersTheStockRoomIsTheMaterialsOwnTheCompanysLow
     for (Perfil p : {Perfil::V2N, Perfil::V3N, Perfil::V2, Perfil::V3, Perfil::V1}) {
         for (const Caso& c : casos) {
             SCOPED_TRACE(std::string(DadosPerfil(p).sigla) + " " + c.material);
-            CenarioMaterial m;
+            CenarioMaterialArea m;
             if (c.estoqueSemEmpresa) m.estoque(3, 20);
             m.estoque(6, 40);  // another company's stock room does not count
-            auto t = m.tela(p);
-            linha(*t, "UN", 1, c.material);
-            EXPECT_EQ(numero(*t, "CodigoAlmoxarifado"), c.almoxarifado);
-            // The clerk types the mapped row's material again, which refreshes every row first (the
-            // NF-e 2.00 screen refreshes the typed row only).
-            ui::user::editCell(*t, "cxGrid1", 1, "ProdutoPara", c.material);
-            EXPECT_EQ(numero(*t, "CodigoAlmoxarifado"), c.almoxarifado) << "every row alike";
-            EXPECT_EQ(t->ordemCompraDireta, 0);
+            m.comItem(p, "UN", 1, [&](TF_Mapeamento& t) {
+                ui::user::editCell(t, "cxGrid1", 1, "ProdutoPara", c.material);
+                EXPECT_EQ(numero(t, "CodigoAlmoxarifado"), c.almoxarifado);
+                // The clerk types the mapped row's material again, which refreshes every row first (the
+                // NF-e 2.00 screen refreshes the typed row only).
+                ui::user::editCell(t, "cxGrid1", 1, "ProdutoPara", c.material);
+                EXPECT_EQ(numero(t, "CodigoAlmoxarifado"), c.almoxarifado) << "every row alike";
+                EXPECT_EQ(t.ordemCompraDireta, 0);
+            });
         }
     }
 }

@@ -68,13 +68,15 @@ TEST(XmlImportSaveChecagens, DatesAndCategoryRefuseWithTheProfilesTextAndFocusWr
         if (caso == "vazia") c.dataEntrada.clear();
         if (caso == "amanha") c.dataEntrada = "10/12/2025";
         c.esperaSucesso = false;
-        auto f = c.abre(k.perfil, nfe({item(10, "200.00")}), caso == "categoria" ? 0 : 3);
-        if (!k.levanta) c.agente.expectMessage(ui::mtInformation, k.texto, {ui::mrOk}, ui::mrOk, kInfo);
-        EXPECT_EQ(CenarioGravacao::grava(*f), k.levanta ? std::optional<std::string>(k.texto) : "abort");
-        EXPECT_TRUE(c.agente.done());
-        EXPECT_EQ(c.notas(), 0);
-        EXPECT_EQ(f->ActiveControl(), caso == "categoria" ? static_cast<ui::Control*>(f->edt_CategoriaEntrada)
-                                                          : static_cast<ui::Control*>(f->edt_Data));
+        c.abreNoDialogo(k.perfil, nfe({item(10, "200.00")}), [&](TF_Mapeamento& tela_) {
+            TF_Mapeamento* f = &tela_;
+            if (!k.levanta) c.agente.expectMessage(ui::mtInformation, k.texto, {ui::mrOk}, ui::mrOk, kInfo);
+            EXPECT_EQ(CenarioGravacao::grava(*f), k.levanta ? std::optional<std::string>(k.texto) : "abort");
+            EXPECT_TRUE(c.agente.done());
+            EXPECT_EQ(c.notas(), 0);
+            EXPECT_EQ(f->ActiveControl(), caso == "categoria" ? static_cast<ui::Control*>(f->edt_CategoriaEntrada)
+                                                              : static_cast<ui::Control*>(f->edt_Data));
+        }, caso == "categoria" ? 0 : 3);
     }
 }
 
@@ -82,11 +84,13 @@ TEST(XmlImportSaveChecagens, TodayPassesAndEveryProfileWritesTheHeader) {
     for (Perfil p : {Perfil::V3N, Perfil::V2N, Perfil::V2, Perfil::V3}) {
         SCOPED_TRACE(xmlimport::engine::DadosPerfil(p).sigla);
         CenarioItens c;
-        auto f = c.abre(p, nfe({item(10, "200.00")}));
-        EXPECT_EQ(CenarioGravacao::grava(*f), std::nullopt);
-        EXPECT_TRUE(c.agente.done());
-        EXPECT_EQ(c.notas(), 1);
-        EXPECT_FALSE(c.s().inTransaction());
+        c.abreNoDialogo(p, nfe({item(10, "200.00")}), [&](TF_Mapeamento& tela_) {
+            TF_Mapeamento* f = &tela_;
+            EXPECT_EQ(CenarioGravacao::grava(*f), std::nullopt);
+            EXPECT_TRUE(c.agente.done());
+            EXPECT_EQ(c.notas(), 1);
+            EXPECT_FALSE(c.s().inTransaction());
+        });
     }
 }
 
@@ -95,28 +99,32 @@ TEST(XmlImportSaveChecagens, TheCurrentNfe400ScreenChecksOrdersTitleSupplierAndT
         SCOPED_TRACE("a category demanding an order");
         CenarioItens c;
         c.s().execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET OBRIGATORIO_ORDEM_COMPRA = 1");
-        auto f = c.abre(Perfil::V3N, nfe({item(10, "200.00")}));
-        ASSERT_TRUE(f->gbOrdemCompra->Visible());
-        EXPECT_EQ(CenarioGravacao::grava(*f),
-                  " - Operação não realizada! Ordem de Compra deve ser preenchida, pois na Categoria Informada é "
-                  "Obrigatório.");
-        EXPECT_EQ(c.notas(), 0);
+        c.abreNoDialogo(Perfil::V3N, nfe({item(10, "200.00")}), [&](TF_Mapeamento& tela_) {
+            TF_Mapeamento* f = &tela_;
+            ASSERT_TRUE(f->gbOrdemCompra->Visible());
+            EXPECT_EQ(CenarioGravacao::grava(*f),
+                      " - Operação não realizada! Ordem de Compra deve ser preenchida, pois na Categoria Informada é "
+                      "Obrigatório.");
+            EXPECT_EQ(c.notas(), 0);
+        });
     }
     {
         SCOPED_TRACE("a title of another supplier, declined");
         // The clerk gives the document's instalment to supplier 8.
         CenarioItens c;
         database::FixtureImportacao(c.fx).fornecedor(8, "OUTRO FORNECEDOR", "55666777000188", "GO");
-        auto f = c.abre(Perfil::V3N, nfe({item(10, "200.00")}, kCnpjFornecedor, {{"001", "2025-12-20", "200.00"}}));
-        ui::user::editCell(*f, "cxGrid2", 1, "Fornecedor", "8");
-        EXPECT_TRUE(c.erros.empty()) << testing::PrintToString(c.erros);
-        c.agente.expectMessage(ui::mtConfirmation,
-                               "O Fornecedor informado no Título a Pagar é diferente do Fornecedor da Nota de Entrada.\r"
-                               "Deseja realmente importar a nota, sendo o fornecedor do título diferente do fornecedor "
-                               "da nota?",
-                               {ui::mrYes, ui::mrNo}, ui::mrNo);
-        EXPECT_EQ(CenarioGravacao::grava(*f), " - Operação não realizada!");
-        EXPECT_EQ(c.notas(), 0);
+        c.abreNoDialogo(Perfil::V3N, nfe({item(10, "200.00")}, kCnpjFornecedor, {{"001", "2025-12-20", "200.00"}}), [&](TF_Mapeamento& tela_) {
+            TF_Mapeamento* f = &tela_;
+            ui::user::editCell(*f, "cxGrid2", 1, "Fornecedor", "8");
+            EXPECT_TRUE(c.erros.empty()) << testing::PrintToString(c.erros);
+            c.agente.expectMessage(ui::mtConfirmation,
+                                   "O Fornecedor informado no Título a Pagar é diferente do Fornecedor da Nota de Entrada.\r"
+                                   "Deseja realmente importar a nota, sendo o fornecedor do título diferente do fornecedor "
+                                   "da nota?",
+                                   {ui::mrYes, ui::mrNo}, ui::mrNo);
+            EXPECT_EQ(CenarioGravacao::grava(*f), " - Operação não realizada!");
+            EXPECT_EQ(c.notas(), 0);
+        });
     }
     {
         SCOPED_TRACE("a CT-e whose referenced note is still open");
@@ -128,18 +136,20 @@ TEST(XmlImportSaveChecagens, TheCurrentNfe400ScreenChecksOrdersTitleSupplierAndT
         // The CT-e carries the note's key; the clerk maps its freight row.
         std::string cte = cteCom({{"FRETE", "200.00"}}, "200.00");
         cte.insert(cte.find("<infDoc>") + 8, "<infNFe><chave>" + chave + "</chave></infNFe>");
-        auto f = c.abre(Perfil::V3N, cte, 3, true);
-        ASSERT_EQ(f->RxMemoryDocRelacionados->RecordCount(), 1);
-        CenarioItens::mapeia(*f, 1, {{"ProdutoPara", "123"}, {"CfopPara", "2353"}, {"IcmsPara", "000"}, {"IpiPara", "050"},
-                                     {"CofinsPara", "50"}});
-        c.agente.expectMessage(ui::mtError,
-                               "Atenção! A Nota de Entrada correspondente a Nota informada em \"Documentos "
-                               "Referenciados\" não está \"FECHADA\"!\rChave de acesso: " +
-                                   chave + "\rÉ necessário fechar essa nota primeiro.",
-                               {ui::mrOk}, ui::mrOk);
-        EXPECT_EQ(CenarioGravacao::grava(*f), "abort");
-        EXPECT_TRUE(c.agente.done());
-        EXPECT_EQ(c.notas(), 1);  // only the referenced note itself
+        c.abreNoDialogo(Perfil::V3N, cte, [&](TF_Mapeamento& tela_) {
+            TF_Mapeamento* f = &tela_;
+            ASSERT_EQ(f->RxMemoryDocRelacionados->RecordCount(), 1);
+            CenarioItens::mapeia(*f, 1, {{"ProdutoPara", "123"}, {"CfopPara", "2353"}, {"IcmsPara", "000"}, {"IpiPara", "050"},
+                                         {"CofinsPara", "50"}});
+            c.agente.expectMessage(ui::mtError,
+                                   "Atenção! A Nota de Entrada correspondente a Nota informada em \"Documentos "
+                                   "Referenciados\" não está \"FECHADA\"!\rChave de acesso: " +
+                                       chave + "\rÉ necessário fechar essa nota primeiro.",
+                                   {ui::mrOk}, ui::mrOk);
+            EXPECT_EQ(CenarioGravacao::grava(*f), "abort");
+            EXPECT_TRUE(c.agente.done());
+            EXPECT_EQ(c.notas(), 1);  // only the referenced note itself
+        }, 3, true);
     }
 }
 
@@ -147,28 +157,32 @@ TEST(XmlImportSaveChecagens, EmptyParaCodesAndShortCfopsRefuseTheProfilesWayAndR
     {
         // The clerk rubs out the row's own CFOP.
         CenarioItens c;
-        auto f = c.abre(Perfil::V3N, nfe({item(10, "200.00")}));
-        CenarioItens::mapeia(*f, 1, {{"CfopPara", ""}});
-        EXPECT_EQ(CenarioGravacao::grava(*f), "Erro ao importar nota 123 -  - Existe campo Para do CFOP que deve ser informado.")
-            << "the text, then the row it is about";
-        EXPECT_EQ(c.notas(), 0);
-        EXPECT_FALSE(c.s().inTransaction());
+        c.abreNoDialogo(Perfil::V3N, nfe({item(10, "200.00")}), [&](TF_Mapeamento& tela_) {
+            TF_Mapeamento* f = &tela_;
+            CenarioItens::mapeia(*f, 1, {{"CfopPara", ""}});
+            EXPECT_EQ(CenarioGravacao::grava(*f), "Erro ao importar nota 123 -  - Existe campo Para do CFOP que deve ser informado.")
+                << "the text, then the row it is about";
+            EXPECT_EQ(c.notas(), 0);
+            EXPECT_FALSE(c.s().inTransaction());
+        });
     }
     for (Perfil p : {Perfil::V2, Perfil::V3}) {
         SCOPED_TRACE(xmlimport::engine::DadosPerfil(p).sigla);
         for (const char* campo : {"CfopPara", "ProdutoPara"}) {
             CenarioItens c;
             c.esperaSucesso = false;
-            auto f = c.abre(p, nfe({item(10, "200.00")}));
-            CenarioItens::mapeia(*f, 1, {{campo, ""}});
-            const bool produto = std::string(campo) == "ProdutoPara";
-            c.agente.expectMessage(ui::mtInformation,
-                                   produto ? "Existe campo Para do produto que deve ser informado."
-                                           : "Existe campo Para do CFOP que deve ser informado.",
-                                   {ui::mrOk}, ui::mrOk, produto ? "informação" : "Informação");
-            EXPECT_EQ(CenarioGravacao::grava(*f), "abort");
-            EXPECT_TRUE(c.agente.done());
-            EXPECT_EQ(c.notas(), 0);
+            c.abreNoDialogo(p, nfe({item(10, "200.00")}), [&](TF_Mapeamento& tela_) {
+                TF_Mapeamento* f = &tela_;
+                CenarioItens::mapeia(*f, 1, {{campo, ""}});
+                const bool produto = std::string(campo) == "ProdutoPara";
+                c.agente.expectMessage(ui::mtInformation,
+                                       produto ? "Existe campo Para do produto que deve ser informado."
+                                               : "Existe campo Para do CFOP que deve ser informado.",
+                                       {ui::mrOk}, ui::mrOk, produto ? "informação" : "Informação");
+                EXPECT_EQ(CenarioGravacao::grava(*f), "abort");
+                EXPECT_TRUE(c.agente.done());
+                EXPECT_EQ(c.notas(), 0);
+            });
         }
     }
     {
@@ -197,15 +211,17 @@ TEST(XmlImportSaveChecagens, AMaterialMadeOnlyOfGroupedRowsStillNeedsItsCodes) {
         CenarioItens c;
         std::vector<ItemTeste> itens = {item(10, "200.00")};
         if (outra) itens.push_back(item(10, "0.00"));
-        auto f = c.abre(Perfil::V3N, nfe(itens));
-        CenarioItens::agrupa(*f, 1);
-        CenarioItens::mapeia(*f, 1, {{"IcmsPara", ""}});
-        if (outra) {
-            EXPECT_EQ(CenarioGravacao::grava(*f), std::nullopt);
-            EXPECT_EQ(c.notas(), 1);
-        } else {
-            EXPECT_EQ(CenarioGravacao::grava(*f), "Erro ao importar nota 123 -  - Existe campo Para do ICMS que deve ser informado.");
-        }
+        c.abreNoDialogo(Perfil::V3N, nfe(itens), [&](TF_Mapeamento& tela_) {
+            TF_Mapeamento* f = &tela_;
+            CenarioItens::agrupa(*f, 1);
+            CenarioItens::mapeia(*f, 1, {{"IcmsPara", ""}});
+            if (outra) {
+                EXPECT_EQ(CenarioGravacao::grava(*f), std::nullopt);
+                EXPECT_EQ(c.notas(), 1);
+            } else {
+                EXPECT_EQ(CenarioGravacao::grava(*f), "Erro ao importar nota 123 -  - Existe campo Para do ICMS que deve ser informado.");
+            }
+        });
     }
 }
 
@@ -230,19 +246,21 @@ TEST(XmlImportSaveChecagens, TitlesAgainstTheTotalToTheCentOrToWholeUnits) {
         // The document's one instalment is the title.
         CenarioItens c;
         c.esperaSucesso = false;
-        auto f = c.abre(k.perfil, nfe({item(10, "200.00")}, kCnpjFornecedor,
-                                      {{"001", "2025-12-20", data::FormatFloat("0.00", k.titulos)}}));
-        ASSERT_EQ(f->RxMTitulos->RecordCount(), 1);
-        const bool primeira = k.perfil == Perfil::V2 || k.perfil == Perfil::V3;
-        if (k.texto && !k.levanta) c.agente.expectMessage(ui::mtInformation, k.texto, {ui::mrOk}, ui::mrOk, "Informação");
-        if (!k.texto && primeira)
-            c.agente.expectMessage(ui::mtInformation, "Dados Importados com sucesso.", {ui::mrOk}, ui::mrOk);
-        const auto r = CenarioGravacao::grava(*f);
-        if (!k.texto) EXPECT_EQ(r, std::nullopt);
-        else if (k.levanta) EXPECT_EQ(r, std::string(k.texto));
-        else EXPECT_TRUE(r.has_value());
-        EXPECT_TRUE(c.agente.done());
-        EXPECT_EQ(c.notas(), k.texto ? 0 : 1);
+        c.abreNoDialogo(k.perfil, nfe({item(10, "200.00")}, kCnpjFornecedor,
+                                      {{"001", "2025-12-20", data::FormatFloat("0.00", k.titulos)}}), [&](TF_Mapeamento& tela_) {
+            TF_Mapeamento* f = &tela_;
+            ASSERT_EQ(f->RxMTitulos->RecordCount(), 1);
+            const bool primeira = k.perfil == Perfil::V2 || k.perfil == Perfil::V3;
+            if (k.texto && !k.levanta) c.agente.expectMessage(ui::mtInformation, k.texto, {ui::mrOk}, ui::mrOk, "Informação");
+            if (!k.texto && primeira)
+                c.agente.expectMessage(ui::mtInformation, "Dados Importados com sucesso.", {ui::mrOk}, ui::mrOk);
+            const auto r = CenarioGravacao::grava(*f);
+            if (!k.texto) EXPECT_EQ(r, std::nullopt);
+            else if (k.levanta) EXPECT_EQ(r, std::string(k.texto));
+            else EXPECT_TRUE(r.has_value());
+            EXPECT_TRUE(c.agente.done());
+            EXPECT_EQ(c.notas(), k.texto ? 0 : 1);
+        });
     }
 }
 
@@ -262,25 +280,28 @@ std::function<void(ui::Form&)> escolheCodigo(const std::string& codigo) {
 // which shows its distribution (the rows' building leaves it hidden until the row is moved to or its
 // material chosen), adds a share per value with the distribution's button and types the value into
 // the share's cell.
-// `doLiquido`: the shares are parts of the net value the grid shows ("Valor Líquido").
-ui::Freed<TF_Mapeamento> distribuida(CenarioItens& c, Perfil p, std::vector<double> partes,
-                                     const std::string& frete = "", bool doLiquido = false) {
+// `doLiquido`: the shares are parts of the net value the grid shows ("Valor Líquido"). `turno` is the
+// clerk's from there.
+void distribuida(CenarioItens& c, Perfil p, std::vector<double> partes, const std::function<void(TF_Mapeamento&)>& turno,
+                 const std::string& frete = "", bool doLiquido = false) {
     c.esperaSucesso = false;  // the look-up comes first; a scene that saves well scripts the box (sucesso)
     c.s().execute("UPDATE KORVA_MAT.MATERIAL SET APLICACAO_DIRETA = 1 WHERE CODIGO_MATERIAL = 10");
     ItemTeste i = item(10, "100.00");
     i.vFrete = frete;
-    auto f = c.abre(p, nfe({i}));
-    EXPECT_EQ(f->RxMemoryData->FieldByName("AplicacaoDireta").AsInteger(), 1) << "the register's direct application";
-    c.agente.expectForm("TF_PesquisaGlobal5", escolheCodigo("10"));
-    ui::user::cellButton(*f, "cxGrid1", 1, "ProdutoPara");
-    if (doLiquido)
-        for (double& v : partes) v = v * f->RxMemoryData->FieldByName("ProdutoValorLiquido").AsFloat();
-    for (std::size_t n = 0; n < partes.size(); ++n) {
-        ui::user::press(*f, "BIncluirDistribuicao");
-        ui::user::editCell(*f, "cxGridDBDistribuicaoFinanceira", int(n + 1), "Valor", data::FormatFloat("0.00", partes[n]));
-    }
-    EXPECT_TRUE(c.erros.empty()) << testing::PrintToString(c.erros);
-    return f;
+    c.abreNoDialogo(p, nfe({i}), [&](TF_Mapeamento& tela_) {
+        TF_Mapeamento* f = &tela_;
+        EXPECT_EQ(f->RxMemoryData->FieldByName("AplicacaoDireta").AsInteger(), 1) << "the register's direct application";
+        c.agente.expectForm("TF_PesquisaGlobal5", escolheCodigo("10"));
+        ui::user::cellButton(*f, "cxGrid1", 1, "ProdutoPara");
+        if (doLiquido)
+            for (double& v : partes) v = v * f->RxMemoryData->FieldByName("ProdutoValorLiquido").AsFloat();
+        for (std::size_t n = 0; n < partes.size(); ++n) {
+            ui::user::press(*f, "BIncluirDistribuicao");
+            ui::user::editCell(*f, "cxGridDBDistribuicaoFinanceira", int(n + 1), "Valor", data::FormatFloat("0.00", partes[n]));
+        }
+        EXPECT_TRUE(c.erros.empty()) << testing::PrintToString(c.erros);
+        turno(*f);
+    });
 }
 
 // The first generation's success box, answered, for a save that goes through.
@@ -292,30 +313,36 @@ void sucesso(CenarioItens& c, Perfil p) {
 TEST(XmlImportSaveChecagens, TheDistributionOfADirectMaterialMatchesItsCostTheProfilesWay) {
     {
         CenarioItens c;
-        auto f = distribuida(c, Perfil::V3N, {60, 39.99});
-        EXPECT_EQ(CenarioGravacao::grava(*f), "Erro ao importar nota 123 -  - Valor da Distribuição Financeira 99,99 não "
-                                              "confere com os itens da nota. Item:10 = 100");
-        EXPECT_EQ(c.notas(), 0);
+        distribuida(c, Perfil::V3N, {60, 39.99}, [&](TF_Mapeamento& tela_) {
+            TF_Mapeamento* f = &tela_;
+            EXPECT_EQ(CenarioGravacao::grava(*f), "Erro ao importar nota 123 -  - Valor da Distribuição Financeira 99,99 não "
+                                                  "confere com os itens da nota. Item:10 = 100");
+            EXPECT_EQ(c.notas(), 0);
+        });
     }
     for (Perfil p : {Perfil::V2N, Perfil::V2}) {
         SCOPED_TRACE(xmlimport::engine::DadosPerfil(p).sigla);
         {
             CenarioItens c;
-            auto f = distribuida(c, p, {60, 39.99});
-            sucesso(c, p);
-            EXPECT_EQ(CenarioGravacao::grava(*f), std::nullopt);
-            EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.pending());
-            EXPECT_EQ(c.notas(), 1);
+            distribuida(c, p, {60, 39.99}, [&](TF_Mapeamento& tela_) {
+                TF_Mapeamento* f = &tela_;
+                sucesso(c, p);
+                EXPECT_EQ(CenarioGravacao::grava(*f), std::nullopt);
+                EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.pending());
+                EXPECT_EQ(c.notas(), 1);
+            });
         }
         {
             CenarioItens c;
-            auto f = distribuida(c, p, {60, 39.40});
-            c.agente.expectMessage(ui::mtWarning,
-                                   "Valor da Distribuição Financeira não confere com os itens da nota. Item:10",
-                                   {ui::mrOk}, ui::mrOk);
-            EXPECT_TRUE(CenarioGravacao::grava(*f).has_value());
-            EXPECT_TRUE(c.agente.done());
-            EXPECT_EQ(c.notas(), 0);
+            distribuida(c, p, {60, 39.40}, [&](TF_Mapeamento& tela_) {
+                TF_Mapeamento* f = &tela_;
+                c.agente.expectMessage(ui::mtWarning,
+                                       "Valor da Distribuição Financeira não confere com os itens da nota. Item:10",
+                                       {ui::mrOk}, ui::mrOk);
+                EXPECT_TRUE(CenarioGravacao::grava(*f).has_value());
+                EXPECT_TRUE(c.agente.done());
+                EXPECT_EQ(c.notas(), 0);
+            });
         }
     }
 }
@@ -341,26 +368,28 @@ TEST(XmlImportSaveChecagens, TheProgramsOwnSplitWithFreightPassesInEveryProfile)
         i.vFrete = "7.00";
         if (p != Perfil::V3N) i.xPed = "2014/37";
         c.esperaSucesso = false;
-        auto f = c.abre(p, nfe({i}));
-        if (p == Perfil::V3N) {
-            c.agente.expectForm("TF_PesquisaGlobal", [](ui::Form& d) {
-                auto& q = static_cast<shell::forms::TF_PesquisaGlobal&>(d).Query;
-                ASSERT_TRUE(q.Locate("Ordem Compra", data::Variant(std::string("2014/37"))));
-                ui::user::press(d, "B_OK");
-            });
-            ui::user::press(*f, "b_add_ordem");
-        }
-        EXPECT_EQ(CenarioPedidos::memo(*f), std::vector<std::string>{"2014/37"});
-        // The clerk picks the direct material for the row: the program splits its cost by the order.
-        c.agente.expectForm("TF_PesquisaGlobal5", escolheCodigo("10"));
-        ui::user::cellButton(*f, "cxGrid1", 1, "ProdutoPara");
-        EXPECT_TRUE(c.erros.empty()) << testing::PrintToString(c.erros);
-        EXPECT_EQ(f->RxMemoryData->FieldByName("AplicacaoDireta").AsInteger(), 1);
-        EXPECT_EQ(CenarioPedidos::partes(*f).size(), 2u) << "one share a request";
-        sucesso(c, p);
-        EXPECT_EQ(CenarioGravacao::grava(*f), std::nullopt);
-        EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.pending());
-        EXPECT_EQ(c.notas(), 1);
+        c.abreNoDialogo(p, nfe({i}), [&](TF_Mapeamento& tela_) {
+            TF_Mapeamento* f = &tela_;
+            if (p == Perfil::V3N) {
+                c.agente.expectForm("TF_PesquisaGlobal", [](ui::Form& d) {
+                    auto& q = static_cast<shell::forms::TF_PesquisaGlobal&>(d).Query;
+                    ASSERT_TRUE(q.Locate("Ordem Compra", data::Variant(std::string("2014/37"))));
+                    ui::user::press(d, "B_OK");
+                });
+                ui::user::press(*f, "b_add_ordem");
+            }
+            EXPECT_EQ(CenarioPedidos::memo(*f), std::vector<std::string>{"2014/37"});
+            // The clerk picks the direct material for the row: the program splits its cost by the order.
+            c.agente.expectForm("TF_PesquisaGlobal5", escolheCodigo("10"));
+            ui::user::cellButton(*f, "cxGrid1", 1, "ProdutoPara");
+            EXPECT_TRUE(c.erros.empty()) << testing::PrintToString(c.erros);
+            EXPECT_EQ(f->RxMemoryData->FieldByName("AplicacaoDireta").AsInteger(), 1);
+            EXPECT_EQ(CenarioPedidos::partes(*f).size(), 2u) << "one share a request";
+            sucesso(c, p);
+            EXPECT_EQ(CenarioGravacao::grava(*f), std::nullopt);
+            EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.pending());
+            EXPECT_EQ(c.notas(), 1);
+        });
     }
 }
 
@@ -370,19 +399,23 @@ TEST(XmlImportSaveChecagens, ADistributionTypedAsTheGridShowsTheNetValuePassesAn
     for (Perfil p : {Perfil::V3N, Perfil::V2N, Perfil::V2, Perfil::V3}) {
         SCOPED_TRACE(xmlimport::engine::DadosPerfil(p).sigla);
         CenarioItens c;
-        auto f = distribuida(c, p, {0.6, 0.4}, "7.00", true);
-        EXPECT_EQ(f->RxMemoryData->FieldByName("ValorFrete").AsFloat(), 7);
-        sucesso(c, p);
-        EXPECT_EQ(CenarioGravacao::grava(*f), std::nullopt);
-        EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.pending());
-        EXPECT_EQ(c.notas(), 1);
+        distribuida(c, p, {0.6, 0.4}, [&](TF_Mapeamento& tela_) {
+            TF_Mapeamento* f = &tela_;
+            EXPECT_EQ(f->RxMemoryData->FieldByName("ValorFrete").AsFloat(), 7);
+            sucesso(c, p);
+            EXPECT_EQ(CenarioGravacao::grava(*f), std::nullopt);
+            EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.pending());
+            EXPECT_EQ(c.notas(), 1);
+        }, "7.00", true);
     }
     CenarioItens c;
-    auto f = distribuida(c, Perfil::V3N, {60, 30}, "7.00");
-    ASSERT_EQ(f->RxMemoryData->FieldByName("ProdutoValorLiquido").AsFloat(), 100) << "the freight beside the net value";
-    EXPECT_EQ(CenarioGravacao::grava(*f), "Erro ao importar nota 123 -  - Valor da Distribuição Financeira 90 não "
-                                          "confere com os itens da nota. Item:10 = 100");
-    EXPECT_EQ(c.notas(), 0);
+    distribuida(c, Perfil::V3N, {60, 30}, [&](TF_Mapeamento& tela_) {
+        TF_Mapeamento* f = &tela_;
+        ASSERT_EQ(f->RxMemoryData->FieldByName("ProdutoValorLiquido").AsFloat(), 100) << "the freight beside the net value";
+        EXPECT_EQ(CenarioGravacao::grava(*f), "Erro ao importar nota 123 -  - Valor da Distribuição Financeira 90 não "
+                                              "confere com os itens da nota. Item:10 = 100");
+        EXPECT_EQ(c.notas(), 0);
+    }, "7.00");
 }
 
 TEST(XmlImportSaveChecagens, TheIssuerMustBeACustomerOfAReturnAndActive) {
@@ -390,51 +423,60 @@ TEST(XmlImportSaveChecagens, TheIssuerMustBeACustomerOfAReturnAndActive) {
         // The supplier's document under the return category.
         CenarioItens c;
         aprendeDevolucao(c);
-        auto f = c.abre(Perfil::V3N, nfe({item(10, "200.00")}), 8);
-        EXPECT_EQ(CenarioGravacao::grava(*f),
-                  "Erro ao importar nota 123 -  - Atenção! Para notas de devolução a entidade cadastrada deve ser um "
-                  "Cliente.");
-        EXPECT_EQ(c.notas(), 0);
+        c.abreNoDialogo(Perfil::V3N, nfe({item(10, "200.00")}), [&](TF_Mapeamento& tela_) {
+            TF_Mapeamento* f = &tela_;
+            EXPECT_EQ(CenarioGravacao::grava(*f),
+                      "Erro ao importar nota 123 -  - Atenção! Para notas de devolução a entidade cadastrada deve ser um "
+                      "Cliente.");
+            EXPECT_EQ(c.notas(), 0);
+        }, 8);
     }
     for (Perfil p : {Perfil::V2, Perfil::V3}) {
         CenarioItens c;
         aprendeDevolucao(c);
         c.esperaSucesso = false;
-        auto f = c.abre(p, nfe({item(10, "200.00")}), 8);
-        c.agente.expectMessage(ui::mtInformation,
-                               "Atenção! Para notas de devolução a entidade cadastrada deve ser um Cliente.", {ui::mrOk},
-                               ui::mrOk, "Informação");
-        EXPECT_EQ(CenarioGravacao::grava(*f), "abort");
-        EXPECT_TRUE(c.agente.done());
+        c.abreNoDialogo(p, nfe({item(10, "200.00")}), [&](TF_Mapeamento& tela_) {
+            TF_Mapeamento* f = &tela_;
+            c.agente.expectMessage(ui::mtInformation,
+                                   "Atenção! Para notas de devolução a entidade cadastrada deve ser um Cliente.", {ui::mrOk},
+                                   ui::mrOk, "Informação");
+            EXPECT_EQ(CenarioGravacao::grava(*f), "abort");
+            EXPECT_TRUE(c.agente.done());
+        }, 8);
     }
     {
         SCOPED_TRACE("a return of a customer writes the customer, no supplier");
         CenarioItens c;
-        auto f = c.abre(Perfil::V3N, nfe({item(10, "200.00")}, "99888777000166"), 8);
-        CenarioItens::mapeiaTudo(*f, 1, "10");
-        EXPECT_EQ(CenarioGravacao::grava(*f), std::nullopt);
-        EXPECT_EQ(c.coluna("CODIGO_CLIENTE").asDouble(), 9);
-        EXPECT_TRUE(c.coluna("CODIGO_FORNECEDOR").isNull());
+        c.clienteFornecedor();
+        c.abreNoDialogo(Perfil::V3N, nfe({item(10, "200.00")}, "99888777000166"), [&](TF_Mapeamento& tela_) {
+            TF_Mapeamento* f = &tela_;
+            CenarioItens::mapeiaTudo(*f, 1, "10");
+            EXPECT_EQ(CenarioGravacao::grava(*f), std::nullopt);
+            EXPECT_EQ(c.coluna("CODIGO_CLIENTE").asDouble(), 9);
+            EXPECT_TRUE(c.coluna("CODIGO_FORNECEDOR").isNull());
+        }, 8);
     }
     for (Perfil p : {Perfil::V3N, Perfil::V2, Perfil::V3}) {
         SCOPED_TRACE(xmlimport::engine::DadosPerfil(p).sigla);
         CenarioItens c;
         c.esperaSucesso = false;
         c.s().execute("UPDATE KORVA_VEN.ENTIDADE SET ATIVA = 0 WHERE ID_ENTIDADE = 7");
-        auto f = c.abre(p, nfe({item(10, "200.00")}));
-        if (p == Perfil::V3N) {
-            EXPECT_EQ(CenarioGravacao::grava(*f),
-                      "Erro ao importar nota 123 -  - Atenção! Esse Fornecedor encontra-se inativado no Sistema. "
-                      "Verificar o Cadastro de Entidades!");
-        } else {
-            c.agente.expectMessage(ui::mtError,
-                                   "Atenção! Esse Fornecedor encontra-se inativado no Sistema. Verificar o Cadastro de "
-                                   "Entidades! ",
-                                   {ui::mrOk}, ui::mrOk);
-            EXPECT_EQ(CenarioGravacao::grava(*f), "abort");
-            EXPECT_TRUE(c.agente.done());
-        }
-        EXPECT_EQ(c.notas(), 0);
+        c.abreNoDialogo(p, nfe({item(10, "200.00")}), [&](TF_Mapeamento& tela_) {
+            TF_Mapeamento* f = &tela_;
+            if (p == Perfil::V3N) {
+                EXPECT_EQ(CenarioGravacao::grava(*f),
+                          "Erro ao importar nota 123 -  - Atenção! Esse Fornecedor encontra-se inativado no Sistema. "
+                          "Verificar o Cadastro de Entidades!");
+            } else {
+                c.agente.expectMessage(ui::mtError,
+                                       "Atenção! Esse Fornecedor encontra-se inativado no Sistema. Verificar o Cadastro de "
+                                       "Entidades! ",
+                                       {ui::mrOk}, ui::mrOk);
+                EXPECT_EQ(CenarioGravacao::grava(*f), "abort");
+                EXPECT_TRUE(c.agente.done());
+            }
+            EXPECT_EQ(c.notas(), 0);
+        });
     }
 }
 
@@ -462,19 +504,21 @@ TEST(XmlImportSaveChecagens, ARefusalInsideTheTransactionIsShownOnlyAfterTheRoll
         CenarioItens c;
         c.esperaSucesso = false;
         c.fx.row("KORVA_MAT.ALMOXARIFADO", {{"CODIGO_ALMOXARIFADO", 5}, {"NOME", "LATERAL"}, {"CODIGO_EMPRESA", 1}});
-        auto f = c.abre(p, nfe({item(10, "200.00")}, kCnpjFornecedor, {{"001", "2025-12-20", "200.00"}}));
-        // The clerk types a stock room that does not hold the row's material.
-        CenarioItens::mapeia(*f, 1, {{"CodigoAlmoxarifado", "5"}});
-        EXPECT_TRUE(c.erros.empty()) << testing::PrintToString(c.erros);
-        Testemunha testemunha(c.s());
-        ui::UserAgent* antes = ui::installedAgent();
-        ui::setAgent(&testemunha);
-        const std::optional<std::string> r = CenarioGravacao::grava(*f);
-        ui::setAgent(antes);
-        ASSERT_TRUE(r.has_value());
-        EXPECT_EQ(testemunha.caixas, (std::vector<std::pair<std::string, bool>>{{texto, false}}));
-        EXPECT_EQ(c.notas(), 0);
-        EXPECT_FALSE(c.s().inTransaction());
+        c.abreNoDialogo(p, nfe({item(10, "200.00")}, kCnpjFornecedor, {{"001", "2025-12-20", "200.00"}}), [&](TF_Mapeamento& tela_) {
+            TF_Mapeamento* f = &tela_;
+            // The clerk types a stock room that does not hold the row's material.
+            CenarioItens::mapeia(*f, 1, {{"CodigoAlmoxarifado", "5"}});
+            EXPECT_TRUE(c.erros.empty()) << testing::PrintToString(c.erros);
+            Testemunha testemunha(c.s());
+            ui::UserAgent* antes = ui::installedAgent();
+            ui::setAgent(&testemunha);
+            const std::optional<std::string> r = CenarioGravacao::grava(*f);
+            ui::setAgent(antes);
+            ASSERT_TRUE(r.has_value());
+            EXPECT_EQ(testemunha.caixas, (std::vector<std::pair<std::string, bool>>{{texto, false}}));
+            EXPECT_EQ(c.notas(), 0);
+            EXPECT_FALSE(c.s().inTransaction());
+        });
     }
 }
 
@@ -491,19 +535,21 @@ TEST(XmlImportSaveChecagens, AStockRoomNotAllowedIsBoxedThenRolledBackAndOneThat
         if (permitido) c.fx.row("KORVA_MAT.ESTOQUE", {{"CODIGO_ALMOXARIFADO", 5}, {"CODIGO_MATERIAL", 123}});
         c.fx.row("KORVA_MAT.CONVERSAO_UNIDADE", {{"CODIGO_MATERIAL", 123}, {"UNIDADE_MEDIDA_CONVERSAO", "UN"}, {"FATOR_CONVERSAO", 1}});
         // A CT-e whose freight row the clerk maps, typing the stock room 5.
-        auto f = c.abre(Perfil::V3N, cteCom({{"FRETE", "200.00"}}, "200.00"), 3, true);
-        CenarioItens::mapeia(*f, 1, {{"ProdutoPara", "123"}, {"CfopPara", "2353"}, {"IcmsPara", "000"}, {"IpiPara", "050"},
-                                     {"CofinsPara", "50"}, {"CodigoAlmoxarifado", "5"}});
-        EXPECT_TRUE(c.erros.empty()) << testing::PrintToString(c.erros);
-        if (!permitido) c.agente.expectMessage(ui::mtInformation, texto, {ui::mrOk}, ui::mrOk);
-        EXPECT_EQ(CenarioGravacao::grava(*f),
-                  permitido ? std::nullopt : std::optional<std::string>("Erro ao importar nota 789 - Operation aborted"));
-        EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.pending());
-        EXPECT_EQ(c.notas(), permitido ? 1 : 0);
-        if (permitido) {
-            EXPECT_EQ(c.s().scalar("SELECT CODIGO_ALMOXARIFADO FROM KORVA_MAT.ITEM_ENTRADA").asInt(), 5);
-        }
-        EXPECT_FALSE(c.s().inTransaction());
+        c.abreNoDialogo(Perfil::V3N, cteCom({{"FRETE", "200.00"}}, "200.00"), [&](TF_Mapeamento& tela_) {
+            TF_Mapeamento* f = &tela_;
+            CenarioItens::mapeia(*f, 1, {{"ProdutoPara", "123"}, {"CfopPara", "2353"}, {"IcmsPara", "000"}, {"IpiPara", "050"},
+                                         {"CofinsPara", "50"}, {"CodigoAlmoxarifado", "5"}});
+            EXPECT_TRUE(c.erros.empty()) << testing::PrintToString(c.erros);
+            if (!permitido) c.agente.expectMessage(ui::mtInformation, texto, {ui::mrOk}, ui::mrOk);
+            EXPECT_EQ(CenarioGravacao::grava(*f),
+                      permitido ? std::nullopt : std::optional<std::string>("Erro ao importar nota 789 - Operation aborted"));
+            EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.pending());
+            EXPECT_EQ(c.notas(), permitido ? 1 : 0);
+            if (permitido) {
+                EXPECT_EQ(c.s().scalar("SELECT CODIGO_ALMOXARIFADO FROM KORVA_MAT.ITEM_ENTRADA").asInt(), 5);
+            }
+            EXPECT_FALSE(c.s().inTransaction());
+        }, 3, true);
     }
 }
 
@@ -511,15 +557,17 @@ TEST(XmlImportSaveChecagens, ACategoryTypedWithoutLeavingItsFieldIsCommittedBefo
     CenarioItens c;
     c.esperaSucesso = false;
     aprendeDevolucao(c);
-    auto f = c.abre(Perfil::V2, nfe({item(10, "200.00")}), 0);
-    // The clerk types the return category and presses the save button while still in the field.
-    ui::user::type(*f, "edt_CategoriaEntrada", "8");
-    c.agente.expectMessage(ui::mtInformation, "Atenção! Para notas de devolução a entidade cadastrada deve ser um Cliente.",
-                           {ui::mrOk}, ui::mrOk, "Informação");
-    EXPECT_EQ(CenarioGravacao::grava(*f), "abort");
-    EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.pending()) << testing::PrintToString(c.agente.failures());
-    EXPECT_EQ(f->SeqCategoriaEntrada().AsFloat(), 8) << "the category's own commit ran";
-    EXPECT_EQ(f->lblCategoria->Caption(), "DEVOLUCAO");
+    c.abreNoDialogo(Perfil::V2, nfe({item(10, "200.00")}), [&](TF_Mapeamento& tela_) {
+        TF_Mapeamento* f = &tela_;
+        // The clerk types the return category and presses the save button while still in the field.
+        ui::user::type(*f, "edt_CategoriaEntrada", "8");
+        c.agente.expectMessage(ui::mtInformation, "Atenção! Para notas de devolução a entidade cadastrada deve ser um Cliente.",
+                               {ui::mrOk}, ui::mrOk, "Informação");
+        EXPECT_EQ(CenarioGravacao::grava(*f), "abort");
+        EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.pending()) << testing::PrintToString(c.agente.failures());
+        EXPECT_EQ(f->SeqCategoriaEntrada().AsFloat(), 8) << "the category's own commit ran";
+        EXPECT_EQ(f->lblCategoria->Caption(), "DEVOLUCAO");
+    }, 0);
 }
 
 // What the clerk picked in the box his category shows stays when he types the same category again
@@ -556,31 +604,33 @@ TEST(XmlImportSaveChecagens, ACategoryTypedWithoutLeavingItsFieldKeepsTheReports
         c.fx.row("KORVA_FIN.TITULO_PAGAR", {{"SEQUENCIAL_TITULO_PAGAR", 201}, {"NUMERO_TITULO", "5"}, {"ID_CONTRATO", 20},
                                             {"CODIGO_FORNECEDOR", 7}, {"DATA_VENCIMENTO", db::Value::dateTime(kHoje + 30)},
                                             {"VALOR", 99}});
-        auto f = c.abre(Perfil::V3N, nfe({item(10, "200.00")}), 5);
-        CenarioItens::mapeiaTudo(*f, 1, "10");
-        const std::string qual = caixa;
-        if (qual == "SOLICITAR_BOLETIM_OCORRENCIA") {
-            c.agente.expectForm("TF_PesquisaGlobal5", escolhe("1"));
-            ui::user::press(*f, "btnAdicionaBO");
-        } else if (qual == "EXIGE_ORDEM_COMPRA_ANIMAIS") {
-            c.agente.expectForm("TF_PesquisaGlobal5", escolhe("1"));
-            ui::user::press(*f, "btnAdicionaOcAnimais");
-        } else {
-            ui::user::type(*f, "edtContrato", "20");
-            ui::user::press(*f, "cxGrid1");  // leaves the edit
-            c.agente.expectForm("TF_PesquisaGlobal5", escolhe("201"));
-            ui::user::press(*f, "btnParcela");
-        }
-        ASSERT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.pending());
-        ui::user::type(*f, "edt_CategoriaEntrada", "5");
-        const std::optional<std::string> r = CenarioGravacao::grava(*f);
-        EXPECT_EQ(f->SeqCategoriaEntrada().AsFloat(), 5);
-        EXPECT_EQ(f->solicita_boletim_ocorrencia, qual == "SOLICITAR_BOLETIM_OCORRENCIA" ? 1 : 0);
-        EXPECT_EQ(f->RxMemoryBO->RecordCount(), qual == "SOLICITAR_BOLETIM_OCORRENCIA" ? 1 : 0);
-        EXPECT_EQ(f->RxMemoryOcAnimais->RecordCount(), qual == "EXIGE_ORDEM_COMPRA_ANIMAIS" ? 1 : 0);
-        EXPECT_EQ(f->NumeroTitulo, qual == "CONTRATO_DESPESA" ? "5" : "");
-        EXPECT_EQ(r, std::nullopt);
-        EXPECT_EQ(c.notas(), 1);
+        c.abreNoDialogo(Perfil::V3N, nfe({item(10, "200.00")}), [&](TF_Mapeamento& tela_) {
+            TF_Mapeamento* f = &tela_;
+            CenarioItens::mapeiaTudo(*f, 1, "10");
+            const std::string qual = caixa;
+            if (qual == "SOLICITAR_BOLETIM_OCORRENCIA") {
+                c.agente.expectForm("TF_PesquisaGlobal5", escolhe("1"));
+                ui::user::press(*f, "btnAdicionaBO");
+            } else if (qual == "EXIGE_ORDEM_COMPRA_ANIMAIS") {
+                c.agente.expectForm("TF_PesquisaGlobal5", escolhe("1"));
+                ui::user::press(*f, "btnAdicionaOcAnimais");
+            } else {
+                ui::user::type(*f, "edtContrato", "20");
+                ui::user::press(*f, "cxGrid1");  // leaves the edit
+                c.agente.expectForm("TF_PesquisaGlobal5", escolhe("201"));
+                ui::user::press(*f, "btnParcela");
+            }
+            ASSERT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.pending());
+            ui::user::type(*f, "edt_CategoriaEntrada", "5");
+            const std::optional<std::string> r = CenarioGravacao::grava(*f);
+            EXPECT_EQ(f->SeqCategoriaEntrada().AsFloat(), 5);
+            EXPECT_EQ(f->solicita_boletim_ocorrencia, qual == "SOLICITAR_BOLETIM_OCORRENCIA" ? 1 : 0);
+            EXPECT_EQ(f->RxMemoryBO->RecordCount(), qual == "SOLICITAR_BOLETIM_OCORRENCIA" ? 1 : 0);
+            EXPECT_EQ(f->RxMemoryOcAnimais->RecordCount(), qual == "EXIGE_ORDEM_COMPRA_ANIMAIS" ? 1 : 0);
+            EXPECT_EQ(f->NumeroTitulo, qual == "CONTRATO_DESPESA" ? "5" : "");
+            EXPECT_EQ(r, std::nullopt);
+            EXPECT_EQ(c.notas(), 1);
+        }, 5);
     }
 }
 

@@ -58,11 +58,17 @@ struct CenarioDocumento : CenarioItens {
         for (int m : {123, 124, 125})
             fx.row("KORVA_MAT.CONVERSAO_UNIDADE", {{"CODIGO_MATERIAL", m}, {"UNIDADE_MEDIDA_CONVERSAO", "UN"}, {"FATOR_CONVERSAO", 1}});
     }
-    // A CT-e screen whose rows the clerk maps where the category knows nothing.
-    ui::Freed<TF_Mapeamento> abreCte(Perfil p, const std::string& xml, double categoria = 3) {
-        auto f = abre(p, xml, categoria, true);
-        completa(*f);
-        return f;
+    // A CT-e taken through the acquisition dialog whose rows the clerk maps where the category knows
+    // nothing; `turno` is his once he completed them.
+    void abreCteNoDialogo(Perfil p, const std::string& xml, const std::function<void(TF_Mapeamento&)>& turno,
+                          double categoria = 3) {
+        abreNoDialogo(
+            p, xml,
+            [&](TF_Mapeamento& f) {
+                completa(f);
+                turno(f);
+            },
+            categoria, true);
     }
     // The clerk types each code the screen left empty: the freight material 123, or `material` for
     // the rows given, with the codes of an interstate freight.
@@ -87,12 +93,16 @@ TEST(XmlImportSaveGravacao, TheHeaderRowTakesItsColumnsFromTheDocument) {
         SCOPED_TRACE(k.modelo);
         CenarioDocumento c;
         // The NF-e without a discount, with other expenses and paid by its issuer (modality 1).
-        auto f = k.cte ? c.abreCte(Perfil::V3N, conhecimento())
-                       : c.abre(Perfil::V3N, documento({{"<mod>55</mod>", std::string("<mod>") + k.modelo + "</mod>"},
-                                                        {"<vDesc>0.00</vDesc>", ""},
-                                                        {"<vOutro>0.00</vOutro>", "<vOutro>1234.56</vOutro>"},
-                                                        {"<modFrete>0</modFrete>", "<modFrete>1</modFrete>"}}));
-        EXPECT_EQ(CenarioGravacao::grava(*f), std::nullopt);
+        const auto grava = [](TF_Mapeamento& f) { EXPECT_EQ(CenarioGravacao::grava(f), std::nullopt); };
+        if (k.cte)
+            c.abreCteNoDialogo(Perfil::V3N, conhecimento(), grava);
+        else
+            c.abreNoDialogo(Perfil::V3N,
+                            documento({{"<mod>55</mod>", std::string("<mod>") + k.modelo + "</mod>"},
+                                       {"<vDesc>0.00</vDesc>", ""},
+                                       {"<vOutro>0.00</vOutro>", "<vOutro>1234.56</vOutro>"},
+                                       {"<modFrete>0</modFrete>", "<modFrete>1</modFrete>"}}),
+                            grava);
         EXPECT_EQ(c.coluna("ESPECIE").asString(), k.esperada);
         EXPECT_EQ(c.coluna("CHAVE_ACESSO_NFE").asString(), k.cte ? "51240344555666000172570010000007891000007895"
                                                                  : "51240344555666000172550010000012341000012345");
@@ -117,32 +127,37 @@ TEST(XmlImportSaveGravacao, TheHeaderRowTakesItsColumnsFromTheDocument) {
 
 TEST(XmlImportSaveGravacao, AnNfeOfFreightModalityZeroIsPaidByTheRecipientAndABillStoresItsConnection) {
     CenarioDocumento c;
-    auto f = c.abre(Perfil::V3N, documento({{"<mod>55</mod>", "<mod>06</mod>"}}));
-    EXPECT_EQ(CenarioGravacao::grava(*f), std::nullopt);
-    EXPECT_EQ(c.coluna("TIPO_FRETE").asString(), "C");
-    EXPECT_EQ(c.coluna("ID_MODELO_DOCUMENTO_EFD").asDouble(), 6);
-    EXPECT_EQ(c.coluna("CODIGO_TIPO_LIGACAO").asDouble(), 4);
-    EXPECT_EQ(c.coluna("CODIGO_GRUPO_TENSAO").asDouble(), 2);
+    c.abreNoDialogo(Perfil::V3N, documento({{"<mod>55</mod>", "<mod>06</mod>"}}), [&](TF_Mapeamento& tela_) {
+        TF_Mapeamento* f = &tela_;
+        EXPECT_EQ(CenarioGravacao::grava(*f), std::nullopt);
+        EXPECT_EQ(c.coluna("TIPO_FRETE").asString(), "C");
+        EXPECT_EQ(c.coluna("ID_MODELO_DOCUMENTO_EFD").asDouble(), 6);
+        EXPECT_EQ(c.coluna("CODIGO_TIPO_LIGACAO").asDouble(), 4);
+        EXPECT_EQ(c.coluna("CODIGO_GRUPO_TENSAO").asDouble(), 2);
+    });
 }
 
 TEST(XmlImportSaveGravacao, TheCurrentHeaderFormIsToldTheNewNote) {
     CenarioDocumento c;
     c.abreLista();
-    auto f = c.abre(Perfil::V3N, documento());
-    ASSERT_NE(c.ctx.CabecalhoNovo(), nullptr);
-    EXPECT_EQ(CenarioGravacao::grava(*f), std::nullopt);
-    const double nota = c.coluna("SEQUENCIAL_NOTA_ENTRADA").asDouble();
-    EXPECT_EQ(c.ctx.CabecalhoNovo()->SequenceNotaEntradaImportacao, nota);
-    EXPECT_EQ(f->SequencialNotaEntrada, nota);
-    // Closed through the header while the import drove it.
-    EXPECT_NE(c.coluna("SITUACAO").asString(), "A");
-    EXPECT_FALSE(c.ctx.NotaComInconsistencia);
+    c.abreNoDialogo(Perfil::V3N, documento(), [&](TF_Mapeamento& tela_) {
+        TF_Mapeamento* f = &tela_;
+        ASSERT_NE(c.ctx.CabecalhoNovo(), nullptr);
+        EXPECT_EQ(CenarioGravacao::grava(*f), std::nullopt);
+        const double nota = c.coluna("SEQUENCIAL_NOTA_ENTRADA").asDouble();
+        EXPECT_EQ(c.ctx.CabecalhoNovo()->SequenceNotaEntradaImportacao, nota);
+        EXPECT_EQ(f->SequencialNotaEntrada, nota);
+        // Closed through the header while the import drove it.
+        EXPECT_NE(c.coluna("SITUACAO").asString(), "A");
+        EXPECT_FALSE(c.ctx.NotaComInconsistencia);
+    });
 }
 
 // A return of customer 9 under a category that asks for the occurrence report, the new financial rule
 // of returns in force; report 11 of the customer's order 40, paid by card.
 struct CenarioBoletim : CenarioDocumento {
     CenarioBoletim() {
+        clienteFornecedor();
         database::FixtureImportacao(fx).categoria(14, "DEVOLUCAO COM B.O.", {{"DEVOLUCAO", 1}, {"SOLICITAR_BOLETIM_OCORRENCIA", 1}});
         fx.config({{"INICIO_NOVA_DEV_FINANCEIRA", db::Value::dateTime(kHoje - 30)}});
         fx.row("KORVA_FIN.ESPECIE_COBRANCA", {{"ID_ESPECIE_COBRANCA", 3}, {"TIPO", "CT"}});
@@ -152,33 +167,40 @@ struct CenarioBoletim : CenarioDocumento {
                 {"CODIGO_CLIENTE", 9}, {"CODIGO_EMPRESA", 1}, {"DATA", db::Value::dateTime(kHoje)}});
         fx.row("KORVA_VEN.BOLETIM_OCORRENCIA_DEV_ITEM", {{"ID_BOLETIM_OCORRENCIA_DEV", 11}, {"QUANTIDADE", 1}});
     }
-    // The customer's document under category 14, its report picked with the box's button.
-    ui::Freed<TF_Mapeamento> comBoletim() {
-        auto f = abre(Perfil::V3N, documento({}, "99888777000166"), 14);
-        mapeiaTudo(*f, 1, "10");
-        agente.expectForm("TF_PesquisaGlobal5", escolhe("11"));
-        ui::user::press(*f, "btnAdicionaBO");
-        EXPECT_TRUE(agente.done());
-        EXPECT_TRUE(f->cxDB_RegraFinanceira->Visible());
-        return f;
+    // The customer's document under category 14, its report picked with the box's button; `turno` is
+    // the clerk's from there.
+    void comBoletim(const std::function<void(TF_Mapeamento&)>& turno) {
+        abreNoDialogo(
+            Perfil::V3N, documento({}, "99888777000166"),
+            [&](TF_Mapeamento& f) {
+                mapeiaTudo(f, 1, "10");
+                agente.expectForm("TF_PesquisaGlobal5", escolhe("11"));
+                ui::user::press(f, "btnAdicionaBO");
+                EXPECT_TRUE(agente.done());
+                EXPECT_TRUE(f.cxDB_RegraFinanceira->Visible());
+                turno(f);
+            },
+            14);
     }
 };
 
 TEST(XmlImportSaveGravacao, ACardPaidReturnIsRefundedAndAFailingReportUpdateIsRevertedAndReported) {
     {
         CenarioBoletim c;
-        auto f = c.comBoletim();
-        EXPECT_EQ(CenarioGravacao::grava(*f), std::nullopt);
-        const double nota = c.coluna("SEQUENCIAL_NOTA_ENTRADA").asDouble();
-        EXPECT_EQ(c.coluna("REGRA_FINANCEIRA_DEVOLUCAO").asString(), "R");
-        EXPECT_EQ(c.s().scalar("SELECT SEQUENCIAL_NOTA_ENTRADA FROM KORVA_VEN.BOLETIM_OCORRENCIA_DEV").asDouble(), nota);
-        EXPECT_EQ(c.s().scalar("SELECT NOTA_ENTRADA FROM KORVA_VEN.BOLETIM_OCORRENCIA_DEV").asDouble(), 1);
-        EXPECT_EQ(f->cxDB_RegraFinanceira->ItemIndex(), 0);
-        EXPECT_FALSE(f->cxDB_RegraFinanceira->Enabled());
+        c.comBoletim([&](TF_Mapeamento& f) {
+            EXPECT_EQ(CenarioGravacao::grava(f), std::nullopt);
+            const double nota = c.coluna("SEQUENCIAL_NOTA_ENTRADA").asDouble();
+            EXPECT_EQ(c.coluna("REGRA_FINANCEIRA_DEVOLUCAO").asString(), "R");
+            EXPECT_EQ(c.s().scalar("SELECT SEQUENCIAL_NOTA_ENTRADA FROM KORVA_VEN.BOLETIM_OCORRENCIA_DEV").asDouble(), nota);
+            EXPECT_EQ(c.s().scalar("SELECT NOTA_ENTRADA FROM KORVA_VEN.BOLETIM_OCORRENCIA_DEV").asDouble(), 1);
+            EXPECT_EQ(f.cxDB_RegraFinanceira->ItemIndex(), 0);
+            EXPECT_FALSE(f.cxDB_RegraFinanceira->Enabled());
+        });
     }
     {
         CenarioBoletim c;
-        auto f = c.comBoletim();
+        c.comBoletim([&](TF_Mapeamento& tela) {
+        TF_Mapeamento* f = &tela;
         // The report's table refuses to be tied to a note.
         ASSERT_EQ(sqlite3_exec(c.s().handle(),
                                "CREATE TRIGGER BO_FALHA BEFORE UPDATE ON \"KORVA_VEN.BOLETIM_OCORRENCIA_DEV\" "
@@ -192,6 +214,7 @@ TEST(XmlImportSaveGravacao, ACardPaidReturnIsRefundedAndAFailingReportUpdateIsRe
         EXPECT_NE(r->find("sem vinculo"), std::string::npos);
         EXPECT_EQ(c.notas(), 0);
         EXPECT_TRUE(c.s().scalar("SELECT SEQUENCIAL_NOTA_ENTRADA FROM KORVA_VEN.BOLETIM_OCORRENCIA_DEV").isNull());
+        });
     }
 }
 
@@ -204,18 +227,20 @@ TEST(XmlImportSaveGravacao, TheCattleOrdersOfTheNoteAreLinked) {
     for (int id : {31, 32})
         c.fx.row("KORVA_PEC.ORDEM_COMPRA_GADO", {{"ID_ORDEM_COMPRA_GADO", id}, {"VALOR_TOTAL", 100},
                                                 {"ID_PROPRIEDADE_RURAL", 1}, {"DATA_EMISSAO", db::Value::dateTime(kHoje)}});
-    auto f = c.abre(Perfil::V3N, documento(), 15);
-    CenarioDocumento::mapeiaTudo(*f, 1, "10");
-    for (const char* id : {"31", "32"}) {
-        c.agente.expectForm("TF_PesquisaGlobal5", escolhe(id));
-        ui::user::press(*f, "btnAdicionaOcAnimais");
-    }
-    EXPECT_EQ(CenarioGravacao::grava(*f), std::nullopt);
-    EXPECT_EQ(c.s().scalar("SELECT SUM(ID_ORDEM_COMPRA_GADO) FROM KORVA_MAT.NOTA_ENTRADA_ORDEM_COMPRA_GADO WHERE "
-                           "SEQUENCIAL_NOTA_ENTRADA = :N",
-                           {{"N", f->SequencialNotaEntrada}})
-                  .asDouble(),
-              63);
+    c.abreNoDialogo(Perfil::V3N, documento(), [&](TF_Mapeamento& tela_) {
+        TF_Mapeamento* f = &tela_;
+        CenarioDocumento::mapeiaTudo(*f, 1, "10");
+        for (const char* id : {"31", "32"}) {
+            c.agente.expectForm("TF_PesquisaGlobal5", escolhe(id));
+            ui::user::press(*f, "btnAdicionaOcAnimais");
+        }
+        EXPECT_EQ(CenarioGravacao::grava(*f), std::nullopt);
+        EXPECT_EQ(c.s().scalar("SELECT SUM(ID_ORDEM_COMPRA_GADO) FROM KORVA_MAT.NOTA_ENTRADA_ORDEM_COMPRA_GADO WHERE "
+                               "SEQUENCIAL_NOTA_ENTRADA = :N",
+                               {{"N", f->SequencialNotaEntrada}})
+                      .asDouble(),
+                  63);
+    }, 15);
 }
 
 TEST(XmlImportSaveGravacao, TheDocumentTextIsStoredWholeInTheTransactionWhateverIsOpen) {
@@ -228,20 +253,24 @@ TEST(XmlImportSaveGravacao, TheDocumentTextIsStoredWholeInTheTransactionWhatever
     for (Perfil p : {Perfil::V3N, Perfil::V3}) {
         SCOPED_TRACE(xmlimport::engine::DadosPerfil(p).sigla);
         CenarioDocumento c;
-        auto f = c.abre(p, texto);
-        EXPECT_EQ(CenarioGravacao::grava(*f), std::nullopt);
-        EXPECT_EQ(c.coluna("ARQUIVO_XML").asString(), texto);
+        c.abreNoDialogo(p, texto, [&](TF_Mapeamento& tela_) {
+            TF_Mapeamento* f = &tela_;
+            EXPECT_EQ(CenarioGravacao::grava(*f), std::nullopt);
+            EXPECT_EQ(c.coluna("ARQUIVO_XML").asString(), texto);
+        });
     }
     {
         SCOPED_TRACE("a rollback stores nothing");
         CenarioDocumento c;
-        auto f = c.abre(Perfil::V3N, texto);
-        c.falhaEm("FALHA_XML", "BEFORE UPDATE OF ARQUIVO_XML ON \"KORVA_MAT.NOTA_ENTRADA\"", "falha do texto");
-        const std::optional<std::string> r = CenarioGravacao::grava(*f);
-        ASSERT_TRUE(r.has_value());
-        EXPECT_EQ(r->rfind("Erro ao importar nota 123 - ", 0), 0u) << *r;
-        EXPECT_NE(r->find("falha do texto"), std::string::npos) << *r;
-        EXPECT_EQ(c.notas(), 0);
+        c.abreNoDialogo(Perfil::V3N, texto, [&](TF_Mapeamento& tela_) {
+            TF_Mapeamento* f = &tela_;
+            c.falhaEm("FALHA_XML", "BEFORE UPDATE OF ARQUIVO_XML ON \"KORVA_MAT.NOTA_ENTRADA\"", "falha do texto");
+            const std::optional<std::string> r = CenarioGravacao::grava(*f);
+            ASSERT_TRUE(r.has_value());
+            EXPECT_EQ(r->rfind("Erro ao importar nota 123 - ", 0), 0u) << *r;
+            EXPECT_NE(r->find("falha do texto"), std::string::npos) << *r;
+            EXPECT_EQ(c.notas(), 0);
+        });
     }
 }
 
@@ -261,9 +290,11 @@ TEST(XmlImportSaveGravacao, TheFirstGenerationTellsTheUserAfterItsCommitAndClose
         CenarioDocumento c;
         AgenteTransacao agente;
         agente.s = &c.s();
-        auto f = c.abre(p, documento(), 3, false, false, &agente);
-        EXPECT_EQ(CenarioGravacao::grava(*f), std::nullopt);
-        EXPECT_EQ(agente.abertas, std::vector<bool>{false});
+        c.abreNoDialogo(
+            p, documento(), [&](TF_Mapeamento& f) { EXPECT_EQ(CenarioGravacao::grava(f), std::nullopt); }, 3, false, false,
+            &agente);
+        // The dialog's notice before the screen, then the success box, after the commit.
+        EXPECT_EQ(agente.abertas, (std::vector<bool>{false, false}));
         EXPECT_TRUE(agente.done());
     }
 }
@@ -275,8 +306,10 @@ double parametros(CenarioGravacao& c) {
 TEST(XmlImportSaveGravacao, ACteTeachesOneParameterPerCategoryAndComponentInsideTheSave) {
     CenarioDocumento c;
     {
-        auto f = c.abreCte(Perfil::V3N, conhecimento());
-        EXPECT_EQ(CenarioGravacao::grava(*f), std::nullopt);
+        c.abreCteNoDialogo(Perfil::V3N, conhecimento(), [&](TF_Mapeamento& tela_) {
+            TF_Mapeamento* f = &tela_;
+            EXPECT_EQ(CenarioGravacao::grava(*f), std::nullopt);
+        });
     }
     const auto p = xmlimport::category::BuscaParametroCte(3, "FRETE");
     ASSERT_TRUE(p.has_value());
@@ -292,21 +325,24 @@ TEST(XmlImportSaveGravacao, ACteTeachesOneParameterPerCategoryAndComponentInside
         // of its own; the two rows of the insurance make one item.
         database::FixtureImportacao(c.fx).material(124, "SEGURO", "UN").material(125, "PEDAGIO", "UN");
         for (int m : {124, 125}) c.fx.row("KORVA_MAT.ESTOQUE", {{"CODIGO_ALMOXARIFADO", 1}, {"CODIGO_MATERIAL", m}});
-        auto f = c.abre(Perfil::V3, conhecimento({{"FRETE", "100.00"}, {"Pedagio", "50.00"}, {"Seguro", "25.00"}, {"SEGURO", "25.00"}}),
-                        3, true);
-        ASSERT_EQ(f->RxMemoryData->RecordCount(), 4);
-        CenarioDocumento::completa(*f, {{2, "125"}, {3, "124"}, {4, "124"}});
-        EXPECT_EQ(CenarioGravacao::grava(*f), std::nullopt);
-        EXPECT_EQ(parametros(c), 3);
-        EXPECT_TRUE(xmlimport::category::BuscaParametroCte(3, "PEDAGIO").has_value());
+        c.abreNoDialogo(Perfil::V3, pagoPelaEmpresa(conhecimento({{"FRETE", "100.00"}, {"Pedagio", "50.00"}, {"Seguro", "25.00"}, {"SEGURO", "25.00"}})), [&](TF_Mapeamento& tela_) {
+            TF_Mapeamento* f = &tela_;
+            ASSERT_EQ(f->RxMemoryData->RecordCount(), 4);
+            CenarioDocumento::completa(*f, {{2, "125"}, {3, "124"}, {4, "124"}});
+            EXPECT_EQ(CenarioGravacao::grava(*f), std::nullopt);
+            EXPECT_EQ(parametros(c), 3);
+            EXPECT_TRUE(xmlimport::category::BuscaParametroCte(3, "PEDAGIO").has_value());
+        }, 3, true);
     }
     {
         SCOPED_TRACE("another category in the same process still learns");
         c.fx.row("KORVA_MAT.CATEGORIA_NOTA_ENTRADA", {{"SEQUENCIAL_CATEGORIA_ENTRADA", 12}, {"DESCRICAO", "FRETES"}});
-        auto f = c.abreCte(Perfil::V3N, conhecimento(), 12);
-        EXPECT_EQ(CenarioGravacao::grava(*f), std::nullopt);
-        EXPECT_TRUE(xmlimport::category::BuscaParametroCte(12, "FRETE").has_value());
-        EXPECT_EQ(parametros(c), 4);
+        c.abreCteNoDialogo(Perfil::V3N, conhecimento(), [&](TF_Mapeamento& tela_) {
+            TF_Mapeamento* f = &tela_;
+            EXPECT_EQ(CenarioGravacao::grava(*f), std::nullopt);
+            EXPECT_TRUE(xmlimport::category::BuscaParametroCte(12, "FRETE").has_value());
+            EXPECT_EQ(parametros(c), 4);
+        }, 12);
     }
 }
 
@@ -315,24 +351,28 @@ TEST(XmlImportSaveGravacao, ARolledBackSaveLeavesNoParameterAndACallersTransacti
         // The document's text, stored after the items learned their parameters, is refused.
         CenarioDocumento c;
         c.falhaEm("FALHA_XML", "BEFORE UPDATE OF ARQUIVO_XML ON \"KORVA_MAT.NOTA_ENTRADA\"", "x");
-        auto f = c.abreCte(Perfil::V3N, conhecimento());
-        const std::optional<std::string> r = CenarioGravacao::grava(*f);
-        ASSERT_TRUE(r.has_value());
-        EXPECT_EQ(r->rfind("Erro ao importar nota 789 - ", 0), 0u) << *r;
-        EXPECT_EQ(parametros(c), 0);
-        EXPECT_EQ(c.notas(), 0);
+        c.abreCteNoDialogo(Perfil::V3N, conhecimento(), [&](TF_Mapeamento& tela_) {
+            TF_Mapeamento* f = &tela_;
+            const std::optional<std::string> r = CenarioGravacao::grava(*f);
+            ASSERT_TRUE(r.has_value());
+            EXPECT_EQ(r->rfind("Erro ao importar nota 789 - ", 0), 0u) << *r;
+            EXPECT_EQ(parametros(c), 0);
+            EXPECT_EQ(c.notas(), 0);
+        });
     }
     CenarioDocumento c;
     c.s().startTransaction();
     c.s().execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET DESCRICAO = 'DO CHAMADOR' WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 3");
-    auto f = c.abreCte(Perfil::V3N, conhecimento());
-    EXPECT_EQ(CenarioGravacao::grava(*f), std::nullopt);
-    EXPECT_FALSE(c.s().inTransaction());
-    c.s().rollback();  // nothing is left to undo
-    EXPECT_EQ(parametros(c), 1);
-    EXPECT_EQ(c.s().scalar("SELECT DESCRICAO FROM KORVA_MAT.CATEGORIA_NOTA_ENTRADA WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 3")
-                  .asString(),
-              "DO CHAMADOR");
+    c.abreCteNoDialogo(Perfil::V3N, conhecimento(), [&](TF_Mapeamento& tela_) {
+        TF_Mapeamento* f = &tela_;
+        EXPECT_EQ(CenarioGravacao::grava(*f), std::nullopt);
+        EXPECT_FALSE(c.s().inTransaction());
+        c.s().rollback();  // nothing is left to undo
+        EXPECT_EQ(parametros(c), 1);
+        EXPECT_EQ(c.s().scalar("SELECT DESCRICAO FROM KORVA_MAT.CATEGORIA_NOTA_ENTRADA WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 3")
+                      .asString(),
+                  "DO CHAMADOR");
+    });
 }
 
 TEST(XmlImportSaveGravacao, TheStepListsRunTheSlotsInOrderAndTheCurrentNfe310ScreenNeedsTheList) {
@@ -365,19 +405,24 @@ TEST(XmlImportSaveGravacao, TheStepListsRunTheSlotsInOrderAndTheCurrentNfe310Scr
     };
     {
         SCOPED_TRACE("a failure of the last write undoes every step's");
-        auto f = c.abre(Perfil::V3N, comTitulo);
-        c.falhaEm("FALHA_XML", "BEFORE UPDATE OF ARQUIVO_XML ON \"KORVA_MAT.NOTA_ENTRADA\"");
-        EXPECT_NE(CenarioGravacao::grava(*f), std::nullopt);
-        EXPECT_EQ(passos(), std::vector<std::string>{});
-        c.solta("FALHA_XML");
+        c.abreNoDialogo(Perfil::V3N, comTitulo, [&](TF_Mapeamento& tela_) {
+            TF_Mapeamento* f = &tela_;
+            c.falhaEm("FALHA_XML", "BEFORE UPDATE OF ARQUIVO_XML ON \"KORVA_MAT.NOTA_ENTRADA\"");
+            EXPECT_NE(CenarioGravacao::grava(*f), std::nullopt);
+            EXPECT_EQ(passos(), std::vector<std::string>{});
+            c.solta("FALHA_XML");
+        });
     }
-    auto f = c.abre(Perfil::V3N, comTitulo);
-    EXPECT_EQ(CenarioGravacao::grava(*f), std::nullopt);
+    c.abreNoDialogo(Perfil::V3N, comTitulo, [&](TF_Mapeamento& f) { EXPECT_EQ(CenarioGravacao::grava(f), std::nullopt); });
     EXPECT_EQ(passos(), (std::vector<std::string>{"cabecalho", "itens", "titulos", "xml"}));
     EXPECT_FALSE(c.s().inTransaction());
 
-    auto g = c.abre(Perfil::V2N, documento(), 3, false, true);
-    EXPECT_EQ(CenarioGravacao::grava(*g), "Importação não realizada! A lista de Notas de Entrada deve estar aberta.");
+    c.abreNoDialogo(
+        Perfil::V2N, proximoDocumento(documento()),
+        [&](TF_Mapeamento& g) {
+            EXPECT_EQ(CenarioGravacao::grava(g), "Importação não realizada! A lista de Notas de Entrada deve estar aberta.");
+        },
+        3, false, true);
 }
 
 }  // namespace

@@ -427,7 +427,10 @@ void CarregaDocumento(TF_Mapeamento& t) {
     else comNFe(t, [&](auto& proc) { cabecalhoNFe(t, proc); });
     t.btnPreview->SetVisible(!cte);
     t.grpDocReferenciados->SetVisible(cte);
-    for (const char* nome : {"Label2", "Memo_OrdemCompra", "B_OrdemCompra", "B_LimpaOC"}) mostra(t, nome, !cte);
+    // The order controls of the header follow the document's kind; the current NF-e 4.00 screen has
+    // none of them but the memo that mirrors its order box, which stays hidden.
+    if (!v3n)
+        for (const char* nome : {"Label2", "Memo_OrdemCompra", "B_OrdemCompra", "B_LimpaOC"}) mostra(t, nome, !cte);
 
     if (!emitente(t)) semEntidade(t);
     if (t.DataEmissao != "//") {
