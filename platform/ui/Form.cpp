@@ -106,12 +106,19 @@ int Form::ShowModal() {
 }
 
 bool Form::closeModal() {
+    // An error out of OnCloseQuery or OnClose (a refused check, an abort, a database error) refuses the
+    // close: the form stays shown, the modal run goes on, and the error goes to the application's handler
+    // as one out of any other event does. A failure of the agent goes on and ends the run.
     CloseAction action = caNone;
-    if (CloseQuery()) {
-        action = caHide;
-        if (OnClose) OnClose(this, action);
-    }
-    if (action == caNone) {
+    bool closed = false;
+    application().Dispatch(this, [&] {
+        if (CloseQuery()) {
+            action = caHide;
+            if (OnClose) OnClose(this, action);
+        }
+        closed = true;
+    });
+    if (!closed || action == caNone) {
         modalResult_ = mrNone;
         return false;
     }
@@ -125,6 +132,8 @@ bool Form::CloseQuery() {
     return can;
 }
 
+// Shown non-modally, the form hides only after OnClose returned: an error out of OnCloseQuery or
+// OnClose leaves Close to its caller (the click that pressed the button) with the form still shown.
 void Form::Close() {
     if (modal_) {
         modalResult_ = mrCancel;

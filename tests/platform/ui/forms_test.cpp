@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
+#include <vector>
 
 #include "TestForm.h"
 #include "platform/ui/Abort.h"
@@ -266,4 +268,95 @@ TEST(UiScriptedAgent, AnAbortOutOfATurnStaysTheSilentStopItIs) {
     EXPECT_TRUE(agent.failures().empty());
     EXPECT_TRUE(agent.done());
     f->Free();
+}
+
+namespace {
+
+// Where a close of a screen refuses with an error, and what error.
+struct RefusedClose {
+    const char* name;
+    bool inCloseQuery;  // else in OnClose, after it chose to hide
+    std::function<void()> raise;
+    const char* message;  // what the clerk reads; none for a silent abort
+};
+
+std::vector<RefusedClose> refusedCloses() {
+    return {
+        {"a check of OnCloseQuery", true, [] { throw std::runtime_error("O total do rateio difere do valor do título"); },
+         "O total do rateio difere do valor do título"},
+        {"a database error of OnClose", false, [] { throw data::DataError("ORA-02292: restrição de integridade violada"); },
+         "ORA-02292: restrição de integridade violada"},
+        {"an abort of OnClose", false, [] { ui::Abort(); }, nullptr},
+    };
+}
+
+// The screen's first close raises; the ones after it close.
+void refuseFirstClose(TestForm& form, const RefusedClose& c, int& closes) {
+    if (c.inCloseQuery) {
+        form.OnCloseQuery = [&closes, raise = c.raise](ui::Component*, bool&) {
+            if (++closes == 1) raise();
+        };
+        return;
+    }
+    form.OnClose = [&form, &closes, raise = c.raise](ui::Component*, ui::CloseAction& a) {
+        form.events.push_back("close");
+        a = ui::caHide;
+        if (++closes == 1) raise();
+    };
+}
+
+}  // namespace
+
+// An error out of a modal screen's close refuses that close: the clerk reads its message (none for an
+// abort), the screen stays up with no modal result, and the next close that goes through ends it.
+TEST(UiForms, AnErrorClosingAModalFormKeepsItShownAndShowsItsMessage) {
+    for (const RefusedClose& c : refusedCloses()) {
+        SCOPED_TRACE(c.name);
+        ui::ScriptedAgent agent;
+        auto* f = ui::createForm<Opener>(&ui::application(), false);
+        f->Show();
+        int closes = 0;
+        refuseFirstClose(*f->child, c, closes);
+        bool shownAfterRefusal = false;
+        agent.expectForm("F_Filho", [](ui::Form& child) { ui::user::press(child, "OK"); });
+        if (c.message) agent.expectMessage(ui::mtError, c.message, {ui::mrOk}, ui::mrOk);
+        agent.expectForm("F_Filho", [&](ui::Form& child) {
+            shownAfterRefusal = child.Visible() && child.ModalResult() == ui::mrNone;
+            ui::user::press(child, "OK");
+        });
+        ui::user::press(*f, "Abre");
+        EXPECT_TRUE(shownAfterRefusal);
+        EXPECT_EQ(closes, 2);
+        EXPECT_TRUE(agent.done()) << agent.pending().size();
+        EXPECT_TRUE(agent.failures().empty());
+        EXPECT_FALSE(f->child->Visible());
+        EXPECT_EQ(f->child->ModalResult(), ui::mrOk);
+        EXPECT_TRUE(f->Visible());
+        f->Free();
+    }
+}
+
+// Shown non-modally, the error leaves Close to the click that pressed "Sair", whose handler shows it,
+// and the screen stays up until a close goes through.
+TEST(UiForms, AnErrorClosingAFormFromItsButtonKeepsItShownAndShowsItsMessage) {
+    for (const RefusedClose& c : refusedCloses()) {
+        SCOPED_TRACE(c.name);
+        ui::ScriptedAgent agent;
+        auto* f = ui::createForm<TestForm>(&ui::application());
+        auto* sair = ui::make<ui::Button>(f, "B_Sair", f);
+        sair->SetCaption("&Sair");
+        sair->OnClick = [f](ui::Component*) { f->Close(); };
+        int closes = 0;
+        refuseFirstClose(*f, c, closes);
+        f->Show();
+        if (c.message) agent.expectMessage(ui::mtError, c.message, {ui::mrOk}, ui::mrOk);
+        ui::user::press(*f, "Sair");
+        EXPECT_TRUE(f->Visible());
+        EXPECT_TRUE(agent.done()) << agent.pending().size();
+        ui::user::press(*f, "Sair");
+        EXPECT_FALSE(f->Visible());
+        EXPECT_EQ(closes, 2);
+        EXPECT_TRUE(agent.failures().empty());
+        f->Free();
+    }
 }
