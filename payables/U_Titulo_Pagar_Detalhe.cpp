@@ -520,7 +520,7 @@ void TF_Titulo_Pagar_Detalhe::FormClose(ui::Component*, ui::CloseAction& action)
     }
     if (AtivaOuDesativa) {
         // A refused apportionment refuses the close: the form stays for the costs to be mended, as the
-        // refusal of a click would keep it (an error out of a modal close would end the showing).
+        // refusal of a click would keep it; its message was shown by the check itself.
         if (!ExisteCabecalhoAberto() && Verifica_Rateio) {
             try {
                 Verifica_Rateio();
