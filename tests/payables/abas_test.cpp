@@ -567,17 +567,31 @@ TEST(PayablesAbasAnexos, TheFileIsStoredWithItsRowAndOpensFromThePrivateFolder) 
         c.fx().row("KORVA_FIN.TITULO_PAGAR_ANEXOS",
                    {{"ID_TITULO_PAGAR_ANEXOS", id}, {"SEQUENCIAL_TITULO_PAGAR", titulo}, {"DESCRICAO", "nota"}, {"NOME_ARQUIVO", nome},
                     {"ARQUIVO", db::Value::blob(db::Blob(bytes, bytes + std::strlen(bytes)))}});
-    const std::string p1 = payables::AbreAnexo(50, false), p2 = payables::AbreAnexo(51, false);
+    // Each opened by a click in its "Arquivo" cell on its title's attachment tab.
+    for (auto [titulo, nome] : {std::pair{k, "C:\\docs\\nota.pdf"}, std::pair{k2, "a/b/nota.pdf"}}) {
+        c.abre(titulo);
+        c.naTela([&](TF_Titulo_Pagar_Detalhe& d) {
+            ui::user::tab(d, "tabAnexos");
+            int linha = 0, n = 0;
+            data::Query& anexos = d.Q_TituloPagarAnexos;
+            for (anexos.First(); !anexos.Eof(); anexos.Next()) {
+                ++n;
+                if (anexos.FieldByName("NOME_ARQUIVO").AsString() == nome) linha = n;
+            }
+            ASSERT_GT(linha, 0) << nome;
+            ui::user::cellClick(d, "cxGridAnexos", linha, "Arquivo");
+        });
+    }
+    EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
     sys::setShell(nullptr);
+    ASSERT_EQ(gravador.requests().size(), 2u);
+    const std::string p1 = gravador.requests()[0].file, p2 = gravador.requests()[1].file;
     EXPECT_NE(p1, p2);
     EXPECT_EQ(fs::path(p1).filename(), "nota.pdf");
     EXPECT_EQ(fs::path(p2).filename(), "nota.pdf");
     EXPECT_EQ(fs::path(p1).parent_path().parent_path().string() + "/", sys::privateTempFolder());
     EXPECT_EQ(conteudo(p1), "primeiro");
     EXPECT_EQ(conteudo(p2), "segundo");
-    ASSERT_EQ(gravador.requests().size(), 2u);
-    EXPECT_EQ(gravador.requests()[0].file, p1);
-    EXPECT_EQ(gravador.requests()[1].file, p2);
     EXPECT_EQ(gravador.requests()[0].verb, "open");
 }
 
