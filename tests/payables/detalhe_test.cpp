@@ -105,9 +105,11 @@ TEST(PayablesDetalhe, ClosingWithAChangeAsksAndCancelKeepsTheForm) {
     int turnos = 0;
     const auto turno = [&](ui::Form& f) {
         ++turnos;
-        auto& d = comoDetalhe(f);
-        if (turnos == 1) d.Browse().Q_TituloPagar.FieldByName("VALOR").SetAsFloat(321);
-        f.Close();
+        if (turnos == 1) {
+            ui::user::type(f, "DBEdit7", "321");
+            ui::user::key(f, "Tab");
+        }
+        ui::user::press(f, "B_Sair");
     };
     c.agente.expectForm(kDetalhe, turno);
     c.agente.expectMessage(ui::mtConfirmation, kAlterados, {mrYes, mrNo, mrCancel}, mrCancel);
@@ -125,8 +127,9 @@ TEST(PayablesDetalhe, AUserWithoutTheUpdateRightIsNotAsked) {
     c.fx().rights("KORVA", false, true, false);
     const double k = c.titulo();
     c.agente.expectForm(kDetalhe, [&](ui::Form& f) {
-        comoDetalhe(f).Browse().Q_TituloPagar.FieldByName("VALOR").SetAsFloat(321);
-        f.Close();
+        ui::user::type(f, "DBEdit7", "321");
+        ui::user::key(f, "Tab");
+        ui::user::press(f, "B_Sair");
     });
     const payables::ResultadoTituloNota r = payables::AlteraTituloNota(k, false);
     EXPECT_FALSE(r.nao_gravou);
