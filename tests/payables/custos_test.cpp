@@ -118,6 +118,9 @@ TEST(PayablesCustos, ANewRowStartsWithWhatIsLeftToDistribute) {
     EXPECT_EQ(c.s().scalar("SELECT COUNT(*) FROM KORVA_FIN.CUSTO_TITULO_PAGAR").asInt(), 1);
 }
 
+// The row's own check of the commitment's group, posted on the cost list: no road of the screen reaches it,
+// as the account's check (at its field's exit and again at the cost form's save) refuses a commitment
+// outside an expense group first, with its own message.
 TEST(PayablesCustos, ARowNeedsAnExpenseCommitment) {
     Cenario c;
     empenhos(c);
@@ -254,12 +257,19 @@ TEST(PayablesCustos, TheApportionmentMustMatchTheTitleToTheCent) {
 TEST(PayablesCustos, DeletingTheLastRowWarnsWhatIsLeft) {
     DialogosArea dialogos;
     Cenario c;
-    abreComUmCusto(c);
-    c.agente.expectMessage(ui::mtConfirmation, "Deseja excluir registro?", {mrYes, mrNo}, mrYes);
-    c.agente.expectMessage(ui::mtWarning, "Atenção! Faltam 1000 a serem distribuídos na apuração dos custos!!!", {mrOk}, mrOk);
-    ui::user::tab(c.detalhe(), "TabSheet2");
-    ui::user::press(c.detalhe(), "b_exclui");
-    EXPECT_TRUE(c.agente.done());
+    empenhos(c);
+    const double k = c.titulo({{"VALOR", 1000.0}});
+    custo(c, 1, k, 11, 1000);
+    c.abre(k);
+    c.naTela([&](payables::TF_Titulo_Pagar_Detalhe& d) {
+        c.agente.expectMessage(ui::mtConfirmation, "Deseja excluir registro?", {mrYes, mrNo}, mrYes);
+        c.agente.expectMessage(ui::mtWarning, "Atenção! Faltam 1000 a serem distribuídos na apuração dos custos!!!", {mrOk}, mrOk);
+        ui::user::tab(d, "TabSheet2");
+        ui::user::pick(d, "DBGrid2", 1);
+        ui::user::press(d, "b_exclui");
+        EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.pending());
+    });
+    EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
     EXPECT_EQ(c.s().scalar("SELECT COUNT(*) FROM KORVA_FIN.CUSTO_TITULO_PAGAR").asInt(), 0);
 }
 
