@@ -334,21 +334,24 @@ TEST(PayablesCustoForm, AnAdvanceRowKeepsItsAccountAndTheHistoryPanelFollowsItsP
         custo(c, 1, k, 11, 1000);
         c.s().execute("UPDATE KORVA_FIN.CUSTO_TITULO_PAGAR SET ORIGEM = 'A'");
         c.abre(k);
-        reabreCustos(c, k);
-        c.agente.expectForm("TF_Titulo_Pagar_Detalhe_Custo", [&](ui::Form& f) {
-            auto& t = dynamic_cast<TF_Titulo_Pagar_Detalhe_Custo&>(f);
-            EXPECT_FALSE(t.DBEdit3->Enabled());
-            EXPECT_FALSE(t.DBEdit2->Enabled());
-            EXPECT_FALSE(t.b_empenho->Enabled());
-            EXPECT_FALSE(t.b_objeto->Enabled());
-            EXPECT_TRUE(t.DBEdit1->Enabled());
-            EXPECT_EQ(t.Panelhistorico->Visible(), historico);
-            EXPECT_EQ(t.Label3->Caption(), "Empenho");
-            f.Close();
+        c.naTela([&](payables::TF_Titulo_Pagar_Detalhe& d) {
+            c.agente.expectForm("TF_Titulo_Pagar_Detalhe_Custo", [&](ui::Form& f) {
+                auto& t = dynamic_cast<TF_Titulo_Pagar_Detalhe_Custo&>(f);
+                EXPECT_FALSE(t.DBEdit3->Enabled());
+                EXPECT_FALSE(t.DBEdit2->Enabled());
+                EXPECT_FALSE(t.b_empenho->Enabled());
+                EXPECT_FALSE(t.b_objeto->Enabled());
+                EXPECT_TRUE(t.DBEdit1->Enabled());
+                EXPECT_EQ(t.Panelhistorico->Visible(), historico);
+                EXPECT_EQ(t.Label3->Caption(), "Empenho");
+                ui::user::press(f, "B_Sair");
+            });
+            ui::user::tab(d, "TabSheet2");
+            ui::user::pick(d, "DBGrid2", 1);
+            ui::user::press(d, "b_modifica");
+            EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.pending());
         });
-        ui::user::tab(c.detalhe(), "TabSheet2");
-        ui::user::press(c.detalhe(), "b_modifica");
-        EXPECT_TRUE(c.agente.done());
+        EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
     }
 }
 
