@@ -149,7 +149,19 @@ void Cenario::naTela(const std::function<void(payables::TF_Titulo_Pagar_Detalhe&
     ui::user::press(*browse, "B_Altera");
 }
 
-void Cenario::novoNaTela(const std::function<void(payables::TF_Titulo_Pagar_Detalhe&)>& turno) {
+void Cenario::preencheNovo(data::DataSet& t) {
+    t.FieldByName("CODIGO_FORNECEDOR").SetAsFloat(100);
+    t.FieldByName("RAZAO_SOCIAL_FORNECEDOR").SetAsString("FRIGORIFICO BOI GORDO");
+    t.FieldByName("NUMERO_TITULO").SetAsString("NF-1");
+    t.FieldByName("VALOR").SetAsFloat(300);
+    t.FieldByName("DATA_VENCIMENTO_ORIGINAL").SetValue(data::Variant(data::DateTime{hoje() + 20}));
+    t.FieldByName("DATA_VENCIMENTO").SetValue(data::Variant(data::DateTime{hoje() + 20}));
+}
+
+void Cenario::novoNaTela(const std::function<void(payables::TF_Titulo_Pagar_Detalhe&)>& turno) { novoNaTela(turno, preencheNovo); }
+
+void Cenario::novoNaTela(const std::function<void(payables::TF_Titulo_Pagar_Detalhe&)>& turno,
+                         const std::function<void(data::DataSet&)>& preenche) {
     if (browse) browse->Free();
     browse = nullptr;
     agente.expectForm("TF_Titulo_Pagar_Detalhe", [this, &turno](ui::Form& f) {
@@ -159,14 +171,7 @@ void Cenario::novoNaTela(const std::function<void(payables::TF_Titulo_Pagar_Deta
         f.Close();
         browse = nullptr;
     });
-    payables::AdicionaTituloNota(false, [](data::DataSet& t) {
-        t.FieldByName("CODIGO_FORNECEDOR").SetAsFloat(100);
-        t.FieldByName("RAZAO_SOCIAL_FORNECEDOR").SetAsString("FRIGORIFICO BOI GORDO");
-        t.FieldByName("NUMERO_TITULO").SetAsString("NF-1");
-        t.FieldByName("VALOR").SetAsFloat(300);
-        t.FieldByName("DATA_VENCIMENTO_ORIGINAL").SetValue(data::Variant(data::DateTime{hoje() + 20}));
-        t.FieldByName("DATA_VENCIMENTO").SetValue(data::Variant(data::DateTime{hoje() + 20}));
-    });
+    payables::AdicionaTituloNota(false, preenche);
     browse = nullptr;
 }
 

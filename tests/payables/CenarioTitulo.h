@@ -62,6 +62,11 @@ public:
     // value and due dates of novo() given): `turno` runs while it is open, with browse() and q() on it,
     // then the title is given up and the form closed.
     void novoNaTela(const std::function<void(payables::TF_Titulo_Pagar_Detalhe&)>& turno);
+    // The same with the header's own fill of the new title (none: a title with no invoice behind it).
+    void novoNaTela(const std::function<void(payables::TF_Titulo_Pagar_Detalhe&)>& turno,
+                    const std::function<void(data::DataSet&)>& preenche);
+    // The fill novoNaTela gives: supplier 100, number "NF-1", value 300, due in 20 days.
+    static void preencheNovo(data::DataSet& t);
     // The clerk types into a field of the detail form and tabs on.
     void digita(const std::string& campo, const std::string& texto);
     // The framework's save of the detail form, as its Grava button.

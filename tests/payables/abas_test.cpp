@@ -527,9 +527,8 @@ TEST(PayablesAbasAnexos, TheFileIsStoredWithItsRowAndOpensFromThePrivateFolder) 
     fs::create_directories(origem.parent_path());
     std::ofstream(origem, std::ios::binary) << std::string("%PDF-1.4\n\0\x01\xff", 12);
     c.abre(k);
-    c.q().Edit();
-    auto& d = c.detalhe();
-    d.ReabreAnexos();
+    // The title opened through "Altera": its showing reads the attachments.
+    c.naTela([&](TF_Titulo_Pagar_Detalhe& d) {
     ui::user::tab(d, "tabAnexos");
     EXPECT_FALSE(d.B_ModificaAnexos->Enabled());
     // No file: refused, nothing stored.
@@ -560,23 +559,39 @@ TEST(PayablesAbasAnexos, TheFileIsStoredWithItsRowAndOpensFromThePrivateFolder) 
     ui::user::press(d, "B_ModificaAnexos");
     EXPECT_EQ(c.s().scalar("SELECT DESCRICAO FROM KORVA_FIN.TITULO_PAGAR_ANEXOS").asString(), "Contrato assinado");
     EXPECT_EQ(c.s().scalar("SELECT LENGTH(ARQUIVO) FROM KORVA_FIN.TITULO_PAGAR_ANEXOS").asInt(), 12);
+    });
+    EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.pending()) << testing::PrintToString(c.agente.failures());
     // Two titles' files of the same stored name, with folders in it, open as two copies.
     const double k2 = c.titulo();
     for (auto [id, titulo, nome, bytes] : {std::tuple{50, k, "C:\\docs\\nota.pdf", "primeiro"}, std::tuple{51, k2, "a/b/nota.pdf", "segundo"}})
         c.fx().row("KORVA_FIN.TITULO_PAGAR_ANEXOS",
                    {{"ID_TITULO_PAGAR_ANEXOS", id}, {"SEQUENCIAL_TITULO_PAGAR", titulo}, {"DESCRICAO", "nota"}, {"NOME_ARQUIVO", nome},
                     {"ARQUIVO", db::Value::blob(db::Blob(bytes, bytes + std::strlen(bytes)))}});
-    const std::string p1 = payables::AbreAnexo(50, false), p2 = payables::AbreAnexo(51, false);
+    // Each opened by a click in its "Arquivo" cell on its title's attachment tab.
+    for (auto [titulo, nome] : {std::pair{k, "C:\\docs\\nota.pdf"}, std::pair{k2, "a/b/nota.pdf"}}) {
+        c.abre(titulo);
+        c.naTela([&](TF_Titulo_Pagar_Detalhe& d) {
+            ui::user::tab(d, "tabAnexos");
+            int linha = 0, n = 0;
+            data::Query& anexos = d.Q_TituloPagarAnexos;
+            for (anexos.First(); !anexos.Eof(); anexos.Next()) {
+                ++n;
+                if (anexos.FieldByName("NOME_ARQUIVO").AsString() == nome) linha = n;
+            }
+            ASSERT_GT(linha, 0) << nome;
+            ui::user::cellClick(d, "cxGridAnexos", linha, "Arquivo");
+        });
+    }
+    EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
     sys::setShell(nullptr);
+    ASSERT_EQ(gravador.requests().size(), 2u);
+    const std::string p1 = gravador.requests()[0].file, p2 = gravador.requests()[1].file;
     EXPECT_NE(p1, p2);
     EXPECT_EQ(fs::path(p1).filename(), "nota.pdf");
     EXPECT_EQ(fs::path(p2).filename(), "nota.pdf");
     EXPECT_EQ(fs::path(p1).parent_path().parent_path().string() + "/", sys::privateTempFolder());
     EXPECT_EQ(conteudo(p1), "primeiro");
     EXPECT_EQ(conteudo(p2), "segundo");
-    ASSERT_EQ(gravador.requests().size(), 2u);
-    EXPECT_EQ(gravador.requests()[0].file, p1);
-    EXPECT_EQ(gravador.requests()[1].file, p2);
     EXPECT_EQ(gravador.requests()[0].verb, "open");
 }
 
@@ -651,31 +666,33 @@ TEST(PayablesAbasHistorico, EveryBranchWithItsColoursAndTotals) {
     const double k = c.titulo();
     historico(c, k);
     c.abre(k);
-    auto& d = c.detalhe();
-    data::Query& b = d.Q_Baixa;
-    b.Close();
-    b.ParamByName("sequencial").SetAsFloat(k);
-    b.ParamByName("HOJE").SetValue(data::Variant(data::DateTime{hoje()}));
-    b.Open();
-    std::vector<std::string> vistos;
-    for (b.First(); !b.Eof(); b.Next())
-        vistos.push_back(b.FieldByName("ESTORNO").AsString() + " " + b.FieldByName("SITUACAO").AsString() + " " +
-                         b.FieldByName("DOCUMENTO").AsString() + " " + b.FieldByName("VALOR_LIQUIDO").AsString());
-    EXPECT_EQ(vistos, (std::vector<std::string>{"0 Aprovado (CH) 111 30", "0 Aprovado (CH) 222 20", "1 Aprovado (CH) 333 20",
-                                                "0 Aprovado (DEV-NF: 4455) 10", "0 Aguardando Aprovação (DUP) T-" +
-                                                    std::to_string(int(k)) + " 5"}));
-    b.First();
-    EXPECT_EQ(b.FieldByName("CONCILIADO").AsString(), "*");
-    EXPECT_EQ(b.FieldByName("CIFRA").AsString(), "R$");
-    EXPECT_EQ(b.FieldByName("CODIGO_BANCO").AsString(), "341");
-    // What is waiting for its approval is not liquidated.
-    EXPECT_DOUBLE_EQ(b.FieldByName("VALOR_LIQUIDADO").AsFloat(), 80);
-    // A reversal in red, the reversed payment in black.
-    d.DBGrid1->Paint();
-    EXPECT_EQ(d.DBGrid1->CellStyle(2, 0).Font.color, ui::clBlack);
-    EXPECT_EQ(d.DBGrid1->CellStyle(3, 0).Font.color, ui::clRed);
+    // The title's showing reads its history, as of the server's day.
+    c.naTela([&](TF_Titulo_Pagar_Detalhe& d) {
+        ui::user::tab(d, "TabSheet3");
+        data::Query& b = d.Q_Baixa;
+        std::vector<std::string> vistos;
+        for (b.First(); !b.Eof(); b.Next())
+            vistos.push_back(b.FieldByName("ESTORNO").AsString() + " " + b.FieldByName("SITUACAO").AsString() + " " +
+                             b.FieldByName("DOCUMENTO").AsString() + " " + b.FieldByName("VALOR_LIQUIDO").AsString());
+        EXPECT_EQ(vistos, (std::vector<std::string>{"0 Aprovado (CH) 111 30", "0 Aprovado (CH) 222 20", "1 Aprovado (CH) 333 20",
+                                                    "0 Aprovado (DEV-NF: 4455) 10", "0 Aguardando Aprovação (DUP) T-" +
+                                                        std::to_string(int(k)) + " 5"}));
+        b.First();
+        EXPECT_EQ(b.FieldByName("CONCILIADO").AsString(), "*");
+        EXPECT_EQ(b.FieldByName("CIFRA").AsString(), "R$");
+        EXPECT_EQ(b.FieldByName("CODIGO_BANCO").AsString(), "341");
+        // What is waiting for its approval is not liquidated.
+        EXPECT_DOUBLE_EQ(b.FieldByName("VALOR_LIQUIDADO").AsFloat(), 80);
+        // A reversal in red, the reversed payment in black.
+        d.DBGrid1->Paint();
+        EXPECT_EQ(d.DBGrid1->CellStyle(2, 0).Font.color, ui::clBlack);
+        EXPECT_EQ(d.DBGrid1->CellStyle(3, 0).Font.color, ui::clRed);
+    });
+    EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
 }
 
+// Each title opened through "Altera": its showing lays out the currency panels and reads the payments'
+// summary and the conversions.
 TEST(PayablesAbasHistorico, CurrencyPanelsAndConversions) {
     Cenario c;
     c.s().execute("DELETE FROM KORVA_FIN.INDICE WHERE CODIGO_INDICE IN (1, 2)");
@@ -684,70 +701,73 @@ TEST(PayablesAbasHistorico, CurrencyPanelsAndConversions) {
     c.fx().config({{"MOEDA_NACIONAL", 1}, {"CONTA_MOEDA_INTERNACIONAL", 1}});
     const double nacional = c.titulo();
     c.abre(nacional);
-    auto& d = c.detalhe();
-    d.LegendasMoedas();
-    EXPECT_FALSE(d.pCotacao->Visible());
-    EXPECT_EQ(d.pMoedaNacional->Width, 608);
-    // Two foreign payments in one currency give one currency line.
+    c.naTela([&](TF_Titulo_Pagar_Detalhe& d) {
+        EXPECT_FALSE(d.pCotacao->Visible());
+        EXPECT_EQ(d.pMoedaNacional->Width, 608);
+    });
+    // Two foreign payments in one currency give one currency line; the title is a conversion's
+    // destination.
     const double k = c.titulo();
     for (int i : {1, 2})
         c.fx().row("KORVA_FIN.PAGAMENTO_TITULO", {{"ID_PAGAMENTO_TITULO", i}, {"SEQUENCIAL_TITULO_PAGAR", k}, {"VALOR_BRUTO", 10},
                                                   {"VALOR_LIQUIDO", 10}, {"MOEDA_PAGAMENTO", 2}, {"SEQUENCIAL_MOVIMENTO_BANCARIO", i}});
-    c.abre(k);
-    auto& d2 = c.detalhe();
-    d2.ReabreResumo();
-    EXPECT_DOUBLE_EQ(d2.Q_ConfigKorva.FieldByName("MOEDA_INTERNACIONAL1").AsFloat(), 2);
-    EXPECT_TRUE(d2.Q_ConfigKorva.FieldByName("MOEDA_INTERNACIONAL2").IsNull());
-    EXPECT_DOUBLE_EQ(d2.Q_Resumo.FieldByName("VALOR_LIQUIDADO1_E").AsFloat(), 20);
-    d2.LegendasMoedas();
-    EXPECT_TRUE(d2.LbEstrangeira1->Visible());
-    EXPECT_EQ(d2.LbEstrangeira1->Caption(), "Liquidado (US$) ");
-    EXPECT_FALSE(d2.LbEstrangeira2->Visible());
-    // A conversion's destination shows the tab, its own row in navy and bold.
     const double origem = c.titulo();
     c.fx().row("KORVA_FIN.CONVERSAO_TITULO_PAGAR", {{"SEQUENCIAL_CONVERSAO", 8}, {"CODIGO_EMPRESA", 1}, {"DATA", db::Value::dateTime(hoje())}});
     c.fx().row("KORVA_FIN.ITEM_CONVERSAO_PAGAR", {{"SEQUENCIAL_CONVERSAO", 8}, {"SEQUENCIAL_TITULO_ORIGEM", origem},
                                                   {"SEQUENCIAL_TITULO_DESTINO", k}, {"VALOR", 100}});
-    d2.ReabreConversoes();
-    EXPECT_TRUE(d2.tbs_Conversao->TabVisible);
-    ASSERT_EQ(d2.Q_ConversaoDestino.RecordCount(), 1);
-    d2.dbg_Destino->Paint();
-    EXPECT_EQ(d2.dbg_Destino->CellStyle(1, 0).Font.color, ui::clNavy);
-    EXPECT_TRUE(d2.dbg_Destino->CellStyle(1, 0).Font.bold);
-    d2.dbg_Origem->Paint();
-    EXPECT_EQ(d2.dbg_Origem->CellStyle(1, 0).Font.color, ui::clBlack);
+    c.abre(k);
+    c.naTela([&](TF_Titulo_Pagar_Detalhe& d2) {
+        EXPECT_DOUBLE_EQ(d2.Q_ConfigKorva.FieldByName("MOEDA_INTERNACIONAL1").AsFloat(), 2);
+        EXPECT_TRUE(d2.Q_ConfigKorva.FieldByName("MOEDA_INTERNACIONAL2").IsNull());
+        EXPECT_DOUBLE_EQ(d2.Q_Resumo.FieldByName("VALOR_LIQUIDADO1_E").AsFloat(), 20);
+        ui::user::tab(d2, "TabSheet3");
+        EXPECT_TRUE(d2.LbEstrangeira1->Visible());
+        EXPECT_EQ(d2.LbEstrangeira1->Caption(), "Liquidado (US$) ");
+        EXPECT_FALSE(d2.LbEstrangeira2->Visible());
+        // The conversion's destination shows the tab, its own row in navy and bold.
+        EXPECT_TRUE(d2.tbs_Conversao->TabVisible);
+        ui::user::tab(d2, "tbs_Conversao");
+        ASSERT_EQ(d2.Q_ConversaoDestino.RecordCount(), 1);
+        d2.dbg_Destino->Paint();
+        EXPECT_EQ(d2.dbg_Destino->CellStyle(1, 0).Font.color, ui::clNavy);
+        EXPECT_TRUE(d2.dbg_Destino->CellStyle(1, 0).Font.bold);
+        d2.dbg_Origem->Paint();
+        EXPECT_EQ(d2.dbg_Origem->CellStyle(1, 0).Font.color, ui::clBlack);
+    });
+    EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
 }
 
 TEST(PayablesAbasHistorico, ThePrintedHistory) {
     Cenario c;
     const double k = c.titulo();
-    c.abre(k);
-    auto& d = c.detalhe();
-    d.ReabreResumo();
-    d.Q_Baixa.Close();
-    d.Q_Baixa.ParamByName("sequencial").SetAsFloat(k);
-    d.Q_Baixa.ParamByName("HOJE").SetValue(data::Variant(data::DateTime{hoje()}));
-    d.Q_Baixa.Open();
-    c.agente.expectMessage(ui::mtInformation, "Não há Dados para Imprimir! ", {mrOk}, mrOk);
-    ui::user::tab(d, "TabSheet3");
-    ui::user::press(d, "b_imprimir");
-    EXPECT_TRUE(c.agente.done());
     historico(c, k);
-    d.Q_Baixa.Close();
-    d.Q_Baixa.Open();
-    d.LegendasMoedas();
+    c.abre(k);
     std::string texto;
-    c.agente.expectForm("TF_Preview", [&](ui::Form& f) {
-        auto& p = static_cast<shell::forms::TF_Preview&>(f);
-        EXPECT_EQ(p.ppViewer1->Report->name, "RB_Relatorio");
-        ASSERT_GT(p.ppViewer1->PageCount(), 0);
-        texto = p.ppViewer1->Device.PageAt(1).text;
-        // The second "Liquidado" line is left out for a title without foreign payments.
-        EXPECT_FALSE(p.ppViewer1->Report->Find("lblLiquidado2")->visible);
-        f.Close();
+    c.naTela([&](TF_Titulo_Pagar_Detalhe& d) {
+        c.agente.expectForm("TF_Preview", [&](ui::Form& f) {
+            auto& p = static_cast<shell::forms::TF_Preview&>(f);
+            EXPECT_EQ(p.ppViewer1->Report->name, "RB_Relatorio");
+            ASSERT_GT(p.ppViewer1->PageCount(), 0);
+            texto = p.ppViewer1->Device.PageAt(1).text;
+            // The second "Liquidado" line is left out for a title without foreign payments.
+            EXPECT_FALSE(p.ppViewer1->Report->Find("lblLiquidado2")->visible);
+            f.Close();
+        });
+        ui::user::tab(d, "TabSheet3");
+        ui::user::press(d, "b_imprimir");
+        EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.pending());
+        // Another session takes the payments away; the modality tab's totals read the history again,
+        // and the button, enabled at the showing, finds nothing to print.
+        for (const char* tabela : {"KORVA_FIN.PAGAMENTO_TITULO", "KORVA_FIN.ESTORNO_PAGAMENTO_TITULO", "KORVA_FIN.PAGAMENTO_FATURA",
+                                   "KORVA_GER.PAGAMENTO_FATURA_WF"})
+            c.s().execute(std::string("DELETE FROM ") + tabela + " WHERE SEQUENCIAL_TITULO_PAGAR = :K", {{"K", k}});
+        ui::user::tab(d, "TabSheet4");
+        ui::user::tab(d, "TabSheet3");
+        c.agente.expectMessage(ui::mtInformation, "Não há Dados para Imprimir! ", {mrOk}, mrOk);
+        ui::user::press(d, "b_imprimir");
+        EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.pending());
     });
-    ui::user::press(d, "b_imprimir");
-    EXPECT_TRUE(c.agente.done());
+    EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.pending()) << testing::PrintToString(c.agente.failures());
     for (const char* t : {"Histórico Pagamento", "KORVA - Sistemas Corporativos (RB)", "(CH) 111", "(DEV-NF: 4455)", "Em Aberto"})
         EXPECT_NE(texto.find(t), std::string::npos) << t;
     EXPECT_LT(texto.find("(CH) 111"), texto.find("(CH) 222"));

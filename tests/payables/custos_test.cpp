@@ -118,6 +118,9 @@ TEST(PayablesCustos, ANewRowStartsWithWhatIsLeftToDistribute) {
     EXPECT_EQ(c.s().scalar("SELECT COUNT(*) FROM KORVA_FIN.CUSTO_TITULO_PAGAR").asInt(), 1);
 }
 
+// The row's own check of the commitment's group, posted on the cost list: no road of the screen reaches it,
+// as the account's check (at its field's exit and again at the cost form's save) refuses a commitment
+// outside an expense group first, with its own message.
 TEST(PayablesCustos, ARowNeedsAnExpenseCommitment) {
     Cenario c;
     empenhos(c);
@@ -143,6 +146,7 @@ TEST(PayablesCustos, TheCostsOfAnInvoiceTitleAreAdjustedInTheInvoice) {
         "Operação não permitida ! Para ajustar a Distribuição Financeira de Títulos originados de Notas de Entrada, é "
         "necessário ajustar a Distribuição Financeira da Nota!";
     for (bool antesDoSistema : {false, true}) {
+        DialogosArea dialogos;
         Cenario c;
         empenhos(c);
         c.fx().config({{"DATA_SISTEMA_CUSTO_NE", db::Value::dateTime(hoje() - 30)}});
@@ -153,35 +157,63 @@ TEST(PayablesCustos, TheCostsOfAnInvoiceTitleAreAdjustedInTheInvoice) {
                                               {"VALOR_TOTAL", 1000.0},
                                               {"DATA_ENTRADA", db::Value::dateTime(hoje() - (antesDoSistema ? 40 : 10))}});
         const double k = c.titulo({{"VALOR", 1000.0}, {"ORIGEM", "M"}, {"SEQUENCIAL_NOTA_ENTRADA", 900}});
-        custo(c, 1, k, 11, 1000);
+        custo(c, 901, k, 11, 1000);
+        // Commitment 12 is the user's through a cost object of his.
+        c.fx().row("KORVA_GER.OBJETO_CUSTO", {{"CODIGO_OBJETO_CUSTO", 77}, {"DESCRICAO", "ADMINISTRACAO"}, {"ATIVO", 1}});
+        c.fx().row("KORVA_GER.OBJETO_CUSTO_FUNCIONARIO", {{"CODIGO_FUNCIONARIO", 1}, {"CODIGO_OBJETO_CUSTO", 77}});
+        c.fx().row("KORVA_GER.EMPENHO_CONTA", {{"CODIGO_EMPRESA", 1}, {"CODIGO_EMPENHO", 12}, {"CODIGO_OBJETO_CUSTO", 77}});
         c.abre(k);
-        reabreCustos(c, k);
-        auto& q = c.detalhe().Q_Custo_Titulo_Pagar;
-        const auto recusado = [&](const std::function<void()>& passo, const char* o_que) {
-            if (antesDoSistema) {
-                EXPECT_NO_THROW(passo()) << o_que;
-                return;
-            }
-            c.agente.expectMessage(ui::mtError, texto, {mrOk}, mrOk);
-            EXPECT_THROW(passo(), ui::EAbort) << o_que;
+        // On the cost tab of the title opened through "Altera", the cost form opened by "Modifica" on the
+        // row or by "Adiciona", typed and saved; the refusal keeps the form, left with "Sair".
+        const auto noFormulario = [&](const char* botao, const char* campo, const char* valor, bool recusa, const char* o_que) {
+            c.agente.expectForm("TF_Titulo_Pagar_Detalhe_Custo", [&](ui::Form& f) {
+                ui::user::type(f, campo, valor);
+                ui::user::key(f, "Tab");
+                if (recusa) c.agente.expectMessage(ui::mtError, texto, {mrOk}, mrOk);
+                ui::user::press(f, "B_Grava");
+                EXPECT_TRUE(c.agente.done()) << o_que << testing::PrintToString(c.agente.pending());
+                EXPECT_TRUE(c.erros.empty()) << o_que << testing::PrintToString(c.erros);
+                // A refused row is still there to give up.
+                if (recusa) {
+                    EXPECT_TRUE(f.Visible()) << o_que;
+                    c.agente.expectMessage(ui::mtConfirmation, "Dados alterados. Deseja gravar o registro?", {mrYes, mrNo, ui::mrCancel},
+                                           mrNo);
+                }
+                ui::user::press(f, "B_Sair");
+            });
+            if (std::string(botao) == "b_modifica") ui::user::pick(c.detalhe(), "DBGrid2", 1);
+            ui::user::press(c.detalhe(), botao);
+            EXPECT_TRUE(c.agente.done()) << o_que << testing::PrintToString(c.agente.pending()) << testing::PrintToString(c.agente.failures());
         };
-        q.Edit();
-        q.FieldByName("VALOR").SetAsFloat(990);
-        q.Post();
-        EXPECT_EQ(q.State(), data::DataSetState::Browse) << "a value change passes";
-        q.CancelUpdates();
-        q.Edit();
-        q.FieldByName("CODIGO_EMPENHO").SetAsFloat(12);
-        recusado([&] { q.Post(); }, "another account");
-        q.Cancel();
-        q.Insert();
-        q.FieldByName("CODIGO_EMPENHO").SetAsFloat(12);
-        recusado([&] { q.Post(); }, "a new row");
-        q.Cancel();
-        q.CancelUpdates();
-        reabreCustos(c, k);
-        recusado([&] { q.Delete(); }, "a deletion");
-        EXPECT_TRUE(c.agente.done()) << antesDoSistema;
+        const auto linhas = [&c, k] {
+            return size_t(c.s().scalar("SELECT COUNT(*) FROM KORVA_FIN.CUSTO_TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = :K", {{"K", k}}).asInt());
+        };
+        // The account of the invoice's row.
+        const auto empenhoDaLinha = [&c] {
+            return c.s().scalar("SELECT CODIGO_EMPENHO FROM KORVA_FIN.CUSTO_TITULO_PAGAR WHERE ID_CUSTO_TITULO_PAGAR = 901").asString();
+        };
+        c.naTela([&](TF_Titulo_Pagar_Detalhe& d) {
+            ui::user::tab(d, "TabSheet2");
+            noFormulario("b_modifica", "DBEdit1", "990", false, "a value change passes");
+            EXPECT_EQ(c.s().scalar("SELECT VALOR FROM KORVA_FIN.CUSTO_TITULO_PAGAR WHERE ID_CUSTO_TITULO_PAGAR = 901").asDouble(), 990);
+            noFormulario("b_modifica", "DBEdit3", "12", !antesDoSistema, "another account");
+            EXPECT_EQ(empenhoDaLinha(), antesDoSistema ? "12" : "11");
+            noFormulario("b_adiciona", "DBEdit3", "12", !antesDoSistema, "a new row");
+            EXPECT_EQ(linhas(), antesDoSistema ? 2u : 1u);
+            // A deletion.
+            c.agente.expectMessage(ui::mtConfirmation, "Deseja excluir registro?", {mrYes, mrNo}, mrYes);
+            if (!antesDoSistema)
+                c.agente.expectMessage(ui::mtError, texto, {mrOk}, mrOk);
+            else
+                c.agente.expectMessage(ui::mtWarning, "Atenção! Faltam 10 a serem distribuídos na apuração dos custos!!!", {mrOk}, mrOk);
+            ui::user::pick(d, "DBGrid2", 1);
+            ui::user::press(d, "b_exclui");
+            EXPECT_TRUE(c.agente.done()) << "a deletion" << testing::PrintToString(c.agente.pending());
+            // Before the system's date the first row of the grid, the new one, goes; after it the invoice's stays.
+            EXPECT_EQ(linhas(), 1u);
+            EXPECT_EQ(empenhoDaLinha(), antesDoSistema ? "12" : "11");
+        });
+        EXPECT_TRUE(c.agente.done()) << antesDoSistema << testing::PrintToString(c.agente.failures());
     }
 }
 
@@ -225,12 +257,19 @@ TEST(PayablesCustos, TheApportionmentMustMatchTheTitleToTheCent) {
 TEST(PayablesCustos, DeletingTheLastRowWarnsWhatIsLeft) {
     DialogosArea dialogos;
     Cenario c;
-    abreComUmCusto(c);
-    c.agente.expectMessage(ui::mtConfirmation, "Deseja excluir registro?", {mrYes, mrNo}, mrYes);
-    c.agente.expectMessage(ui::mtWarning, "Atenção! Faltam 1000 a serem distribuídos na apuração dos custos!!!", {mrOk}, mrOk);
-    ui::user::tab(c.detalhe(), "TabSheet2");
-    ui::user::press(c.detalhe(), "b_exclui");
-    EXPECT_TRUE(c.agente.done());
+    empenhos(c);
+    const double k = c.titulo({{"VALOR", 1000.0}});
+    custo(c, 1, k, 11, 1000);
+    c.abre(k);
+    c.naTela([&](payables::TF_Titulo_Pagar_Detalhe& d) {
+        c.agente.expectMessage(ui::mtConfirmation, "Deseja excluir registro?", {mrYes, mrNo}, mrYes);
+        c.agente.expectMessage(ui::mtWarning, "Atenção! Faltam 1000 a serem distribuídos na apuração dos custos!!!", {mrOk}, mrOk);
+        ui::user::tab(d, "TabSheet2");
+        ui::user::pick(d, "DBGrid2", 1);
+        ui::user::press(d, "b_exclui");
+        EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.pending());
+    });
+    EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
     EXPECT_EQ(c.s().scalar("SELECT COUNT(*) FROM KORVA_FIN.CUSTO_TITULO_PAGAR").asInt(), 0);
 }
 
@@ -295,21 +334,24 @@ TEST(PayablesCustoForm, AnAdvanceRowKeepsItsAccountAndTheHistoryPanelFollowsItsP
         custo(c, 1, k, 11, 1000);
         c.s().execute("UPDATE KORVA_FIN.CUSTO_TITULO_PAGAR SET ORIGEM = 'A'");
         c.abre(k);
-        reabreCustos(c, k);
-        c.agente.expectForm("TF_Titulo_Pagar_Detalhe_Custo", [&](ui::Form& f) {
-            auto& t = dynamic_cast<TF_Titulo_Pagar_Detalhe_Custo&>(f);
-            EXPECT_FALSE(t.DBEdit3->Enabled());
-            EXPECT_FALSE(t.DBEdit2->Enabled());
-            EXPECT_FALSE(t.b_empenho->Enabled());
-            EXPECT_FALSE(t.b_objeto->Enabled());
-            EXPECT_TRUE(t.DBEdit1->Enabled());
-            EXPECT_EQ(t.Panelhistorico->Visible(), historico);
-            EXPECT_EQ(t.Label3->Caption(), "Empenho");
-            f.Close();
+        c.naTela([&](payables::TF_Titulo_Pagar_Detalhe& d) {
+            c.agente.expectForm("TF_Titulo_Pagar_Detalhe_Custo", [&](ui::Form& f) {
+                auto& t = dynamic_cast<TF_Titulo_Pagar_Detalhe_Custo&>(f);
+                EXPECT_FALSE(t.DBEdit3->Enabled());
+                EXPECT_FALSE(t.DBEdit2->Enabled());
+                EXPECT_FALSE(t.b_empenho->Enabled());
+                EXPECT_FALSE(t.b_objeto->Enabled());
+                EXPECT_TRUE(t.DBEdit1->Enabled());
+                EXPECT_EQ(t.Panelhistorico->Visible(), historico);
+                EXPECT_EQ(t.Label3->Caption(), "Empenho");
+                ui::user::press(f, "B_Sair");
+            });
+            ui::user::tab(d, "TabSheet2");
+            ui::user::pick(d, "DBGrid2", 1);
+            ui::user::press(d, "b_modifica");
+            EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.pending());
         });
-        ui::user::tab(c.detalhe(), "TabSheet2");
-        ui::user::press(c.detalhe(), "b_modifica");
-        EXPECT_TRUE(c.agente.done());
+        EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
     }
 }
 

@@ -105,9 +105,11 @@ TEST(PayablesDetalhe, ClosingWithAChangeAsksAndCancelKeepsTheForm) {
     int turnos = 0;
     const auto turno = [&](ui::Form& f) {
         ++turnos;
-        auto& d = comoDetalhe(f);
-        if (turnos == 1) d.Browse().Q_TituloPagar.FieldByName("VALOR").SetAsFloat(321);
-        f.Close();
+        if (turnos == 1) {
+            ui::user::type(f, "DBEdit7", "321");
+            ui::user::key(f, "Tab");
+        }
+        ui::user::press(f, "B_Sair");
     };
     c.agente.expectForm(kDetalhe, turno);
     c.agente.expectMessage(ui::mtConfirmation, kAlterados, {mrYes, mrNo, mrCancel}, mrCancel);
@@ -125,8 +127,9 @@ TEST(PayablesDetalhe, AUserWithoutTheUpdateRightIsNotAsked) {
     c.fx().rights("KORVA", false, true, false);
     const double k = c.titulo();
     c.agente.expectForm(kDetalhe, [&](ui::Form& f) {
-        comoDetalhe(f).Browse().Q_TituloPagar.FieldByName("VALOR").SetAsFloat(321);
-        f.Close();
+        ui::user::type(f, "DBEdit7", "321");
+        ui::user::key(f, "Tab");
+        ui::user::press(f, "B_Sair");
     });
     const payables::ResultadoTituloNota r = payables::AlteraTituloNota(k, false);
     EXPECT_FALSE(r.nao_gravou);
@@ -156,13 +159,14 @@ TEST(PayablesDetalhe, AnEndorsedTitleOpensReadOnlyUnlessTheCompanyAllowsChanges)
     }
 }
 
-TEST(PayablesDetalhe, RecarregaTituloShowsTheStoredTitleWithoutWritingIt) {
+// An occurrence added on the title opened through "Altera" reloads the title as stored, writing nothing
+// for it; the title stays in editing and its own save writes it again.
+TEST(PayablesDetalhe, AnAddedOccurrenceShowsTheStoredTitleWithoutWritingIt) {
+    DialogosArea dialogos;
     Cenario c;
+    c.fx().row("KORVA_FIN.OCORRENCIA_PAGAR", {{"ID_OCORRENCIA_PAGAR", 1}, {"DESCRICAO", "PROTESTO"}, {"TIPO_COMPLEMENTO", ""},
+                                              {"CAMPO_MODIFICACAO", ""}, {"COMPLEMENTO", 0}, {"ATUALIZA_TITULO", 0}});
     const double k = c.titulo({{"NUMERO_TITULO_BANCO", "111"}});
-    c.abre(k);
-    auto& q = c.q();
-    q.Edit();
-    c.s().execute("UPDATE KORVA_FIN.TITULO_PAGAR SET NUMERO_TITULO_BANCO = '222', VALOR = 150 WHERE SEQUENCIAL_TITULO_PAGAR = :K", {{"K", k}});
     // Every update of the title is counted from here on.
     ASSERT_EQ(sqlite3_exec(c.s().handle(),
                            "CREATE TABLE CONTA_UPDATE (N INTEGER); CREATE TRIGGER CONTA_UPDATE_T AFTER UPDATE ON "
@@ -170,23 +174,46 @@ TEST(PayablesDetalhe, RecarregaTituloShowsTheStoredTitleWithoutWritingIt) {
                            nullptr, nullptr, nullptr),
               SQLITE_OK);
     const auto updates = [&c] { return c.s().scalar("SELECT COUNT(*) FROM CONTA_UPDATE").asInt(); };
-    c.detalhe().RecarregaTitulo();
-    EXPECT_EQ(updates(), 0);
-    EXPECT_EQ(q.FieldByName("NUMERO_TITULO_BANCO").AsString(), "222");
-    EXPECT_DOUBLE_EQ(q.FieldByName("VALOR").AsFloat(), 150);
-    EXPECT_EQ(q.State(), data::DataSetState::Browse);
-    EXPECT_FALSE(q.UpdatesPending());
-    EXPECT_EQ(q.GetUpdateStatus(), data::UpdateStatus::Unmodified);
-    EXPECT_EQ(c.s().scalar("SELECT COUNT(*) FROM KORVA.CLAUSULA_IN").asInt(), 0);
-    EXPECT_TRUE(c.agente.done());
-    // The title's own modify statement is back.
-    q.Edit();
-    q.FieldByName("NUMERO_TITULO").SetAsString("NOVO");
-    c.grava();
-    EXPECT_EQ(c.coluna(k, "NUMERO_TITULO"), "NOVO");
-    EXPECT_EQ(updates(), 1);
+    int antes = -1;
+    c.abre(k);
+    c.naTela([&](TF_Titulo_Pagar_Detalhe& d) {
+        auto& q = c.q();
+        c.agente.expectForm("TF_Titulo_Pagar_Detalhe_Ocorrencia", [&](ui::Form& f) {
+            // Meanwhile another session changes the title.
+            c.s().execute("UPDATE KORVA_FIN.TITULO_PAGAR SET NUMERO_TITULO_BANCO = '222', VALOR = 150 WHERE SEQUENCIAL_TITULO_PAGAR = :K",
+                          {{"K", k}});
+            antes = updates();
+            ui::user::type(f, "DBEdit1", "1");
+            ui::user::press(f, "DBMemo1");
+            ui::user::press(f, "B_Grava");
+        });
+        ui::user::tab(d, "TabSheet5");
+        ui::user::press(d, "b_add_ocorrencia");
+        EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.pending());
+        EXPECT_EQ(updates(), antes);
+        EXPECT_EQ(q.FieldByName("NUMERO_TITULO_BANCO").AsString(), "222");
+        EXPECT_DOUBLE_EQ(q.FieldByName("VALOR").AsFloat(), 150);
+        EXPECT_EQ(q.State(), data::DataSetState::Edit);
+        EXPECT_FALSE(q.UpdatesPending());
+        EXPECT_EQ(q.GetUpdateStatus(), data::UpdateStatus::Unmodified);
+        EXPECT_EQ(c.s().scalar("SELECT COUNT(*) FROM KORVA.CLAUSULA_IN").asInt(), 0);
+        // The title's own modify statement is back (the reload locks the number, as at the opening of a
+        // title no header holds).
+        EXPECT_FALSE(d.DBEdit1->Enabled());
+        ui::user::tab(d, "TabSheet1");
+        c.digita("DBEdit11", "NOVO");
+        ui::user::press(d, "B_Grava");
+        EXPECT_TRUE(c.erros.empty()) << testing::PrintToString(c.erros);
+    });
+    EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
+    EXPECT_EQ(c.coluna(k, "NUMERO_TITULO_BANCO"), "NOVO");
+    EXPECT_EQ(c.coluna(k, "VALOR"), "150");
+    EXPECT_EQ(updates(), antes + 1);
 }
 
+// The modality tab's totals take off the title's value what was paid outside any modality: payments less
+// reversals, a payment through a modality left out. A title with a modality row keeps that rest in its
+// portfolio, stored as its opening through "Altera" shows the tab.
 TEST(PayablesDetalhe, PaidOutsideAnyModalitySumsPaymentsLessReversals) {
     Cenario c;
     const double k = c.titulo();
@@ -195,14 +222,24 @@ TEST(PayablesDetalhe, PaidOutsideAnyModalitySumsPaymentsLessReversals) {
         c.fx().row("KORVA_FIN.PAGAMENTO_TITULO", {{"ID_PAGAMENTO_TITULO", id}, {"SEQUENCIAL_TITULO_PAGAR", k}, {"DATA_PAGAMENTO", db::Value::dateTime(hoje())},
                                                   {"VALOR_BRUTO", valor}, {"ESTORNO", estorno}, {"ID_TITULO_PAGAR_MODALIDADE", modalidade}});
     };
+    const auto carteira = [&c](double esperada) {
+        c.naTela([&](TF_Titulo_Pagar_Detalhe& d) {
+            ui::user::tab(d, "TabSheet4");
+            EXPECT_DOUBLE_EQ(c.q().FieldByName("VALOR_CARTEIRA").AsFloat(), esperada);
+            EXPECT_TRUE(c.erros.empty()) << testing::PrintToString(c.erros);
+        });
+        EXPECT_TRUE(c.agente.done()) << esperada << testing::PrintToString(c.agente.failures());
+    };
     c.abre(k);
-    EXPECT_DOUBLE_EQ(c.detalhe().ValorPagoSemModalidade(), 0);
+    carteira(100);
     paga(1, 60, 0, db::Value());
     paga(3, 500, 0, db::Value(1));
     // A payment of 15 that was reversed: the history lists it and its reversal.
     c.fx().row("KORVA_FIN.ESTORNO_PAGAMENTO", {{"ID_ESTORNO_PAGAMENTO", 1}, {"DATA", db::Value::dateTime(hoje())}});
     c.fx().row("KORVA_FIN.ESTORNO_PAGAMENTO_TITULO", {{"ID_ESTORNO_PAGAMENTO", 1}, {"SEQUENCIAL_TITULO_PAGAR", k}, {"VALOR_BRUTO", 15}});
-    EXPECT_DOUBLE_EQ(c.detalhe().ValorPagoSemModalidade(), 60);
+    c.abre(k);
+    carteira(100 - 60);
+    EXPECT_EQ(c.coluna(k, "VALOR_CARTEIRA"), "40");
 }
 
 TEST(PayablesDetalhe, EditingATitleTheUserMayNotSeeOpensNothing) {

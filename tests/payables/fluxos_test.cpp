@@ -134,15 +134,20 @@ TEST(PayablesFluxos, TheMinimumTermStopsTheCloseOfAPostedTitleNotStored) {
 TEST(PayablesFluxos, AfterAPostReplicationLocksTheCompany) {
     Cenario c;
     c.fx().config({{"UTILIZA_REPLICACAO_DADOS", 1}});
-    c.novo();
-    c.detalhe().DBEdit20->ReadOnly = false;
-    c.grava();
-    EXPECT_TRUE(c.detalhe().DBEdit20->ReadOnly);
-    EXPECT_EQ(c.detalhe().DBEdit20->Color_, ui::clBtnFace);
-    EXPECT_FALSE(c.detalhe().b_Empresa->Enabled());
-    EXPECT_FALSE(c.detalhe().OrigemItemHabilitado[2]);
-    EXPECT_FALSE(c.detalhe().OrigemItemHabilitado[5]);
-    EXPECT_TRUE(c.detalhe().OrigemItemHabilitado[7]);
+    // A new title as a header opens it, its company open to typing, saved with "Grava".
+    c.novoNaTela([&](payables::TF_Titulo_Pagar_Detalhe& d) {
+        EXPECT_FALSE(d.DBEdit20->ReadOnly);
+        ui::user::press(d, "B_Grava");
+        EXPECT_TRUE(c.erros.empty()) << testing::PrintToString(c.erros);
+        EXPECT_TRUE(d.DBEdit20->ReadOnly);
+        EXPECT_EQ(d.DBEdit20->Color_, ui::clBtnFace);
+        EXPECT_FALSE(d.b_Empresa->Enabled());
+        EXPECT_FALSE(d.OrigemItemHabilitado[2]);
+        EXPECT_FALSE(d.OrigemItemHabilitado[5]);
+        EXPECT_TRUE(d.OrigemItemHabilitado[7]);
+    });
+    EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
+    EXPECT_EQ(c.s().scalar("SELECT COUNT(*) FROM KORVA_FIN.TITULO_PAGAR").asInt(), 1);
 }
 
 TEST(PayablesFluxos, AnEditTakesTheStoredApprovalAndDueDate) {
@@ -152,11 +157,22 @@ TEST(PayablesFluxos, AnEditTakesTheStoredApprovalAndDueDate) {
     c.s().execute("UPDATE KORVA_FIN.TITULO_PAGAR SET SITUACAO_APROVACAO = 'A', DATA_VENCIMENTO = :D WHERE SEQUENCIAL_TITULO_PAGAR = :K",
                   {{"D", db::Value::dateTime(hoje() + 40)}, {"K", k}});
     EXPECT_EQ(c.q().FieldByName("SITUACAO").AsString(), "Pendente");
-    c.q().Edit();
-    EXPECT_EQ(c.q().FieldByName("SITUACAO_APROVACAO").AsString(), "A");
-    EXPECT_EQ(c.q().FieldByName("SITUACAO").AsString(), "Aprovado");
-    EXPECT_DOUBLE_EQ(c.q().FieldByName("DATA_VENCIMENTO").AsFloat(), hoje() + 40);
-    EXPECT_EQ(c.q().FieldByName("VALOR_LIQUIDO").DisplayFormat, "##,###,##0.00");
+    // The list's "Altera" puts the title into editing.
+    c.naTela([&](payables::TF_Titulo_Pagar_Detalhe& d) {
+        EXPECT_EQ(c.q().State(), data::DataSetState::Edit);
+        EXPECT_EQ(c.q().FieldByName("SITUACAO_APROVACAO").AsString(), "A");
+        EXPECT_EQ(c.q().FieldByName("SITUACAO").AsString(), "Aprovado");
+        EXPECT_DOUBLE_EQ(c.q().FieldByName("DATA_VENCIMENTO").AsFloat(), hoje() + 40);
+        // The showing gives the values the currency's mask; an edit begun on the screen (a field typed
+        // into after a save) gives the net value its own format.
+        ui::user::press(d, "B_Grava");
+        EXPECT_TRUE(c.erros.empty()) << testing::PrintToString(c.erros);
+        ASSERT_EQ(c.q().State(), data::DataSetState::Browse);
+        c.digita("DBEdit11", "BANCO-1");
+        EXPECT_EQ(c.q().State(), data::DataSetState::Edit);
+        EXPECT_EQ(c.q().FieldByName("VALOR_LIQUIDO").DisplayFormat, "##,###,##0.00");
+    });
+    EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
 }
 
 TEST(PayablesFluxos, ApprovalRulesWithPaymentApprovalOn) {

@@ -164,9 +164,11 @@ TEST(PayablesValores, TheDueDateAndTheDiscountDeadline) {
         EXPECT_EQ(d.ActiveControl(), d.DBDateEdit3) << "the clerk stays on the due date";
 
         const char* aviso = "ATENÇÃO: A Data Limite para o Desconto não pode ser maior que a Data de Vencimento do Título!";
-        c.digita("DBDateEdit3", "15/03/2025");
+        // A discount until the 16th, then the due date brought back to the 15th.
+        c.digita("DBDateEdit3", "20/03/2025");
         c.digita("AdrockDBCalcEdit4", "10");
-        c.q().FieldByName("DATA_DESCONTO").SetValue(dia(hoje() + 6));
+        c.digita("DBDateEdit4", "16/03/2025");
+        EXPECT_DOUBLE_EQ(c.q().FieldByName("DATA_DESCONTO").AsFloat(), hoje() + 6);
         c.agente.expectMessage(ui::mtInformation, aviso, {mrOk}, mrOk);
         c.digita("DBDateEdit3", "15/03/2025");
         EXPECT_TRUE(c.q().FieldByName("DATA_DESCONTO").IsNull());
@@ -192,7 +194,9 @@ TEST(PayablesValores, AnEmptyCurrencyWarnsAndLetsTheUserGoOn) {
         c.agente.expectMessage(ui::mtWarning, "Moeda Inválida", {mrOk}, mrOk);
         c.digita("DBEdit4", "");
         // Back in the national currency the closing is cleared.
-        c.q().FieldByName("VALOR_FECHAMENTO_CAMBIO").SetAsFloat(7);
+        c.digita("DBEdit4", "2");
+        c.digita("DBEdit3", "7");
+        EXPECT_DOUBLE_EQ(c.q().FieldByName("VALOR_FECHAMENTO_CAMBIO").AsFloat(), 7);
         c.digita("DBEdit4", "1");
         EXPECT_FALSE(d.pnlFechamentoCambio->Visible());
         EXPECT_DOUBLE_EQ(c.q().FieldByName("VALOR_FECHAMENTO_CAMBIO").AsFloat(), 0);
