@@ -12,7 +12,7 @@ namespace saves_teste {
 // The "Ciência da Operação" of the first authorised NF-e of the inbox without a manifest.
 WalkReport eventoManifesto(const Variant& v) {
     return walk(v.fault, v.where, [&](const std::function<void(Attempt&)>& body) {
-        invoices_teste::Cenario c;
+        invoices_teste::Cenario c{invoices_teste::ModoCabecalho::DoModulo};
         invoices::TF_Nota_Entrada_Novo* f = c.abre();
         ui::user::tab(*f, "tsImportacaoXML");
         data::Query& q = f->Q_ImportaXML;

@@ -46,7 +46,7 @@ sys::RecordingShell& shellLimpo() {
 }
 
 TEST(XmlImportAquisicaoListas, TheCurrentListMakesAndFreesItsDialog) {
-    invoices_teste::Cenario c;
+    invoices_teste::Cenario c{invoices_teste::ModoCabecalho::DoModulo};
     Registrada registrada;
     auto* lista = c.abre();
     auto* dialogo = dynamic_cast<TF_DadosXml*>(lista->F_Dados_XML_Novo);
@@ -61,7 +61,7 @@ TEST(XmlImportAquisicaoListas, TheCurrentListMakesAndFreesItsDialog) {
 }
 
 TEST(XmlImportAquisicaoListas, TheFirstGenerationListOpensTheDialogForItsCompanyAndReopensAfterwards) {
-    invoices_teste::Cenario c;
+    invoices_teste::Cenario c{invoices_teste::ModoCabecalho::DoModulo};
     Registrada registrada;
     c.s().execute("UPDATE KORVA.CONFIG_KORVA SET ATIVA_NOTA_ENTRADA_UNIFICADA = NULL");
     ui::Freed<invoices::TF_Nota_Entrada> f(invoices::F_Nota_Entrada = ui::createForm<invoices::TF_Nota_Entrada>(nullptr));
@@ -93,7 +93,7 @@ TEST(XmlImportAquisicaoListas, TheFirstGenerationListOpensTheDialogForItsCompany
 
 // The clerk takes an NF-e of the inbox to its mapping screen and presses "DANFE" there.
 TEST(XmlImportAquisicaoListas, TheCurrentScreensAskForTheDanfeThroughTheListsClient) {
-    invoices_teste::Cenario c;
+    invoices_teste::Cenario c{invoices_teste::ModoCabecalho::DoModulo};
     Registrada registrada;
     invoices::RegistraArea();
     xmlimport::RegistraArea();

@@ -82,7 +82,7 @@ struct Caixa {
         return c.s().scalar("SELECT COUNT(*) FROM KORVA_MAT.NOTA_ENTRADA WHERE CHAVE_ACESSO_NFE = :K", {{"K", k}}).asInt();
     }
 
-    Cenario c;
+    Cenario c{ModoCabecalho::DoModulo};
     double hoje = 0;
 };
 
