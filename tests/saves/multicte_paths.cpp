@@ -13,6 +13,7 @@
 #include "database/FixtureImportacao.h"
 #include "database/demo/DemoData.h"
 #include "invoices/U_Nota_Entrada_Novo.h"
+#include "platform/data/FormatSettings.h"
 #include "platform/ui/Application.h"
 #include "xmlimport/RegistroArea.h"
 #include "xmlimport/engine/Ganchos.h"
@@ -33,13 +34,21 @@ const Documento kDocumentos[] = {
      {"51240377888999000166550010000004561000004567", "51240377888999000166550010000004571000004578"}},
     {"cte400_normal.xml", "51250344555666000172570010000007901000007901", {"51250377888999000166550010000004581000004589"}}};
 
-// The document as a carrier sends it for a haul from MT to GO: the interstate CFOP of its route, and
-// billed by its invoice alone (the screens make a title of every element from the invoice on, so its
-// instalments would be titles over the document's total).
-std::string comoEmitido(std::string xml) {
+// The document as a carrier sends it for a haul from MT to GO: the interstate CFOP of its route, the
+// series its key carries, and billed by its invoice alone (the screens make a title of every element
+// from the invoice on, so its instalments would be titles over the document's total).
+std::string comoEmitido(std::string xml, const std::string& chave) {
     for (std::size_t a; (a = xml.find("<dup>")) != std::string::npos;) xml.erase(a, xml.find("</dup>", a) + 6 - a);
     if (const std::size_t a = xml.find("<CFOP>5353</CFOP>"); a != std::string::npos) xml.replace(a + 6, 4, "6353");
+    if (const std::size_t a = xml.find("<serie>"); a != std::string::npos)
+        xml.replace(a + 7, xml.find("</serie>", a) - a - 7, std::to_string(std::stoi(chave.substr(22, 3))));
     return xml;
+}
+
+// The day of the document's issue, from its `dhEmi`.
+double emissao(const std::string& xml) {
+    const std::size_t a = xml.find("<dhEmi>") + 7;
+    return data::EncodeDate(std::stoi(xml.substr(a, 4)), std::stoi(xml.substr(a + 5, 2)), std::stoi(xml.substr(a + 8, 2))).serial;
 }
 
 // The demo company's Multi CTe tab on the list, with the carrier as a supplier, the freight material
@@ -59,7 +68,10 @@ struct MultiCte {
         database::FixtureImportacao(fx)
             .fornecedor(2796, "ABATEDOURO GOIANO LTDA", "44555666000172", "MT")
             .material(2797, "FRETE SOBRE COMPRAS", "UN");
-        fx.row("KORVA_MAT.ESTOQUE", {{"CODIGO_ALMOXARIFADO", 1}, {"CODIGO_MATERIAL", 2797}});
+        fx.row("KORVA_MAT.ESTOQUE", {{"CODIGO_ALMOXARIFADO", 1}, {"CODIGO_MATERIAL", 2797}, {"ATIVO", "1"}});
+        // The haul's end, which the header's freight destination is read from.
+        fx.row("KORVA_FIN.CIDADE", {{"ID_CIDADE", 2796}, {"DESCRICAO", "GOIANIA"}, {"UF", "GO"}, {"CODIGO_IBGE", 5208707},
+                                    {"CODIGO", 5208707}, {"CODIGO_MUNICIPIO_IBGE", 5208707}});
         fx.row("KORVA_MAT.CONVERSAO_UNIDADE",
                {{"CODIGO_MATERIAL", 2797}, {"UNIDADE_MEDIDA_CONVERSAO", "UN"}, {"FATOR_CONVERSAO", 1}, {"UNIDADE_DEFAULT", 1}});
         // The freight category's learned CT-e components and its automatic tax rules for MT to SP.
@@ -72,7 +84,11 @@ struct MultiCte {
                                                            {"MATERIAL_DESCRICAO_DE", componente},
                                                            {"CST_ICMS", "000"},
                                                            {"CST_IPI", "49"},
-                                                           {"CST_PIS_COFINS", "50"}});
+                                                           {"CST_PIS_COFINS", "50"},
+                                                           {"ALIQUOTA_ICMS", 12},
+                                                           {"ALIQUOTA_IPI", 0},
+                                                           {"ALIQUOTA_PIS", 1.65},
+                                                           {"ALIQUOTA_COFINS", 7.6}});
         fx.row("KORVA_FIS.PARAMETRO_IMP_ENT_ICMS", {{"ID_PARAMETRO_IMP_ENT_ICMS", 2791}, {"SEQUENCIAL_CATEGORIA_ENTRADA", 2},
                                                      {"UF_ORIGEM", "MT"}, {"UF_DESTINO", "SP"},
                                                      {"CODIGO_NATUREZA_OPERACAO", 2353}, {"CODIGO_SITUACAO_TRIBUTARIA", "000"},
@@ -89,8 +105,13 @@ struct MultiCte {
         for (std::size_t i = 0; i < std::size(kDocumentos); ++i) {
             const double id = linhas.rows.at(i)[0].asDouble();
             ids.push_back(id);
-            s.execute("UPDATE KORVA_VEN.ITEM_MULTICTE SET CTE_XML = :X, CTE_CHAVE_ACESSO = :K WHERE ID_ITEM_MULTICTE = :I",
-                      {{"X", comoEmitido(invoices_teste::fixtureXml(kDocumentos[i].arquivo))}, {"K", kDocumentos[i].chave}, {"I", id}});
+            // The row as the freight integration fills it from the document: its number, series and day.
+            const std::string chave = kDocumentos[i].chave;
+            const std::string xml = comoEmitido(invoices_teste::fixtureXml(kDocumentos[i].arquivo), chave);
+            s.execute("UPDATE KORVA_VEN.ITEM_MULTICTE SET CTE_XML = :X, CTE_CHAVE_ACESSO = :K, CTE_NUMERO = :N, CTE_SERIE = :S,"
+                      " CTE_DATA_EMISSAO = :D WHERE ID_ITEM_MULTICTE = :I",
+                      {{"X", xml}, {"K", chave}, {"N", std::stoi(chave.substr(25, 9))},
+                       {"S", std::to_string(std::stoi(chave.substr(22, 3)))}, {"D", db::Value::dateTime(emissao(xml))}, {"I", id}});
             for (const char* nota : kDocumentos[i].notas)
                 fx.row("KORVA_MAT.NOTA_ENTRADA", {{"SEQUENCIAL_NOTA_ENTRADA", ++carregada},
                                                   {"CODIGO_EMPRESA", 1},
@@ -103,6 +124,13 @@ struct MultiCte {
         f = c.abre();
         invoices::F_Nota_Entrada_Novo = f;
         ui::user::tab(*f, "tsMultiCte");
+        procura();
+    }
+    // The documents were issued before the tab's default period: the clerk widens it and searches.
+    void procura() {
+        ui::user::type(*f, "cxDataInicialMultiCTE",
+                       data::FormatDateTime("dd/mm/yyyy", data::DateTime{emissao(invoices_teste::fixtureXml(kDocumentos[0].arquivo))}));
+        ui::user::press(*f, "btnLocaliza");
     }
     ~MultiCte() {
         invoices::F_Nota_Entrada_Novo = nullptr;
@@ -117,7 +145,8 @@ struct MultiCte {
         // A search that failed left the tab empty: the user searches again.
         // The clerk comes back to the Multi CTe tab, where the import left the list.
         if (f->pgPrincipal->ActivePage() != f->tsMultiCte) ui::user::tab(*f, "tsMultiCte");
-        if (!f->Q_MultiCTE.Active()) ui::user::press(*f, "btnLocaliza");
+        // The list's showing after an import puts the period back on today: the clerk widens it again.
+        if (!f->Q_MultiCTE.Active() || !f->Q_MultiCTE.Locate("ID_ITEM_MULTICTE", {data::Variant(id)})) procura();
         if (!f->Q_MultiCTE.Locate("ID_ITEM_MULTICTE", {data::Variant(id)})) throw std::runtime_error("no row");
         ui::user::press(*f, "btnImportarMultiCTE");
     }
