@@ -519,16 +519,9 @@ void TF_Titulo_Pagar_Detalhe::FormClose(ui::Component*, ui::CloseAction& action)
         }
     }
     if (AtivaOuDesativa) {
-        // A refused apportionment refuses the close: the form stays for the costs to be mended, as the
-        // refusal of a click would keep it; its message was shown by the check itself.
-        if (!ExisteCabecalhoAberto() && Verifica_Rateio) {
-            try {
-                Verifica_Rateio();
-            } catch (const ui::EAbort&) {
-                action = ui::caNone;
-                return;
-            }
-        }
+        // A refused apportionment refuses the close (an error out of a modal form's close keeps it
+        // shown): the form stays for the costs to be mended.
+        if (!ExisteCabecalhoAberto() && Verifica_Rateio) Verifica_Rateio();
         if (gerou_parcela == 1) {
             browse_.Q_TituloPagar.Close();
             browse_.Parametro("chave", 0.0);
