@@ -114,6 +114,17 @@ std::string FakeDocServer::status(const std::string& ambiente, const std::string
            "\r\nNORMAL=" + normal + "\r\n[Estatística]\r\nEnviadas=0\r\n";
 }
 
+void FakeDocServer::abreManagerCTe() {
+    handle("GET", "/ManagerAPIWeb/cte/modo", [](const RequisicaoDoc& r) {
+        zvtest::Reply rep;
+        rep.body = r.query.find("GETVENCIMENTOCERTIFICADO") != std::string::npos ? "01/01/2099 00:00:00"
+                   : r.query.empty()                                          ? "NORMAL"
+                                                                              : "";
+        return rep;
+    });
+    reply("GET", "/ManagerAPIWeb/cte/status", status("Homologação", "Normal", "xxxx Ativo", "xxxx Em operação"));
+}
+
 std::string FakeDocServer::pdf(const std::string& nome, std::string bytes) {
     const std::string path = "/pdf/" + nome + ".pdf";
     server_.reply("GET", path, zvtest::Reply{200, std::move(bytes), "application/pdf"});

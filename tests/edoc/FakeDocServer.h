@@ -67,6 +67,9 @@ public:
     // "[Estatística]", lines joined by CR LF.
     static std::string status(const std::string& ambiente, const std::string& modoAtual, const std::string& scan,
                               const std::string& normal);
+    // The CT-e manager's opening answered: the mode "NORMAL", the certificate due far ahead and a
+    // homologation service in normal operation.
+    void abreManagerCTe();
     // Serves `bytes` as application/pdf at a path of its own and returns its full address.
     std::string pdf(const std::string& nome, std::string bytes);
 

@@ -90,15 +90,7 @@ struct ModeloCte : ::testing::Test {
     // ticked, "Documentos" pressed; `turno` is the clerk's turn in the documents dialog, then its close
     // box and the manager's.
     void documentos(const std::function<void()>& turno) {
-        servidor.handle("GET", "/ManagerAPIWeb/cte/modo", [](const RequisicaoDoc& r) {
-            zvtest::Reply rep;
-            rep.body = r.query.find("GETVENCIMENTOCERTIFICADO") != std::string::npos ? "01/01/2099 00:00:00"
-                       : r.query.empty()                                          ? "NORMAL"
-                                                                                  : "";
-            return rep;
-        });
-        servidor.reply("GET", "/ManagerAPIWeb/cte/status",
-                       FakeDocServer::status("Homologação", "Normal", "xxxx Ativo", "xxxx Em operação"));
+        servidor.abreManagerCTe();
         shell::LimpaClausulaIn(15);
         for (int id : listados) shell::InsereClausulaIn(15, data::Variant(double(id)));
         bool aberto = false;

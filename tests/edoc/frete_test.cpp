@@ -83,15 +83,7 @@ struct Frete : ::testing::Test {
     // opening: the clerk ticks every row (or none), takes the turn, then the window's close box.
     void gerencia(const std::vector<int>& ids, const std::function<void(edoc::manager::TF_eDoc&)>& turno,
                   bool marcaTodos = true) {
-        manager.handle("GET", "/ManagerAPIWeb/cte/modo", [](const RequisicaoDoc& r) {
-            zvtest::Reply rep;
-            rep.body = r.query.find("GETVENCIMENTOCERTIFICADO") != std::string::npos ? "01/01/2099 00:00:00"
-                       : r.query.empty()                                          ? "NORMAL"
-                                                                                  : "";
-            return rep;
-        });
-        manager.reply("GET", "/ManagerAPIWeb/cte/status",
-                      FakeDocServer::status("Homologação", "Normal", "xxxx Ativo", "xxxx Em operação"));
+        manager.abreManagerCTe();
         shell::LimpaClausulaIn(15);
         for (int id : ids) shell::InsereClausulaIn(15, data::Variant(double(id)));
         naTela(&edoc::manager::TF_eDoc::Q_Cte, "cxGridDBTCTeAvulso", marcaTodos, turno, [this] { f->gerenciarCTe(); });
