@@ -367,37 +367,36 @@ TEST(XmlImportMaterial, TheRefreshOfEveryRowBoxesAMissingMaterialAndGoesOnButRai
                           Caso{Perfil::V3, "Material não existe ou está bloqueado!"}}) {
         SCOPED_TRACE(DadosPerfil(c.perfil).sigla);
         CenarioMaterial m;
-        m.importa(c.perfil, {produto("UN", 1), produto("UN", 1), produto("UN", 1), produto("UN", 1)},
-                  [&](TF_Mapeamento& t) {
-                      data::MemTable& d = *t.RxMemoryData;
-                      // Each typed into an unmapped row: that row alone is refreshed.
-                      digita(t, 1, "ProdutoPara", "10");
-                      digita(t, 2, "ProdutoPara", "20");
-                      digita(t, 3, "ProdutoPara", "50");
-                      ASSERT_TRUE(m.agente.done()) << testing::PrintToString(m.agente.pending());
-                      // The register changes behind the rows: 20 is blocked, 10 and 50 are renamed.
-                      m.s().execute("UPDATE KORVA_MAT.MATERIAL SET SITUACAO = 'B' WHERE CODIGO_MATERIAL = 20");
-                      m.s().execute(
-                          "UPDATE KORVA_MAT.MATERIAL SET NOME = NOME || ' NOVO' WHERE CODIGO_MATERIAL IN (10, 50)");
-                      // The clerk types the third row's material again: every mapped row is refreshed first.
-                      m.agente.expectMessage(ui::mtInformation, c.texto, {ui::mrOk}, ui::mrOk, "Material");
-                      digita(t, 3, "ProdutoPara", "50");
-                      EXPECT_TRUE(m.agente.done()) << testing::PrintToString(m.agente.pending());
-                      EXPECT_TRUE(m.erros.empty()) << testing::PrintToString(m.erros);
-                      EXPECT_EQ(d.RecNo(), 3) << "the current row again";
-                      const char* nomes[] = {"PARAFUSO SEXTAVADO NOVO", "", "LUVA NOVO", ""};
-                      for (int i = 1; i <= 4; ++i) EXPECT_EQ(texto(t, i, "DescricaoProdutoPara"), nomes[i - 1]) << i;
-                      EXPECT_EQ(texto(t, 4, "ProdutoPara"), "") << "an unmapped row stays so";
+        const std::vector<ItemTeste> itens = {produto("UN", 1), produto("UN", 1), produto("UN", 1), produto("UN", 1)};
+        m.importa(c.perfil, itens, [&](TF_Mapeamento& t) {
+            data::MemTable& d = *t.RxMemoryData;
+            // Each typed into an unmapped row: that row alone is refreshed.
+            digita(t, 1, "ProdutoPara", "10");
+            digita(t, 2, "ProdutoPara", "20");
+            digita(t, 3, "ProdutoPara", "50");
+            ASSERT_TRUE(m.agente.done()) << testing::PrintToString(m.agente.pending());
+            // The register changes behind the rows: 20 is blocked, 10 and 50 are renamed.
+            m.s().execute("UPDATE KORVA_MAT.MATERIAL SET SITUACAO = 'B' WHERE CODIGO_MATERIAL = 20");
+            m.s().execute("UPDATE KORVA_MAT.MATERIAL SET NOME = NOME || ' NOVO' WHERE CODIGO_MATERIAL IN (10, 50)");
+            // The clerk types the third row's material again: every mapped row is refreshed first.
+            m.agente.expectMessage(ui::mtInformation, c.texto, {ui::mrOk}, ui::mrOk, "Material");
+            digita(t, 3, "ProdutoPara", "50");
+            EXPECT_TRUE(m.agente.done()) << testing::PrintToString(m.agente.pending());
+            EXPECT_TRUE(m.erros.empty()) << testing::PrintToString(m.erros);
+            EXPECT_EQ(d.RecNo(), 3) << "the current row again";
+            const char* nomes[] = {"PARAFUSO SEXTAVADO NOVO", "", "LUVA NOVO", ""};
+            for (int i = 1; i <= 4; ++i) EXPECT_EQ(texto(t, i, "DescricaoProdutoPara"), nomes[i - 1]) << i;
+            EXPECT_EQ(texto(t, 4, "ProdutoPara"), "") << "an unmapped row stays so";
 
-                      // In the batch nobody answers the box: the walk raises. The walk is run here by
-                      // hand: the batch lists no order, commits no order list and types nothing, so no
-                      // road of it refreshes every row.
-                      ui::user::pick(t, "cxGrid1", 1);
-                      m.s().execute("UPDATE KORVA_MAT.MATERIAL SET SITUACAO = 'B' WHERE CODIGO_MATERIAL = 50");
-                      invoices::ModoImportacaoMultiCTe() = true;
-                      EXPECT_THROW(xmlimport::material::AtualizaTodas(t), std::runtime_error);
-                      invoices::ModoImportacaoMultiCTe() = false;
-                  });
+            // In the batch nobody answers the box: the walk raises. The walk is run here by
+            // hand: the batch lists no order, commits no order list and types nothing, so no
+            // road of it refreshes every row.
+            ui::user::pick(t, "cxGrid1", 1);
+            m.s().execute("UPDATE KORVA_MAT.MATERIAL SET SITUACAO = 'B' WHERE CODIGO_MATERIAL = 50");
+            invoices::ModoImportacaoMultiCTe() = true;
+            EXPECT_THROW(xmlimport::material::AtualizaTodas(t), std::runtime_error);
+            invoices::ModoImportacaoMultiCTe() = false;
+        });
     }
 }
 
@@ -609,7 +608,8 @@ TEST(XmlImportMaterial, TheAuxiliaryQuantityIsThePurchaseFactorTimesTheQuantityU
         c.s().execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET INFORMAR_QTDE_AUX_MOV_ESTOQUE = :Q"
                       " WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 3",
                       {{"Q", k.calculaQtd}});
-        c.fx.row("KORVA_MAT.CONVERSAO_UNIDADE", {{"CODIGO_MATERIAL", 10}, {"UNIDADE_MEDIDA_CONVERSAO", "CX"}, {"FATOR_CONVERSAO", 12}});
+        c.fx.row("KORVA_MAT.CONVERSAO_UNIDADE",
+                 {{"CODIGO_MATERIAL", 10}, {"UNIDADE_MEDIDA_CONVERSAO", "CX"}, {"FATOR_CONVERSAO", 12}});
         c.fx.row("KORVA_MAT.CONVERSAO_UNIDADE",
                  {{"CODIGO_MATERIAL", 10}, {"UNIDADE_MEDIDA_CONVERSAO", "KG"}, {"FATOR_CONVERSAO", db::Value()}});
         ItemTeste i = item(10, "200.00");
