@@ -29,7 +29,10 @@ struct DialogosArea {
     ~DialogosArea() { payables::InstalaFabricaDialogoTitulo({}); }
 };
 
-// An open invoice header of either generation: one invoice row, its flag and due-date mode.
+// An open invoice header of either generation: one invoice row, its flag and due-date mode. Kept for
+// what no header of the module reaches: the withheld-tax flag ("AdicionaImpostoRetido"), which no header
+// sets, and both generations' headers open at once, which two modal headers never are. The header's
+// due-date road itself is driven on the real header (tests/invoices).
 struct CabecalhoFalso : payables::CabecalhoNotaAberta {
     explicit CabecalhoFalso(double sequencial, double fornecedor, double valor, double numero);
     data::DataSet& RegistroNota() override { return nota; }
