@@ -10,6 +10,7 @@
 #include "database/Fixture.h"
 #include "database/TestDatabase.h"
 #include "payables/CabecalhoNotaAberta.h"
+#include "payables/DialogosTitulo.h"
 #include "payables/RegistroArea.h"
 #include "payables/U_Titulo_Pagar.h"
 #include "payables/U_Titulo_Pagar_Detalhe.h"
@@ -23,10 +24,16 @@ namespace payables_teste {
 double hoje();
 
 // The area's dialogs (the cost form and the instalment generator among them) while the test runs; the
-// placeholders come back after it.
+// placeholders come back after it, those the area installs one by one included.
 struct DialogosArea {
     DialogosArea() { payables::RegistraArea(); }
-    ~DialogosArea() { payables::InstalaFabricaDialogoTitulo({}); }
+    ~DialogosArea() {
+        payables::InstalaFabricaDialogoTitulo({});
+        for (payables::DialogoTitulo d : {payables::DialogoTitulo::Custo, payables::DialogoTitulo::Modalidade,
+                                          payables::DialogoTitulo::GerarParcelas, payables::DialogoTitulo::Ocorrencia,
+                                          payables::DialogoTitulo::Anexos})
+            payables::InstalaFabricaDialogoTitulo(d, {});
+    }
 };
 
 // An open invoice header of either generation: one invoice row, its flag and due-date mode. Kept for
