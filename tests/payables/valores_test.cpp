@@ -164,6 +164,7 @@ TEST(PayablesValores, ACurrencyChangeShowsTheForeignPanelsAtOnce) {
 }
 
 TEST(PayablesValores, TheDueDateAndTheDiscountDeadline) {
+    const char* aviso = "ATENÇÃO: A Data Limite para o Desconto não pode ser maior que a Data de Vencimento do Título!";
     Cenario c;
     c.abre(c.titulo());
     c.naTela([&](payables::TF_Titulo_Pagar_Detalhe& d) {
@@ -172,7 +173,6 @@ TEST(PayablesValores, TheDueDateAndTheDiscountDeadline) {
         ASSERT_NE(d.ActiveControl(), nullptr);
         EXPECT_EQ(d.ActiveControl(), d.DBDateEdit3) << "the clerk stays on the due date";
 
-        const char* aviso = "ATENÇÃO: A Data Limite para o Desconto não pode ser maior que a Data de Vencimento do Título!";
         // A discount until the 16th, then the due date brought back to the 15th.
         c.digita("DBDateEdit3", "20/03/2025");
         c.digita("AdrockDBCalcEdit4", "10");
@@ -184,11 +184,18 @@ TEST(PayablesValores, TheDueDateAndTheDiscountDeadline) {
         // Leaving the discount date: a filled one after the due date, or with no due date, is cleared.
         c.digita("DBDateEdit4", "15/03/2025");
         EXPECT_FALSE(c.q().FieldByName("DATA_DESCONTO").IsNull()) << "on the due date itself it stands";
-        c.q().FieldByName("DATA_VENCIMENTO").Clear();
-        c.agente.expectMessage(ui::mtInformation, aviso, {mrOk}, mrOk);
-        c.digita("DBDateEdit4", "15/03/2025");
-        EXPECT_TRUE(c.q().FieldByName("DATA_DESCONTO").IsNull());
     });
+    EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
+    // A new title with no invoice behind it has no due date yet: a discount date is cleared on leaving it.
+    c.novoNaTela(
+        [&](payables::TF_Titulo_Pagar_Detalhe&) {
+            ASSERT_TRUE(c.q().FieldByName("DATA_VENCIMENTO").IsNull());
+            c.digita("AdrockDBCalcEdit4", "10");
+            c.agente.expectMessage(ui::mtInformation, aviso, {mrOk}, mrOk);
+            c.digita("DBDateEdit4", "15/03/2025");
+            EXPECT_TRUE(c.q().FieldByName("DATA_DESCONTO").IsNull());
+        },
+        {});
     EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
 }
 
