@@ -10,6 +10,7 @@
 #include "database/Fixture.h"
 #include "database/TestDatabase.h"
 #include "payables/CabecalhoNotaAberta.h"
+#include "payables/DialogosTitulo.h"
 #include "payables/RegistroArea.h"
 #include "payables/U_Titulo_Pagar.h"
 #include "payables/U_Titulo_Pagar_Detalhe.h"
@@ -23,13 +24,23 @@ namespace payables_teste {
 double hoje();
 
 // The area's dialogs (the cost form and the instalment generator among them) while the test runs; the
-// placeholders come back after it.
+// placeholders come back after it, those the area installs one by one included.
 struct DialogosArea {
     DialogosArea() { payables::RegistraArea(); }
-    ~DialogosArea() { payables::InstalaFabricaDialogoTitulo({}); }
+    ~DialogosArea() {
+        payables::InstalaFabricaDialogoTitulo({});
+        for (payables::DialogoTitulo d : {payables::DialogoTitulo::Custo, payables::DialogoTitulo::Modalidade,
+                                          payables::DialogoTitulo::GerarParcelas, payables::DialogoTitulo::Ocorrencia,
+                                          payables::DialogoTitulo::Anexos})
+            payables::InstalaFabricaDialogoTitulo(d, {});
+    }
 };
 
-// An open invoice header of either generation: one invoice row, its flag and due-date mode.
+// An open invoice header of either generation: one invoice row, its flag and due-date mode. Kept for
+// what no header's road shows: the withheld-tax flag ("AdicionaImpostoRetido"), which no header of the
+// module sets, and the defaults a new title takes from the open header (and which generation wins),
+// which every header's due-date button overwrites with its own fill. The due-date road itself is
+// driven on the real header (tests/invoices).
 struct CabecalhoFalso : payables::CabecalhoNotaAberta {
     explicit CabecalhoFalso(double sequencial, double fornecedor, double valor, double numero);
     data::DataSet& RegistroNota() override { return nota; }

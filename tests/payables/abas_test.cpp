@@ -12,6 +12,7 @@
 #include <tuple>
 
 #include "CenarioTitulo.h"
+#include "database/FixtureModalidade.h"
 #include "payables/RegistroArea.h"
 #include "payables/U_GerarParcelasContasPagar.h"
 #include "payables/TituloPagarNota.h"
@@ -24,7 +25,6 @@
 #include "platform/sys/TempFolder.h"
 #include "platform/ui/Abort.h"
 #include "shell/DigitosVerificadores.h"
-#include "shell/ValorBanco.h"
 #include "shell/forms/U_Preview.h"
 
 using namespace payables_teste;
@@ -36,36 +36,142 @@ namespace fs = std::filesystem;
 
 namespace {
 
-data::Query& modalidades(Cenario& c, double k) {
-    data::Query& m = c.detalhe().Q_Titulo_Modalidade;
-    m.Close();
-    m.ParamByName("SEQUENCIAL_TITULO_PAGAR").SetAsFloat(k);
-    m.Open();
-    return m;
-}
-
 void linhaModalidade(Cenario& c, double id, double k, double valor, const db::Params& outras = {}) {
     db::Params p = {{"ID_TITULO_PAGAR_MODALIDADE", id}, {"SEQUENCIAL_TITULO_PAGAR", k}, {"VALOR", valor}};
     for (const auto& o : outras) p.push_back(o);
     c.fx().row("KORVA_FIN.TITULO_PAGAR_MODALIDADE", p);
 }
 
-// A new modality row with the given columns, posted; the message the post shows (empty: it went through).
-std::string posta(Cenario& c, double k, const db::Params& colunas, const std::string& mensagem = "",
-                  ui::DialogKind tipo = ui::mtWarning) {
-    data::Query& m = modalidades(c, k);
-    m.Insert();
-    for (const auto& col : colunas) m.FieldByName(col.name).SetValue(shell::paraVariant(col.value));
-    if (!mensagem.empty()) c.agente.expectMessage(tipo, mensagem, {mrOk}, mrOk);
-    try {
-        m.Post();
-    } catch (const ui::EAbort&) {
-        m.Cancel();
-        EXPECT_TRUE(c.agente.done()) << mensagem;
-        return mensagem;
+// One thing the clerk does on the modality form: types the text into the control named, or into the
+// control of that column the shown sheet offers (a selector takes the item's text, a group its
+// caption), then presses the key ("Tab" leaves it, "Enter" cuts a bar code, "" stays in it).
+struct Passo {
+    std::string alvo;
+    std::string texto;
+    std::string tecla = "Tab";
+};
+
+// A new modality row as the clerk enters it: the paying bank typed into "Banco" (0: none), then the
+// steps in order.
+struct Entrada {
+    int banco = 0;
+    std::vector<Passo> passos;
+};
+
+void faz(ui::Form& f, TF_Titulo_Pagar_Detalhe& d, const Passo& p) {
+    std::string nome = p.alvo;
+    if (!f.FindComponent(nome)) {
+        nome.clear();
+        std::vector<ui::Component*> todos;
+        ui::user::allComponents(f, todos);
+        for (ui::Component* k : todos) {
+            auto* a = dynamic_cast<ui::DataAware*>(k);
+            auto* e = dynamic_cast<ui::Control*>(k);
+            if (!a || !e || a->DataSource() != &d.DS_Titulo_Modalidade || a->DataField() != p.alvo) continue;
+            if (!e->Editable() || e->ReadOnly || !ui::user::reachable(e)) continue;
+            nome = e->Name();
+            break;
+        }
+        if (nome.empty()) {
+            ADD_FAILURE() << "nenhum controle de " << p.alvo << " na folha mostrada";
+            return;
+        }
     }
-    EXPECT_TRUE(mensagem.empty()) << "passou sem " << mensagem;
-    return "";
+    ui::user::type(f, nome, p.texto);
+    if (!p.tecla.empty()) ui::user::key(f, p.tecla);
+}
+
+// The clerk's road to a new modality row of the stored title `k`: the title opened for editing as the
+// list's "Altera" opens it, "Adiciona" on its "Modalidade Pagamento" sheet (which saves the title
+// first), the row entered on the modality form and "Grava" pressed. The save either shows `mensagem`
+// (empty: none) and keeps the form, which the clerk leaves with "Sair", giving the row up, or stores
+// the row and closes. `visto` runs on the form before "Grava".
+void adiciona(Cenario& c, double k, const Entrada& e, const std::string& mensagem = "", ui::DialogKind tipo = ui::mtWarning,
+              const std::function<void(TF_Titulo_Pagar_Detalhe&)>& visto = {}) {
+    if (!c.browse) c.abre(k);
+    bool aberta = false;
+    c.naTela([&](TF_Titulo_Pagar_Detalhe& d) {
+        c.agente.expectForm("TF_Titulo_Pagar_Detalhe_Modalidade", [&](ui::Form& f) {
+            aberta = true;
+            if (e.banco) faz(f, d, {"DBEdit2", std::to_string(e.banco)});
+            for (const Passo& p : e.passos) faz(f, d, p);
+            if (visto) visto(d);
+            if (!mensagem.empty()) c.agente.expectMessage(tipo, mensagem, {mrOk}, mrOk);
+            ui::user::press(f, "B_Grava");
+            EXPECT_TRUE(c.agente.done()) << mensagem << testing::PrintToString(c.agente.failures());
+            const bool ficou = f.ModalResult() == ui::mrNone;
+            EXPECT_EQ(ficou, !mensagem.empty()) << (ficou ? "recusou sem mensagem" : "passou sem " + mensagem);
+            if (!ficou) return;
+            c.agente.expectMessage(ui::mtConfirmation, "Dados alterados. Deseja gravar o registro?", {ui::mrYes, ui::mrNo, ui::mrCancel},
+                                   ui::mrNo);
+            ui::user::press(f, "B_Sair");
+        });
+        ui::user::tab(d, "TabSheet4");
+        ui::user::press(d, "SpeedButton1");
+    });
+    EXPECT_TRUE(aberta) << "o formulário de modalidade não abriu";
+    EXPECT_TRUE(c.agente.done()) << mensagem << testing::PrintToString(c.agente.failures());
+}
+
+// A column of the title's one stored modality row.
+std::string guardada(Cenario& c, double k, const std::string& coluna) {
+    return c.s().scalar("SELECT " + coluna + " FROM KORVA_FIN.TITULO_PAGAR_MODALIDADE WHERE SEQUENCIAL_TITULO_PAGAR = :K", {{"K", k}})
+        .asString();
+}
+
+// The clerk's road to a stored row of the title: "Modifica" on its "Modalidade Pagamento" sheet, the
+// steps done on the modality form and "Grava" pressed; the row is stored (no message is expected).
+void modifica(Cenario& c, double k, const Entrada& e) {
+    c.abre(k);
+    bool aberta = false;
+    c.naTela([&](TF_Titulo_Pagar_Detalhe& d) {
+        c.agente.expectForm("TF_Titulo_Pagar_Detalhe_Modalidade", [&](ui::Form& f) {
+            aberta = true;
+            if (e.banco) faz(f, d, {"DBEdit2", std::to_string(e.banco)});
+            for (const Passo& p : e.passos) faz(f, d, p);
+            ui::user::press(f, "B_Grava");
+            EXPECT_NE(f.ModalResult(), ui::mrNone) << "a gravação ficou no formulário";
+        });
+        ui::user::tab(d, "TabSheet4");
+        ui::user::press(d, "SpeedButton2");
+    });
+    EXPECT_TRUE(aberta) << "o formulário de modalidade não abriu";
+    EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
+}
+
+// The paying banks with their electronic-payment layout and the listed banks' payment forms.
+void bancos(Cenario& c) { database::FixtureModalidade(c.fx()).bancos().listas(); }
+
+// A bank's default bar-code type `id` with a bar-code layout of the slip's standard positions.
+void leiauteBoleto(Cenario& c, int id, int banco) {
+    c.fx().row("KORVA_FIN.TIPO_CODBAR", {{"ID_TIPO_CODBAR", id}, {"CODIGO_BANCO", banco}, {"DESCRICAO", "PADRAO " + std::to_string(banco)},
+                                         {"CODIGO_BARRA_PADRAO", 1}});
+    const struct {
+        const char* nome;
+        int posicao, tamanho;
+    } campos[] = {{"CODIGO_BANCO", 1, 3}, {"MOEDA", 4, 1}, {"DIGITO_CODIGO_BARRA", 5, 1}, {"FATOR_VENCIMENTO", 6, 4},
+                  {"VALOR_DOCUMENTO", 10, 10}, {"CAMPO_LIVRE", 20, 25}};
+    int ordem = 0;
+    for (const auto& k : campos) {
+        ++ordem;
+        c.fx().row("KORVA_FIN.CONFIG_BOLETO", {{"SEQUENCIAL_CONFIG_BOLETO", id * 100 + ordem}, {"ID_TIPO_CODBAR", id}, {"ORDEM", ordem},
+                                               {"DESCRICAO", k.nome}, {"NOME_CAMPO", k.nome}, {"POSICAO", k.posicao},
+                                               {"TAMANHO", k.tamanho}, {"TIPO", 0}});
+    }
+}
+
+// A slip's bar code of the bank (three digits) and value (in cents, ten digits), its general digit
+// computed.
+std::string boleto(const std::string& banco, const std::string& valor) {
+    const std::string semDv = banco + "9" + "1234" + valor + "1234567890123456789012345";
+    int soma = 0, peso = 2;
+    for (auto i = semDv.size(); i-- > 0;) {
+        soma += (semDv[i] - '0') * peso;
+        peso = peso == 9 ? 2 : peso + 1;
+    }
+    const int r = soma % 11;
+    const int dv = (r == 0 || r == 1 || r == 10) ? 1 : 11 - r;
+    return semDv.substr(0, 4) + std::to_string(dv) + semDv.substr(4);
 }
 
 }  // namespace
@@ -84,118 +190,163 @@ TEST(PayablesAbasModalidade, CpfAndCnpjCheckDigits) {
 }
 
 TEST(PayablesAbasModalidade, ANewRowTakesWhatIsStillToBeAssigned) {
+    DialogosArea dialogos;
     Cenario c;
     const double k = c.titulo({{"VALOR", 1000.0}});
-    c.abre(k);
-    data::Query& m = modalidades(c, k);
-    m.Insert();
-    EXPECT_DOUBLE_EQ(m.FieldByName("VALOR").AsFloat(), 1000);
-    EXPECT_EQ(m.FieldByName("MODALIDADE_PAGAMENTO").AsString(), "01");
-    EXPECT_EQ(m.FieldByName("DESCRICAO_MODALIDADE").AsString(), "Crédito Conta Corrente");
-    EXPECT_DOUBLE_EQ(m.FieldByName("CODIGO_INDICE").AsFloat(), 1);
-    EXPECT_EQ(m.FieldByName("TIPO_CONTA").AsString(), "1");
-    m.Cancel();
+    // "Adiciona" on the title's modality sheet: the new row as the modality form shows it, given up
+    // with "Sair".
+    const auto nova = [&](const std::function<void(data::DataSet&)>& confere) {
+        c.abre(k);
+        c.naTela([&](TF_Titulo_Pagar_Detalhe& d) {
+            c.agente.expectForm("TF_Titulo_Pagar_Detalhe_Modalidade", [&](ui::Form& f) {
+                confere(d.Q_Titulo_Modalidade);
+                c.agente.expectMessage(ui::mtConfirmation, "Dados alterados. Deseja gravar o registro?",
+                                       {ui::mrYes, ui::mrNo, ui::mrCancel}, ui::mrNo);
+                ui::user::press(f, "B_Sair");
+            });
+            ui::user::tab(d, "TabSheet4");
+            ui::user::press(d, "SpeedButton1");
+        });
+        EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
+    };
+    nova([](data::DataSet& m) {
+        EXPECT_EQ(m.State(), data::DataSetState::Insert);
+        EXPECT_DOUBLE_EQ(m.FieldByName("VALOR").AsFloat(), 1000);
+        EXPECT_EQ(m.FieldByName("MODALIDADE_PAGAMENTO").AsString(), "01");
+        EXPECT_EQ(m.FieldByName("DESCRICAO_MODALIDADE").AsString(), "Crédito Conta Corrente");
+        EXPECT_DOUBLE_EQ(m.FieldByName("CODIGO_INDICE").AsFloat(), 1);
+        EXPECT_EQ(m.FieldByName("TIPO_CONTA").AsString(), "1");
+    });
     // Rows of 400 and 200, the second rejected by the bank: 600 is still to be assigned.
     linhaModalidade(c, 901, k, 400);
     linhaModalidade(c, 902, k, 200);
     c.fx().row("KORVA_FIN.ITEM_PAGAMENTO_ELETRONICO", {{"SEQUENCIAL_TITULO_PAGAR", k}, {"RETORNO", "R"}, {"ID_TITULO_PAGAR_MODALIDADE", 902}});
-    modalidades(c, k).Insert();
-    EXPECT_DOUBLE_EQ(m.FieldByName("VALOR").AsFloat(), 600);
-    m.Cancel();
+    nova([](data::DataSet& m) { EXPECT_DOUBLE_EQ(m.FieldByName("VALOR").AsFloat(), 600); });
 }
 
+// Each check a new row passes before it is stored, reached as the clerk enters the row on the modality
+// form and presses "Grava": the paying bank typed, the payment form picked on its sheet, the fields
+// typed. The favoured party's document and person type, and the supplier's account of Bradesco's
+// modality 31, come from the supplier's register, as the form fills a new row from it.
 TEST(PayablesAbasModalidade, TheChecksBeforeARowIsStored) {
+    DialogosArea dialogos;
     struct Caso {
         const char* nome;
         db::Params titulo;
-        db::Params linha;
+        Entrada entrada;
         std::string mensagem;
         ui::DialogKind tipo = ui::mtWarning;
         std::function<void(Cenario&)> prepara = nullptr;
     };
     const auto cnpj = [](Cenario& c) { c.fx().config({{"VALIDAR_CNPJ_CPF", 1}}); };
+    const auto leiautes = [](Cenario& c) {
+        leiauteBoleto(c, 11, 1);
+        leiauteBoleto(c, 33, 33);
+    };
+    const char* const pixItau = "PIX TRANSFERÊNCIA";
+    const char* const pixBradesco = "Pix Transferência";
+    const char* const outrosBancosBB = "Pagamento de Títulos de outros Bancos";
     const std::vector<Caso> casos = {
-        {"soma no limite passa", {{"VALOR", 1000.0}}, {{"CODIGO_BANCO_MODALIDADE", 1}, {"VALOR", 1000.0}}, ""},
-        {"soma acima do título", {{"VALOR", 1000.0}}, {{"CODIGO_BANCO_MODALIDADE", 1}, {"VALOR", 1000.01}},
+        {"soma no limite passa", {{"VALOR", 1000.0}}, {1, {{"VALOR", "1000"}}}, ""},
+        {"soma acima do título", {{"VALOR", 1000.0}}, {1, {{"VALOR", "1000,01"}}},
          "O valor a pagar não pode ser maior que o valor do título!"},
-        {"PIX 341 chave CPF/CNPJ de 12", {}, {{"CODIGO_BANCO_MODALIDADE", 341}, {"MODALIDADE_PAGAMENTO", "45"}, {"TIPO_CHAVE", "03"},
-                                             {"CHAVE_PIX", "123456789012"}, {"FINALIDADE_DOC", "1"}, {"VALOR", 10.0}},
+        {"PIX 341 chave CPF/CNPJ de 12", {},
+         {341, {{"DESCRICAO_MODALIDADE", pixItau}, {"VALOR", "10"}, {"TIPO_CHAVE", "CPF/CNPJ"}, {"CHAVE_PIX", "123456789012", ""}}},
          "Tipo Chave CPF/CNPJ precisa conter 11 ou 14 caracteres!\nFavor verificar.", ui::mtError},
-        {"PIX 341 chave de 11 passa", {}, {{"CODIGO_BANCO_MODALIDADE", 341}, {"MODALIDADE_PAGAMENTO", "45"}, {"TIPO_CHAVE", "03"},
-                                           {"CHAVE_PIX", "12345678901"}, {"FINALIDADE_DOC", "1"}, {"VALOR", 10.0}},
-         ""},
-        {"PIX 237 e-mail sem arroba", {}, {{"CODIGO_BANCO_MODALIDADE", 237}, {"MODALIDADE_PAGAMENTO", "45"}, {"TIPO_CHAVE", "02"},
-                                           {"CHAVE_PIX", "pagar.exemplo"}, {"FINALIDADE_DOC", "1"}, {"VALOR", 10.0}},
+        {"PIX 341 chave de 11 passa", {},
+         {341, {{"DESCRICAO_MODALIDADE", pixItau}, {"VALOR", "10"}, {"TIPO_CHAVE", "CPF/CNPJ"}, {"CHAVE_PIX", "12345678901", ""}}}, ""},
+        {"PIX 237 e-mail sem arroba", {},
+         {237, {{"DESCRICAO_MODALIDADE", pixBradesco}, {"VALOR", "10"}, {"FINALIDADE_DOC", "01"}, {"TIPO_CHAVE", "E-mail"},
+                {"CHAVE_PIX", "pagar.exemplo", ""}}},
          "O padrão do Tipo Chave E-mail está incorreto\nFavor verificar.", ui::mtError},
-        {"PIX 237 sem tipo de chave", {}, {{"CODIGO_BANCO_MODALIDADE", 237}, {"MODALIDADE_PAGAMENTO", "45"}, {"VALOR", 10.0}},
+        {"PIX 237 sem tipo de chave", {}, {237, {{"DESCRICAO_MODALIDADE", pixBradesco}, {"VALOR", "10"}}},
          "Os Campos: Tipo de Chave, Chave Pix, Tipo de Conta e Tipo de serviço são obrigatórios para a modalidade 45.\nFavor Verificar!"},
-        {"PIX 341 sem tipo de chave", {}, {{"CODIGO_BANCO_MODALIDADE", 341}, {"MODALIDADE_PAGAMENTO", "45"}, {"VALOR", 10.0}},
+        {"PIX 341 sem tipo de chave", {}, {341, {{"DESCRICAO_MODALIDADE", pixItau}, {"VALOR", "10"}}},
          "Os Campos: Tipo de Chave, Chave Pix e Tipo de serviço são obrigatórios para a modalidade 45.\nFavor Verificar!"},
         {"boleto do valor atualizado passa", {{"VALOR", 480.0}, {"DESPESAS", 20.0}},
-         {{"CODIGO_BANCO_MODALIDADE", 1}, {"VALOR", 100.0}, {"VALOR_DOCUMENTO", 500.0}}, ""},
+         {1, {{"DESCRICAO_MODALIDADE", outrosBancosBB}, {"dbtCodBancoFornBB", "1"}, {"edtCodBarBB", boleto("001", "0000050000"), "Enter"},
+              {"VALOR", "100"}}},
+         "", ui::mtWarning, leiautes},
         {"boleto de outro valor", {{"VALOR", 480.0}, {"DESPESAS", 20.0}},
-         {{"CODIGO_BANCO_MODALIDADE", 1}, {"VALOR", 100.0}, {"VALOR_DOCUMENTO", 490.0}},
-         "Atenção! O valor aberto do título é diferente do valor contido na linha digitável do Boleto. Verifique!"},
+         {1, {{"DESCRICAO_MODALIDADE", outrosBancosBB}, {"dbtCodBancoFornBB", "1"}, {"edtCodBarBB", boleto("001", "0000049000"), "Enter"},
+              {"VALOR", "100"}}},
+         "Atenção! O valor aberto do título é diferente do valor contido na linha digitável do Boleto. Verifique!", ui::mtWarning,
+         leiautes},
         {"boleto de fornecedor do banco 33", {{"VALOR", 480.0}, {"DESPESAS", 20.0}},
-         {{"CODIGO_BANCO_MODALIDADE", 1}, {"CODIGO_BANCO_FORNECEDOR", 33}, {"VALOR", 100.0}, {"VALOR_DOCUMENTO", 490.0}}, ""},
-        {"CNPJ inválido", {}, {{"CODIGO_BANCO_MODALIDADE", 237}, {"TIPO_PESSOA_FAVORECIDO", "J"}, {"CNPJ_CPF_FAVORECIDO", "11222333000180"},
-                               {"VALOR", 10.0}},
-         "CNPJ do Favorecido inválido !", ui::mtError, cnpj},
-        {"CNPJ válido", {}, {{"CODIGO_BANCO_MODALIDADE", 237}, {"TIPO_PESSOA_FAVORECIDO", "J"}, {"CNPJ_CPF_FAVORECIDO", "11222333000181"},
-                             {"VALOR", 10.0}},
-         "", ui::mtError, cnpj},
-        {"CPF inválido", {}, {{"CODIGO_BANCO_MODALIDADE", 237}, {"TIPO_PESSOA_FAVORECIDO", "F"}, {"CNPJ_CPF_FAVORECIDO", "11144477736"},
-                              {"VALOR", 10.0}},
-         "CPF do Favorecido inválido !", ui::mtError, cnpj},
-        {"sem validar documento", {}, {{"CODIGO_BANCO_MODALIDADE", 237}, {"TIPO_PESSOA_FAVORECIDO", "J"},
-                                       {"CNPJ_CPF_FAVORECIDO", "11222333000180"}, {"VALOR", 10.0}},
-         ""},
-        {"399 entre bancos diferentes", {}, {{"CODIGO_BANCO_MODALIDADE", 399}, {"MODALIDADE_PAGAMENTO", "03"}, {"CODIGO_BANCO_FORNECEDOR", 399},
-                                             {"VALOR", 10.0}},
+         {1, {{"DESCRICAO_MODALIDADE", outrosBancosBB}, {"dbtCodBancoFornBB", "33"}, {"edtCodBarBB", boleto("033", "0000049000"), "Enter"},
+              {"VALOR", "100"}}},
+         "", ui::mtWarning, leiautes},
+        {"CNPJ inválido", {}, {237, {{"VALOR", "10"}, {"CNPJ_CPF_FAVORECIDO", "11222333000180"}}}, "CNPJ do Favorecido inválido !",
+         ui::mtError, cnpj},
+        {"CNPJ válido", {}, {237, {{"VALOR", "10"}, {"CNPJ_CPF_FAVORECIDO", "11222333000181"}}}, "", ui::mtError, cnpj},
+        {"CPF inválido", {}, {237, {{"VALOR", "10"}, {"CNPJ_CPF_FAVORECIDO", "11144477736"}}}, "CPF do Favorecido inválido !", ui::mtError,
+         [cnpj](Cenario& c) {
+             cnpj(c);
+             c.s().execute("UPDATE KORVA_MAT.FORNECEDOR SET TIPO_PESSOA = 'F' WHERE CODIGO_FORNECEDOR = 100");
+         }},
+        {"sem validar documento", {}, {237, {{"VALOR", "10"}, {"CNPJ_CPF_FAVORECIDO", "11222333000180"}}}, ""},
+        {"399 entre bancos diferentes", {},
+         {399, {{"DESCRICAO_MODALIDADE", "DOC - Documento de Crédito"}, {"CODIGO_BANCO_FORNECEDOR", "399"}, {"VALOR", "10"}}},
          "Atenção! Esta modalidade de pagamento só é permitida entre contas de bancos diferentes"},
-        {"409 fora do banco", {}, {{"CODIGO_BANCO_MODALIDADE", 409}, {"MODALIDADE_PAGAMENTO", "02"}, {"CODIGO_BANCO_FORNECEDOR", 1},
-                                   {"VALOR", 10.0}},
+        {"409 fora do banco", {},
+         {409, {{"DESCRICAO_MODALIDADE", "Crédito em Conta Corrente do Unibanco"}, {"CODIGO_BANCO_FORNECEDOR", "1"}, {"VALOR", "10"}}},
          "Atenção! Esta modalidade de pagamento só é permitida entre contas do banco 409-Unibanco!."},
-        {"409 no banco passa", {}, {{"CODIGO_BANCO_MODALIDADE", 409}, {"MODALIDADE_PAGAMENTO", "02"}, {"CODIGO_BANCO_FORNECEDOR", 409},
-                                    {"VALOR", 10.0}},
+        {"409 no banco passa", {},
+         {409, {{"DESCRICAO_MODALIDADE", "Crédito em Conta Corrente do Unibanco"}, {"CODIGO_BANCO_FORNECEDOR", "409"}, {"VALOR", "10"}}},
          ""},
-        {"237 31 com hífen", {}, {{"CODIGO_BANCO_MODALIDADE", 237}, {"MODALIDADE_PAGAMENTO", "31"}, {"CONTA_CORRENTE_FORNECEDOR", "1234-5"},
-                                  {"VALOR", 10.0}},
-         "Atenção! A Conta Corrente informada(1234-5) possui caracteres especiais. Verifique o cadastro de Entidades!"},
-        {"sem banco", {}, {{"VALOR", 10.0}}, "É necessário informar o Banco! ", ui::mtError},
+        {"237 31 com hífen", {}, {237, {{"DESCRICAO_MODALIDADE", "Pagamento de Títulos de Outros Bancos"}, {"VALOR", "10"}}},
+         "Atenção! A Conta Corrente informada(1234-5) possui caracteres especiais. Verifique o cadastro de Entidades!", ui::mtWarning,
+         [](Cenario& c) {
+             c.s().execute("UPDATE KORVA_MAT.FORNECEDOR SET CODIGO_AGENCIA = '1234', CONTA_CORRENTE_FORNECEDOR = '1234-5'"
+                           " WHERE CODIGO_FORNECEDOR = 100");
+         }},
+        {"sem banco", {}, {}, "É necessário informar o Banco! ", ui::mtError},
     };
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.nome);
         Cenario c;
+        bancos(c);
         if (caso.prepara) caso.prepara(c);
         const double k = c.titulo(caso.titulo);
-        c.abre(k);
-        posta(c, k, caso.linha, caso.mensagem, caso.tipo);
-        EXPECT_TRUE(c.agente.done());
+        adiciona(c, k, caso.entrada, caso.mensagem, caso.tipo);
+        // A row that passed is stored; a refused one is not.
+        EXPECT_EQ(c.s().scalar("SELECT COUNT(*) FROM KORVA_FIN.TITULO_PAGAR_MODALIDADE WHERE SEQUENCIAL_TITULO_PAGAR = :K", {{"K", k}}).asInt(),
+                  caso.mensagem.empty() ? 1 : 0);
     }
 }
 
 TEST(PayablesAbasModalidade, TheRowIsAdjustedAsItIsStored) {
-    Cenario c;
-    const double k = c.titulo();
-    c.abre(k);
-    // Bradesco's modality 31: the account's check digits.
-    EXPECT_EQ(posta(c, k, {{"CODIGO_BANCO_MODALIDADE", 237}, {"MODALIDADE_PAGAMENTO", "31"}, {"CODIGO_AGENCIA_FORNECEDOR", "1234"},
-                           {"CONTA_CORRENTE_FORNECEDOR", "1234"}, {"VALOR", 10.0}}),
-              "");
-    data::Query& m = c.detalhe().Q_Titulo_Modalidade;
-    EXPECT_EQ(m.FieldByName("DIGITO_CONTA_FORNECEDOR").AsString(), shell::DigitoContaBancaria("1234"));
-    EXPECT_EQ(m.FieldByName("DIGITO_CONTA_FORNECEDOR").AsString(), "3");
-    m.Cancel();
-    // A PIX row keeps its account type in two digits; Santander clears a bar code its modality does not use.
-    posta(c, k, {{"CODIGO_BANCO_MODALIDADE", 341}, {"MODALIDADE_PAGAMENTO", "45"}, {"TIPO_CHAVE", "03"}, {"CHAVE_PIX", "12345678901"},
-                 {"FINALIDADE_DOC", "1"}, {"TIPO_CONTA", "1"}, {"VALOR", 10.0}});
-    EXPECT_EQ(m.FieldByName("TIPO_CONTA").AsString(), "01");
-    m.Cancel();
+    DialogosArea dialogos;
+    {
+        // Bradesco's modality 31: the check digits of the agency and account the row takes from the
+        // supplier's register.
+        Cenario c;
+        bancos(c);
+        c.s().execute("UPDATE KORVA_MAT.FORNECEDOR SET CODIGO_AGENCIA = '1234', CONTA_CORRENTE_FORNECEDOR = '1234' WHERE CODIGO_FORNECEDOR = 100");
+        const double k = c.titulo();
+        adiciona(c, k, {237, {{"DESCRICAO_MODALIDADE", "Pagamento de Títulos de Outros Bancos"}, {"VALOR", "10"}}});
+        EXPECT_EQ(guardada(c, k, "DIGITO_CONTA_FORNECEDOR"), shell::DigitoContaBancaria("1234"));
+        EXPECT_EQ(guardada(c, k, "DIGITO_CONTA_FORNECEDOR"), "3");
+    }
+    {
+        // A PIX row keeps its account type, the new row's "1", in two digits.
+        Cenario c;
+        bancos(c);
+        const double k = c.titulo();
+        adiciona(c, k, {341, {{"DESCRICAO_MODALIDADE", "PIX TRANSFERÊNCIA"}, {"VALOR", "10"}, {"TIPO_CHAVE", "CPF/CNPJ"},
+                              {"CHAVE_PIX", "12345678901", ""}}});
+        EXPECT_EQ(guardada(c, k, "TIPO_CONTA"), "01");
+    }
+    // Santander clears a bar code its modality does not use: a stored row with one, opened with
+    // "Modifica" and saved. (Picking another payment form on the sheet already empties the slip.)
     for (const char* codigo : {"01", "11"}) {
-        posta(c, k, {{"CODIGO_BANCO_MODALIDADE", 33}, {"MODALIDADE_PAGAMENTO", codigo}, {"CODIGO_BARRA_BOLETO", "123"}, {"VALOR", 10.0}});
-        EXPECT_EQ(m.FieldByName("CODIGO_BARRA_BOLETO").IsNull(), std::string(codigo) == "01") << codigo;
-        m.Cancel();
+        SCOPED_TRACE(codigo);
+        Cenario c;
+        bancos(c);
+        const double k = c.titulo();
+        linhaModalidade(c, 900, k, 10, {{"CODIGO_BANCO_MODALIDADE", 33}, {"MODALIDADE_PAGAMENTO", codigo}, {"CODIGO_BARRA_BOLETO", "123"}});
+        modifica(c, k, {0, {{"VALOR", "10"}}});
+        EXPECT_EQ(guardada(c, k, "CODIGO_BARRA_BOLETO").empty(), std::string(codigo) == "01");
     }
 }
 

@@ -24,34 +24,6 @@ const char* const kAlterados = "Dados alterados. Deseja gravar o registro?";
 
 }  // namespace
 
-TEST(PayablesDetalhe, FromAHeaderAddingADueDateTheDatesStartEmptyAndTheFirstDueDateHasTheFocus) {
-    Cenario c;
-    c.abreCabecalhos(true, false);
-    c.atual->flag_ = "Adiciona";
-    c.atual->insereData = "";
-    bool visto = false;
-    c.agente.expectForm(kDetalhe, [&](ui::Form& f) {
-        auto& d = comoDetalhe(f);
-        data::Query& q = d.Browse().Q_TituloPagar;
-        EXPECT_TRUE(q.FieldByName("DATA_VENCIMENTO_ORIGINAL").IsNull());
-        EXPECT_TRUE(q.FieldByName("DATA_VENCIMENTO").IsNull());
-        EXPECT_EQ(d.ActiveControl(), d.DBDateEdit2);
-        EXPECT_EQ(q.FieldByName("RAZAO_SOCIAL_LOCAL").AsString(), "EMPRESA 2");
-        EXPECT_TRUE(d.Browse().titulo);
-        visto = true;
-        f.Close();
-    });
-    c.agente.expectMessage(ui::mtConfirmation, kAlterados, {mrYes, mrNo, mrCancel}, mrNo);
-    const payables::ResultadoTituloNota r = payables::AdicionaTituloNota(false, [](data::DataSet& t) {
-        t.FieldByName("DATA_VENCIMENTO_ORIGINAL").SetValue(data::Variant(data::DateTime{hoje() + 30}));
-        t.FieldByName("DATA_VENCIMENTO").SetValue(data::Variant(data::DateTime{hoje() + 30}));
-    });
-    EXPECT_TRUE(visto);
-    EXPECT_TRUE(r.nao_gravou);
-    EXPECT_TRUE(c.agente.done()) << (c.agente.pending().empty() ? "" : c.agente.pending()[0]);
-    EXPECT_EQ(c.s().scalar("SELECT COUNT(*) FROM KORVA_FIN.TITULO_PAGAR").asInt(), 0);
-}
-
 TEST(PayablesDetalhe, AWithheldTaxTitleKeepsItsDates) {
     Cenario c;
     c.abreCabecalhos(true, false);

@@ -135,19 +135,6 @@ TEST(PayablesEstados, RulesAtShow) {
              EXPECT_TRUE(d.b_Empresa->Enabled());
          },
          true},
-        {"novo da nota com replicação",
-         [](Cenario& c) {
-             c.fx().config({{"UTILIZA_REPLICACAO_DADOS", 1}});
-             c.abreCabecalhos(true, false);
-             payables::AdicionaTituloNota(false, {});
-         },
-         [](TF_Titulo_Pagar_Detalhe& d) {
-             EXPECT_EQ(d.Browse().Q_TituloPagar.FieldByName("ORIGEM").AsString(), "M");
-             EXPECT_FALSE(d.DBEdit20->Enabled());
-             EXPECT_FALSE(d.DBEdit2->Enabled());
-             EXPECT_EQ(d.DBEdit20->Color_, ui::clBtnFace);
-         },
-         true},
     };
     for (const Caso& k : casos) {
         Cenario c;

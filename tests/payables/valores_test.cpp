@@ -7,21 +7,23 @@
 #include "platform/ui/Abort.h"
 #include "platform/ui/Actions.h"
 #include "platform/ui/Application.h"
+#include "platform/data/FormatFloat.h"
+#include "platform/data/FormatSettings.h"
 
 using namespace payables_teste;
 using ui::mrOk;
 
 namespace {
 
-data::Variant dia(double d) { return data::Variant(data::DateTime{d}); }
-
-// A new title of the currency `indice` on the screen: the clerk types its value 100 and tabs on; `confere`
+// A new title of the currency `indice` on the screen: the clerk types the currency's code and its value
+// 100, tabbing on after each; `confere`
 // reads the title then, before it is given up.
 void novoNaTela(Cenario& c, double indice, const std::function<void(data::DataSet&)>& confere) {
     c.agente.expectForm("TF_Titulo_Pagar_Detalhe", [&](ui::Form& f) {
         auto& d = dynamic_cast<payables::TF_Titulo_Pagar_Detalhe&>(f);
         data::Query& t = d.Browse().Q_TituloPagar;
-        t.FieldByName("CODIGO_INDICE").SetAsFloat(indice);
+        ui::user::type(f, "DBEdit4", data::FormatFloat("0", indice));
+        ui::user::key(f, "Tab");
         ui::user::type(f, "DBEdit7", "100");
         ui::user::key(f, "Tab");
         confere(t);
@@ -51,7 +53,9 @@ TEST(PayablesValores, ThePercentagesGiveTheFineAndTheDailyInterestUnrounded) {
     EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
 }
 
-// 10/03/2025, the scenario's day, is a Monday.
+// 10/03/2025, the scenario's day, is a Monday. The clerk opens the title and types its values on
+// "Documento" (a settled title is one stored with its settlement day); the form computes the net value
+// as each field is left.
 TEST(PayablesValores, TheNetValueOfTheForm) {
     struct Caso {
         const char* nome;
@@ -71,28 +75,33 @@ TEST(PayablesValores, TheNetValueOfTheForm) {
         {"bank-slip fee", h, 500, h + 10, 0, 0, 0, 0, 3.5, false, 503.5},
         {"no original due date bears no charges", h, 500, 0, 20, 1, 0, 0, 0, false, 500},
     };
+    const auto data = [](double d) { return data::FormatDateTime("dd/mm/yyyy", data::DateTime{d}); };
+    const auto numero = [](double v) { return data::FormatFloat("0.##", v); };
     for (const Caso& k : casos) {
+        SCOPED_TRACE(k.nome);
         Cenario c;
         c.relogio.setNow(k.hoje + 0.5);
-        c.abre(c.titulo());
+        db::Params guardado;
+        if (k.baixado) guardado.push_back({"DATA_BAIXA", db::Value::dateTime(k.hoje - 1)});
+        c.abre(c.titulo(guardado));
         c.naTela([&](payables::TF_Titulo_Pagar_Detalhe& d) {
-        data::Query& q = c.q();
-        q.FieldByName("VALOR").SetAsFloat(k.valor);
-        if (k.vencimentoOriginal > 0) q.FieldByName("DATA_VENCIMENTO_ORIGINAL").SetValue(dia(k.vencimentoOriginal));
-        else q.FieldByName("DATA_VENCIMENTO_ORIGINAL").Clear();
-        q.FieldByName("MULTA").SetAsFloat(k.multa);
-        q.FieldByName("MORA_DIARIA").SetAsFloat(k.mora);
-        q.FieldByName("DESCONTO").SetAsFloat(k.desconto);
-        q.FieldByName("DESC_TIPO_DESCONTO").SetAsString("%");
-        if (k.dataDesconto > 0) q.FieldByName("DATA_DESCONTO").SetValue(dia(k.dataDesconto));
-        q.FieldByName("TAXA_BOLETO").SetAsFloat(k.taxa);
-        if (k.baixado) q.FieldByName("DATA_BAIXA").SetValue(dia(k.hoje - 1));
-        EXPECT_NEAR(d.ValorAtualizadoTitulo(), k.esperado, 1e-9) << k.nome;
-        // The clerk goes through "Mora Diária" as it stands.
-        c.digita("DBEdit9", d.DBEdit9->Text());
-        EXPECT_NEAR(q.FieldByName("VALOR_LIQUIDO").AsFloat(), k.esperado, 1e-9) << k.nome;
+            data::Query& q = c.q();
+            c.digita("DBEdit7", numero(k.valor));
+            c.digita("DBDateEdit2", k.vencimentoOriginal > 0 ? data(k.vencimentoOriginal) : "");
+            if (k.multa > 0) c.digita("DBEdit8", numero(k.multa));
+            if (k.mora > 0) c.digita("DBEdit9", numero(k.mora));
+            if (k.desconto > 0) {
+                c.digita("AdrockDBCalcEdit4", numero(k.desconto));
+                c.digita("DBComboBox1", "%");
+                if (k.dataDesconto > 0) c.digita("DBDateEdit4", data(k.dataDesconto));
+            }
+            if (k.taxa > 0) c.digita("dbEdtTaxaBoleto", numero(k.taxa));
+            // The clerk goes through "Mora Diária" as it stands.
+            c.digita("DBEdit9", d.DBEdit9->Text());
+            EXPECT_NEAR(q.FieldByName("VALOR_LIQUIDO").AsFloat(), k.esperado, 1e-9);
         });
-        EXPECT_TRUE(c.agente.done()) << k.nome << testing::PrintToString(c.agente.failures());
+        EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
+        EXPECT_TRUE(c.erros.empty()) << testing::PrintToString(c.erros);
     }
 }
 
@@ -155,6 +164,7 @@ TEST(PayablesValores, ACurrencyChangeShowsTheForeignPanelsAtOnce) {
 }
 
 TEST(PayablesValores, TheDueDateAndTheDiscountDeadline) {
+    const char* aviso = "ATENÇÃO: A Data Limite para o Desconto não pode ser maior que a Data de Vencimento do Título!";
     Cenario c;
     c.abre(c.titulo());
     c.naTela([&](payables::TF_Titulo_Pagar_Detalhe& d) {
@@ -163,7 +173,6 @@ TEST(PayablesValores, TheDueDateAndTheDiscountDeadline) {
         ASSERT_NE(d.ActiveControl(), nullptr);
         EXPECT_EQ(d.ActiveControl(), d.DBDateEdit3) << "the clerk stays on the due date";
 
-        const char* aviso = "ATENÇÃO: A Data Limite para o Desconto não pode ser maior que a Data de Vencimento do Título!";
         // A discount until the 16th, then the due date brought back to the 15th.
         c.digita("DBDateEdit3", "20/03/2025");
         c.digita("AdrockDBCalcEdit4", "10");
@@ -175,11 +184,18 @@ TEST(PayablesValores, TheDueDateAndTheDiscountDeadline) {
         // Leaving the discount date: a filled one after the due date, or with no due date, is cleared.
         c.digita("DBDateEdit4", "15/03/2025");
         EXPECT_FALSE(c.q().FieldByName("DATA_DESCONTO").IsNull()) << "on the due date itself it stands";
-        c.q().FieldByName("DATA_VENCIMENTO").Clear();
-        c.agente.expectMessage(ui::mtInformation, aviso, {mrOk}, mrOk);
-        c.digita("DBDateEdit4", "15/03/2025");
-        EXPECT_TRUE(c.q().FieldByName("DATA_DESCONTO").IsNull());
     });
+    EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
+    // A new title with no invoice behind it has no due date yet: a discount date is cleared on leaving it.
+    c.novoNaTela(
+        [&](payables::TF_Titulo_Pagar_Detalhe&) {
+            ASSERT_TRUE(c.q().FieldByName("DATA_VENCIMENTO").IsNull());
+            c.digita("AdrockDBCalcEdit4", "10");
+            c.agente.expectMessage(ui::mtInformation, aviso, {mrOk}, mrOk);
+            c.digita("DBDateEdit4", "15/03/2025");
+            EXPECT_TRUE(c.q().FieldByName("DATA_DESCONTO").IsNull());
+        },
+        {});
     EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
 }
 
