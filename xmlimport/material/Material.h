@@ -71,8 +71,7 @@ inline constexpr const char* kAtualizaItensOrdemCompra = "atualizaItensOrdemComp
 inline constexpr const char* kVerificaOrdemCompraDireta = "verificaOrdemCompraDireta";
 inline constexpr const char* kDefineRegraCfop = "defineRegraCfop";
 // The cost split of a directly applied row's material from the listed orders (the current row, its
-// ProdutoPara as the field): the purchase-order part registers it; the first-generation NF-e 3.10
-// screen's is built here.
+// ProdutoPara as the field): the purchase-order part's distribution registers it on every screen.
 inline constexpr const char* kRateiaCustoOrdemCompra = "rateiaCustoOrdemCompra";
 inline constexpr const char* kGeraRateioOrdemCompraMaterial = "geraRateioOrdemCompraMaterial";
 

@@ -11,7 +11,6 @@ using engine::RegistraGancho;
 void BotaoUnidade(engine::TF_Mapeamento& tela);
 void ValidaUnidadeMaterial(engine::TF_Mapeamento& tela, const data::Field& campo);
 void ValidaProdutoPara(engine::TF_Mapeamento& tela, const data::Field& campo);
-void RateiaCustoOrdemCompra(engine::TF_Mapeamento& tela);
 void IcmsParaMudou(engine::TF_Mapeamento& tela, const data::Field& campo);
 void CofinsParaMudou(engine::TF_Mapeamento& tela, const data::Field& campo);
 
@@ -63,10 +62,8 @@ void RegistraMaterial() {
     for (const char* nome : {kDefineRegraCfop, "montaRegraCfop"})
         RegistraGancho(Perfil::V3N, nome, [](const EventoMapeamento& e) { defineRegraCfop(e.tela); });
 
-    // The first-generation NF-e 3.10 screen's material button and cost split.
+    // The first-generation NF-e 3.10 screen's material button; its cost split is the distribution's.
     RegistraGancho(Perfil::V2, "cxGrid1DBBandedTableView1ProdutoParaPropertiesButtonClick", botaoMaterial);
-    RegistraGancho(Perfil::V2, kRateiaCustoOrdemCompra,
-                   [](const EventoMapeamento& e) { RateiaCustoOrdemCompra(e.tela); });
 }
 
 }  // namespace xmlimport::material
