@@ -3,6 +3,7 @@
 // direct-application row.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <sstream>
 
 #include "CenarioCategoria.h"
@@ -19,54 +20,66 @@ constexpr int kF3 = ui::VK_F1 + 2;
 // 6102, is mapped by the category's pair to "2102"; the CFOP check takes the interstate "2403" and
 // refuses "2999", which is not registered.
 struct GradeAberta : CenarioCategoria {
-    explicit GradeAberta(int tipo = 0) : tela(abre(tipo)) {
-        categoria(*tela, "3");
-        EXPECT_TRUE(erros.empty()) << testing::PrintToString(erros);
-    }
-    ui::Freed<TF_Mapeamento> abre(int tipo) {
+    explicit GradeAberta(int tipo = 0) : tipo(tipo) {
         produto("P1", 10);
         parCfop(6102, 2102);
+    }
+    // The document (the CT-e when `tipo`) taken through the first generation's acquisition dialog into
+    // its NF-e 4.00 screen (`tela` while it shows), the category typed; `turno` is the clerk's turn
+    // from there.
+    void abre(const std::function<void()>& turno) {
         const ItemTeste item;
         const std::vector<ItemTeste> itens{item};
         const std::vector<Componente> semComponentes;
         const std::string xml = tipo ? cteCom(semComponentes) : nfeComItens(itens);
-        return CenarioCategoria::tela(Perfil::V3, xml, tipo ? "CTE" : "NFE");
+        naTela(Perfil::V3, xml, [&](TF_Mapeamento& f) {
+            tela = &f;
+            categoria(f, "3");
+            EXPECT_TRUE(erros.empty()) << testing::PrintToString(erros);
+            turno();
+            tela = nullptr;
+        }, tipo ? "CTE" : "NFE");
     }
     data::Field& cfop() { return tela->RxMemoryData->FieldByName("CfopPara"); }
     Pesquisa5 pesquisa;
-    ui::Freed<TF_Mapeamento> tela;
+    TF_Mapeamento* tela = nullptr;
+    int tipo;
 };
 
 constexpr const char* kCfopInvalido = "CFOP Inválido, ou não cadastrado!";
 
 TEST(XmlImportGrade, EditingAParaCellRunsItsCheckAndARefusalKeepsTheOldValueButNotDuringTheOpening) {
     GradeAberta g;
-    ASSERT_TRUE(g.tela->Confere);
-    EXPECT_EQ(g.cfop().AsString(), "2102") << "the category's pair";
+    g.abre([&] {
+        ASSERT_TRUE(g.tela->Confere);
+        EXPECT_EQ(g.cfop().AsString(), "2102") << "the category's pair";
 
-    ui::user::editCell(*g.tela, "cxGrid1", 1, "CfopPara", "2403");
-    EXPECT_EQ(g.cfop().AsString(), "2403");
-    g.agente.expectMessage(ui::mtWarning, kCfopInvalido, {ui::mrOk}, ui::mrOk);
-    ui::user::editCell(*g.tela, "cxGrid1", 1, "CfopPara", "2999");
-    EXPECT_EQ(g.cfop().AsString(), "2403") << "the refused value is not kept";
-    EXPECT_FALSE(g.tela->cxGrid1->IsEditing());
-    EXPECT_TRUE(g.agente.done()) << testing::PrintToString(g.agente.pending()) << testing::PrintToString(g.agente.failures());
-    EXPECT_TRUE(g.erros.empty()) << testing::PrintToString(g.erros);
+        ui::user::editCell(*g.tela, "cxGrid1", 1, "CfopPara", "2403");
+        EXPECT_EQ(g.cfop().AsString(), "2403");
+        g.agente.expectMessage(ui::mtWarning, kCfopInvalido, {ui::mrOk}, ui::mrOk);
+        ui::user::editCell(*g.tela, "cxGrid1", 1, "CfopPara", "2999");
+        EXPECT_EQ(g.cfop().AsString(), "2403") << "the refused value is not kept";
+        EXPECT_FALSE(g.tela->cxGrid1->IsEditing());
+        EXPECT_TRUE(g.agente.done()) << testing::PrintToString(g.agente.pending()) << testing::PrintToString(g.agente.failures());
+        EXPECT_TRUE(g.erros.empty()) << testing::PrintToString(g.erros);
+    });
 }
 
 TEST(XmlImportGrade, AColumnThatTakesNoFocusTakesNoEditor) {
     GradeAberta g;
-    ui::DBGrid& grade = *g.tela->cxGrid1;
-    const int col = coluna(grade, "CfopPara");
-    grade.Columns[size_t(col)].Options.Focusing = false;
-    EXPECT_FALSE(grade.CellEditable(1, col));
-    EXPECT_FALSE(grade.EditCell(1, col, "2403"));
-    EXPECT_EQ(g.cfop().AsString(), "2102");
-    EXPECT_TRUE(g.agente.done()) << "nothing checked";
-    // Moving through the row passes it over.
-    grade.SetFocusedColumn(coluna(grade, "CfopDe"));
-    grade.FocusNextCell(true);
-    EXPECT_NE(grade.FocusedColumn(), col);
+    g.abre([&] {
+        ui::DBGrid& grade = *g.tela->cxGrid1;
+        const int col = coluna(grade, "CfopPara");
+        grade.Columns[size_t(col)].Options.Focusing = false;
+        EXPECT_FALSE(grade.CellEditable(1, col));
+        EXPECT_FALSE(grade.EditCell(1, col, "2403"));
+        EXPECT_EQ(g.cfop().AsString(), "2102");
+        EXPECT_TRUE(g.agente.done()) << "nothing checked";
+        // Moving through the row passes it over.
+        grade.SetFocusedColumn(coluna(grade, "CfopDe"));
+        grade.FocusNextCell(true);
+        EXPECT_NE(grade.FocusedColumn(), col);
+    });
 }
 
 TEST(XmlImportGrade, TheConsolesEditLineEditsTheCellWithItsCheck) {
@@ -98,28 +111,30 @@ TEST(XmlImportGrade, F3InACellEditorOfAnNfeRunsTheEditedColumnsButton) {
     for (int tipo : {0, 1}) {
         SCOPED_TRACE(tipo ? "CT-e" : "NF-e");
         GradeAberta g(tipo);
-        // The column's look-up opens the shared dialog; it is cancelled.
-        int pesquisas = 0;
-        if (tipo == 0)
-            g.agente.expectForm("TF_PesquisaGlobal5", [&pesquisas](ui::Form& d) {
-                ++pesquisas;
-                ui::user::press(d, "B_Cancela");
-            });
-        ui::DBGrid& grade = *g.tela->cxGrid1;
-        for (const char* campo : {"CfopPara", "UnidadeMedida"}) {
-            grade.SetFocusedRow(1);
-            grade.SetFocusedColumn(coluna(grade, campo));
-            ASSERT_TRUE(grade.ShowEditor()) << campo;
+        g.abre([&] {
+            // The column's look-up opens the shared dialog; it is cancelled.
+            int pesquisas = 0;
+            if (tipo == 0)
+                g.agente.expectForm("TF_PesquisaGlobal5", [&pesquisas](ui::Form& d) {
+                    ++pesquisas;
+                    ui::user::press(d, "B_Cancela");
+                });
+            ui::DBGrid& grade = *g.tela->cxGrid1;
+            for (const char* campo : {"CfopPara", "UnidadeMedida"}) {
+                grade.SetFocusedRow(1);
+                grade.SetFocusedColumn(coluna(grade, campo));
+                ASSERT_TRUE(grade.ShowEditor()) << campo;
+                int tecla = kF3;
+                grade.KeyDownDefault(tecla, ui::ssNone);
+                grade.HideEditor(false);
+            }
+            // Without an editor F3 is not the grid's.
+            grade.SetFocusedColumn(coluna(grade, "ProdutoPara"));
             int tecla = kF3;
             grade.KeyDownDefault(tecla, ui::ssNone);
-            grade.HideEditor(false);
-        }
-        // Without an editor F3 is not the grid's.
-        grade.SetFocusedColumn(coluna(grade, "ProdutoPara"));
-        int tecla = kF3;
-        grade.KeyDownDefault(tecla, ui::ssNone);
-        EXPECT_EQ(pesquisas, tipo == 0 ? 1 : 0) << "the CFOP column's look-up, once";
-        EXPECT_TRUE(g.agente.done()) << testing::PrintToString(g.agente.pending()) << testing::PrintToString(g.agente.failures());
+            EXPECT_EQ(pesquisas, tipo == 0 ? 1 : 0) << "the CFOP column's look-up, once";
+            EXPECT_TRUE(g.agente.done()) << testing::PrintToString(g.agente.pending()) << testing::PrintToString(g.agente.failures());
+        });
     }
 }
 
