@@ -235,7 +235,8 @@ TEST(XmlImportCategoriaLinhas, ACteComponentWithoutParameterShowsIpi053ZeroPisCo
         SCOPED_TRACE(DadosPerfil(p).sigla);
         CenarioCategoria c;
         c.parIpi("053", "03");
-        c.naTela(p, cteCom({{"FRETE PESO", "50.00"}, {"PEDAGIO", "30.00"}, {"SEGURO", "20.00"}}), [&](TF_Mapeamento& tela_) {
+        c.naTela(p, cteCom({{"FRETE PESO", "50.00"}, {"PEDAGIO", "30.00"}, {"SEGURO", "20.00"}}),
+            [&](TF_Mapeamento& tela_) {
             TF_Mapeamento* f = &tela_;
             c.categoria(*f, "3");
             EXPECT_TRUE(c.erros.empty()) << testing::PrintToString(c.erros);

@@ -78,7 +78,10 @@ TEST(XmlImportRegrasCfop, TheNfe310ScreensAndTheV3nScreenReadTheRuleOfTheRowInto
         SCOPED_TRACE(cfop);
         CenarioItens c;
         c.fx.row("KORVA_MAT.CONVERSAO_UNIDADE", {{"CODIGO_MATERIAL", 123}, {"UNIDADE_MEDIDA_CONVERSAO", "UN"}, {"FATOR_CONVERSAO", 1}});
-        c.abreNoDialogo(Perfil::V2N, cteCom({{"FRETE", "200.00"}}, "200.00", "<ICMS00><CST>00</CST><vBC>100.00</vBC><pICMS>12.00</pICMS><vICMS>12.00</vICMS></ICMS00>", cfop), [&](TF_Mapeamento& tela_) {
+        const std::string cte =
+            cteCom({{"FRETE", "200.00"}}, "200.00",
+                   "<ICMS00><CST>00</CST><vBC>100.00</vBC><pICMS>12.00</pICMS><vICMS>12.00</vICMS></ICMS00>", cfop);
+        c.abreNoDialogo(Perfil::V2N, cte, [&](TF_Mapeamento& tela_) {
             TF_Mapeamento* f = &tela_;
             ASSERT_EQ(f->RxMemoryData->FieldByName("CfopDe").AsString(), cfop);
             CenarioItens::mapeia(*f, 1, {{"CfopPara", "2102"}});

@@ -178,7 +178,8 @@ TEST(XmlImportSaveConclusao, TheLocalCompanyComesFromTheUsersRowElseTheCompanyOn
         c.s().execute("DELETE FROM KORVA_FIN.PARAMETROS WHERE CODIGO_EMPRESA = 1");
         c.fx.row("KORVA_FIN.PARAMETROS", {{"CODIGO_EMPRESA", 1}, {"CODIGO_EMPRESA_LOCAL_TIT_PAGAR", 4}});
         // The document's one instalment is the title.
-        c.abreNoDialogo(k.perfil, nfe({item(10, "200.00")}, kCnpjFornecedor, {{"001", "2025-12-20", "200.00"}}), [&](TF_Mapeamento& tela_) {
+        c.abreNoDialogo(k.perfil, nfe({item(10, "200.00")}, kCnpjFornecedor, {{"001", "2025-12-20", "200.00"}}),
+            [&](TF_Mapeamento& tela_) {
             TF_Mapeamento* f = &tela_;
             ASSERT_EQ(CenarioGravacao::grava(*f), std::nullopt);
             EXPECT_EQ(c.s().scalar("SELECT CODIGO_EMPRESA_LOCAL FROM KORVA_FIN.TITULO_PAGAR").asInt(), k.esperada);
@@ -190,7 +191,8 @@ TEST(XmlImportSaveConclusao, TheLocalCompanyComesFromTheUsersRowElseTheCompanyOn
 TEST(XmlImportSaveConclusao, TheFirstGenerationNfe400ScreenStoresATitleAsItsGridShowsIt) {
     CenarioLido c;
     // The supplier's instalments carry a third decimal.
-    c.abreNoDialogo(Perfil::V3, nfe({item(10, "200.00")}, kCnpjFornecedor, {{"001", "2025-12-10", "100.005"}, {"002", "2025-12-11", "99.995"}}), [&](TF_Mapeamento& tela_) {
+    c.abreNoDialogo(Perfil::V3, nfe({item(10, "200.00")}, kCnpjFornecedor, {{"001", "2025-12-10", "100.005"}, {"002", "2025-12-11", "99.995"}}),
+        [&](TF_Mapeamento& tela_) {
         TF_Mapeamento* f = &tela_;
         ASSERT_EQ(f->RxMTitulos->RecordCount(), 2);
         ASSERT_EQ(CenarioGravacao::grava(*f), std::nullopt);
@@ -271,7 +273,8 @@ TEST(XmlImportSaveConclusao, CostRowsTakeTheLastStockRoomAndNullForNoCostObject)
     c.fx.row("KORVA_MAT.ALMOXARIFADO", {{"CODIGO_ALMOXARIFADO", 2}, {"NOME", "LATERAL"}, {"CODIGO_EMPRESA", 1}});
     // Material 10 applied directly, worth 200.00, the document's instalment its title.
     c.s().execute("UPDATE KORVA_MAT.MATERIAL SET APLICACAO_DIRETA = 1 WHERE CODIGO_MATERIAL = 10");
-    c.abreNoDialogo(Perfil::V3N, nfe({item(10, "200.00")}, kCnpjFornecedor, {{"001", "2025-12-20", "200.00"}}), [&](TF_Mapeamento& tela_) {
+    c.abreNoDialogo(Perfil::V3N, nfe({item(10, "200.00")}, kCnpjFornecedor, {{"001", "2025-12-20", "200.00"}}),
+        [&](TF_Mapeamento& tela_) {
         TF_Mapeamento* f = &tela_;
         ui::user::pick(*f, "cxGrid1", 1);
         int partes = 0;
@@ -322,7 +325,8 @@ TEST(XmlImportSaveConclusao, DeliveredOrdersLowerTheOrdersOnlyBeforeTheConfigure
             c.item(2026, numero, 10, 100);
         }
         c.fx.config({{"INICIO_BAIXA_OC_FECHAMENTO", k.inicio ? db::Value::dateTime(*k.inicio) : db::Value()}});
-        c.abreNoDialogo(Perfil::V3N, nfe({item(10, "200.00")}, kCnpjFornecedor, {{"001", "2025-12-20", "200.00"}}), [&](TF_Mapeamento& tela_) {
+        c.abreNoDialogo(Perfil::V3N, nfe({item(10, "200.00")}, kCnpjFornecedor, {{"001", "2025-12-20", "200.00"}}),
+            [&](TF_Mapeamento& tela_) {
             TF_Mapeamento* f = &tela_;
             // The clerk lists both orders in the order box (its search offers only orders that exist).
             c.listaOrdem(*f, "2026/5");
@@ -348,7 +352,8 @@ TEST(XmlImportSaveConclusao, AFailingBoxQuantityUpdateLeavesNothingAndShowsNoSuc
         c.ordem(2026, 5, 100);
         c.item(2026, 5, 10, 100);
         // The document's instalment is the title; the clerk lists the order (a CT-e lists none).
-        c.abreNoDialogo(p, nfe({item(10, "200.00")}, kCnpjFornecedor, {{"001", "2025-12-20", "200.00"}}), [&](TF_Mapeamento& tela_) {
+        c.abreNoDialogo(p, nfe({item(10, "200.00")}, kCnpjFornecedor, {{"001", "2025-12-20", "200.00"}}),
+            [&](TF_Mapeamento& tela_) {
             TF_Mapeamento* f = &tela_;
             c.listaOrdem(*f, "2026/5");
             const std::vector<const char*> tabelas = {

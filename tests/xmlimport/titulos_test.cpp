@@ -80,7 +80,8 @@ TEST(XmlImportTitulos, TheCarriersRulesShareTheTotalTheLastTakesTheRemainderAndT
             SCOPED_TRACE(std::string(DadosPerfil(p).sigla) + " " + k.total);
             CenarioTitulos c;
             c.regras(k.regras);
-            c.naTela(p, cteCobranca(k.total, "<fat><nFat>1</nFat><vOrig>" + k.total + "</vOrig></fat>"), [&](TF_Mapeamento& tela_) {
+            c.naTela(p, cteCobranca(k.total, "<fat><nFat>1</nFat><vOrig>" + k.total + "</vOrig></fat>"),
+                [&](TF_Mapeamento& tela_) {
                 TF_Mapeamento* f = &tela_;
                 c.categoria(*f, "3");
                 EXPECT_TRUE(c.erros.empty()) << testing::PrintToString(c.erros);
@@ -106,7 +107,8 @@ TEST(XmlImportTitulos, TheBillingGroupMakesTheOpenTitlesAgainAtEachCommitAndAnNf
     for (Perfil p : kPerfis) {
         SCOPED_TRACE(DadosPerfil(p).sigla);
         CenarioTitulos c;
-        c.naTela(p, cteCobranca("1500.00", "<fat><nFat>1</nFat><vOrig>1500.00</vOrig></fat>"), [&](TF_Mapeamento& tela_) {
+        c.naTela(p, cteCobranca("1500.00", "<fat><nFat>1</nFat><vOrig>1500.00</vOrig></fat>"),
+            [&](TF_Mapeamento& tela_) {
             TF_Mapeamento* f = &tela_;
             c.categoria(*f, "3");
             EXPECT_TRUE(c.erros.empty()) << testing::PrintToString(c.erros);
@@ -202,7 +204,8 @@ TEST(XmlImportTitulos, AnUnknownSupplierIsRefusedTheProfilesWayAndTheNameStays) 
                           Caso{Perfil::V1, "Fornecedor não existe!", "Títulos"}}) {
         SCOPED_TRACE(DadosPerfil(k.perfil).sigla);
         CenarioTitulos c;
-        c.naTela(k.perfil, cteCobranca("100.00", "<fat><nFat>1</nFat><vOrig>100.00</vOrig></fat>"), [&](TF_Mapeamento& tela_) {
+        c.naTela(k.perfil, cteCobranca("100.00", "<fat><nFat>1</nFat><vOrig>100.00</vOrig></fat>"),
+            [&](TF_Mapeamento& tela_) {
             TF_Mapeamento* f = &tela_;
             c.categoria(*f, "3");
             data::MemTable& t = *f->RxMTitulos;
@@ -264,7 +267,8 @@ TEST(XmlImportTitulos, TheNfe200ScreenTakesTheIssuersSupplierCodeNotItsEntity) {
 
 TEST(XmlImportTitulos, TheCurrentNfe400GridKeepsItsAdvanceRowsReadOnlyAndBlue) {
     CenarioTitulos c;
-    c.naTela(Perfil::V3N, cteCobranca("100.00", "<fat><nFat>1</nFat><vOrig>100.00</vOrig></fat>"), [&](TF_Mapeamento& tela_) {
+    c.naTela(Perfil::V3N, cteCobranca("100.00", "<fat><nFat>1</nFat><vOrig>100.00</vOrig></fat>"),
+        [&](TF_Mapeamento& tela_) {
         TF_Mapeamento* f = &tela_;
         c.categoria(*f, "3");
         data::MemTable& t = *f->RxMTitulos;
@@ -317,7 +321,8 @@ TEST(XmlImportTitulos, TheTitlesGridSumsItsValuesUnderneathExceptOnTheNfe200Scre
     for (Perfil p : kPerfis) {
         SCOPED_TRACE(DadosPerfil(p).sigla);
         CenarioTitulos c;
-        c.naTela(p, cteCobranca("1500.00", "<fat><nFat>1</nFat><vOrig>1500.00</vOrig></fat>"), [&](TF_Mapeamento& tela_) {
+        c.naTela(p, cteCobranca("1500.00", "<fat><nFat>1</nFat><vOrig>1500.00</vOrig></fat>"),
+            [&](TF_Mapeamento& tela_) {
             TF_Mapeamento* f = &tela_;
             c.categoria(*f, "3");
             ui::user::press(*f, "sbInserirTitulo");
