@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <sstream>
 
 #include "CenarioCategoria.h"
 #include "platform/ui/Actions.h"
 #include "platform/ui/ConsoleAgent.h"
+#include "xmlimport/acquisition/TF_DadosXml.h"
 
 using namespace xmlimport_teste;
 
@@ -83,27 +85,41 @@ TEST(XmlImportGrade, AColumnThatTakesNoFocusTakesNoEditor) {
 }
 
 TEST(XmlImportGrade, TheConsolesEditLineEditsTheCellWithItsCheck) {
-    // The screen comes up in the console's run: the clerk types the category, then edits the cell.
+    // The clerk at the console takes the NF-e through the first generation's acquisition dialog, types
+    // the entry date and the category on the screen it shows, edits the cell and prints the grid.
     for (const auto& [cfop, guarda] : {std::pair<std::string, std::string>{"2403", "2403"}, {"2999", "2102"}}) {
         SCOPED_TRACE(cfop);
         CenarioCategoria c;
         c.produto("P1", 10);
         c.parCfop(6102, 2102);
         Pesquisa5 pesquisa;
-        c.ctx.especieDocumento = "NFE";
-        c.ctx.codEmpresa = data::Variant(1.0);
-        auto f = c.cria(Perfil::V3);
-        f->CarregaXml(nfeComItens({ItemTeste{}}));
-        f->ExecutaWS();
-        f->edt_Data->SetDate(data::EncodeDate(2025, 12, 9).serial);
-        std::istringstream roteiro("type edt_CategoriaEntrada 3\nkey Tab\nedit cxGrid1 1 CfopPara " + cfop + "\n" +
-                                   (cfop == "2999" ? "answer OK\n" : "") + "close\n");
+        c.documentos = std::make_unique<ServidorDocumentos>(c.s());
+        const std::string xml = nfeComItens({ItemTeste{}});
+        c.documentos->servidor.reply("GET", "/ManagerAPIWeb/nfe/xml", {200, xml});
+        const std::string chave = xml.substr(xml.find("Id=\"NFe") + 7, 44);
+        std::istringstream roteiro("type edt_ChaveAcesso " + chave + "\npress B_Importa\nanswer OK\n"
+                                   "type edt_Data 09/12/2025\ntype edt_CategoriaEntrada 3\nkey Tab\n"
+                                   "edit cxGrid1 1 CfopPara " + cfop + "\n" + (cfop == "2999" ? "answer OK\n" : "") +
+                                   "show cxGrid1\nclose\nclose\n");
         std::ostringstream saida;
-        EXPECT_EQ(ui::runConsole(roteiro, saida, [&] { f->ShowModal(); }), 0) << saida.str();
-        EXPECT_EQ(f->RxMemoryData->FieldByName("CfopPara").AsString(), guarda);
-        if (cfop == "2999") {
-            EXPECT_NE(saida.str().find(kCfopInvalido), std::string::npos) << saida.str();
+        ui::Freed<xmlimport::acquisition::TF_DadosXml> dialogo(ui::createForm<xmlimport::acquisition::TF_DadosXml>(
+            nullptr, xmlimport::acquisition::GeracaoDialogo::PrimeiraGeracao, c.ctx));
+        EXPECT_EQ(ui::runConsole(roteiro, saida, [&] { dialogo->ImportaXML(nullptr, data::Variant(1)); }), 0)
+            << saida.str();
+        // The grid's one row as the last "show" printed it holds the CFOP the cell kept.
+        const std::string texto = saida.str();
+        const std::size_t grade = texto.rfind("grade cxGrid1");
+        ASSERT_NE(grade, std::string::npos) << texto;
+        std::istringstream linhas(texto.substr(grade));
+        std::string linha;
+        while (std::getline(linhas, linha) && linha.find("1.* |") == std::string::npos) {
         }
+        EXPECT_NE(linha.find("| " + guarda + " "), std::string::npos) << linha;
+        EXPECT_EQ(linha.find("2999"), std::string::npos) << linha;
+        if (cfop == "2999") {
+            EXPECT_NE(texto.find(kCfopInvalido), std::string::npos) << texto;
+        }
+        EXPECT_TRUE(c.erros.empty()) << testing::PrintToString(c.erros);
     }
 }
 
