@@ -4,9 +4,12 @@
 // supplier documents with the items, components and tax groups a test writes.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "CenarioPedidos.h"
 #include "CenarioRegras.h"
 #include "DocumentosTeste.h"
 #include "platform/data/FormatSettings.h"
@@ -15,6 +18,15 @@
 #include "xmlimport/category/Categoria.h"
 
 namespace xmlimport_teste {
+
+// The CT-e with the company as its sender, who pays its freight (toma 0): the first generation's
+// acquisition dialog takes no CT-e whose freight another party pays.
+inline std::string pagoPelaEmpresa(std::string cte) {
+    const std::string rem = "<rem><CNPJ>10000000000101</CNPJ></rem>";
+    if (const std::size_t i = cte.find(rem); i != std::string::npos)
+        cte.replace(i, rem.size(), std::string("<rem><CNPJ>") + kCnpjEmpresa + "</CNPJ></rem>");
+    return cte;
+}
 
 struct CenarioCategoria : Cenario {
     CenarioCategoria() {
@@ -68,7 +80,30 @@ struct CenarioCategoria : Cenario {
         database::Fixture(s()).row("KORVA_MAT.PARAMETRO_IMPORT_XML_CTE", p);
     }
 
-    // A screen with the document bound and loaded as its callers leave it, the entry date set.
+    // The document taken as the clerk of company 1 takes it (ImportaDocumento: the acquisition dialog
+    // of the profile's generation, the NF-e's key typed or the CT-e's file named, "Importar"), and on
+    // the screen it shows the clerk types the entry date (none when empty); `turno` is his turn on it
+    // from there. A CT-e taken on the first generation is one whose freight the company pays, as that
+    // dialog asks. `aoMostrar` scripts the boxes the screen shows as it opens.
+    void naTela(Perfil p, const std::string& xml, const std::function<void(TF_Mapeamento&)>& turno,
+                const std::string& especie = "NFE", const std::string& entrada = "09/12/2025",
+                const std::function<void()>& aoMostrar = {}) {
+        const bool cte = especie == "CTE";
+        ImportaDocumento(
+            *this, documentos, p, cte && !DadosPerfil(p).geracaoAtual ? pagoPelaEmpresa(xml) : xml,
+            [&](TF_Mapeamento& f) {
+                if (!entrada.empty()) ui::user::type(f, "edt_Data", entrada);
+                EXPECT_TRUE(erros.empty()) << testing::PrintToString(erros);
+                turno(f);
+            },
+            cte, nullptr, aoMostrar);
+    }
+
+    // A screen with the document bound and loaded as its callers leave it, the entry date set, the
+    // fields its callers set written by the test. The road of a person is naTela(); this one is left
+    // for what no road reaches: the current NF-e 3.10 screen's automatic mode, which it decides as it
+    // shows, before a date can be typed, and a screen shown again; and to material_test.cpp until it
+    // moves.
     ui::Freed<TF_Mapeamento> tela(Perfil p, const std::string& xml, const std::string& especie = "NFE",
                                   std::optional<double> entrada = data::EncodeDate(2025, 12, 9).serial) {
         ctx.especieDocumento = especie;
@@ -105,6 +140,7 @@ struct CenarioCategoria : Cenario {
     data::Field& campo(TF_Mapeamento& f, const char* nome) { return f.RxMemoryData->FieldByName(nome); }
 
     int ids = 0;
+    std::unique_ptr<ServidorDocumentos> documentos;  // naTela()'s document server, made at its first use
 };
 
 inline const std::vector<Perfil> kPerfis = {Perfil::V3N, Perfil::V3, Perfil::V2N, Perfil::V2, Perfil::V1};

@@ -62,10 +62,11 @@ private:
 };
 
 struct CenarioGravacao : CenarioPedidos {
-    explicit CenarioGravacao(const std::string& arquivo = "") : CenarioPedidos(arquivo) {
-        // The save alone (with the orders): the scenes built on it put their rows in by hand, which the
-        // whole area's cell rules would check as typed; the scenes that read a document register the
-        // whole area.
+    explicit CenarioGravacao(const std::string& arquivo = "") : CenarioPedidos(arquivo, false) {
+        // The save alone (with the orders): the screens pronta() builds by hand hold rows put in by
+        // hand, which the whole area's cell rules and save checks would check as typed (a CFOP of
+        // another direction, a material the register refreshes); the scenes that read a document
+        // through the acquisition dialog register the whole area.
         xmlimport::save::RegistraGravacao();
         database::FixtureImportacao(fx)
             .material(1001, "OLEO DIESEL", "LT")
@@ -145,25 +146,39 @@ struct CenarioGravacao : CenarioPedidos {
         f.q_CategoriaEntrada->Open();
     }
     // A mapped row of the material (one litre, in stock room 1); `mais` sets further text fields.
+    // The material's own refresh posts the row as it takes the code: each field is written into the row
+    // in edit, as the grid edits it a cell at a time.
     static void mapeada(TF_Mapeamento& f, const std::string& material, double valor,
                      const std::vector<std::pair<const char*, std::string>>& mais = {}) {
         data::MemTable& t = *f.RxMemoryData;
         t.Append();
-        t.FieldByName("ProdutoPara").SetAsString(material);
-        t.FieldByName("ProdutoDescricao").SetAsString("FRETE");
-        t.FieldByName("CfopPara").SetAsString("1102");
-        t.FieldByName("IcmsPara").SetAsString("000");
-        t.FieldByName("IpiPara").SetAsString("049");
-        t.FieldByName("CofinsPara").SetAsString("50");
-        t.FieldByName("ProdutoValor").SetAsFloat(valor);
-        t.FieldByName("ProdutoValorLiquido").SetAsFloat(valor);
-        t.FieldByName("AplicacaoDireta").SetAsInteger(0);
-        t.FieldByName("ProdutoQtde").SetAsFloat(1);
-        t.FieldByName("QuantidadeConvertida").SetAsFloat(1);
-        t.FieldByName("UnidadeMaterial").SetAsString("LT");
-        t.FieldByName("CodigoAlmoxarifado").SetAsFloat(1);
-        for (const auto& [campo, v] : mais) t.FieldByName(campo).SetAsString(v);
-        t.Post();
+        poe(t, "ProdutoPara", material);
+        poe(t, "ProdutoDescricao", "FRETE");
+        poe(t, "CfopPara", "1102");
+        poe(t, "IcmsPara", "000");
+        poe(t, "IpiPara", "049");
+        poe(t, "CofinsPara", "50");
+        poe(t, "ProdutoValor", valor);
+        poe(t, "ProdutoValorLiquido", valor);
+        poe(t, "AplicacaoDireta", 0);
+        poe(t, "ProdutoQtde", 1);
+        poe(t, "QuantidadeConvertida", 1);
+        poe(t, "UnidadeMaterial", "LT");
+        poe(t, "CodigoAlmoxarifado", 1);
+        for (const auto& [campo, v] : mais) poe(t, campo, v);
+        if (emEdicao(t)) t.Post();
+    }
+    static bool emEdicao(const data::DataSet& t) {
+        return t.State() == data::DataSetState::Edit || t.State() == data::DataSetState::Insert;
+    }
+    // A field of the current row, the row taken into edit again when a handler posted it.
+    static void poe(data::DataSet& t, const char* campo, const std::string& v) {
+        if (!emEdicao(t)) t.Edit();
+        t.FieldByName(campo).SetAsString(v);
+    }
+    static void poe(data::DataSet& t, const char* campo, double v) {
+        if (!emEdicao(t)) t.Edit();
+        t.FieldByName(campo).SetAsFloat(v);
     }
     static void titulo(TF_Mapeamento& f, double valor, double fornecedor = 7) {
         data::MemTable& t = *f.RxMTitulos;

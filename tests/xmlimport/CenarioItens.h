@@ -67,15 +67,6 @@ inline std::string nfe(std::vector<ItemTeste> itens, const std::string& cnpj = k
     return nfeComItens(itens, d);
 }
 
-// The CT-e with the company as its sender, who pays its freight (toma 0): the first generation's
-// acquisition dialog takes no CT-e whose freight another party pays.
-inline std::string pagoPelaEmpresa(std::string cte) {
-    const std::string rem = "<rem><CNPJ>10000000000101</CNPJ></rem>";
-    if (const std::size_t i = cte.find(rem); i != std::string::npos)
-        cte.replace(i, rem.size(), std::string("<rem><CNPJ>") + kCnpjEmpresa + "</CNPJ></rem>");
-    return cte;
-}
-
 // The supplier's next NF-e: the same document under another access key (the acquisition takes no
 // key twice).
 inline std::string proximoDocumento(std::string xml) {
@@ -178,11 +169,13 @@ struct CenarioItens : CenarioGravacao {
                 {"CODIGO_SITUACAO_TRIBUTARIA", "50"}, {"ALIQUOTA_PIS", 1.65}, {"ALIQUOTA_COFINS", 7.6}});
     }
 
-    // The document read into a screen of the profile, as its callers leave it, and shown; the clerk
-    // types the entry date (`dataEntrada`, none when empty) and the category (none when 0) and
-    // leaves the edit, and the rows come.
+    // The document read into a screen of the profile, the fields its callers set written by the test,
+    // and shown; the clerk types the entry date (`dataEntrada`, none when empty) and the category
+    // (none when 0) and leaves the edit, and the rows come.
     // `semLista`: the current NF-e 3.10 screen opened with the invoice list closed; `roteiro`: the agent
     // that expects the first generation's box (the scenario's own unless told).
+    // The road of a person is abreNoDialogo(); this one is left to the NF-e 3.10 tests of
+    // save_v1_telas_test.cpp until they move to it.
     ui::Freed<TF_Mapeamento> abre(Perfil p, const std::string& xml, double categoria = 3, bool cte = false,
                                   bool semLista = false, ui::ScriptedAgent* roteiro = nullptr) {
         if (p == Perfil::V2N && !lista && !semLista) abreLista();
@@ -211,13 +204,15 @@ struct CenarioItens : CenarioGravacao {
     // The document taken through the acquisition dialog of the profile's generation (importa()), and
     // on the screen it shows the clerk types the entry date and the category as in abre(); `turno` is
     // his turn on it from there (the first generation's success box scripted as abre() scripts it;
-    // `semLista`: the current NF-e 3.10 screen taken with the invoice list closed).
+    // `semLista`: the current NF-e 3.10 screen taken with the invoice list closed; `aoMostrar`: the
+    // boxes the screen shows as it opens). A CT-e taken on the first generation is one whose freight
+    // the company pays, as that dialog asks.
     void abreNoDialogo(Perfil p, const std::string& xml, const std::function<void(TF_Mapeamento&)>& turno,
                        double categoria = 3, bool cte = false, bool semLista = false,
-                       ui::ScriptedAgent* roteiro = nullptr) {
+                       ui::ScriptedAgent* roteiro = nullptr, const std::function<void()>& aoMostrar = {}) {
         if (p == Perfil::V2N && !lista && !semLista) abreLista();
         importa(
-            p, xml,
+            p, cte && !DadosPerfil(p).geracaoAtual ? pagoPelaEmpresa(xml) : xml,
             [&](TF_Mapeamento& f) {
                 if (!dataEntrada.empty()) ui::user::type(f, "edt_Data", dataEntrada);
                 if (categoria > 0) {
@@ -230,7 +225,7 @@ struct CenarioItens : CenarioGravacao {
                         .expectMessage(ui::mtInformation, "Dados Importados com sucesso.", {ui::mrOk}, ui::mrOk, "Informação");
                 turno(f);
             },
-            cte, roteiro);
+            cte, roteiro, aoMostrar);
     }
     // The clerk's cells of a grid row (1 = the first), each typed and left.
     static void mapeia(TF_Mapeamento& f, int linha, const Celulas& celulas) {

@@ -1,5 +1,5 @@
 #pragma once
-// A mapping screen with the purchase orders' and the distribution's hooks registered, the shared
+// A mapping screen with the whole import area registered, the shared
 // look-up dialogs, the issuer's CNPJ family of suppliers, currency indexes, a material in a group,
 // and helpers that write orders, their items and the requests behind them; and the road of a
 // supplier's document to its mapping screen through the acquisition dialog.
@@ -20,6 +20,7 @@
 #include "shell/forms/C_PesquisaGlobal.h"
 #include "shell/forms/C_PesquisaGlobal5.h"
 #include "tests/support/LoopbackServer.h"
+#include "xmlimport/RegistroArea.h"
 #include "xmlimport/acquisition/TF_DadosXml.h"
 #include "xmlimport/orders/OrdensCompra.h"
 
@@ -57,10 +58,11 @@ struct ServidorDocumentos {
 // file named), at the profile's layout (NF-e 4.00, 3.10, 2.00; CT-e 3.00, 2.00, 1.04). `turno` is
 // the clerk's turn on the mapping screen the dialog shows; the screen is closed when the turn
 // leaves it open, and goes. `documentos` is made at the first use; `roteiro` is the agent installed
-// in the scenario's stead, if any.
+// in the scenario's stead, if any; `aoMostrar` scripts the boxes the screen shows as it opens, before
+// the clerk's turn.
 inline void ImportaDocumento(Cenario& c, std::unique_ptr<ServidorDocumentos>& documentos, Perfil p, std::string xml,
                              const std::function<void(TF_Mapeamento&)>& turno, bool cte = false,
-                             ui::ScriptedAgent* roteiro = nullptr) {
+                             ui::ScriptedAgent* roteiro = nullptr, const std::function<void()>& aoMostrar = {}) {
     ui::ScriptedAgent& agente = roteiro ? *roteiro : c.agente;
     if (!documentos) documentos = std::make_unique<ServidorDocumentos>(c.s());
     const bool de4 = p == Perfil::V3N || p == Perfil::V3, de2 = p == Perfil::V1;
@@ -91,6 +93,7 @@ inline void ImportaDocumento(Cenario& c, std::unique_ptr<ServidorDocumentos>& do
                              "Por favor, informe a data de entrada e a categoria de entrada da nota para que os itens "
                              "sejam exibidos!",
                              {ui::mrOk}, ui::mrOk);
+    if (aoMostrar) aoMostrar();
     bool mostrou = false;
     agente.expectForm(DadosPerfil(p).classe, [&](ui::Form& f) {
         mostrou = true;
@@ -103,10 +106,14 @@ inline void ImportaDocumento(Cenario& c, std::unique_ptr<ServidorDocumentos>& do
 }
 
 struct CenarioPedidos : Cenario {
-    explicit CenarioPedidos(const std::string& arquivo = "") : Cenario(arquivo) {
-        // The orders alone: the scenes put their rows in by hand (CenarioArea of the orders' tests and
-        // the document scenes register the whole area).
-        xmlimport::orders::RegistraPedidos();
+    explicit CenarioPedidos(const std::string& arquivo = "") : CenarioPedidos(arquivo, true) {}
+
+protected:
+    // areaInteira: the area whole, as the module composes it; else the orders' part alone, for the
+    // save's hand-built screens (CenarioGravacao).
+    CenarioPedidos(const std::string& arquivo, bool areaInteira) : Cenario(arquivo) {
+        if (areaInteira) xmlimport::RegistraArea();
+        else xmlimport::orders::RegistraPedidos();
         shell::forms::F_PesquisaGlobal = ui::createForm<shell::forms::TF_PesquisaGlobal>(nullptr);
         shell::forms::F_PesquisaGlobal5 = ui::createForm<shell::forms::TF_PesquisaGlobal5>(nullptr);
         database::FixtureImportacao(fx)
@@ -119,6 +126,8 @@ struct CenarioPedidos : Cenario {
         fx.row("KORVA_FIN.COTACAO_INDICE", {{"CODIGO_INDICE", 2}, {"DATA", datahora(45900)}, {"VALOR", 0}});
         fx.row("KORVA_FIN.COTACAO_INDICE", {{"CODIGO_INDICE", 3}, {"DATA", datahora(45900)}, {"VALOR", 2.5}});
     }
+
+public:
     ~CenarioPedidos() {
         shell::forms::F_PesquisaGlobal->Free();
         shell::forms::F_PesquisaGlobal5->Free();
@@ -208,14 +217,26 @@ struct CenarioPedidos : Cenario {
     // Appends an item row to the grid.
     static void linha(TF_Mapeamento& f, const std::string& material, int aplicacaoDireta, double valor,
                       const std::vector<std::pair<const char*, double>>& mais = {}) {
+        // The material's own refresh posts the row as it takes the code: each field is written into
+        // the row in edit, as the grid edits it a cell at a time.
         data::MemTable& t = *f.RxMemoryData;
+        const auto edita = [&t] {
+            if (t.State() != data::DataSetState::Edit && t.State() != data::DataSetState::Insert) t.Edit();
+        };
         t.Append();
+        const int id = t.RecordCount() + 1;
         t.FieldByName("ProdutoPara").SetAsString(material);
+        edita();
         t.FieldByName("AplicacaoDireta").SetAsInteger(aplicacaoDireta);
+        edita();
         t.FieldByName("ProdutoValor").SetAsFloat(valor);
-        if (data::Field* id = t.FindField("id_item")) id->SetAsInteger(t.RecordCount() + 1);
-        for (const auto& [campo, v] : mais) t.FieldByName(campo).SetAsFloat(v);
-        t.Post();
+        edita();
+        if (data::Field* campoId = t.FindField("id_item")) campoId->SetAsInteger(id);
+        for (const auto& [campo, v] : mais) {
+            edita();
+            t.FieldByName(campo).SetAsFloat(v);
+        }
+        if (t.State() == data::DataSetState::Edit || t.State() == data::DataSetState::Insert) t.Post();
     }
     static std::vector<std::string> memo(const TF_Mapeamento& f) { return xmlimport::orders::LinhasOrdens(f); }
     // The shares the distribution holds (all materials), as (material, account, cost object, value).
@@ -238,8 +259,8 @@ struct CenarioPedidos : Cenario {
     // The NF-e or CT-e `xml` taken through the acquisition dialog into the profile's screen: see
     // ImportaDocumento.
     void importa(Perfil p, const std::string& xml, const std::function<void(TF_Mapeamento&)>& turno, bool cte = false,
-                 ui::ScriptedAgent* roteiro = nullptr) {
-        ImportaDocumento(*this, documentos, p, xml, turno, cte, roteiro);
+                 ui::ScriptedAgent* roteiro = nullptr, const std::function<void()>& aoMostrar = {}) {
+        ImportaDocumento(*this, documentos, p, xml, turno, cte, roteiro, aoMostrar);
     }
     // The clerk's first steps on a screen the dialog showed: the entry date typed (the scenario's
     // day) and the category typed and left with Tab, which builds the rows.

@@ -10,6 +10,7 @@
 #include "CenarioPedidos.h"
 #include "DocumentosTeste.h"
 #include "platform/ui/Actions.h"
+#include "platform/ui/ConsoleScreen.h"
 
 using namespace xmlimport_teste;
 
@@ -124,15 +125,18 @@ TEST(XmlImportDocumentos, EachReferenceIsWrittenLinkedToWhatTheCompanyHasOfIt) {
     for (const Caso& k : casos) {
         SCOPED_TRACE(DadosPerfil(k.perfil).sigla);
         CenarioDocumentos c;
-        auto f = c.abre(k.perfil, CenarioDocumentos::conhecimento(), 4, true);
-        ASSERT_EQ(f->RxMemoryDocRelacionados->RecordCount(), int(k.esperado.size()));
-        CenarioDocumentos::mapeiaFrete(*f);
-        ui::user::pick(*f, "cxGridDBTableView1", 3);
-        EXPECT_TRUE(c.erros.empty()) << testing::PrintToString(c.erros);
-        ASSERT_EQ(CenarioGravacao::grava(*f), std::nullopt);
-        EXPECT_EQ(escritos(c.s(), f->SequencialNotaEntrada), k.esperado);
-        EXPECT_EQ(f->RxMemoryDocRelacionados->RecNo(), 3) << "the grid stays where it was";
-        EXPECT_EQ(c.s().scalar("SELECT COUNT(*) FROM KORVA_MAT.NOTA_ENTRADA_DOCUMENTOS").asDouble(), double(k.esperado.size()));
+        c.abreNoDialogo(k.perfil, CenarioDocumentos::conhecimento(), [&](TF_Mapeamento& tela_) {
+            TF_Mapeamento* f = &tela_;
+            ASSERT_EQ(f->RxMemoryDocRelacionados->RecordCount(), int(k.esperado.size()));
+            CenarioDocumentos::mapeiaFrete(*f);
+            ui::user::pick(*f, "cxGridDBTableView1", 3);
+            EXPECT_TRUE(c.erros.empty()) << testing::PrintToString(c.erros);
+            ASSERT_EQ(CenarioGravacao::grava(*f), std::nullopt);
+            EXPECT_EQ(escritos(c.s(), f->SequencialNotaEntrada), k.esperado);
+            EXPECT_EQ(f->RxMemoryDocRelacionados->RecNo(), 3) << "the grid stays where it was";
+            EXPECT_EQ(c.s().scalar("SELECT COUNT(*) FROM KORVA_MAT.NOTA_ENTRADA_DOCUMENTOS").asDouble(),
+                      double(k.esperado.size()));
+        }, 4, true);
     }
 }
 
@@ -152,13 +156,14 @@ TEST(XmlImportDocumentos, ACategoryThatRelatesNoDocumentsWritesNone) {
                                                 {"CHAVE_ACESSO_NFE", chave}, {"SITUACAO", "F"}});
         CTeTeste cte;
         cte.infNFe = {kChaveSaida, kChaveEntrada, kChaveOutra};
-        auto f = c.abre(Perfil::V3N, cte.xml(), categoria, true);
-        ASSERT_EQ(f->RxMemoryDocRelacionados->RecordCount(), 3);
-        CenarioItens::mapeia(*f, 1, {{"ProdutoPara", "123"}, {"CfopPara", "2353"}, {"IcmsPara", "000"}, {"IpiPara", "050"},
-                                     {"CofinsPara", "50"}});
-        EXPECT_TRUE(c.erros.empty()) << testing::PrintToString(c.erros);
-        ASSERT_EQ(CenarioGravacao::grava(*f), std::nullopt);
-        EXPECT_EQ(c.s().scalar("SELECT COUNT(*) FROM KORVA_MAT.NOTA_ENTRADA_DOCUMENTOS").asDouble(), escritos);
+        c.abreNoDialogo(Perfil::V3N, cte.xml(), [&](TF_Mapeamento& f) {
+            ASSERT_EQ(f.RxMemoryDocRelacionados->RecordCount(), 3);
+            CenarioItens::mapeia(f, 1, {{"ProdutoPara", "123"}, {"CfopPara", "2353"}, {"IcmsPara", "000"},
+                                        {"IpiPara", "050"}, {"CofinsPara", "50"}});
+            EXPECT_TRUE(c.erros.empty()) << testing::PrintToString(c.erros);
+            ASSERT_EQ(CenarioGravacao::grava(f), std::nullopt);
+            EXPECT_EQ(c.s().scalar("SELECT COUNT(*) FROM KORVA_MAT.NOTA_ENTRADA_DOCUMENTOS").asDouble(), escritos);
+        }, categoria, true);
     }
 }
 
@@ -167,41 +172,47 @@ TEST(XmlImportDocumentos, ACategoryThatRelatesNoDocumentsWritesNone) {
 // it writes the reference while the note is stored under 5.
 TEST(XmlImportDocumentos, TheCategoryRowInUseDecidesOverTheStoredCategory) {
     CenarioDocumentos c;
-    auto f = c.abre(Perfil::V2N, CenarioDocumentos::conhecimento({kChaveSaida}, false), 4, true);
-    CenarioDocumentos::mapeiaFrete(*f);
-    ui::user::type(*f, "edt_CategoriaEntrada", "5");
-    ui::user::key(*f, "Tab");
-    EXPECT_TRUE(c.erros.empty()) << testing::PrintToString(c.erros);
-    ASSERT_EQ(CenarioGravacao::grava(*f), std::nullopt);
-    EXPECT_EQ(c.s().scalar("SELECT SEQUENCIAL_CATEGORIA_ENTRADA FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :N",
-                           {{"N", f->SequencialNotaEntrada}})
-                  .asInt(),
-              5);
-    EXPECT_EQ(escritos(c.s(), f->SequencialNotaEntrada).size(), 1u);
+    c.abreNoDialogo(Perfil::V2N, CenarioDocumentos::conhecimento({kChaveSaida}, false), [&](TF_Mapeamento& f) {
+        CenarioDocumentos::mapeiaFrete(f);
+        ui::user::type(f, "edt_CategoriaEntrada", "5");
+        ui::user::key(f, "Tab");
+        EXPECT_TRUE(c.erros.empty()) << testing::PrintToString(c.erros);
+        ASSERT_EQ(CenarioGravacao::grava(f), std::nullopt);
+        EXPECT_EQ(c.s().scalar("SELECT SEQUENCIAL_CATEGORIA_ENTRADA FROM KORVA_MAT.NOTA_ENTRADA WHERE"
+                               " SEQUENCIAL_NOTA_ENTRADA = :N",
+                               {{"N", f.SequencialNotaEntrada}})
+                      .asInt(),
+                  5);
+        EXPECT_EQ(escritos(c.s(), f.SequencialNotaEntrada).size(), 1u);
+    }, 4, true);
 }
 
+// The current NF-e 4.00 screen draws a CT-e reference whose incoming note it did not find in red, as
+// the clerk sees the screen, and the panel under the grid tells why. An NF-e reads no references and
+// draws none.
 TEST(XmlImportDocumentos, ACteReferenceWhoseIncomingNoteIsMissingIsDrawnInRed) {
-    CenarioPedidos c;
+    constexpr const char* kChaveSemNota = "51251211222333000181550010000005551000005556";
     for (const char* especie : {"CTE", "NFE"}) {
         SCOPED_TRACE(especie);
-        auto f = c.tela(Perfil::V3N);
-        f->nEspecie = especie;
-        f->CarregaDadosNotaFiscal();
-        data::MemTable& t = *f->RxMemoryDocRelacionados;
-        if (!t.Active()) t.Open();
-        for (int naoEncontrada : {0, 1}) {
-            t.Append();
-            t.FieldByName("Nota").SetAsFloat(10 + naoEncontrada);
-            t.FieldByName("NotaEntradaNaoEncontrada").SetAsInteger(naoEncontrada);
-            t.Post();
-        }
-        f->pnlDocRefNaoEncontrado->SetVisible(false);
-        f->cxGridDocRelacionados->Paint();
         const bool cte = std::string(especie) == "CTE";
-        EXPECT_NE(f->cxGridDocRelacionados->CellStyle(1, 0).Font.color, ui::clRed);
-        EXPECT_EQ(f->cxGridDocRelacionados->CellStyle(2, 0).Font.color == ui::clRed, cte);
-        EXPECT_EQ(f->pnlDocRefNaoEncontrado->Visible(), cte);
-        EXPECT_EQ(f->pnlDocRefNaoEncontrado->Caption(),
-                  "Documento referenciado não encontrado em Notas Entrada ou a Nota de Entrada não está fechada");
+        CenarioDocumentos c;
+        const std::string xml =
+            cte ? CenarioDocumentos::conhecimento({kChaveSaida, kChaveSemNota}, false) : nfe({item(10, "100.00")});
+        c.abreNoDialogo(Perfil::V3N, xml, [&](TF_Mapeamento& f) {
+            EXPECT_FALSE(f.pnlDocRefNaoEncontrado->Visible()) << "hidden as the screen shows";
+            ui::console::screenOf(f, 0);  // the screen as the clerk sees it, its grids painted
+            const ui::DBGrid& g = *f.cxGridDocRelacionados;
+            if (cte) {
+                ASSERT_EQ(f.RxMemoryDocRelacionados->RecordCount(), 2);
+                EXPECT_NE(g.CellStyle(1, 0).Font.color, ui::clRed) << "its note is in";
+                EXPECT_EQ(g.CellStyle(2, 0).Font.color, ui::clRed);
+            } else {
+                EXPECT_TRUE(f.RxMemoryDocRelacionados->IsEmpty());
+            }
+            EXPECT_EQ(f.pnlDocRefNaoEncontrado->Visible(), cte);
+            EXPECT_EQ(f.pnlDocRefNaoEncontrado->Caption(),
+                      "Documento referenciado não encontrado em Notas Entrada ou a Nota de Entrada não está fechada");
+            EXPECT_TRUE(c.erros.empty()) << testing::PrintToString(c.erros);
+        }, 0, cte);
     }
 }

@@ -3,11 +3,14 @@
 // direct-application row.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <sstream>
 
 #include "CenarioCategoria.h"
 #include "platform/ui/Actions.h"
 #include "platform/ui/ConsoleAgent.h"
+#include "xmlimport/acquisition/TF_DadosXml.h"
 
 using namespace xmlimport_teste;
 
@@ -19,78 +22,104 @@ constexpr int kF3 = ui::VK_F1 + 2;
 // 6102, is mapped by the category's pair to "2102"; the CFOP check takes the interstate "2403" and
 // refuses "2999", which is not registered.
 struct GradeAberta : CenarioCategoria {
-    explicit GradeAberta(int tipo = 0) : tela(abre(tipo)) {
-        categoria(*tela, "3");
-        EXPECT_TRUE(erros.empty()) << testing::PrintToString(erros);
-    }
-    ui::Freed<TF_Mapeamento> abre(int tipo) {
+    explicit GradeAberta(int tipo = 0) : tipo(tipo) {
         produto("P1", 10);
         parCfop(6102, 2102);
+    }
+    // The document (the CT-e when `tipo`) taken through the first generation's acquisition dialog into
+    // its NF-e 4.00 screen (`tela` while it shows), the category typed; `turno` is the clerk's turn
+    // from there.
+    void abre(const std::function<void()>& turno) {
         const ItemTeste item;
         const std::vector<ItemTeste> itens{item};
         const std::vector<Componente> semComponentes;
         const std::string xml = tipo ? cteCom(semComponentes) : nfeComItens(itens);
-        return CenarioCategoria::tela(Perfil::V3, xml, tipo ? "CTE" : "NFE");
+        naTela(Perfil::V3, xml, [&](TF_Mapeamento& f) {
+            tela = &f;
+            categoria(f, "3");
+            EXPECT_TRUE(erros.empty()) << testing::PrintToString(erros);
+            turno();
+            tela = nullptr;
+        }, tipo ? "CTE" : "NFE");
     }
     data::Field& cfop() { return tela->RxMemoryData->FieldByName("CfopPara"); }
     Pesquisa5 pesquisa;
-    ui::Freed<TF_Mapeamento> tela;
+    TF_Mapeamento* tela = nullptr;
+    int tipo;
 };
 
 constexpr const char* kCfopInvalido = "CFOP Inválido, ou não cadastrado!";
 
 TEST(XmlImportGrade, EditingAParaCellRunsItsCheckAndARefusalKeepsTheOldValueButNotDuringTheOpening) {
     GradeAberta g;
-    ASSERT_TRUE(g.tela->Confere);
-    EXPECT_EQ(g.cfop().AsString(), "2102") << "the category's pair";
+    g.abre([&] {
+        ASSERT_TRUE(g.tela->Confere);
+        EXPECT_EQ(g.cfop().AsString(), "2102") << "the category's pair";
 
-    ui::user::editCell(*g.tela, "cxGrid1", 1, "CfopPara", "2403");
-    EXPECT_EQ(g.cfop().AsString(), "2403");
-    g.agente.expectMessage(ui::mtWarning, kCfopInvalido, {ui::mrOk}, ui::mrOk);
-    ui::user::editCell(*g.tela, "cxGrid1", 1, "CfopPara", "2999");
-    EXPECT_EQ(g.cfop().AsString(), "2403") << "the refused value is not kept";
-    EXPECT_FALSE(g.tela->cxGrid1->IsEditing());
-    EXPECT_TRUE(g.agente.done()) << testing::PrintToString(g.agente.pending()) << testing::PrintToString(g.agente.failures());
-    EXPECT_TRUE(g.erros.empty()) << testing::PrintToString(g.erros);
+        ui::user::editCell(*g.tela, "cxGrid1", 1, "CfopPara", "2403");
+        EXPECT_EQ(g.cfop().AsString(), "2403");
+        g.agente.expectMessage(ui::mtWarning, kCfopInvalido, {ui::mrOk}, ui::mrOk);
+        ui::user::editCell(*g.tela, "cxGrid1", 1, "CfopPara", "2999");
+        EXPECT_EQ(g.cfop().AsString(), "2403") << "the refused value is not kept";
+        EXPECT_FALSE(g.tela->cxGrid1->IsEditing());
+        EXPECT_TRUE(g.agente.done()) << testing::PrintToString(g.agente.pending()) << testing::PrintToString(g.agente.failures());
+        EXPECT_TRUE(g.erros.empty()) << testing::PrintToString(g.erros);
+    });
 }
 
 TEST(XmlImportGrade, AColumnThatTakesNoFocusTakesNoEditor) {
     GradeAberta g;
-    ui::DBGrid& grade = *g.tela->cxGrid1;
-    const int col = coluna(grade, "CfopPara");
-    grade.Columns[size_t(col)].Options.Focusing = false;
-    EXPECT_FALSE(grade.CellEditable(1, col));
-    EXPECT_FALSE(grade.EditCell(1, col, "2403"));
-    EXPECT_EQ(g.cfop().AsString(), "2102");
-    EXPECT_TRUE(g.agente.done()) << "nothing checked";
-    // Moving through the row passes it over.
-    grade.SetFocusedColumn(coluna(grade, "CfopDe"));
-    grade.FocusNextCell(true);
-    EXPECT_NE(grade.FocusedColumn(), col);
+    g.abre([&] {
+        ui::DBGrid& grade = *g.tela->cxGrid1;
+        const int col = coluna(grade, "CfopPara");
+        grade.Columns[size_t(col)].Options.Focusing = false;
+        EXPECT_FALSE(grade.CellEditable(1, col));
+        EXPECT_FALSE(grade.EditCell(1, col, "2403"));
+        EXPECT_EQ(g.cfop().AsString(), "2102");
+        EXPECT_TRUE(g.agente.done()) << "nothing checked";
+        // Moving through the row passes it over.
+        grade.SetFocusedColumn(coluna(grade, "CfopDe"));
+        grade.FocusNextCell(true);
+        EXPECT_NE(grade.FocusedColumn(), col);
+    });
 }
 
 TEST(XmlImportGrade, TheConsolesEditLineEditsTheCellWithItsCheck) {
-    // The screen comes up in the console's run: the clerk types the category, then edits the cell.
+    // The clerk at the console takes the NF-e through the first generation's acquisition dialog, types
+    // the entry date and the category on the screen it shows, edits the cell and prints the grid.
     for (const auto& [cfop, guarda] : {std::pair<std::string, std::string>{"2403", "2403"}, {"2999", "2102"}}) {
         SCOPED_TRACE(cfop);
         CenarioCategoria c;
         c.produto("P1", 10);
         c.parCfop(6102, 2102);
         Pesquisa5 pesquisa;
-        c.ctx.especieDocumento = "NFE";
-        c.ctx.codEmpresa = data::Variant(1.0);
-        auto f = c.cria(Perfil::V3);
-        f->CarregaXml(nfeComItens({ItemTeste{}}));
-        f->ExecutaWS();
-        f->edt_Data->SetDate(data::EncodeDate(2025, 12, 9).serial);
-        std::istringstream roteiro("type edt_CategoriaEntrada 3\nkey Tab\nedit cxGrid1 1 CfopPara " + cfop + "\n" +
-                                   (cfop == "2999" ? "answer OK\n" : "") + "close\n");
+        c.documentos = std::make_unique<ServidorDocumentos>(c.s());
+        const std::string xml = nfeComItens({ItemTeste{}});
+        c.documentos->servidor.reply("GET", "/ManagerAPIWeb/nfe/xml", {200, xml});
+        const std::string chave = xml.substr(xml.find("Id=\"NFe") + 7, 44);
+        std::istringstream roteiro("type edt_ChaveAcesso " + chave + "\npress B_Importa\nanswer OK\n"
+                                   "type edt_Data 09/12/2025\ntype edt_CategoriaEntrada 3\nkey Tab\n"
+                                   "edit cxGrid1 1 CfopPara " + cfop + "\n" + (cfop == "2999" ? "answer OK\n" : "") +
+                                   "show cxGrid1\nclose\nclose\n");
         std::ostringstream saida;
-        EXPECT_EQ(ui::runConsole(roteiro, saida, [&] { f->ShowModal(); }), 0) << saida.str();
-        EXPECT_EQ(f->RxMemoryData->FieldByName("CfopPara").AsString(), guarda);
-        if (cfop == "2999") {
-            EXPECT_NE(saida.str().find(kCfopInvalido), std::string::npos) << saida.str();
+        ui::Freed<xmlimport::acquisition::TF_DadosXml> dialogo(ui::createForm<xmlimport::acquisition::TF_DadosXml>(
+            nullptr, xmlimport::acquisition::GeracaoDialogo::PrimeiraGeracao, c.ctx));
+        EXPECT_EQ(ui::runConsole(roteiro, saida, [&] { dialogo->ImportaXML(nullptr, data::Variant(1)); }), 0)
+            << saida.str();
+        // The grid's one row as the last "show" printed it holds the CFOP the cell kept.
+        const std::string texto = saida.str();
+        const std::size_t grade = texto.rfind("grade cxGrid1");
+        ASSERT_NE(grade, std::string::npos) << texto;
+        std::istringstream linhas(texto.substr(grade));
+        std::string linha;
+        while (std::getline(linhas, linha) && linha.find("1.* |") == std::string::npos) {
         }
+        EXPECT_NE(linha.find("| " + guarda + " "), std::string::npos) << linha;
+        EXPECT_EQ(linha.find("2999"), std::string::npos) << linha;
+        if (cfop == "2999") {
+            EXPECT_NE(texto.find(kCfopInvalido), std::string::npos) << texto;
+        }
+        EXPECT_TRUE(c.erros.empty()) << testing::PrintToString(c.erros);
     }
 }
 
@@ -98,28 +127,30 @@ TEST(XmlImportGrade, F3InACellEditorOfAnNfeRunsTheEditedColumnsButton) {
     for (int tipo : {0, 1}) {
         SCOPED_TRACE(tipo ? "CT-e" : "NF-e");
         GradeAberta g(tipo);
-        // The column's look-up opens the shared dialog; it is cancelled.
-        int pesquisas = 0;
-        if (tipo == 0)
-            g.agente.expectForm("TF_PesquisaGlobal5", [&pesquisas](ui::Form& d) {
-                ++pesquisas;
-                ui::user::press(d, "B_Cancela");
-            });
-        ui::DBGrid& grade = *g.tela->cxGrid1;
-        for (const char* campo : {"CfopPara", "UnidadeMedida"}) {
-            grade.SetFocusedRow(1);
-            grade.SetFocusedColumn(coluna(grade, campo));
-            ASSERT_TRUE(grade.ShowEditor()) << campo;
+        g.abre([&] {
+            // The column's look-up opens the shared dialog; it is cancelled.
+            int pesquisas = 0;
+            if (tipo == 0)
+                g.agente.expectForm("TF_PesquisaGlobal5", [&pesquisas](ui::Form& d) {
+                    ++pesquisas;
+                    ui::user::press(d, "B_Cancela");
+                });
+            ui::DBGrid& grade = *g.tela->cxGrid1;
+            for (const char* campo : {"CfopPara", "UnidadeMedida"}) {
+                grade.SetFocusedRow(1);
+                grade.SetFocusedColumn(coluna(grade, campo));
+                ASSERT_TRUE(grade.ShowEditor()) << campo;
+                int tecla = kF3;
+                grade.KeyDownDefault(tecla, ui::ssNone);
+                grade.HideEditor(false);
+            }
+            // Without an editor F3 is not the grid's.
+            grade.SetFocusedColumn(coluna(grade, "ProdutoPara"));
             int tecla = kF3;
             grade.KeyDownDefault(tecla, ui::ssNone);
-            grade.HideEditor(false);
-        }
-        // Without an editor F3 is not the grid's.
-        grade.SetFocusedColumn(coluna(grade, "ProdutoPara"));
-        int tecla = kF3;
-        grade.KeyDownDefault(tecla, ui::ssNone);
-        EXPECT_EQ(pesquisas, tipo == 0 ? 1 : 0) << "the CFOP column's look-up, once";
-        EXPECT_TRUE(g.agente.done()) << testing::PrintToString(g.agente.pending()) << testing::PrintToString(g.agente.failures());
+            EXPECT_EQ(pesquisas, tipo == 0 ? 1 : 0) << "the CFOP column's look-up, once";
+            EXPECT_TRUE(g.agente.done()) << testing::PrintToString(g.agente.pending()) << testing::PrintToString(g.agente.failures());
+        });
     }
 }
 

@@ -325,7 +325,7 @@ TEST(XmlImportPedidos, TheCategorysFirstCommitListsEachReferencedOrderOnceAndRef
 // box and the list, as the category's header data.
 // The box shows only once that first commit has built the rows, and no later commit consolidates, so
 // no clerk's road puts rows in the box before it: the scene writes the box's rows (and the memo's
-// lines) as the commit would find them, on a screen loaded as its callers leave it.
+// lines) as the commit would find them, on a screen the acquisition dialog shows.
 TEST(XmlImportPedidos, TheCurrentNfe400ScreensConsolidationTakesTheBoxsOrders) {
     CenarioCategoria c;
     database::Fixture fx(c.s());
@@ -342,24 +342,26 @@ TEST(XmlImportPedidos, TheCurrentNfe400ScreensConsolidationTakesTheBoxsOrders) {
     ItemTeste i;
     i.nItem = "1";
     i.cProd = "P1";
-    auto f = c.tela(Perfil::V3N, nfeComItens({i}));
-    data::MemTable& oc = *f->RxMemoryOrdemCompra;
-    for (const char* numero : {"37", "37", "99"}) {
-        oc.Append();
-        oc.FieldByName("ANO_ORDEM_COMPRA").SetAsFloat(2014);
-        oc.FieldByName("NUMERO_ORDEM_COMPRA").SetAsString(numero);
-        oc.Post();
-    }
-    f->Memo_OrdemCompra->SetLines({"2013/5", "  "});
-    c.categoria(*f, "3");
-    EXPECT_TRUE(c.erros.empty()) << testing::PrintToString(c.erros);
-    auto staged = c.s().query("SELECT CHAVE, CARACTER FROM KORVA.CLAUSULA_IN WHERE CHAVE IN (98, 99) ORDER BY CHAVE, CARACTER");
-    std::vector<std::string> linhas;
-    for (const auto& r : staged.rows) linhas.push_back(r[0].asString() + " " + r[1].asString());
-    EXPECT_EQ(linhas, (std::vector<std::string>{"98 2013/5", "99 2014/37", "99 2014/37"}));
-    EXPECT_EQ(c.coluna(*f, "CodigoAlmoxarifado"), std::vector<std::string>{"4"}) << "the row refreshed by the consolidated list";
-    EXPECT_TRUE(CenarioPedidos::memo(*f).empty());
-    EXPECT_TRUE(f->RxMemoryOrdemCompra->IsEmpty());
+    c.naTela(Perfil::V3N, nfeComItens({i}), [&](TF_Mapeamento& tela_) {
+        TF_Mapeamento* f = &tela_;
+        data::MemTable& oc = *f->RxMemoryOrdemCompra;
+        for (const char* numero : {"37", "37", "99"}) {
+            oc.Append();
+            oc.FieldByName("ANO_ORDEM_COMPRA").SetAsFloat(2014);
+            oc.FieldByName("NUMERO_ORDEM_COMPRA").SetAsString(numero);
+            oc.Post();
+        }
+        f->Memo_OrdemCompra->SetLines({"2013/5", "  "});
+        c.categoria(*f, "3");
+        EXPECT_TRUE(c.erros.empty()) << testing::PrintToString(c.erros);
+        auto staged = c.s().query("SELECT CHAVE, CARACTER FROM KORVA.CLAUSULA_IN WHERE CHAVE IN (98, 99) ORDER BY CHAVE, CARACTER");
+        std::vector<std::string> linhas;
+        for (const auto& r : staged.rows) linhas.push_back(r[0].asString() + " " + r[1].asString());
+        EXPECT_EQ(linhas, (std::vector<std::string>{"98 2013/5", "99 2014/37", "99 2014/37"}));
+        EXPECT_EQ(c.coluna(*f, "CodigoAlmoxarifado"), std::vector<std::string>{"4"}) << "the row refreshed by the consolidated list";
+        EXPECT_TRUE(CenarioPedidos::memo(*f).empty());
+        EXPECT_TRUE(f->RxMemoryOrdemCompra->IsEmpty());
+    });
 }
 
 // Without orders chosen or named by the items the first category commit leaves the list as it was.

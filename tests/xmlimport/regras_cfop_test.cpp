@@ -78,19 +78,21 @@ TEST(XmlImportRegrasCfop, TheNfe310ScreensAndTheV3nScreenReadTheRuleOfTheRowInto
         SCOPED_TRACE(cfop);
         CenarioItens c;
         c.fx.row("KORVA_MAT.CONVERSAO_UNIDADE", {{"CODIGO_MATERIAL", 123}, {"UNIDADE_MEDIDA_CONVERSAO", "UN"}, {"FATOR_CONVERSAO", 1}});
-        auto f = c.abre(Perfil::V2N,
-                        cteCom({{"FRETE", "200.00"}}, "200.00",
-                               "<ICMS00><CST>00</CST><vBC>100.00</vBC><pICMS>12.00</pICMS><vICMS>12.00</vICMS></ICMS00>", cfop),
-                        3, true);
-        ASSERT_EQ(f->RxMemoryData->FieldByName("CfopDe").AsString(), cfop);
-        CenarioItens::mapeia(*f, 1, {{"CfopPara", "2102"}});
-        EXPECT_TRUE(c.erros.empty()) << testing::PrintToString(c.erros);
-        EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.pending());
-        EXPECT_EQ(f->RxMemoryData->FieldByName("CfopPara").AsString(), "2102");
-        EXPECT_EQ(f->ExisteRegraNFE, regra);
-        if (regra) {
-            EXPECT_NE(f->SQLRegraCFOPNFE.find("= '2'"), std::string::npos) << f->SQLRegraCFOPNFE;
-        }
+        const std::string cte =
+            cteCom({{"FRETE", "200.00"}}, "200.00",
+                   "<ICMS00><CST>00</CST><vBC>100.00</vBC><pICMS>12.00</pICMS><vICMS>12.00</vICMS></ICMS00>", cfop);
+        c.abreNoDialogo(Perfil::V2N, cte, [&](TF_Mapeamento& tela_) {
+            TF_Mapeamento* f = &tela_;
+            ASSERT_EQ(f->RxMemoryData->FieldByName("CfopDe").AsString(), cfop);
+            CenarioItens::mapeia(*f, 1, {{"CfopPara", "2102"}});
+            EXPECT_TRUE(c.erros.empty()) << testing::PrintToString(c.erros);
+            EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.pending());
+            EXPECT_EQ(f->RxMemoryData->FieldByName("CfopPara").AsString(), "2102");
+            EXPECT_EQ(f->ExisteRegraNFE, regra);
+            if (regra) {
+                EXPECT_NE(f->SQLRegraCFOPNFE.find("= '2'"), std::string::npos) << f->SQLRegraCFOPNFE;
+            }
+        }, 3, true);
     }
 }
 

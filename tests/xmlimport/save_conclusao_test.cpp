@@ -106,17 +106,19 @@ struct CenarioLido : Conclusao<CenarioItens> {
                    {{"ID_TRANSP_PARAMETROS_PARCELAS", ++id}, {"ID_TRANSP_PARAMETROS_REGRAS", 5}, {"NUMERO", numero},
                     {"PERCENTUAL", percentual}, {"DIAS_VENCIMENTO", dias}});
     }
-    // The supplier's CT-e number 789 worth 200.00, issued today, read into the screen of the profile;
-    // the clerk maps its freight row to material 123 with the codes of an interstate freight.
-    ui::Freed<TF_Mapeamento> abreCte(Perfil p) {
+    // The supplier's CT-e number 789 worth 200.00, issued today, taken through the acquisition dialog
+    // into the screen of the profile; the clerk maps its freight row to material 123 with the codes of
+    // an interstate freight, and `turno` is his turn from there.
+    void abreCte(Perfil p, const std::function<void(TF_Mapeamento&)>& turno) {
         std::string x = cteCom({{"FRETE", "200.00"}}, "200.00");
         const std::string emissao = "2024-03-05T14:30:00-04:00";
         x.replace(x.find(emissao), emissao.size(), "2025-12-09T10:00:00-04:00");
-        auto f = abre(p, x, 3, true);
-        mapeia(*f, 1, {{"ProdutoPara", "123"}, {"CfopPara", "2353"}, {"IcmsPara", "000"}, {"IpiPara", "050"},
-                       {"CofinsPara", "50"}});
-        EXPECT_TRUE(erros.empty()) << testing::PrintToString(erros);
-        return f;
+        abreNoDialogo(p, x, [&](TF_Mapeamento& f) {
+            mapeia(f, 1, {{"ProdutoPara", "123"}, {"CfopPara", "2353"}, {"IcmsPara", "000"}, {"IpiPara", "050"},
+                          {"CofinsPara", "50"}});
+            EXPECT_TRUE(erros.empty()) << testing::PrintToString(erros);
+            turno(f);
+        }, 3, true);
     }
     // The order the clerk lists: with the current NF-e 4.00 screen's order box, else with the order search.
     void listaOrdem(TF_Mapeamento& f, const std::string& ordem) {
@@ -137,25 +139,27 @@ TEST(XmlImportSaveConclusao, TitlesAreNumberedByDueDateAndApprovedOnlyWhenMarked
     CenarioLido c;
     // The carrier's instalments of the freight, due in 2, 1 and 3 days: the first enters approved.
     c.regras({{1, 25, 2}, {2, 50, 1}, {3, 25, 3}});
-    auto f = c.abreCte(Perfil::V3N);
-    ASSERT_EQ(f->RxMTitulos->RecordCount(), 3);
-    ASSERT_EQ(CenarioGravacao::grava(*f), std::nullopt);
-    // No local-collection row for the user: the company itself.
-    EXPECT_EQ(c.titulos(), (std::vector<std::string>{"789-1 1 1 -", "789-2 2 1 A", "789-3 3 1 -"}));
-    const auto seq = [&](const std::string& numero) {
-        return std::to_string(c.s().scalar("SELECT SEQUENCIAL_TITULO_PAGAR FROM KORVA_FIN.TITULO_PAGAR WHERE NUMERO_TITULO = :N",
-                                           {{"N", numero}})
-                                  .asInt());
-    };
-    // The approved title: the cost call, replication on, the approval, replication off.
-    EXPECT_EQ(chamadas(), (std::vector<std::string>{"custo " + seq("789-1"), "custo " + seq("789-2"), "enable -",
-                                                     "disable A", "custo " + seq("789-3")}));
-    EXPECT_EQ(c.s().scalar("SELECT COUNT(*) FROM KORVA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_NOTA_ENTRADA = :N AND ORIGEM = 'M'"
-                           " AND CODIGO_FORNECEDOR = 7 AND NUMERO_TITULO_BANCO = '.'",
-                           {{"N", f->SequencialNotaEntrada}})
-                  .asInt(),
-              3);
-    EXPECT_EQ(c.chamadasRotina(kCaixas), 1);
+    c.abreCte(Perfil::V3N, [&](TF_Mapeamento& tela_) {
+        TF_Mapeamento* f = &tela_;
+        ASSERT_EQ(f->RxMTitulos->RecordCount(), 3);
+        ASSERT_EQ(CenarioGravacao::grava(*f), std::nullopt);
+        // No local-collection row for the user: the company itself.
+        EXPECT_EQ(c.titulos(), (std::vector<std::string>{"789-1 1 1 -", "789-2 2 1 A", "789-3 3 1 -"}));
+        const auto seq = [&](const std::string& numero) {
+            return std::to_string(c.s().scalar("SELECT SEQUENCIAL_TITULO_PAGAR FROM KORVA_FIN.TITULO_PAGAR WHERE NUMERO_TITULO = :N",
+                                               {{"N", numero}})
+                                      .asInt());
+        };
+        // The approved title: the cost call, replication on, the approval, replication off.
+        EXPECT_EQ(chamadas(), (std::vector<std::string>{"custo " + seq("789-1"), "custo " + seq("789-2"), "enable -",
+                                                         "disable A", "custo " + seq("789-3")}));
+        EXPECT_EQ(c.s().scalar("SELECT COUNT(*) FROM KORVA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_NOTA_ENTRADA = :N AND ORIGEM = 'M'"
+                               " AND CODIGO_FORNECEDOR = 7 AND NUMERO_TITULO_BANCO = '.'",
+                               {{"N", f->SequencialNotaEntrada}})
+                      .asInt(),
+                  3);
+        EXPECT_EQ(c.chamadasRotina(kCaixas), 1);
+    });
 }
 
 TEST(XmlImportSaveConclusao, TheLocalCompanyComesFromTheUsersRowElseTheCompanyOnTheNfe400ScreensElseTheParameters) {
@@ -174,26 +178,31 @@ TEST(XmlImportSaveConclusao, TheLocalCompanyComesFromTheUsersRowElseTheCompanyOn
         c.s().execute("DELETE FROM KORVA_FIN.PARAMETROS WHERE CODIGO_EMPRESA = 1");
         c.fx.row("KORVA_FIN.PARAMETROS", {{"CODIGO_EMPRESA", 1}, {"CODIGO_EMPRESA_LOCAL_TIT_PAGAR", 4}});
         // The document's one instalment is the title.
-        auto f = c.abre(k.perfil, nfe({item(10, "200.00")}, kCnpjFornecedor, {{"001", "2025-12-20", "200.00"}}));
-        ASSERT_EQ(CenarioGravacao::grava(*f), std::nullopt);
-        EXPECT_EQ(c.s().scalar("SELECT CODIGO_EMPRESA_LOCAL FROM KORVA_FIN.TITULO_PAGAR").asInt(), k.esperada);
-        EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.pending());
+        c.abreNoDialogo(k.perfil, nfe({item(10, "200.00")}, kCnpjFornecedor, {{"001", "2025-12-20", "200.00"}}),
+            [&](TF_Mapeamento& tela_) {
+            TF_Mapeamento* f = &tela_;
+            ASSERT_EQ(CenarioGravacao::grava(*f), std::nullopt);
+            EXPECT_EQ(c.s().scalar("SELECT CODIGO_EMPRESA_LOCAL FROM KORVA_FIN.TITULO_PAGAR").asInt(), k.esperada);
+            EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.pending());
+        });
     }
 }
 
 TEST(XmlImportSaveConclusao, TheFirstGenerationNfe400ScreenStoresATitleAsItsGridShowsIt) {
     CenarioLido c;
     // The supplier's instalments carry a third decimal.
-    auto f = c.abre(Perfil::V3, nfe({item(10, "200.00")}, kCnpjFornecedor,
-                                    {{"001", "2025-12-10", "100.005"}, {"002", "2025-12-11", "99.995"}}));
-    ASSERT_EQ(f->RxMTitulos->RecordCount(), 2);
-    ASSERT_EQ(CenarioGravacao::grava(*f), std::nullopt);
-    EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.pending());
-    const db::ResultSet r = c.s().query("SELECT VALOR FROM KORVA_FIN.TITULO_PAGAR ORDER BY NUMERO_TITULO");
-    ASSERT_EQ(r.rows.size(), 2u);
-    // The grid shows 100,01 and 100,00 (halves away from zero).
-    EXPECT_DOUBLE_EQ(r.rows[0][0].asDouble(), 100.01);
-    EXPECT_DOUBLE_EQ(r.rows[1][0].asDouble(), 100.00);
+    c.abreNoDialogo(Perfil::V3, nfe({item(10, "200.00")}, kCnpjFornecedor, {{"001", "2025-12-10", "100.005"}, {"002", "2025-12-11", "99.995"}}),
+        [&](TF_Mapeamento& tela_) {
+        TF_Mapeamento* f = &tela_;
+        ASSERT_EQ(f->RxMTitulos->RecordCount(), 2);
+        ASSERT_EQ(CenarioGravacao::grava(*f), std::nullopt);
+        EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.pending());
+        const db::ResultSet r = c.s().query("SELECT VALOR FROM KORVA_FIN.TITULO_PAGAR ORDER BY NUMERO_TITULO");
+        ASSERT_EQ(r.rows.size(), 2u);
+        // The grid shows 100,01 and 100,00 (halves away from zero).
+        EXPECT_DOUBLE_EQ(r.rows[0][0].asDouble(), 100.01);
+        EXPECT_DOUBLE_EQ(r.rows[1][0].asDouble(), 100.00);
+    });
 }
 
 TEST(XmlImportSaveConclusao, AnAdvanceTitleTakesTheNoteUnlessNothingIsOwedOrMoreIsPaid) {
@@ -227,27 +236,31 @@ TEST(XmlImportSaveConclusao, AnAdvanceTitleTakesTheNoteUnlessNothingIsOwedOrMore
         ASSERT_NE(x.find(vNF), std::string::npos);
         x.replace(x.find(vNF), vNF.size(), "<vNF>" + total + "</vNF>");
         // The screen offers the advance as it shows; the clerk takes it.
-        c.agente.expectMessage(ui::mtConfirmation,
-                               "Foi localizado um título de adiantamento lançado para esse fornecedor. Deseja adicionar "
-                               "esse título na Nota Entrada?",
-                               {ui::mrYes, ui::mrNo}, ui::mrYes);
-        auto f = c.abre(Perfil::V3N, x);
-        EXPECT_EQ(f->nValotTotalNF, k.totalNota);
-        const std::optional<std::string> r = CenarioGravacao::grava(*f);
-        EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.pending());
-        if (!k.erro) {
-            ASSERT_EQ(r, std::nullopt);
-            EXPECT_EQ(c.s().scalar("SELECT SEQUENCIAL_NOTA_ENTRADA FROM KORVA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = 900")
-                          .asDouble(),
-                      f->SequencialNotaEntrada);
-            EXPECT_EQ(c.conta("KORVA_FIN.TITULO_PAGAR"), 1);  // no new title for the advance row
-            EXPECT_EQ(chamadas(), std::vector<std::string>{"custo 900"});
-        } else {
-            EXPECT_EQ(r, std::string("Erro ao importar nota 123 - ") + k.erro);
-            EXPECT_EQ(c.notas(), 0);
-            EXPECT_TRUE(c.s().scalar("SELECT SEQUENCIAL_NOTA_ENTRADA FROM KORVA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = 900")
-                            .isNull());
-        }
+        const auto adiantamento = [&] {
+            c.agente.expectMessage(ui::mtConfirmation,
+                                   "Foi localizado um título de adiantamento lançado para esse fornecedor. Deseja "
+                                   "adicionar esse título na Nota Entrada?",
+                                   {ui::mrYes, ui::mrNo}, ui::mrYes);
+        };
+        c.abreNoDialogo(Perfil::V3N, x, [&](TF_Mapeamento& tela_) {
+            TF_Mapeamento* f = &tela_;
+            EXPECT_EQ(f->nValotTotalNF, k.totalNota);
+            const std::optional<std::string> r = CenarioGravacao::grava(*f);
+            EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.pending());
+            if (!k.erro) {
+                ASSERT_EQ(r, std::nullopt);
+                EXPECT_EQ(c.s().scalar("SELECT SEQUENCIAL_NOTA_ENTRADA FROM KORVA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = 900")
+                              .asDouble(),
+                          f->SequencialNotaEntrada);
+                EXPECT_EQ(c.conta("KORVA_FIN.TITULO_PAGAR"), 1);  // no new title for the advance row
+                EXPECT_EQ(chamadas(), std::vector<std::string>{"custo 900"});
+            } else {
+                EXPECT_EQ(r, std::string("Erro ao importar nota 123 - ") + k.erro);
+                EXPECT_EQ(c.notas(), 0);
+                EXPECT_TRUE(c.s().scalar("SELECT SEQUENCIAL_NOTA_ENTRADA FROM KORVA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = 900")
+                                .isNull());
+            }
+        }, 3, false, false, nullptr, adiantamento);
     }
 }
 
@@ -260,40 +273,43 @@ TEST(XmlImportSaveConclusao, CostRowsTakeTheLastStockRoomAndNullForNoCostObject)
     c.fx.row("KORVA_MAT.ALMOXARIFADO", {{"CODIGO_ALMOXARIFADO", 2}, {"NOME", "LATERAL"}, {"CODIGO_EMPRESA", 1}});
     // Material 10 applied directly, worth 200.00, the document's instalment its title.
     c.s().execute("UPDATE KORVA_MAT.MATERIAL SET APLICACAO_DIRETA = 1 WHERE CODIGO_MATERIAL = 10");
-    auto f = c.abre(Perfil::V3N, nfe({item(10, "200.00")}, kCnpjFornecedor, {{"001", "2025-12-20", "200.00"}}));
-    ui::user::pick(*f, "cxGrid1", 1);
-    int partes = 0;
-    const auto parte = [&](const char* objeto, const char* valor) {
-        ui::user::press(*f, "BIncluirDistribuicao");
-        ++partes;
-        ui::user::editCell(*f, "cxGridDBDistribuicaoFinanceira", partes, "Valor", valor);
-        ui::user::editCell(*f, "cxGridDBDistribuicaoFinanceira", partes, "CodigoContaContabil", "31");
-        if (objeto) ui::user::editCell(*f, "cxGridDBDistribuicaoFinanceira", partes, "CodigoObjetoCusto", objeto);
-    };
-    // The clerk adds a share while the row has no stock room and one while it is in stock room 2, then
-    // puts the row in stock room 1.
-    CenarioItens::mapeia(*f, 1, {{"CodigoAlmoxarifado", ""}});
-    parte("12", "150");
-    CenarioItens::mapeia(*f, 1, {{"CodigoAlmoxarifado", "2"}});
-    parte(nullptr, "50");
-    CenarioItens::mapeia(*f, 1, {{"CodigoAlmoxarifado", "1"}});
-    EXPECT_TRUE(c.erros.empty()) << testing::PrintToString(c.erros);
-    ASSERT_EQ(CenarioGravacao::grava(*f), std::nullopt);
-    const double nota = c.coluna("SEQUENCIAL_NOTA_ENTRADA").asDouble();
-    const db::ResultSet r = c.s().query(
-        "SELECT CODIGO_MATERIAL, CODIGO_ALMOXARIFADO, CODIGO_OBJETO_CUSTO, CODIGO_EMPENHO, VALOR, SEQUENCIAL_NOTA_ENTRADA"
-        " FROM KORVA_MAT.OBJETO_CUSTO_ITEM_ENTRADA ORDER BY ID_OBJETO_CUSTO_ITEM_ENTRADA");
-    ASSERT_EQ(r.rows.size(), 2u);
-    EXPECT_EQ(r.rows[0][1].asInt(), 1) << "the stock room of the note's last item";
-    EXPECT_EQ(r.rows[0][2].asInt(), 12);
-    EXPECT_EQ(r.rows[1][1].asInt(), 2);
-    EXPECT_TRUE(r.rows[1][2].isNull());
-    for (const auto& l : r.rows) {
-        EXPECT_EQ(l[0].asInt(), 10);
-        EXPECT_EQ(l[3].asInt(), 31);
-        EXPECT_EQ(l[5].asDouble(), nota);
-    }
-    EXPECT_DOUBLE_EQ(r.rows[0][4].asDouble(), 150);
+    c.abreNoDialogo(Perfil::V3N, nfe({item(10, "200.00")}, kCnpjFornecedor, {{"001", "2025-12-20", "200.00"}}),
+        [&](TF_Mapeamento& tela_) {
+        TF_Mapeamento* f = &tela_;
+        ui::user::pick(*f, "cxGrid1", 1);
+        int partes = 0;
+        const auto parte = [&](const char* objeto, const char* valor) {
+            ui::user::press(*f, "BIncluirDistribuicao");
+            ++partes;
+            ui::user::editCell(*f, "cxGridDBDistribuicaoFinanceira", partes, "Valor", valor);
+            ui::user::editCell(*f, "cxGridDBDistribuicaoFinanceira", partes, "CodigoContaContabil", "31");
+            if (objeto) ui::user::editCell(*f, "cxGridDBDistribuicaoFinanceira", partes, "CodigoObjetoCusto", objeto);
+        };
+        // The clerk adds a share while the row has no stock room and one while it is in stock room 2, then
+        // puts the row in stock room 1.
+        CenarioItens::mapeia(*f, 1, {{"CodigoAlmoxarifado", ""}});
+        parte("12", "150");
+        CenarioItens::mapeia(*f, 1, {{"CodigoAlmoxarifado", "2"}});
+        parte(nullptr, "50");
+        CenarioItens::mapeia(*f, 1, {{"CodigoAlmoxarifado", "1"}});
+        EXPECT_TRUE(c.erros.empty()) << testing::PrintToString(c.erros);
+        ASSERT_EQ(CenarioGravacao::grava(*f), std::nullopt);
+        const double nota = c.coluna("SEQUENCIAL_NOTA_ENTRADA").asDouble();
+        const db::ResultSet r = c.s().query(
+            "SELECT CODIGO_MATERIAL, CODIGO_ALMOXARIFADO, CODIGO_OBJETO_CUSTO, CODIGO_EMPENHO, VALOR, SEQUENCIAL_NOTA_ENTRADA"
+            " FROM KORVA_MAT.OBJETO_CUSTO_ITEM_ENTRADA ORDER BY ID_OBJETO_CUSTO_ITEM_ENTRADA");
+        ASSERT_EQ(r.rows.size(), 2u);
+        EXPECT_EQ(r.rows[0][1].asInt(), 1) << "the stock room of the note's last item";
+        EXPECT_EQ(r.rows[0][2].asInt(), 12);
+        EXPECT_EQ(r.rows[1][1].asInt(), 2);
+        EXPECT_TRUE(r.rows[1][2].isNull());
+        for (const auto& l : r.rows) {
+            EXPECT_EQ(l[0].asInt(), 10);
+            EXPECT_EQ(l[3].asInt(), 31);
+            EXPECT_EQ(l[5].asDouble(), nota);
+        }
+        EXPECT_DOUBLE_EQ(r.rows[0][4].asDouble(), 150);
+    });
 }
 
 TEST(XmlImportSaveConclusao, DeliveredOrdersLowerTheOrdersOnlyBeforeTheConfiguredStart) {
@@ -309,18 +325,21 @@ TEST(XmlImportSaveConclusao, DeliveredOrdersLowerTheOrdersOnlyBeforeTheConfigure
             c.item(2026, numero, 10, 100);
         }
         c.fx.config({{"INICIO_BAIXA_OC_FECHAMENTO", k.inicio ? db::Value::dateTime(*k.inicio) : db::Value()}});
-        auto f = c.abre(Perfil::V3N, nfe({item(10, "200.00")}, kCnpjFornecedor, {{"001", "2025-12-20", "200.00"}}));
-        // The clerk lists both orders in the order box (its search offers only orders that exist).
-        c.listaOrdem(*f, "2026/5");
-        c.listaOrdem(*f, "2026/6");
-        ASSERT_EQ(CenarioGravacao::grava(*f), std::nullopt);
-        EXPECT_EQ(c.s().scalar("SELECT COUNT(*) FROM KORVA_MAT.ORDEM_COMPRA_ENTREGUE WHERE SEQUENCIAL_NOTA_ENTRADA = :N"
-                               " AND ANO_ORDEM_COMPRA = 2026 AND NUMERO_ORDEM_COMPRA IN (5, 6)",
-                               {{"N", c.coluna("SEQUENCIAL_NOTA_ENTRADA")}})
-                      .asInt(),
-                  2);
-        EXPECT_EQ(c.conta("KORVA_MAT.ORDEM_COMPRA_ENTREGUE"), 2);
-        EXPECT_EQ(c.chamadasRotina(kAtualizaOrdem), k.chamadas);
+        c.abreNoDialogo(Perfil::V3N, nfe({item(10, "200.00")}, kCnpjFornecedor, {{"001", "2025-12-20", "200.00"}}),
+            [&](TF_Mapeamento& tela_) {
+            TF_Mapeamento* f = &tela_;
+            // The clerk lists both orders in the order box (its search offers only orders that exist).
+            c.listaOrdem(*f, "2026/5");
+            c.listaOrdem(*f, "2026/6");
+            ASSERT_EQ(CenarioGravacao::grava(*f), std::nullopt);
+            EXPECT_EQ(c.s().scalar("SELECT COUNT(*) FROM KORVA_MAT.ORDEM_COMPRA_ENTREGUE WHERE SEQUENCIAL_NOTA_ENTRADA = :N"
+                                   " AND ANO_ORDEM_COMPRA = 2026 AND NUMERO_ORDEM_COMPRA IN (5, 6)",
+                                   {{"N", c.coluna("SEQUENCIAL_NOTA_ENTRADA")}})
+                          .asInt(),
+                      2);
+            EXPECT_EQ(c.conta("KORVA_MAT.ORDEM_COMPRA_ENTREGUE"), 2);
+            EXPECT_EQ(c.chamadasRotina(kAtualizaOrdem), k.chamadas);
+        });
     }
 }
 
@@ -333,21 +352,24 @@ TEST(XmlImportSaveConclusao, AFailingBoxQuantityUpdateLeavesNothingAndShowsNoSuc
         c.ordem(2026, 5, 100);
         c.item(2026, 5, 10, 100);
         // The document's instalment is the title; the clerk lists the order (a CT-e lists none).
-        auto f = c.abre(p, nfe({item(10, "200.00")}, kCnpjFornecedor, {{"001", "2025-12-20", "200.00"}}));
-        c.listaOrdem(*f, "2026/5");
-        const std::vector<const char*> tabelas = {
-            "KORVA_MAT.NOTA_ENTRADA", "KORVA_MAT.ITEM_ENTRADA", "KORVA_FIN.TITULO_PAGAR",
-            "KORVA_MAT.OBJETO_CUSTO_ITEM_ENTRADA", "KORVA_MAT.ORDEM_COMPRA_ENTREGUE", "KORVA_MAT.NOTA_ENTRADA_DOCUMENTOS",
-            "KORVA_MAT.MATERIAL_FORNECEDOR", "KORVA_MAT.PARAMETRO_IMPORT_XML_CTE"};
-        std::vector<double> antes;
-        for (const char* t : tabelas) antes.push_back(c.conta(t));
-        const std::optional<std::string> r = CenarioGravacao::grava(*f);
-        ASSERT_TRUE(r.has_value());
-        EXPECT_NE(r->find("caixas indisponiveis"), std::string::npos) << *r;
-        for (std::size_t i = 0; i < tabelas.size(); ++i) EXPECT_EQ(c.conta(tabelas[i]), antes[i]) << tabelas[i];
-        EXPECT_EQ(c.chamadasRotina(kAtualizaOrdem), 0);
-        EXPECT_TRUE(c.agente.done());  // no success box
-        EXPECT_FALSE(c.s().inTransaction());
+        c.abreNoDialogo(p, nfe({item(10, "200.00")}, kCnpjFornecedor, {{"001", "2025-12-20", "200.00"}}),
+            [&](TF_Mapeamento& tela_) {
+            TF_Mapeamento* f = &tela_;
+            c.listaOrdem(*f, "2026/5");
+            const std::vector<const char*> tabelas = {
+                "KORVA_MAT.NOTA_ENTRADA", "KORVA_MAT.ITEM_ENTRADA", "KORVA_FIN.TITULO_PAGAR",
+                "KORVA_MAT.OBJETO_CUSTO_ITEM_ENTRADA", "KORVA_MAT.ORDEM_COMPRA_ENTREGUE", "KORVA_MAT.NOTA_ENTRADA_DOCUMENTOS",
+                "KORVA_MAT.MATERIAL_FORNECEDOR", "KORVA_MAT.PARAMETRO_IMPORT_XML_CTE"};
+            std::vector<double> antes;
+            for (const char* t : tabelas) antes.push_back(c.conta(t));
+            const std::optional<std::string> r = CenarioGravacao::grava(*f);
+            ASSERT_TRUE(r.has_value());
+            EXPECT_NE(r->find("caixas indisponiveis"), std::string::npos) << *r;
+            for (std::size_t i = 0; i < tabelas.size(); ++i) EXPECT_EQ(c.conta(tabelas[i]), antes[i]) << tabelas[i];
+            EXPECT_EQ(c.chamadasRotina(kAtualizaOrdem), 0);
+            EXPECT_TRUE(c.agente.done());  // no success box
+            EXPECT_FALSE(c.s().inTransaction());
+        });
     }
 }
 
@@ -403,29 +425,31 @@ TEST(XmlImportSaveConclusao, TheCurrentNfe400ScreenClosesTheNoteTellsTheUserAndO
             c.falhaEm("recusa_fechamento",
                       "BEFORE UPDATE ON \"KORVA_MAT.NOTA_ENTRADA\" WHEN NEW.SITUACAO = 'F'",
                       "divergência no fechamento");
-        auto f = c.abre(Perfil::V3N, c.documento());
-        if (falha)
-            c.agente.expectMessage(ui::mtWarning,
-                                   "Documento 123 - Importado com inconsistências!\n"
-                                   "ORA-00604: error occurred at recursive SQL level 1: divergência no fechamento\n"
-                                   "A nota foi gravada e está aberta (situação A).",
-                                   {ui::mrOk}, ui::mrOk, "Atenção");
-        else
-            c.agente.expectMessage(ui::mtInformation, "Documento 123 - Dados Importados com sucesso.", {ui::mrOk},
-                                   ui::mrOk, "Informação");
-        double aberta = 0;
-        std::string situacao;
-        c.esperaCabecalho(&aberta, &situacao);
-        const std::optional<std::string> r = CenarioGravacao::grava(*f);
-        EXPECT_TRUE(!r || *r == "abort") << *r;
-        const double nota = c.coluna("SEQUENCIAL_NOTA_ENTRADA").asDouble();
-        EXPECT_EQ(c.coluna("SITUACAO").asString(), falha ? "A" : "F") << "the header's closing ran on the new note";
-        EXPECT_EQ(aberta, nota);
-        EXPECT_EQ(situacao, falha ? "A" : "F");
-        EXPECT_EQ(c.ctx.NotaComInconsistencia, falha);
-        EXPECT_TRUE(c.agente.done()) << (c.agente.failures().empty() ? "" : c.agente.failures().front())
-                                     << testing::PrintToString(c.agente.pending());
-        EXPECT_EQ(c.notas(), 1);
+        c.abreNoDialogo(Perfil::V3N, c.documento(), [&](TF_Mapeamento& tela_) {
+            TF_Mapeamento* f = &tela_;
+            if (falha)
+                c.agente.expectMessage(ui::mtWarning,
+                                       "Documento 123 - Importado com inconsistências!\n"
+                                       "ORA-00604: error occurred at recursive SQL level 1: divergência no fechamento\n"
+                                       "A nota foi gravada e está aberta (situação A).",
+                                       {ui::mrOk}, ui::mrOk, "Atenção");
+            else
+                c.agente.expectMessage(ui::mtInformation, "Documento 123 - Dados Importados com sucesso.", {ui::mrOk},
+                                       ui::mrOk, "Informação");
+            double aberta = 0;
+            std::string situacao;
+            c.esperaCabecalho(&aberta, &situacao);
+            const std::optional<std::string> r = CenarioGravacao::grava(*f);
+            EXPECT_TRUE(!r || *r == "abort") << *r;
+            const double nota = c.coluna("SEQUENCIAL_NOTA_ENTRADA").asDouble();
+            EXPECT_EQ(c.coluna("SITUACAO").asString(), falha ? "A" : "F") << "the header's closing ran on the new note";
+            EXPECT_EQ(aberta, nota);
+            EXPECT_EQ(situacao, falha ? "A" : "F");
+            EXPECT_EQ(c.ctx.NotaComInconsistencia, falha);
+            EXPECT_TRUE(c.agente.done()) << (c.agente.failures().empty() ? "" : c.agente.failures().front())
+                                         << testing::PrintToString(c.agente.pending());
+            EXPECT_EQ(c.notas(), 1);
+        });
     }
 }
 

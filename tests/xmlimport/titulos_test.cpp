@@ -80,23 +80,26 @@ TEST(XmlImportTitulos, TheCarriersRulesShareTheTotalTheLastTakesTheRemainderAndT
             SCOPED_TRACE(std::string(DadosPerfil(p).sigla) + " " + k.total);
             CenarioTitulos c;
             c.regras(k.regras);
-            auto f = c.tela(p, cteCobranca(k.total, "<fat><nFat>1</nFat><vOrig>" + k.total + "</vOrig></fat>"), "CTE");
-            c.categoria(*f, "3");
-            EXPECT_TRUE(c.erros.empty()) << testing::PrintToString(c.erros);
-            EXPECT_EQ(c.titulos(*f), k.titulos);
-            f->RxMTitulos->First();
-            EXPECT_EQ(f->RxMTitulos->FieldByName("RazaoSocial").AsString(), "TRANSPORTES GOIANOS");
-            EXPECT_FALSE(f->sbInserirTitulo->Enabled());
-            EXPECT_FALSE(f->sbExcluirTitulo->Enabled());
-            EXPECT_FALSE(f->cxGrid2->Options.Editing);
-            // The pop-up items still add and delete.
-            ui::user::popup(*f, "cxGrid2");
-            ui::user::press(*f, "Adiciona1");
-            EXPECT_EQ(f->RxMTitulos->RecordCount(), int(k.titulos.size()) + 1);
-            ui::user::popup(*f, "cxGrid2");
-            ui::user::press(*f, "Exclui1");
-            EXPECT_EQ(f->RxMTitulos->RecordCount(), int(k.titulos.size()));
-            EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.pending());
+            c.naTela(p, cteCobranca(k.total, "<fat><nFat>1</nFat><vOrig>" + k.total + "</vOrig></fat>"),
+                [&](TF_Mapeamento& tela_) {
+                TF_Mapeamento* f = &tela_;
+                c.categoria(*f, "3");
+                EXPECT_TRUE(c.erros.empty()) << testing::PrintToString(c.erros);
+                EXPECT_EQ(c.titulos(*f), k.titulos);
+                f->RxMTitulos->First();
+                EXPECT_EQ(f->RxMTitulos->FieldByName("RazaoSocial").AsString(), "TRANSPORTES GOIANOS");
+                EXPECT_FALSE(f->sbInserirTitulo->Enabled());
+                EXPECT_FALSE(f->sbExcluirTitulo->Enabled());
+                EXPECT_FALSE(f->cxGrid2->Options.Editing);
+                // The pop-up items still add and delete.
+                ui::user::popup(*f, "cxGrid2");
+                ui::user::press(*f, "Adiciona1");
+                EXPECT_EQ(f->RxMTitulos->RecordCount(), int(k.titulos.size()) + 1);
+                ui::user::popup(*f, "cxGrid2");
+                ui::user::press(*f, "Exclui1");
+                EXPECT_EQ(f->RxMTitulos->RecordCount(), int(k.titulos.size()));
+                EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.pending());
+            }, "CTE");
         }
 }
 
@@ -104,49 +107,54 @@ TEST(XmlImportTitulos, TheBillingGroupMakesTheOpenTitlesAgainAtEachCommitAndAnNf
     for (Perfil p : kPerfis) {
         SCOPED_TRACE(DadosPerfil(p).sigla);
         CenarioTitulos c;
-        auto f = c.tela(p, cteCobranca("1500.00", "<fat><nFat>1</nFat><vOrig>1500.00</vOrig></fat>"), "CTE");
-        c.categoria(*f, "3");
-        EXPECT_TRUE(c.erros.empty()) << testing::PrintToString(c.erros);
-        EXPECT_EQ(c.titulos(*f), (std::vector<std::tuple<double, std::string, int, std::string>>{
-                                     {1500, "05/03/2024", 0, "7"}}));
-        EXPECT_TRUE(f->sbInserirTitulo->Enabled());
-        EXPECT_TRUE(f->sbExcluirTitulo->Enabled());
-        EXPECT_TRUE(f->cxGrid2->Options.Editing);
+        c.naTela(p, cteCobranca("1500.00", "<fat><nFat>1</nFat><vOrig>1500.00</vOrig></fat>"),
+            [&](TF_Mapeamento& tela_) {
+            TF_Mapeamento* f = &tela_;
+            c.categoria(*f, "3");
+            EXPECT_TRUE(c.erros.empty()) << testing::PrintToString(c.erros);
+            EXPECT_EQ(c.titulos(*f), (std::vector<std::tuple<double, std::string, int, std::string>>{
+                                         {1500, "05/03/2024", 0, "7"}}));
+            EXPECT_TRUE(f->sbInserirTitulo->Enabled());
+            EXPECT_TRUE(f->sbExcluirTitulo->Enabled());
+            EXPECT_TRUE(f->cxGrid2->Options.Editing);
 
-        // A title added by hand: value 0, number "0", due on the issue date, of the issuer.
-        ui::user::press(*f, "sbInserirTitulo");
-        data::MemTable& t = *f->RxMTitulos;
-        ASSERT_EQ(t.RecordCount(), 2);
-        t.Last();
-        EXPECT_EQ(t.FieldByName("Valor").AsFloat(), 0);
-        EXPECT_EQ(t.FieldByName("NumeroDuplicata").AsString(), "0");
-        EXPECT_EQ(t.FieldByName("DataVencimento").AsString(), "05/03/2024");
-        EXPECT_EQ(t.FieldByName("Fornecedor").AsString(), "7");
-        EXPECT_EQ(t.FieldByName("RazaoSocial").AsString(), f->L_Remetente->Caption());
-        // Committing the category again drops it.
-        c.categoria(*f, "3");
-        EXPECT_EQ(t.RecordCount(), 1);
-        // Deleting takes the current title without asking.
-        ui::user::press(*f, "sbExcluirTitulo");
-        EXPECT_EQ(t.RecordCount(), 0);
-        ui::user::press(*f, "sbExcluirTitulo");
-        EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.pending());
+            // A title added by hand: value 0, number "0", due on the issue date, of the issuer.
+            ui::user::press(*f, "sbInserirTitulo");
+            data::MemTable& t = *f->RxMTitulos;
+            ASSERT_EQ(t.RecordCount(), 2);
+            t.Last();
+            EXPECT_EQ(t.FieldByName("Valor").AsFloat(), 0);
+            EXPECT_EQ(t.FieldByName("NumeroDuplicata").AsString(), "0");
+            EXPECT_EQ(t.FieldByName("DataVencimento").AsString(), "05/03/2024");
+            EXPECT_EQ(t.FieldByName("Fornecedor").AsString(), "7");
+            EXPECT_EQ(t.FieldByName("RazaoSocial").AsString(), f->L_Remetente->Caption());
+            // Committing the category again drops it.
+            c.categoria(*f, "3");
+            EXPECT_EQ(t.RecordCount(), 1);
+            // Deleting takes the current title without asking.
+            ui::user::press(*f, "sbExcluirTitulo");
+            EXPECT_EQ(t.RecordCount(), 0);
+            ui::user::press(*f, "sbExcluirTitulo");
+            EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.pending());
+        }, "CTE");
     }
     // An NF-e's titles are its instalments: a commit and the grid's pop-up change nothing.
     CenarioTitulos c;
-    auto f = c.tela(Perfil::V2N, nfeComItens({ItemTeste{}}));
-    data::MemTable& t = *f->RxMTitulos;
-    const int antes = t.RecordCount();
-    c.categoria(*f, "3");
-    EXPECT_EQ(t.RecordCount(), antes);
-    EXPECT_FALSE(ui::user::reachable(f->sbInserirTitulo));
-    EXPECT_FALSE(ui::user::reachable(f->sbExcluirTitulo));
-    ui::user::popup(*f, "cxGrid2");
-    ui::user::press(*f, "Adiciona1");
-    ui::user::popup(*f, "cxGrid2");
-    ui::user::press(*f, "Exclui1");
-    EXPECT_EQ(t.RecordCount(), antes);
-    EXPECT_TRUE(c.erros.empty()) << testing::PrintToString(c.erros);
+    c.naTela(Perfil::V2N, nfeComItens({ItemTeste{}}), [&](TF_Mapeamento& tela_) {
+        TF_Mapeamento* f = &tela_;
+        data::MemTable& t = *f->RxMTitulos;
+        const int antes = t.RecordCount();
+        c.categoria(*f, "3");
+        EXPECT_EQ(t.RecordCount(), antes);
+        EXPECT_FALSE(ui::user::reachable(f->sbInserirTitulo));
+        EXPECT_FALSE(ui::user::reachable(f->sbExcluirTitulo));
+        ui::user::popup(*f, "cxGrid2");
+        ui::user::press(*f, "Adiciona1");
+        ui::user::popup(*f, "cxGrid2");
+        ui::user::press(*f, "Exclui1");
+        EXPECT_EQ(t.RecordCount(), antes);
+        EXPECT_TRUE(c.erros.empty()) << testing::PrintToString(c.erros);
+    });
 }
 
 TEST(XmlImportTitulos, EachCommitMakesTheFatAndItsDupEntriesAsTheLoadDoesOnEachGeneration) {
@@ -171,15 +179,17 @@ TEST(XmlImportTitulos, EachCommitMakesTheFatAndItsDupEntriesAsTheLoadDoesOnEachG
             CenarioTitulos c;
             std::string x = cteCom({{"FRETE PESO", "1200.00"}, {"PEDAGIO", "300.00"}}, "1500.00");
             x.insert(x.find("</infCTeNorm>"), "<cobr>" + k.cobr + "</cobr>");
-            auto f = c.tela(p, x, "CTE");
-            c.categoria(*f, "3");
-            EXPECT_TRUE(c.erros.empty()) << testing::PrintToString(c.erros);
-            const bool atual = DadosPerfil(p).geracaoAtual;
-            EXPECT_EQ(c.titulos(*f), atual ? k.atual : k.primeira);
-            int nulos = 0;
-            data::MemTable& t = *f->RxMTitulos;
-            for (t.First(); !t.Eof(); t.Next()) nulos += t.FieldByName("Valor").IsNull() ? 1 : 0;
-            EXPECT_EQ(nulos, atual ? 0 : k.semValor);
+            c.naTela(p, x, [&](TF_Mapeamento& tela_) {
+                TF_Mapeamento* f = &tela_;
+                c.categoria(*f, "3");
+                EXPECT_TRUE(c.erros.empty()) << testing::PrintToString(c.erros);
+                const bool atual = DadosPerfil(p).geracaoAtual;
+                EXPECT_EQ(c.titulos(*f), atual ? k.atual : k.primeira);
+                int nulos = 0;
+                data::MemTable& t = *f->RxMTitulos;
+                for (t.First(); !t.Eof(); t.Next()) nulos += t.FieldByName("Valor").IsNull() ? 1 : 0;
+                EXPECT_EQ(nulos, atual ? 0 : k.semValor);
+            }, "CTE");
         }
 }
 
@@ -194,28 +204,31 @@ TEST(XmlImportTitulos, AnUnknownSupplierIsRefusedTheProfilesWayAndTheNameStays) 
                           Caso{Perfil::V1, "Fornecedor não existe!", "Títulos"}}) {
         SCOPED_TRACE(DadosPerfil(k.perfil).sigla);
         CenarioTitulos c;
-        auto f = c.tela(k.perfil, cteCobranca("100.00", "<fat><nFat>1</nFat><vOrig>100.00</vOrig></fat>"), "CTE");
-        c.categoria(*f, "3");
-        data::MemTable& t = *f->RxMTitulos;
-        t.First();
-        const std::string nome = t.FieldByName("RazaoSocial").AsString();
-        t.Edit();
-        if (k.caption) {
-            c.agente.expectMessage(ui::mtInformation, k.texto, {ui::mrOk}, ui::mrOk, k.caption);
-            EXPECT_THROW(t.FieldByName("Fornecedor").SetAsFloat(999), ui::EAbort);
-        } else {
-            try {
-                t.FieldByName("Fornecedor").SetAsFloat(999);
-                ADD_FAILURE() << "not raised";
-            } catch (const std::runtime_error& e) {
-                EXPECT_STREQ(e.what(), k.texto);
+        c.naTela(k.perfil, cteCobranca("100.00", "<fat><nFat>1</nFat><vOrig>100.00</vOrig></fat>"),
+            [&](TF_Mapeamento& tela_) {
+            TF_Mapeamento* f = &tela_;
+            c.categoria(*f, "3");
+            data::MemTable& t = *f->RxMTitulos;
+            t.First();
+            const std::string nome = t.FieldByName("RazaoSocial").AsString();
+            t.Edit();
+            if (k.caption) {
+                c.agente.expectMessage(ui::mtInformation, k.texto, {ui::mrOk}, ui::mrOk, k.caption);
+                EXPECT_THROW(t.FieldByName("Fornecedor").SetAsFloat(999), ui::EAbort);
+            } else {
+                try {
+                    t.FieldByName("Fornecedor").SetAsFloat(999);
+                    ADD_FAILURE() << "not raised";
+                } catch (const std::runtime_error& e) {
+                    EXPECT_STREQ(e.what(), k.texto);
+                }
             }
-        }
-        EXPECT_EQ(t.FieldByName("RazaoSocial").AsString(), nome);
-        // A supplier that exists names the title.
-        t.FieldByName("Fornecedor").SetAsFloat(7);
-        EXPECT_EQ(t.FieldByName("RazaoSocial").AsString(), "ABATEDOURO GOIANO LTDA");
-        EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.pending());
+            EXPECT_EQ(t.FieldByName("RazaoSocial").AsString(), nome);
+            // A supplier that exists names the title.
+            t.FieldByName("Fornecedor").SetAsFloat(7);
+            EXPECT_EQ(t.FieldByName("RazaoSocial").AsString(), "ABATEDOURO GOIANO LTDA");
+            EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.pending());
+        }, "CTE");
     }
 }
 
@@ -236,46 +249,51 @@ TEST(XmlImportTitulos, TheNfe200ScreenTakesTheIssuersSupplierCodeNotItsEntity) {
     std::string xml = cteCobranca("100.00");
     for (std::size_t at = xml.find(kCnpjFornecedor); at != std::string::npos; at = xml.find(kCnpjFornecedor))
         xml.replace(at, std::string(kCnpjFornecedor).size(), "55666777000188");
-    auto tela = c.tela(Perfil::V1, xml, "CTE");
-    EXPECT_EQ(tela->codFornec, 90);
-    c.categoria(*tela, "3");
-    EXPECT_TRUE(c.erros.empty()) << testing::PrintToString(c.erros);
-    EXPECT_EQ(c.titulos(*tela),
-              (std::vector<std::tuple<double, std::string, int, std::string>>{{100, "05/03/2024", 0, "90"}}));
-    // A title added by hand is the supplier's too, and its name is found.
-    ui::user::popup(*tela, "cxGrid2");
-    ui::user::press(*tela, "Adiciona1");
-    tela->RxMTitulos->Last();
-    EXPECT_EQ(tela->RxMTitulos->FieldByName("Fornecedor").AsString(), "90");
-    EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.pending());
+    c.naTela(Perfil::V1, xml, [&](TF_Mapeamento& tela_) {
+        TF_Mapeamento* tela = &tela_;
+        EXPECT_EQ(tela->codFornec, 90);
+        c.categoria(*tela, "3");
+        EXPECT_TRUE(c.erros.empty()) << testing::PrintToString(c.erros);
+        EXPECT_EQ(c.titulos(*tela),
+                  (std::vector<std::tuple<double, std::string, int, std::string>>{{100, "05/03/2024", 0, "90"}}));
+        // A title added by hand is the supplier's too, and its name is found.
+        ui::user::popup(*tela, "cxGrid2");
+        ui::user::press(*tela, "Adiciona1");
+        tela->RxMTitulos->Last();
+        EXPECT_EQ(tela->RxMTitulos->FieldByName("Fornecedor").AsString(), "90");
+        EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.pending());
+    }, "CTE");
 }
 
 TEST(XmlImportTitulos, TheCurrentNfe400GridKeepsItsAdvanceRowsReadOnlyAndBlue) {
     CenarioTitulos c;
-    auto f = c.tela(Perfil::V3N, cteCobranca("100.00", "<fat><nFat>1</nFat><vOrig>100.00</vOrig></fat>"), "CTE");
-    c.categoria(*f, "3");
-    data::MemTable& t = *f->RxMTitulos;
-    t.Append();
-    EXPECT_EQ(t.FieldByName("Adiantamento").AsInteger(), 0);
-    EXPECT_EQ(t.FieldByName("Sequencial").AsInteger(), 0);
-    t.FieldByName("Fornecedor").SetAsFloat(7);
-    t.FieldByName("Valor").SetAsFloat(40);
-    t.FieldByName("Adiantamento").SetAsInteger(1);
-    t.Post();
-    EXPECT_EQ(t.FieldByName("AdiantamentoDescricao").AsString(), "Adiantamento");
-    EXPECT_DOUBLE_EQ(titles::totalAdiantamentos(*f), 40);
-    ui::DBGrid& g = *f->cxGrid2;
-    const int obs = coluna(g, "AdiantamentoDescricao");
-    ASSERT_GE(obs, 0);
-    EXPECT_EQ(g.Columns[obs].Caption, "Observação");
-    g.Paint();
-    EXPECT_EQ(g.CellStyle(2, 0).Font.color, ui::clBlue);
-    EXPECT_NE(g.CellStyle(1, 0).Font.color, ui::clBlue);
-    t.Last();
-    g.SetFocusedColumn(coluna(g, "Valor"));
-    EXPECT_FALSE(g.ShowEditor()) << "an advance row cannot be edited";
-    t.First();
-    EXPECT_TRUE(g.ShowEditor());
+    c.naTela(Perfil::V3N, cteCobranca("100.00", "<fat><nFat>1</nFat><vOrig>100.00</vOrig></fat>"),
+        [&](TF_Mapeamento& tela_) {
+        TF_Mapeamento* f = &tela_;
+        c.categoria(*f, "3");
+        data::MemTable& t = *f->RxMTitulos;
+        t.Append();
+        EXPECT_EQ(t.FieldByName("Adiantamento").AsInteger(), 0);
+        EXPECT_EQ(t.FieldByName("Sequencial").AsInteger(), 0);
+        t.FieldByName("Fornecedor").SetAsFloat(7);
+        t.FieldByName("Valor").SetAsFloat(40);
+        t.FieldByName("Adiantamento").SetAsInteger(1);
+        t.Post();
+        EXPECT_EQ(t.FieldByName("AdiantamentoDescricao").AsString(), "Adiantamento");
+        EXPECT_DOUBLE_EQ(titles::totalAdiantamentos(*f), 40);
+        ui::DBGrid& g = *f->cxGrid2;
+        const int obs = coluna(g, "AdiantamentoDescricao");
+        ASSERT_GE(obs, 0);
+        EXPECT_EQ(g.Columns[obs].Caption, "Observação");
+        g.Paint();
+        EXPECT_EQ(g.CellStyle(2, 0).Font.color, ui::clBlue);
+        EXPECT_NE(g.CellStyle(1, 0).Font.color, ui::clBlue);
+        t.Last();
+        g.SetFocusedColumn(coluna(g, "Valor"));
+        EXPECT_FALSE(g.ShowEditor()) << "an advance row cannot be edited";
+        t.First();
+        EXPECT_TRUE(g.ShowEditor());
+    }, "CTE");
 }
 
 TEST(XmlImportTitulos, TheFirstGenerationNfe310ScreenPrintsTheDialogCompanysDivergences) {
@@ -285,14 +303,16 @@ TEST(XmlImportTitulos, TheFirstGenerationNfe310ScreenPrintsTheDialogCompanysDive
     f.row("KORVA_MAT.DIVERGENCIA_XML", {{"ID_DIVERGENCIA_XML", 1}, {"DATA_IMPORTACAO", db::Value::dateTime(46000.25)},
                                         {"USUARIO_IMPORTACAO", "ANA"}, {"CHAVE_NFE", "CHAVEDEHOJE"},
                                         {"CODIGO_EMPRESA", 1}, {"CODIGO_RETORNO_SEFAZ", 539}});
-    auto tela = c.tela(Perfil::V2, nfeComItens({ItemTeste{}}));
-    tela->CodigoEmpresa = 99;  // the first generation goes by the company it was opened for
-    // Ins, the shortcut of the hidden "Imprimir Divergencias".
-    c.agente.expectForm("TF_Preview", [&](ui::Form& p) { p.Close(); });
-    ui::user::key(*tela, "Ins");
-    EXPECT_EQ(tela->Q_Divergencia->RecordCount(), 1);
-    EXPECT_EQ(tela->Q_Divergencia->FieldByName("CHAVE_NFE").AsString(), "CHAVEDEHOJE");
-    EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.pending());
+    c.naTela(Perfil::V2, nfeComItens({ItemTeste{}}), [&](TF_Mapeamento& tela_) {
+        TF_Mapeamento* tela = &tela_;
+        tela->CodigoEmpresa = 99;  // the first generation goes by the company it was opened for
+        // Ins, the shortcut of the hidden "Imprimir Divergencias".
+        c.agente.expectForm("TF_Preview", [&](ui::Form& p) { p.Close(); });
+        ui::user::key(*tela, "Ins");
+        EXPECT_EQ(tela->Q_Divergencia->RecordCount(), 1);
+        EXPECT_EQ(tela->Q_Divergencia->FieldByName("CHAVE_NFE").AsString(), "CHAVEDEHOJE");
+        EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.pending());
+    });
 }
 
 }  // namespace
@@ -301,20 +321,23 @@ TEST(XmlImportTitulos, TheTitlesGridSumsItsValuesUnderneathExceptOnTheNfe200Scre
     for (Perfil p : kPerfis) {
         SCOPED_TRACE(DadosPerfil(p).sigla);
         CenarioTitulos c;
-        auto f = c.tela(p, cteCobranca("1500.00", "<fat><nFat>1</nFat><vOrig>1500.00</vOrig></fat>"), "CTE");
-        c.categoria(*f, "3");
-        ui::user::press(*f, "sbInserirTitulo");
-        data::MemTable& t = *f->RxMTitulos;
-        t.Edit();
-        t.FieldByName("Valor").SetAsFloat(1234.5);
-        t.Post();
-        if (p == Perfil::V1) {
-            EXPECT_TRUE(f->cxGrid2->Footer.empty());
-        } else {
-            ASSERT_EQ(f->cxGrid2->Footer.size(), 1u);
-            EXPECT_EQ(f->cxGrid2->FooterText(0), "2.734,50");
-        }
-        EXPECT_EQ(f->sbInserirTitulo->Hint, "Inclui Titulo");
-        EXPECT_EQ(f->sbExcluirTitulo->Hint, "Exclui Titulo");
+        c.naTela(p, cteCobranca("1500.00", "<fat><nFat>1</nFat><vOrig>1500.00</vOrig></fat>"),
+            [&](TF_Mapeamento& tela_) {
+            TF_Mapeamento* f = &tela_;
+            c.categoria(*f, "3");
+            ui::user::press(*f, "sbInserirTitulo");
+            data::MemTable& t = *f->RxMTitulos;
+            t.Edit();
+            t.FieldByName("Valor").SetAsFloat(1234.5);
+            t.Post();
+            if (p == Perfil::V1) {
+                EXPECT_TRUE(f->cxGrid2->Footer.empty());
+            } else {
+                ASSERT_EQ(f->cxGrid2->Footer.size(), 1u);
+                EXPECT_EQ(f->cxGrid2->FooterText(0), "2.734,50");
+            }
+            EXPECT_EQ(f->sbInserirTitulo->Hint, "Inclui Titulo");
+            EXPECT_EQ(f->sbExcluirTitulo->Hint, "Exclui Titulo");
+        }, "CTE");
     }
 }
