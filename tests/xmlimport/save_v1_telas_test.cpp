@@ -12,11 +12,13 @@
 #include "CenarioItens.h"
 #include "CenarioPastaCTe.h"
 #include "DocumentosTeste.h"
+#include "invoices/RegistroArea.h"
 #include "invoices/U_Nota_Entrada.h"
 #include "invoices/items/U_Nota_Entrada_Detalhe_Item_Novo.h"
 #include "invoices/first_generation/U_Nota_Entrada_Detalhe.h"
 #include "invoices/first_generation/item/U_Nota_Entrada_Detalhe_Item.h"
 #include "platform/ui/Actions.h"
+#include "shell/RegistroTelas.h"
 #include "shell/ValorBanco.h"
 #include "xmlimport/RegistroArea.h"
 #include "xmlimport/material/Material.h"
@@ -205,44 +207,95 @@ TEST(XmlImportSaveV1Telas, WithoutACreditOrWithoutTheFormsTheAverageCostIsLeftAl
 
 // ---- the current screens ---------------------------------------------------------------------
 
-// The current list's header, whose party switch is noted with the import flag at that moment.
-struct CabecalhoV2N : invoices::TF_Nota_Entrada_Detalhe_Novo {
-    using invoices::TF_Nota_Entrada_Detalhe_Novo::TF_Nota_Entrada_Detalhe_Novo;
-    static inline std::vector<std::string> chamadas;
-    void HabilitaFornecedorOuCliente(int Tipo) override {
-        chamadas.push_back("HabilitaFornecedorOuCliente " + std::to_string(Tipo) +
-                           (invoices::ModoImportacaoXML() ? " xml" : ""));
-        invoices::TF_Nota_Entrada_Detalhe_Novo::HabilitaFornecedorOuCliente(Tipo);
-    }
-};
-
+// The current invoice list open for a clerk who works at company 1, the area registered as the
+// module's load registers it (the list opens its real header, which opens its real item form), taken
+// back when the scene goes; the test scripts the save's completion itself.
 struct CenarioAtual : CenarioGravacao {
     CenarioAtual() {
-        CabecalhoV2N::chamadas.clear();
         conclusao();
-        invoices::InstalaFabricaCabecalho([](ui::Component* owner) {
-            return std::unique_ptr<invoices::CabecalhoNotaEntrada>(ui::createForm<CabecalhoV2N>(owner));
-        });
-        lista = ui::createForm<invoices::TF_Nota_Entrada_Novo>(nullptr);
-        invoices::F_Nota_Entrada_Novo = lista;
+        invoices::RegistraArea();
         fx.row("KORVA.EMPRESA_USUARIO", {{"USUARIO", s().user()}, {"CODIGO_EMPRESA", 1}});
         fx.row("KORVA_MAT.ALMOXARIFADO", {{"CODIGO_ALMOXARIFADO", 1}, {"NOME", "CENTRAL"}, {"CODIGO_EMPRESA", 1}});
         s().execute("UPDATE KORVA_MAT.ESTOQUE SET ATIVO = '1'");
+        lista = ui::createForm<invoices::TF_Nota_Entrada_Novo>(nullptr);
+        invoices::F_Nota_Entrada_Novo = lista;
         lista->Show();
     }
+    ~CenarioAtual() {
+        if (lista) lista->Free();
+        lista = nullptr;
+        invoices::F_Nota_Entrada_Novo = nullptr;
+        invoices::InstalaFabricaCabecalho({});
+        for (const char* d : {"TF_Nota_Entrada_Frete_Novo", "TF_Nota_Entrada_Detalhe_Tributacao_Novo",
+                              "TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo", "TF_Nota_Entrada_Detalhe_Ordem_Novo",
+                              "TF_Nota_Entrada_Detalhe_Anexos_Novo", "TF_Nota_Entrada_Detalhe_Historico_Equipamento_Novo"})
+            invoices::InstalaFabricaSubformulario(d, {});
+        invoices::InstalaFabricaFormularioItem({});
+        invoices::InstalaFabricaCabecalhoDetalhe({});
+        invoices::InstalaFabricaItemPrimeiraGeracao({});
+        for (const char* tela : {"TF_Nota_Entrada_Novo", "TF_Nota_Entrada"}) shell::RemoveTela(tela);
+    }
+    invoices::TF_Nota_Entrada_Detalhe_Novo& cabecalho() {
+        return dynamic_cast<invoices::TF_Nota_Entrada_Detalhe_Novo&>(lista->Cabecalho());
+    }
+    // The codes of the row as the header's item checks find them.
+    void codigosDoItem() {
+        s().execute("INSERT INTO KORVA_FIS.SITUACAO_TRIBUTARIA (CODIGO_SITUACAO_TRIBUTARIA, CODIGO_TIPO_TRIBUTACAO,"
+                    " SUBSTITUICAO_TRIBUTARIA, CODIGO_TIPO_REDUCAO, DIFERIMENTO) VALUES ('000', 1, 0, 0, 0)");
+        s().execute("INSERT INTO KORVA_FIS.SITUACAO_TRIBUTARIA_IPI (CODIGO_SITUACAO_IPI, OPERACAO, CODIGO_TIPO_TRIBUTACAO,"
+                    " TRIBUTADO_ALIQUOTA_ZERO) VALUES ('049', 'E', 2, 0)");
+        s().execute("INSERT INTO KORVA_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS (CODIGO_SITUACAO_PIS_COFINS, OPERACAO,"
+                    " CODIGO_TIPO_TRIBUTACAO, TRIBUTADO_ALIQUOTA_ZERO, PERMITE_PESSOA_FISICA) VALUES ('50', 'E', 1, 0, 1)");
+    }
+};
+
+// The clerk as the test scripts him, who also notes what he sees when a box of that text comes up.
+class Observador : public ui::UserAgent {
+public:
+    Observador(std::string texto, std::function<void()> nota)
+        : texto_(std::move(texto)), nota_(std::move(nota)), roteiro_(ui::installedAgent()) {
+        ui::setAgent(this);
+    }
+    ~Observador() override { ui::setAgent(roteiro_); }
+    Observador(const Observador&) = delete;
+    Observador& operator=(const Observador&) = delete;
+
+    int message(const ui::MessageRequest& r) override {
+        if (r.text == texto_) nota_();
+        return roteiro_->message(r);
+    }
+    std::optional<std::string> input(const ui::InputRequest& r) override { return roteiro_->input(r); }
+    std::optional<ui::FileAnswer> file(const ui::FileRequest& r) override { return roteiro_->file(r); }
+    std::optional<std::string> printer(const ui::PrinterRequest& r) override { return roteiro_->printer(r); }
+    bool modalTurn(ui::Form& form) override { return roteiro_->modalTurn(form); }
+    void formShown(ui::Form& form) override { roteiro_->formShown(form); }
+
+private:
+    std::string texto_;
+    std::function<void()> nota_;
+    ui::UserAgent* roteiro_;
 };
 
 TEST(XmlImportSaveV1Telas, TheCurrentNfe310ScreenReopensTheListAndHeaderOnTheNoteThenTellsTheUserAndOpensIt) {
     CenarioAtual c;
+    c.codigosDoItem();
     auto f = c.pronta(Perfil::V2N);
     f->CodigoEmpresa = 1;
     CenarioGravacao::titulo(*f, 200);
-    c.agente.expectMessage(ui::mtInformation, "Documento 123 - Dados Importados com sucesso.", {ui::mrOk}, ui::mrOk,
-                           "Informação");
+    auto& cab = c.cabecalho();
+    const std::string sucesso = "Documento 123 - Dados Importados com sucesso.";
+    // When he is told of the note, the header already shows its party: the supplier, as category 3 is
+    // no return, switched while the import flag was up.
+    std::vector<std::string> naCaixa;
+    Observador observa(sucesso, [&] {
+        naCaixa.push_back(cab.RotuloFornecedorCliente() + " " + cab.edtCodigoFornecedor->DataField() +
+                          (invoices::ModoImportacaoXML() ? " xml" : ""));
+    });
+    c.agente.expectMessage(ui::mtInformation, sucesso, {ui::mrOk}, ui::mrOk, "Informação");
     double aberta = 0;
     c.agente.expectForm("TF_Nota_Entrada_Detalhe_Novo", [&](ui::Form& form) {
         aberta = c.lista->Q_Nota_Entrada.FieldByName("SEQUENCIAL_NOTA_ENTRADA").AsFloat();
-        auto& cab = dynamic_cast<CabecalhoV2N&>(form);
+        EXPECT_EQ(&form, &cab);
         if (cab.Registro().State() != data::DataSetState::Browse) cab.Registro().Cancel();
         if (cab.Registro().UpdatesPending()) cab.Registro().CancelUpdates();
         form.Close();
@@ -253,11 +306,9 @@ TEST(XmlImportSaveV1Telas, TheCurrentNfe310ScreenReopensTheListAndHeaderOnTheNot
     const double nota = c.coluna("SEQUENCIAL_NOTA_ENTRADA").asDouble();
     // The header: its items on the note, no occurrence report asked, told of the note, the party
     // switched by the category's DEVOLUCAO while the import flag was up; then opened by the list.
-    auto& cab = dynamic_cast<CabecalhoV2N&>(c.lista->Cabecalho());
     EXPECT_EQ(cab.SequenceNotaEntradaImportacao, nota);
     EXPECT_EQ(cab.solicita_boletim_ocorrencia(), 0);
-    ASSERT_FALSE(CabecalhoV2N::chamadas.empty());
-    EXPECT_EQ(CabecalhoV2N::chamadas.front(), "HabilitaFornecedorOuCliente 0 xml");
+    EXPECT_EQ(naCaixa, std::vector<std::string>{"Fornecedor CODIGO_FORNECEDOR xml"});
     EXPECT_EQ(cab.Q_Item_Entrada().ParamByName("SEQUENCIAL_NOTA_ENTRADA").Value().AsFloat(), nota);
     EXPECT_EQ(aberta, nota);
     EXPECT_FALSE(invoices::ModoImportacaoXML()) << "the list's Altera lowers it";
@@ -265,18 +316,8 @@ TEST(XmlImportSaveV1Telas, TheCurrentNfe310ScreenReopensTheListAndHeaderOnTheNot
 }
 
 TEST(XmlImportSaveV1Telas, TheCurrentNfe310ScreenRecomputesTheItemsOfTheSavedNoteForItsHeader) {
-    invoices::InstalaFabricaFormularioItem(invoices::CriaFormularioItemNovo);
-    struct Devolve {
-        ~Devolve() { invoices::InstalaFabricaFormularioItem({}); }
-    } devolve;
     CenarioAtual c;
-    // The codes of the row as the header's item checks find them.
-    c.s().execute("INSERT INTO KORVA_FIS.SITUACAO_TRIBUTARIA (CODIGO_SITUACAO_TRIBUTARIA, CODIGO_TIPO_TRIBUTACAO,"
-                  " SUBSTITUICAO_TRIBUTARIA, CODIGO_TIPO_REDUCAO, DIFERIMENTO) VALUES ('000', 1, 0, 0, 0)");
-    c.s().execute("INSERT INTO KORVA_FIS.SITUACAO_TRIBUTARIA_IPI (CODIGO_SITUACAO_IPI, OPERACAO, CODIGO_TIPO_TRIBUTACAO,"
-                  " TRIBUTADO_ALIQUOTA_ZERO) VALUES ('049', 'E', 2, 0)");
-    c.s().execute("INSERT INTO KORVA_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS (CODIGO_SITUACAO_PIS_COFINS, OPERACAO,"
-                  " CODIGO_TIPO_TRIBUTACAO, TRIBUTADO_ALIQUOTA_ZERO, PERMITE_PESSOA_FISICA) VALUES ('50', 'E', 1, 0, 1)");
+    c.codigosDoItem();
     auto f = c.pronta(Perfil::V2N);
     f->CodigoEmpresa = 1;
     f->RxMemoryData->Edit();
@@ -288,7 +329,7 @@ TEST(XmlImportSaveV1Telas, TheCurrentNfe310ScreenRecomputesTheItemsOfTheSavedNot
                            "Informação");
     double unitario = -1;
     c.agente.expectForm("TF_Nota_Entrada_Detalhe_Novo", [&](ui::Form& form) {
-        auto& cab = dynamic_cast<CabecalhoV2N&>(form);
+        auto& cab = dynamic_cast<invoices::TF_Nota_Entrada_Detalhe_Novo&>(form);
         data::Query& itens = cab.Q_Item_Entrada();
         if (itens.Active() && !itens.IsEmpty()) unitario = itens.FieldByName("VALOR_UNITARIO").AsFloat();
         if (cab.Registro().State() != data::DataSetState::Browse) cab.Registro().Cancel();
@@ -306,19 +347,14 @@ TEST(XmlImportSaveV1Telas, TheCurrentNfe310ScreenRecomputesTheItemsOfTheSavedNot
 }
 
 // The refresh is a step of the save: a failure there stores nothing and says the invoice was not
-// imported, never "Erro ao importar nota" after a stored invoice.
+// imported, never "Erro ao importar nota" after a stored invoice. Here the header's item check refuses
+// the row's ICMS code, which its register lacks, as the refresh posts the item: its own box first, then
+// the save's report of an aborted operation.
 TEST(XmlImportSaveV1Telas, AFailedAverageCostRefreshOfTheCurrentNfe310ScreenStoresNothing) {
-    struct ItemQueFalha : invoices::TF_Nota_Entrada_Detalhe_Item_Novo {
-        using invoices::TF_Nota_Entrada_Detalhe_Item_Novo::TF_Nota_Entrada_Detalhe_Item_Novo;
-        void Valor_Unitario() override { throw std::runtime_error("valor unitário recusado"); }
-    };
-    invoices::InstalaFabricaFormularioItem([](invoices::CabecalhoItemEntrada& cabecalho) {
-        return std::unique_ptr<invoices::FormularioItemEntrada>(ui::createForm<ItemQueFalha>(nullptr, cabecalho));
-    });
-    struct Devolve {
-        ~Devolve() { invoices::InstalaFabricaFormularioItem({}); }
-    } devolve;
     CenarioAtual c;
+    ASSERT_EQ(c.s().scalar("SELECT COUNT(*) FROM KORVA_FIS.SITUACAO_TRIBUTARIA WHERE CODIGO_SITUACAO_TRIBUTARIA = '000'")
+                  .asInt(),
+              0);
     auto f = c.pronta(Perfil::V2N);
     f->CodigoEmpresa = 1;
     f->RxMemoryData->Edit();
@@ -326,7 +362,8 @@ TEST(XmlImportSaveV1Telas, AFailedAverageCostRefreshOfTheCurrentNfe310ScreenStor
     f->RxMemoryData->FieldByName("ValorIcms").SetAsFloat(24);
     f->RxMemoryData->Post();
     CenarioGravacao::titulo(*f, 200);
-    EXPECT_EQ(CenarioGravacao::grava(*f), "Importação não realizada!\r\rvalor unitário recusado");
+    c.agente.expectMessage(ui::mtError, "Código Situação Tributária ICMS inválido!", {ui::mrOk}, ui::mrOk);
+    EXPECT_EQ(CenarioGravacao::grava(*f), "Importação não realizada!\r\rOperation aborted");
     ASSERT_TRUE(f->geraCustoMedio);
     EXPECT_EQ(c.notas(), 0);
     EXPECT_EQ(c.s().scalar("SELECT COUNT(*) FROM KORVA_FIN.TITULO_PAGAR").asInt(), 0);
