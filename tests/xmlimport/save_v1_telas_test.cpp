@@ -210,12 +210,11 @@ TEST(XmlImportSaveV1Telas, WithoutACreditOrWithoutTheFormsTheAverageCostIsLeftAl
 // The current invoice list open for a clerk who works at company 1, the area registered as the
 // module's load registers it (the list opens its real header, which opens its real item form), taken
 // back when the scene goes; the test scripts the save's completion itself.
-struct CenarioAtual : CenarioGravacao {
+struct CenarioAtual : CenarioItens {
     CenarioAtual() {
         conclusao();
         invoices::RegistraArea();
         fx.row("KORVA.EMPRESA_USUARIO", {{"USUARIO", s().user()}, {"CODIGO_EMPRESA", 1}});
-        fx.row("KORVA_MAT.ALMOXARIFADO", {{"CODIGO_ALMOXARIFADO", 1}, {"NOME", "CENTRAL"}, {"CODIGO_EMPRESA", 1}});
         s().execute("UPDATE KORVA_MAT.ESTOQUE SET ATIVO = '1'");
         lista = ui::createForm<invoices::TF_Nota_Entrada_Novo>(nullptr);
         invoices::F_Nota_Entrada_Novo = lista;
@@ -238,14 +237,24 @@ struct CenarioAtual : CenarioGravacao {
     invoices::TF_Nota_Entrada_Detalhe_Novo& cabecalho() {
         return dynamic_cast<invoices::TF_Nota_Entrada_Detalhe_Novo&>(lista->Cabecalho());
     }
-    // The codes of the row as the header's item checks find them.
-    void codigosDoItem() {
-        s().execute("INSERT INTO KORVA_FIS.SITUACAO_TRIBUTARIA (CODIGO_SITUACAO_TRIBUTARIA, CODIGO_TIPO_TRIBUTACAO,"
-                    " SUBSTITUICAO_TRIBUTARIA, CODIGO_TIPO_REDUCAO, DIFERIMENTO) VALUES ('000', 1, 0, 0, 0)");
-        s().execute("INSERT INTO KORVA_FIS.SITUACAO_TRIBUTARIA_IPI (CODIGO_SITUACAO_IPI, OPERACAO, CODIGO_TIPO_TRIBUTACAO,"
-                    " TRIBUTADO_ALIQUOTA_ZERO) VALUES ('049', 'E', 2, 0)");
-        s().execute("INSERT INTO KORVA_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS (CODIGO_SITUACAO_PIS_COFINS, OPERACAO,"
-                    " CODIGO_TIPO_TRIBUTACAO, TRIBUTADO_ALIQUOTA_ZERO, PERMITE_PESSOA_FISICA) VALUES ('50', 'E', 1, 0, 1)");
+    // The supplier's NF-e 3.10 number 123 of one unit of product P10 (learned as material 10) worth
+    // 200.00, its ICMS at 12 % (24.00, which credits it) and one instalment of 200.00, taken through
+    // the current generation's acquisition dialog into the current NF-e 3.10 screen: the clerk types
+    // the entry date and category 3, which maps the row, and `turno` is the rest of his turn there.
+    // No routine of the current list opens that dialog: it is opened as the first generation's list
+    // opens its own.
+    void importa310(const std::function<void(TF_Mapeamento&)>& turno) {
+        ItemTeste i = xmlimport_teste::item(10, "200.00");
+        i.icms = icms00("200.00", "12.00", "24.00");
+        // The note's totals are the item's: no freight, discount, other expenses, IPI or ST of its own.
+        std::string xml = xmlimport_teste::nfe({i}, kCnpjFornecedor, {{"001", "2025-12-20", "200.00"}});
+        const std::size_t a = xml.find("<ICMSTot>"), b = xml.find("</ICMSTot>");
+        xml.replace(a, b - a, "<ICMSTot><vProd>200.00</vProd><vNF>200.00</vNF>");
+        abreNoDialogo(Perfil::V2N, xml, [&](TF_Mapeamento& f) {
+            EXPECT_EQ(coluna(f, "ProdutoPara"), std::vector<std::string>{"10"});
+            EXPECT_EQ(f.RxMTitulos->RecordCount(), 1);
+            turno(f);
+        });
     }
 };
 
@@ -278,10 +287,6 @@ private:
 
 TEST(XmlImportSaveV1Telas, TheCurrentNfe310ScreenReopensTheListAndHeaderOnTheNoteThenTellsTheUserAndOpensIt) {
     CenarioAtual c;
-    c.codigosDoItem();
-    auto f = c.pronta(Perfil::V2N);
-    f->CodigoEmpresa = 1;
-    CenarioGravacao::titulo(*f, 200);
     auto& cab = c.cabecalho();
     const std::string sucesso = "Documento 123 - Dados Importados com sucesso.";
     // When he is told of the note, the header already shows its party: the supplier, as category 3 is
@@ -291,19 +296,24 @@ TEST(XmlImportSaveV1Telas, TheCurrentNfe310ScreenReopensTheListAndHeaderOnTheNot
         naCaixa.push_back(cab.RotuloFornecedorCliente() + " " + cab.edtCodigoFornecedor->DataField() +
                           (invoices::ModoImportacaoXML() ? " xml" : ""));
     });
-    c.agente.expectMessage(ui::mtInformation, sucesso, {ui::mrOk}, ui::mrOk, "Informação");
-    double aberta = 0;
-    c.agente.expectForm("TF_Nota_Entrada_Detalhe_Novo", [&](ui::Form& form) {
-        aberta = c.lista->Q_Nota_Entrada.FieldByName("SEQUENCIAL_NOTA_ENTRADA").AsFloat();
-        EXPECT_EQ(&form, &cab);
-        if (cab.Registro().State() != data::DataSetState::Browse) cab.Registro().Cancel();
-        if (cab.Registro().UpdatesPending()) cab.Registro().CancelUpdates();
-        form.Close();
+    double aberta = 0, sequencial = 0;
+    c.importa310([&](TF_Mapeamento& f) {
+        c.agente.expectMessage(ui::mtInformation, sucesso, {ui::mrOk}, ui::mrOk, "Informação");
+        c.agente.expectForm("TF_Nota_Entrada_Detalhe_Novo", [&](ui::Form& form) {
+            aberta = c.lista->Q_Nota_Entrada.FieldByName("SEQUENCIAL_NOTA_ENTRADA").AsFloat();
+            EXPECT_EQ(&form, &cab);
+            if (cab.Registro().State() != data::DataSetState::Browse) cab.Registro().Cancel();
+            if (cab.Registro().UpdatesPending()) cab.Registro().CancelUpdates();
+            if (cab.Q_Item_Entrada().UpdatesPending()) cab.Q_Item_Entrada().CancelUpdates();
+            form.Close();
+        });
+        const std::optional<std::string> r = CenarioGravacao::grava(f);
+        EXPECT_TRUE(!r || *r == "abort") << *r;
+        sequencial = f.SequencialNotaEntrada;
     });
-    const std::optional<std::string> r = CenarioGravacao::grava(*f);
-    EXPECT_TRUE(!r || *r == "abort") << *r;
     EXPECT_TRUE(c.agente.done()) << (c.agente.failures().empty() ? "" : c.agente.failures().front());
     const double nota = c.coluna("SEQUENCIAL_NOTA_ENTRADA").asDouble();
+    EXPECT_EQ(sequencial, nota);
     // The header: its items on the note, no occurrence report asked, told of the note, the party
     // switched by the category's DEVOLUCAO while the import flag was up; then opened by the list.
     EXPECT_EQ(cab.SequenceNotaEntradaImportacao, nota);
@@ -317,54 +327,48 @@ TEST(XmlImportSaveV1Telas, TheCurrentNfe310ScreenReopensTheListAndHeaderOnTheNot
 
 TEST(XmlImportSaveV1Telas, TheCurrentNfe310ScreenRecomputesTheItemsOfTheSavedNoteForItsHeader) {
     CenarioAtual c;
-    c.codigosDoItem();
-    auto f = c.pronta(Perfil::V2N);
-    f->CodigoEmpresa = 1;
-    f->RxMemoryData->Edit();
-    f->RxMemoryData->FieldByName("AliquotaIcms").SetAsFloat(12);
-    f->RxMemoryData->FieldByName("ValorIcms").SetAsFloat(24);
-    f->RxMemoryData->Post();
-    CenarioGravacao::titulo(*f, 200);
-    c.agente.expectMessage(ui::mtInformation, "Documento 123 - Dados Importados com sucesso.", {ui::mrOk}, ui::mrOk,
-                           "Informação");
     double unitario = -1;
-    c.agente.expectForm("TF_Nota_Entrada_Detalhe_Novo", [&](ui::Form& form) {
-        auto& cab = dynamic_cast<invoices::TF_Nota_Entrada_Detalhe_Novo&>(form);
-        data::Query& itens = cab.Q_Item_Entrada();
-        if (itens.Active() && !itens.IsEmpty()) unitario = itens.FieldByName("VALOR_UNITARIO").AsFloat();
-        if (cab.Registro().State() != data::DataSetState::Browse) cab.Registro().Cancel();
-        if (cab.Registro().UpdatesPending()) cab.Registro().CancelUpdates();
-        if (itens.UpdatesPending()) itens.CancelUpdates();
-        form.Close();
+    bool custoMedio = false;
+    c.importa310([&](TF_Mapeamento& f) {
+        c.agente.expectMessage(ui::mtInformation, "Documento 123 - Dados Importados com sucesso.", {ui::mrOk}, ui::mrOk,
+                               "Informação");
+        c.agente.expectForm("TF_Nota_Entrada_Detalhe_Novo", [&](ui::Form& form) {
+            auto& cab = dynamic_cast<invoices::TF_Nota_Entrada_Detalhe_Novo&>(form);
+            data::Query& itens = cab.Q_Item_Entrada();
+            if (itens.Active() && !itens.IsEmpty()) unitario = itens.FieldByName("VALOR_UNITARIO").AsFloat();
+            if (cab.Registro().State() != data::DataSetState::Browse) cab.Registro().Cancel();
+            if (cab.Registro().UpdatesPending()) cab.Registro().CancelUpdates();
+            if (itens.UpdatesPending()) itens.CancelUpdates();
+            form.Close();
+        });
+        const std::optional<std::string> r = CenarioGravacao::grava(f);
+        EXPECT_TRUE(!r || *r == "abort") << *r;
+        custoMedio = f.geraCustoMedio;
     });
-    const std::optional<std::string> r = CenarioGravacao::grava(*f);
-    EXPECT_TRUE(!r || *r == "abort") << *r;
     EXPECT_TRUE(c.agente.done()) << (c.agente.failures().empty() ? "" : c.agente.failures().front());
-    ASSERT_TRUE(f->geraCustoMedio);
+    ASSERT_TRUE(custoMedio);
     // The header the list opens holds the item recomputed without the credited ICMS (cached until the
     // header's own save writes it).
     EXPECT_DOUBLE_EQ(unitario, 176);
 }
 
 // The refresh is a step of the save: a failure there stores nothing and says the invoice was not
-// imported, never "Erro ao importar nota" after a stored invoice. Here the header's item check refuses
-// the row's ICMS code, which its register lacks, as the refresh posts the item: its own box first, then
-// the save's report of an aborted operation.
+// imported, never "Erro ao importar nota" after a stored invoice. Here stock room 1 is switched off
+// for material 10 in the materials' register: the header's item check refuses it as the refresh posts
+// the item, its own box first, then the save's report of an aborted operation.
 TEST(XmlImportSaveV1Telas, AFailedAverageCostRefreshOfTheCurrentNfe310ScreenStoresNothing) {
     CenarioAtual c;
-    ASSERT_EQ(c.s().scalar("SELECT COUNT(*) FROM KORVA_FIS.SITUACAO_TRIBUTARIA WHERE CODIGO_SITUACAO_TRIBUTARIA = '000'")
-                  .asInt(),
-              0);
-    auto f = c.pronta(Perfil::V2N);
-    f->CodigoEmpresa = 1;
-    f->RxMemoryData->Edit();
-    f->RxMemoryData->FieldByName("AliquotaIcms").SetAsFloat(12);
-    f->RxMemoryData->FieldByName("ValorIcms").SetAsFloat(24);
-    f->RxMemoryData->Post();
-    CenarioGravacao::titulo(*f, 200);
-    c.agente.expectMessage(ui::mtError, "Código Situação Tributária ICMS inválido!", {ui::mrOk}, ui::mrOk);
-    EXPECT_EQ(CenarioGravacao::grava(*f), "Importação não realizada!\r\rOperation aborted");
-    ASSERT_TRUE(f->geraCustoMedio);
+    c.s().execute("UPDATE KORVA_MAT.ESTOQUE SET ATIVO = '0' WHERE CODIGO_MATERIAL = 10");
+    bool custoMedio = false;
+    c.importa310([&](TF_Mapeamento& f) {
+        c.agente.expectMessage(ui::mtError,
+                               "Operação não permitida! Almoxarifado 1 desativado para o Material 10! Verifique o cadastro "
+                               "de Materiais!",
+                               {ui::mrOk}, ui::mrOk);
+        EXPECT_EQ(CenarioGravacao::grava(f), "Importação não realizada!\r\rOperation aborted");
+        custoMedio = f.geraCustoMedio;
+    });
+    ASSERT_TRUE(custoMedio);
     EXPECT_EQ(c.notas(), 0);
     EXPECT_EQ(c.s().scalar("SELECT COUNT(*) FROM KORVA_FIN.TITULO_PAGAR").asInt(), 0);
     EXPECT_FALSE(c.s().inTransaction());
