@@ -125,59 +125,86 @@ TEST(XmlImportSaveV1Telas, AStockRoomTheMaterialMayNotBeKeptInStopsTheSaveWithNo
 
 // ---- average cost through the first-generation forms --------------------------------------------
 
-// The first-generation list open on the company with its real header and item form; an ICMS code
-// that is taxed, so that a save grants a credit.
-struct CenarioCustoMedio : CenarioGravacao {
+// The supplier's NF-e 3.10 number 123 of one unit of product P10 (learned as material 10) worth
+// 200.00, its ICMS at 12 % (24.00), no instalments; the note's totals are the item's.
+std::string nfe310DeUmItem() {
+    ItemTeste i = xmlimport_teste::item(10, "200.00");
+    i.icms = icms00("200.00", "12.00", "24.00");
+    std::string xml = xmlimport_teste::nfe({i});
+    const std::size_t a = xml.find("<ICMSTot>"), b = xml.find("</ICMSTot>");
+    xml.replace(a, b - a, "<ICMSTot><vProd>200.00</vProd><vNF>200.00</vNF>");
+    for (std::size_t k; (k = xml.find("versao=\"4.00\"")) != std::string::npos;) xml.replace(k + 8, 4, "3.10");
+    return xml;
+}
+
+// The first-generation list open on the company, the area registered as the module's load registers
+// it (the list's real header and item form), taken back when the scene goes.
+struct CenarioCustoMedio : CenarioItens {
     CenarioCustoMedio() {
-        fx.row("KORVA_FIS.SITUACAO_TRIBUTARIA", {{"CODIGO_SITUACAO_TRIBUTARIA", "000"}, {"CODIGO_TIPO_TRIBUTACAO", 1},
-                                                 {"SUBSTITUICAO_TRIBUTARIA", 0}});
-        fx.row("KORVA_FIS.SITUACAO_TRIBUTARIA", {{"CODIGO_SITUACAO_TRIBUTARIA", "040"}, {"CODIGO_TIPO_TRIBUTACAO", 2},
-                                                 {"SUBSTITUICAO_TRIBUTARIA", 0}});
-        fx.row("KORVA_FIS.SITUACAO_TRIBUTARIA_IPI", {{"CODIGO_SITUACAO_IPI", "049"}, {"CODIGO_TIPO_TRIBUTACAO", 2}});
-        fx.row("KORVA_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS",
-               {{"CODIGO_SITUACAO_PIS_COFINS", "70"}, {"CODIGO_TIPO_TRIBUTACAO", 2}, {"TRIBUTADO_ALIQUOTA_ZERO", 0}});
+        invoices::RegistraArea();
         s().execute("UPDATE KORVA.CONFIG_KORVA SET ATIVA_NOTA_ENTRADA_UNIFICADA = 0");
-        fx.row("KORVA_MAT.ALMOXARIFADO", {{"CODIGO_ALMOXARIFADO", 1}, {"NOME", "CENTRAL"}, {"CODIGO_EMPRESA", 1}});
         fx.row("KORVA.EMPRESA_USUARIO", {{"USUARIO", s().user()}, {"CODIGO_EMPRESA", 1}});
+        primeira = invoices::F_Nota_Entrada = ui::createForm<invoices::TF_Nota_Entrada>(nullptr);
+        primeira->Show();
     }
     ~CenarioCustoMedio() {
         if (primeira) primeira->Free();
         invoices::F_Nota_Entrada = nullptr;
+        invoices::InstalaFabricaCabecalho({});
+        for (const char* d : {"TF_Nota_Entrada_Frete_Novo", "TF_Nota_Entrada_Detalhe_Tributacao_Novo",
+                              "TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo"})
+            invoices::InstalaFabricaSubformulario(d, {});
+        invoices::InstalaFabricaFormularioItem({});
         invoices::InstalaFabricaCabecalhoDetalhe({});
         invoices::InstalaFabricaItemPrimeiraGeracao({});
+        for (const char* tela : {"TF_Nota_Entrada_Novo", "TF_Nota_Entrada"}) shell::RemoveTela(tela);
     }
-    void abrePrimeiraGeracao() {
-        invoices::InstalaFabricaCabecalhoDetalhe(invoices::CriaCabecalhoNotaEntradaDetalhe);
-        invoices::InstalaItemPrimeiraGeracao();
-        primeira = invoices::F_Nota_Entrada = ui::createForm<invoices::TF_Nota_Entrada>(nullptr);
-        primeira->Show();
-    }
-    // The V2 screen's document with one row of material 1001 (ICMS as given) and no titles.
-    ui::Freed<TF_Mapeamento> v2(const std::string& icms) {
-        auto f = pronta(Perfil::V2);
-        f->RxMemoryData->Edit();
-        f->RxMemoryData->FieldByName("IcmsPara").SetAsString(icms);
-        f->RxMemoryData->FieldByName("CofinsPara").SetAsString("70");
-        f->RxMemoryData->FieldByName("AliquotaIcms").SetAsFloat(12);
-        f->RxMemoryData->FieldByName("ValorIcms").SetAsFloat(24);
-        f->RxMemoryData->Post();
-        agente.expectMessage(ui::mtInformation, "Dados Importados com sucesso.", {ui::mrOk}, ui::mrOk, "Informação");
-        return f;
+    // The document taken as the clerk takes it: the list's "Importa XML", the key typed in the
+    // acquisition dialog (the document server answers), "Importar"; on the first-generation NF-e 3.10
+    // screen he types the entry date and category 3, which maps the row, types the ICMS code `icms`,
+    // IPI 049 and PIS/COFINS 70 over the learned ones, and saves.
+    void importaESalva(const std::string& icms) {
+        if (!documentos) documentos = std::make_unique<ServidorDocumentos>(s());
+        const std::string xml = nfe310DeUmItem();
+        documentos->servidor.reply("GET", "/ManagerAPIWeb/nfe/xml", {200, xml});
+        bool mostrou = false;
+        agente.expectForm("TF_Dados_XML", [&](ui::Form& d) {
+            ui::user::type(d, "edt_ChaveAcesso", xml.substr(xml.find("Id=\"NFe") + 7, 44));
+            agente.expectMessage(ui::mtInformation,
+                                 "Por favor, informe a data de entrada e a categoria de entrada da nota para que os "
+                                 "itens sejam exibidos!",
+                                 {ui::mrOk}, ui::mrOk);
+            agente.expectForm("TF_Nota_Entrada_DE_PARA_Produtos_V2", [&](ui::Form& form) {
+                mostrou = true;
+                auto& t = dynamic_cast<TF_Mapeamento&>(form);
+                CenarioPedidos::cabecalho(t);
+                EXPECT_EQ(coluna(t, "ProdutoPara"), std::vector<std::string>{"10"});
+                mapeia(t, 1, {{"IcmsPara", icms}, {"IpiPara", "049"}, {"CofinsPara", "70"}});
+                EXPECT_TRUE(erros.empty()) << testing::PrintToString(erros);
+                agente.expectMessage(ui::mtInformation, "Dados Importados com sucesso.", {ui::mrOk}, ui::mrOk, "Informação");
+                EXPECT_EQ(CenarioGravacao::grava(t), std::nullopt);
+                custoMedio = t.geraCustoMedio;
+                if (form.Visible()) form.Close();
+            });
+            ui::user::press(d, "B_Importa");
+            if (d.Visible()) d.Close();
+        });
+        ui::user::press(*primeira, "btnImportaXML");
+        EXPECT_TRUE(mostrou) << testing::PrintToString(erros) << testing::PrintToString(agente.failures());
     }
     db::Value parametro(const char* nome) { return shell::paraValor(primeira->Q_Nota_Entrada.ParamByName(nome).Value()); }
     invoices::TF_Nota_Entrada* primeira = nullptr;
+    bool custoMedio = false;
 };
 
 TEST(XmlImportSaveV1Telas, WithACreditTheFirstGenerationFormsRecomputeEachItemOnTheSavedInvoice) {
     CenarioCustoMedio c;
-    c.abrePrimeiraGeracao();
     const db::Value chaveAntes = c.parametro("CHAVE"), empresaAntes = c.parametro("CODIGO_EMPRESA");
-    auto f = c.v2("000");
     // The unit value the save wrote (200.00) is replaced by the one the item form computes: the item's
     // cost without the credited ICMS of 24.00.
-    ASSERT_EQ(CenarioGravacao::grava(*f), std::nullopt);
+    c.importaESalva("000");
     EXPECT_TRUE(c.agente.done()) << (c.agente.failures().empty() ? "" : c.agente.failures().front());
-    ASSERT_TRUE(f->geraCustoMedio);
+    ASSERT_TRUE(c.custoMedio);
     EXPECT_DOUBLE_EQ(c.s().scalar("SELECT VALOR_UNITARIO FROM KORVA_MAT.ITEM_ENTRADA").asDouble(), 176);
     // The list is back on its own selection, standing on the saved invoice when it shows it.
     EXPECT_EQ(c.parametro("CHAVE").asDouble(), chaveAntes.asDouble());
@@ -189,16 +216,26 @@ TEST(XmlImportSaveV1Telas, WithoutACreditOrWithoutTheFormsTheAverageCostIsLeftAl
     {
         SCOPED_TRACE("no credit");
         CenarioCustoMedio c;
-        c.abrePrimeiraGeracao();
-        auto f = c.v2("040");
-        ASSERT_EQ(CenarioGravacao::grava(*f), std::nullopt);
-        EXPECT_FALSE(f->geraCustoMedio);
+        c.importaESalva("040");
+        EXPECT_FALSE(c.custoMedio);
         EXPECT_DOUBLE_EQ(c.s().scalar("SELECT VALOR_UNITARIO FROM KORVA_MAT.ITEM_ENTRADA").asDouble(), 200);
     }
     {
+        // No road opens a first-generation screen without its list (its acquisition dialog is the
+        // list's): the screen is prepared here as its list's dialog leaves it.
         SCOPED_TRACE("no first-generation list");
-        CenarioCustoMedio c;
-        auto f = c.v2("000");
+        CenarioGravacao c;
+        c.fx.row("KORVA_FIS.SITUACAO_TRIBUTARIA", {{"CODIGO_SITUACAO_TRIBUTARIA", "000"}, {"CODIGO_TIPO_TRIBUTACAO", 1},
+                                                   {"SUBSTITUICAO_TRIBUTARIA", 0}});
+        c.fx.row("KORVA_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS",
+                 {{"CODIGO_SITUACAO_PIS_COFINS", "70"}, {"CODIGO_TIPO_TRIBUTACAO", 2}, {"TRIBUTADO_ALIQUOTA_ZERO", 0}});
+        auto f = c.pronta(Perfil::V2);
+        f->RxMemoryData->Edit();
+        f->RxMemoryData->FieldByName("CofinsPara").SetAsString("70");
+        f->RxMemoryData->FieldByName("AliquotaIcms").SetAsFloat(12);
+        f->RxMemoryData->FieldByName("ValorIcms").SetAsFloat(24);
+        f->RxMemoryData->Post();
+        c.agente.expectMessage(ui::mtInformation, "Dados Importados com sucesso.", {ui::mrOk}, ui::mrOk, "Informação");
         ASSERT_EQ(CenarioGravacao::grava(*f), std::nullopt);
         EXPECT_TRUE(f->geraCustoMedio);
         EXPECT_DOUBLE_EQ(c.s().scalar("SELECT VALOR_UNITARIO FROM KORVA_MAT.ITEM_ENTRADA").asDouble(), 200);
