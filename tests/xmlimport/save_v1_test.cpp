@@ -1,9 +1,11 @@
-// The save of the NF-e 2.00 / CT-e 1.04 screen: its checks, the party found by its entity, its merge and
+// The save of the NF-e 2.00 / CT-e 1.04 screen, the document taken as the clerk takes it (the first
+// generation's list's "Importa XML", its acquisition dialog and the screen it shows): its checks, the party found by its entity, its merge and
 // item credits by taxation type, the cost split of a directly applied item, the entry-tax routine,
 // titles at cents, the messages after the commit, the run without a user and a failure that leaves
 // nothing.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -31,6 +33,7 @@ constexpr const char* kSucesso = "Dados Importados com sucesso.";
 // The issuer of the NF-e 2.00: entity 500 whose supplier code is 77 (the two differ on purpose).
 constexpr const char* kCnpjV1 = "55666777000188";
 constexpr const char* kChaveV1 = "51251255666777000188550010000001231000001230";
+constexpr const char* kCnpjTransportador = "66777888000199";
 
 // A supplier item of `qtde` units of product X-<material> worth `valor`, its taxes given but empty
 // unless told.
@@ -210,6 +213,14 @@ struct CenarioV1 : CenarioGravacao {
         return s().scalar("SELECT COUNT(*) FROM KORVA_MAT.ROTINA_NOTA_CHAMADA WHERE ROTINA = :R", {{"R", rotina}}).asDouble();
     }
 
+    // The company's CT-e parameter of category 3, which gives the freight row its material and unit
+    // (this screen takes a row's stock quantity only from its unit's conversion).
+    void parametroFrete() {
+        fx.row("KORVA_MAT.PARAMETRO_IMPORT_XML_CTE",
+               {{"ID_PARAMETRO_IMPORT_XML_CTE", 901}, {"SEQUENCIAL_CATEGORIA_ENTRADA", 3}, {"MATERIAL_DESCRICAO_DE", "FRETE"},
+                {"CODIGO_MATERIAL", 123}, {"UNIDADE_MEDIDA", "UN"}, {"CST_ICMS", "000"}, {"CST_IPI", "050"},
+                {"CST_PIS_COFINS", "50"}});
+    }
     // A purchase request for direct application (kind 2) into stock room 1 behind the order item last
     // written, for a commitment and cost object.
     void requisicaoDireta(int empenho, int objeto) {
@@ -336,7 +347,7 @@ TEST(XmlImportSaveV1, AReturnNoteTakesTheCustomerAndLearnsNoSupplierLink) {
 TEST(XmlImportSaveV1, ChecksRefuseBeforeAnythingIsWritten) {
     struct Caso {
         const char* nome;
-        std::string documento;
+        std::string documento;                  // the NF-e; empty: a carrier's CT-e
         std::function<void(CenarioV1&)> antes;  // the registers before the import
         std::function<void(CenarioV1&, TF_Mapeamento&)> turno;
         ui::DialogKind tipo;
@@ -366,14 +377,14 @@ TEST(XmlImportSaveV1, ChecksRefuseBeforeAnythingIsWritten) {
          [](CenarioV1& c) { c.s().execute("UPDATE KORVA_VEN.ENTIDADE SET ATIVA = 0 WHERE ID_ENTIDADE = 500"); },
          [](CenarioV1&, TF_Mapeamento& f) { CenarioV1::mapeia(f, 1, "10"); },
          ui::mtError, "Atenção! Esse Fornecedor encontra-se inativado no Sistema. Verificar o Cadastro de Entidades! ", ""},
-        // The acquisition reads only a supplier's document: the issuer's entity stops being one while
-        // the screen is up (the supplier's register is changed meanwhile).
-        {"an entity that is no supplier", um, {},
-         [](CenarioV1& c, TF_Mapeamento& f) {
-             CenarioV1::mapeia(f, 1, "10");
-             c.s().execute("UPDATE KORVA_MAT.FORNECEDOR SET ID_ENTIDADE = NULL WHERE CODIGO_FORNECEDOR = 77");
+        // The acquisition takes an NF-e of a supplier only; a CT-e's issuer is found by its entity:
+        // a carrier of the entities' register that is no supplier of the company.
+        {"an entity that is no supplier", "",
+         [](CenarioV1& c) {
+             c.fx.row("KORVA_VEN.ENTIDADE", {{"ID_ENTIDADE", 600}, {"CODIGO_ENTIDADE", 600}, {"NOME", "TRANSPORTES AVULSOS"},
+                                             {"CPF_CNPJ", kCnpjTransportador}, {"UF", "MT"}, {"ATIVA", 1}});
          },
-         ui::mtInformation, "Atenção! Para notas de entrada a entidade cadastrada deve ser um Fornecedor.", "Informação"},
+         {}, ui::mtInformation, "Atenção! Para notas de entrada a entidade cadastrada deve ser um Fornecedor.", "Informação"},
         {"a unit the register lacks", um, {},
          [](CenarioV1&, TF_Mapeamento& f) { CenarioV1::mapeia(f, 1, "10", {{"UnidadeMaterial", "cx"}}); },
          ui::mtInformation, "Unidade de Medida informada não existe! Por Favor verifique!", "Nota Entrada"},
@@ -388,8 +399,8 @@ TEST(XmlImportSaveV1, ChecksRefuseBeforeAnythingIsWritten) {
         SCOPED_TRACE(k.nome);
         CenarioV1 c;
         if (k.antes) k.antes(c);
-        c.importa(k.documento, "3", [&](TF_Mapeamento& f) {
-            k.turno(c, f);
+        const auto naTela = [&](TF_Mapeamento& f) {
+            if (k.turno) k.turno(c, f);
             if (k.tipo == ui::mtError) c.agente.expectMessage(k.tipo, k.texto, {ui::mrOk}, ui::mrOk);
             else c.agente.expectMessage(k.tipo, k.texto, {ui::mrOk}, ui::mrOk, k.caption);
             EXPECT_EQ(CenarioGravacao::grava(f), std::string("abort"));
@@ -397,7 +408,27 @@ TEST(XmlImportSaveV1, ChecksRefuseBeforeAnythingIsWritten) {
             EXPECT_EQ(c.notas(), 0);
             EXPECT_EQ(c.linhas("KORVA_MAT.ITEM_ENTRADA"), 0);
             EXPECT_FALSE(c.s().inTransaction());
-        });
+        };
+        if (!k.documento.empty()) {
+            c.importa(k.documento, "3", naTela);
+            continue;
+        }
+        // The carrier's CT-e 1.04 of the company's freight of 200.00, not billed, read from a folder.
+        CTeTeste d;
+        d.cnpj = kCnpjTransportador;
+        d.rem = kCnpjEmpresa;
+        d.nCT = "123";
+        d.dhEmi = "2025-12-09T10:00:00-04:00";
+        d.vTPrest = "200.00";
+        std::string x = d.xml();
+        for (std::size_t i; (i = x.find("versao=\"3.00\"")) != std::string::npos;) x.replace(i + 8, 4, "1.04");
+        PastaCTe p(c, "1.04", x);
+        p.catalogo();
+        c.parametroFrete();
+        EXPECT_TRUE(p.importa(GeracaoDialogo::PrimeiraGeracao, "TF_Nota_Entrada_DE_PARA_Produtos", [&](TF_Mapeamento& f) {
+            PastaCTe::mapeiaFrete(f);
+            naTela(f);
+        }));
     }
 }
 
@@ -494,11 +525,7 @@ TEST(XmlImportSaveV1, AnInstalmentLeftWithoutAValueStopsTheSaveAndLeavesNothing)
     for (std::size_t i; (i = x.find("versao=\"3.00\"")) != std::string::npos;) x.replace(i + 8, 4, "1.04");
     PastaCTe p(c, "1.04", x);
     p.catalogo();
-    // The company's CT-e parameter of category 3 gives the freight row its material and unit.
-    c.fx.row("KORVA_MAT.PARAMETRO_IMPORT_XML_CTE",
-             {{"ID_PARAMETRO_IMPORT_XML_CTE", 901}, {"SEQUENCIAL_CATEGORIA_ENTRADA", 3}, {"MATERIAL_DESCRICAO_DE", "FRETE"},
-              {"CODIGO_MATERIAL", 123}, {"UNIDADE_MEDIDA", "UN"}, {"CST_ICMS", "000"}, {"CST_IPI", "050"},
-              {"CST_PIS_COFINS", "50"}});
+    c.parametroFrete();
     const double notas = c.linhas("KORVA_MAT.NOTA_ENTRADA"), titulos = c.linhas("KORVA_FIN.TITULO_PAGAR");
     const bool mostrou = p.importa(GeracaoDialogo::PrimeiraGeracao, "TF_Nota_Entrada_DE_PARA_Produtos", [&](TF_Mapeamento& t) {
         PastaCTe::mapeiaFrete(t);
