@@ -1,10 +1,14 @@
-// What the saves do around the screens: the first-generation NF-e 4.00 screen's direct application and
+// What the saves do around the screens, each document taken through an acquisition dialog and the
+// forms the areas register (the current NF-e 3.10 screen's through the current dialog, which no list
+// opens): the first-generation NF-e 4.00 screen's direct application and
 // stock-room permission, the average-cost refresh through the first-generation list, header and item
 // form, the current NF-e 3.10 screen's completion and refresh, the current NF-e 4.00 screen's refusal
 // of an inactive issuer and its CT-e taken from a folder, and the first-generation NF-e 4.00 screen's
 // folder CT-e with a billing title still without a value.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,11 +16,14 @@
 #include "CenarioItens.h"
 #include "CenarioPastaCTe.h"
 #include "DocumentosTeste.h"
+#include "invoices/CabecalhoNotaEntradaDetalhe.h"
+#include "invoices/ItemEntradaFormulario.h"
 #include "invoices/RegistroArea.h"
 #include "invoices/U_Nota_Entrada.h"
-#include "invoices/items/U_Nota_Entrada_Detalhe_Item_Novo.h"
-#include "invoices/first_generation/U_Nota_Entrada_Detalhe.h"
-#include "invoices/first_generation/item/U_Nota_Entrada_Detalhe_Item.h"
+#include "invoices/SubformulariosCabecalho.h"
+#include "invoices/U_Nota_Entrada_Detalhe_Novo.h"
+#include "invoices/U_Nota_Entrada_Novo.h"
+#include "invoices/first_generation/ItemPrimeiraGeracao.h"
 #include "platform/ui/Actions.h"
 #include "shell/RegistroTelas.h"
 #include "shell/ValorBanco.h"
@@ -125,6 +132,25 @@ TEST(XmlImportSaveV1Telas, AStockRoomTheMaterialMayNotBeKeptInStopsTheSaveWithNo
 
 // ---- average cost through the first-generation forms --------------------------------------------
 
+// The invoices area registered as the module's load registers it (both generations' lists, headers,
+// item forms and sub-forms), taken back when it goes, for the next scene.
+struct AreaDasNotas {
+    AreaDasNotas() { invoices::RegistraArea(); }
+    ~AreaDasNotas() {
+        invoices::InstalaFabricaCabecalho({});
+        for (const char* d : {"TF_Nota_Entrada_Frete_Novo", "TF_Nota_Entrada_Detalhe_Tributacao_Novo",
+                              "TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo", "TF_Nota_Entrada_Detalhe_Ordem_Novo",
+                              "TF_Nota_Entrada_Detalhe_Anexos_Novo", "TF_Nota_Entrada_Detalhe_Historico_Equipamento_Novo"})
+            invoices::InstalaFabricaSubformulario(d, {});
+        invoices::InstalaFabricaFormularioItem({});
+        invoices::InstalaFabricaCabecalhoDetalhe({});
+        invoices::InstalaFabricaItemPrimeiraGeracao({});
+        for (const char* tela : {"TF_Nota_Entrada_Novo", "TF_Nota_Entrada"}) shell::RemoveTela(tela);
+    }
+    AreaDasNotas(const AreaDasNotas&) = delete;
+    AreaDasNotas& operator=(const AreaDasNotas&) = delete;
+};
+
 // The supplier's NF-e 3.10 number 123 of one unit of product P10 (learned as material 10) worth
 // 200.00, its ICMS at 12 % (24.00), no instalments; the note's totals are the item's.
 std::string nfe310DeUmItem() {
@@ -141,7 +167,6 @@ std::string nfe310DeUmItem() {
 // it (the list's real header and item form), taken back when the scene goes.
 struct CenarioCustoMedio : CenarioItens {
     CenarioCustoMedio() {
-        invoices::RegistraArea();
         s().execute("UPDATE KORVA.CONFIG_KORVA SET ATIVA_NOTA_ENTRADA_UNIFICADA = 0");
         fx.row("KORVA.EMPRESA_USUARIO", {{"USUARIO", s().user()}, {"CODIGO_EMPRESA", 1}});
         primeira = invoices::F_Nota_Entrada = ui::createForm<invoices::TF_Nota_Entrada>(nullptr);
@@ -150,14 +175,6 @@ struct CenarioCustoMedio : CenarioItens {
     ~CenarioCustoMedio() {
         if (primeira) primeira->Free();
         invoices::F_Nota_Entrada = nullptr;
-        invoices::InstalaFabricaCabecalho({});
-        for (const char* d : {"TF_Nota_Entrada_Frete_Novo", "TF_Nota_Entrada_Detalhe_Tributacao_Novo",
-                              "TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo"})
-            invoices::InstalaFabricaSubformulario(d, {});
-        invoices::InstalaFabricaFormularioItem({});
-        invoices::InstalaFabricaCabecalhoDetalhe({});
-        invoices::InstalaFabricaItemPrimeiraGeracao({});
-        for (const char* tela : {"TF_Nota_Entrada_Novo", "TF_Nota_Entrada"}) shell::RemoveTela(tela);
     }
     // The document taken as the clerk takes it: the list's "Importa XML", the key typed in the
     // acquisition dialog (the document server answers), "Importar"; on the first-generation NF-e 3.10
@@ -193,6 +210,7 @@ struct CenarioCustoMedio : CenarioItens {
         EXPECT_TRUE(mostrou) << testing::PrintToString(erros) << testing::PrintToString(agente.failures());
     }
     db::Value parametro(const char* nome) { return shell::paraValor(primeira->Q_Nota_Entrada.ParamByName(nome).Value()); }
+    AreaDasNotas area;
     invoices::TF_Nota_Entrada* primeira = nullptr;
     bool custoMedio = false;
 };
@@ -250,7 +268,6 @@ TEST(XmlImportSaveV1Telas, WithoutACreditOrWithoutTheFormsTheAverageCostIsLeftAl
 struct CenarioAtual : CenarioItens {
     CenarioAtual() {
         conclusao();
-        invoices::RegistraArea();
         fx.row("KORVA.EMPRESA_USUARIO", {{"USUARIO", s().user()}, {"CODIGO_EMPRESA", 1}});
         s().execute("UPDATE KORVA_MAT.ESTOQUE SET ATIVO = '1'");
         lista = ui::createForm<invoices::TF_Nota_Entrada_Novo>(nullptr);
@@ -261,15 +278,6 @@ struct CenarioAtual : CenarioItens {
         if (lista) lista->Free();
         lista = nullptr;
         invoices::F_Nota_Entrada_Novo = nullptr;
-        invoices::InstalaFabricaCabecalho({});
-        for (const char* d : {"TF_Nota_Entrada_Frete_Novo", "TF_Nota_Entrada_Detalhe_Tributacao_Novo",
-                              "TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo", "TF_Nota_Entrada_Detalhe_Ordem_Novo",
-                              "TF_Nota_Entrada_Detalhe_Anexos_Novo", "TF_Nota_Entrada_Detalhe_Historico_Equipamento_Novo"})
-            invoices::InstalaFabricaSubformulario(d, {});
-        invoices::InstalaFabricaFormularioItem({});
-        invoices::InstalaFabricaCabecalhoDetalhe({});
-        invoices::InstalaFabricaItemPrimeiraGeracao({});
-        for (const char* tela : {"TF_Nota_Entrada_Novo", "TF_Nota_Entrada"}) shell::RemoveTela(tela);
     }
     invoices::TF_Nota_Entrada_Detalhe_Novo& cabecalho() {
         return dynamic_cast<invoices::TF_Nota_Entrada_Detalhe_Novo&>(lista->Cabecalho());
@@ -293,6 +301,8 @@ struct CenarioAtual : CenarioItens {
             turno(f);
         });
     }
+
+    AreaDasNotas area;
 };
 
 // The clerk as the test scripts him, who also notes what he sees when a box of that text comes up.
