@@ -36,6 +36,46 @@ namespace material = xmlimport::material;
 
 namespace {
 
+// The supplier's NF-e `xml` taken as the clerk takes it on the first generation's list (`lista`, else
+// one opened for this import): "Importa XML" for the list's company, the key typed in the acquisition
+// dialog (the document server answers with the document), "Importar"; on the screen of class `classe`
+// the dialog shows he types the entry date and category 3 and leaves it, and `turno` is the rest of
+// his turn there.
+void ImportaPelaLista(CenarioItens& c, invoices::TF_Nota_Entrada* lista, const std::string& xml, const std::string& classe,
+                      const std::function<void(TF_Mapeamento&)>& turno) {
+    if (!c.documentos) c.documentos = std::make_unique<ServidorDocumentos>(c.s());
+    c.documentos->servidor.reply("GET", "/ManagerAPIWeb/nfe/xml", {200, xml});
+    bool mostrou = false;
+    c.agente.expectForm("TF_Dados_XML", [&](ui::Form& d) {
+        ui::user::type(d, "edt_ChaveAcesso", xml.substr(xml.find("Id=\"NFe") + 7, 44));
+        c.agente.expectMessage(ui::mtInformation,
+                               "Por favor, informe a data de entrada e a categoria de entrada da nota para que os "
+                               "itens sejam exibidos!",
+                               {ui::mrOk}, ui::mrOk);
+        c.agente.expectForm(classe, [&](ui::Form& form) {
+            mostrou = true;
+            auto& t = dynamic_cast<TF_Mapeamento&>(form);
+            CenarioPedidos::cabecalho(t);
+            EXPECT_TRUE(c.erros.empty()) << testing::PrintToString(c.erros);
+            turno(t);
+            if (form.Visible()) form.Close();
+        });
+        ui::user::press(d, "B_Importa");
+        if (d.Visible()) d.Close();
+    });
+    if (lista) {
+        ui::user::press(*lista, "btnImportaXML");
+    } else {
+        c.s().execute("UPDATE KORVA.CONFIG_KORVA SET ATIVA_NOTA_ENTRADA_UNIFICADA = NULL");
+        ui::Freed<invoices::TF_Nota_Entrada> aberta(invoices::F_Nota_Entrada = ui::createForm<invoices::TF_Nota_Entrada>(nullptr));
+        aberta->Show();
+        ui::user::press(*aberta, "btnImportaXML");
+        aberta.reset();
+        invoices::F_Nota_Entrada = nullptr;
+    }
+    EXPECT_TRUE(mostrou) << classe << " " << testing::PrintToString(c.erros) << " " << testing::PrintToString(c.agente.failures());
+}
+
 // ---- direct application and stock room (first-generation NF-e 4.00 screen) ---------------------
 
 // Material 50 is of direct application, 60 is not but is requested for it (type 2) in the purchase
@@ -50,14 +90,15 @@ struct CenarioAplicacao : CenarioItens {
                                           {"CODIGO_FORNECEDOR", 7}, {"ANO_PROCESSO", 2025}, {"NUMERO_PROCESSO", 3}, {"DIRETA", 0}});
         fx.row("KORVA_MAT.SOLICITACAO_COMPRA", {{"ID_SOLICITACAO_COMPRA", 1}, {"ID_ITEM_COMPRA", 99}, {"CODIGO_MATERIAL", 60},
                                                {"TIPO", 2}, {"ANO_PROCESSO", 2025}, {"NUMERO_PROCESSO", 3}});
-        esperaSucesso = false;  // nothing is saved
     }
-    ui::Freed<TF_Mapeamento> abreV3(bool comOrdem) {
+    void abreV3(bool comOrdem, const std::function<void(TF_Mapeamento&)>& turno) {
         ItemTeste i = xmlimport_teste::item(99, "100.00");
         if (comOrdem) i.xPed = "2025/17";
-        auto t = abre(Perfil::V3, xmlimport_teste::nfe({i}, kCnpjFornecedor, {{"001", "2025-12-20", "100.00"}}));
-        EXPECT_EQ(coluna(*t, "ProdutoPara"), std::vector<std::string>{""});
-        return t;
+        ImportaPelaLista(*this, nullptr, xmlimport_teste::nfe({i}, kCnpjFornecedor, {{"001", "2025-12-20", "100.00"}}),
+                         "TF_Nota_Entrada_DE_PARA_Produtos_V3", [&](TF_Mapeamento& t) {
+                             EXPECT_EQ(coluna(t, "ProdutoPara"), std::vector<std::string>{""});
+                             turno(t);
+                         });
     }
     // The clerk picks material 60 in the grid's look-up the cell's button opens.
     void escolhe60(TF_Mapeamento& t) {
@@ -76,34 +117,36 @@ struct CenarioAplicacao : CenarioItens {
 TEST(XmlImportSaveV1Telas, TheFirstGenerationNfe400ScreenSetsDirectApplicationOnValidateAndAfterTheLookUp) {
     {
         CenarioAplicacao c;
-        auto t = c.abreV3(false);
-        data::MemTable& d = *t->RxMemoryData;
-        {
-            SCOPED_TRACE("validated: the register's flag and the distribution box");
-            CenarioItens::mapeia(*t, 1, {{"ProdutoPara", "50"}});
-            EXPECT_EQ(d.FieldByName("AplicacaoDireta").AsInteger(), 1);
-            ASSERT_NE(t->GBDistribuicao, nullptr);
-            EXPECT_TRUE(t->GBDistribuicao->Visible());
-            CenarioItens::mapeia(*t, 1, {{"ProdutoPara", "60"}});
+        c.abreV3(false, [&](TF_Mapeamento& t) {
+            data::MemTable& d = *t.RxMemoryData;
+            {
+                SCOPED_TRACE("validated: the register's flag and the distribution box");
+                CenarioItens::mapeia(t, 1, {{"ProdutoPara", "50"}});
+                EXPECT_EQ(d.FieldByName("AplicacaoDireta").AsInteger(), 1);
+                ASSERT_NE(t.GBDistribuicao, nullptr);
+                EXPECT_TRUE(t.GBDistribuicao->Visible());
+                CenarioItens::mapeia(t, 1, {{"ProdutoPara", "60"}});
+                EXPECT_EQ(d.FieldByName("AplicacaoDireta").AsInteger(), 0);
+                EXPECT_FALSE(t.GBDistribuicao->Visible());
+            }
+            SCOPED_TRACE("looked up without listed orders: the register's 0 stays");
+            c.escolhe60(t);
             EXPECT_EQ(d.FieldByName("AplicacaoDireta").AsInteger(), 0);
-            EXPECT_FALSE(t->GBDistribuicao->Visible());
-        }
-        SCOPED_TRACE("looked up without listed orders: the register's 0 stays");
-        c.escolhe60(*t);
-        EXPECT_EQ(d.FieldByName("AplicacaoDireta").AsInteger(), 0);
-        EXPECT_TRUE(c.erros.empty()) << testing::PrintToString(c.erros);
+            EXPECT_TRUE(c.erros.empty()) << testing::PrintToString(c.erros);
+        });
     }
     {
         SCOPED_TRACE("looked up with the order listed: requested for direct application, so direct");
         CenarioAplicacao c;
-        auto t = c.abreV3(true);
-        ASSERT_EQ(t->RxMemoryOrdemCompra->RecordCount(), 1) << "the item's order";
-        c.escolhe60(*t);
-        data::MemTable& d = *t->RxMemoryData;
-        EXPECT_EQ(d.FieldByName("ProdutoPara").AsString(), "60");
-        EXPECT_EQ(d.FieldByName("AplicacaoDireta").AsInteger(), 1);
-        EXPECT_TRUE(t->GBDistribuicao->Visible());
-        EXPECT_TRUE(c.erros.empty()) << testing::PrintToString(c.erros);
+        c.abreV3(true, [&](TF_Mapeamento& t) {
+            ASSERT_EQ(t.RxMemoryOrdemCompra->RecordCount(), 1) << "the item's order";
+            c.escolhe60(t);
+            data::MemTable& d = *t.RxMemoryData;
+            EXPECT_EQ(d.FieldByName("ProdutoPara").AsString(), "60");
+            EXPECT_EQ(d.FieldByName("AplicacaoDireta").AsInteger(), 1);
+            EXPECT_TRUE(t.GBDistribuicao->Visible());
+            EXPECT_TRUE(c.erros.empty()) << testing::PrintToString(c.erros);
+        });
     }
 }
 
@@ -114,16 +157,17 @@ TEST(XmlImportSaveV1Telas, AStockRoomTheMaterialMayNotBeKeptInStopsTheSaveWithNo
     database::FixtureImportacao(c.fx).material(1250, "BROCA", "UN");
     c.fx.row("KORVA_MAT.CONVERSAO_UNIDADE", {{"CODIGO_MATERIAL", 1250}, {"UNIDADE_MEDIDA_CONVERSAO", "UN"}, {"FATOR_CONVERSAO", 1}});
     c.fx.row("KORVA_MAT.ALMOXARIFADO", {{"CODIGO_ALMOXARIFADO", 3}, {"NOME", "LATERAL"}, {"CODIGO_EMPRESA", 1}});
-    c.esperaSucesso = false;
-    auto f = c.abre(Perfil::V3, xmlimport_teste::nfe({xmlimport_teste::item(10, "200.00")}, kCnpjFornecedor,
-                                                    {{"001", "2025-12-20", "200.00"}}));
-    CenarioItens::mapeia(*f, 1, {{"ProdutoPara", "1250"}, {"CodigoAlmoxarifado", "3"}});
-    EXPECT_TRUE(c.erros.empty()) << testing::PrintToString(c.erros);
-    c.agente.expectMessage(ui::mtInformation,
-                           "ATENÇÃO: O almoxarifado 3 não está permitido para o material/produto 1250!\r\n"
-                           "Verifique no Cadastro de Materiais, aba Estoque, os almoxarifados permitidos.",
-                           {ui::mrOk}, ui::mrOk);
-    EXPECT_EQ(CenarioGravacao::grava(*f), std::string("abort"));
+    const std::string xml =
+        xmlimport_teste::nfe({xmlimport_teste::item(10, "200.00")}, kCnpjFornecedor, {{"001", "2025-12-20", "200.00"}});
+    ImportaPelaLista(c, nullptr, xml, "TF_Nota_Entrada_DE_PARA_Produtos_V3", [&](TF_Mapeamento& f) {
+        CenarioItens::mapeia(f, 1, {{"ProdutoPara", "1250"}, {"CodigoAlmoxarifado", "3"}});
+        EXPECT_TRUE(c.erros.empty()) << testing::PrintToString(c.erros);
+        c.agente.expectMessage(ui::mtInformation,
+                               "ATENÇÃO: O almoxarifado 3 não está permitido para o material/produto 1250!\r\n"
+                               "Verifique no Cadastro de Materiais, aba Estoque, os almoxarifados permitidos.",
+                               {ui::mrOk}, ui::mrOk);
+        EXPECT_EQ(CenarioGravacao::grava(f), std::string("abort"));
+    });
     EXPECT_TRUE(c.agente.done()) << (c.agente.failures().empty() ? "" : c.agente.failures().front());
     EXPECT_EQ(c.notas(), 0);
     EXPECT_EQ(c.s().scalar("SELECT COUNT(*) FROM KORVA_MAT.ITEM_ENTRADA").asInt(), 0);
@@ -181,33 +225,14 @@ struct CenarioCustoMedio : CenarioItens {
     // screen he types the entry date and category 3, which maps the row, types the ICMS code `icms`,
     // IPI 049 and PIS/COFINS 70 over the learned ones, and saves.
     void importaESalva(const std::string& icms) {
-        if (!documentos) documentos = std::make_unique<ServidorDocumentos>(s());
-        const std::string xml = nfe310DeUmItem();
-        documentos->servidor.reply("GET", "/ManagerAPIWeb/nfe/xml", {200, xml});
-        bool mostrou = false;
-        agente.expectForm("TF_Dados_XML", [&](ui::Form& d) {
-            ui::user::type(d, "edt_ChaveAcesso", xml.substr(xml.find("Id=\"NFe") + 7, 44));
-            agente.expectMessage(ui::mtInformation,
-                                 "Por favor, informe a data de entrada e a categoria de entrada da nota para que os "
-                                 "itens sejam exibidos!",
-                                 {ui::mrOk}, ui::mrOk);
-            agente.expectForm("TF_Nota_Entrada_DE_PARA_Produtos_V2", [&](ui::Form& form) {
-                mostrou = true;
-                auto& t = dynamic_cast<TF_Mapeamento&>(form);
-                CenarioPedidos::cabecalho(t);
-                EXPECT_EQ(coluna(t, "ProdutoPara"), std::vector<std::string>{"10"});
-                mapeia(t, 1, {{"IcmsPara", icms}, {"IpiPara", "049"}, {"CofinsPara", "70"}});
-                EXPECT_TRUE(erros.empty()) << testing::PrintToString(erros);
-                agente.expectMessage(ui::mtInformation, "Dados Importados com sucesso.", {ui::mrOk}, ui::mrOk, "Informação");
-                EXPECT_EQ(CenarioGravacao::grava(t), std::nullopt);
-                custoMedio = t.geraCustoMedio;
-                if (form.Visible()) form.Close();
-            });
-            ui::user::press(d, "B_Importa");
-            if (d.Visible()) d.Close();
+        ImportaPelaLista(*this, primeira, nfe310DeUmItem(), "TF_Nota_Entrada_DE_PARA_Produtos_V2", [&](TF_Mapeamento& t) {
+            EXPECT_EQ(coluna(t, "ProdutoPara"), std::vector<std::string>{"10"});
+            mapeia(t, 1, {{"IcmsPara", icms}, {"IpiPara", "049"}, {"CofinsPara", "70"}});
+            EXPECT_TRUE(erros.empty()) << testing::PrintToString(erros);
+            agente.expectMessage(ui::mtInformation, "Dados Importados com sucesso.", {ui::mrOk}, ui::mrOk, "Informação");
+            EXPECT_EQ(CenarioGravacao::grava(t), std::nullopt);
+            custoMedio = t.geraCustoMedio;
         });
-        ui::user::press(*primeira, "btnImportaXML");
-        EXPECT_TRUE(mostrou) << testing::PrintToString(erros) << testing::PrintToString(agente.failures());
     }
     db::Value parametro(const char* nome) { return shell::paraValor(primeira->Q_Nota_Entrada.ParamByName(nome).Value()); }
     AreaDasNotas area;
@@ -427,19 +452,25 @@ TEST(XmlImportSaveV1Telas, AFailedAverageCostRefreshOfTheCurrentNfe310ScreenStor
 TEST(XmlImportSaveV1Telas, TheCurrentNfe400ScreenRaisesAnInactiveTitleSupplierAndStoresNothing) {
     CenarioItens c;
     database::FixtureImportacao(c.fx).fornecedor(8, "TRANSPORTES PARADOS", "12333444000155", "GO", false);
-    auto f = c.abre(Perfil::V3N, xmlimport_teste::nfe({xmlimport_teste::item(10, "200.00")}, kCnpjFornecedor,
-                                                     {{"001", "2025-12-20", "100.00"}, {"002", "2025-12-27", "100.00"}}));
-    ASSERT_EQ(f->RxMTitulos->RecordCount(), 2);
-    for (int n : {1, 2}) ui::user::editCell(*f, "cxGrid2", n, "Fornecedor", "8");
-    EXPECT_TRUE(c.erros.empty()) << testing::PrintToString(c.erros);
-    // Titles of another supplier than the note's are confirmed first.
-    c.agente.expectMessage(ui::mtConfirmation,
-                           "O Fornecedor informado no Título a Pagar é diferente do Fornecedor da Nota de Entrada.\r"
-                           "Deseja realmente importar a nota, sendo o fornecedor do título diferente do fornecedor da nota?",
-                           {ui::mrYes, ui::mrNo}, ui::mrYes);
-    const std::optional<std::string> r = CenarioGravacao::grava(*f);
-    EXPECT_EQ(r, std::string("Erro ao importar nota 123 -  - Atenção! Esse Fornecedor encontra-se inativado no Sistema. "
-                             "Verificar o Cadastro de Entidades! "));
+    // No routine of the current list opens the current acquisition dialog: it is opened as the first
+    // generation's list opens its own.
+    c.abreNoDialogo(Perfil::V3N, xmlimport_teste::nfe({xmlimport_teste::item(10, "200.00")}, kCnpjFornecedor,
+                                                     {{"001", "2025-12-20", "100.00"}, {"002", "2025-12-27", "100.00"}}),
+                    [&](TF_Mapeamento& f) {
+                        ASSERT_EQ(f.RxMTitulos->RecordCount(), 2);
+                        for (int n : {1, 2}) ui::user::editCell(f, "cxGrid2", n, "Fornecedor", "8");
+                        EXPECT_TRUE(c.erros.empty()) << testing::PrintToString(c.erros);
+                        // Titles of another supplier than the note's are confirmed first.
+                        c.agente.expectMessage(ui::mtConfirmation,
+                                               "O Fornecedor informado no Título a Pagar é diferente do Fornecedor da Nota "
+                                               "de Entrada.\r"
+                                               "Deseja realmente importar a nota, sendo o fornecedor do título diferente do "
+                                               "fornecedor da nota?",
+                                               {ui::mrYes, ui::mrNo}, ui::mrYes);
+                        const std::optional<std::string> r = CenarioGravacao::grava(f);
+                        EXPECT_EQ(r, std::string("Erro ao importar nota 123 -  - Atenção! Esse Fornecedor encontra-se "
+                                                 "inativado no Sistema. Verificar o Cadastro de Entidades! "));
+                    });
     EXPECT_EQ(c.notas(), 0);
     EXPECT_EQ(c.s().scalar("SELECT COUNT(*) FROM KORVA_FIN.TITULO_PAGAR").asInt(), 0);
     EXPECT_TRUE(c.agente.done());
