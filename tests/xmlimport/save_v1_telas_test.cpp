@@ -1,10 +1,14 @@
-// What the saves do around the screens: the first-generation NF-e 4.00 screen's direct application and
+// What the saves do around the screens, each document taken through an acquisition dialog and the
+// forms the areas register (the current NF-e 3.10 screen's through the current dialog, which no list
+// opens): the first-generation NF-e 4.00 screen's direct application and
 // stock-room permission, the average-cost refresh through the first-generation list, header and item
 // form, the current NF-e 3.10 screen's completion and refresh, the current NF-e 4.00 screen's refusal
 // of an inactive issuer and its CT-e taken from a folder, and the first-generation NF-e 4.00 screen's
 // folder CT-e with a billing title still without a value.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,11 +16,16 @@
 #include "CenarioItens.h"
 #include "CenarioPastaCTe.h"
 #include "DocumentosTeste.h"
+#include "invoices/CabecalhoNotaEntradaDetalhe.h"
+#include "invoices/ItemEntradaFormulario.h"
+#include "invoices/RegistroArea.h"
 #include "invoices/U_Nota_Entrada.h"
-#include "invoices/items/U_Nota_Entrada_Detalhe_Item_Novo.h"
-#include "invoices/first_generation/U_Nota_Entrada_Detalhe.h"
-#include "invoices/first_generation/item/U_Nota_Entrada_Detalhe_Item.h"
+#include "invoices/SubformulariosCabecalho.h"
+#include "invoices/U_Nota_Entrada_Detalhe_Novo.h"
+#include "invoices/U_Nota_Entrada_Novo.h"
+#include "invoices/first_generation/ItemPrimeiraGeracao.h"
 #include "platform/ui/Actions.h"
+#include "shell/RegistroTelas.h"
 #include "shell/ValorBanco.h"
 #include "xmlimport/RegistroArea.h"
 #include "xmlimport/material/Material.h"
@@ -26,6 +35,46 @@ namespace save = xmlimport::save;
 namespace material = xmlimport::material;
 
 namespace {
+
+// The supplier's NF-e `xml` taken as the clerk takes it on the first generation's list (`lista`, else
+// one opened for this import): "Importa XML" for the list's company, the key typed in the acquisition
+// dialog (the document server answers with the document), "Importar"; on the screen of class `classe`
+// the dialog shows he types the entry date and category 3 and leaves it, and `turno` is the rest of
+// his turn there.
+void ImportaPelaLista(CenarioItens& c, invoices::TF_Nota_Entrada* lista, const std::string& xml, const std::string& classe,
+                      const std::function<void(TF_Mapeamento&)>& turno) {
+    if (!c.documentos) c.documentos = std::make_unique<ServidorDocumentos>(c.s());
+    c.documentos->servidor.reply("GET", "/ManagerAPIWeb/nfe/xml", {200, xml});
+    bool mostrou = false;
+    c.agente.expectForm("TF_Dados_XML", [&](ui::Form& d) {
+        ui::user::type(d, "edt_ChaveAcesso", xml.substr(xml.find("Id=\"NFe") + 7, 44));
+        c.agente.expectMessage(ui::mtInformation,
+                               "Por favor, informe a data de entrada e a categoria de entrada da nota para que os "
+                               "itens sejam exibidos!",
+                               {ui::mrOk}, ui::mrOk);
+        c.agente.expectForm(classe, [&](ui::Form& form) {
+            mostrou = true;
+            auto& t = dynamic_cast<TF_Mapeamento&>(form);
+            CenarioPedidos::cabecalho(t);
+            EXPECT_TRUE(c.erros.empty()) << testing::PrintToString(c.erros);
+            turno(t);
+            if (form.Visible()) form.Close();
+        });
+        ui::user::press(d, "B_Importa");
+        if (d.Visible()) d.Close();
+    });
+    if (lista) {
+        ui::user::press(*lista, "btnImportaXML");
+    } else {
+        c.s().execute("UPDATE KORVA.CONFIG_KORVA SET ATIVA_NOTA_ENTRADA_UNIFICADA = NULL");
+        ui::Freed<invoices::TF_Nota_Entrada> aberta(invoices::F_Nota_Entrada = ui::createForm<invoices::TF_Nota_Entrada>(nullptr));
+        aberta->Show();
+        ui::user::press(*aberta, "btnImportaXML");
+        aberta.reset();
+        invoices::F_Nota_Entrada = nullptr;
+    }
+    EXPECT_TRUE(mostrou) << classe << " " << testing::PrintToString(c.erros) << " " << testing::PrintToString(c.agente.failures());
+}
 
 // ---- direct application and stock room (first-generation NF-e 4.00 screen) ---------------------
 
@@ -41,14 +90,15 @@ struct CenarioAplicacao : CenarioItens {
                                           {"CODIGO_FORNECEDOR", 7}, {"ANO_PROCESSO", 2025}, {"NUMERO_PROCESSO", 3}, {"DIRETA", 0}});
         fx.row("KORVA_MAT.SOLICITACAO_COMPRA", {{"ID_SOLICITACAO_COMPRA", 1}, {"ID_ITEM_COMPRA", 99}, {"CODIGO_MATERIAL", 60},
                                                {"TIPO", 2}, {"ANO_PROCESSO", 2025}, {"NUMERO_PROCESSO", 3}});
-        esperaSucesso = false;  // nothing is saved
     }
-    ui::Freed<TF_Mapeamento> abreV3(bool comOrdem) {
+    void abreV3(bool comOrdem, const std::function<void(TF_Mapeamento&)>& turno) {
         ItemTeste i = xmlimport_teste::item(99, "100.00");
         if (comOrdem) i.xPed = "2025/17";
-        auto t = abre(Perfil::V3, xmlimport_teste::nfe({i}, kCnpjFornecedor, {{"001", "2025-12-20", "100.00"}}));
-        EXPECT_EQ(coluna(*t, "ProdutoPara"), std::vector<std::string>{""});
-        return t;
+        ImportaPelaLista(*this, nullptr, xmlimport_teste::nfe({i}, kCnpjFornecedor, {{"001", "2025-12-20", "100.00"}}),
+                         "TF_Nota_Entrada_DE_PARA_Produtos_V3", [&](TF_Mapeamento& t) {
+                             EXPECT_EQ(coluna(t, "ProdutoPara"), std::vector<std::string>{""});
+                             turno(t);
+                         });
     }
     // The clerk picks material 60 in the grid's look-up the cell's button opens.
     void escolhe60(TF_Mapeamento& t) {
@@ -67,34 +117,36 @@ struct CenarioAplicacao : CenarioItens {
 TEST(XmlImportSaveV1Telas, TheFirstGenerationNfe400ScreenSetsDirectApplicationOnValidateAndAfterTheLookUp) {
     {
         CenarioAplicacao c;
-        auto t = c.abreV3(false);
-        data::MemTable& d = *t->RxMemoryData;
-        {
-            SCOPED_TRACE("validated: the register's flag and the distribution box");
-            CenarioItens::mapeia(*t, 1, {{"ProdutoPara", "50"}});
-            EXPECT_EQ(d.FieldByName("AplicacaoDireta").AsInteger(), 1);
-            ASSERT_NE(t->GBDistribuicao, nullptr);
-            EXPECT_TRUE(t->GBDistribuicao->Visible());
-            CenarioItens::mapeia(*t, 1, {{"ProdutoPara", "60"}});
+        c.abreV3(false, [&](TF_Mapeamento& t) {
+            data::MemTable& d = *t.RxMemoryData;
+            {
+                SCOPED_TRACE("validated: the register's flag and the distribution box");
+                CenarioItens::mapeia(t, 1, {{"ProdutoPara", "50"}});
+                EXPECT_EQ(d.FieldByName("AplicacaoDireta").AsInteger(), 1);
+                ASSERT_NE(t.GBDistribuicao, nullptr);
+                EXPECT_TRUE(t.GBDistribuicao->Visible());
+                CenarioItens::mapeia(t, 1, {{"ProdutoPara", "60"}});
+                EXPECT_EQ(d.FieldByName("AplicacaoDireta").AsInteger(), 0);
+                EXPECT_FALSE(t.GBDistribuicao->Visible());
+            }
+            SCOPED_TRACE("looked up without listed orders: the register's 0 stays");
+            c.escolhe60(t);
             EXPECT_EQ(d.FieldByName("AplicacaoDireta").AsInteger(), 0);
-            EXPECT_FALSE(t->GBDistribuicao->Visible());
-        }
-        SCOPED_TRACE("looked up without listed orders: the register's 0 stays");
-        c.escolhe60(*t);
-        EXPECT_EQ(d.FieldByName("AplicacaoDireta").AsInteger(), 0);
-        EXPECT_TRUE(c.erros.empty()) << testing::PrintToString(c.erros);
+            EXPECT_TRUE(c.erros.empty()) << testing::PrintToString(c.erros);
+        });
     }
     {
         SCOPED_TRACE("looked up with the order listed: requested for direct application, so direct");
         CenarioAplicacao c;
-        auto t = c.abreV3(true);
-        ASSERT_EQ(t->RxMemoryOrdemCompra->RecordCount(), 1) << "the item's order";
-        c.escolhe60(*t);
-        data::MemTable& d = *t->RxMemoryData;
-        EXPECT_EQ(d.FieldByName("ProdutoPara").AsString(), "60");
-        EXPECT_EQ(d.FieldByName("AplicacaoDireta").AsInteger(), 1);
-        EXPECT_TRUE(t->GBDistribuicao->Visible());
-        EXPECT_TRUE(c.erros.empty()) << testing::PrintToString(c.erros);
+        c.abreV3(true, [&](TF_Mapeamento& t) {
+            ASSERT_EQ(t.RxMemoryOrdemCompra->RecordCount(), 1) << "the item's order";
+            c.escolhe60(t);
+            data::MemTable& d = *t.RxMemoryData;
+            EXPECT_EQ(d.FieldByName("ProdutoPara").AsString(), "60");
+            EXPECT_EQ(d.FieldByName("AplicacaoDireta").AsInteger(), 1);
+            EXPECT_TRUE(t.GBDistribuicao->Visible());
+            EXPECT_TRUE(c.erros.empty()) << testing::PrintToString(c.erros);
+        });
     }
 }
 
@@ -105,16 +157,17 @@ TEST(XmlImportSaveV1Telas, AStockRoomTheMaterialMayNotBeKeptInStopsTheSaveWithNo
     database::FixtureImportacao(c.fx).material(1250, "BROCA", "UN");
     c.fx.row("KORVA_MAT.CONVERSAO_UNIDADE", {{"CODIGO_MATERIAL", 1250}, {"UNIDADE_MEDIDA_CONVERSAO", "UN"}, {"FATOR_CONVERSAO", 1}});
     c.fx.row("KORVA_MAT.ALMOXARIFADO", {{"CODIGO_ALMOXARIFADO", 3}, {"NOME", "LATERAL"}, {"CODIGO_EMPRESA", 1}});
-    c.esperaSucesso = false;
-    auto f = c.abre(Perfil::V3, xmlimport_teste::nfe({xmlimport_teste::item(10, "200.00")}, kCnpjFornecedor,
-                                                    {{"001", "2025-12-20", "200.00"}}));
-    CenarioItens::mapeia(*f, 1, {{"ProdutoPara", "1250"}, {"CodigoAlmoxarifado", "3"}});
-    EXPECT_TRUE(c.erros.empty()) << testing::PrintToString(c.erros);
-    c.agente.expectMessage(ui::mtInformation,
-                           "ATENÇÃO: O almoxarifado 3 não está permitido para o material/produto 1250!\r\n"
-                           "Verifique no Cadastro de Materiais, aba Estoque, os almoxarifados permitidos.",
-                           {ui::mrOk}, ui::mrOk);
-    EXPECT_EQ(CenarioGravacao::grava(*f), std::string("abort"));
+    const std::string xml =
+        xmlimport_teste::nfe({xmlimport_teste::item(10, "200.00")}, kCnpjFornecedor, {{"001", "2025-12-20", "200.00"}});
+    ImportaPelaLista(c, nullptr, xml, "TF_Nota_Entrada_DE_PARA_Produtos_V3", [&](TF_Mapeamento& f) {
+        CenarioItens::mapeia(f, 1, {{"ProdutoPara", "1250"}, {"CodigoAlmoxarifado", "3"}});
+        EXPECT_TRUE(c.erros.empty()) << testing::PrintToString(c.erros);
+        c.agente.expectMessage(ui::mtInformation,
+                               "ATENÇÃO: O almoxarifado 3 não está permitido para o material/produto 1250!\r\n"
+                               "Verifique no Cadastro de Materiais, aba Estoque, os almoxarifados permitidos.",
+                               {ui::mrOk}, ui::mrOk);
+        EXPECT_EQ(CenarioGravacao::grava(f), std::string("abort"));
+    });
     EXPECT_TRUE(c.agente.done()) << (c.agente.failures().empty() ? "" : c.agente.failures().front());
     EXPECT_EQ(c.notas(), 0);
     EXPECT_EQ(c.s().scalar("SELECT COUNT(*) FROM KORVA_MAT.ITEM_ENTRADA").asInt(), 0);
@@ -123,59 +176,78 @@ TEST(XmlImportSaveV1Telas, AStockRoomTheMaterialMayNotBeKeptInStopsTheSaveWithNo
 
 // ---- average cost through the first-generation forms --------------------------------------------
 
-// The first-generation list open on the company with its real header and item form; an ICMS code
-// that is taxed, so that a save grants a credit.
-struct CenarioCustoMedio : CenarioGravacao {
+// The invoices area registered as the module's load registers it (both generations' lists, headers,
+// item forms and sub-forms), taken back when it goes, for the next scene.
+struct AreaDasNotas {
+    AreaDasNotas() { invoices::RegistraArea(); }
+    ~AreaDasNotas() {
+        invoices::InstalaFabricaCabecalho({});
+        for (const char* d : {"TF_Nota_Entrada_Frete_Novo", "TF_Nota_Entrada_Detalhe_Tributacao_Novo",
+                              "TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo", "TF_Nota_Entrada_Detalhe_Ordem_Novo",
+                              "TF_Nota_Entrada_Detalhe_Anexos_Novo", "TF_Nota_Entrada_Detalhe_Historico_Equipamento_Novo"})
+            invoices::InstalaFabricaSubformulario(d, {});
+        invoices::InstalaFabricaFormularioItem({});
+        invoices::InstalaFabricaCabecalhoDetalhe({});
+        invoices::InstalaFabricaItemPrimeiraGeracao({});
+        for (const char* tela : {"TF_Nota_Entrada_Novo", "TF_Nota_Entrada"}) shell::RemoveTela(tela);
+    }
+    AreaDasNotas(const AreaDasNotas&) = delete;
+    AreaDasNotas& operator=(const AreaDasNotas&) = delete;
+};
+
+// The supplier's NF-e 3.10 number 123 of one unit of product P10 (learned as material 10) worth
+// 200.00, its ICMS at 12 % (24.00), no instalments; the note's totals are the item's.
+std::string nfe310DeUmItem() {
+    ItemTeste i = xmlimport_teste::item(10, "200.00");
+    i.icms = icms00("200.00", "12.00", "24.00");
+    std::string xml = xmlimport_teste::nfe({i});
+    const std::size_t a = xml.find("<ICMSTot>"), b = xml.find("</ICMSTot>");
+    xml.replace(a, b - a, "<ICMSTot><vProd>200.00</vProd><vNF>200.00</vNF>");
+    for (std::size_t k; (k = xml.find("versao=\"4.00\"")) != std::string::npos;) xml.replace(k + 8, 4, "3.10");
+    return xml;
+}
+
+// The first-generation list open on the company, the area registered as the module's load registers
+// it (the list's real header and item form), taken back when the scene goes.
+struct CenarioCustoMedio : CenarioItens {
     CenarioCustoMedio() {
-        fx.row("KORVA_FIS.SITUACAO_TRIBUTARIA", {{"CODIGO_SITUACAO_TRIBUTARIA", "000"}, {"CODIGO_TIPO_TRIBUTACAO", 1},
-                                                 {"SUBSTITUICAO_TRIBUTARIA", 0}});
-        fx.row("KORVA_FIS.SITUACAO_TRIBUTARIA", {{"CODIGO_SITUACAO_TRIBUTARIA", "040"}, {"CODIGO_TIPO_TRIBUTACAO", 2},
-                                                 {"SUBSTITUICAO_TRIBUTARIA", 0}});
-        fx.row("KORVA_FIS.SITUACAO_TRIBUTARIA_IPI", {{"CODIGO_SITUACAO_IPI", "049"}, {"CODIGO_TIPO_TRIBUTACAO", 2}});
-        fx.row("KORVA_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS",
-               {{"CODIGO_SITUACAO_PIS_COFINS", "70"}, {"CODIGO_TIPO_TRIBUTACAO", 2}, {"TRIBUTADO_ALIQUOTA_ZERO", 0}});
         s().execute("UPDATE KORVA.CONFIG_KORVA SET ATIVA_NOTA_ENTRADA_UNIFICADA = 0");
-        fx.row("KORVA_MAT.ALMOXARIFADO", {{"CODIGO_ALMOXARIFADO", 1}, {"NOME", "CENTRAL"}, {"CODIGO_EMPRESA", 1}});
         fx.row("KORVA.EMPRESA_USUARIO", {{"USUARIO", s().user()}, {"CODIGO_EMPRESA", 1}});
+        primeira = invoices::F_Nota_Entrada = ui::createForm<invoices::TF_Nota_Entrada>(nullptr);
+        primeira->Show();
     }
     ~CenarioCustoMedio() {
         if (primeira) primeira->Free();
         invoices::F_Nota_Entrada = nullptr;
-        invoices::InstalaFabricaCabecalhoDetalhe({});
-        invoices::InstalaFabricaItemPrimeiraGeracao({});
     }
-    void abrePrimeiraGeracao() {
-        invoices::InstalaFabricaCabecalhoDetalhe(invoices::CriaCabecalhoNotaEntradaDetalhe);
-        invoices::InstalaItemPrimeiraGeracao();
-        primeira = invoices::F_Nota_Entrada = ui::createForm<invoices::TF_Nota_Entrada>(nullptr);
-        primeira->Show();
-    }
-    // The V2 screen's document with one row of material 1001 (ICMS as given) and no titles.
-    ui::Freed<TF_Mapeamento> v2(const std::string& icms) {
-        auto f = pronta(Perfil::V2);
-        f->RxMemoryData->Edit();
-        f->RxMemoryData->FieldByName("IcmsPara").SetAsString(icms);
-        f->RxMemoryData->FieldByName("CofinsPara").SetAsString("70");
-        f->RxMemoryData->FieldByName("AliquotaIcms").SetAsFloat(12);
-        f->RxMemoryData->FieldByName("ValorIcms").SetAsFloat(24);
-        f->RxMemoryData->Post();
-        agente.expectMessage(ui::mtInformation, "Dados Importados com sucesso.", {ui::mrOk}, ui::mrOk, "Informação");
-        return f;
+    // The document taken as the clerk takes it: the list's "Importa XML", the key typed in the
+    // acquisition dialog (the document server answers), "Importar"; on the first-generation NF-e 3.10
+    // screen he types the entry date and category 3, which maps the row, types the ICMS code `icms`,
+    // IPI 049 and PIS/COFINS 70 over the learned ones, and saves.
+    void importaESalva(const std::string& icms) {
+        ImportaPelaLista(*this, primeira, nfe310DeUmItem(), "TF_Nota_Entrada_DE_PARA_Produtos_V2", [&](TF_Mapeamento& t) {
+            EXPECT_EQ(coluna(t, "ProdutoPara"), std::vector<std::string>{"10"});
+            mapeia(t, 1, {{"IcmsPara", icms}, {"IpiPara", "049"}, {"CofinsPara", "70"}});
+            EXPECT_TRUE(erros.empty()) << testing::PrintToString(erros);
+            agente.expectMessage(ui::mtInformation, "Dados Importados com sucesso.", {ui::mrOk}, ui::mrOk, "Informação");
+            EXPECT_EQ(CenarioGravacao::grava(t), std::nullopt);
+            custoMedio = t.geraCustoMedio;
+        });
     }
     db::Value parametro(const char* nome) { return shell::paraValor(primeira->Q_Nota_Entrada.ParamByName(nome).Value()); }
+    AreaDasNotas area;
     invoices::TF_Nota_Entrada* primeira = nullptr;
+    bool custoMedio = false;
 };
 
 TEST(XmlImportSaveV1Telas, WithACreditTheFirstGenerationFormsRecomputeEachItemOnTheSavedInvoice) {
     CenarioCustoMedio c;
-    c.abrePrimeiraGeracao();
     const db::Value chaveAntes = c.parametro("CHAVE"), empresaAntes = c.parametro("CODIGO_EMPRESA");
-    auto f = c.v2("000");
     // The unit value the save wrote (200.00) is replaced by the one the item form computes: the item's
     // cost without the credited ICMS of 24.00.
-    ASSERT_EQ(CenarioGravacao::grava(*f), std::nullopt);
+    c.importaESalva("000");
     EXPECT_TRUE(c.agente.done()) << (c.agente.failures().empty() ? "" : c.agente.failures().front());
-    ASSERT_TRUE(f->geraCustoMedio);
+    ASSERT_TRUE(c.custoMedio);
     EXPECT_DOUBLE_EQ(c.s().scalar("SELECT VALOR_UNITARIO FROM KORVA_MAT.ITEM_ENTRADA").asDouble(), 176);
     // The list is back on its own selection, standing on the saved invoice when it shows it.
     EXPECT_EQ(c.parametro("CHAVE").asDouble(), chaveAntes.asDouble());
@@ -187,16 +259,26 @@ TEST(XmlImportSaveV1Telas, WithoutACreditOrWithoutTheFormsTheAverageCostIsLeftAl
     {
         SCOPED_TRACE("no credit");
         CenarioCustoMedio c;
-        c.abrePrimeiraGeracao();
-        auto f = c.v2("040");
-        ASSERT_EQ(CenarioGravacao::grava(*f), std::nullopt);
-        EXPECT_FALSE(f->geraCustoMedio);
+        c.importaESalva("040");
+        EXPECT_FALSE(c.custoMedio);
         EXPECT_DOUBLE_EQ(c.s().scalar("SELECT VALOR_UNITARIO FROM KORVA_MAT.ITEM_ENTRADA").asDouble(), 200);
     }
     {
+        // No road opens a first-generation screen without its list (its acquisition dialog is the
+        // list's): the screen is prepared here as its list's dialog leaves it.
         SCOPED_TRACE("no first-generation list");
-        CenarioCustoMedio c;
-        auto f = c.v2("000");
+        CenarioGravacao c;
+        c.fx.row("KORVA_FIS.SITUACAO_TRIBUTARIA", {{"CODIGO_SITUACAO_TRIBUTARIA", "000"}, {"CODIGO_TIPO_TRIBUTACAO", 1},
+                                                   {"SUBSTITUICAO_TRIBUTARIA", 0}});
+        c.fx.row("KORVA_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS",
+                 {{"CODIGO_SITUACAO_PIS_COFINS", "70"}, {"CODIGO_TIPO_TRIBUTACAO", 2}, {"TRIBUTADO_ALIQUOTA_ZERO", 0}});
+        auto f = c.pronta(Perfil::V2);
+        f->RxMemoryData->Edit();
+        f->RxMemoryData->FieldByName("CofinsPara").SetAsString("70");
+        f->RxMemoryData->FieldByName("AliquotaIcms").SetAsFloat(12);
+        f->RxMemoryData->FieldByName("ValorIcms").SetAsFloat(24);
+        f->RxMemoryData->Post();
+        c.agente.expectMessage(ui::mtInformation, "Dados Importados com sucesso.", {ui::mrOk}, ui::mrOk, "Informação");
         ASSERT_EQ(CenarioGravacao::grava(*f), std::nullopt);
         EXPECT_TRUE(f->geraCustoMedio);
         EXPECT_DOUBLE_EQ(c.s().scalar("SELECT VALOR_UNITARIO FROM KORVA_MAT.ITEM_ENTRADA").asDouble(), 200);
@@ -205,59 +287,110 @@ TEST(XmlImportSaveV1Telas, WithoutACreditOrWithoutTheFormsTheAverageCostIsLeftAl
 
 // ---- the current screens ---------------------------------------------------------------------
 
-// The current list's header, whose party switch is noted with the import flag at that moment.
-struct CabecalhoV2N : invoices::TF_Nota_Entrada_Detalhe_Novo {
-    using invoices::TF_Nota_Entrada_Detalhe_Novo::TF_Nota_Entrada_Detalhe_Novo;
-    static inline std::vector<std::string> chamadas;
-    void HabilitaFornecedorOuCliente(int Tipo) override {
-        chamadas.push_back("HabilitaFornecedorOuCliente " + std::to_string(Tipo) +
-                           (invoices::ModoImportacaoXML() ? " xml" : ""));
-        invoices::TF_Nota_Entrada_Detalhe_Novo::HabilitaFornecedorOuCliente(Tipo);
-    }
-};
-
-struct CenarioAtual : CenarioGravacao {
+// The current invoice list open for a clerk who works at company 1, the area registered as the
+// module's load registers it (the list opens its real header, which opens its real item form), taken
+// back when the scene goes; the test scripts the save's completion itself.
+struct CenarioAtual : CenarioItens {
     CenarioAtual() {
-        CabecalhoV2N::chamadas.clear();
         conclusao();
-        invoices::InstalaFabricaCabecalho([](ui::Component* owner) {
-            return std::unique_ptr<invoices::CabecalhoNotaEntrada>(ui::createForm<CabecalhoV2N>(owner));
-        });
+        fx.row("KORVA.EMPRESA_USUARIO", {{"USUARIO", s().user()}, {"CODIGO_EMPRESA", 1}});
+        s().execute("UPDATE KORVA_MAT.ESTOQUE SET ATIVO = '1'");
         lista = ui::createForm<invoices::TF_Nota_Entrada_Novo>(nullptr);
         invoices::F_Nota_Entrada_Novo = lista;
-        fx.row("KORVA.EMPRESA_USUARIO", {{"USUARIO", s().user()}, {"CODIGO_EMPRESA", 1}});
-        fx.row("KORVA_MAT.ALMOXARIFADO", {{"CODIGO_ALMOXARIFADO", 1}, {"NOME", "CENTRAL"}, {"CODIGO_EMPRESA", 1}});
-        s().execute("UPDATE KORVA_MAT.ESTOQUE SET ATIVO = '1'");
         lista->Show();
     }
+    ~CenarioAtual() {
+        if (lista) lista->Free();
+        lista = nullptr;
+        invoices::F_Nota_Entrada_Novo = nullptr;
+    }
+    invoices::TF_Nota_Entrada_Detalhe_Novo& cabecalho() {
+        return dynamic_cast<invoices::TF_Nota_Entrada_Detalhe_Novo&>(lista->Cabecalho());
+    }
+    // The supplier's NF-e 3.10 number 123 of one unit of product P10 (learned as material 10) worth
+    // 200.00, its ICMS at 12 % (24.00, which credits it) and one instalment of 200.00, taken through
+    // the current generation's acquisition dialog into the current NF-e 3.10 screen: the clerk types
+    // the entry date and category 3, which maps the row, and `turno` is the rest of his turn there.
+    // No routine of the current list opens that dialog: it is opened as the first generation's list
+    // opens its own.
+    void importa310(const std::function<void(TF_Mapeamento&)>& turno) {
+        ItemTeste i = xmlimport_teste::item(10, "200.00");
+        i.icms = icms00("200.00", "12.00", "24.00");
+        // The note's totals are the item's: no freight, discount, other expenses, IPI or ST of its own.
+        std::string xml = xmlimport_teste::nfe({i}, kCnpjFornecedor, {{"001", "2025-12-20", "200.00"}});
+        const std::size_t a = xml.find("<ICMSTot>"), b = xml.find("</ICMSTot>");
+        xml.replace(a, b - a, "<ICMSTot><vProd>200.00</vProd><vNF>200.00</vNF>");
+        abreNoDialogo(Perfil::V2N, xml, [&](TF_Mapeamento& f) {
+            EXPECT_EQ(coluna(f, "ProdutoPara"), std::vector<std::string>{"10"});
+            EXPECT_EQ(f.RxMTitulos->RecordCount(), 1);
+            turno(f);
+        });
+    }
+
+    AreaDasNotas area;
+};
+
+// The clerk as the test scripts him, who also notes what he sees when a box of that text comes up.
+class Observador : public ui::UserAgent {
+public:
+    Observador(std::string texto, std::function<void()> nota)
+        : texto_(std::move(texto)), nota_(std::move(nota)), roteiro_(ui::installedAgent()) {
+        ui::setAgent(this);
+    }
+    ~Observador() override { ui::setAgent(roteiro_); }
+    Observador(const Observador&) = delete;
+    Observador& operator=(const Observador&) = delete;
+
+    int message(const ui::MessageRequest& r) override {
+        if (r.text == texto_) nota_();
+        return roteiro_->message(r);
+    }
+    std::optional<std::string> input(const ui::InputRequest& r) override { return roteiro_->input(r); }
+    std::optional<ui::FileAnswer> file(const ui::FileRequest& r) override { return roteiro_->file(r); }
+    std::optional<std::string> printer(const ui::PrinterRequest& r) override { return roteiro_->printer(r); }
+    bool modalTurn(ui::Form& form) override { return roteiro_->modalTurn(form); }
+    void formShown(ui::Form& form) override { roteiro_->formShown(form); }
+
+private:
+    std::string texto_;
+    std::function<void()> nota_;
+    ui::UserAgent* roteiro_;
 };
 
 TEST(XmlImportSaveV1Telas, TheCurrentNfe310ScreenReopensTheListAndHeaderOnTheNoteThenTellsTheUserAndOpensIt) {
     CenarioAtual c;
-    auto f = c.pronta(Perfil::V2N);
-    f->CodigoEmpresa = 1;
-    CenarioGravacao::titulo(*f, 200);
-    c.agente.expectMessage(ui::mtInformation, "Documento 123 - Dados Importados com sucesso.", {ui::mrOk}, ui::mrOk,
-                           "Informação");
-    double aberta = 0;
-    c.agente.expectForm("TF_Nota_Entrada_Detalhe_Novo", [&](ui::Form& form) {
-        aberta = c.lista->Q_Nota_Entrada.FieldByName("SEQUENCIAL_NOTA_ENTRADA").AsFloat();
-        auto& cab = dynamic_cast<CabecalhoV2N&>(form);
-        if (cab.Registro().State() != data::DataSetState::Browse) cab.Registro().Cancel();
-        if (cab.Registro().UpdatesPending()) cab.Registro().CancelUpdates();
-        form.Close();
+    auto& cab = c.cabecalho();
+    const std::string sucesso = "Documento 123 - Dados Importados com sucesso.";
+    // When he is told of the note, the header already shows its party: the supplier, as category 3 is
+    // no return, switched while the import flag was up.
+    std::vector<std::string> naCaixa;
+    Observador observa(sucesso, [&] {
+        naCaixa.push_back(cab.RotuloFornecedorCliente() + " " + cab.edtCodigoFornecedor->DataField() +
+                          (invoices::ModoImportacaoXML() ? " xml" : ""));
     });
-    const std::optional<std::string> r = CenarioGravacao::grava(*f);
-    EXPECT_TRUE(!r || *r == "abort") << *r;
+    double aberta = 0, sequencial = 0;
+    c.importa310([&](TF_Mapeamento& f) {
+        c.agente.expectMessage(ui::mtInformation, sucesso, {ui::mrOk}, ui::mrOk, "Informação");
+        c.agente.expectForm("TF_Nota_Entrada_Detalhe_Novo", [&](ui::Form& form) {
+            aberta = c.lista->Q_Nota_Entrada.FieldByName("SEQUENCIAL_NOTA_ENTRADA").AsFloat();
+            EXPECT_EQ(&form, &cab);
+            if (cab.Registro().State() != data::DataSetState::Browse) cab.Registro().Cancel();
+            if (cab.Registro().UpdatesPending()) cab.Registro().CancelUpdates();
+            if (cab.Q_Item_Entrada().UpdatesPending()) cab.Q_Item_Entrada().CancelUpdates();
+            form.Close();
+        });
+        const std::optional<std::string> r = CenarioGravacao::grava(f);
+        EXPECT_TRUE(!r || *r == "abort") << *r;
+        sequencial = f.SequencialNotaEntrada;
+    });
     EXPECT_TRUE(c.agente.done()) << (c.agente.failures().empty() ? "" : c.agente.failures().front());
     const double nota = c.coluna("SEQUENCIAL_NOTA_ENTRADA").asDouble();
+    EXPECT_EQ(sequencial, nota);
     // The header: its items on the note, no occurrence report asked, told of the note, the party
     // switched by the category's DEVOLUCAO while the import flag was up; then opened by the list.
-    auto& cab = dynamic_cast<CabecalhoV2N&>(c.lista->Cabecalho());
     EXPECT_EQ(cab.SequenceNotaEntradaImportacao, nota);
     EXPECT_EQ(cab.solicita_boletim_ocorrencia(), 0);
-    ASSERT_FALSE(CabecalhoV2N::chamadas.empty());
-    EXPECT_EQ(CabecalhoV2N::chamadas.front(), "HabilitaFornecedorOuCliente 0 xml");
+    EXPECT_EQ(naCaixa, std::vector<std::string>{"Fornecedor CODIGO_FORNECEDOR xml"});
     EXPECT_EQ(cab.Q_Item_Entrada().ParamByName("SEQUENCIAL_NOTA_ENTRADA").Value().AsFloat(), nota);
     EXPECT_EQ(aberta, nota);
     EXPECT_FALSE(invoices::ModoImportacaoXML()) << "the list's Altera lowers it";
@@ -265,69 +398,49 @@ TEST(XmlImportSaveV1Telas, TheCurrentNfe310ScreenReopensTheListAndHeaderOnTheNot
 }
 
 TEST(XmlImportSaveV1Telas, TheCurrentNfe310ScreenRecomputesTheItemsOfTheSavedNoteForItsHeader) {
-    invoices::InstalaFabricaFormularioItem(invoices::CriaFormularioItemNovo);
-    struct Devolve {
-        ~Devolve() { invoices::InstalaFabricaFormularioItem({}); }
-    } devolve;
     CenarioAtual c;
-    // The codes of the row as the header's item checks find them.
-    c.s().execute("INSERT INTO KORVA_FIS.SITUACAO_TRIBUTARIA (CODIGO_SITUACAO_TRIBUTARIA, CODIGO_TIPO_TRIBUTACAO,"
-                  " SUBSTITUICAO_TRIBUTARIA, CODIGO_TIPO_REDUCAO, DIFERIMENTO) VALUES ('000', 1, 0, 0, 0)");
-    c.s().execute("INSERT INTO KORVA_FIS.SITUACAO_TRIBUTARIA_IPI (CODIGO_SITUACAO_IPI, OPERACAO, CODIGO_TIPO_TRIBUTACAO,"
-                  " TRIBUTADO_ALIQUOTA_ZERO) VALUES ('049', 'E', 2, 0)");
-    c.s().execute("INSERT INTO KORVA_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS (CODIGO_SITUACAO_PIS_COFINS, OPERACAO,"
-                  " CODIGO_TIPO_TRIBUTACAO, TRIBUTADO_ALIQUOTA_ZERO, PERMITE_PESSOA_FISICA) VALUES ('50', 'E', 1, 0, 1)");
-    auto f = c.pronta(Perfil::V2N);
-    f->CodigoEmpresa = 1;
-    f->RxMemoryData->Edit();
-    f->RxMemoryData->FieldByName("AliquotaIcms").SetAsFloat(12);
-    f->RxMemoryData->FieldByName("ValorIcms").SetAsFloat(24);
-    f->RxMemoryData->Post();
-    CenarioGravacao::titulo(*f, 200);
-    c.agente.expectMessage(ui::mtInformation, "Documento 123 - Dados Importados com sucesso.", {ui::mrOk}, ui::mrOk,
-                           "Informação");
     double unitario = -1;
-    c.agente.expectForm("TF_Nota_Entrada_Detalhe_Novo", [&](ui::Form& form) {
-        auto& cab = dynamic_cast<CabecalhoV2N&>(form);
-        data::Query& itens = cab.Q_Item_Entrada();
-        if (itens.Active() && !itens.IsEmpty()) unitario = itens.FieldByName("VALOR_UNITARIO").AsFloat();
-        if (cab.Registro().State() != data::DataSetState::Browse) cab.Registro().Cancel();
-        if (cab.Registro().UpdatesPending()) cab.Registro().CancelUpdates();
-        if (itens.UpdatesPending()) itens.CancelUpdates();
-        form.Close();
+    bool custoMedio = false;
+    c.importa310([&](TF_Mapeamento& f) {
+        c.agente.expectMessage(ui::mtInformation, "Documento 123 - Dados Importados com sucesso.", {ui::mrOk}, ui::mrOk,
+                               "Informação");
+        c.agente.expectForm("TF_Nota_Entrada_Detalhe_Novo", [&](ui::Form& form) {
+            auto& cab = dynamic_cast<invoices::TF_Nota_Entrada_Detalhe_Novo&>(form);
+            data::Query& itens = cab.Q_Item_Entrada();
+            if (itens.Active() && !itens.IsEmpty()) unitario = itens.FieldByName("VALOR_UNITARIO").AsFloat();
+            if (cab.Registro().State() != data::DataSetState::Browse) cab.Registro().Cancel();
+            if (cab.Registro().UpdatesPending()) cab.Registro().CancelUpdates();
+            if (itens.UpdatesPending()) itens.CancelUpdates();
+            form.Close();
+        });
+        const std::optional<std::string> r = CenarioGravacao::grava(f);
+        EXPECT_TRUE(!r || *r == "abort") << *r;
+        custoMedio = f.geraCustoMedio;
     });
-    const std::optional<std::string> r = CenarioGravacao::grava(*f);
-    EXPECT_TRUE(!r || *r == "abort") << *r;
     EXPECT_TRUE(c.agente.done()) << (c.agente.failures().empty() ? "" : c.agente.failures().front());
-    ASSERT_TRUE(f->geraCustoMedio);
+    ASSERT_TRUE(custoMedio);
     // The header the list opens holds the item recomputed without the credited ICMS (cached until the
     // header's own save writes it).
     EXPECT_DOUBLE_EQ(unitario, 176);
 }
 
 // The refresh is a step of the save: a failure there stores nothing and says the invoice was not
-// imported, never "Erro ao importar nota" after a stored invoice.
+// imported, never "Erro ao importar nota" after a stored invoice. Here stock room 1 is switched off
+// for material 10 in the materials' register: the header's item check refuses it as the refresh posts
+// the item, its own box first, then the save's report of an aborted operation.
 TEST(XmlImportSaveV1Telas, AFailedAverageCostRefreshOfTheCurrentNfe310ScreenStoresNothing) {
-    struct ItemQueFalha : invoices::TF_Nota_Entrada_Detalhe_Item_Novo {
-        using invoices::TF_Nota_Entrada_Detalhe_Item_Novo::TF_Nota_Entrada_Detalhe_Item_Novo;
-        void Valor_Unitario() override { throw std::runtime_error("valor unitário recusado"); }
-    };
-    invoices::InstalaFabricaFormularioItem([](invoices::CabecalhoItemEntrada& cabecalho) {
-        return std::unique_ptr<invoices::FormularioItemEntrada>(ui::createForm<ItemQueFalha>(nullptr, cabecalho));
-    });
-    struct Devolve {
-        ~Devolve() { invoices::InstalaFabricaFormularioItem({}); }
-    } devolve;
     CenarioAtual c;
-    auto f = c.pronta(Perfil::V2N);
-    f->CodigoEmpresa = 1;
-    f->RxMemoryData->Edit();
-    f->RxMemoryData->FieldByName("AliquotaIcms").SetAsFloat(12);
-    f->RxMemoryData->FieldByName("ValorIcms").SetAsFloat(24);
-    f->RxMemoryData->Post();
-    CenarioGravacao::titulo(*f, 200);
-    EXPECT_EQ(CenarioGravacao::grava(*f), "Importação não realizada!\r\rvalor unitário recusado");
-    ASSERT_TRUE(f->geraCustoMedio);
+    c.s().execute("UPDATE KORVA_MAT.ESTOQUE SET ATIVO = '0' WHERE CODIGO_MATERIAL = 10");
+    bool custoMedio = false;
+    c.importa310([&](TF_Mapeamento& f) {
+        c.agente.expectMessage(ui::mtError,
+                               "Operação não permitida! Almoxarifado 1 desativado para o Material 10! Verifique o cadastro "
+                               "de Materiais!",
+                               {ui::mrOk}, ui::mrOk);
+        EXPECT_EQ(CenarioGravacao::grava(f), "Importação não realizada!\r\rOperation aborted");
+        custoMedio = f.geraCustoMedio;
+    });
+    ASSERT_TRUE(custoMedio);
     EXPECT_EQ(c.notas(), 0);
     EXPECT_EQ(c.s().scalar("SELECT COUNT(*) FROM KORVA_FIN.TITULO_PAGAR").asInt(), 0);
     EXPECT_FALSE(c.s().inTransaction());
@@ -339,19 +452,25 @@ TEST(XmlImportSaveV1Telas, AFailedAverageCostRefreshOfTheCurrentNfe310ScreenStor
 TEST(XmlImportSaveV1Telas, TheCurrentNfe400ScreenRaisesAnInactiveTitleSupplierAndStoresNothing) {
     CenarioItens c;
     database::FixtureImportacao(c.fx).fornecedor(8, "TRANSPORTES PARADOS", "12333444000155", "GO", false);
-    auto f = c.abre(Perfil::V3N, xmlimport_teste::nfe({xmlimport_teste::item(10, "200.00")}, kCnpjFornecedor,
-                                                     {{"001", "2025-12-20", "100.00"}, {"002", "2025-12-27", "100.00"}}));
-    ASSERT_EQ(f->RxMTitulos->RecordCount(), 2);
-    for (int n : {1, 2}) ui::user::editCell(*f, "cxGrid2", n, "Fornecedor", "8");
-    EXPECT_TRUE(c.erros.empty()) << testing::PrintToString(c.erros);
-    // Titles of another supplier than the note's are confirmed first.
-    c.agente.expectMessage(ui::mtConfirmation,
-                           "O Fornecedor informado no Título a Pagar é diferente do Fornecedor da Nota de Entrada.\r"
-                           "Deseja realmente importar a nota, sendo o fornecedor do título diferente do fornecedor da nota?",
-                           {ui::mrYes, ui::mrNo}, ui::mrYes);
-    const std::optional<std::string> r = CenarioGravacao::grava(*f);
-    EXPECT_EQ(r, std::string("Erro ao importar nota 123 -  - Atenção! Esse Fornecedor encontra-se inativado no Sistema. "
-                             "Verificar o Cadastro de Entidades! "));
+    // No routine of the current list opens the current acquisition dialog: it is opened as the first
+    // generation's list opens its own.
+    c.abreNoDialogo(Perfil::V3N, xmlimport_teste::nfe({xmlimport_teste::item(10, "200.00")}, kCnpjFornecedor,
+                                                     {{"001", "2025-12-20", "100.00"}, {"002", "2025-12-27", "100.00"}}),
+                    [&](TF_Mapeamento& f) {
+                        ASSERT_EQ(f.RxMTitulos->RecordCount(), 2);
+                        for (int n : {1, 2}) ui::user::editCell(f, "cxGrid2", n, "Fornecedor", "8");
+                        EXPECT_TRUE(c.erros.empty()) << testing::PrintToString(c.erros);
+                        // Titles of another supplier than the note's are confirmed first.
+                        c.agente.expectMessage(ui::mtConfirmation,
+                                               "O Fornecedor informado no Título a Pagar é diferente do Fornecedor da Nota "
+                                               "de Entrada.\r"
+                                               "Deseja realmente importar a nota, sendo o fornecedor do título diferente do "
+                                               "fornecedor da nota?",
+                                               {ui::mrYes, ui::mrNo}, ui::mrYes);
+                        const std::optional<std::string> r = CenarioGravacao::grava(f);
+                        EXPECT_EQ(r, std::string("Erro ao importar nota 123 -  - Atenção! Esse Fornecedor encontra-se "
+                                                 "inativado no Sistema. Verificar o Cadastro de Entidades! "));
+                    });
     EXPECT_EQ(c.notas(), 0);
     EXPECT_EQ(c.s().scalar("SELECT COUNT(*) FROM KORVA_FIN.TITULO_PAGAR").asInt(), 0);
     EXPECT_TRUE(c.agente.done());

@@ -1,16 +1,22 @@
-// The save of the NF-e 2.00 / CT-e 1.04 screen: its checks, the party found by its entity, its merge and
+// The save of the NF-e 2.00 / CT-e 1.04 screen, the document taken as the clerk takes it (the first
+// generation's list's "Importa XML", its acquisition dialog and the screen it shows): its checks, the party found by its entity, its merge and
 // item credits by taxation type, the cost split of a directly applied item, the entry-tax routine,
 // titles at cents, the messages after the commit, the run without a user and a failure that leaves
 // nothing.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include "CenarioGravacao.h"
+#include "CenarioItens.h"
 #include "CenarioPastaCTe.h"
 #include "invoices/TelaMapeamentoXml.h"
+#include "invoices/U_Nota_Entrada.h"
+#include "xmlimport/RegistroArea.h"
+#include "xmlimport/acquisition/TF_DadosXml.h"
 #include "xmlimport/save/GravacaoV1.h"
 
 using namespace xmlimport_teste;
@@ -24,36 +30,137 @@ constexpr const char* kGeraTributacao = "KORVA_MAT.PKG_TRIBUTACAO_ENTRADA.GERA_T
 constexpr const char* kCaixas = "KORVA_PCP.PKG_ORDEM_TRANSFERENCIA.ATUALIZA_QTDE_CX_NOTA_ENTRADA";
 constexpr const char* kSucesso = "Dados Importados com sucesso.";
 
-// The issuer: entity 500 whose supplier code is 77 (the two differ on purpose).
+// The issuer of the NF-e 2.00: entity 500 whose supplier code is 77 (the two differ on purpose).
+constexpr const char* kCnpjV1 = "55666777000188";
+constexpr const char* kChaveV1 = "51251255666777000188550010000001231000001230";
+constexpr const char* kCnpjTransportador = "66777888000199";
+
+// A supplier item of `qtde` units of product X-<material> worth `valor`, its taxes given but empty
+// unless told.
+ItemTeste itemV1(const std::string& material, const std::string& valor, const std::string& qtde = "1.0000") {
+    ItemTeste i = xmlimport_teste::item(0, valor);
+    i.cProd = "X-" + material;
+    i.xProd = "ITEM " + material;
+    i.cfop = "5102";
+    i.qCom = qtde;
+    return i;
+}
+
+// The NF-e 2.00 number 123 of entity 500 with those items, its total `total` (products `produtos`,
+// IPI `ipi`) and, when given, its instalments.
+std::string documentoV1(std::vector<ItemTeste> itens, const std::string& total, const std::vector<Dup>& dups = {},
+                        const std::string& produtos = "", const std::string& ipi = "0.00") {
+    for (std::size_t n = 0; n < itens.size(); ++n) itens[n].nItem = std::to_string(n + 1);
+    NFeTeste d;
+    d.id = std::string("NFe") + kChaveV1;
+    d.cnpj = kCnpjV1;
+    d.nNF = "123";
+    d.dhEmi = "2025-12-09T10:00:00-04:00";
+    d.vNF = total;
+    d.cobr = !dups.empty();
+    d.dups = dups;
+    std::string x = nfeComItens(itens, d);
+    const std::size_t a = x.find("<total>"), b = x.find("</total>") + 8;
+    x.replace(a, b - a, "<total><ICMSTot><vProd>" + (produtos.empty() ? total : produtos) + "</vProd><vIPI>" + ipi +
+                            "</vIPI><vNF>" + total + "</vNF></ICMSTot></total>");
+    for (std::size_t i; (i = x.find("versao=\"4.00\"")) != std::string::npos;) x.replace(i + 8, 4, "2.00");
+    return x;
+}
+
 struct CenarioV1 : CenarioGravacao {
-    CenarioV1() {
+    // The area whole, as the module composes it; `area` false: the save alone, for the batch's rows
+    // put on the screen by hand (which the whole area's cell rules would check as typed).
+    explicit CenarioV1(bool area = true) {
+        if (area) xmlimport::RegistraArea();
         fx.row("KORVA_VEN.ENTIDADE", {{"ID_ENTIDADE", 500}, {"CODIGO_ENTIDADE", 500}, {"NOME", "DISTRIBUIDORA NORTE"},
-                                      {"CPF_CNPJ", "55666777000188"}, {"UF", "MT"}, {"ATIVA", 1}});
+                                      {"CPF_CNPJ", kCnpjV1}, {"UF", "MT"}, {"ATIVA", 1}});
         fx.row("KORVA_MAT.FORNECEDOR", {{"CODIGO_FORNECEDOR", 77}, {"RAZAO_SOCIAL", "DISTRIBUIDORA NORTE"},
-                                        {"CGC", "55666777000188"}, {"UF", "MT"}, {"SITUACAO", "A"}, {"ID_ENTIDADE", 500}});
+                                        {"CGC", kCnpjV1}, {"UF", "MT"}, {"SITUACAO", "A"}, {"ID_ENTIDADE", 500}});
+        fx.row("KORVA_MAT.ALMOXARIFADO", {{"CODIGO_ALMOXARIFADO", 1}, {"NOME", "CENTRAL"}, {"CODIGO_EMPRESA", 1}});
         for (int m : {10, 20}) fx.row("KORVA_MAT.ESTOQUE", {{"CODIGO_ALMOXARIFADO", 1}, {"CODIGO_MATERIAL", m}});
+        fx.row("KORVA_MAT.NATUREZA_OPERACAO", {{"CODIGO_NATUREZA_OPERACAO", 1102}, {"NOME", "COMPRA"},
+                                               {"TIPO_NATUREZA", "DE"}, {"OPERACAO", "E"}});
         fx.row("KORVA_FIS.SITUACAO_TRIBUTARIA", {{"CODIGO_SITUACAO_TRIBUTARIA", "000"}, {"CODIGO_TIPO_TRIBUTACAO", 1},
                                                  {"SUBSTITUICAO_TRIBUTARIA", 0}});
         fx.row("KORVA_FIS.SITUACAO_TRIBUTARIA", {{"CODIGO_SITUACAO_TRIBUTARIA", "040"}, {"CODIGO_TIPO_TRIBUTACAO", 2},
                                                  {"SUBSTITUICAO_TRIBUTARIA", 0}});
         for (auto [c, t] : std::vector<std::pair<const char*, int>>{{"050", 1}, {"049", 2}})
-            fx.row("KORVA_FIS.SITUACAO_TRIBUTARIA_IPI", {{"CODIGO_SITUACAO_IPI", c}, {"CODIGO_TIPO_TRIBUTACAO", t}});
+            fx.row("KORVA_FIS.SITUACAO_TRIBUTARIA_IPI",
+                   {{"CODIGO_SITUACAO_IPI", c}, {"OPERACAO", "E"}, {"CODIGO_TIPO_TRIBUTACAO", t}});
         for (auto [c, t] : std::vector<std::pair<const char*, int>>{{"50", 1}, {"70", 2}})
-            fx.row("KORVA_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS",
-                   {{"CODIGO_SITUACAO_PIS_COFINS", c}, {"CODIGO_TIPO_TRIBUTACAO", t}, {"TRIBUTADO_ALIQUOTA_ZERO", 0}});
+            fx.row("KORVA_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS", {{"CODIGO_SITUACAO_PIS_COFINS", c},
+                                                                 {"OPERACAO", "E"},
+                                                                 {"CODIGO_TIPO_TRIBUTACAO", t},
+                                                                 {"TRIBUTADO_ALIQUOTA_ZERO", 0}});
         database::FixtureImportacao(fx).categoria(13, "COMPLEMENTO", {{"NOTA_COMPLEMENTO", 1}});
-        ctx.chaveAcesso = "51251244555666000172550010000001231000001230";
     }
 
-    // The NF-e 2.00 screen with the document of entity 500 and no rows yet.
+    // The NF-e taken as the clerk takes it: the first generation's list's "Importa XML" for its
+    // company, the key typed in the acquisition dialog (the document server answers with `xml`) and
+    // "Importar"; on the NF-e 2.00 screen the dialog shows he types the entry date and the category
+    // and leaves it, and `turno` is the rest of his turn there. False when the screen did not show.
+    bool importa(const std::string& xml, const std::string& categoria, const std::function<void(TF_Mapeamento&)>& turno) {
+        if (!documentos) documentos = std::make_unique<ServidorDocumentos>(s());
+        documentos->servidor.reply("GET", "/ManagerAPIWeb/nfe/xml", {200, xml});
+        bool mostrou = false;
+        agente.expectForm("TF_Dados_XML", [&](ui::Form& d) {
+            dialogo = &dynamic_cast<xmlimport::acquisition::TF_DadosXml&>(d);
+            ui::user::type(d, "edt_ChaveAcesso", kChaveV1);
+            agente.expectMessage(ui::mtInformation,
+                                 "Por favor, informe a data de entrada e a categoria de entrada da nota para que os "
+                                 "itens sejam exibidos!",
+                                 {ui::mrOk}, ui::mrOk);
+            agente.expectForm("TF_Nota_Entrada_DE_PARA_Produtos", [&](ui::Form& form) {
+                mostrou = true;
+                auto& t = dynamic_cast<TF_Mapeamento&>(form);
+                CenarioPedidos::cabecalho(t, categoria);
+                EXPECT_TRUE(erros.empty()) << testing::PrintToString(erros);
+                turno(t);
+                if (form.Visible()) form.Close();
+            });
+            ui::user::press(d, "B_Importa");
+            if (d.Visible()) d.Close();
+        });
+        s().execute("UPDATE KORVA.CONFIG_KORVA SET ATIVA_NOTA_ENTRADA_UNIFICADA = NULL");
+        ui::Freed<invoices::TF_Nota_Entrada> lista(invoices::F_Nota_Entrada = ui::createForm<invoices::TF_Nota_Entrada>(nullptr));
+        lista->Show();
+        ui::user::press(*lista, "btnImportaXML");
+        lista.reset();
+        invoices::F_Nota_Entrada = nullptr;
+        dialogo = nullptr;
+        EXPECT_TRUE(mostrou) << testing::PrintToString(erros) << testing::PrintToString(agente.failures());
+        return mostrou;
+    }
+    // The key the acquisition dialog still holds for the next attempt.
+    std::string chaveNoDialogo() const { return dialogo ? dialogo->edt_ChaveAcesso->Text() : std::string("?"); }
+
+    // The clerk maps a row of the grid (1 = the first): the material when given, the factor 1, stock
+    // room 1 and taxed codes, each typed and left; a cell of `mais` is typed instead of its usual
+    // text (an empty one is left alone), the others of `mais` after them.
+    static void mapeia(TF_Mapeamento& f, int linha, const std::string& material, Celulas mais = {}) {
+        Celulas celulas = {{"ProdutoPara", material}, {"FatorConversao", "1"}, {"CodigoAlmoxarifado", "1"},
+                           {"CfopPara", "1102"}, {"IcmsPara", "000"}, {"IpiPara", "049"}, {"CofinsPara", "50"}};
+        for (auto& [coluna, texto] : celulas)
+            for (auto m = mais.begin(); m != mais.end(); ++m)
+                if (std::string(m->first) == coluna) {
+                    texto = m->second;
+                    mais.erase(m);
+                    break;
+                }
+        celulas.insert(celulas.end(), mais.begin(), mais.end());
+        for (const auto& [coluna, texto] : celulas)
+            if (!texto.empty()) ui::user::editCell(f, "cxGrid1", linha, coluna, texto);
+    }
+
+    // The NF-e 2.00 screen with the document of entity 500 and no rows yet, as a batch drives it.
     ui::Freed<TF_Mapeamento> v1(bool cte = false) {
+        ctx.chaveAcesso = "51251244555666000172550010000001231000001230";
         ctx.especieDocumento = cte ? "CTE" : "NFE";
         auto f = tela(Perfil::V1);
         prepara1(*f, cte);
         f->CarregaXml(cte ? "<cteProc/>" : "<nfeProc/>");
         return f;
     }
-    // The same on a screen that shows its document already (opened by the acquisition dialog).
     void prepara1(TF_Mapeamento& alvo, bool cte) {
         TF_Mapeamento* f = &alvo;
         f->CodigoEmpresa = 1;
@@ -72,7 +179,7 @@ struct CenarioV1 : CenarioGravacao {
         for (data::MemTable* t : {f->RxMTitulos, f->RxMemoryData})
             if (t && !t->Active()) t->Open();
     }
-    // A mapped row of the screen: one unit, stock room 1, unit UN, taxed codes; `mais` overrides.
+    // A row a batch puts on the screen: one unit, stock room 1, unit UN, taxed codes; `mais` overrides.
     static void linha(TF_Mapeamento& f, const std::string& material, double valor, const Campos& mais = {}) {
         data::MemTable& t = *f.RxMemoryData;
         t.Append();
@@ -105,25 +212,67 @@ struct CenarioV1 : CenarioGravacao {
     double chamadas(const std::string& rotina) {
         return s().scalar("SELECT COUNT(*) FROM KORVA_MAT.ROTINA_NOTA_CHAMADA WHERE ROTINA = :R", {{"R", rotina}}).asDouble();
     }
+
+    // The company's CT-e parameter of category 3, which gives the freight row its material and unit
+    // (this screen takes a row's stock quantity only from its unit's conversion).
+    void parametroFrete() {
+        fx.row("KORVA_MAT.PARAMETRO_IMPORT_XML_CTE",
+               {{"ID_PARAMETRO_IMPORT_XML_CTE", 901}, {"SEQUENCIAL_CATEGORIA_ENTRADA", 3}, {"MATERIAL_DESCRICAO_DE", "FRETE"},
+                {"CODIGO_MATERIAL", 123}, {"UNIDADE_MEDIDA", "UN"}, {"CST_ICMS", "000"}, {"CST_IPI", "050"},
+                {"CST_PIS_COFINS", "50"}});
+    }
+    // A purchase request for direct application (kind 2) into stock room 1 behind the order item last
+    // written, for a commitment and cost object.
+    void requisicaoDireta(int empenho, int objeto) {
+        fx.row("KORVA_MAT.SOLICITACAO_COMPRA",
+               {{"ID_SOLICITACAO_COMPRA", idItem * 10 + (++idRequisicao)}, {"ID_ITEM_COMPRA", idItem}, {"TIPO", 2},
+                {"CODIGO_ALMOXARIFADO", 1}, {"CODIGO_EMPENHO", empenho}, {"CODIGO_OBJETO_CUSTO", objeto}});
+    }
+    // The clerk lists an order with "B_OrdemCompra" and picks it in the search.
+    void escolheOrdem(TF_Mapeamento& f, const std::string& ordem) {
+        agente.expectForm("TF_PesquisaGlobal", [ordem](ui::Form& p) {
+            auto& d = static_cast<shell::forms::TF_PesquisaGlobal&>(p);
+            ASSERT_TRUE(d.Query.Locate("Ordem Compra", data::Variant(ordem))) << ordem;
+            ui::user::press(p, "B_OK");
+        });
+        ui::user::press(f, "B_OrdemCompra");
+        EXPECT_TRUE(agente.done()) << testing::PrintToString(agente.failures());
+        EXPECT_EQ(CenarioPedidos::memo(f), std::vector<std::string>{ordem});
+    }
+
+    xmlimport::acquisition::TF_DadosXml* dialogo = nullptr;  // while the import runs
 };
 
 TEST(XmlImportSaveV1, SavesTheNoteWithItsSupplierCodeItemsCreditedByTaxationTypeAndTitlesAtCents) {
     CenarioV1 c;
-    auto f = c.v1();
-    // Products 400.00 and an IPI of 7.00: the document's total, which the titles match, is 407.00.
-    f->ValorTotal = "407.00";
-    f->TotalProdutos = "400.00";
-    f->ValorIPI = "7.00";
-    CenarioV1::linha(*f, "10", 100, {{"AliquotaIcms", 18.0}, {"ProdutoQtde", 2.0}, {"QuantidadeConvertida", 20.0},
-                                     {"BaseCalculoIcms", 100.0}, {"ValorIcms", 18.0}});
-    CenarioV1::linha(*f, "10", 100, {{"AliquotaIcms", 12.0}, {"ProdutoQtde", 3.0}, {"QuantidadeConvertida", 30.0},
-                                     {"BaseCalculoIcms", 100.0}, {"ValorIcms", 12.0}});
-    CenarioV1::linha(*f, "20", 200, {{"IpiPara", "050"}, {"AliquotaIPI", 3.5}, {"ValorIPI", 7.0}, {"DescontoItem", 10.0},
-                                     {"IcmsPara", "040"}, {"CofinsPara", "70"}, {"AliquotaPis", 1.65}, {"ValorPIS", 3.3}});
-    CenarioGravacao::titulo(*f, 207, 77);
-    CenarioGravacao::titulo(*f, 200, 77);
-    c.sucesso();
-    ASSERT_EQ(CenarioGravacao::grava(*f), std::nullopt);
+    // Products 400.00 and an IPI of 7.00: the document's total, which its two instalments match, is 407.00.
+    ItemTeste dez18 = itemV1("10", "100.00", "2.0000"), dez12 = itemV1("10", "100.00", "3.0000"), vinte = itemV1("20", "200.00");
+    dez18.icms = icms00("100.00", "18.00", "18.00");
+    dez12.icms = icms00("100.00", "12.00", "12.00");
+    vinte.vDesc = "10.00";
+    vinte.icms = "<ICMS40><orig>0</orig><CST>40</CST></ICMS40>";
+    vinte.ipi = "<IPITrib><CST>50</CST><pIPI>3.50</pIPI><vIPI>7.00</vIPI></IPITrib>";
+    vinte.pis = "<PISAliq><CST>01</CST><pPIS>1.65</pPIS><vPIS>3.30</vPIS></PISAliq>";
+    vinte.cofins = "<COFINSNT><CST>07</CST></COFINSNT>";
+    const std::string xml = documentoV1({dez18, dez12, vinte}, "407.00",
+                                        {{"001", "2026-01-09", "207.00"}, {"002", "2026-02-09", "200.00"}}, "400.00", "7.00");
+    double sequencial = 0;
+    bool custoMedio = false;
+    std::string chave = "?";
+    c.importa(xml, "3", [&](TF_Mapeamento& f) {
+        ASSERT_EQ(f.RxMemoryData->RecordCount(), 3);
+        ASSERT_EQ(f.RxMTitulos->RecordCount(), 2) << "the document's instalments";
+        // Ten units of stock for each unit the supplier sold.
+        CenarioV1::mapeia(f, 1, "10", {{"FatorConversao", "10"}});
+        CenarioV1::mapeia(f, 2, "10", {{"FatorConversao", "10"}});
+        CenarioV1::mapeia(f, 3, "20", {{"IpiPara", "050"}, {"IcmsPara", "040"}, {"CofinsPara", "70"}});
+        EXPECT_TRUE(c.erros.empty()) << testing::PrintToString(c.erros);
+        c.sucesso();
+        ASSERT_EQ(CenarioGravacao::grava(f), std::nullopt);
+        sequencial = f.SequencialNotaEntrada;
+        custoMedio = f.geraCustoMedio;
+        chave = c.chaveNoDialogo();
+    });
     EXPECT_TRUE(c.agente.done()) << (c.agente.failures().empty() ? "" : c.agente.failures().front());
 
     // The party of entity 500 is supplier 77: the header, the titles and the new links carry 77.
@@ -162,28 +311,33 @@ TEST(XmlImportSaveV1, SavesTheNoteWithItsSupplierCodeItemsCreditedByTaxationType
     EXPECT_DOUBLE_EQ(c.num("VALOR_TOTAL", 20), 190);
     EXPECT_DOUBLE_EQ(c.num("DESPESAS_ACESSORIAS", 20), 0);
     EXPECT_DOUBLE_EQ(c.num("DESTACA_IPI_BASE_CALCULO_ICMS", 20), 0);
-    EXPECT_TRUE(f->geraCustoMedio);
+    EXPECT_TRUE(custoMedio);
     // The entry-tax rows once, from the database; no transfer-order boxes on this screen.
     EXPECT_EQ(c.chamadas(kGeraTributacao), 1);
     EXPECT_EQ(c.chamadas(kCaixas), 0);
     EXPECT_GT(c.s().scalar("SELECT COUNT(*) FROM KORVA_MAT.TRIBUTACAO_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :N",
-                           {{"N", f->SequencialNotaEntrada}})
+                           {{"N", sequencial}})
                   .asInt(),
               0);
-    EXPECT_TRUE(c.ctx.chaveAcesso.empty());
+    EXPECT_TRUE(chave.empty()) << "the dialog's key is cleared for the next document";
     EXPECT_FALSE(c.s().inTransaction());
 }
 
 TEST(XmlImportSaveV1, AReturnNoteTakesTheCustomerAndLearnsNoSupplierLink) {
     CenarioV1 c;
-    auto f = c.v1();
-    c.categoria(*f, 8);
-    f->IdEntidade = 100009;  // the entity of customer 9
-    f->codFornec = 0;
-    f->ValorTotal = "50.00";
-    CenarioV1::linha(*f, "10", 50);
-    c.sucesso();
-    ASSERT_EQ(CenarioGravacao::grava(*f), std::nullopt);
+    // Customer 9 returns goods; its entity is a supplier of the company too (code 90), as the
+    // acquisition takes documents of suppliers only.
+    c.fx.row("KORVA_MAT.FORNECEDOR", {{"CODIGO_FORNECEDOR", 90}, {"RAZAO_SOCIAL", "MERCADO CENTRAL"},
+                                      {"CGC", "99888777000166"}, {"UF", "MT"}, {"SITUACAO", "A"}, {"ID_ENTIDADE", 100009}});
+    std::string xml = documentoV1({itemV1("10", "50.00")}, "50.00");
+    const std::string emitente = std::string("<emit><CNPJ>") + kCnpjV1;
+    xml.replace(xml.find(emitente), emitente.size(), "<emit><CNPJ>99888777000166");
+    c.importa(xml, "8", [&](TF_Mapeamento& f) {
+        CenarioV1::mapeia(f, 1, "10");
+        c.sucesso();
+        ASSERT_EQ(CenarioGravacao::grava(f), std::nullopt);
+    });
+    EXPECT_TRUE(c.agente.done()) << (c.agente.failures().empty() ? "" : c.agente.failures().front());
     EXPECT_EQ(c.coluna("CODIGO_CLIENTE").asDouble(), 9);
     EXPECT_TRUE(c.coluna("CODIGO_FORNECEDOR").isNull());
     EXPECT_EQ(c.linhas("KORVA_MAT.MATERIAL_FORNECEDOR"), 0);
@@ -193,48 +347,49 @@ TEST(XmlImportSaveV1, AReturnNoteTakesTheCustomerAndLearnsNoSupplierLink) {
 TEST(XmlImportSaveV1, ChecksRefuseBeforeAnythingIsWritten) {
     struct Caso {
         const char* nome;
-        std::function<void(CenarioV1&, TF_Mapeamento&)> prepara;
+        std::string documento;                  // the NF-e; empty: a carrier's CT-e
+        std::function<void(CenarioV1&)> antes;  // the registers before the import
+        std::function<void(CenarioV1&, TF_Mapeamento&)> turno;
         ui::DialogKind tipo;
         const char* texto;
         const char* caption;
     };
+    const std::string um = documentoV1({itemV1("10", "50.00")}, "50.00");
     const std::vector<Caso> casos = {
-        {"a row without its ICMS code",
+        {"a row without its ICMS code", documentoV1({itemV1("10", "50.00"), itemV1("20", "50.00")}, "100.00"), {},
          [](CenarioV1&, TF_Mapeamento& f) {
-             CenarioV1::linha(f, "10", 50);
-             CenarioV1::linha(f, "20", 50, {{"IcmsPara", ""}, {"CfopPara", "1102"}});
+             CenarioV1::mapeia(f, 1, "10");
+             CenarioV1::mapeia(f, 2, "20", {{"IcmsPara", ""}});
          },
          ui::mtInformation, "Existe campo Para do ICMS que deve ser informado.", "Informação"},
         {"the first code some row lacks is told, the material first",
+         documentoV1({itemV1("10", "50.00"), itemV1("20", "50.00")}, "100.00"), {},
          [](CenarioV1&, TF_Mapeamento& f) {
-             CenarioV1::linha(f, "10", 50, {{"CfopPara", ""}});
-             CenarioV1::linha(f, "", 50);
+             CenarioV1::mapeia(f, 1, "10", {{"CfopPara", ""}});
+             CenarioV1::mapeia(f, 2, "");
          },
          ui::mtInformation, "Existe campo Para do produto que deve ser informado.", "informação"},
         {"titles that miss the document's total by a cent",
-         [](CenarioV1&, TF_Mapeamento& f) {
-             f.ValorTotal = "100.00";
-             CenarioV1::linha(f, "10", 100);
-             CenarioGravacao::titulo(f, 99.99, 77);
-         },
+         documentoV1({itemV1("10", "100.00")}, "100.00", {{"001", "2026-01-09", "99.99"}}), {},
+         [](CenarioV1&, TF_Mapeamento& f) { CenarioV1::mapeia(f, 1, "10"); },
          ui::mtInformation, "Valor dos Títulos não confere com os itens da nota.", "Informação"},
-        {"an inactive issuer",
-         [](CenarioV1& c, TF_Mapeamento& f) {
-             c.s().execute("UPDATE KORVA_VEN.ENTIDADE SET ATIVA = 0 WHERE ID_ENTIDADE = 500");
-             CenarioV1::linha(f, "10", 50);
-         },
+        {"an inactive issuer", um,
+         [](CenarioV1& c) { c.s().execute("UPDATE KORVA_VEN.ENTIDADE SET ATIVA = 0 WHERE ID_ENTIDADE = 500"); },
+         [](CenarioV1&, TF_Mapeamento& f) { CenarioV1::mapeia(f, 1, "10"); },
          ui::mtError, "Atenção! Esse Fornecedor encontra-se inativado no Sistema. Verificar o Cadastro de Entidades! ", ""},
-        {"an entity that is no supplier",
-         [](CenarioV1&, TF_Mapeamento& f) {
-             f.IdEntidade = 100009;
-             CenarioV1::linha(f, "10", 50);
+        // The acquisition takes an NF-e of a supplier only; a CT-e's issuer is found by its entity:
+        // a carrier of the entities' register that is no supplier of the company.
+        {"an entity that is no supplier", "",
+         [](CenarioV1& c) {
+             c.fx.row("KORVA_VEN.ENTIDADE", {{"ID_ENTIDADE", 600}, {"CODIGO_ENTIDADE", 600}, {"NOME", "TRANSPORTES AVULSOS"},
+                                             {"CPF_CNPJ", kCnpjTransportador}, {"UF", "MT"}, {"ATIVA", 1}});
          },
-         ui::mtInformation, "Atenção! Para notas de entrada a entidade cadastrada deve ser um Fornecedor.", "Informação"},
-        {"a unit the register lacks",
-         [](CenarioV1&, TF_Mapeamento& f) { CenarioV1::linha(f, "10", 50, {{"UnidadeMaterial", "cx"}}); },
+         {}, ui::mtInformation, "Atenção! Para notas de entrada a entidade cadastrada deve ser um Fornecedor.", "Informação"},
+        {"a unit the register lacks", um, {},
+         [](CenarioV1&, TF_Mapeamento& f) { CenarioV1::mapeia(f, 1, "10", {{"UnidadeMaterial", "cx"}}); },
          ui::mtInformation, "Unidade de Medida informada não existe! Por Favor verifique!", "Nota Entrada"},
-        {"an item without converted quantity",
-         [](CenarioV1&, TF_Mapeamento& f) { CenarioV1::linha(f, "10", 50, {{"QuantidadeConvertida", 0.0}}); },
+        {"an item without converted quantity", um, {},
+         [](CenarioV1&, TF_Mapeamento& f) { CenarioV1::mapeia(f, 1, "10", {{"FatorConversao", "0"}}); },
          ui::mtInformation,
          "Atenção! Existem itens sem quantidade informada!\r\n"
          "Para gravar o item é necessário que a quantidade esteja preenchida! Por Favor Verifique os itens!",
@@ -243,25 +398,47 @@ TEST(XmlImportSaveV1, ChecksRefuseBeforeAnythingIsWritten) {
     for (const Caso& k : casos) {
         SCOPED_TRACE(k.nome);
         CenarioV1 c;
-        auto f = c.v1();
-        k.prepara(c, *f);
-        if (k.tipo == ui::mtError) c.agente.expectMessage(k.tipo, k.texto, {ui::mrOk}, ui::mrOk);
-        else c.agente.expectMessage(k.tipo, k.texto, {ui::mrOk}, ui::mrOk, k.caption);
-        EXPECT_EQ(CenarioGravacao::grava(*f), std::string("abort"));
-        EXPECT_TRUE(c.agente.done()) << (c.agente.failures().empty() ? "" : c.agente.failures().front());
-        EXPECT_EQ(c.notas(), 0);
-        EXPECT_EQ(c.linhas("KORVA_MAT.ITEM_ENTRADA"), 0);
-        EXPECT_FALSE(c.s().inTransaction());
+        if (k.antes) k.antes(c);
+        const auto naTela = [&](TF_Mapeamento& f) {
+            if (k.turno) k.turno(c, f);
+            if (k.tipo == ui::mtError) c.agente.expectMessage(k.tipo, k.texto, {ui::mrOk}, ui::mrOk);
+            else c.agente.expectMessage(k.tipo, k.texto, {ui::mrOk}, ui::mrOk, k.caption);
+            EXPECT_EQ(CenarioGravacao::grava(f), std::string("abort"));
+            EXPECT_TRUE(c.agente.done()) << (c.agente.failures().empty() ? "" : c.agente.failures().front());
+            EXPECT_EQ(c.notas(), 0);
+            EXPECT_EQ(c.linhas("KORVA_MAT.ITEM_ENTRADA"), 0);
+            EXPECT_FALSE(c.s().inTransaction());
+        };
+        if (!k.documento.empty()) {
+            c.importa(k.documento, "3", naTela);
+            continue;
+        }
+        // The carrier's CT-e 1.04 of the company's freight of 200.00, not billed, read from a folder.
+        CTeTeste d;
+        d.cnpj = kCnpjTransportador;
+        d.rem = kCnpjEmpresa;
+        d.nCT = "123";
+        d.dhEmi = "2025-12-09T10:00:00-04:00";
+        d.vTPrest = "200.00";
+        std::string x = d.xml();
+        for (std::size_t i; (i = x.find("versao=\"3.00\"")) != std::string::npos;) x.replace(i + 8, 4, "1.04");
+        PastaCTe p(c, "1.04", x);
+        p.catalogo();
+        c.parametroFrete();
+        EXPECT_TRUE(p.importa(GeracaoDialogo::PrimeiraGeracao, "TF_Nota_Entrada_DE_PARA_Produtos", [&](TF_Mapeamento& f) {
+            PastaCTe::mapeiaFrete(f);
+            naTela(f);
+        }));
     }
 }
 
 TEST(XmlImportSaveV1, AComplementaryNoteAcceptsAnItemWithoutConvertedQuantity) {
     CenarioV1 c;
-    auto f = c.v1();
-    c.categoria(*f, 13);
-    CenarioV1::linha(*f, "10", 80, {{"QuantidadeConvertida", 0.0}});
-    c.sucesso();
-    ASSERT_EQ(CenarioGravacao::grava(*f), std::nullopt);
+    c.importa(documentoV1({itemV1("10", "80.00")}, "80.00"), "13", [&](TF_Mapeamento& f) {
+        CenarioV1::mapeia(f, 1, "10", {{"FatorConversao", "0"}});
+        c.sucesso();
+        ASSERT_EQ(CenarioGravacao::grava(f), std::nullopt);
+    });
     EXPECT_DOUBLE_EQ(c.num("VALOR_UNITARIO", 10), 80);
 }
 
@@ -271,17 +448,21 @@ TEST(XmlImportSaveV1, ADirectItemIsSplitByItsOrdersAndTheUserIsRemindedAfterTheS
     c.conta(32, "OBRAS");
     c.objetoCusto(12, "OFICINA");
     c.ordem(2026, 5, 1000, {{"CODIGO_FORNECEDOR", 77}});
+    // Both items of the order were requested for direct application (kind 2) into stock room 1.
     c.item(2026, 5, 10, 600);
-    c.requisicao(31, 12);
+    c.requisicaoDireta(31, 12);
     c.item(2026, 5, 10, 400);
-    c.requisicao(32, 0);
-    auto f = c.v1();
-    f->ValorTotal = "1000.00";
-    f->Memo_OrdemCompra->AddLine("2026/5");
-    CenarioV1::linha(*f, "10", 1000, {{"AplicacaoDireta", 1}});
-    c.sucesso();
-    c.agente.expectMessage(ui::mtInformation, save::kMensagemAplicacaoDireta, {ui::mrOk}, ui::mrOk, "Importação XML");
-    ASSERT_EQ(CenarioGravacao::grava(*f), std::nullopt);
+    c.requisicaoDireta(32, 0);
+    double sequencial = 0;
+    c.importa(documentoV1({itemV1("10", "1000.00")}, "1000.00"), "3", [&](TF_Mapeamento& f) {
+        c.escolheOrdem(f, "2026/5");
+        CenarioV1::mapeia(f, 1, "10");
+        ASSERT_EQ(f.RxMemoryData->FieldByName("AplicacaoDireta").AsInteger(), 1) << "requested for direct application";
+        c.sucesso();
+        c.agente.expectMessage(ui::mtInformation, save::kMensagemAplicacaoDireta, {ui::mrOk}, ui::mrOk, "Importação XML");
+        ASSERT_EQ(CenarioGravacao::grava(f), std::nullopt);
+        sequencial = f.SequencialNotaEntrada;
+    });
     EXPECT_TRUE(c.agente.done()) << (c.agente.failures().empty() ? "" : c.agente.failures().front());
     const db::ResultSet r = c.s().query(
         "SELECT CODIGO_MATERIAL, CODIGO_ALMOXARIFADO, CODIGO_EMPENHO, CODIGO_OBJETO_CUSTO, VALOR, SEQUENCIAL_NOTA_ENTRADA"
@@ -296,7 +477,7 @@ TEST(XmlImportSaveV1, ADirectItemIsSplitByItsOrdersAndTheUserIsRemindedAfterTheS
     for (const auto& l : r.rows) {
         EXPECT_EQ(l[0].asInt(), 10);
         EXPECT_EQ(l[1].asInt(), 1);
-        EXPECT_EQ(l[5].asDouble(), f->SequencialNotaEntrada);
+        EXPECT_EQ(l[5].asDouble(), sequencial);
     }
     // The order is delivered too.
     EXPECT_EQ(c.linhas("KORVA_MAT.ORDEM_COMPRA_ENTREGUE"), 1);
@@ -306,52 +487,68 @@ TEST(XmlImportSaveV1, AFailureInsideTheTransactionLeavesNothingAndShowsNoSuccess
     CenarioV1 c;
     c.fx.row("KORVA_MAT.ROTINA_NOTA_FALHA", {{"ROTINA", kGeraTributacao}, {"MENSAGEM", "tributacao indisponivel"}});
     c.ordem(2026, 5, 100, {{"CODIGO_FORNECEDOR", 77}});
-    auto f = c.v1();
-    f->ValorTotal = "100.00";
-    f->Memo_OrdemCompra->AddLine("2026/5");
-    CenarioV1::linha(*f, "10", 100);
-    CenarioGravacao::titulo(*f, 100, 77);
+    c.item(2026, 5, 10, 100);
     const std::vector<const char*> tabelas = {
         "KORVA_MAT.NOTA_ENTRADA", "KORVA_MAT.ITEM_ENTRADA", "KORVA_FIN.TITULO_PAGAR",
         "KORVA_MAT.OBJETO_CUSTO_ITEM_ENTRADA", "KORVA_MAT.ORDEM_COMPRA_ENTREGUE", "KORVA_MAT.NOTA_ENTRADA_DOCUMENTOS",
         "KORVA_MAT.MATERIAL_FORNECEDOR", "KORVA_MAT.DEPARA_NATUREZA_OPERACAO", "KORVA_MAT.CONVERSAO_UNIDADE"};
     std::vector<double> antes;
     for (const char* t : tabelas) antes.push_back(c.linhas(t));
-    const std::optional<std::string> r = CenarioGravacao::grava(*f);
-    ASSERT_TRUE(r.has_value());
-    EXPECT_NE(r->find("tributacao indisponivel"), std::string::npos) << *r;
+    std::string chave;
+    c.importa(documentoV1({itemV1("10", "100.00")}, "100.00", {{"001", "2026-01-09", "100.00"}}), "3", [&](TF_Mapeamento& f) {
+        c.escolheOrdem(f, "2026/5");
+        CenarioV1::mapeia(f, 1, "10");
+        const std::optional<std::string> r = CenarioGravacao::grava(f);
+        ASSERT_TRUE(r.has_value());
+        EXPECT_NE(r->find("tributacao indisponivel"), std::string::npos) << *r;
+        chave = c.chaveNoDialogo();
+    });
     for (std::size_t i = 0; i < tabelas.size(); ++i) EXPECT_EQ(c.linhas(tabelas[i]), antes[i]) << tabelas[i];
     EXPECT_TRUE(c.agente.done());  // no success box
     EXPECT_FALSE(c.s().inTransaction());
-    EXPECT_FALSE(c.ctx.chaveAcesso.empty());  // the key stays for the next attempt
+    EXPECT_EQ(chave, kChaveV1) << "the key stays for the next attempt";
 }
 
 // A CT-e's billing entries come without a value for the clerk to type: the save reads every
 // instalment's value, so one still empty stops it and undoes what was written.
 TEST(XmlImportSaveV1, AnInstalmentLeftWithoutAValueStopsTheSaveAndLeavesNothing) {
     CenarioV1 c;
-    auto f = c.v1(true);
-    f->ValorTotal = "100.00";
-    CenarioV1::linha(*f, "10", 100);
-    CenarioGravacao::titulo(*f, 100, 77);
-    data::MemTable& t = *f->RxMTitulos;
-    t.Append();
-    t.FieldByName("Fornecedor").SetAsFloat(77);
-    t.Post();
+    CTeTeste d;
+    d.rem = kCnpjEmpresa;  // the company pays the freight
+    d.nCT = "123";
+    d.dhEmi = "2025-12-09T10:00:00-04:00";
+    d.vTPrest = "100.00";
+    d.fat = true;
+    d.vOrig = "100.00";
+    d.dups = {{"001", "2025-12-19", "100.00"}};
+    std::string x = d.xml();
+    for (std::size_t i; (i = x.find("versao=\"3.00\"")) != std::string::npos;) x.replace(i + 8, 4, "1.04");
+    PastaCTe p(c, "1.04", x);
+    p.catalogo();
+    c.parametroFrete();
     const double notas = c.linhas("KORVA_MAT.NOTA_ENTRADA"), titulos = c.linhas("KORVA_FIN.TITULO_PAGAR");
-    const std::optional<std::string> r = CenarioGravacao::grava(*f);
-    ASSERT_TRUE(r.has_value());
-    EXPECT_NE(r->find("não é um valor numérico válido"), std::string::npos) << *r;
-    EXPECT_EQ(c.linhas("KORVA_MAT.NOTA_ENTRADA"), notas);
-    EXPECT_EQ(c.linhas("KORVA_FIN.TITULO_PAGAR"), titulos);
-    EXPECT_FALSE(c.s().inTransaction());
-    EXPECT_TRUE(c.agente.done());  // no success box
+    const bool mostrou = p.importa(GeracaoDialogo::PrimeiraGeracao, "TF_Nota_Entrada_DE_PARA_Produtos", [&](TF_Mapeamento& t) {
+        PastaCTe::mapeiaFrete(t);
+        data::MemTable& parcelas = *t.RxMTitulos;
+        ASSERT_EQ(parcelas.RecordCount(), 2);
+        parcelas.Last();
+        EXPECT_TRUE(parcelas.FieldByName("Valor").IsNull()) << "the entry after the fat, for the clerk to type";
+        const std::optional<std::string> r = CenarioGravacao::grava(t);
+        ASSERT_TRUE(r.has_value());
+        EXPECT_NE(r->find("não é um valor numérico válido"), std::string::npos) << *r;
+        EXPECT_EQ(c.linhas("KORVA_MAT.NOTA_ENTRADA"), notas);
+        EXPECT_EQ(c.linhas("KORVA_FIN.TITULO_PAGAR"), titulos);
+        EXPECT_FALSE(c.s().inTransaction());
+    });
+    EXPECT_TRUE(mostrou);
+    EXPECT_TRUE(p.naOrigem());
+    EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.pending());  // no success box
 }
 
 TEST(XmlImportSaveV1, RunWithoutAUserItShowsNothingRaisesItsRefusalsAndMovesTheFile) {
     {
         SCOPED_TRACE("saved in the batch");
-        CenarioV1 c;
+        CenarioV1 c(false);
         // A batch runs with no acquisition dialog, so it has no folder file to move.
         invoices::ModoImportacaoMultiCTe() = true;
         auto f = c.v1(true);
@@ -364,7 +561,7 @@ TEST(XmlImportSaveV1, RunWithoutAUserItShowsNothingRaisesItsRefusalsAndMovesTheF
     }
     {
         SCOPED_TRACE("refused in the batch");
-        CenarioV1 c;
+        CenarioV1 c(false);
         invoices::ModoImportacaoMultiCTe() = true;
         auto f = c.v1(true);
         CenarioV1::linha(*f, "10", 50, {{"CofinsPara", ""}});
