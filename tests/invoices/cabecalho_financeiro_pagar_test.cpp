@@ -3,38 +3,15 @@
 #include <gtest/gtest.h>
 
 #include "CenarioFinanceiro.h"
-#include "payables/TituloPagarNota.h"
 #include "payables/U_Titulo_Pagar_Detalhe.h"
 #include "platform/ui/Actions.h"
 
 using namespace invoices_teste;
 using invoices::TF_Nota_Entrada_Detalhe_Novo;
 
-namespace {
-
-// The payables forms behind the seam, as the module installs them.
-struct FormulariosReais {
-    FormulariosReais() {
-        invoices::FormulariosTituloPagar f;
-        const auto resultado = [](const payables::ResultadoTituloNota& r) {
-            return invoices::ResultadoTituloPagar{r.encontrado, r.nao_gravou, r.chave};
-        };
-        f.Adiciona = [resultado](bool fechado, const std::function<void(data::Query&)>& preenche) {
-            return resultado(payables::AdicionaTituloNota(
-                fechado, [&preenche](data::DataSet& t) { preenche(static_cast<data::Query&>(t)); }, true));
-        };
-        f.Altera = [resultado](double chave, bool fechado) { return resultado(payables::AlteraTituloNota(chave, fechado, true)); };
-        f.Exclui = [resultado](double chave, data::Query& lista) { return resultado(payables::ExcluiTituloNota(chave, lista)); };
-        invoices::InstalaFormulariosTituloPagar(std::move(f));
-    }
-    ~FormulariosReais() { invoices::InstalaFormulariosTituloPagar({}); }
-};
-
-}  // namespace
-
 TEST(InvoicesCabecalhoFinanceiroPagar, AStoredTitleTheUserLeavesUnsavedGoesWithItsCost) {
     CenarioFinanceiro k;
-    FormulariosReais formularios;
+    FormulariosPagar formularios;
     k.s().execute("UPDATE KORVA.CONFIG_KORVA SET INSERE_TITULO_AUTOMATICO_NF = 1");
     double chave = 0;
     k.financeiro([&](TF_Nota_Entrada_Detalhe_Novo& f) {

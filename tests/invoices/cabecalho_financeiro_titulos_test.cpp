@@ -5,13 +5,11 @@
 #include <cmath>
 
 #include "CenarioFinanceiro.h"
-#include "module/RegistroAreas.h"
-#include "payables/U_Titulo_Pagar_Detalhe.h"
-#include "platform/data/FormatSettings.h"
 #include "platform/ui/Actions.h"
 
 using namespace invoices_teste;
 using invoices::TF_Nota_Entrada_Detalhe_Novo;
+using payables::TF_Titulo_Pagar_Detalhe;
 using ui::mrNo;
 using ui::mrOk;
 using ui::mrYes;
@@ -22,52 +20,8 @@ const char* const kZero = "Atenção! Não é possível adicionar título, pois 
 const char* const kSuperior =
     "Atenção! Não é possível adicionar título, pois a somatória dos títulos é superior ao valor total da nota!";
 
-using payables::TF_Titulo_Pagar_Detalhe;
-
-// The payables forms behind the due-date buttons, as the module's load installs them.
-struct FormulariosPagar {
-    FormulariosPagar() { module::InstalaFormulariosTituloPagar(); }
-    ~FormulariosPagar() { invoices::InstalaFormulariosTituloPagar({}); }
-};
-
-// The payable-title detail form the buttons open, and what the clerk does there: `turno` reads the
-// title as the header prepared it; then the clerk saves it ("Grava") or leaves it unsaved.
-enum class Fim { Grava, Desiste, Fecha };
-void naTela(CenarioFinanceiro& k, const std::function<void(TF_Titulo_Pagar_Detalhe&, data::Query&)>& turno, Fim fim = Fim::Desiste) {
-    k.c.agente.expectForm("TF_Titulo_Pagar_Detalhe", [&k, turno, fim](ui::Form& form) {
-        auto& d = dynamic_cast<TF_Titulo_Pagar_Detalhe&>(form);
-        if (turno) turno(d, *d.MainTable);
-        switch (fim) {
-        case Fim::Grava: {
-            // The header leaves the due dates to the clerk, who types them (the focus is on the first).
-            const std::string vencimento = data::FormatDateTime("dd/mm/yyyy", data::DateTime{std::floor(k.s().now()) + 30});
-            ui::user::type(d, "DBDateEdit2", vencimento);
-            if (d.MainTable->FieldByName("DATA_VENCIMENTO").IsNull()) ui::user::type(d, "DBDateEdit3", vencimento);
-            ui::user::press(d, "B_Grava");
-            break;
-        }
-        case Fim::Desiste:
-            k.c.agente.expectMessage(ui::mtConfirmation, "Dados alterados. Deseja gravar o registro?", {mrYes, mrNo, ui::mrCancel}, mrNo);
-            form.Close();
-            break;
-        case Fim::Fecha:
-            form.Close();
-            break;
-        }
-    });
-}
-
 double num(data::Query& t, const std::string& c) { return t.FieldByName(c).IsNull() ? 0 : t.FieldByName(c).AsFloat(); }
 std::string txt(data::Query& t, const std::string& c) { return t.FieldByName(c).IsNull() ? "" : t.FieldByName(c).AsString(); }
-
-// A title of the invoice as the payables store it: in the company's own branch, created by the user,
-// due in 30 days (a day, no time) from the start.
-double tituloDaNota(CenarioFinanceiro& k, db::Params colunas = {}) {
-    const db::Value vencimento = k.s().scalar("SELECT TRUNC(SYSDATE) + 30 FROM DUAL");
-    colunas.insert(colunas.begin(), {{"CODIGO_EMPRESA_LOCAL", 1}, {"USUARIO_CRIACAO", "KORVA"}, {"DATA_VENCIMENTO_ORIGINAL", vencimento},
-                                     {"DATA_VENCIMENTO", vencimento}});
-    return k.titulo(colunas);
-}
 
 }  // namespace
 
@@ -99,13 +53,13 @@ TEST(InvoicesCabecalhoFinanceiro, ChangingOpensTheFormsOnTheInvoicesTitleAndTheL
     k.financeiro([&](TF_Nota_Entrada_Detalhe_Novo& f) {
         ASSERT_EQ(f.Q_Titulo_Pagar.RecordCount(), 1);
         // The form opens on the invoice's title; meanwhile another title of the invoice is stored.
-        naTela(
+        tituloNaTela(
             k,
             [&](TF_Titulo_Pagar_Detalhe&, data::Query& q) {
                 aberto = q.FieldByName("SEQUENCIAL_TITULO_PAGAR").AsFloat();
                 tituloDaNota(k, {{"VALOR", 50}});
             },
-            Fim::Fecha);
+            FimTitulo::Fecha);
         ui::user::press(f, "b_modifica_vencimento");
         EXPECT_EQ(aberto, t);
         EXPECT_EQ(f.flag, "Modifica");
@@ -161,7 +115,7 @@ TEST(InvoicesCabecalhoFinanceiro, TheRemainderAfterAdvancesAndWithholdingIsWhatT
             if (c.mensagem) k.c.agente.expectMessage(ui::mtWarning, c.mensagem, {mrOk}, mrOk);
             // The title as the header prepared it; the clerk saves it.
             if (c.valor > 0)
-                naTela(
+                tituloNaTela(
                     k,
                     [&](TF_Titulo_Pagar_Detalhe&, data::Query& p) {
                         ++mostrado;
@@ -173,7 +127,7 @@ TEST(InvoicesCabecalhoFinanceiro, TheRemainderAfterAdvancesAndWithholdingIsWhatT
                         EXPECT_EQ(txt(p, "NUMERO_TITULO"), "1017/1");
                         EXPECT_EQ(txt(p, "RAZAO_SOCIAL_FORNECEDOR"), "EMBALAGENS O'BRIEN LTDA");
                     },
-                    Fim::Grava);
+                    FimTitulo::Grava);
             ui::user::press(f, "b_add_vencimento");
             EXPECT_EQ(f.flag, "Adiciona");
             EXPECT_FALSE(f.nao_gravou_detalhe);
@@ -263,7 +217,7 @@ TEST(InvoicesCabecalhoFinanceiro, PayeeAndSpeciesRefusals) {
     k.s().execute("INSERT INTO KORVA_VEN.RELACIONAMENTO_ENTIDADE (ID_ENTIDADE, ID_TIPO_ENTIDADE) VALUES (50, 9)");
     double pagoA = 0;
     k.financeiro([&](TF_Nota_Entrada_Detalhe_Novo& f) {
-        naTela(k, [&](TF_Titulo_Pagar_Detalhe&, data::Query& p) { pagoA = num(p, "CODIGO_FORNECEDOR"); });
+        tituloNaTela(k, [&](TF_Titulo_Pagar_Detalhe&, data::Query& p) { pagoA = num(p, "CODIGO_FORNECEDOR"); });
         ui::user::press(f, "b_add_vencimento");
     });
     EXPECT_DOUBLE_EQ(pagoA, 501);
@@ -285,7 +239,7 @@ TEST(InvoicesCabecalhoFinanceiro, AContractualDiscountGoesIntoThePreparedTitle) 
     k.s().execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET DATA_ENTRADA = SYSDATE - 40 WHERE SEQUENCIAL_NOTA_ENTRADA = 1");
     int mostrado = 0;
     k.financeiro([&](TF_Nota_Entrada_Detalhe_Novo& f) {
-        naTela(k, [&](TF_Titulo_Pagar_Detalhe&, data::Query& p) {
+        tituloNaTela(k, [&](TF_Titulo_Pagar_Detalhe&, data::Query& p) {
             ++mostrado;
             EXPECT_DOUBLE_EQ(num(p, "DESCONTO"), 2);
             EXPECT_EQ(txt(p, "DESC_TIPO_DESCONTO"), "%");
@@ -357,13 +311,13 @@ TEST(InvoicesCabecalhoFinanceiro, AnAutomaticallyStoredTitleGoesWhenTheDialogIsN
         long long guardados = -1;
         k.financeiro([&](TF_Nota_Entrada_Detalhe_Novo& f) {
             // The clerk saves the title, or changes it and leaves it unsaved.
-            naTela(
+            tituloNaTela(
                 k,
                 [&](TF_Titulo_Pagar_Detalhe& d, data::Query&) {
                     guardados = k.contaTitulos();
                     if (naoGravou) ui::user::type(d, "edmObservacao", "desistiu");
                 },
-                naoGravou ? Fim::Desiste : Fim::Grava);
+                naoGravou ? FimTitulo::Desiste : FimTitulo::Grava);
             ui::user::press(f, "b_add_vencimento");
             EXPECT_EQ(f.Q_Titulo_Pagar.RecordCount(), naoGravou ? 0 : 1);
         });
@@ -383,13 +337,13 @@ TEST(InvoicesCabecalhoFinanceiro, TheTitlesGridsKeysWorkThroughTheGrid) {
     k.financeiro([&](TF_Nota_Entrada_Detalhe_Novo& f) {
         ASSERT_EQ(f.grdTitulos->PopupMenu->Name(), "PopupMenu3");
         int aberto = 0;
-        naTela(
+        tituloNaTela(
             k,
             [&](TF_Titulo_Pagar_Detalhe&, data::Query& q) {
                 ++aberto;
                 EXPECT_EQ(q.FieldByName("SEQUENCIAL_TITULO_PAGAR").AsFloat(), t);
             },
-            Fim::Fecha);
+            FimTitulo::Fecha);
         ui::user::pick(f, "grdTitulos", 1);
         ui::user::key(f, "Enter");
         EXPECT_EQ(aberto, 1);
