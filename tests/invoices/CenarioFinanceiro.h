@@ -66,9 +66,10 @@ enum class FimTitulo { Grava, Desiste, Fecha };
 
 // The payable-title detail form the due-date buttons open, expected next: `turno` reads the title as
 // the header prepared it (or as it was stored), then the clerk leaves it as `fim` says.
-inline void tituloNaTela(CenarioFinanceiro& k,
-                         std::function<void(payables::TF_Titulo_Pagar_Detalhe&, data::Query&)> turno,
-                         FimTitulo fim = FimTitulo::Desiste) {
+// (Either generation's scene: its `c.agente` and `s()`.)
+template <class Cena>
+void tituloNaTela(Cena& k, std::function<void(payables::TF_Titulo_Pagar_Detalhe&, data::Query&)> turno,
+                  FimTitulo fim = FimTitulo::Desiste) {
     k.c.agente.expectForm("TF_Titulo_Pagar_Detalhe", [&k, turno = std::move(turno), fim](ui::Form& form) {
         auto& d = dynamic_cast<payables::TF_Titulo_Pagar_Detalhe&>(form);
         if (turno) turno(d, *d.MainTable);
