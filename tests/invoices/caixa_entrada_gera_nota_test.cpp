@@ -15,7 +15,6 @@
 #include "invoices/VersaoXml.h"
 #include "platform/data/FormatSettings.h"
 #include "platform/ui/Application.h"
-#include "shell/RegistroTelas.h"
 #include "tests/support/LoopbackServer.h"
 #include "xmlimport/engine/ContextoImportacao.h"
 #include "xmlimport/engine/TF_Mapeamento.h"
@@ -24,16 +23,6 @@ using namespace invoices_teste;
 using xmlimport::engine::TF_Mapeamento;
 
 namespace {
-
-// The list as the module's entry opens it, into its global instance (the import closes its invoice
-// through it).
-invoices::TF_Nota_Entrada_Novo* abreDoModulo(Cenario& c) {
-    const shell::TelaModulo* tela = shell::TelaRegistrada("TF_Nota_Entrada_Novo");
-    if (!tela) throw std::runtime_error("TF_Nota_Entrada_Novo not registered");
-    c.lista = dynamic_cast<invoices::TF_Nota_Entrada_Novo*>(tela->cria(nullptr));
-    c.lista->Show();
-    return c.lista;
-}
 
 invoices::TF_Nota_Entrada_Novo* abreInbox(Cenario& c) {
     auto* f = abreDoModulo(c);

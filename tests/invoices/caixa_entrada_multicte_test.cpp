@@ -16,7 +16,6 @@
 #include "database/FixtureImportacao.h"
 #include "platform/data/FormatSettings.h"
 #include "platform/ui/Application.h"
-#include "shell/RegistroTelas.h"
 #include "xmlimport/engine/ContextoImportacao.h"
 #include "xmlimport/engine/TF_Mapeamento.h"
 
@@ -27,16 +26,6 @@ namespace {
 constexpr const char* kRegrasInativas =
     "É necessário ativar as Regras de Imposto Automático para realizar a importação do Multi Cte";
 constexpr const char* kVersao = "Versão de XML não suportada! Apenas permitida versão 4.00 do layout da NFe!";
-
-// The list as the module's entry opens it, into its global instance (the import closes its invoice
-// through it).
-invoices::TF_Nota_Entrada_Novo* abreDoModulo(Cenario& c) {
-    const shell::TelaModulo* tela = shell::TelaRegistrada("TF_Nota_Entrada_Novo");
-    if (!tela) throw std::runtime_error("TF_Nota_Entrada_Novo not registered");
-    c.lista = dynamic_cast<invoices::TF_Nota_Entrada_Novo*>(tela->cria(nullptr));
-    c.lista->Show();
-    return c.lista;
-}
 
 // A freight document as its carrier sends it for a haul from MT to GO: the interstate CFOP of its route,
 // the series its key carries, and billed by its invoice alone.
