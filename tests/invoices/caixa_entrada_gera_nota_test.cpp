@@ -476,13 +476,28 @@ TEST(CaixaEntradaGeraNota, ACteGoesThroughTheScreenWithItsSpecies) {
 TEST(CaixaEntradaGeraNota, ASpeciesOtherThanNfeOrCteIsRefusedWithItsName) {
     ImportacaoRegistrada importacao;
     Cenario c{ModoCabecalho::DoModulo};
+    // An authorised document of another kind addressed to the company (the consultation's kind holds
+    // three letters), downloaded with the day's documents.
+    const std::string chave = "35240112345678000195580010000991231000000019";
+    database::Fixture(c.s()).row("KORVA_FIS.MDE_CONSULTARETORNO",
+                                 {{"ID_MDECONSULTARETORNO", 2790},
+                                  {"CODIGO_EMPRESA", database::kDemoCompany},
+                                  {"CHAVE", chave},
+                                  {"SITUACAO_NFE", "AUTORIZADA"},
+                                  {"TIPO_CONSULTA", "NFS"},
+                                  {"NNF", 99123},
+                                  {"DHEMI", c.s().scalar("SELECT MAX(DHEMI) FROM KORVA_FIS.MDE_CONSULTARETORNO")},
+                                  {"XML_DOWNLOAD", "S"},
+                                  {"IGNORAR_IMPORTACAO", 0}});
     auto* f = abreInbox(c);
-    const std::string chave = chaveDa(f, "NFE", "Sim");
-    ASSERT_FALSE(chave.empty());
-    EXPECT_THROW(f->importaXmlNFe(data::Variant(database::kDemoCompany), chave, "MDFE", "1"), invoices::RecusaGeracao);
+    guardaXml(c, chave, "<nfseProc/>");
+    ui::user::press(*f, "btnLocaliza");
+    ASSERT_EQ(chaveDa(f, "NFS", "Sim"), chave);
+    marca(f, {chave});
+    gera(f);
     const auto l = log(f);
     ASSERT_EQ(l.size(), 1u);
-    EXPECT_EQ(l[0], std::make_pair("Espécie de documento não suportada: MDFE. Apenas NFE e CTE geram nota de entrada! Chave de Acesso: " +
+    EXPECT_EQ(l[0], std::make_pair("Espécie de documento não suportada: NFS. Apenas NFE e CTE geram nota de entrada! Chave de Acesso: " +
                                        chave,
                                    ui::clRed));
     EXPECT_TRUE(c.agente.done()) << "no screen came up: " << testing::PrintToString(c.agente.failures());
