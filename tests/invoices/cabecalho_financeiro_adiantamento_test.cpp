@@ -42,8 +42,10 @@ int linhaDe(data::DataSet& q, double chave) {
 // Adding titles offers the open advances first; the one chosen is linked and the title pays the rest.
 TEST(InvoicesCabecalhoFinanceiroAdiantamento, ABranchsPaidAdvanceIsOfferedWithItsOpenValueAndLinked) {
     CenarioFinanceiro k;
-    FormulariosFalsos formularios;
+    FormulariosPagar formularios;
     const double parcial = adiantamentoDaFilial(k, 500, 200);
+    double valor = 0;
+    int mostrado = 0;
     k.financeiro([&](TF_Nota_Entrada_Detalhe_Novo& f) {
         k.c.agente.expectForm("TF_Nota_Entrada_Detalhe_Titulo_Adiantamento", [&](ui::Form& form) {
             auto& d = dynamic_cast<TF_Nota_Entrada_Detalhe_Titulo_Adiantamento&>(form);
@@ -57,6 +59,11 @@ TEST(InvoicesCabecalhoFinanceiroAdiantamento, ABranchsPaidAdvanceIsOfferedWithIt
             EXPECT_EQ(f.Q_Titulo_Pagar.RecordCount(), 1) << "the header's list reopened";
             d.Close();
         });
+        // Then the title the rest is paid by, on the payables' detail form.
+        tituloNaTela(k, [&](payables::TF_Titulo_Pagar_Detalhe&, data::Query& q) {
+            ++mostrado;
+            valor = q.FieldByName("VALOR").AsFloat();
+        });
         ui::user::press(f, "b_add_vencimento");
     });
     const auto v = k.s().query("SELECT VALOR_PAGO, CODIGO_FORNECEDOR FROM KORVA_MAT.VENCIMENTOS_NOTA WHERE SEQUENCIAL_NOTA_ENTRADA = 1"
@@ -65,8 +72,8 @@ TEST(InvoicesCabecalhoFinanceiroAdiantamento, ABranchsPaidAdvanceIsOfferedWithIt
     ASSERT_EQ(v.rows.size(), 1u) << "the database linked the advance";
     EXPECT_DOUBLE_EQ(v.rows[0][0].asDouble(), 300);
     EXPECT_DOUBLE_EQ(v.rows[0][1].asDouble(), CenarioFinanceiro::kFornecedor);
-    ASSERT_EQ(formularios.chamadas.size(), 1u);
-    EXPECT_DOUBLE_EQ(formularios.preparado["VALOR"].AsFloat(), 700) << "the title pays what the advance left";
+    ASSERT_EQ(mostrado, 1);
+    EXPECT_DOUBLE_EQ(valor, 700) << "the title pays what the advance left";
     EXPECT_TRUE(k.c.agente.done());
     EXPECT_TRUE(k.c.erros.empty()) << k.c.erros.front();
 }

@@ -11,31 +11,9 @@
 using namespace invoices_teste;
 using invoices::TF_Nota_Entrada_Detalhe_Novo;
 
-namespace {
-
-// The payables forms behind the seam, as the module installs them.
-struct FormulariosReais {
-    FormulariosReais() {
-        invoices::FormulariosTituloPagar f;
-        const auto resultado = [](const payables::ResultadoTituloNota& r) {
-            return invoices::ResultadoTituloPagar{r.encontrado, r.nao_gravou, r.chave};
-        };
-        f.Adiciona = [resultado](bool fechado, const std::function<void(data::Query&)>& preenche) {
-            return resultado(payables::AdicionaTituloNota(
-                fechado, [&preenche](data::DataSet& t) { preenche(static_cast<data::Query&>(t)); }, true));
-        };
-        f.Altera = [resultado](double chave, bool fechado) { return resultado(payables::AlteraTituloNota(chave, fechado, true)); };
-        f.Exclui = [resultado](double chave, data::Query& lista) { return resultado(payables::ExcluiTituloNota(chave, lista)); };
-        invoices::InstalaFormulariosTituloPagar(std::move(f));
-    }
-    ~FormulariosReais() { invoices::InstalaFormulariosTituloPagar({}); }
-};
-
-}  // namespace
-
 TEST(InvoicesCabecalhoFinanceiroPagar, AStoredTitleTheUserLeavesUnsavedGoesWithItsCost) {
     CenarioFinanceiro k;
-    FormulariosReais formularios;
+    FormulariosPagar formularios;
     k.s().execute("UPDATE KORVA.CONFIG_KORVA SET INSERE_TITULO_AUTOMATICO_NF = 1");
     double chave = 0;
     k.financeiro([&](TF_Nota_Entrada_Detalhe_Novo& f) {
@@ -70,7 +48,7 @@ TEST(InvoicesCabecalhoFinanceiroPagar, AStoredTitleTheUserLeavesUnsavedGoesWithI
 // clerk had passed through them, and the first due date has the focus. Left unsaved, nothing is stored.
 TEST(InvoicesCabecalhoFinanceiroPagar, AddingADueDateTheTitlesDatesStartEmptyAndTheFirstDueDateHasTheFocus) {
     CenarioFinanceiro k;
-    FormulariosReais formularios;
+    FormulariosPagar formularios;
     // The company's collection place for payables is another company of the user's.
     k.s().execute("INSERT INTO KORVA.EMPRESA_USUARIO (USUARIO, CODIGO_EMPRESA) VALUES (USER, 4)");
     k.s().execute("UPDATE KORVA_FIN.PARAMETROS SET CODIGO_EMPRESA_LOCAL_TIT_PAGAR = 4 WHERE CODIGO_EMPRESA = 1");
@@ -104,7 +82,7 @@ TEST(InvoicesCabecalhoFinanceiroPagar, AddingADueDateTheTitlesDatesStartEmptyAnd
 // the company and supplier stay locked.
 TEST(InvoicesCabecalhoFinanceiroPagar, WithReplicationTheHeadersNewTitleKeepsTheInvoicesOriginAndLocks) {
     CenarioFinanceiro k;
-    FormulariosReais formularios;
+    FormulariosPagar formularios;
     k.s().execute("UPDATE KORVA.CONFIG_KORVA SET UTILIZA_REPLICACAO_DADOS = 1");
     bool visto = false;
     k.financeiro([&](TF_Nota_Entrada_Detalhe_Novo& f) {

@@ -9,6 +9,7 @@
 
 using namespace invoices_teste;
 using invoices::TF_Nota_Entrada_Detalhe_Novo;
+using payables::TF_Titulo_Pagar_Detalhe;
 using ui::mrNo;
 using ui::mrOk;
 using ui::mrYes;
@@ -19,14 +20,8 @@ const char* const kZero = "Atenção! Não é possível adicionar título, pois 
 const char* const kSuperior =
     "Atenção! Não é possível adicionar título, pois a somatória dos títulos é superior ao valor total da nota!";
 
-double num(const std::map<std::string, data::Variant>& m, const std::string& c) {
-    auto it = m.find(c);
-    return it == m.end() || it->second.IsNull() ? 0 : it->second.AsFloat();
-}
-std::string txt(const std::map<std::string, data::Variant>& m, const std::string& c) {
-    auto it = m.find(c);
-    return it == m.end() || it->second.IsNull() ? "" : it->second.AsString();
-}
+double num(data::Query& t, const std::string& c) { return t.FieldByName(c).IsNull() ? 0 : t.FieldByName(c).AsFloat(); }
+std::string txt(data::Query& t, const std::string& c) { return t.FieldByName(c).IsNull() ? "" : t.FieldByName(c).AsString(); }
 
 }  // namespace
 
@@ -52,33 +47,40 @@ TEST(InvoicesCabecalhoFinanceiro, WithoutThePayablesFormsTheDueDateButtonsRefuse
 
 TEST(InvoicesCabecalhoFinanceiro, ChangingOpensTheFormsOnTheInvoicesTitleAndTheListReopens) {
     CenarioFinanceiro k;
-    FormulariosFalsos formularios;
-    const double t = k.titulo();
-    // What the user does in the detail form: here another title of the invoice appears.
-    formularios.aoMostrar = [&] { k.titulo({{"VALOR", 50}}); };
+    FormulariosPagar formularios;
+    const double t = tituloDaNota(k);
+    double aberto = 0;
     k.financeiro([&](TF_Nota_Entrada_Detalhe_Novo& f) {
         ASSERT_EQ(f.Q_Titulo_Pagar.RecordCount(), 1);
+        // The form opens on the invoice's title; meanwhile another title of the invoice is stored.
+        tituloNaTela(
+            k,
+            [&](TF_Titulo_Pagar_Detalhe&, data::Query& q) {
+                aberto = q.FieldByName("SEQUENCIAL_TITULO_PAGAR").AsFloat();
+                tituloDaNota(k, {{"VALOR", 50}});
+            },
+            FimTitulo::Fecha);
         ui::user::press(f, "b_modifica_vencimento");
+        EXPECT_EQ(aberto, t);
         EXPECT_EQ(f.flag, "Modifica");
         EXPECT_EQ(f.Q_Titulo_Pagar.RecordCount(), 2) << "the list reopened";
-        // A title the user may not see.
-        formularios.resposta.encontrado = false;
+        // A title the user may not see: another user created it.
+        k.s().execute("UPDATE KORVA_FIN.TITULO_PAGAR SET USUARIO_CRIACAO = 'OUTRO' WHERE SEQUENCIAL_TITULO_PAGAR = :K", {{"K", t}});
+        ASSERT_TRUE(f.Q_Titulo_Pagar.Locate("SEQUENCIAL_TITULO_PAGAR", {data::Variant(t)}));
         k.c.agente.expectMessage(ui::mtInformation, "Usuário não possui direitos para alterar este vencimento !", {mrOk}, mrOk);
         ui::user::press(f, "b_modifica_vencimento");
         f.Q_Titulo_Pagar.Locate("SEQUENCIAL_TITULO_PAGAR", {data::Variant(t)});
         k.c.agente.expectMessage(ui::mtInformation, "Usuário não possui direitos para excluir este vencimento !", {mrOk}, mrOk);
         ui::user::press(f, "b_exclui_vencimento");
     });
-    EXPECT_EQ(formularios.chamadas[0], "altera " + std::to_string(int(t)));
-    EXPECT_EQ(formularios.chamadas.back(), "exclui " + std::to_string(int(t)));
     EXPECT_EQ(k.contaTitulos(), 2) << "nothing removed without rights";
-    EXPECT_TRUE(k.c.agente.done());
+    EXPECT_TRUE(k.c.agente.done()) << testing::PrintToString(k.c.agente.failures());
     EXPECT_TRUE(k.c.erros.empty()) << k.c.erros.front();
 }
 
 TEST(InvoicesCabecalhoFinanceiro, AWithheldTaxWithoutTitleConfigurationStopsTheAdd) {
     CenarioFinanceiro k;
-    FormulariosFalsos formularios;
+    FormulariosPagar formularios;
     k.retencao(100, 1, 1, false);
     k.financeiro([&](TF_Nota_Entrada_Detalhe_Novo& f) {
         k.c.agente.expectMessage(ui::mtWarning,
@@ -87,9 +89,9 @@ TEST(InvoicesCabecalhoFinanceiro, AWithheldTaxWithoutTitleConfigurationStopsTheA
                                  {mrOk}, mrOk, "Atenção");
         ui::user::press(f, "b_add_vencimento");
     });
-    EXPECT_TRUE(formularios.chamadas.empty());
+    // No payables form came up: the agent takes none it was not told of.
     EXPECT_EQ(k.contaTitulos(), 0);
-    EXPECT_TRUE(k.c.agente.done());
+    EXPECT_TRUE(k.c.agente.done()) << testing::PrintToString(k.c.agente.failures());
 }
 
 // What is left to pay after the advances and the withheld taxes decides whether a title is prepared.
@@ -105,40 +107,47 @@ TEST(InvoicesCabecalhoFinanceiro, TheRemainderAfterAdvancesAndWithholdingIsWhatT
                           Caso{"total zero", 0, 0, 0, kZero, 0}, Caso{"adiantamento parcial", 1000, 0, 400, nullptr, 600}}) {
         SCOPED_TRACE(c.nome);
         CenarioFinanceiro k(c.total);
-        FormulariosFalsos formularios;
+        FormulariosPagar formularios;
         if (c.retido > 0) k.retencao(c.retido, 0);
         if (c.adiantado > 0) k.adiantamentoVinculado(c.adiantado, c.adiantado);
+        int mostrado = 0;
         k.financeiro([&](TF_Nota_Entrada_Detalhe_Novo& f) {
             if (c.mensagem) k.c.agente.expectMessage(ui::mtWarning, c.mensagem, {mrOk}, mrOk);
+            // The title as the header prepared it; the clerk saves it.
+            if (c.valor > 0)
+                tituloNaTela(
+                    k,
+                    [&](TF_Titulo_Pagar_Detalhe&, data::Query& p) {
+                        ++mostrado;
+                        EXPECT_DOUBLE_EQ(num(p, "VALOR"), c.valor);
+                        EXPECT_EQ(txt(p, "ORIGEM"), "M");
+                        EXPECT_EQ(txt(p, "NUMERO_TITULO_BANCO"), ".");
+                        EXPECT_DOUBLE_EQ(num(p, "SEQUENCIAL_NOTA_ENTRADA"), 1);
+                        EXPECT_DOUBLE_EQ(num(p, "CODIGO_FORNECEDOR"), CenarioFinanceiro::kFornecedor);
+                        EXPECT_EQ(txt(p, "NUMERO_TITULO"), "1017/1");
+                        EXPECT_EQ(txt(p, "RAZAO_SOCIAL_FORNECEDOR"), "EMBALAGENS O'BRIEN LTDA");
+                    },
+                    FimTitulo::Grava);
             ui::user::press(f, "b_add_vencimento");
             EXPECT_EQ(f.flag, "Adiciona");
             EXPECT_FALSE(f.nao_gravou_detalhe);
         });
-        EXPECT_EQ(formularios.chamadas.size(), c.valor > 0 ? 1u : 0u);
-        if (c.valor > 0) {
-            const auto& p = formularios.preparado;
-            EXPECT_DOUBLE_EQ(num(p, "VALOR"), c.valor);
-            EXPECT_EQ(txt(p, "ORIGEM"), "M");
-            EXPECT_EQ(txt(p, "NUMERO_TITULO_BANCO"), ".");
-            EXPECT_DOUBLE_EQ(num(p, "SEQUENCIAL_NOTA_ENTRADA"), 1);
-            EXPECT_DOUBLE_EQ(num(p, "CODIGO_FORNECEDOR"), CenarioFinanceiro::kFornecedor);
-            EXPECT_EQ(txt(p, "NUMERO_TITULO"), "1017/1");
-            EXPECT_EQ(txt(p, "RAZAO_SOCIAL_FORNECEDOR"), "EMBALAGENS O'BRIEN LTDA");
-        }
-        EXPECT_TRUE(k.c.agente.done());
+        EXPECT_EQ(mostrado, c.valor > 0 ? 1 : 0);
+        EXPECT_EQ(k.contaTitulos() - (c.adiantado > 0 ? 1 : 0), c.valor > 0 ? 1 : 0);
+        EXPECT_TRUE(k.c.agente.done()) << testing::PrintToString(k.c.agente.failures());
         EXPECT_TRUE(k.c.erros.empty()) << k.c.erros.front();
     }
 }
 
 TEST(InvoicesCabecalhoFinanceiro, CarrierInstalmentsAreStoredTogetherAndOnlyTheFirstIsApproved) {
     CenarioFinanceiro k;
-    FormulariosFalsos formularios;
+    FormulariosPagar formularios;
     k.regraTransportadora({33.33, 33.33, 33.34}, "S");
     k.financeiro([&](TF_Nota_Entrada_Detalhe_Novo& f) {
         ui::user::press(f, "b_add_vencimento");
         EXPECT_EQ(f.Q_Titulo_Pagar.RecordCount(), 3);
     });
-    EXPECT_TRUE(formularios.chamadas.empty()) << "the carrier's titles need no dialog";
+    EXPECT_TRUE(k.c.agente.done()) << "the carrier's titles need no dialog: " << testing::PrintToString(k.c.agente.failures());
     const auto r = k.s().query(
         "SELECT VALOR, NVL(SITUACAO_APROVACAO, '-'), ORIGEM, NUMERO_TITULO_BANCO, DATA_VENCIMENTO - DATA_EMISSAO FROM KORVA_FIN.TITULO_PAGAR"
         " WHERE SEQUENCIAL_NOTA_ENTRADA = 1 ORDER BY DATA_VENCIMENTO");
@@ -158,7 +167,7 @@ TEST(InvoicesCabecalhoFinanceiro, CarrierInstalmentsAreStoredTogetherAndOnlyTheF
 
 TEST(InvoicesCabecalhoFinanceiro, AnErrorOnTheThirdInstalmentStoresNone) {
     CenarioFinanceiro k;
-    FormulariosFalsos formularios;
+    FormulariosPagar formularios;
     k.regraTransportadora({33.33, 33.33, 33.34}, "T");
     // The key the third instalment will take is held by another invoice's title.
     const double proxima = k.s().scalar("SELECT KORVA_FIN.SQ_TITULO_PAGAR.NEXTVAL FROM DUAL").asDouble();
@@ -187,7 +196,7 @@ TEST(InvoicesCabecalhoFinanceiro, PayeeAndSpeciesRefusals) {
                                "Espécie de Título não permitida para o usuário! Por favor, verifique!"}}) {
         SCOPED_TRACE(c.nome);
         CenarioFinanceiro k;
-        FormulariosFalsos formularios;
+        FormulariosPagar formularios;
         if (c.cliente)
             k.s().execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET CODIGO_FORNECEDOR = NULL, CODIGO_CLIENTE = 501, ORIGEM = 'D', SEQUENCIAL_CATEGORIA_ENTRADA = 3, CHAVE_ACESSO_NFE = NULL, ID_MODELO_DOCUMENTO_EFD = 1, ESPECIE = 'NF' WHERE SEQUENCIAL_NOTA_ENTRADA = 1");
         if (c.semEspecie) k.s().execute("DELETE FROM KORVA_FIN.ESPECIE_TITULO_USUARIO");
@@ -196,24 +205,29 @@ TEST(InvoicesCabecalhoFinanceiro, PayeeAndSpeciesRefusals) {
             k.c.agente.expectMessage(c.tipo, c.mensagem, {mrOk}, mrOk);
             ui::user::press(f, "b_add_vencimento");
         });
-        EXPECT_TRUE(formularios.chamadas.empty());
+        // No payables form came up.
         EXPECT_EQ(k.contaTitulos(), 0);
-        EXPECT_TRUE(k.c.agente.done());
+        EXPECT_TRUE(k.c.agente.done()) << testing::PrintToString(k.c.agente.failures());
     }
     // A customer related to the supplier kind is paid as the payee.
     CenarioFinanceiro k;
-    FormulariosFalsos formularios;
+    FormulariosPagar formularios;
     k.s().execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET CODIGO_FORNECEDOR = NULL, CODIGO_CLIENTE = 501, ORIGEM = 'D', SEQUENCIAL_CATEGORIA_ENTRADA = 3, CHAVE_ACESSO_NFE = NULL, ID_MODELO_DOCUMENTO_EFD = 1, ESPECIE = 'NF' WHERE SEQUENCIAL_NOTA_ENTRADA = 1");
     k.s().execute("INSERT INTO KORVA_VEN.TIPO_ENTIDADE (ID_TIPO_ENTIDADE, CODIGO_TIPO_ENTIDADE, DESCRICAO) VALUES (9, 3, 'FORNECEDOR')");
     k.s().execute("INSERT INTO KORVA_VEN.RELACIONAMENTO_ENTIDADE (ID_ENTIDADE, ID_TIPO_ENTIDADE) VALUES (50, 9)");
-    k.financeiro([&](TF_Nota_Entrada_Detalhe_Novo& f) { ui::user::press(f, "b_add_vencimento"); });
-    EXPECT_DOUBLE_EQ(num(formularios.preparado, "CODIGO_FORNECEDOR"), 501);
+    double pagoA = 0;
+    k.financeiro([&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        tituloNaTela(k, [&](TF_Titulo_Pagar_Detalhe&, data::Query& p) { pagoA = num(p, "CODIGO_FORNECEDOR"); });
+        ui::user::press(f, "b_add_vencimento");
+    });
+    EXPECT_DOUBLE_EQ(pagoA, 501);
+    EXPECT_TRUE(k.c.agente.done()) << testing::PrintToString(k.c.agente.failures());
     EXPECT_TRUE(k.c.erros.empty()) << k.c.erros.front();
 }
 
 TEST(InvoicesCabecalhoFinanceiro, AContractualDiscountGoesIntoThePreparedTitle) {
     CenarioFinanceiro k;
-    FormulariosFalsos formularios;
+    FormulariosPagar formularios;
     k.s().execute("UPDATE KORVA_VEN.PARAMETROS SET GERA_DESC_TIT_ACORDO_COMERCIAL = 1 WHERE CODIGO_EMPRESA = 1");
     // The bulletin is linked the way the header and the import link it: the bulletin names the invoice;
     // a bulletin of another invoice with a larger discount does not count.
@@ -223,17 +237,24 @@ TEST(InvoicesCabecalhoFinanceiro, AContractualDiscountGoesIntoThePreparedTitle) 
     k.s().execute("INSERT INTO KORVA_VEN.ITEM_PEDIDO (SEQUENCIAL_ITEM_PEDIDO, SEQUENCIAL_PEDIDO, CODIGO_PRODUTO, DESCONTO_CONTRATUAL)"
                   " VALUES (1, 40, 7, 2), (2, 50, 7, 9)");
     k.s().execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET DATA_ENTRADA = SYSDATE - 40 WHERE SEQUENCIAL_NOTA_ENTRADA = 1");
-    k.financeiro([&](TF_Nota_Entrada_Detalhe_Novo& f) { ui::user::press(f, "b_add_vencimento"); });
-    const auto& p = formularios.preparado;
-    EXPECT_DOUBLE_EQ(num(p, "DESCONTO"), 2);
-    EXPECT_EQ(txt(p, "DESC_TIPO_DESCONTO"), "%");
-    EXPECT_GE(num(p, "DATA_DESCONTO"), std::floor(k.s().now())) << "never before today";
+    int mostrado = 0;
+    k.financeiro([&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        tituloNaTela(k, [&](TF_Titulo_Pagar_Detalhe&, data::Query& p) {
+            ++mostrado;
+            EXPECT_DOUBLE_EQ(num(p, "DESCONTO"), 2);
+            EXPECT_EQ(txt(p, "DESC_TIPO_DESCONTO"), "%");
+            EXPECT_GE(num(p, "DATA_DESCONTO"), std::floor(k.s().now())) << "never before today";
+        });
+        ui::user::press(f, "b_add_vencimento");
+    });
+    EXPECT_EQ(mostrado, 1);
+    EXPECT_TRUE(k.c.agente.done()) << testing::PrintToString(k.c.agente.failures());
     EXPECT_TRUE(k.c.erros.empty()) << k.c.erros.front();
 }
 
 TEST(InvoicesCabecalhoFinanceiro, RemovingAdvancesWithheldAndCarrierTitles) {
     CenarioFinanceiro k;
-    FormulariosFalsos formularios;
+    FormulariosPagar formularios;
     const double adiantamento = k.adiantamentoVinculado(300, 300);
     const double imposto = k.titulo({{"SEQUENCIAL_TRIBUTACAO_ENTRADA", 77}, {"VALOR", 15}});
     k.financeiro([&](TF_Nota_Entrada_Detalhe_Novo& f) {
@@ -252,7 +273,7 @@ TEST(InvoicesCabecalhoFinanceiro, RemovingAdvancesWithheldAndCarrierTitles) {
         ui::user::press(f, "b_exclui_vencimento");
         EXPECT_EQ(f.Q_Titulo_Pagar.RecordCount(), 1);
     });
-    EXPECT_TRUE(formularios.chamadas.empty());
+    // No payables form came up.
     EXPECT_TRUE(k.s().scalar("SELECT SEQUENCIAL_NOTA_ENTRADA FROM KORVA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = :K",
                              {{"K", adiantamento}})
                     .isNull());
@@ -262,7 +283,7 @@ TEST(InvoicesCabecalhoFinanceiro, RemovingAdvancesWithheldAndCarrierTitles) {
 
     // Carrier titles go all at once without a question; a linked advance is unlinked with them.
     CenarioFinanceiro t;
-    FormulariosFalsos outros;
+    FormulariosPagar outros;
     t.regraTransportadora({50, 50}, "T");
     const double adiantado = t.adiantamentoVinculado(100, 100);
     t.titulo();
@@ -276,8 +297,7 @@ TEST(InvoicesCabecalhoFinanceiro, RemovingAdvancesWithheldAndCarrierTitles) {
     EXPECT_EQ(t.contaTitulos(), 0);
     EXPECT_EQ(t.s().scalar("SELECT COUNT(*) FROM KORVA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = :K", {{"K", adiantado}}).asInt(), 1);
     EXPECT_EQ(t.s().scalar("SELECT COUNT(*) FROM KORVA_MAT.VENCIMENTOS_NOTA").asInt(), 0);
-    EXPECT_TRUE(outros.chamadas.empty());
-    EXPECT_TRUE(t.c.agente.done());
+    EXPECT_TRUE(t.c.agente.done()) << "no payables form came up: " << testing::PrintToString(t.c.agente.failures());
     EXPECT_TRUE(t.c.erros.empty()) << t.c.erros.front();
 }
 
@@ -286,17 +306,24 @@ TEST(InvoicesCabecalhoFinanceiro, AnAutomaticallyStoredTitleGoesWhenTheDialogIsN
     for (bool naoGravou : {false, true}) {
         SCOPED_TRACE(naoGravou);
         CenarioFinanceiro k;
-        FormulariosFalsos formularios;
+        FormulariosPagar formularios;
         k.s().execute("UPDATE KORVA.CONFIG_KORVA SET INSERE_TITULO_AUTOMATICO_NF = 1");
         long long guardados = -1;
-        formularios.aoMostrar = [&] { guardados = k.contaTitulos(); };
-        formularios.resposta.nao_gravou = naoGravou;
         k.financeiro([&](TF_Nota_Entrada_Detalhe_Novo& f) {
+            // The clerk saves the title, or changes it and leaves it unsaved.
+            tituloNaTela(
+                k,
+                [&](TF_Titulo_Pagar_Detalhe& d, data::Query&) {
+                    guardados = k.contaTitulos();
+                    if (naoGravou) ui::user::type(d, "edmObservacao", "desistiu");
+                },
+                naoGravou ? FimTitulo::Desiste : FimTitulo::Grava);
             ui::user::press(f, "b_add_vencimento");
             EXPECT_EQ(f.Q_Titulo_Pagar.RecordCount(), naoGravou ? 0 : 1);
         });
         EXPECT_EQ(guardados, 1) << "stored before the dialog opened";
         EXPECT_EQ(k.contaTitulos(), naoGravou ? 0 : 1);
+        EXPECT_TRUE(k.c.agente.done()) << testing::PrintToString(k.c.agente.failures());
         EXPECT_TRUE(k.c.erros.empty()) << k.c.erros.front();
     }
 }
@@ -305,23 +332,35 @@ TEST(InvoicesCabecalhoFinanceiro, AnAutomaticallyStoredTitleGoesWhenTheDialogIsN
 // removes it, as the buttons do; Ins elsewhere on the header is still the form's "Novo".
 TEST(InvoicesCabecalhoFinanceiro, TheTitlesGridsKeysWorkThroughTheGrid) {
     CenarioFinanceiro k;
-    FormulariosFalsos formularios;
-    const double t = k.titulo();
+    FormulariosPagar formularios;
+    const double t = tituloDaNota(k);
     k.financeiro([&](TF_Nota_Entrada_Detalhe_Novo& f) {
         ASSERT_EQ(f.grdTitulos->PopupMenu->Name(), "PopupMenu3");
+        int aberto = 0;
+        tituloNaTela(
+            k,
+            [&](TF_Titulo_Pagar_Detalhe&, data::Query& q) {
+                ++aberto;
+                EXPECT_EQ(q.FieldByName("SEQUENCIAL_TITULO_PAGAR").AsFloat(), t);
+            },
+            FimTitulo::Fecha);
         ui::user::pick(f, "grdTitulos", 1);
         ui::user::key(f, "Enter");
-        ASSERT_EQ(formularios.chamadas.size(), 1u);
-        EXPECT_EQ(formularios.chamadas[0], "altera " + std::to_string(int(t)));
+        EXPECT_EQ(aberto, 1);
         // A disabled button's entry does nothing.
         f.b_modifica_vencimento->SetEnabled(false);
         ui::user::pick(f, "grdTitulos", 1);
         ui::user::key(f, "Enter");
-        EXPECT_EQ(formularios.chamadas.size(), 1u);
+        EXPECT_EQ(aberto, 1);
+        EXPECT_TRUE(k.c.agente.done()) << testing::PrintToString(k.c.agente.failures());
+        // Ctrl+Del removes the title through the payables form's deletion.
+        k.c.agente.expectMessage(ui::mtConfirmation, "Deseja excluir registro?", {mrYes, mrNo}, mrYes);
         ui::user::pick(f, "grdTitulos", 1);
         ui::user::key(f, "Ctrl+Del");
-        EXPECT_EQ(formularios.chamadas.back(), "exclui " + std::to_string(int(t)));
+        EXPECT_EQ(f.Q_Titulo_Pagar.RecordCount(), 0);
     });
+    EXPECT_EQ(k.contaTitulos(), 0);
+    EXPECT_TRUE(k.c.agente.done()) << testing::PrintToString(k.c.agente.failures());
     EXPECT_TRUE(k.c.erros.empty()) << (k.c.erros.empty() ? "" : k.c.erros.front());
 }
 

@@ -6,11 +6,12 @@
 
 #include "CenarioCabecalho.h"
 #include "CenarioNotaEntrada.h"
-#include "caixa_entrada_tela_falsa.h"
+#include "ImportacaoRegistrada.h"
 #include "database/Fixture.h"
 #include "database/demo/DemoData.h"
 #include "platform/ui/Actions.h"
 #include "platform/ui/Application.h"
+#include "xmlimport/engine/ContextoImportacao.h"
 
 using namespace invoices_teste;
 
@@ -27,7 +28,7 @@ invoices::TF_Nota_Entrada_Novo* abreInbox(Cenario& c) {
 
 // The refusal of a key already entered names the document the inbox row stands for.
 TEST(InvoicesCabecalhoRotinas, ADuplicateKeyIsReportedWithTheInboxDocumentNumber) {
-    TelasFalsas telas;
+    ImportacaoRegistrada importacao;
     Cenario c{ModoCabecalho::DoModulo};
     auto* f = abreInbox(c);
     auto& q = f->Q_ImportaXML;
@@ -55,5 +56,8 @@ TEST(InvoicesCabecalhoRotinas, ADuplicateKeyIsReportedWithTheInboxDocumentNumber
     const std::string inicio =
         "Uma nota de entrada com esta chave de acesso já existe cadastrada no sistema\n\nDocumento: " + numero + "\nData de Entrada: ";
     EXPECT_EQ(linhas[0].text.substr(0, inicio.size()), inicio) << linhas[0].text;
-    EXPECT_EQ(telas.r.vivas, 0);
+    // The screen read the document and was let go before its show: the agent was shown nothing.
+    EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
+    EXPECT_EQ(f->F_Nota_Entrada_DE_PARA_Produtos_V3_Novo, nullptr);
+    EXPECT_EQ(xmlimport::engine::ContextoAtual().Instancia(xmlimport::engine::Perfil::V3N), nullptr);
 }

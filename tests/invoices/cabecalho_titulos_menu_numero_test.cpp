@@ -14,8 +14,8 @@ using invoices::TF_Nota_Entrada_Detalhe_Novo;
 // the payables forms.
 TEST(InvoicesCabecalhoTitulosMenu, TheTitlesGridOpensItsOwnMenu) {
     CenarioFinanceiro k;
-    FormulariosFalsos formularios;
-    const double t = k.titulo();
+    FormulariosPagar formularios;
+    const double t = tituloDaNota(k);
     k.financeiro([&](TF_Nota_Entrada_Detalhe_Novo& f) {
         ui::user::pick(f, "grdTitulos", 1);
         ui::user::popup(f, "grdTitulos");
@@ -26,10 +26,19 @@ TEST(InvoicesCabecalhoTitulosMenu, TheTitlesGridOpensItsOwnMenu) {
         for (const ui::MenuItem* m : menu->Items().Items())
             if (m->Visible) entradas.push_back(m->Name() + " " + m->PlainCaption() + "|" + ui::ShortCutToText(m->ShortCut_));
         EXPECT_EQ(entradas, (std::vector<std::string>{"Adiciona2 Adiciona|Ins", "Modifica2 Modifica|Enter", "Exclui2 Exclui|Ctrl+Del"}));
+        // The payables' detail form opens on the current title.
+        int aberto = 0;
+        tituloNaTela(
+            k,
+            [&](payables::TF_Titulo_Pagar_Detalhe&, data::Query& q) {
+                ++aberto;
+                EXPECT_EQ(q.FieldByName("SEQUENCIAL_TITULO_PAGAR").AsFloat(), t);
+            },
+            FimTitulo::Fecha);
         ui::user::press(f, "Modifica2");
-        ASSERT_EQ(formularios.chamadas.size(), 1u);
-        EXPECT_EQ(formularios.chamadas[0], "altera " + std::to_string(int(t)));
+        EXPECT_EQ(aberto, 1);
     });
+    EXPECT_TRUE(k.c.agente.done()) << testing::PrintToString(k.c.agente.failures());
     EXPECT_TRUE(k.c.erros.empty()) << (k.c.erros.empty() ? "" : k.c.erros.front());
 }
 
@@ -45,15 +54,18 @@ TEST(InvoicesCabecalhoTitulosNumero, ANewTitleNeverTakesANumberInUse) {
                           Caso{"segundo removido", {1, 3}, 4}, Caso{"ultimo removido", {1, 2}, 3}}) {
         SCOPED_TRACE(c.nome);
         CenarioFinanceiro k;
-        FormulariosFalsos formularios;
+        FormulariosPagar formularios;
         const std::string nota =
             k.s().scalar("SELECT TO_CHAR(NOTA_ENTRADA) FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :N",
                          {{"N", CenarioFinanceiro::kNota}})
                 .asString();
-        for (int parcela : c.guardados) k.titulo({{"NUMERO_TITULO", nota + "/" + std::to_string(parcela)}});
-        k.financeiro([&](TF_Nota_Entrada_Detalhe_Novo& f) { ui::user::press(f, "b_add_vencimento"); });
-        ASSERT_EQ(formularios.chamadas.size(), 1u);
-        EXPECT_EQ(formularios.preparado["NUMERO_TITULO"].AsString(), nota + "/" + std::to_string(c.proposto));
+        for (int parcela : c.guardados) tituloDaNota(k, {{"NUMERO_TITULO", nota + "/" + std::to_string(parcela)}});
+        std::string numero;
+        k.financeiro([&](TF_Nota_Entrada_Detalhe_Novo& f) {
+            tituloNaTela(k, [&](payables::TF_Titulo_Pagar_Detalhe&, data::Query& q) { numero = q.FieldByName("NUMERO_TITULO").AsString(); });
+            ui::user::press(f, "b_add_vencimento");
+        });
+        EXPECT_EQ(numero, nota + "/" + std::to_string(c.proposto));
         EXPECT_TRUE(k.c.agente.done());
         EXPECT_TRUE(k.c.erros.empty()) << (k.c.erros.empty() ? "" : k.c.erros.front());
     }

@@ -3,22 +3,29 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/ui/Actions.h"
 #include "CenarioNotaEntrada.h"
 #include "database/demo/DemoData.h"
-#include "caixa_entrada_tela_falsa.h"
+#include "ImportacaoRegistrada.h"
+#include "database/Fixture.h"
+#include "database/FixtureImportacao.h"
 #include "invoices/RecusaGeracao.h"
 #include "invoices/VersaoXml.h"
+#include "platform/data/FormatSettings.h"
 #include "platform/ui/Application.h"
 #include "tests/support/LoopbackServer.h"
+#include "xmlimport/engine/ContextoImportacao.h"
+#include "xmlimport/engine/TF_Mapeamento.h"
 
 using namespace invoices_teste;
+using xmlimport::engine::TF_Mapeamento;
 
 namespace {
 
 invoices::TF_Nota_Entrada_Novo* abreInbox(Cenario& c) {
-    auto* f = c.abre();
+    auto* f = abreDoModulo(c);
     ui::user::tab(*f, "tsImportacaoXML");
     return f;
 }
@@ -79,10 +86,94 @@ std::string nfe400(const std::string& chave, const std::string& cnpj) {
            "\" versao=\"4.00\"><emit><CNPJ>" + cnpj + "</CNPJ></emit></infNFe></NFe></nfeProc>";
 }
 
+// The key of the demo inbox's NF-e of that number.
+std::string chaveDoNumero(Cenario& c, long long numero) {
+    return c.s().scalar("SELECT CHAVE FROM KORVA_FIS.MDE_CONSULTARETORNO WHERE NNF = :N", {{"N", numero}}).asString();
+}
+
+// No mapping screen is left: the list let it go, and its global instance with it.
+bool semTela(invoices::TF_Nota_Entrada_Novo* f) {
+    return !f->F_Nota_Entrada_DE_PARA_Produtos_V3_Novo &&
+           !xmlimport::engine::ContextoAtual().Instancia(xmlimport::engine::Perfil::V3N);
+}
+
+// What the clerk reads on the mapping screen the inbox brought up.
+struct NaTela {
+    int vezes = 0;
+    std::string chave, especie, uf, documento;
+    double empresa = 0, fornecedor = 0;
+    void le(TF_Mapeamento& t) {
+        ++vezes;
+        chave = t.nChaveAcesso;
+        especie = t.nEspecie;
+        uf = t.UfEmpresa;
+        empresa = t.CodigoEmpresa;
+        fornecedor = t.codigo_fornecedor;
+        documento = t.L_Documento->Caption();
+    }
+};
+
+// The clerk takes the demo's NF-e 50003 to an invoice: the entry date and category typed, the product
+// its supplier never sold mapped to the demo's vacuum bags, and "Grava". The screen says it is done and
+// opens the invoice's header, which the clerk closes. `visto` gets what the screen was handed.
+void importa50003(Cenario& c, NaTela& visto) {
+    const double hoje = std::floor(c.s().now());
+    c.agente.expectForm("TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo", [&c, &visto, hoje](ui::Form& form) {
+        auto& t = dynamic_cast<TF_Mapeamento&>(form);
+        visto.le(t);
+        ui::user::type(t, "edt_Data", data::FormatDateTime("dd/mm/yyyy", data::DateTime{hoje}));
+        ui::user::type(t, "edt_CategoriaEntrada", "1");
+        ui::user::key(t, "Tab");
+        const auto produtos = valores(*t.cxGrid1, "ProdutoDe");
+        const auto linha = std::ranges::find(produtos, "EMB-3040");
+        ASSERT_NE(linha, produtos.end());
+        ui::user::cell(t, "cxGrid1", int(linha - produtos.begin()) + 1, "ProdutoPara", "8102");
+        for (auto& e : c.erros) ADD_FAILURE() << e;
+        ui::user::press(t, "B_Grava");
+    });
+    c.agente.expectMessage(ui::mtInformation, "Documento 50003 - Dados Importados com sucesso.", {ui::mrOk}, ui::mrOk,
+                           "Informação");
+    c.agente.expectForm("TF_Nota_Entrada_Detalhe_Novo", [](ui::Form& form) { form.Close(); });
+}
+
+// The demo CT-e's freight, taught to the freight category: its components go to a freight material with
+// an active stock room and the entry tax codes, and the category pairs the document's CFOP and ICMS
+// code. The PIS/COFINS code is 70, an acquisition without credit: a CT-e row carries no PIS/COFINS
+// base. The automatic entry-tax rules stay off, as in the demo.
+void freteEnsinado(Cenario& c) {
+    auto& s = c.s();
+    // The demo's tax codes, natures and stock rooms.
+    database::loadDemoRoad(s);
+    database::Fixture fx(s);
+    database::FixtureImportacao(fx).material(2797, "FRETE SOBRE COMPRAS", "UN");
+    fx.row("KORVA_MAT.ESTOQUE", {{"CODIGO_ALMOXARIFADO", 1}, {"CODIGO_MATERIAL", 2797}, {"ATIVO", "1"}});
+    fx.row("KORVA_MAT.CONVERSAO_UNIDADE",
+           {{"CODIGO_MATERIAL", 2797}, {"UNIDADE_MEDIDA_CONVERSAO", "UN"}, {"FATOR_CONVERSAO", 1}, {"UNIDADE_DEFAULT", 1}});
+    int id = 2790;
+    for (const char* componente : {"FRETE", "FRETE PESO", "PEDAGIO"})
+        fx.row("KORVA_MAT.PARAMETRO_IMPORT_XML_CTE", {{"ID_PARAMETRO_IMPORT_XML_CTE", ++id},
+                                                       {"SEQUENCIAL_CATEGORIA_ENTRADA", 2},
+                                                       {"CODIGO_MATERIAL", 2797},
+                                                       {"UNIDADE_MEDIDA", "UN"},
+                                                       {"MATERIAL_DESCRICAO_DE", componente},
+                                                       {"CST_ICMS", "000"},
+                                                       {"CST_IPI", "49"},
+                                                       {"CST_PIS_COFINS", "70"},
+                                                       {"ALIQUOTA_ICMS", 12},
+                                                       {"ALIQUOTA_IPI", 0},
+                                                       {"ALIQUOTA_PIS", 0},
+                                                       {"ALIQUOTA_COFINS", 0}});
+    // The pairs of the category for the document's CFOP and ICMS code.
+    fx.row("KORVA_MAT.DEPARA_NATUREZA_OPERACAO", {{"ID_DEPARA_NATUREZA_OPERACAO", ++id}, {"CODIGO_NATUREZA_OPERACAO_DE", 6353},
+                                                   {"CODIGO_NATUREZA_OPERACAO_PARA", 2353}, {"SEQUENCIAL_CATEGORIA_ENTRADA", 2}});
+    fx.row("KORVA_MAT.DEPARA_SITUACAO_TRIBUTARIA", {{"ID_DEPARA_SITUACAO_TRIBUTARIA", ++id}, {"CODIGO_ST_DE", "00"},
+                                                     {"CODIGO_ST_PARA", "000"}, {"SEQUENCIAL_CATEGORIA_ENTRADA", 2}});
+}
+
 }  // namespace
 
 TEST(CaixaEntradaGeraNota, SelectionMustHoldOneToTenAuthorisedDocuments) {
-    TelasFalsas telas;
+    ImportacaoRegistrada importacao;
     Cenario c{ModoCabecalho::DoModulo};
     // Six more authorised NF-e of the day: eleven in all.
     const db::Value dia = c.s().scalar("SELECT MAX(DHEMI) FROM KORVA_FIS.MDE_CONSULTARETORNO");
@@ -103,22 +194,31 @@ TEST(CaixaEntradaGeraNota, SelectionMustHoldOneToTenAuthorisedDocuments) {
     ASSERT_EQ(f->QuantidadeAutorizados(), 11);
     gera(f);
     EXPECT_EQ(log(f).back(), std::make_pair(std::string("Não é permitido selecionar mais que 10 notas simultaneamente!"), ui::clRed));
-    EXPECT_EQ(telas.r.criadas, 0);
+    // The agent refuses any screen it was not told of: none came up.
+    EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
+    EXPECT_TRUE(c.agente.shown().empty());
+    EXPECT_TRUE(semTela(f));
     EXPECT_EQ(f->QuantidadeAutorizados(), 11) << "nothing ran: the inbox was not searched again";
     for (auto& e : c.erros) ADD_FAILURE() << e;
 }
 
 TEST(CaixaEntradaGeraNota, AMissingXmlIsDownloadedAndGeneratedOnTheNextRun) {
     zvtest::LoopbackServer server;
-    TelasFalsas telas;
+    ImportacaoRegistrada importacao;
     Cenario c{ModoCabecalho::DoModulo};
+    // The demo's NF-e 50003 not downloaded yet: the document server has it.
+    const std::string chave = chaveDoNumero(c, 50003);
+    ASSERT_FALSE(chave.empty());
+    const std::string documento =
+        c.s().scalar("SELECT ARQUIVO_XML FROM KORVA_FIS.MDE_XMLNFE WHERE CHAVE = :K", {{"K", chave}}).asString();
+    c.s().execute("DELETE FROM KORVA_FIS.MDE_XMLNFE WHERE CHAVE = :K", {{"K", chave}});
+    c.s().execute("UPDATE KORVA_FIS.MDE_CONSULTARETORNO SET XML_DOWNLOAD = 'N', XML_EXPORTADO = 'N' WHERE CHAVE = :K",
+                  {{"K", chave}});
     auto* f = abreInbox(c);
     c.s().execute("UPDATE KORVA_NFE.PARAMETROS SET XML_HOST = '127.0.0.1', XML_PORTA = :P", {{"P", server.port()}});
-    const std::string chave = chaveDa(f, "NFE", "Não");
-    ASSERT_FALSE(chave.empty());
-    const std::string cnpj = cnpjDaLinha(f, chave);
+    ASSERT_EQ(chaveDa(f, "NFE", "Não"), chave);
     server.handle("GET", "/ManagerAPIWeb/mde/xml", [&](const zvtest::Request& r) {
-        if ((r.path + "?" + r.query).find(chave) != std::string::npos) return zvtest::Reply{200, nfe400(chave, cnpj)};
+        if ((r.path + "?" + r.query).find(chave) != std::string::npos) return zvtest::Reply{200, documento};
         return zvtest::Reply{404, ""};
     });
     marca(f, {chave});
@@ -132,18 +232,23 @@ TEST(CaixaEntradaGeraNota, AMissingXmlIsDownloadedAndGeneratedOnTheNextRun) {
     EXPECT_EQ(l[l.size() - 2], std::make_pair("XML não encontrado! Chave de acesso: " + chave, ui::clRed));
     EXPECT_EQ(l.back(), std::make_pair("Não foi gerado Entrada para a Chave de acesso: " + chave, ui::clRed));
     EXPECT_EQ(server.requestCount(), 1u);
-    EXPECT_EQ(telas.r.criadas, 0);
+    EXPECT_TRUE(c.agente.done()) << "no screen came up: " << testing::PrintToString(c.agente.failures());
 
-    // The download left the XML: the second run hands it to the screen, and the invoice leaves the inbox.
+    // The download left the XML: the second run hands it to the screen, the clerk saves it there, and
+    // the invoice leaves the inbox.
+    NaTela visto;
+    importa50003(c, visto);
     marca(f, {chave});
     gera(f);
-    EXPECT_EQ(telas.r.passos, (std::vector<std::string>{"ExecutaWS NFE", "mostra"}));
-    EXPECT_EQ(telas.r.chave, chave);
-    EXPECT_EQ(telas.r.especie, "NFE");
-    EXPECT_EQ(telas.r.empresa, double(database::kDemoCompany));
-    EXPECT_EQ(telas.r.uf, "SP");
-    EXPECT_GT(telas.r.fornecedor, 0);
-    EXPECT_EQ(telas.r.vivas, 0) << "released";
+    EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
+    EXPECT_EQ(visto.vezes, 1);
+    EXPECT_EQ(visto.documento, "50003") << "the downloaded document read";
+    EXPECT_EQ(visto.chave, chave);
+    EXPECT_EQ(visto.especie, "NFE");
+    EXPECT_EQ(visto.empresa, double(database::kDemoCompany));
+    EXPECT_EQ(visto.uf, "SP");
+    EXPECT_GT(visto.fornecedor, 0);
+    EXPECT_TRUE(semTela(f)) << "released";
     EXPECT_EQ(notasCom(c, chave), 1);
     EXPECT_FALSE(naCaixa(f, chave));
     for (auto& e : c.erros) ADD_FAILURE() << e;
@@ -157,16 +262,20 @@ TEST(CaixaEntradaGeraNota, RefusalManifestEventsSkipTheRowAndAwarenessDoesNot) {
     for (const Caso k : {Caso{"3", false}, Caso{"DO", false}, Caso{"4", false}, Caso{"X", false}, Caso{"2", true},
                          Caso{"do", true}}) {
         SCOPED_TRACE(k.evento);
-        TelasFalsas telas;
+        ImportacaoRegistrada importacao;
         Cenario c{ModoCabecalho::DoModulo};
         auto* f = abreInbox(c);
-        const std::string chave = chaveDa(f, "NFE", "Sim");
+        const std::string chave = chaveDoNumero(c, 50003);
         ASSERT_FALSE(chave.empty());
         ultimoEvento(c, chave, k.evento);
         ui::user::press(*f, "btnLocaliza");
+        NaTela visto;
+        if (k.gera) importa50003(c, visto);
         marca(f, {chave});
         gera(f);
+        EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
         EXPECT_EQ(notasCom(c, chave), k.gera ? 1 : 0);
+        EXPECT_EQ(visto.vezes, k.gera ? 1 : 0);
         if (!k.gera) {
             const auto l = log(f);
             ASSERT_EQ(l.size(), 2u);
@@ -175,7 +284,8 @@ TEST(CaixaEntradaGeraNota, RefusalManifestEventsSkipTheRowAndAwarenessDoesNot) {
                       "Não é permitido gerar entrada quando o evento do Manifesto é \"Desconhecimento da Operação\", "
                       "\"Operação não realizada\" ou \"Desacordo(CTe)\"! Chave de acesso: " + chave);
             EXPECT_EQ(l[1], std::make_pair("Não foi gerado Entrada para a Chave de acesso: " + chave, ui::clRed));
-            EXPECT_EQ(telas.r.criadas, 0);
+            EXPECT_TRUE(c.agente.shown().empty()) << "no screen came up";
+            EXPECT_TRUE(semTela(f));
         }
     }
 }
@@ -198,22 +308,41 @@ TEST(CaixaEntradaGeraNota, VersionsAreReadOneWayForBothScreens) {
     for (const Caso& k : casos) EXPECT_EQ(invoices::VersaoXml(d, k.texto, k.especie), k.versao) << k.texto.substr(0, 80);
     EXPECT_THROW(invoices::VersaoXml(d, fixtureXml("nfe400_goods.xml"), "CTE"), std::exception) << "not a CT-e process";
 
-    // The CT-e hand-over takes 3.00 and 4.00 and refuses 2.00 in the log.
-    TelasFalsas telas;
+    // The CT-e hand-over takes 3.00 and 4.00 onto the current screen and refuses 2.00 in the log.
+    ImportacaoRegistrada importacao;
     Cenario c{ModoCabecalho::DoModulo};
     auto* f = abreInbox(c);
+    auto tela = [&]() -> TF_Mapeamento* {
+        return f->F_Nota_Entrada_DE_PARA_Produtos_V3_Novo
+                   ? dynamic_cast<TF_Mapeamento*>(f->F_Nota_Entrada_DE_PARA_Produtos_V3_Novo->Tela())
+                   : nullptr;
+    };
+    auto telasDaLista = [&] {
+        int n = 0;
+        for (ui::Component* o : f->Components()) n += dynamic_cast<TF_Mapeamento*>(o) != nullptr;
+        return n;
+    };
     f->CarregaXmlCTe(fixtureXml("cte300_normal.xml"), "CTE");
+    TF_Mapeamento* primeira = tela();
+    ASSERT_NE(primeira, nullptr);
+    EXPECT_EQ(primeira->ClassName(), "TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo");
+    EXPECT_EQ(primeira->CNPJEmitente, "44555666000172") << "the CT-e read";
     f->CarregaXmlCTe(fixtureXml("cte400_normal.xml"), "CTE");
-    EXPECT_EQ(telas.r.passos, (std::vector<std::string>{"ExecutaWS CTE", "ExecutaWS CTE"}));
-    EXPECT_EQ(telas.r.vivas, 1) << "the second replaced the first";
+    ASSERT_NE(tela(), nullptr);
+    EXPECT_EQ(tela()->ClassName(), "TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo");
+    EXPECT_EQ(telasDaLista(), 1) << "the second replaced the first";
+    EXPECT_EQ(xmlimport::engine::ContextoAtual().Instancia(xmlimport::engine::Perfil::V3N), tela());
+    TF_Mapeamento* segunda = tela();
     EXPECT_THROW(f->CarregaXmlCTe(fixtureXml("cte200_normal.xml"), "CTE"), invoices::RecusaGeracao);
     EXPECT_EQ(log(f).back(),
               std::make_pair(std::string("Versão de XML não suportada! Apenas permitida versão 4.00 do layout da NFe!"), ui::clRed));
-    EXPECT_EQ(telas.r.criadas, 2);
+    EXPECT_EQ(tela(), segunda) << "the refused version made no screen";
+    EXPECT_EQ(telasDaLista(), 1);
+    EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
 }
 
 TEST(CaixaEntradaGeraNota, AnNfe310StopsTheRunAndLeavesTheLaterRows) {
-    TelasFalsas telas;
+    ImportacaoRegistrada importacao;
     Cenario c{ModoCabecalho::DoModulo};
     auto* f = abreInbox(c);
     const std::string primeira = chaveDa(f, "NFE", "Sim");
@@ -231,13 +360,14 @@ TEST(CaixaEntradaGeraNota, AnNfe310StopsTheRunAndLeavesTheLaterRows) {
     ASSERT_EQ(l.size(), 1u);
     EXPECT_EQ(l[0].first,
               "Versão de XML não suportada! Apenas permitida versão 4.00 do layout da NFe! Chave de Acesso: " + primeira);
-    EXPECT_EQ(telas.r.criadas, 0);
+    EXPECT_TRUE(c.agente.done()) << "no screen came up: " << testing::PrintToString(c.agente.failures());
+    EXPECT_TRUE(semTela(f));
     EXPECT_EQ(notasCom(c, segunda), 0);
     EXPECT_EQ(f->QuantidadeSelecionados(), 2) << "no final search";
 }
 
 TEST(CaixaEntradaGeraNota, DuplicateKeySupplierAndMissingScreenAreRefusedInTheLog) {
-    TelasFalsas telas;
+    ImportacaoRegistrada importacao;
     Cenario c{ModoCabecalho::DoModulo};
     auto* f = abreInbox(c);
     const std::string chave = chaveDa(f, "NFE", "Sim");
@@ -261,8 +391,9 @@ TEST(CaixaEntradaGeraNota, DuplicateKeySupplierAndMissingScreenAreRefusedInTheLo
     EXPECT_NE(l[0].first.find("2025"), std::string::npos) << l[0].first;
     EXPECT_EQ(l[0].first.substr(l[0].first.size() - chave.size() - 18), "\nChave de Acesso: " + chave);
     EXPECT_EQ(l[0].second, ui::clRed);
-    EXPECT_EQ(telas.r.passos, std::vector<std::string>{"ExecutaWS NFE"}) << "read, then refused before the show";
-    EXPECT_EQ(telas.r.vivas, 0);
+    // Read on the screen, then refused before its show (the agent takes no screen), and the screen let go.
+    EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
+    EXPECT_TRUE(semTela(f));
     c.s().execute("DELETE FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 2790");
 
     // The issuer has no supplier.
@@ -291,16 +422,39 @@ TEST(CaixaEntradaGeraNota, DuplicateKeySupplierAndMissingScreenAreRefusedInTheLo
 }
 
 TEST(CaixaEntradaGeraNota, ACteGoesThroughTheScreenWithItsSpecies) {
-    TelasFalsas telas;
+    ImportacaoRegistrada importacao;
     Cenario c{ModoCabecalho::DoModulo};
     auto* f = abreInbox(c);
     const std::string chave = chaveDa(f, "CTE", "Sim");
     ASSERT_FALSE(chave.empty());
+    freteEnsinado(c);
     marca(f, {chave});
+    // The clerk types the entry date and the freight category, whose taught components map the
+    // document's, and saves.
+    NaTela visto;
+    c.agente.expectForm("TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo", [&](ui::Form& form) {
+        auto& t = dynamic_cast<TF_Mapeamento&>(form);
+        visto.le(t);
+        const double hoje = std::floor(c.s().now());
+        ui::user::type(t, "edt_Data", data::FormatDateTime("dd/mm/yyyy", data::DateTime{hoje}));
+        ui::user::type(t, "edt_CategoriaEntrada", "2");
+        ui::user::key(t, "Tab");
+        ui::user::press(t, "B_Grava");
+    });
+    const std::string numero =
+        c.s().scalar("SELECT NNF FROM KORVA_FIS.MDE_CONSULTARETORNO WHERE CHAVE = :K", {{"K", chave}}).asString();
+    c.agente.expectMessage(ui::mtInformation, "Documento " + numero + " - Dados Importados com sucesso.", {ui::mrOk}, ui::mrOk,
+                           "Informação");
+    c.agente.expectForm("TF_Nota_Entrada_Detalhe_Novo", [](ui::Form& form) { form.Close(); });
     gera(f);
-    EXPECT_EQ(telas.r.passos, (std::vector<std::string>{"ExecutaWS CTE", "mostra"}));
-    EXPECT_EQ(telas.r.especie, "CTE");
-    EXPECT_EQ(telas.r.fornecedor, 0) << "the supplier test is the NF-e's";
+    EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
+    EXPECT_EQ(visto.vezes, 1);
+    EXPECT_EQ(visto.especie, "CTE");
+    EXPECT_EQ(visto.chave, chave);
+    EXPECT_EQ(visto.documento, numero) << "the CT-e read";
+    // The list looks no supplier up for a CT-e: the screen found the carrier itself.
+    EXPECT_EQ(visto.fornecedor, 103) << "the supplier test is the NF-e's";
+    EXPECT_TRUE(semTela(f));
     EXPECT_EQ(notasCom(c, chave), 1);
     EXPECT_FALSE(naCaixa(f, chave));
     // A stored CT-e that is no document at all stops the run with the reader's error.
@@ -320,19 +474,34 @@ TEST(CaixaEntradaGeraNota, ACteGoesThroughTheScreenWithItsSpecies) {
 // A document of another species has no mapping screen: the generation refuses it in the log and makes
 // no screen and no invoice.
 TEST(CaixaEntradaGeraNota, ASpeciesOtherThanNfeOrCteIsRefusedWithItsName) {
-    TelasFalsas telas;
+    ImportacaoRegistrada importacao;
     Cenario c{ModoCabecalho::DoModulo};
+    // An authorised document of another kind addressed to the company (the consultation's kind holds
+    // three letters), downloaded with the day's documents.
+    const std::string chave = "35240112345678000195580010000991231000000019";
+    database::Fixture(c.s()).row("KORVA_FIS.MDE_CONSULTARETORNO",
+                                 {{"ID_MDECONSULTARETORNO", 2790},
+                                  {"CODIGO_EMPRESA", database::kDemoCompany},
+                                  {"CHAVE", chave},
+                                  {"SITUACAO_NFE", "AUTORIZADA"},
+                                  {"TIPO_CONSULTA", "NFS"},
+                                  {"NNF", 99123},
+                                  {"DHEMI", c.s().scalar("SELECT MAX(DHEMI) FROM KORVA_FIS.MDE_CONSULTARETORNO")},
+                                  {"XML_DOWNLOAD", "S"},
+                                  {"IGNORAR_IMPORTACAO", 0}});
     auto* f = abreInbox(c);
-    const std::string chave = chaveDa(f, "NFE", "Sim");
-    ASSERT_FALSE(chave.empty());
-    EXPECT_THROW(f->importaXmlNFe(data::Variant(database::kDemoCompany), chave, "MDFE", "1"), invoices::RecusaGeracao);
+    guardaXml(c, chave, "<nfseProc/>");
+    ui::user::press(*f, "btnLocaliza");
+    ASSERT_EQ(chaveDa(f, "NFS", "Sim"), chave);
+    marca(f, {chave});
+    gera(f);
     const auto l = log(f);
     ASSERT_EQ(l.size(), 1u);
-    EXPECT_EQ(l[0], std::make_pair("Espécie de documento não suportada: MDFE. Apenas NFE e CTE geram nota de entrada! Chave de Acesso: " +
+    EXPECT_EQ(l[0], std::make_pair("Espécie de documento não suportada: NFS. Apenas NFE e CTE geram nota de entrada! Chave de Acesso: " +
                                        chave,
                                    ui::clRed));
-    EXPECT_TRUE(telas.r.passos.empty());
-    EXPECT_EQ(telas.r.vivas, 0);
+    EXPECT_TRUE(c.agente.done()) << "no screen came up: " << testing::PrintToString(c.agente.failures());
+    EXPECT_TRUE(semTela(f));
     EXPECT_EQ(notasCom(c, chave), 0);
     for (auto& e : c.erros) ADD_FAILURE() << e;
 }

@@ -2,14 +2,22 @@
 // error text behind the "Erro" button and the jump from a row to its document.
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include <cmath>
 #include <functional>
+#include <vector>
 
 #include "platform/ui/Actions.h"
 #include "CenarioCabecalho.h"
 #include "database/demo/DemoData.h"
-#include "caixa_entrada_tela_falsa.h"
+#include "ImportacaoRegistrada.h"
+#include "database/Fixture.h"
+#include "database/FixtureImportacao.h"
+#include "platform/data/FormatSettings.h"
 #include "platform/ui/Application.h"
+#include "xmlimport/engine/ContextoImportacao.h"
+#include "xmlimport/engine/TF_Mapeamento.h"
 
 using namespace invoices_teste;
 
@@ -19,17 +27,121 @@ constexpr const char* kRegrasInativas =
     "É necessário ativar as Regras de Imposto Automático para realizar a importação do Multi Cte";
 constexpr const char* kVersao = "Versão de XML não suportada! Apenas permitida versão 4.00 do layout da NFe!";
 
+// A freight document as its carrier sends it for a haul from MT to GO: the interstate CFOP of its route,
+// the series its key carries, and billed by its invoice alone.
+std::string comoEmitido(std::string xml, const std::string& chave) {
+    for (std::size_t a; (a = xml.find("<dup>")) != std::string::npos;) xml.erase(a, xml.find("</dup>", a) + 6 - a);
+    if (const std::size_t a = xml.find("<CFOP>5353</CFOP>"); a != std::string::npos) xml.replace(a + 6, 4, "6353");
+    if (const std::size_t a = xml.find("<serie>"); a != std::string::npos)
+        xml.replace(a + 7, xml.find("</serie>", a) - a - 7, std::to_string(std::stoi(chave.substr(22, 3))));
+    return xml;
+}
+
+// The day of the document's issue, from its `dhEmi`.
+double emissaoDe(const std::string& xml) {
+    const std::size_t a = xml.find("<dhEmi>") + 7;
+    return data::EncodeDate(std::stoi(xml.substr(a, 4)), std::stoi(xml.substr(a + 5, 2)), std::stoi(xml.substr(a + 8, 2))).serial;
+}
+
+struct DocumentoFrete {
+    const char* arquivo;
+    const char* chave;
+    std::vector<const char*> notas;  // the keys of the NF-e it carried, entered and closed before
+};
+const DocumentoFrete kFretes[] = {
+    {"cte300_normal.xml", "51240344555666000172570010000007891000007895",
+     {"51240377888999000166550010000004561000004567", "51240377888999000166550010000004571000004578"}},
+    {"cte400_normal.xml", "51250344555666000172570010000007901000007901", {"51250377888999000166550010000004581000004589"}}};
+
+// The XML import area registered as the module's load registers it, the demo's Multi CTe tab open on
+// the list the module opens.
 struct Multi {
+    ImportacaoRegistrada importacao;
     Cenario c{ModoCabecalho::DoModulo};
-    TelasFalsas telas;
-    invoices::TF_Nota_Entrada_Novo* f;
+    invoices::TF_Nota_Entrada_Novo* f = nullptr;
     double emissao = 0;
-    Multi() {
+    // With `fretes`, the tab's two newest rows carry the two freight documents of a carrier the company
+    // buys from (see comFretes); `ids` are those rows, the CT-e 3.00's first.
+    std::vector<double> ids;
+    explicit Multi(bool fretes = false) {
+        if (fretes) comFretes();
         c.s().execute("UPDATE KORVA.CONFIG_KORVA SET INICIO_IMPOSTO_ENTRADA_AUTO = :D",
                       {{"D", db::Value::dateTime(std::floor(c.s().scalar("SELECT MIN(CTE_DATA_EMISSAO) FROM KORVA_VEN.ITEM_MULTICTE").asDouble()))}});
-        f = c.abre();
+        f = abreDoModulo(c);
         ui::user::tab(*f, "tsMultiCte");
+        if (fretes) {
+            // The documents were issued before the tab's default period: the clerk widens it and searches.
+            ui::user::type(*f, "cxDataInicialMultiCTE",
+                           data::FormatDateTime("dd/mm/yyyy", data::DateTime{emissaoDe(fixtureXml(kFretes[0].arquivo))}));
+            ui::user::press(*f, "btnLocaliza");
+            linha(ids[0]);
+        }
         emissao = f->Q_MultiCTE.FieldByName("CTE_DATA_EMISSAO").AsFloat();
+    }
+    // The carrier as a supplier, the freight material the categories' learned components map to (with
+    // an active stock room and its unit), the haul's end city, the automatic tax rules of the route, and
+    // the NF-e each document carried. The learned components take PIS/COFINS code 70, an acquisition
+    // without credit: a CT-e row has no PIS/COFINS base, and a credit code asks for a value.
+    void comFretes() {
+        auto& s = c.s();
+        database::loadDemoRoad(s);
+        database::Fixture fx(s);
+        database::FixtureImportacao(fx)
+            .fornecedor(2796, "ABATEDOURO GOIANO LTDA", "44555666000172", "MT")
+            .material(2797, "FRETE SOBRE COMPRAS", "UN");
+        fx.row("KORVA_MAT.ESTOQUE", {{"CODIGO_ALMOXARIFADO", 1}, {"CODIGO_MATERIAL", 2797}, {"ATIVO", "1"}});
+        fx.row("KORVA_FIN.CIDADE", {{"ID_CIDADE", 2796}, {"DESCRICAO", "GOIANIA"}, {"UF", "GO"}, {"CODIGO_IBGE", 5208707},
+                                    {"CODIGO", 5208707}, {"CODIGO_MUNICIPIO_IBGE", 5208707}});
+        fx.row("KORVA_MAT.CONVERSAO_UNIDADE",
+               {{"CODIGO_MATERIAL", 2797}, {"UNIDADE_MEDIDA_CONVERSAO", "UN"}, {"FATOR_CONVERSAO", 1}, {"UNIDADE_DEFAULT", 1}});
+        int parametro = 2790, regra = 2790;
+        for (int categoria : {2, 4}) {
+            for (const char* componente : {"FRETE", "FRETE PESO", "PEDAGIO"})
+                fx.row("KORVA_MAT.PARAMETRO_IMPORT_XML_CTE", {{"ID_PARAMETRO_IMPORT_XML_CTE", ++parametro},
+                                                               {"SEQUENCIAL_CATEGORIA_ENTRADA", categoria},
+                                                               {"CODIGO_MATERIAL", 2797},
+                                                               {"UNIDADE_MEDIDA", "UN"},
+                                                               {"MATERIAL_DESCRICAO_DE", componente},
+                                                               {"CST_ICMS", "000"},
+                                                               {"CST_IPI", "49"},
+                                                               {"CST_PIS_COFINS", "70"},
+                                                               {"ALIQUOTA_ICMS", 12},
+                                                               {"ALIQUOTA_IPI", 0},
+                                                               {"ALIQUOTA_PIS", 0},
+                                                               {"ALIQUOTA_COFINS", 0}});
+            ++regra;
+            fx.row("KORVA_FIS.PARAMETRO_IMP_ENT_ICMS", {{"ID_PARAMETRO_IMP_ENT_ICMS", regra}, {"SEQUENCIAL_CATEGORIA_ENTRADA", categoria},
+                                                         {"UF_ORIGEM", "MT"}, {"UF_DESTINO", "SP"},
+                                                         {"CODIGO_NATUREZA_OPERACAO", 2353}, {"CODIGO_SITUACAO_TRIBUTARIA", "000"},
+                                                         {"ALIQUOTA", 12}, {"ALIQUOTA_REDUCAO", 0}});
+            fx.row("KORVA_MAT.DEPARA_SITUACAO_TRIBUTARIA", {{"ID_DEPARA_SITUACAO_TRIBUTARIA", regra}, {"CODIGO_ST_DE", "00"},
+                                                             {"CODIGO_ST_PARA", "000"}, {"SEQUENCIAL_CATEGORIA_ENTRADA", categoria}});
+            fx.row("KORVA_FIS.PARAMETRO_IMP_ENT_IPI", {{"ID_PARAMETRO_IMP_ENT_IPI", regra}, {"SEQUENCIAL_CATEGORIA_ENTRADA", categoria},
+                                                        {"CODIGO_SITUACAO_TRIBUTARIA", "49"}, {"ALIQUOTA", 0}});
+            fx.row("KORVA_FIS.PARAMETRO_IMP_ENT_PISCOFINS", {{"ID_PARAMETRO_IMP_ENT_PISCOFINS", regra},
+                                                              {"SEQUENCIAL_CATEGORIA_ENTRADA", categoria},
+                                                              {"CODIGO_SITUACAO_TRIBUTARIA", "70"}, {"ALIQUOTA_PIS", 0},
+                                                              {"ALIQUOTA_COFINS", 0}});
+        }
+        int carregada = 2780;
+        const auto linhas = s.query("SELECT ID_ITEM_MULTICTE FROM KORVA_VEN.ITEM_MULTICTE ORDER BY ID_ITEM_MULTICTE DESC");
+        for (std::size_t i = 0; i < std::size(kFretes); ++i) {
+            const double id = linhas.rows.at(i)[0].asDouble();
+            ids.push_back(id);
+            // The row as the freight integration fills it from the document: its number, series and day.
+            const std::string chave = kFretes[i].chave;
+            const std::string xml = comoEmitido(fixtureXml(kFretes[i].arquivo), chave);
+            s.execute("UPDATE KORVA_VEN.ITEM_MULTICTE SET CTE_XML = :X, CTE_CHAVE_ACESSO = :K, CTE_NUMERO = :N, CTE_SERIE = :S,"
+                      " CTE_DATA_EMISSAO = :D WHERE ID_ITEM_MULTICTE = :I",
+                      {{"X", xml}, {"K", chave}, {"N", std::stoi(chave.substr(25, 9))},
+                       {"S", std::to_string(std::stoi(chave.substr(22, 3)))}, {"D", db::Value::dateTime(emissaoDe(xml))}, {"I", id}});
+            for (const char* nota : kFretes[i].notas)
+                fx.row("KORVA_MAT.NOTA_ENTRADA", {{"SEQUENCIAL_NOTA_ENTRADA", ++carregada},
+                                                  {"CODIGO_EMPRESA", 1},
+                                                  {"NOTA_ENTRADA", std::stoi(std::string(nota + 25, 9))},
+                                                  {"SITUACAO", "F"},
+                                                  {"CHAVE_ACESSO_NFE", nota}});
+        }
     }
     data::Query& q() { return f->Q_MultiCTE; }
     // Puts the grid on the row of that id and kind.
@@ -51,37 +163,106 @@ struct Multi {
     }
 };
 
+// Runs `observa` whenever the save writes a row of the table: what the screen holds at that moment.
+class AoGravar {
+public:
+    AoGravar(db::Session& s, const std::string& tabela, std::function<void()> observa) : s_(s), observa_(std::move(observa)) {
+        sqlite3_create_function(
+            s.handle(), "zv_ao_gravar", 0, SQLITE_UTF8, this,
+            [](sqlite3_context* ctx, int, sqlite3_value**) {
+                static_cast<AoGravar*>(sqlite3_user_data(ctx))->observa_();
+                sqlite3_result_null(ctx);
+            },
+            nullptr, nullptr);
+        sql("CREATE TRIGGER zv_ao_gravar AFTER INSERT ON \"" + tabela + "\" BEGIN SELECT zv_ao_gravar(); END;");
+    }
+    ~AoGravar() { sql("DROP TRIGGER IF EXISTS zv_ao_gravar"); }
+    void sql(const std::string& texto) {
+        char* erro = nullptr;
+        if (sqlite3_exec(s_.handle(), texto.c_str(), nullptr, nullptr, &erro) != SQLITE_OK) {
+            ADD_FAILURE() << (erro ? erro : texto);
+            sqlite3_free(erro);
+        }
+    }
+
+private:
+    db::Session& s_;
+    std::function<void()> observa_;
+};
+
+// The mapping screen driving the import while it saves.
+struct TelaNaGravacao {
+    std::string classe, especie, uf;
+    double categoria = 0, conta = 0, objeto = 0, dataEmissao = 0;
+    bool modo = false, painel = false;
+    int vezes = 0;
+    void le(invoices::TF_Nota_Entrada_Novo* f) {
+        ++vezes;
+        modo = invoices::ModoImportacaoMultiCTe();
+        painel = f->pnAguardeMultiCTe->Visible();
+        auto& ctx = xmlimport::engine::ContextoAtual();
+        ui::Form* tela = ctx.Instancia(xmlimport::engine::Perfil::V3N);
+        if (!tela) tela = ctx.Instancia(xmlimport::engine::Perfil::V2N);
+        auto* t = dynamic_cast<xmlimport::engine::TF_Mapeamento*>(tela);
+        if (!t) return;
+        classe = t->ClassName();
+        especie = t->nEspecie;
+        uf = t->UfEmpresa;
+        categoria = t->edt_CategoriaEntrada->Value();
+        conta = t->MultiCte_CONTA;
+        objeto = t->MultiCte_OBJETO_CUSTO;
+        dataEmissao = t->edt_DataEmi->Date().value_or(0);
+    }
+};
+
+bool semTela() {
+    auto& ctx = xmlimport::engine::ContextoAtual();
+    return !ctx.Instancia(xmlimport::engine::Perfil::V3N) && !ctx.Instancia(xmlimport::engine::Perfil::V2N);
+}
+
 }  // namespace
 
 TEST(CaixaEntradaMultiCte, ARowIsImportedThroughTheV3ScreenFromTheParameters) {
-    Multi m;
+    Multi m(true);
     ASSERT_GE(m.f->grd_MultiCTE->RowCount(), 2);
-    const double id = m.idAtual();
-    const std::string chave = m.chaveAtual();
+    const double id = m.ids[0];
+    const std::string chave = kFretes[0].chave;
     m.c.s().execute("UPDATE KORVA_VEN.ITEM_MULTICTE SET CTE_LOG_ERROS = 'erro de antes' WHERE ID_ITEM_MULTICTE = :I", {{"I", id}});
-    bool painel = false;
-    m.telas.r.noGrava = [&] { painel = m.f->pnAguardeMultiCTe->Visible(); };
+    TelaNaGravacao tela;
+    AoGravar ao(m.c.s(), "KORVA_MAT.NOTA_ENTRADA", [&] { tela.le(m.f); });
+    m.linha(id);
     m.importa();
     EXPECT_EQ(m.erro(id), "<null>") << "the earlier text cleared first";
-    EXPECT_EQ(m.telas.r.geracoes, std::vector<invoices::GeracaoMapeamento>(2, invoices::GeracaoMapeamento::V3_Novo))
-        << "the check's screen, then the driven one";
-    EXPECT_EQ(m.telas.r.passos, (std::vector<std::string>{"ExecutaWS CTE", "ExecutaWS CTE", "impostos", "carga", "categoria",
-                                                          "multicte", "grava"}));
-    EXPECT_EQ(m.telas.r.categoria, 2);
-    EXPECT_EQ(m.telas.r.conta, 2701001);
-    EXPECT_EQ(m.telas.r.objeto, 2701);
-    EXPECT_EQ(m.telas.r.dataEmissao, m.emissao);
-    EXPECT_EQ(m.telas.r.uf, "SP");
-    EXPECT_EQ(m.telas.r.especie, "CTE");
-    EXPECT_TRUE(m.telas.r.modoNoGrava) << "unattended while the screen saves";
+    // The driven screen, as it saved the invoice: the CT-e 3.00's, filled from the parameters.
+    EXPECT_EQ(tela.vezes, 1);
+    EXPECT_EQ(tela.classe, "TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo");
+    EXPECT_EQ(tela.categoria, 2);
+    EXPECT_EQ(tela.conta, 2701001);
+    EXPECT_EQ(tela.objeto, 2701);
+    EXPECT_EQ(tela.dataEmissao, std::floor(m.emissao));
+    EXPECT_EQ(tela.uf, "SP");
+    EXPECT_EQ(tela.especie, "CTE");
+    EXPECT_TRUE(tela.modo) << "unattended while the screen saves";
+    EXPECT_TRUE(tela.painel);
     EXPECT_FALSE(invoices::ModoImportacaoMultiCTe()) << "and lowered when the import ends";
-    EXPECT_TRUE(painel);
     EXPECT_FALSE(m.f->pnAguardeMultiCTe->Visible());
-    EXPECT_EQ(m.telas.r.vivas, 0);
+    EXPECT_TRUE(semTela()) << "released";
     EXPECT_EQ(m.notas(chave), 1);
+    // The invoice as the screen saved it: its category and the batch's cost split.
+    const auto nota = m.c.s().query("SELECT SEQUENCIAL_NOTA_ENTRADA, SEQUENCIAL_CATEGORIA_ENTRADA FROM KORVA_MAT.NOTA_ENTRADA"
+                                    " WHERE CHAVE_ACESSO_NFE = :K",
+                                    {{"K", chave}});
+    ASSERT_EQ(nota.rows.size(), 1u);
+    EXPECT_EQ(nota.rows[0][1].asDouble(), 2);
+    const auto custos = m.c.s().query("SELECT DISTINCT CODIGO_EMPENHO, CODIGO_OBJETO_CUSTO FROM KORVA_MAT.OBJETO_CUSTO_ITEM_ENTRADA"
+                                      " WHERE SEQUENCIAL_NOTA_ENTRADA = :N",
+                                      {{"N", nota.rows[0][0]}});
+    ASSERT_EQ(custos.rows.size(), 1u);
+    EXPECT_EQ(custos.rows[0][0].asDouble(), 2701001);
+    EXPECT_EQ(custos.rows[0][1].asDouble(), 2701);
     // The tab was searched again: the row shows its invoice.
     m.linha(id);
-    EXPECT_EQ(m.q().FieldByName("SITUACAO_NOTA_ENTRADA").AsString(), "A");
+    EXPECT_EQ(m.q().FieldByName("SITUACAO_NOTA_ENTRADA").AsString(), "F") << "the import's completion closed it";
     EXPECT_TRUE(m.c.agente.shown().empty());
     for (auto& e : m.c.erros) ADD_FAILURE() << e;
 }
@@ -146,64 +327,93 @@ TEST(CaixaEntradaMultiCte, ConfigurationAndDataProblemsAreWrittenIntoTheRow) {
 }
 
 TEST(CaixaEntradaMultiCte, EmissionOnTheRulesStartDayPassesAndAComplementaryRowUsesItsCategory) {
-    Multi m;
+    Multi m(true);
     m.c.s().execute("UPDATE KORVA.CONFIG_KORVA SET INICIO_IMPOSTO_ENTRADA_AUTO = :D", {{"D", db::Value::dateTime(std::floor(m.emissao))}});
     m.c.s().execute("UPDATE KORVA_VEN.PARAMETROS SET MULTICTE_CATEGORIA = 0, MULTICTE_COMP_CATEGORIA = 4");
-    // A complementary freight row of the same document.
-    const std::string chave = m.chaveAtual();
+    // A complementary freight row of the same document, which the tab lists with the inbox's record of it.
+    const std::string chave = kFretes[0].chave;
+    database::Fixture(m.c.s()).row("KORVA_FIS.MDE_CONSULTARETORNO", {{"ID_MDECONSULTARETORNO", 2791},
+                                                                     {"CODIGO_EMPRESA", database::kDemoCompany},
+                                                                     {"CHAVE", chave},
+                                                                     {"SITUACAO_NFE", "AUTORIZADA"},
+                                                                     {"TIPO_CONSULTA", "CTE"},
+                                                                     {"CNPJ_EMITENTE", "44555666000172"},
+                                                                     {"DHEMI", db::Value::dateTime(m.emissao)}});
     database::Fixture(m.c.s()).row("KORVA_VEN.MULTICTE_COMPLEMENTAR",
                                    {{"ID_MULTICTE_COMPLEMENTAR", 2791},
                                     {"PROTOCOLO_INTEGRACAO", "279100"},
-                                    {"CTE_NUMERO", 9},
+                                    {"CTE_NUMERO", 789},
                                     {"CTE_SERIE", "1"},
                                     {"CTE_CHAVE_ACESSO", chave},
                                     {"CTE_DATA_EMISSAO", db::Value::dateTime(m.emissao)},
                                     {"CTE_SITUACAO", "A"},
                                     {"CTE_FINALIZADO", 0},
-                                    {"CTE_XML", fixtureXml("cte300_normal.xml")}});
+                                    {"CTE_XML", comoEmitido(fixtureXml(kFretes[0].arquivo), chave)}});
     ui::user::press(*m.f, "btnLocaliza");
     m.linha(2791, "MultiCTe Complementar");
+    TelaNaGravacao tela;
+    AoGravar ao(m.c.s(), "KORVA_MAT.NOTA_ENTRADA", [&] { tela.le(m.f); });
     m.importa();
     EXPECT_EQ(m.erro(2791, "MULTICTE_COMPLEMENTAR", "ID_MULTICTE_COMPLEMENTAR"), "<null>");
-    EXPECT_EQ(m.telas.r.categoria, 4);
+    EXPECT_EQ(tela.categoria, 4);
     EXPECT_EQ(m.notas(chave), 1);
+    EXPECT_EQ(m.c.s().scalar("SELECT SEQUENCIAL_CATEGORIA_ENTRADA FROM KORVA_MAT.NOTA_ENTRADA WHERE CHAVE_ACESSO_NFE = :K",
+                             {{"K", chave}})
+                  .asDouble(),
+              4);
     for (auto& e : m.c.erros) ADD_FAILURE() << e;
 }
 
 TEST(CaixaEntradaMultiCte, ACte400GoesThroughTheV2Screen) {
-    Multi m;
-    const double id = m.idAtual();
-    m.xml(id, fixtureXml("cte400_normal.xml"));
+    Multi m(true);
+    const double id = m.ids[1];
+    m.linha(id);
+    TelaNaGravacao tela;
+    AoGravar ao(m.c.s(), "KORVA_MAT.NOTA_ENTRADA", [&] { tela.le(m.f); });
     m.importa();
     EXPECT_EQ(m.erro(id), "<null>");
-    ASSERT_EQ(m.telas.r.geracoes.size(), 2u);
-    EXPECT_EQ(m.telas.r.geracoes[1], invoices::GeracaoMapeamento::V2_Novo);
-    EXPECT_EQ(m.telas.r.passos, (std::vector<std::string>{"ExecutaWS CTE", "ExecutaWS CTE", "FormShow", "categoria", "grava"}));
-    EXPECT_EQ(m.telas.r.categoria, 2);
+    EXPECT_EQ(tela.vezes, 1);
+    EXPECT_EQ(tela.classe, "TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo");
+    EXPECT_EQ(tela.categoria, 2);
+    EXPECT_EQ(m.notas(kFretes[1].chave), 1);
+    EXPECT_TRUE(semTela());
+    for (auto& e : m.c.erros) ADD_FAILURE() << e;
 }
 
 TEST(CaixaEntradaMultiCte, ErrorsInsideTheScreenLandInTheRowAndTheModeAndHandlerComeBack) {
-    Multi m;
+    Multi m(true);
     int anterior = 0;
     ui::application().SetOnException([&](ui::Component*, const std::exception&) { ++anterior; });
-    const double id = m.idAtual();
-    // Raised out of the save.
-    m.telas.r.noGrava = [] { throw std::runtime_error("Multi CTe importado com inconsistências."); };
-    m.importa();
-    EXPECT_EQ(m.erro(id), "Multi CTe importado com inconsistências.");
+    const double id = m.ids[0];
+    // The database refuses the invoice the screen saves.
+    {
+        AoGravar ao(m.c.s(), "KORVA_MAT.NOTA_ENTRADA", [] {});
+        ao.sql("CREATE TRIGGER recusa_nota BEFORE INSERT ON \"KORVA_MAT.NOTA_ENTRADA\""
+               " BEGIN SELECT RAISE(ABORT, 'Multi CTe importado com inconsistências.'); END;");
+        m.linha(id);
+        m.importa();
+        ao.sql("DROP TRIGGER recusa_nota");
+    }
+    // The row names the document and the database's refusal.
+    const std::string texto = m.erro(id);
+    EXPECT_EQ(texto.rfind("Erro ao importar nota 789 - ", 0), 0u) << texto;
+    const std::string recusa = "Multi CTe importado com inconsistências.";
+    ASSERT_GE(texto.size(), recusa.size());
+    EXPECT_EQ(texto.substr(texto.size() - recusa.size()), recusa) << texto;
+    EXPECT_EQ(m.notas(kFretes[0].chave), 0);
     EXPECT_FALSE(invoices::ModoImportacaoMultiCTe());
-    EXPECT_EQ(m.telas.r.vivas, 0);
-    // Raised in an event handler of the screen: the application's handler is the row's while it works.
-    m.telas.r.noGrava = nullptr;
-    m.telas.r.naCarga = [] {
-        ui::application().Dispatch(nullptr, [] { throw std::runtime_error("CFOP inexistente !"); });
-    };
+    EXPECT_TRUE(semTela());
+    // Raised inside the screen's own work (its category exit finds no ICMS rule for the route): the
+    // application's handler is the row's while it works.
+    m.c.s().execute("DELETE FROM KORVA_FIS.PARAMETRO_IMP_ENT_ICMS");
     m.linha(id);
     m.importa();
-    EXPECT_EQ(m.erro(id), "CFOP inexistente !");
+    EXPECT_EQ(m.erro(id).rfind("Ocorreu um erro ao buscar as Regras de Impostos de ICMS", 0), 0u) << m.erro(id);
+    EXPECT_EQ(m.notas(kFretes[0].chave), 0);
     EXPECT_EQ(anterior, 0);
     EXPECT_TRUE(m.c.agente.shown().empty()) << "no box";
     EXPECT_FALSE(invoices::ModoImportacaoMultiCTe());
+    EXPECT_TRUE(semTela());
     // The handler in place before is back.
     ui::application().HandleException(nullptr, std::runtime_error("depois"));
     EXPECT_EQ(anterior, 1);

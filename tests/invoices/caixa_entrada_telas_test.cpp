@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "CenarioNotaEntrada.h"
-#include "caixa_entrada_tela_falsa.h"
+#include "ImportacaoRegistrada.h"
 #include "database/FixtureImportacao.h"
 #include "platform/ui/Actions.h"
 #include "platform/ui/Application.h"
@@ -16,15 +16,8 @@
 using namespace invoices_teste;
 
 TEST(CaixaEntradaTelas, TheMultiCteImportDrivesTheRealV3ScreenAndItsRefusalsLandInTheRow) {
+    ImportacaoRegistrada importacao;
     Cenario c{ModoCabecalho::DoModulo};
-    xmlimport::RegistraArea();
-    struct Limpa {
-        ~Limpa() {
-            xmlimport::engine::RemoveGanchos();
-            invoices::InstalaFabricaTelaMapeamentoXml({});
-            invoices::ModoImportacaoMultiCTe() = false;
-        }
-    } limpa;
     auto* f = c.abre();
     f->pgPrincipal->SelectTab(f->tsMultiCte);
     auto& q = f->Q_MultiCTE;

@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "CenarioNotaEntrada.h"
+#include "ImportacaoRegistrada.h"
 #include "database/routines/PkgNotaEntrada.h"
 #include "database/demo/DemoData.h"
 #include "invoices/ServicosVizinhos.h"
@@ -14,6 +15,7 @@
 #include "platform/data/FormatSettings.h"
 #include "platform/ui/Actions.h"
 #include "platform/ui/Menus.h"
+#include "xmlimport/acquisition/TF_DadosXml.h"
 
 using namespace invoices_teste;
 using ui::mrNo;
@@ -359,37 +361,28 @@ TEST(InvoicesListaV1, FormatsMasksAndTheXmlImportOfACompany) {
         EXPECT_EQ(consulta->FieldByName(campo).DisplayText(), "1.234.567,50") << campo;
     }
 
-    // The import runs on the dialog the list owns, for the company of the combo, and the list reopens.
-    struct Dialogo : invoices::ImportacaoXml {
-        ui::Form* form;
-        data::Variant* empresa;
-        ui::Component** sender;
-        ui::Form* Tela() override { return form; }
-        void ImportaXML(ui::Component* s, const data::Variant& e) override {
-            *sender = s;
-            *empresa = e;
-        }
-    };
-    data::Variant empresa;
-    ui::Component* sender = nullptr;
-    // The acquisition dialog is the XML import area's, which installs this seam and is no part of this
-    // program: a double takes what the list opens it with.
-    invoices::InstalaFabricaImportacaoXml([&](ui::Component* o) {
-        auto d = std::make_unique<Dialogo>();
-        d->form = ui::createForm<ui::Form>(o, "TF_Dados_XML");
-        d->empresa = &empresa;
-        d->sender = &sender;
-        return d;
-    });
+    // The import runs on the acquisition dialog the list owns (the XML import area's, registered as the
+    // module registers it), for the company of the combo, and the list reopens.
+    ImportacaoRegistrada importacao;
     f.Free();
     v.f = nullptr;
     auto& g = v.abre();
-    invoices::InstalaFabricaImportacaoXml({});
     v.c.s().execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET SITUACAO = 'C' WHERE SEQUENCIAL_NOTA_ENTRADA = 1");
+    ASSERT_NE(g.F_Dados_XML, nullptr);
+    int mostrado = 0;
+    v.c.agente.expectForm("TF_Dados_XML", [&](ui::Form& form) {
+        ++mostrado;
+        auto& d = dynamic_cast<xmlimport::acquisition::TF_DadosXml&>(form);
+        EXPECT_EQ(&form, g.F_Dados_XML->Tela()) << "the list's own dialog";
+        EXPECT_EQ(form.Owner(), &g);
+        EXPECT_EQ(d.codEmpresa.AsInteger(), database::kDemoCompany);
+        EXPECT_EQ(d.RGPTIPO->ItemIndex(), 0) << "it opens on NF-e";
+        form.Close();
+    });
     ui::user::popup(g, "DBGrid1");
     ui::user::press(g, "ImportaXML1");
-    EXPECT_EQ(sender, g.btnImportaXML);
-    EXPECT_EQ(empresa.AsInteger(), database::kDemoCompany);
+    EXPECT_EQ(mostrado, 1);
+    EXPECT_TRUE(v.c.agente.done()) << testing::PrintToString(v.c.agente.failures());
     ASSERT_TRUE(g.Q_Nota_Entrada.Locate("SEQUENCIAL_NOTA_ENTRADA", data::Variant(1)));
     EXPECT_EQ(g.Q_Nota_Entrada.FieldByName("SITUACAO").AsString(), "C") << "reopened after the import";
     for (auto& e : v.c.erros) ADD_FAILURE() << e;

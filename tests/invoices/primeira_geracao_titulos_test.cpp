@@ -1,6 +1,6 @@
 // The payable titles of the first-generation header: the checks before a title is added, the
 // remaining value and withheld taxes, the carrier's instalments written at once, the one proposed
-// title handed to the payables forms (a recording fake), changing and removing titles, the buttons;
+// title handed to the payables forms (the module's), changing and removing titles, the buttons;
 // the date locks of occurrence reports and the purchase request's commitment routine.
 #include <gtest/gtest.h>
 
@@ -49,10 +49,6 @@ const char* const kSuperior =
 constexpr double kNotaV1 = 1;
 constexpr double kFornecedorV1 = 102;
 
-double num(const std::map<std::string, data::Variant>& m, const std::string& c) {
-    auto it = m.find(c);
-    return it == m.end() || it->second.IsNull() ? 0 : it->second.AsFloat();
-}
 
 using Turno = std::function<void(TF_Nota_Entrada_Detalhe&)>;
 
@@ -193,7 +189,7 @@ TEST(InvoicesPrimeiraGeracaoTitulos, AddingRefusesAZeroOrExceededTotalAndAddsNot
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.nome);
         CenarioTitulosV1 k(caso.total);
-        FormulariosFalsos formularios;
+        FormulariosPagar formularios;
         if (caso.vinculado > 0) k.adiantamentoVinculado(caso.vinculado + 100, caso.vinculado);
         if (caso.retido > 0) k.retencao(caso.retido, 0);
         const long long antes = k.contaTitulos();
@@ -202,7 +198,7 @@ TEST(InvoicesPrimeiraGeracaoTitulos, AddingRefusesAZeroOrExceededTotalAndAddsNot
             ui::user::press(f, "b_add_vencimento");
             EXPECT_EQ(f.flag, "Adiciona");
         });
-        EXPECT_TRUE(formularios.chamadas.empty()) << testing::PrintToString(formularios.chamadas);
+        EXPECT_TRUE(k.c.agente.done()) << "no payables form came up: " << testing::PrintToString(k.c.agente.failures());
         EXPECT_EQ(k.contaTitulos(), antes);
         k.limpo();
     }
@@ -210,15 +206,13 @@ TEST(InvoicesPrimeiraGeracaoTitulos, AddingRefusesAZeroOrExceededTotalAndAddsNot
 
 TEST(InvoicesPrimeiraGeracaoTitulos, TheProposedTitleCarriesTheRemainingValueLessWithheldAndASecondAddProposesItAgain) {
     CenarioTitulosV1 k(1000);
-    FormulariosFalsos formularios;
+    FormulariosPagar formularios;
     k.adiantamentoVinculado(300, 200);
     k.retencao(50, 0);
     k.titulo({{"VALOR", 400}});  // a direct title does not reduce the remaining value
     k.s().execute("UPDATE KORVA_FIN.PARAMETROS SET DIAS_MINIMO_VENCIMENTO = 10 WHERE CODIGO_EMPRESA = 1");
     k.s().execute("INSERT INTO KORVA_FIN.PARAMETROS (CODIGO_EMPRESA, DIAS_MINIMO_VENCIMENTO) SELECT 1, 10 FROM DUAL"
                   " WHERE NOT EXISTS (SELECT 1 FROM KORVA_FIN.PARAMETROS WHERE CODIGO_EMPRESA = 1)");
-    const double entrada = std::floor(k.s().scalar("SELECT DATA_ENTRADA FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1")
-                                          .asDateTime());
     k.financeiro([&](TF_Nota_Entrada_Detalhe& f) {
         for (int vez = 0; vez < 2; ++vez) {
             SCOPED_TRACE(vez);
@@ -228,16 +222,22 @@ TEST(InvoicesPrimeiraGeracaoTitulos, TheProposedTitleCarriesTheRemainingValueLes
                 EXPECT_EQ(dialogo.Q_Titulo_Adiantamento.RecordCount(), 1);
                 d.Close();
             });
+            // Then the proposed title on the payables' detail form, which the clerk leaves unsaved.
+            int mostrado = 0;
+            tituloNaTela(k, [&](payables::TF_Titulo_Pagar_Detalhe&, data::Query& p) {
+                ++mostrado;
+                EXPECT_DOUBLE_EQ(p.FieldByName("VALOR").AsFloat(), 1000 - 200 - 50);
+                EXPECT_EQ(p.FieldByName("ORIGEM").AsString(), "M");
+                EXPECT_EQ(p.FieldByName("NUMERO_TITULO_BANCO").AsString(), ".");
+                EXPECT_DOUBLE_EQ(p.FieldByName("CODIGO_FORNECEDOR").AsFloat(), kFornecedorV1);
+                EXPECT_DOUBLE_EQ(p.FieldByName("SEQUENCIAL_NOTA_ENTRADA").AsFloat(), kNotaV1);
+                // No payment condition gave a date: the form clears the due dates for the clerk to type.
+                EXPECT_TRUE(p.FieldByName("DATA_VENCIMENTO").IsNull());
+                EXPECT_TRUE(p.FieldByName("DATA_VENCIMENTO_ORIGINAL").IsNull());
+                EXPECT_FALSE(p.FieldByName("NUMERO_TITULO").AsString().empty());
+            });
             ui::user::press(f, "b_add_vencimento");
-            ASSERT_EQ(formularios.chamadas.size(), std::size_t(vez + 1));
-            EXPECT_EQ(formularios.chamadas.back(), "adiciona");
-            EXPECT_DOUBLE_EQ(num(formularios.preparado, "VALOR"), 1000 - 200 - 50);
-            EXPECT_EQ(formularios.preparado["ORIGEM"].AsString(), "M");
-            EXPECT_EQ(formularios.preparado["NUMERO_TITULO_BANCO"].AsString(), ".");
-            EXPECT_DOUBLE_EQ(num(formularios.preparado, "CODIGO_FORNECEDOR"), kFornecedorV1);
-            EXPECT_DOUBLE_EQ(num(formularios.preparado, "SEQUENCIAL_NOTA_ENTRADA"), kNotaV1);
-            EXPECT_DOUBLE_EQ(num(formularios.preparado, "DATA_VENCIMENTO"), entrada + 10);
-            EXPECT_FALSE(formularios.preparado["NUMERO_TITULO"].AsString().empty());
+            ASSERT_EQ(mostrado, 1);
             EXPECT_EQ(f.InsereDataVencimentoTitulo, "");
         }
     });
@@ -267,6 +267,10 @@ const char* const kSqlCustoDosTitulos =
 
 }  // namespace
 
+// These two keep the recording stand-in of the payables forms: with the module's forms, the title the
+// header stores at once gets the payables' own cost generation from the invoice's cost distribution in
+// place of the first order's cost row the header writes (one row of 1000 on no cost object and no
+// commitment, before the detail form shows). Which row an automatic title is to keep is not settled.
 TEST(InvoicesPrimeiraGeracaoTitulos, AutomaticInsertStoresTheTitleAtOnceWithTheCostRowOfTheFirstOrder) {
     CenarioTitulosV1 k(1000);
     FormulariosFalsos formularios;
@@ -366,7 +370,7 @@ TEST(InvoicesPrimeiraGeracaoTitulos, RefusalsOfCreditorSpeciesAndUnconfiguredWit
     {
         SCOPED_TRACE("a client without entity type 3");
         CenarioTitulosV1 k(100);
-        FormulariosFalsos formularios;
+        FormulariosPagar formularios;
         // A customer's return (the demo's client 501 under its return category 3), a paper invoice.
         k.s().execute(
             "UPDATE KORVA_MAT.NOTA_ENTRADA SET CODIGO_FORNECEDOR = NULL, CODIGO_CLIENTE = 501, ORIGEM = 'D',"
@@ -376,7 +380,7 @@ TEST(InvoicesPrimeiraGeracaoTitulos, RefusalsOfCreditorSpeciesAndUnconfiguredWit
             k.c.agente.expectMessage(ui::mtWarning, "Atenção! Este cliente não é um fornecedor!", {mrOk}, mrOk);
             ui::user::press(f, "b_add_vencimento");
         });
-        EXPECT_TRUE(formularios.chamadas.empty());
+        EXPECT_TRUE(k.c.agente.done()) << "no payables form came up: " << testing::PrintToString(k.c.agente.failures());
         k.limpo();
     }
     {
@@ -395,19 +399,19 @@ TEST(InvoicesPrimeiraGeracaoTitulos, RefusalsOfCreditorSpeciesAndUnconfiguredWit
     {
         SCOPED_TRACE("species not allowed: proposed title");
         CenarioTitulosV1 k(100);
-        FormulariosFalsos formularios;
+        FormulariosPagar formularios;
         k.s().execute("DELETE FROM KORVA_FIN.ESPECIE_TITULO_USUARIO");
         k.financeiro([&](TF_Nota_Entrada_Detalhe& f) {
             k.c.agente.expectMessage(ui::mtError, "Espécie de Título não permitida para o usuário! Verifique!", {mrOk}, mrOk);
             ui::user::press(f, "b_add_vencimento");
         });
-        EXPECT_TRUE(formularios.chamadas.empty());
+        EXPECT_TRUE(k.c.agente.done()) << "no payables form came up: " << testing::PrintToString(k.c.agente.failures());
         k.limpo();
     }
     {
         SCOPED_TRACE("withheld taxes without a title setting");
         CenarioTitulosV1 k(100);
-        FormulariosFalsos formularios;
+        FormulariosPagar formularios;
         k.retencao(10, 1, false);
         k.financeiro([&](TF_Nota_Entrada_Detalhe& f) {
             k.c.agente.expectMessage(ui::mtWarning,
@@ -417,7 +421,7 @@ TEST(InvoicesPrimeiraGeracaoTitulos, RefusalsOfCreditorSpeciesAndUnconfiguredWit
             ui::user::press(f, "b_add_vencimento");
             EXPECT_NE(f.flag, "Adiciona");
         });
-        EXPECT_TRUE(formularios.chamadas.empty());
+        EXPECT_TRUE(k.c.agente.done()) << "no payables form came up: " << testing::PrintToString(k.c.agente.failures());
         k.limpo();
     }
 }
@@ -426,14 +430,14 @@ TEST(InvoicesPrimeiraGeracaoTitulos, RemovingUnlinksAdvancesKeepsWithheldTitlesA
     {
         SCOPED_TRACE("an advance is unlinked without a question and stays");
         CenarioTitulosV1 k(1000);
-        FormulariosFalsos formularios;
+        FormulariosPagar formularios;
         const double a = k.adiantamentoVinculado(300, 200);
         k.financeiro([&](TF_Nota_Entrada_Detalhe& f) {
             ASSERT_TRUE(f.Q_Titulo_Pagar.Locate("SEQUENCIAL_TITULO_PAGAR", data::Variant(a)));
             ui::user::press(f, "b_exclui_vencimento");
             EXPECT_TRUE(f.Q_Titulo_Pagar.IsEmpty());
         });
-        EXPECT_TRUE(formularios.chamadas.empty());
+        EXPECT_TRUE(k.c.agente.done()) << "no payables form came up: " << testing::PrintToString(k.c.agente.failures());
         EXPECT_EQ(k.conta("SELECT COUNT(*) FROM KORVA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_NOTA_ENTRADA IS NULL AND ORIGEM = 'A'"), 1);
         EXPECT_EQ(k.conta("SELECT COUNT(*) FROM KORVA_MAT.VENCIMENTOS_NOTA WHERE SEQUENCIAL_NOTA_ENTRADA = 1"), 0);
         k.limpo();
@@ -441,22 +445,27 @@ TEST(InvoicesPrimeiraGeracaoTitulos, RemovingUnlinksAdvancesKeepsWithheldTitlesA
     {
         SCOPED_TRACE("a withheld-tax title cannot be removed, another one goes through the payables forms");
         CenarioTitulosV1 k(1000);
-        FormulariosFalsos formularios;
+        FormulariosPagar formularios;
         k.s().execute(
             "INSERT INTO KORVA_MAT.TRIBUTACAO_ENTRADA (SEQUENCIAL_TRIBUTACAO_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_TIPO_IMPOSTO,"
             " IMPOSTO_CREDITADO) VALUES (77, 1, 5, 10)");
         const double imposto = k.titulo({{"SEQUENCIAL_TRIBUTACAO_ENTRADA", 77}, {"DATA_VENCIMENTO", db::Value::dateTime(k.s().now() + 1)}});
-        const double comum = k.titulo();
+        // A title as the payables store it: in the company's branch, created by the user.
+        const double comum = k.titulo({{"CODIGO_EMPRESA_LOCAL", 1}, {"USUARIO_CRIACAO", "KORVA"}});
         k.financeiro([&](TF_Nota_Entrada_Detalhe& f) {
             ASSERT_TRUE(f.Q_Titulo_Pagar.Locate("SEQUENCIAL_TITULO_PAGAR", data::Variant(imposto)));
             EXPECT_FALSE(f.b_exclui_titulo->Enabled());
             EXPECT_TRUE(f.b_modifica_titulo->Enabled());
             ASSERT_TRUE(f.Q_Titulo_Pagar.Locate("SEQUENCIAL_TITULO_PAGAR", data::Variant(comum)));
             EXPECT_TRUE(f.b_exclui_titulo->Enabled());
+            // The payables' deletion asks, and removes the title.
+            k.c.agente.expectMessage(ui::mtConfirmation, "Deseja excluir registro?", {ui::mrYes, ui::mrNo}, ui::mrYes);
             ui::user::press(f, "b_exclui_vencimento");
         });
-        ASSERT_EQ(formularios.chamadas.size(), 1u);
-        EXPECT_EQ(formularios.chamadas[0], "exclui " + std::to_string(int(comum)));
+        EXPECT_TRUE(k.c.agente.done()) << testing::PrintToString(k.c.agente.failures());
+        EXPECT_EQ(k.conta("SELECT COUNT(*) FROM KORVA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = " +
+                          std::to_string(static_cast<long long>(comum))),
+                  0);
         EXPECT_EQ(k.contaTitulos(), 1);
         k.limpo();
     }
@@ -1344,7 +1353,7 @@ TEST(InvoicesPrimeiraGeracaoTitulos, ThePurchaseOrdersConditionDateReplacesTheMi
     for (int dias : {60, 0}) {
         SCOPED_TRACE(dias);
         CenarioTitulosV1 k(1000);
-        FormulariosFalsos formularios;
+        FormulariosPagar formularios;
         for (const char* sql : {
                  "UPDATE KORVA_FIN.PARAMETROS SET DIAS_MINIMO_VENCIMENTO = 10 WHERE CODIGO_EMPRESA = 1",
                  "INSERT INTO KORVA_FIN.PARAMETROS (CODIGO_EMPRESA, DIAS_MINIMO_VENCIMENTO) SELECT 1, 10 FROM DUAL"
@@ -1364,9 +1373,13 @@ TEST(InvoicesPrimeiraGeracaoTitulos, ThePurchaseOrdersConditionDateReplacesTheMi
         const double minimo = std::floor(datas.rows[0][0].asDateTime()) + 10;
         const double condicao = std::floor(datas.rows[0][1].asDateTime()) + dias;
         k.financeiro([&](TF_Nota_Entrada_Detalhe& f) {
+            int mostrado = 0;
+            tituloNaTela(k, [&](payables::TF_Titulo_Pagar_Detalhe&, data::Query& p) {
+                ++mostrado;
+                EXPECT_DOUBLE_EQ(p.FieldByName("DATA_VENCIMENTO").AsFloat(), std::max(minimo, condicao));
+            });
             ui::user::press(f, "b_add_vencimento");
-            ASSERT_EQ(formularios.chamadas.size(), 1u);
-            EXPECT_DOUBLE_EQ(num(formularios.preparado, "DATA_VENCIMENTO"), std::max(minimo, condicao));
+            ASSERT_EQ(mostrado, 1);
             EXPECT_EQ(f.InsereDataVencimentoTitulo, "S") << "the date came from a payment condition";
         });
         k.limpo();
@@ -1422,12 +1435,12 @@ TEST(TitulosCompartilhados, CarrierInstalmentsOfEachGeneration) {
             k.limpo();
         } else {
             CenarioFinanceiro k(c.total);
-            FormulariosFalsos formularios;
+            FormulariosPagar formularios;
             k.regraTransportadora(c.percentuais, "T");
             if (c.retido > 0) k.retencao(c.retido, 0);
             k.financeiro([](invoices::TF_Nota_Entrada_Detalhe_Novo& f) { ui::user::press(f, "b_add_vencimento"); });
             EXPECT_EQ(valores(k.s()), c.valores);
-            EXPECT_TRUE(formularios.chamadas.empty());
+            EXPECT_TRUE(k.c.agente.done()) << "no payables form came up: " << testing::PrintToString(k.c.agente.failures());
             EXPECT_TRUE(k.c.erros.empty()) << k.c.erros.front();
         }
     }

@@ -9,7 +9,7 @@
 
 #include "CenarioNotaEntrada.h"
 #include "Caminhos.h"
-#include "caixa_entrada_tela_falsa.h"
+#include "ImportacaoRegistrada.h"
 #include "database/FixtureImportacao.h"
 #include "database/demo/DemoData.h"
 #include "invoices/U_Nota_Entrada_Novo.h"
