@@ -16,28 +16,23 @@
 
 #include "database/Database.h"
 #include "database/TestDatabase.h"
-#include "edoc/invoiceprint/ImpressaoLista.h"
 #include "invoices/CabecalhoNotaEntrada.h"
 #include "invoices/CabecalhoNotaEntradaDetalhe.h"
 #include "invoices/ItemEntradaFormulario.h"
 #include "invoices/RegistroArea.h"
 #include "invoices/SubformulariosCabecalho.h"
+#include "invoices/U_Nota_Entrada_Novo.h"
 #include "invoices/first_generation/ItemPrimeiraGeracao.h"
 #include "module/TelasModulo.h"
-#include "shell/RegistroTelas.h"
-#include "tests/edoc/AreaEdoc.h"
-#include "invoices/U_Nota_Entrada_Novo.h"
-#include "platform/ui/Actions.h"
-#include "platform/data/DataSource.h"
-#include "platform/data/Query.h"
 #include "platform/db/Session.h"
-#include "platform/print/DotMatrixPrinter.h"
 #include "platform/sys/Shell.h"
+#include "platform/ui/Actions.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/ScriptedAgent.h"
-#include "shell/ContextoImpressaoLista.h"
+#include "shell/RegistroTelas.h"
 #include "shell/Rotinas.h"
 #include "shell/forms/C_PesquisaGlobal2.h"
+#include "tests/edoc/AreaEdoc.h"
 
 namespace impressao_lista {
 
@@ -46,7 +41,7 @@ namespace impressao_lista {
 // buttons run). Both are taken back when the scene ends, for the next one.
 class AreasDaLista {
 public:
-    AreasDaLista() { invoices::RegistraArea(); }
+    AreasDaLista() = default;
     ~AreasDaLista() {
         invoices::InstalaFabricaCabecalho({});
         for (const char* d : {"TF_Nota_Entrada_Frete_Novo", "TF_Nota_Entrada_Detalhe_Tributacao_Novo",
@@ -62,6 +57,10 @@ public:
     AreasDaLista& operator=(const AreasDaLista&) = delete;
 
 private:
+    // In the load's order: the invoice area first, then the area that fills its seams.
+    struct AreaNotas {
+        AreaNotas() { invoices::RegistraArea(); }
+    } notas_;
     edoctest::AreaEdoc edoc_;
 };
 
