@@ -19,7 +19,11 @@
 
 namespace bankslips::teste {
 
-// The document manager as the slip run sees it: its state and the lines it logged.
+// The document manager as the slip run sees it: its state and the lines it logged. It stands for a
+// manager the ERP's other screens open through its public entry points (a load's, an NFS-e's): inside
+// the module only the incoming-invoice lists open the manager, on one entry note's NF-e with the other
+// tabs hidden, and the manager's slip steps find the exit notes of the documents, which an entry note
+// is not.
 class GerenciadorFalso : public run::GerenciadorDocumentos {
 public:
     GerenciadorFalso() { run::DefineGerenciador(this); }

@@ -9,6 +9,7 @@
 #include "edoc/invoiceprint/U_Nota_Entrada_Impressao.h"
 #include "impressao_lista_cenario.h"
 #include "invoices/ServicosVizinhos.h"
+#include "module/RegistroAreas.h"
 #include "shell/RegistroLayouts.h"
 #include "shell/forms/C_PesquisaGlobalBase.h"
 #include "platform/ui/Actions.h"
@@ -18,28 +19,12 @@ using edoc::invoiceprint::TF_Nota_Entrada_Impressao;
 
 namespace {
 
-// What the configured export received.
-struct Chamada {
-    int vezes = 0;
-    ui::Component* owner = nullptr;
-    print::TRDprint* impressora = nullptr;
-    double nota = 0;
-} chamada;
-
-void exportacaoQuelmar(ui::Component* owner, print::TRDprint* impressora, double nota) {
-    ++chamada.vezes;
-    chamada.owner = owner;
-    chamada.impressora = impressora;
-    chamada.nota = nota;
-}
-
 class Acao : public ::testing::Test {
 protected:
     void SetUp() override {
-        chamada = {};
-        shell::InstalaBuscaExportacao([](const std::string& nome) -> shell::ExportacaoImpressao {
-            return nome == "ex_imprime_nota_entrada_quelmar" ? exportacaoQuelmar : nullptr;
-        });
+        // The whole module as its load composes it: the lists' print action finds the layouts among the
+        // module's own print exports by their configured name.
+        module::RegistraAreas();
         c.s().execute("INSERT INTO KORVA_FIN.CLIENTE (CODIGO_CLIENTE, RAZAO_SOCIAL, CGC, ID_ENTIDADE)"
                       " VALUES (30, 'CLIENTE TRINTA', '98.765.432/0001-10', 10)");
         c.s().execute("INSERT INTO KORVA_VEN.TRANSPORTADORA (SEQUENCIAL_TRANSPORTADORA, RAZAO_SOCIAL) VALUES (4, 'TRANSP QUATRO')");
@@ -64,6 +49,8 @@ protected:
     }
     // The list's "Imprime Nota" on the picked invoice.
     void imprime() { ui::user::press(*lista->f, "b_imprime_nota"); }
+    // The customer the invoices are issued to, whom the group's form prints.
+    void comCliente() { c.s().execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET CODIGO_CLIENTE = 30"); }
     void configura(const std::string& calculo, const std::string& exportacao) {
         c.s().execute("DELETE FROM KORVA.CONFIG_KORVA");
         c.s().execute("INSERT INTO KORVA.CONFIG_KORVA (CALCULO_FATURAMENTO, IMPRIME_NOTA_ENTRADA) VALUES (:C, :E)",
@@ -87,19 +74,21 @@ protected:
 
 TEST_F(Acao, CompanyUsingTheNFeExportsTheRowInModeESAndTheHomologationPrintsTheLayout) {
     configura("METODO_M", " ex_imprime_nota_entrada_quelmar ");
+    comCliente();
     mostra(1, 2);
     dialogo([](TF_Nota_Entrada_Impressao&) {});
     c.agente.expectMessage(ui::mtInformation,
                            "Arquivo NFe_4321-4321_KORVA_16122026102030.txt gerado com sucesso!\rSalvo em: " + c.pasta.string(),
                            {ui::mrOk}, ui::mrOk);
+    c.agente.expectPrinter("EPSON");
     imprime();
-    EXPECT_TRUE(c.agente.done());
+    EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
     EXPECT_EQ(c.numero("SELECT COUNT(*) FROM KORVA_MAT.ARQUIVO_TEXTO_NFE_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1234"), 1);
     EXPECT_EQ(c.numero("SELECT COUNT(*) FROM KORVA.CLAUSULA_IN WHERE CHAVE = 1"), 1);
-    EXPECT_EQ(chamada.vezes, 1);
-    EXPECT_EQ(chamada.owner, lista->f.get());
-    EXPECT_EQ(chamada.impressora, &lista->f->RDprint);
-    EXPECT_EQ(chamada.nota, 1234);
+    // The configured layout printed invoice 1234 (number 4321) on the list's own printer.
+    ASSERT_EQ(lista->f->RDprint.TrabalhosFechados(), 1);
+    const std::string pagina = lista->f->RDprint.UltimoTrabalho().PlainText();
+    EXPECT_NE(pagina.find("4321"), std::string::npos) << pagina;
 }
 
 TEST_F(Acao, WhatTheCompanyAndTheCategoryDecide) {
@@ -119,15 +108,16 @@ TEST_F(Acao, WhatTheCompanyAndTheCategoryDecide) {
         {0, 1, 1234, "ex_nao_existe", "Não foi possível executar a impressão da nota!", ui::mtError},
         {1, 1, 43, "ex_imprime_nota_entrada_quelmar", aviso, ui::mtWarning},  // production: no layout
     };
+    comCliente();
     for (const Caso& caso : casos) {
-        chamada = {};
         configura("METODO_M", caso.exportacao);
         mostra(caso.utilizaNfe, caso.ambiente, caso.nota == 1234 ? "4321" : "43");
         dialogo([](TF_Nota_Entrada_Impressao&) {});
         if (!caso.mensagem.empty()) c.agente.expectMessage(caso.tipo, caso.mensagem, {ui::mrOk}, ui::mrOk);
+        else c.agente.expectPrinter("EPSON");
         imprime();
         EXPECT_TRUE(c.agente.done()) << caso.exportacao;
-        EXPECT_EQ(chamada.vezes, caso.mensagem.empty() ? 1 : 0) << caso.exportacao;
+        EXPECT_EQ(lista->f->RDprint.TrabalhosFechados(), caso.mensagem.empty() ? 1 : 0) << caso.exportacao;
     }
     EXPECT_TRUE(c.arquivos().empty());
 }
@@ -160,7 +150,7 @@ TEST_F(Acao, CancelDoesNothingElseAndLeavesTheRow) {
         false);
     imprime();
     EXPECT_TRUE(c.agente.done());
-    EXPECT_EQ(chamada.vezes, 0);
+    EXPECT_EQ(lista->f->RDprint.TrabalhosFechados(), 0);
     EXPECT_EQ(lista->f->id_propriedade, 0);
     EXPECT_TRUE(campo("SEQUENCIAL_TRANSPORTADORA").IsNull());
     EXPECT_EQ(lista->f->Q_Nota_Entrada.State(), data::DataSetState::Browse);

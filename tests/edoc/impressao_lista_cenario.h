@@ -1,9 +1,9 @@
 #pragma once
 // The incoming-invoice print path on a real schema: a company in São Paulo with its issuer settings,
 // a supplier in Curitiba, note 1234 (number 4321, two items, category 7 that prints) and, for the
-// missing-invoice list, note 43 of a supplier whose CEP is not registered. ListaFalsa is an invoice
-// list as the print commands see it: the invoice query with its update object, the dot-matrix
-// component and the public fields.
+// missing-invoice list, note 43 of a supplier whose CEP is not registered. The list is the screen the
+// invoice area registers, opened as the module's entry point opens it, its print buttons running the
+// commands the electronic-document area installs.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -11,68 +11,57 @@
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 
 #include "database/Database.h"
 #include "database/TestDatabase.h"
-#include "edoc/invoiceprint/ImpressaoLista.h"
+#include "invoices/CabecalhoNotaEntrada.h"
+#include "invoices/CabecalhoNotaEntradaDetalhe.h"
+#include "invoices/ItemEntradaFormulario.h"
+#include "invoices/RegistroArea.h"
+#include "invoices/SubformulariosCabecalho.h"
 #include "invoices/U_Nota_Entrada_Novo.h"
-#include "platform/ui/Actions.h"
-#include "platform/data/DataSource.h"
-#include "platform/data/Query.h"
+#include "invoices/first_generation/ItemPrimeiraGeracao.h"
+#include "module/TelasModulo.h"
 #include "platform/db/Session.h"
-#include "platform/print/DotMatrixPrinter.h"
 #include "platform/sys/Shell.h"
+#include "platform/ui/Actions.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/ScriptedAgent.h"
-#include "shell/ContextoImpressaoLista.h"
+#include "shell/RegistroTelas.h"
 #include "shell/Rotinas.h"
 #include "shell/forms/C_PesquisaGlobal2.h"
+#include "tests/edoc/AreaEdoc.h"
 
 namespace impressao_lista {
 
-class ListaFalsa : public ui::Form, public shell::ContextoImpressaoLista {
+// The areas the module's load registers that the lists' print path runs through: the invoice area (its
+// list screens and what the list opens) and the electronic-document area (the print commands the list's
+// buttons run). Both are taken back when the scene ends, for the next one.
+class AreasDaLista {
 public:
-    explicit ListaFalsa(ui::Component* owner) : ui::Form(owner, "TF_Nota_Entrada_Novo") {
-        Q_Nota_Entrada.SQL().Add(
-            "SELECT N.SEQUENCIAL_NOTA_ENTRADA, N.NOTA_ENTRADA, N.CODIGO_EMPRESA, E.RAZAO_SOCIAL RAZAO_SOCIAL_EMPRESA,"
-            " N.DATA_ENTRADA, N.DATA_EMISSAO, N.TOTAL_PRODUTOS, N.VALOR_TOTAL, N.CODIGO_CLIENTE, C.RAZAO_SOCIAL RAZAO_SOCIAL_CLIENTE,"
-            " C.CGC CGC_CLIENTE, F.CGC CGC_FORNECEDOR, N.ID_PROPRIEDADE_RURAL, N.SEQUENCIAL_TRANSPORTADORA,"
-            " N.SEQUENCIAL_CATEGORIA_ENTRADA, NVL(CAT.IMPRIME_NOTA_DEVOLUCAO, 0) IMPRIME_NOTA"
-            " FROM KORVA_MAT.NOTA_ENTRADA N"
-            " LEFT JOIN KORVA_FIS.EMPRESA E ON E.CODIGO_EMPRESA = N.CODIGO_EMPRESA"
-            " LEFT JOIN KORVA_FIN.CLIENTE C ON C.CODIGO_CLIENTE = N.CODIGO_CLIENTE"
-            " LEFT JOIN KORVA_MAT.FORNECEDOR F ON F.CODIGO_FORNECEDOR = N.CODIGO_FORNECEDOR"
-            " LEFT JOIN KORVA_MAT.CATEGORIA_NOTA_ENTRADA CAT ON CAT.SEQUENCIAL_CATEGORIA_ENTRADA = N.SEQUENCIAL_CATEGORIA_ENTRADA"
-            " WHERE N.SEQUENCIAL_NOTA_ENTRADA = :NOTA");
-        Upd.ModifySQL.Add(
-            "UPDATE KORVA_MAT.NOTA_ENTRADA SET CODIGO_CLIENTE = :CODIGO_CLIENTE, ID_PROPRIEDADE_RURAL = :ID_PROPRIEDADE_RURAL,"
-            " SEQUENCIAL_TRANSPORTADORA = :SEQUENCIAL_TRANSPORTADORA WHERE SEQUENCIAL_NOTA_ENTRADA = :OLD_SEQUENCIAL_NOTA_ENTRADA");
-        Q_Nota_Entrada.CachedUpdates = true;
-        Q_Nota_Entrada.UpdateObject = &Upd;
-        DS_Nota_Entrada.SetDataSet(&Q_Nota_Entrada);
+    AreasDaLista() = default;
+    ~AreasDaLista() {
+        invoices::InstalaFabricaCabecalho({});
+        for (const char* d : {"TF_Nota_Entrada_Frete_Novo", "TF_Nota_Entrada_Detalhe_Tributacao_Novo",
+                              "TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo", "TF_Nota_Entrada_Detalhe_Ordem_Novo",
+                              "TF_Nota_Entrada_Detalhe_Anexos_Novo", "TF_Nota_Entrada_Detalhe_Historico_Equipamento_Novo"})
+            invoices::InstalaFabricaSubformulario(d, {});
+        invoices::InstalaFabricaFormularioItem({});
+        invoices::InstalaFabricaCabecalhoDetalhe({});
+        invoices::InstalaFabricaItemPrimeiraGeracao({});
+        for (const char* tela : {"TF_Nota_Entrada_Novo", "TF_Nota_Entrada"}) shell::RemoveTela(tela);
     }
-    void Abre(double nota) {
-        Q_Nota_Entrada.Close();
-        Q_Nota_Entrada.ParamByName("NOTA").SetAsFloat(nota);
-        Q_Nota_Entrada.Open();
-    }
+    AreasDaLista(const AreasDaLista&) = delete;
+    AreasDaLista& operator=(const AreasDaLista&) = delete;
 
-    data::Query& QueryNotaEntrada() override { return Q_Nota_Entrada; }
-    data::DataSource& DataSourceNotaEntrada() override { return DS_Nota_Entrada; }
-    print::TRDprint& ImpressoraLista() override { return RDprint; }
-    int UtilizaNfe() const override { return utiliza_nfe; }
-    int TipoAmbiente() const override { return tipo_ambiente; }
-    double& IdPropriedade() override { return id_propriedade; }
-    std::string& SituacaoImpressao() override { return situacao_impressao; }
-
-    data::Query Q_Nota_Entrada{"Q_Nota_Entrada"};
-    data::UpdateSQL Upd{"Upd_Nota_Entrada"};
-    data::DataSource DS_Nota_Entrada{"DS_Nota_Entrada"};
-    print::TRDprint RDprint;
-    int utiliza_nfe = 0, tipo_ambiente = 1;
-    double id_propriedade = 0;
-    std::string situacao_impressao;
+private:
+    // In the load's order: the invoice area first, then the area that fills its seams.
+    struct AreaNotas {
+        AreaNotas() { invoices::RegistraArea(); }
+    } notas_;
+    edoctest::AreaEdoc edoc_;
 };
 
 class Cenario {
@@ -141,10 +130,11 @@ public:
         };
         for (const std::string& l : linhas) s().execute(l);
         shell::forms::F_PesquisaGlobal2 = ui::createForm<shell::forms::TF_PesquisaGlobal2>(nullptr);
-        edoc::invoiceprint::RegistraImpressaoLista();
+        areas_ = std::make_unique<AreasDaLista>();
         sys::shellRecorder().clear();
     }
     ~Cenario() {
+        areas_.reset();
         if (shell::forms::F_PesquisaGlobal2) shell::forms::F_PesquisaGlobal2->Free();
         shell::forms::F_PesquisaGlobal2 = nullptr;
         db::unregisterDatabase("Data_Base");
@@ -173,6 +163,7 @@ public:
 
 private:
     std::unique_ptr<database::TestDatabase> banco_;
+    std::unique_ptr<AreasDaLista> areas_;
 };
 
 // The current incoming-invoice list on the screen, its clerk allowed in company 1 and its invoices whole
@@ -192,8 +183,10 @@ struct ListaDeNotas {
             c.s().execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET ID_MODELO_DOCUMENTO_EFD = 1");
             if (nfe) c.s().execute("UPDATE KORVA_VEN.PARAMETROS SET UTILIZA_NFE = 1, IDENTIFICACAO_AMBIENTE_NFE = 1");
         }
-        f.reset(ui::createForm<invoices::TF_Nota_Entrada_Novo>(nullptr));
-        f->Show();
+        // As the host's entry point opens it: the screen the area registered, shown.
+        f.reset(dynamic_cast<invoices::TF_Nota_Entrada_Novo*>(module::CriaTela("TF_Nota_Entrada_Novo")));
+        if (!f) throw std::logic_error("The module's entry point opened no current invoice list.");
+        module::ShowModuleForm(f.get(), false);
     }
     // The clerk finds the invoice of that number and picks its row.
     void localiza(const std::string& numero) {

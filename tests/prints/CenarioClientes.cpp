@@ -57,7 +57,7 @@ void Parametros(Cenario& c, int empresa, int controlaNumeracao, const std::strin
 
 std::string Paginas(const Cenario& c) {
     std::string t;
-    const auto& job = c.impressora.UltimoTrabalho();
+    const auto& job = c.lida->UltimoTrabalho();
     for (std::size_t p = 0; p < job.pages.size(); ++p) {
         if (p > 0) t += "\f\n";
         for (const std::string& l : job.pages[p].Lines()) t += l + "\n";

@@ -128,7 +128,7 @@ std::string Cenario::usoInterno(double chave) {
 }
 
 std::vector<std::string> Cenario::pagina(int numero) const {
-    const auto& job = impressora.UltimoTrabalho();
+    const auto& job = lida->UltimoTrabalho();
     if (numero < 1 || numero > static_cast<int>(job.pages.size())) return {};
     return job.pages[numero - 1].Lines();
 }

@@ -49,7 +49,7 @@ public:
     // The note's key.
     double nota(const Nota& n);
     std::string usoInterno(double chave);
-    // The lines of page `pagina` (1-based) of the printer's last job.
+    // The lines of page `pagina` (1-based) of the last job of the printer read.
     std::vector<std::string> pagina(int numero = 1) const;
     // The text at a cell of that page, `largura` characters, trailing blanks cut.
     std::string celula(int linha, int coluna, int largura, int numero = 1) const;
@@ -59,6 +59,9 @@ public:
     database::TestDatabase t;
     ui::ScriptedAgent agente;
     print::TRDprint impressora;
+    // The printer whose last job pagina and celula read: the scenario's own, or the list's a note was
+    // printed from.
+    const print::TRDprint* lida = &impressora;
     int setups = 0;
 
 private:

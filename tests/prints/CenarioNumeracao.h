@@ -1,7 +1,6 @@
 #pragma once
-// The notes of the forms that number at print: the company's counter, the stock ledger rows of the
-// note's items and of another note, and an invoice list standing behind the layout's Owner with its
-// query on the printed note's row (cached updates, as the lists keep it).
+// The notes of the forms that number at print: the company's counter and the stock ledger rows of the
+// note's items and of another note. A clerk's print goes through the module's list (ListaDoModulo.h).
 #include <string>
 
 #include "platform/data/DataSource.h"
@@ -14,6 +13,11 @@
 
 namespace prints_teste {
 
+// A workstation's list row on a session of its own, behind the numbering's Owner, for what the one
+// list of a test process cannot stand for: two workstations numbering at once, each on its own
+// database session (one process registers one database and shows its screens on one thread), and the
+// fault walk of the numbering's own transaction, whose failure points the options' save before it would
+// take. Its query is on the printed note's row with cached updates, as the lists keep it.
 class ListaFalsa : public ui::Component, public shell::ContextoImpressaoLista {
 public:
     ListaFalsa(db::Session& s, double chave);

@@ -4,7 +4,9 @@
 
 #include "platform/data/Errors.h"
 #include "prints/LayoutsNumeracao.h"
+#include "platform/ui/Actions.h"
 #include "tests/prints/CenarioNumeracao.h"
+#include "tests/prints/ListaDoModulo.h"
 
 namespace prints_teste {
 namespace {
@@ -68,15 +70,22 @@ TEST(PrintsBremonte, TheCarrierOfTheListRowElseTheNoteCarriesItself) {
     EXPECT_EQ(c.celula(47, 4, 10), "O Mesmo");
     EXPECT_EQ(c.celula(22, 7, 10), "BOI GORDO");
 
-    // Another note's carrier on the list row stands in.
+    // The carrier the clerk types on the list's print options (another note's) stands in.
     Nota outra;
+    outra.numero = 4568;
     NotaCompleta(c, outra);
-    ListaFalsa lista(c.s(), chave);
-    lista.q.Close();
-    lista.q.SQL().SetText("SELECT SEQUENCIAL_NOTA_ENTRADA, NOTA_ENTRADA, CODIGO_CLIENTE, 2 SEQUENCIAL_TRANSPORTADORA"
-                          "  FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 101");
-    lista.q.Open();
-    imprime_nota_entrada_bremonte(&lista, &c.impressora, chave);
+    ListaDoModulo lista(c, "ex_imprime_nota_entrada_bremonte");
+    lista.localiza(NumeroDaNota(c, chave), chave);
+    lista.imprime(
+        [](ui::Form& d) {
+            ui::user::type(d, "DBEdit2", "2");
+            ui::user::key(d, "Tab");
+        },
+        "EPSON");
+    EXPECT_TRUE(c.agente.done());
+    EXPECT_TRUE(lista.erros.empty()) << lista.erros.front();
+    ASSERT_EQ(lista.f->RDprint.TrabalhosFechados(), 1);
+    EXPECT_EQ(lista.q().FieldByName("SEQUENCIAL_TRANSPORTADORA").AsFloat(), 2);
     EXPECT_EQ(c.celula(47, 4, 30), "TRANSPORTES RAPIDO OESTE LTDA");
 }
 

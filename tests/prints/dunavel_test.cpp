@@ -4,7 +4,9 @@
 
 #include "database/Fixture.h"
 #include "prints/LayoutsNumeracao.h"
+#include "platform/ui/Actions.h"
 #include "tests/prints/CenarioNumeracao.h"
+#include "tests/prints/ListaDoModulo.h"
 
 namespace prints_teste {
 namespace {
@@ -102,10 +104,17 @@ TEST(PrintsDunavel, TheRuralPropertyOfThePrintReplacesTheCustomersAddress) {
                                                                   {"UF", "MT"},
                                                                   {"INSCRICAO_PRODUTOR", "PR-998877"},
                                                                   {"CNPJ", "11222333000144"}});
-    ListaFalsa lista(c.s(), chave);
-    lista.propriedade = 5;
-    imprime_nota_entrada_dunavel(&lista, &c.impressora, chave);
-    ASSERT_EQ(c.impressora.UltimoTrabalho().pages.size(), 2u);
+    // The company bills by method A: the clerk types the property on the list's print options.
+    ListaDoModulo lista(c, "ex_imprime_nota_entrada_dunavel");
+    c.s().execute("UPDATE KORVA.CONFIG_KORVA SET CALCULO_FATURAMENTO = 'METODO_A'");
+    lista.localiza(NumeroDaNota(c, chave), chave);
+    lista.imprime([](ui::Form& d) {
+        ui::user::type(d, "Edit_Propriedade", "5");
+        ui::user::key(d, "Tab");
+    });
+    EXPECT_TRUE(c.agente.done());
+    EXPECT_TRUE(lista.erros.empty()) << lista.erros.front();
+    ASSERT_EQ(lista.f->RDprint.UltimoTrabalho().pages.size(), 2u);
     for (int pagina : {1, 2}) {
         SCOPED_TRACE(pagina);
         EXPECT_EQ(c.celula(11, 101, 20, pagina), "11222333000144");

@@ -16,28 +16,23 @@
 #include "prints/LayoutsNumeracao.h"
 #include "prints/NumeraNotaEntrada.h"
 #include "tests/prints/CenarioNumeracao.h"
+#include "tests/prints/ListaDoModulo.h"
 
 namespace prints_teste {
 namespace {
 
 using prints::NumeraNotaEntrada;
 
-std::string Erro(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "(nothing raised)";
-}
-
 TEST(PrintsNumeracao, TheFirstPrintNumbersTheNoteItsLedgerRowsAndTheListRow) {
     Cenario c;
     const double chave = NotaCompleta(c, Nota{});
     PreparaNumeracao(c, chave, 41);
-    ListaFalsa lista(c.s(), chave);
-    prints::imprime_nota_entrada_dunavel(&lista, &c.impressora, chave);
-    ASSERT_EQ(c.impressora.TrabalhosFechados(), 1);
+    ListaDoModulo lista(c, "ex_imprime_nota_entrada_dunavel");
+    lista.localiza(4567, chave);
+    lista.imprime();
+    EXPECT_TRUE(c.agente.done());
+    EXPECT_TRUE(lista.erros.empty()) << lista.erros.front();
+    ASSERT_EQ(lista.f->RDprint.TrabalhosFechados(), 1);
     EXPECT_EQ(c.celula(3, 130, 8), "42");
     EXPECT_EQ(c.celula(64, 124, 8), "42");
     EXPECT_EQ(NumeroDaNota(c, chave), 42);
@@ -45,14 +40,15 @@ TEST(PrintsNumeracao, TheFirstPrintNumbersTheNoteItsLedgerRowsAndTheListRow) {
     EXPECT_EQ(c.usoInterno(chave), "I");
     EXPECT_EQ(LinhasRazao(c, 42), 2) << "the two items' ledger rows";
     EXPECT_EQ(DocumentoOutraNota(c), 7) << "another note's ledger row";
-    EXPECT_EQ(lista.q.FieldByName("NOTA_ENTRADA").AsFloat(), 42) << "shown without reading the row again";
-    EXPECT_FALSE(lista.q.UpdatesPending()) << "the cache is marked applied";
+    EXPECT_EQ(lista.q().FieldByName("NOTA_ENTRADA").AsFloat(), 42) << "shown without reading the row again";
+    EXPECT_FALSE(lista.q().UpdatesPending()) << "the cache is marked applied";
     EXPECT_FALSE(c.s().inTransaction());
 
     // A reprint prints the stored number and writes nothing.
     c.s().execute("UPDATE KORVA_MAT.NOTA_SAIDA_SEQUENCIA SET SEQUENCIA_NOTA = 77");
-    prints::imprime_nota_entrada_dunavel(&lista, &c.impressora, chave);
-    EXPECT_EQ(c.impressora.TrabalhosFechados(), 2);
+    lista.imprime();
+    EXPECT_TRUE(c.agente.done());
+    EXPECT_EQ(lista.f->RDprint.TrabalhosFechados(), 2);
     EXPECT_EQ(c.celula(3, 130, 8), "42");
     EXPECT_EQ(Contador(c), 77);
     EXPECT_EQ(NumeroDaNota(c, chave), 42);
@@ -111,17 +107,20 @@ TEST(PrintsNumeracao, ARejectedUpdateLeavesEverythingAsItWasAndReachesTheCaller)
                            nullptr, nullptr, &erro),
               SQLITE_OK)
         << (erro ? erro : "");
-    ListaFalsa lista(c.s(), chave);
-    // Another change pending in the list's cache goes with the failed numbering.
-    const std::string mensagem = Erro([&] { prints::imprime_nota_entrada_dunavel(&lista, &c.impressora, chave); });
-    EXPECT_NE(mensagem.find("falha simulada"), std::string::npos) << mensagem;
-    EXPECT_EQ(c.impressora.TrabalhosFechados(), 0);
+    ListaDoModulo lista(c, "ex_imprime_nota_entrada_dunavel");
+    lista.localiza(4567, chave);
+    // The list row, edited by the numbering, goes back with the failed numbering.
+    lista.imprime();
+    EXPECT_TRUE(c.agente.done());
+    ASSERT_EQ(lista.erros.size(), 1u) << "the list shows the error";
+    EXPECT_NE(lista.erros[0].find("falha simulada"), std::string::npos) << lista.erros[0];
+    EXPECT_EQ(lista.f->RDprint.TrabalhosFechados(), 0);
     EXPECT_EQ(Contador(c), 41);
     EXPECT_EQ(NumeroDaNota(c, chave), 4567);
     EXPECT_EQ(c.usoInterno(chave), "");
     EXPECT_EQ(LinhasRazao(c, 7), 3);
-    EXPECT_EQ(lista.q.FieldByName("NOTA_ENTRADA").AsFloat(), 4567) << "the list row at its former number";
-    EXPECT_FALSE(lista.q.UpdatesPending()) << "the list's cached updates are discarded";
+    EXPECT_EQ(lista.q().FieldByName("NOTA_ENTRADA").AsFloat(), 4567) << "the list row at its former number";
+    EXPECT_FALSE(lista.q().UpdatesPending()) << "the list's cached updates are discarded";
     EXPECT_FALSE(c.s().inTransaction());
 }
 
@@ -129,13 +128,16 @@ TEST(PrintsNumeracao, ACompanyWithoutACounterIsRefusedByName) {
     Cenario c;
     const double chave = NotaCompleta(c, Nota{});
     PreparaNumeracao(c, chave, -1);
-    ListaFalsa lista(c.s(), chave);
-    EXPECT_EQ(Erro([&] { prints::imprime_nota_entrada_bremonte(&lista, &c.impressora, chave); }),
-              "A empresa 1 não tem contador de numeração de notas (KORVA_MAT.NOTA_SAIDA_SEQUENCIA).");
-    EXPECT_EQ(c.impressora.TrabalhosFechados(), 0) << "nothing printed";
+    ListaDoModulo lista(c, "ex_imprime_nota_entrada_bremonte");
+    lista.localiza(4567, chave);
+    lista.imprime({}, "EPSON");
+    EXPECT_TRUE(c.agente.done());
+    ASSERT_EQ(lista.erros.size(), 1u) << "the list shows the refusal";
+    EXPECT_EQ(lista.erros[0], "A empresa 1 não tem contador de numeração de notas (KORVA_MAT.NOTA_SAIDA_SEQUENCIA).");
+    EXPECT_EQ(lista.f->RDprint.TrabalhosFechados(), 0) << "nothing printed";
     EXPECT_EQ(c.usoInterno(chave), "");
     EXPECT_EQ(NumeroDaNota(c, chave), 4567);
-    EXPECT_EQ(lista.q.FieldByName("NOTA_ENTRADA").AsFloat(), 4567);
+    EXPECT_EQ(lista.q().FieldByName("NOTA_ENTRADA").AsFloat(), 4567);
     EXPECT_FALSE(c.s().inTransaction());
 }
 
