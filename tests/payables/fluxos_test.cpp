@@ -77,9 +77,25 @@ TEST(PayablesFluxos, AddingAModalityStoresANewTitleFirst) {
     });
     ui::user::press(d, "SpeedButton2");
     EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
-    d.SpeedButton3->SetEnabled(false);
-    EXPECT_THROW(ui::user::press(d, "SpeedButton3"), ui::AgentFailure);  // out of reach
     EXPECT_EQ(chamadas, (std::vector<std::string>{"novo Q_Titulo_Modalidade", "altera Q_Titulo_Modalidade"}));
+    // The title of a closed invoice, opened as the invoice's header opens it: "Exclui" is disabled and
+    // out of the clerk's reach, and the row stays.
+    const double chave = c.q().FieldByName("SEQUENCIAL_TITULO_PAGAR").AsFloat();
+    c.q().Cancel();
+    c.browse->Free();
+    c.browse = nullptr;
+    bool aberto = false;
+    c.agente.expectForm("TF_Titulo_Pagar_Detalhe", [&](ui::Form& f) {
+        aberto = true;
+        auto& fechado = comoDetalhe(f);
+        ui::user::tab(f, "TabSheet4");
+        EXPECT_FALSE(fechado.SpeedButton3->Enabled());
+        EXPECT_THROW(ui::user::press(f, "SpeedButton3"), ui::AgentFailure);  // out of reach
+        f.Close();
+    });
+    payables::AlteraTituloNota(chave, true);
+    EXPECT_TRUE(aberto);
+    EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
     EXPECT_EQ(c.s().scalar("SELECT COUNT(*) FROM KORVA_FIN.TITULO_PAGAR_MODALIDADE").asInt(), 1) << "nothing deleted";
 }
 
