@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <iterator>
 
 #include "platform/sys/Timers.h"
 #include "platform/ui/Abort.h"
@@ -107,6 +108,10 @@ void Application::formShown(Form* f) {
     if (previous) previous->Deactivated();
     shown_.push_back(f);
     if (dialogs_ == 0) f->Activated();
+}
+
+void Application::formDestroyed(Form* f) {
+    if (auto it = std::find(forms_.rbegin(), forms_.rend(), f); it != forms_.rend()) forms_.erase(std::next(it).base());
 }
 
 void Application::formHidden(Form* f) {

@@ -47,6 +47,10 @@ public:
 
     Form* ActiveForm() const;
     const std::vector<Form*>& VisibleForms() const { return shown_; }
+    // Every form alive, shown or not, whoever owns it (nobody included), in the order of creation.
+    const std::vector<Form*>& Forms() const { return forms_; }
+    void formCreated(Form* f) { forms_.push_back(f); }
+    void formDestroyed(Form* f);
     void formShown(Form* f);
     void formHidden(Form* f);
     // A message box or other dialog of the agent: the active form is deactivated while it is up and
@@ -73,6 +77,7 @@ private:
     std::vector<Posted> posted_;
     std::vector<std::vector<Posted>*> running_;
     std::vector<Form*> shown_;
+    std::vector<Form*> forms_;
     int dialogs_ = 0;
     std::string exeFolder_;
 };

@@ -14,11 +14,13 @@ namespace ui {
 Form::Form(Component* owner, std::string className) : Control(owner), className_(std::move(className)) {
     SetVisible(false);
     Color_ = clBtnFace;
+    application().formCreated(this);
 }
 
 Form::~Form() {
     active_ = nullptr;
     application().formHidden(this);
+    application().formDestroyed(this);
 }
 
 void Form::BeforeDestruction() {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "CenarioTitulo.h"
+#include "database/FixtureModalidade.h"
 #include "payables/DialogosTitulo.h"
 #include "payables/TituloPagarNota.h"
 #include "platform/ui/Abort.h"
@@ -20,28 +21,6 @@ namespace {
 
 TF_Titulo_Pagar_Detalhe& comoDetalhe(ui::Form& f) { return dynamic_cast<TF_Titulo_Pagar_Detalhe&>(f); }
 
-// A modality form that records what it was asked and adds one row on a new record.
-struct ModalidadeFalsa : payables::DialogoTituloPagar {
-    ModalidadeFalsa(std::vector<std::string>& chamadas, TF_Titulo_Pagar_Detalhe& detalhe) : chamadas(chamadas), detalhe(detalhe) {}
-    ui::Form* Tela() override { return nullptr; }
-    void NovoRegistro(data::Query& q) override {
-        chamadas.push_back("novo " + q.Name);
-        db::database("Data_Base")
-            .execute("INSERT INTO KORVA_FIN.TITULO_PAGAR_MODALIDADE (ID_TITULO_PAGAR_MODALIDADE, SEQUENCIAL_TITULO_PAGAR, DESCRICAO, VALOR)"
-                     " VALUES (1, :T, 'TED', 300)",
-                     {{"T", detalhe.Browse().Q_TituloPagar.FieldByName("SEQUENCIAL_TITULO_PAGAR").AsFloat()}});
-    }
-    void AlteraRegistro(data::Query& q) override { chamadas.push_back("altera " + q.Name); }
-    void ExcluiRegistro(data::Query& q) override { chamadas.push_back("exclui " + q.Name); }
-    std::vector<std::string>& chamadas;
-    TF_Titulo_Pagar_Detalhe& detalhe;
-};
-
-struct FabricaInstalada {
-    explicit FabricaInstalada(payables::FabricaDialogoTitulo f) { payables::InstalaFabricaDialogoTitulo(std::move(f)); }
-    ~FabricaInstalada() { payables::InstalaFabricaDialogoTitulo({}); }
-};
-
 }  // namespace
 
 TEST(PayablesFluxos, WithoutTheirUnitsTheDialogsRefuseInPortuguese) {
@@ -58,26 +37,66 @@ TEST(PayablesFluxos, WithoutTheirUnitsTheDialogsRefuseInPortuguese) {
 }
 
 TEST(PayablesFluxos, AddingAModalityStoresANewTitleFirst) {
-    std::vector<std::string> chamadas;
-    FabricaInstalada fabrica([&](DialogoTitulo d, TF_Titulo_Pagar_Detalhe& detalhe) -> std::unique_ptr<payables::DialogoTituloPagar> {
-        if (d != DialogoTitulo::Modalidade) return nullptr;
-        return std::make_unique<ModalidadeFalsa>(chamadas, detalhe);
-    });
+    DialogosArea dialogos;
     Cenario c;
+    database::FixtureModalidade(c.fx()).bancos().listas();
     c.novo();
     auto& d = c.detalhe();
-    EXPECT_EQ(d.Dialogo(DialogoTitulo::Custo), nullptr);
+    // The area's own forms behind the detail form's dialogs.
+    EXPECT_EQ(d.Dialogo(DialogoTitulo::Custo)->Tela()->ClassName(), "TF_Titulo_Pagar_Detalhe_Custo");
+    EXPECT_EQ(d.Dialogo(DialogoTitulo::Modalidade)->Tela()->ClassName(), "TF_Titulo_Pagar_Detalhe_Modalidade");
+    // "Adiciona" stores the new title, then the modality form opens on a new row of the title's list;
+    // the clerk enters the paying bank and the value and saves the row.
+    std::vector<std::string> chamadas;
+    c.agente.expectForm("TF_Titulo_Pagar_Detalhe_Modalidade", [&](ui::Form& f) {
+        EXPECT_EQ(c.s().scalar("SELECT COUNT(*) FROM KORVA_FIN.TITULO_PAGAR").asInt(), 1) << "the title is stored first";
+        if (d.Q_Titulo_Modalidade.State() == data::DataSetState::Insert) chamadas.push_back("novo Q_Titulo_Modalidade");
+        ui::user::type(f, "DBEdit2", "1");
+        ui::user::key(f, "Tab");
+        ui::user::type(f, "dbeValorBB", "300");
+        ui::user::key(f, "Tab");
+        ui::user::press(f, "B_Grava");
+        EXPECT_NE(f.ModalResult(), ui::mrNone) << "the row was not stored";
+    });
     ui::user::tab(d, "TabSheet4");
     ui::user::press(d, "SpeedButton1");
+    EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
     EXPECT_EQ(chamadas, (std::vector<std::string>{"novo Q_Titulo_Modalidade"}));
     EXPECT_EQ(c.s().scalar("SELECT COUNT(*) FROM KORVA_FIN.TITULO_PAGAR").asInt(), 1);
     EXPECT_EQ(c.q().State(), data::DataSetState::Edit);
     EXPECT_EQ(d.Q_Titulo_Modalidade.RecordCount(), 1);
     EXPECT_DOUBLE_EQ(d.Q_Total_Modalidade.FieldByName("VALOR_TOTAL").AsFloat(), 300);
+    // "Modifica" opens the form on the stored row, which the clerk leaves.
+    c.agente.expectForm("TF_Titulo_Pagar_Detalhe_Modalidade", [&](ui::Form& f) {
+        if (d.Q_Titulo_Modalidade.State() == data::DataSetState::Edit) chamadas.push_back("altera Q_Titulo_Modalidade");
+        EXPECT_DOUBLE_EQ(d.Q_Titulo_Modalidade.FieldByName("VALOR").AsFloat(), 300);
+        // The opening fills the drawer's document, still empty on this row, so leaving asks; the clerk
+        // gives it up.
+        c.agente.expectMessage(ui::mtConfirmation, "Dados alterados. Deseja gravar o registro?", {mrYes, mrNo, mrCancel}, mrNo);
+        ui::user::press(f, "B_Sair");
+    });
     ui::user::press(d, "SpeedButton2");
-    d.SpeedButton3->SetEnabled(false);
-    EXPECT_THROW(ui::user::press(d, "SpeedButton3"), ui::AgentFailure);  // out of reach
+    EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
     EXPECT_EQ(chamadas, (std::vector<std::string>{"novo Q_Titulo_Modalidade", "altera Q_Titulo_Modalidade"}));
+    // The title of a closed invoice, opened as the invoice's header opens it: "Exclui" is disabled and
+    // out of the clerk's reach, and the row stays.
+    const double chave = c.q().FieldByName("SEQUENCIAL_TITULO_PAGAR").AsFloat();
+    c.q().Cancel();
+    c.browse->Free();
+    c.browse = nullptr;
+    bool aberto = false;
+    c.agente.expectForm("TF_Titulo_Pagar_Detalhe", [&](ui::Form& f) {
+        aberto = true;
+        auto& fechado = comoDetalhe(f);
+        ui::user::tab(f, "TabSheet4");
+        EXPECT_FALSE(fechado.SpeedButton3->Enabled());
+        EXPECT_THROW(ui::user::press(f, "SpeedButton3"), ui::AgentFailure);  // out of reach
+        f.Close();
+    });
+    payables::AlteraTituloNota(chave, true);
+    EXPECT_TRUE(aberto);
+    EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
+    EXPECT_EQ(c.s().scalar("SELECT COUNT(*) FROM KORVA_FIN.TITULO_PAGAR_MODALIDADE").asInt(), 1) << "nothing deleted";
 }
 
 TEST(PayablesFluxos, ClosingAfterInstalmentsSearchesTheOpenTitlesNotYetOverdueOfEveryCompany) {

@@ -5,6 +5,8 @@
 #include "CenarioCategoria.h"
 #include "CenarioMapeamento.h"
 #include "CenarioPastaCTe.h"
+#include "invoices/items/U_Nota_Entrada_Detalhe_Item_RegrasImposto.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
 #include "tests/support/LoopbackServer.h"
 
@@ -12,17 +14,19 @@ using namespace xmlimport_teste;
 
 namespace {
 
+// The tax-rule viewers alive: the forms of the item area's viewer class among the application's forms.
+std::vector<ui::Form*> visualizadoresVivos() {
+    std::vector<ui::Form*> v;
+    for (ui::Form* f : ui::application().Forms())
+        if (f->ClassName() == "TF_Nota_Entrada_Detalhe_Item_RegrasImposto") v.push_back(f);
+    return v;
+}
+
 TEST(XmlImportCiclo, CreationSetsTheChecksOffAndOnlyTheCurrentNfe400ScreenLowersTheBatchFlag) {
-    Cenario c;
-    int visualizadores = 0;
+    // The area registered as the module's load registers it: the screens' viewer is the item area's.
+    CenarioCategoria c;
+    const auto visualizadores = [] { return visualizadoresVivos().size(); };
     std::vector<ui::Component*> donos;
-    InstalaFabricaVisualizadorRegras([&]() -> ui::Form* {
-        ui::Form* v = ui::createForm<ui::Form>(nullptr, "TF_Nota_Entrada_Detalhe_Item_RegrasImposto");
-        ++visualizadores;
-        donos.push_back(v->Owner());
-        v->OnDestroy = [&](ui::Component*) { --visualizadores; };
-        return v;
-    });
     struct Caso {
         Perfil perfil;
         const char* classe;
@@ -44,8 +48,12 @@ TEST(XmlImportCiclo, CreationSetsTheChecksOffAndOnlyTheCurrentNfe400ScreenLowers
         EXPECT_FALSE(f->Confere);
         EXPECT_FALSE(f->ExisteRegraNFE);
         EXPECT_EQ(invoices::ModoImportacaoMultiCTe(), !k.baixaLote);
-        EXPECT_EQ(visualizadores, k.visualizador ? 1 : 0);
+        EXPECT_EQ(visualizadores(), k.visualizador ? 1u : 0u);
         EXPECT_EQ(VisualizadorRegras() != nullptr, k.visualizador);
+        if (ui::Form* v = VisualizadorRegras()) {
+            EXPECT_NE(dynamic_cast<invoices::TF_Nota_Entrada_Detalhe_Item_RegrasImposto*>(v), nullptr) << "the item area's viewer";
+            donos.push_back(v->Owner());
+        }
         EXPECT_EQ(c.ctx.Instancia(k.perfil), f.get()) << "created into its global instance";
         EXPECT_FALSE(f->B_Novo->Visible());
         EXPECT_EQ(f->B_Novo->Caption(), "&Imprimir Divergencias");
@@ -57,15 +65,22 @@ TEST(XmlImportCiclo, CreationSetsTheChecksOffAndOnlyTheCurrentNfe400ScreenLowers
                 EXPECT_FALSE(g->Visible());
             }
         }
-        EXPECT_EQ(f->Memo_OrdemCompra != nullptr, DadosPerfil(k.perfil).nfe == ModeloNFe::Nfe310);
+        // Every screen of the module has the order memo: the NF-e 3.10 screens their own, the others the
+        // order area's, hidden on the current NF-e 4.00 screen, where it mirrors the order box.
+        ASSERT_NE(f->Memo_OrdemCompra, nullptr);
+        EXPECT_EQ(f->Memo_OrdemCompra->Visible(), k.perfil != Perfil::V3N);
     }
     // A second current screen replaces the viewer: one exists at a time, none owned by anybody.
     auto a = c.cria(Perfil::V3N);
+    ASSERT_NE(VisualizadorRegras(), nullptr);
+    donos.push_back(VisualizadorRegras()->Owner());
     auto b = c.cria(Perfil::V2N);
-    EXPECT_EQ(visualizadores, 1);
+    ASSERT_EQ(visualizadores(), 1u);
+    EXPECT_EQ(visualizadoresVivos().front(), VisualizadorRegras());
+    donos.push_back(VisualizadorRegras()->Owner());
     for (ui::Component* dono : donos) EXPECT_EQ(dono, nullptr);
     LiberaVisualizadorRegras();
-    EXPECT_EQ(visualizadores, 0);
+    EXPECT_EQ(visualizadores(), 0u);
 }
 
 TEST(XmlImportCiclo, TheCurrentNfe400ScreenFreesItselfOnCloseTheNfe310OneKeepsTheDefault) {

@@ -250,15 +250,24 @@ TEST(XmlImportTitulosCaixas, TheContractAndItsOpenInstalmentFillTheBoxAndTheirCh
 
         // F3 in the contract edit runs the enabled button.
         c.agente.expectForm("TF_PesquisaGlobal5", escolhe(nullptr));
-        int tecla = ui::VK_F1 + 2;
         ui::user::press(t, "edtContrato");  // a click into the edit
         ui::user::key(t, "F3");
+        EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.pending());
+        // The instalment edit's F3 runs its button too. No road reaches it: the edit is created disabled
+        // and nothing enables it, so a click into it is refused and its key event is run here as the
+        // edit's own event would run it.
+        EXPECT_THROW(ui::user::press(t, "edtParcela"), ui::AgentFailure);
         c.agente.expectForm("TF_PesquisaGlobal5", escolhe(nullptr));
-        t.edtParcela->OnKeyDown(t.edtParcela, tecla, 0);  // the disabled instalment edit: no person's F3 reaches it
-        // A disabled button is not clicked.
-        t.btnParcela->SetEnabled(false);
-        t.edtParcela->OnKeyDown(t.edtParcela, tecla, 0);  // as above
-        t.btnParcela->SetEnabled(true);
+        int tecla = ui::VK_F1 + 2;
+        t.edtParcela->OnKeyDown(t.edtParcela, tecla, 0);
+        EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.pending());
+        // A disabled button is not clicked: the clerk's F3 in the contract edit, which has the focus,
+        // opens nothing. No state of the screen disables the box's buttons, so the button is disabled
+        // here.
+        ASSERT_EQ(t.ActiveControl(), t.edtContrato);
+        t.btnContrato->SetEnabled(false);
+        ui::user::key(t, "F3");
+        t.btnContrato->SetEnabled(true);
         EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.pending());
 
         // An instalment with no open title leaves everything as it was.

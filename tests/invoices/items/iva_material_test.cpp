@@ -21,7 +21,6 @@ const std::string kSemIva =
 }  // namespace
 
 TEST(InvoicesItemIvaMaterial, AMaterialWithoutParametersOpensTheTabAnEarlierOneLockedAndEscLeaves) {
-    invoices::InstalaFabricaFormularioItem(invoices::CriaFormularioItemNovo);
     CenarioCabecalho k;
     auto& s = empresaNoParaguai(k);
     const double itens = s.scalar("SELECT COUNT(*) FROM KORVA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1").asDouble();

@@ -53,7 +53,6 @@ void digitaItemDoBem(ui::Form& d, const std::string& quantidade, const std::stri
 }  // namespace
 
 TEST(InvoicesItemPatrimonio, AnAssetItemTypedOnTheFormHasItsAssetsUnitsAndInstalmentsStored) {
-    invoices::InstalaFabricaFormularioItem(invoices::CriaFormularioItemNovo);
     CenarioCabecalho k;
     auto& s = k.s();
     categoriaDeBens(k);
@@ -124,7 +123,6 @@ TEST(InvoicesItemPatrimonio, AnAssetItemTypedOnTheFormHasItsAssetsUnitsAndInstal
 // Asset codes are numbers: past the ninth asset the next code is 10, and after 10 comes 11, where text
 // codes would put "9" above "10" and propose a code in use.
 TEST(InvoicesItemPatrimonio, TheNextAssetCodeCountsAsANumberPastNine) {
-    invoices::InstalaFabricaFormularioItem(invoices::CriaFormularioItemNovo);
     CenarioCabecalho k;
     auto& s = k.s();
     categoriaDeBens(k);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <stdexcept>
 #include <vector>
@@ -31,6 +32,26 @@ TEST(UiForms, ComponentsAreFoundByNameOnTheirFormAndNamesAreUnique) {
     f->OnDestroy = [&](ui::Component*) { copy = *seen; copy.push_back("destroy"); };
     f->Free();
     EXPECT_EQ(copy, (Events{"create", "destroy"}));
+}
+
+TEST(UiForms, TheApplicationListsEveryLiveFormShownOrNotWhoeverOwnsIt) {
+    const auto vivo = [](ui::Form* f) {
+        const auto& todos = ui::application().Forms();
+        return std::count(todos.begin(), todos.end(), f);
+    };
+    auto* solto = ui::createForm<TestForm>(nullptr);
+    auto* dono = ui::createForm<TestForm>(&ui::application());
+    auto* filho = ui::createForm<ui::Form>(dono, "TF_Filho");
+    EXPECT_EQ(vivo(solto), 1);
+    EXPECT_EQ(vivo(dono), 1);
+    EXPECT_EQ(vivo(filho), 1);
+    EXPECT_FALSE(solto->Visible());
+    solto->Free();
+    EXPECT_EQ(vivo(solto), 0);
+    // A form freed with its owner leaves the list too.
+    dono->Free();
+    EXPECT_EQ(vivo(dono), 0);
+    EXPECT_EQ(vivo(filho), 0);
 }
 
 TEST(UiForms, ShowModalRunsOnShowThenTheAgentUntilAModalResult) {
