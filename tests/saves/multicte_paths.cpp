@@ -56,7 +56,7 @@ double emissao(const std::string& xml) {
 // The header is the list's stand-in: the import's completion closes the invoice through it, a closing
 // walked on its own.
 struct MultiCte {
-    invoices_teste::Cenario c;
+    invoices_teste::Cenario c{invoices_teste::ModoCabecalho::DoModulo};
     invoices::TF_Nota_Entrada_Novo* f = nullptr;
     std::vector<double> ids;
     MultiCte() {
@@ -84,11 +84,11 @@ struct MultiCte {
                                                            {"MATERIAL_DESCRICAO_DE", componente},
                                                            {"CST_ICMS", "000"},
                                                            {"CST_IPI", "49"},
-                                                           {"CST_PIS_COFINS", "50"},
+                                                           {"CST_PIS_COFINS", "70"},
                                                            {"ALIQUOTA_ICMS", 12},
                                                            {"ALIQUOTA_IPI", 0},
-                                                           {"ALIQUOTA_PIS", 1.65},
-                                                           {"ALIQUOTA_COFINS", 7.6}});
+                                                           {"ALIQUOTA_PIS", 0},
+                                                           {"ALIQUOTA_COFINS", 0}});
         fx.row("KORVA_FIS.PARAMETRO_IMP_ENT_ICMS", {{"ID_PARAMETRO_IMP_ENT_ICMS", 2791}, {"SEQUENCIAL_CATEGORIA_ENTRADA", 2},
                                                      {"UF_ORIGEM", "MT"}, {"UF_DESTINO", "SP"},
                                                      {"CODIGO_NATUREZA_OPERACAO", 2353}, {"CODIGO_SITUACAO_TRIBUTARIA", "000"},
@@ -185,6 +185,16 @@ Forma forma(db::Session& s, const db::Value& nota) {
                      {{"N", nota}})
                 .asInt())
             f[coluna] = 1;
+    f["SITUACAO " + s.scalar("SELECT SITUACAO FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :N", {{"N", nota}}).asString()] = 1;
+    return f;
+}
+
+// The invoice without what its closing makes again each time it runs: the status, the tax lines and
+// the calls of the routine that writes them.
+Forma semFechamento(Forma f) {
+    std::erase_if(f, [](const auto& e) {
+        return e.first.rfind("SITUACAO ", 0) == 0 || e.first == "KORVA_MAT.TRIBUTACAO_ENTRADA" || e.first == "KORVA_MAT.ROTINA_NOTA_CHAMADA";
+    });
     return f;
 }
 
@@ -213,12 +223,24 @@ struct Importacao : MultiCte {
                                            {{"K", kDocumentos[i].chave}});
             const std::string nome = std::string("document ") + kDocumentos[i].arquivo;
             sit.importado = !notas.rows.empty();
+            const std::string linha = erro(ids[i]);
+            // The completion's failure names the invoice it leaves stored.
+            const bool nomeada = linha.rfind("Erro ao importar nota ", 0) == 0;
+            const Forma agora = sit.importado ? forma(c.s(), notas.rows[0][0]) : Forma{};
+            const Forma& esperada = referencia().empty() ? agora : referencia()[i];
             if (notas.rows.size() > 1) sit.problema = nome + " imported twice";
-            else if (sit.importado && !referencia().empty() && forma(c.s(), notas.rows[0][0]) != referencia()[i])
-                sit.problema = nome + " stored partly:" + texto(forma(c.s(), notas.rows[0][0])) + " instead of" + texto(referencia()[i]);
-            else if (!sit.importado && erro(ids[i]).empty()) sit.problema = nome + " not imported, and its row does not say why";
-            else if (sit.importado && !erro(ids[i]).empty() && erro(ids[i]).rfind("Erro ao importar nota ", 0) != 0)
-                sit.problema = nome + " imported, while its row says it was not: " + erro(ids[i]);
+            else if (!sit.importado && linha.empty()) sit.problema = nome + " not imported, and its row does not say why";
+            else if (sit.importado && !linha.empty() && !nomeada) sit.problema = nome + " imported, while its row says it was not: " + linha;
+            else if (sit.importado && agora != esperada) {
+                // A fault after the import's commit leaves the invoice stored whole and not closed,
+                // and says so: open, its row naming it ("... - Multi CTe importado com
+                // inconsistências"), or with the warning a cost refresh that failed inside the closing
+                // leaves (status V), which the tab shows beside the row. Closed again, it gets its
+                // tax lines again.
+                const bool dito = (agora.count("SITUACAO A") && nomeada) || (agora.count("SITUACAO V") && linha.empty());
+                if (!dito || semFechamento(agora) != semFechamento(esperada))
+                    sit.problema = nome + " stored partly:" + texto(agora) + " instead of" + texto(esperada) + (linha.empty() ? "" : ", its row: " + linha);
+            }
             r.push_back(sit);
         }
         return r;
