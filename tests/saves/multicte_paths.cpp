@@ -1,6 +1,7 @@
 // The Multi CTe tab's import of two freight documents through the real mapping screens: a CT-e 3.00
 // (the current NF-e 4.00 / CT-e 3.00 screen) and a CT-e 4.00 (the NF-e 3.10 / CT-e 2.00 screen), each
 // imported with its own press of "Importar Multi CTe".
+#include <gtest/gtest.h>
 #include <sqlite3.h>
 
 #include <cmath>
@@ -53,10 +54,9 @@ double emissao(const std::string& xml) {
 
 // The demo company's Multi CTe tab on the list, with the carrier as a supplier, the freight material
 // the category's learned components map to, its automatic tax rules, and the NF-e each CT-e carried.
-// The header is the list's stand-in: the import's completion closes the invoice through it, a closing
-// walked on its own.
+// The list opens the module's own header, through which the import's completion closes the invoice.
 struct MultiCte {
-    invoices_teste::Cenario c{invoices_teste::ModoCabecalho::DoModulo};
+    invoices_teste::Cenario c;
     invoices::TF_Nota_Entrada_Novo* f = nullptr;
     std::vector<double> ids;
     MultiCte() {
@@ -74,7 +74,11 @@ struct MultiCte {
                                     {"CODIGO", 5208707}, {"CODIGO_MUNICIPIO_IBGE", 5208707}});
         fx.row("KORVA_MAT.CONVERSAO_UNIDADE",
                {{"CODIGO_MATERIAL", 2797}, {"UNIDADE_MEDIDA_CONVERSAO", "UN"}, {"FATOR_CONVERSAO", 1}, {"UNIDADE_DEFAULT", 1}});
-        // The freight category's learned CT-e components and its automatic tax rules for MT to SP.
+        // The freight category's learned CT-e components and its automatic tax rules for MT to SP. The
+        // components' PIS/COFINS code is 70, an acquisition without credit (tax type 2): a CT-e row
+        // carries no PIS or COFINS base, and the header's item check, which the NF-e 3.10 screen's
+        // average-cost refresh runs, refuses a credit code whose value is 0 (the refusal's own test
+        // is below).
         int parametro = 2790;
         for (const char* componente : {"FRETE", "FRETE PESO", "PEDAGIO"})
             fx.row("KORVA_MAT.PARAMETRO_IMPORT_XML_CTE", {{"ID_PARAMETRO_IMPORT_XML_CTE", ++parametro},
@@ -137,7 +141,6 @@ struct MultiCte {
         c.fecha();
         xmlimport::engine::RemoveGanchos();
         invoices::InstalaFabricaTelaMapeamentoXml({});
-        invoices::InstalaFabricaCabecalho({});
         invoices::ModoImportacaoXML() = false;
         invoices::ModoImportacaoMultiCTe() = false;
     }
@@ -307,6 +310,62 @@ WalkReport importaMultiCte(const Variant& v) {
         };
         body(a);
     });
+}
+
+
+// The NF-e 3.10 screen's average-cost refresh, inside its save, posts each item through the header's
+// item check: a learned component with a PIS/COFINS credit code (50) and its rates, on a CT-e row that
+// has no PIS or COFINS base, is refused there, and the whole import with it. The clerk mends the
+// component to a code without credit and imports the row again.
+TEST(MultiCteImport, ACreditCodeWithNoBaseIsRefusedOnTheNfe310ScreenAndNothingOfTheInvoiceStays) {
+    MultiCte m;
+    RespondeSim sim;
+    auto componentes = [&](const char* cst, double pis, double cofins) {
+        m.c.s().execute("UPDATE KORVA_MAT.PARAMETRO_IMPORT_XML_CTE SET CST_PIS_COFINS = :C, ALIQUOTA_PIS = :P, ALIQUOTA_COFINS = :F"
+                        " WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 2",
+                        {{"C", cst}, {"P", pis}, {"F", cofins}});
+    };
+    componentes("50", 1.65, 7.6);
+    const double cte400 = m.ids[1];
+    auto semLinhas = [](Snapshot s) {
+        s.tables.erase("KORVA_VEN.ITEM_MULTICTE");
+        return s;
+    };
+    const Snapshot antes = semLinhas(snapshot(m.c.s()));
+    m.importa(cte400);
+    const std::string linha = m.erro(cte400);
+    EXPECT_EQ(linha.rfind("Importação não realizada!", 0), 0u) << linha;
+    EXPECT_NE(linha.find("O valor de PIS/Cofins deve ser maior que zero. Por favor verifique!"), std::string::npos) << linha;
+    EXPECT_EQ(differences(antes, semLinhas(snapshot(m.c.s()))), "");
+    EXPECT_FALSE(m.c.s().inTransaction());
+
+    componentes("70", 0, 0);
+    m.importa(cte400);
+    EXPECT_EQ(m.erro(cte400), "");
+    EXPECT_EQ(m.c.s().scalar("SELECT COUNT(*) FROM KORVA_MAT.NOTA_ENTRADA WHERE CHAVE_ACESSO_NFE = :K", {{"K", kDocumentos[1].chave}}).asInt(), 1);
+}
+
+
+// The average-cost refresh that the database refuses halfway, after the header took the invoice into
+// edit: the save rolls the invoice back, and the list holds no edit of it, so the clerk's second press
+// imports the document, not a ghost of the first try.
+TEST(MultiCteImport, ARefreshTheDatabaseRefusedLeavesNothingBehindAndTheRowImportsOnTheNextPress) {
+    MultiCte m;
+    RespondeSim sim;
+    auto sqlite = [&](const std::string& sql) {
+        char* erro = nullptr;
+        ASSERT_EQ(sqlite3_exec(m.c.s().handle(), sql.c_str(), nullptr, nullptr, &erro), SQLITE_OK) << (erro ? erro : "");
+    };
+    const double cte400 = m.ids[1];
+    sqlite("CREATE TRIGGER recusa_tributacao BEFORE INSERT ON \"KORVA_MAT.TRIBUTACAO_ENTRADA\" BEGIN SELECT RAISE(ABORT, 'tributacao recusada'); END;");
+    m.importa(cte400);
+    EXPECT_NE(m.erro(cte400).find("tributacao recusada"), std::string::npos) << m.erro(cte400);
+    const std::string notas = "SELECT COUNT(*) FROM KORVA_MAT.NOTA_ENTRADA WHERE CHAVE_ACESSO_NFE = :K";
+    EXPECT_EQ(m.c.s().scalar(notas, {{"K", kDocumentos[1].chave}}).asInt(), 0);
+    sqlite("DROP TRIGGER recusa_tributacao");
+    m.importa(cte400);
+    EXPECT_EQ(m.erro(cte400), "");
+    EXPECT_EQ(m.c.s().scalar(notas, {{"K", kDocumentos[1].chave}}).asInt(), 1);
 }
 
 }  // namespace saves_teste
