@@ -238,8 +238,8 @@ struct Importacao : MultiCte {
                 // A fault after the import's commit leaves the invoice stored whole and not closed,
                 // and says so: open, its row naming it ("... - Multi CTe importado com
                 // inconsistências"), or with the warning a cost refresh that failed inside the closing
-                // leaves (status V), which the tab shows beside the row. Closed again, it gets its
-                // tax lines again.
+                // leaves (status V, listed among the invoices "com advertências"). Closed again, it
+                // gets its tax lines again.
                 const bool dito = (agora.count("SITUACAO A") && nomeada) || (agora.count("SITUACAO V") && linha.empty());
                 if (!dito || semFechamento(agora) != semFechamento(esperada))
                     sit.problema = nome + " stored partly:" + texto(agora) + " instead of" + texto(esperada) + (linha.empty() ? "" : ", its row: " + linha);
