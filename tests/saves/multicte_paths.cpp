@@ -312,7 +312,6 @@ WalkReport importaMultiCte(const Variant& v) {
     });
 }
 
-
 // The NF-e 3.10 screen's average-cost refresh, inside its save, posts each item through the header's
 // item check: a learned component with a PIS/COFINS credit code (50) and its rates, on a CT-e row that
 // has no PIS or COFINS base, is refused there, and the whole import with it. The clerk mends the
@@ -344,7 +343,6 @@ TEST(MultiCteImport, ACreditCodeWithNoBaseIsRefusedOnTheNfe310ScreenAndNothingOf
     EXPECT_EQ(m.erro(cte400), "");
     EXPECT_EQ(m.c.s().scalar("SELECT COUNT(*) FROM KORVA_MAT.NOTA_ENTRADA WHERE CHAVE_ACESSO_NFE = :K", {{"K", kDocumentos[1].chave}}).asInt(), 1);
 }
-
 
 // The average-cost refresh that the database refuses halfway, after the header took the invoice into
 // edit: the save rolls the invoice back, and the list holds no edit of it, so the clerk's second press
