@@ -14,7 +14,7 @@ namespace invoices_teste {
 CenarioCabecalho::CenarioCabecalho(const std::string& usuario) : c(ModoCabecalho::DoModulo, usuario) { lista = c.abre(); }
 
 CenarioCabecalho::CenarioCabecalho(const std::string& arquivo, bool reusa, const std::string& usuario)
-    : c(arquivo, reusa, false, usuario) {
+    : c(arquivo, reusa, usuario) {
     lista = c.abre();
 }
 

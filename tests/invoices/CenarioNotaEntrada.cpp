@@ -18,20 +18,6 @@
 
 namespace invoices_teste {
 
-CabecalhoFalso::CabecalhoFalso(ui::Component* owner) : form(ui::createForm<ui::Form>(owner, "TF_Nota_Entrada_Detalhe_Novo")) {}
-
-shell::ContaContabil CabecalhoFalso::verifica_conta_contabil(const db::Value& empenho) {
-    const data::Variant empresa = registro ? registro->FieldByName("CODIGO_EMPRESA").Value() : data::Variant();
-    return shell::LeContaContabil(db::database("Data_Base"), empenho,
-                                     empresa.IsNull() ? db::Value() : db::Value(empresa.AsFloat()));
-}
-
-void CabecalhoFalso::ExcluiRegistro(data::Query& q) {
-    q.Delete();
-    q.ApplyUpdates();
-    q.CommitUpdates();
-}
-
 namespace {
 db::SessionOptions comUsuario(const std::string& usuario) {
     db::SessionOptions o;
@@ -67,12 +53,9 @@ Cenario::Cenario(ModoCabecalho cabecalho, const std::string& usuario) : t(comUsu
     prepara(cabecalho);
 }
 
-Cenario::Cenario(bool cabecalhoFalso, const std::string& usuario)
-    : Cenario(cabecalhoFalso ? ModoCabecalho::Falso : ModoCabecalho::DoModulo, usuario) {}
-
-Cenario::Cenario(const std::string& arquivo, bool reusa, bool cabecalhoFalso, const std::string& usuario)
+Cenario::Cenario(const std::string& arquivo, bool reusa, const std::string& usuario)
     : t(arquivo, comDemo(arquivo, reusa, usuario), true) {
-    prepara(cabecalhoFalso ? ModoCabecalho::Falso : ModoCabecalho::DoModulo);
+    prepara(ModoCabecalho::DoModulo);
 }
 
 void Cenario::prepara(ModoCabecalho modo) {
@@ -84,13 +67,6 @@ void Cenario::prepara(ModoCabecalho modo) {
     switch (modo) {
     case ModoCabecalho::DoModulo:
         area_ = std::make_unique<AreaRegistrada>();
-        break;
-    case ModoCabecalho::Falso:
-        invoices::InstalaFabricaCabecalho([this](ui::Component* o) {
-            auto c = std::make_unique<CabecalhoFalso>(o);
-            cabecalho = c.get();
-            return c;
-        });
         break;
     case ModoCabecalho::Nenhum:
         invoices::InstalaFabricaCabecalho({});

@@ -11,55 +11,9 @@
 
 namespace invoices_teste {
 
-// A stand-in header that opens the list's record in place, for the fault walks that still post it there.
-struct CabecalhoFalso : invoices::CabecalhoNotaEntrada {
-    explicit CabecalhoFalso(ui::Component* owner);
-    ui::Form* Tela() override { return form; }
-    bool Mostrando() const override { return mostrando; }
-    void NovoRegistro(data::Query& q) override {
-        registro = &q;
-        q.Insert();
-    }
-    void AlteraRegistro(data::Query& q) override {
-        registro = &q;
-        q.Edit();
-    }
-    void ExcluiRegistro(data::Query& q) override;
-    void PreparaNovo() override {}
-    void PreparaAltera(bool) override {}
-    void HabilitaFornecedorOuCliente(int) override {}
-    void BloqueiaCategoriaEmpresa(bool, bool) override {}
-    std::string ErroChaveAcessoSefaz() const override { return erroSefaz; }
-    int vNFE_Produtor_Rural() const override { return produtorRural; }
-    int contrato_despesa() const override { return 0; }
-    int plano_contas_unificado() const override { return planoUnificado; }
-    shell::ContaContabil verifica_conta_contabil(const db::Value& empenho) override;
-    bool valida_ordem_compra_animais() const override { return false; }
-    int QuantidadeOrdensCompraAnimais() const override { return 0; }
-    std::string CaptionConferirNota() const override { return "&Fechar Nota"; }
-    std::string RotuloFornecedorCliente() const override { return "Fornecedor"; }
-    bool ChaveAcessoHabilitada() const override { return chaveHabilitada; }
-    void Foca(const std::string& c) override { focos.push_back(c); }
-    void MostraAbaItens() override {}
-    void b_conferir_notaClick(ui::Component*) override {}
-
-    ui::Form* form;
-    bool mostrando = false;
-    std::string erroSefaz;
-    int produtorRural = 0;
-    int planoUnificado = 0;
-    // The list the header edits, for the company of the account look-up.
-    data::DataSet* registro = nullptr;
-    bool chaveHabilitada = false;
-    std::vector<std::string> focos;
-};
-
-// How the scene's list gets its header. The list tests take the module's registration; the stand-in stays
-// the default for the fault walk of the Multi CT-e import, whose scene closes the imported invoice through
-// it and walks the closing on its own.
+// How the scene's list gets its header.
 enum class ModoCabecalho {
     DoModulo,  // the area's own registration, as the module's load runs it; taken back when the scene ends
-    Falso,     // the stand-in above
     Nenhum,    // no registration at all: a list outside the module's load, whose header refuses to open
 };
 
@@ -75,19 +29,15 @@ struct AreaRegistrada {
 class Cenario {
 public:
     // usuario: the database user of the session (KORVA, the owner, writes no audit rows).
-    explicit Cenario(ModoCabecalho cabecalho = ModoCabecalho::Falso, const std::string& usuario = "KORVA");
-    // cabecalhoFalso: the stand-in header instead of the module's registration.
-    explicit Cenario(bool cabecalhoFalso, const std::string& usuario = "KORVA");
+    explicit Cenario(ModoCabecalho cabecalho = ModoCabecalho::DoModulo, const std::string& usuario = "KORVA");
     // On a database file: a new one gets the schema and the demo data; `reusa` opens one a test
     // prepared before as it stands.
-    Cenario(const std::string& arquivo, bool reusa, bool cabecalhoFalso = false, const std::string& usuario = "KORVA");
+    Cenario(const std::string& arquivo, bool reusa, const std::string& usuario = "KORVA");
     ~Cenario();
     db::Session& s() { return t.session(); }
     // Creates and shows the list (Free() it through fecha()).
     invoices::TF_Nota_Entrada_Novo* abre();
     void fecha();
-    // The stand-in, when the scene has it.
-    CabecalhoFalso* cabecalho = nullptr;
     database::TestDatabase t;
     ui::ScriptedAgent agente;
     std::vector<std::string> erros;

@@ -49,7 +49,7 @@ struct CenarioCabecalhoV1 {
     TF_Nota_Entrada* lista = nullptr;
     // On a database file when one is named.
     explicit CenarioCabecalhoV1(const std::string& arquivo = "")
-        : base(arquivo.empty() ? std::make_unique<Cenario>(false) : std::make_unique<Cenario>(arquivo, false, false)), c(*base) {
+        : base(arquivo.empty() ? std::make_unique<Cenario>() : std::make_unique<Cenario>(arquivo, false)), c(*base) {
         c.s().execute("UPDATE KORVA.CONFIG_KORVA SET ATIVA_NOTA_ENTRADA_UNIFICADA = 0");
     }
     ~CenarioCabecalhoV1() {

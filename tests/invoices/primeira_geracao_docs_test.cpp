@@ -44,7 +44,7 @@ namespace {
 using Turno = std::function<void(TF_Nota_Entrada_Detalhe&)>;
 
 struct CenarioDocs {
-    Cenario c{false};
+    Cenario c;
     TF_Nota_Entrada* lista = nullptr;
     CenarioDocs() {
         s().execute("UPDATE KORVA.CONFIG_KORVA SET ATIVA_NOTA_ENTRADA_UNIFICADA = 0");

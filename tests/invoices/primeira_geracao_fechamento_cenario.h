@@ -30,7 +30,7 @@ struct CenarioV1 {
     Cenario& c;
     invoices::TF_Nota_Entrada* lista = nullptr;
     explicit CenarioV1(const std::string& arquivo = "")
-        : base(arquivo.empty() ? std::make_unique<Cenario>(false) : std::make_unique<Cenario>(arquivo, false, false)), c(*base) {
+        : base(arquivo.empty() ? std::make_unique<Cenario>() : std::make_unique<Cenario>(arquivo, false)), c(*base) {
         s().execute("UPDATE KORVA.CONFIG_KORVA SET ATIVA_NOTA_ENTRADA_UNIFICADA = 0");
     }
     ~CenarioV1() {

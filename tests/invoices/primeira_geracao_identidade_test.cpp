@@ -40,7 +40,7 @@ namespace {
 using Turno = std::function<void(TF_Nota_Entrada_Detalhe&)>;
 
 struct CenarioV1 {
-    Cenario c{false};
+    Cenario c;
     TF_Nota_Entrada* lista = nullptr;
     Pesquisa5 pesquisa;
     CenarioV1() { c.s().execute("UPDATE KORVA.CONFIG_KORVA SET ATIVA_NOTA_ENTRADA_UNIFICADA = 0"); }

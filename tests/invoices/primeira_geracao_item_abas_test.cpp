@@ -40,7 +40,7 @@ using Turno = std::function<void(TF_Nota_Entrada_Detalhe&)>;
 using TurnoItem = std::function<void(TF_Nota_Entrada_Detalhe_Item&)>;
 
 struct CenarioAbas {
-    Cenario c{false};
+    Cenario c;
     TF_Nota_Entrada* lista = nullptr;
     double fornecedor = 0;
     CenarioAbas() {

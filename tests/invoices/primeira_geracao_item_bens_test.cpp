@@ -43,7 +43,7 @@ using TurnoItem = std::function<void(TF_Nota_Entrada_Detalhe_Item&)>;
 
 // The real header and list over the demo invoice 1, whose stored item 8801 the item form edits.
 struct CenarioBens {
-    Cenario c{false};
+    Cenario c;
     TF_Nota_Entrada* lista = nullptr;
     explicit CenarioBens(const char* operacao = "A") {
         for (const char* sql : {

@@ -35,7 +35,7 @@ std::string mostra(ui::Form& f, const std::string& controle) {
 // The demo database as the host makes it, with its invoice 1017 (open, one item) on the
 // first-generation list.
 struct CenarioConsole {
-    Cenario c{false};
+    Cenario c;
     invoices::TF_Nota_Entrada* lista = nullptr;
 
     CenarioConsole() {

@@ -48,7 +48,7 @@ using NoItem = std::function<void(TF_Nota_Entrada_Detalhe_Item&)>;
 // that spreads its items over cost objects; accounts 500 (with ledger account 50 of the invoice's
 // company) and 600, cost objects 7 and 8.
 struct CenarioCusto {
-    Cenario c{false};
+    Cenario c;
     invoices::TF_Nota_Entrada* lista = nullptr;
     double empresa = 0, fornecedor = 0;
 

@@ -64,7 +64,7 @@ using Turno = std::function<void(TF_Nota_Entrada_Detalhe&)>;
 using TurnoItem = std::function<void(TF_Nota_Entrada_Detalhe_Item&)>;
 
 struct CenarioItemV1 {
-    Cenario c{false};
+    Cenario c;
     TF_Nota_Entrada* lista = nullptr;
     CenarioItemV1() {
         for (const char* sql : {
@@ -191,7 +191,7 @@ using teste_digitacao::escreve;
 using teste_digitacao::passa;
 
 TEST(InvoicesPrimeiraGeracaoItem, RoundingsAndTheCutToHundredths) {
-    Cenario c{false};
+    Cenario c;
     // The database's rounding goes away from zero, the processor's to the even neighbour.
     EXPECT_DOUBLE_EQ(invoices::motor::Redonda(0.125, 2), 0.13);
     EXPECT_DOUBLE_EQ(data::RedondaValores(0.125, 2), 0.12);

@@ -69,7 +69,7 @@ using Turno = std::function<void(TF_Nota_Entrada_Detalhe&)>;
 constexpr double kNota = 1;
 
 struct CenarioItensV1 {
-    Cenario c{false};
+    Cenario c;
     TF_Nota_Entrada* lista = nullptr;
     CenarioItensV1() {
         for (const char* sql : {

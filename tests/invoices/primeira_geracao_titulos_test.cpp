@@ -55,7 +55,7 @@ using Turno = std::function<void(TF_Nota_Entrada_Detalhe&)>;
 // Invoice 1 of the demo (supplier 102, company 1) open in the first-generation header on its
 // payables tab; a title species the user may use as the company's default.
 struct CenarioTitulosV1 {
-    Cenario c{false};
+    Cenario c;
     TF_Nota_Entrada* lista = nullptr;
     explicit CenarioTitulosV1(double total = 1000) {
         for (const char* sql : {

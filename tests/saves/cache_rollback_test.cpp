@@ -20,7 +20,7 @@ namespace {
 // object names the values read, so that a row pending with other old values than those stored
 // reaches nothing.
 struct Almoxarifados {
-    invoices_teste::Cenario c{false};
+    invoices_teste::Cenario c;
     data::Query q{"Q_Almox"};
     data::UpdateSQL u{"Upd_Almox"};
     Almoxarifados() {

@@ -1,6 +1,7 @@
 // The Multi CTe tab's import of two freight documents through the real mapping screens: a CT-e 3.00
 // (the current NF-e 4.00 / CT-e 3.00 screen) and a CT-e 4.00 (the NF-e 3.10 / CT-e 2.00 screen), each
 // imported with its own press of "Importar Multi CTe".
+#include <gtest/gtest.h>
 #include <sqlite3.h>
 
 #include <cmath>
@@ -53,8 +54,7 @@ double emissao(const std::string& xml) {
 
 // The demo company's Multi CTe tab on the list, with the carrier as a supplier, the freight material
 // the category's learned components map to, its automatic tax rules, and the NF-e each CT-e carried.
-// The header is the list's stand-in: the import's completion closes the invoice through it, a closing
-// walked on its own.
+// The list opens the module's own header, through which the import's completion closes the invoice.
 struct MultiCte {
     invoices_teste::Cenario c;
     invoices::TF_Nota_Entrada_Novo* f = nullptr;
@@ -74,7 +74,11 @@ struct MultiCte {
                                     {"CODIGO", 5208707}, {"CODIGO_MUNICIPIO_IBGE", 5208707}});
         fx.row("KORVA_MAT.CONVERSAO_UNIDADE",
                {{"CODIGO_MATERIAL", 2797}, {"UNIDADE_MEDIDA_CONVERSAO", "UN"}, {"FATOR_CONVERSAO", 1}, {"UNIDADE_DEFAULT", 1}});
-        // The freight category's learned CT-e components and its automatic tax rules for MT to SP.
+        // The freight category's learned CT-e components and its automatic tax rules for MT to SP. The
+        // components' PIS/COFINS code is 70, an acquisition without credit (tax type 2): a CT-e row
+        // carries no PIS or COFINS base, and the header's item check, which the NF-e 3.10 screen's
+        // average-cost refresh runs, refuses a credit code whose value is 0 (the refusal's own test
+        // is below).
         int parametro = 2790;
         for (const char* componente : {"FRETE", "FRETE PESO", "PEDAGIO"})
             fx.row("KORVA_MAT.PARAMETRO_IMPORT_XML_CTE", {{"ID_PARAMETRO_IMPORT_XML_CTE", ++parametro},
@@ -84,11 +88,11 @@ struct MultiCte {
                                                            {"MATERIAL_DESCRICAO_DE", componente},
                                                            {"CST_ICMS", "000"},
                                                            {"CST_IPI", "49"},
-                                                           {"CST_PIS_COFINS", "50"},
+                                                           {"CST_PIS_COFINS", "70"},
                                                            {"ALIQUOTA_ICMS", 12},
                                                            {"ALIQUOTA_IPI", 0},
-                                                           {"ALIQUOTA_PIS", 1.65},
-                                                           {"ALIQUOTA_COFINS", 7.6}});
+                                                           {"ALIQUOTA_PIS", 0},
+                                                           {"ALIQUOTA_COFINS", 0}});
         fx.row("KORVA_FIS.PARAMETRO_IMP_ENT_ICMS", {{"ID_PARAMETRO_IMP_ENT_ICMS", 2791}, {"SEQUENCIAL_CATEGORIA_ENTRADA", 2},
                                                      {"UF_ORIGEM", "MT"}, {"UF_DESTINO", "SP"},
                                                      {"CODIGO_NATUREZA_OPERACAO", 2353}, {"CODIGO_SITUACAO_TRIBUTARIA", "000"},
@@ -137,7 +141,6 @@ struct MultiCte {
         c.fecha();
         xmlimport::engine::RemoveGanchos();
         invoices::InstalaFabricaTelaMapeamentoXml({});
-        invoices::InstalaFabricaCabecalho({});
         invoices::ModoImportacaoXML() = false;
         invoices::ModoImportacaoMultiCTe() = false;
     }
@@ -185,6 +188,16 @@ Forma forma(db::Session& s, const db::Value& nota) {
                      {{"N", nota}})
                 .asInt())
             f[coluna] = 1;
+    f["SITUACAO " + s.scalar("SELECT SITUACAO FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :N", {{"N", nota}}).asString()] = 1;
+    return f;
+}
+
+// The invoice without what its closing makes again each time it runs: the status, the tax lines and
+// the calls of the routine that writes them.
+Forma semFechamento(Forma f) {
+    std::erase_if(f, [](const auto& e) {
+        return e.first.rfind("SITUACAO ", 0) == 0 || e.first == "KORVA_MAT.TRIBUTACAO_ENTRADA" || e.first == "KORVA_MAT.ROTINA_NOTA_CHAMADA";
+    });
     return f;
 }
 
@@ -213,12 +226,24 @@ struct Importacao : MultiCte {
                                            {{"K", kDocumentos[i].chave}});
             const std::string nome = std::string("document ") + kDocumentos[i].arquivo;
             sit.importado = !notas.rows.empty();
+            const std::string linha = erro(ids[i]);
+            // The completion's failure names the invoice it leaves stored.
+            const bool nomeada = linha.rfind("Erro ao importar nota ", 0) == 0;
+            const Forma agora = sit.importado ? forma(c.s(), notas.rows[0][0]) : Forma{};
+            const Forma& esperada = referencia().empty() ? agora : referencia()[i];
             if (notas.rows.size() > 1) sit.problema = nome + " imported twice";
-            else if (sit.importado && !referencia().empty() && forma(c.s(), notas.rows[0][0]) != referencia()[i])
-                sit.problema = nome + " stored partly:" + texto(forma(c.s(), notas.rows[0][0])) + " instead of" + texto(referencia()[i]);
-            else if (!sit.importado && erro(ids[i]).empty()) sit.problema = nome + " not imported, and its row does not say why";
-            else if (sit.importado && !erro(ids[i]).empty() && erro(ids[i]).rfind("Erro ao importar nota ", 0) != 0)
-                sit.problema = nome + " imported, while its row says it was not: " + erro(ids[i]);
+            else if (!sit.importado && linha.empty()) sit.problema = nome + " not imported, and its row does not say why";
+            else if (sit.importado && !linha.empty() && !nomeada) sit.problema = nome + " imported, while its row says it was not: " + linha;
+            else if (sit.importado && agora != esperada) {
+                // A fault after the import's commit leaves the invoice stored whole and not closed,
+                // and says so: open, its row naming it ("... - Multi CTe importado com
+                // inconsistências"), or with the warning a cost refresh that failed inside the closing
+                // leaves (status V, listed among the invoices "com advertências"). Closed again, it
+                // gets its tax lines again.
+                const bool dito = (agora.count("SITUACAO A") && nomeada) || (agora.count("SITUACAO V") && linha.empty());
+                if (!dito || semFechamento(agora) != semFechamento(esperada))
+                    sit.problema = nome + " stored partly:" + texto(agora) + " instead of" + texto(esperada) + (linha.empty() ? "" : ", its row: " + linha);
+            }
             r.push_back(sit);
         }
         return r;
@@ -285,6 +310,60 @@ WalkReport importaMultiCte(const Variant& v) {
         };
         body(a);
     });
+}
+
+// The NF-e 3.10 screen's average-cost refresh, inside its save, posts each item through the header's
+// item check: a learned component with a PIS/COFINS credit code (50) and its rates, on a CT-e row that
+// has no PIS or COFINS base, is refused there, and the whole import with it. The clerk mends the
+// component to a code without credit and imports the row again.
+TEST(MultiCteImport, ACreditCodeWithNoBaseIsRefusedOnTheNfe310ScreenAndNothingOfTheInvoiceStays) {
+    MultiCte m;
+    RespondeSim sim;
+    auto componentes = [&](const char* cst, double pis, double cofins) {
+        m.c.s().execute("UPDATE KORVA_MAT.PARAMETRO_IMPORT_XML_CTE SET CST_PIS_COFINS = :C, ALIQUOTA_PIS = :P, ALIQUOTA_COFINS = :F"
+                        " WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 2",
+                        {{"C", cst}, {"P", pis}, {"F", cofins}});
+    };
+    componentes("50", 1.65, 7.6);
+    const double cte400 = m.ids[1];
+    auto semLinhas = [](Snapshot s) {
+        s.tables.erase("KORVA_VEN.ITEM_MULTICTE");
+        return s;
+    };
+    const Snapshot antes = semLinhas(snapshot(m.c.s()));
+    m.importa(cte400);
+    const std::string linha = m.erro(cte400);
+    EXPECT_EQ(linha.rfind("Importação não realizada!", 0), 0u) << linha;
+    EXPECT_NE(linha.find("O valor de PIS/Cofins deve ser maior que zero. Por favor verifique!"), std::string::npos) << linha;
+    EXPECT_EQ(differences(antes, semLinhas(snapshot(m.c.s()))), "");
+    EXPECT_FALSE(m.c.s().inTransaction());
+
+    componentes("70", 0, 0);
+    m.importa(cte400);
+    EXPECT_EQ(m.erro(cte400), "");
+    EXPECT_EQ(m.c.s().scalar("SELECT COUNT(*) FROM KORVA_MAT.NOTA_ENTRADA WHERE CHAVE_ACESSO_NFE = :K", {{"K", kDocumentos[1].chave}}).asInt(), 1);
+}
+
+// The average-cost refresh that the database refuses halfway, after the header took the invoice into
+// edit: the save rolls the invoice back, and the list holds no edit of it, so the clerk's second press
+// imports the document, not a ghost of the first try.
+TEST(MultiCteImport, ARefreshTheDatabaseRefusedLeavesNothingBehindAndTheRowImportsOnTheNextPress) {
+    MultiCte m;
+    RespondeSim sim;
+    auto sqlite = [&](const std::string& sql) {
+        char* erro = nullptr;
+        ASSERT_EQ(sqlite3_exec(m.c.s().handle(), sql.c_str(), nullptr, nullptr, &erro), SQLITE_OK) << (erro ? erro : "");
+    };
+    const double cte400 = m.ids[1];
+    sqlite("CREATE TRIGGER recusa_tributacao BEFORE INSERT ON \"KORVA_MAT.TRIBUTACAO_ENTRADA\" BEGIN SELECT RAISE(ABORT, 'tributacao recusada'); END;");
+    m.importa(cte400);
+    EXPECT_NE(m.erro(cte400).find("tributacao recusada"), std::string::npos) << m.erro(cte400);
+    const std::string notas = "SELECT COUNT(*) FROM KORVA_MAT.NOTA_ENTRADA WHERE CHAVE_ACESSO_NFE = :K";
+    EXPECT_EQ(m.c.s().scalar(notas, {{"K", kDocumentos[1].chave}}).asInt(), 0);
+    sqlite("DROP TRIGGER recusa_tributacao");
+    m.importa(cte400);
+    EXPECT_EQ(m.erro(cte400), "");
+    EXPECT_EQ(m.c.s().scalar(notas, {{"K", kDocumentos[1].chave}}).asInt(), 1);
 }
 
 }  // namespace saves_teste

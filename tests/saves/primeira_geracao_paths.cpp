@@ -65,8 +65,8 @@ WalkReport cabecalhoPrimeiraGeracao(const Variant& v) {
     if (v.onFile) installDiskShim();
     return walk(v.fault, v.where, [&](const std::function<void(Attempt&)>& body) {
         Arquivo arquivo;
-        std::unique_ptr<invoices_teste::Cenario> cenario = v.onFile ? std::make_unique<invoices_teste::Cenario>(arquivo.path, false, false)
-                                                                    : std::make_unique<invoices_teste::Cenario>(false);
+        std::unique_ptr<invoices_teste::Cenario> cenario = v.onFile ? std::make_unique<invoices_teste::Cenario>(arquivo.path, false)
+                                                                    : std::make_unique<invoices_teste::Cenario>();
         invoices_teste::Cenario& c = *cenario;
         // The walk is about the save's own transaction: the closing, which the save runs first on an
         // invoice whose divergences are not written off, has its own tests.
@@ -91,8 +91,8 @@ WalkReport itemPrimeiraGeracao(const Variant& v, bool novo) {
     if (v.onFile) installDiskShim();
     return walk(v.fault, v.where, [&](const std::function<void(Attempt&)>& body) {
         Arquivo arquivo;
-        std::unique_ptr<invoices_teste::Cenario> cenario = v.onFile ? std::make_unique<invoices_teste::Cenario>(arquivo.path, false, false)
-                                                                    : std::make_unique<invoices_teste::Cenario>(false);
+        std::unique_ptr<invoices_teste::Cenario> cenario = v.onFile ? std::make_unique<invoices_teste::Cenario>(arquivo.path, false)
+                                                                    : std::make_unique<invoices_teste::Cenario>();
         invoices_teste::Cenario& c = *cenario;
         struct Devolve {
             ~Devolve() { invoices::InstalaPostReclassificacao({}); }

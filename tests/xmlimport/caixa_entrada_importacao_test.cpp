@@ -34,7 +34,7 @@ using xmlimport::engine::TF_Mapeamento;
 namespace {
 
 struct Caixa {
-    Caixa() : c(false) {
+    Caixa() {
         invoices::RegistraArea();
         xmlimport::RegistraArea();
         hoje = std::floor(c.s().now());

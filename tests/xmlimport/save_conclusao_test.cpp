@@ -497,7 +497,7 @@ struct CenarioLoteCte {
     }
     db::Session& s() { return c.s(); }
 
-    invoices_teste::Cenario c{false};
+    invoices_teste::Cenario c;
 };
 
 // The Multi CT-e batch takes a CT-e 4.00 to the current NF-e 3.10 screen and saves it with nobody at

@@ -40,12 +40,26 @@ void recalcula(const Formularios& f, double SQ_NotaEntrada) {
     itens.Open();
     *f.solicitaBoletim = 0;
     if (itens.IsEmpty()) return;
-    for (itens.First(); !itens.Eof(); itens.Next()) {
-        f.item->MainTable = &itens;
-        f.cabecalho->MainTable = f.notas;
-        itens.Edit();
-        f.formulario->Valor_Unitario();
-        itens.Post();
+    // A refresh that fails leaves no edit of its own behind: the save that ran it rolls the invoice
+    // back, and a list record still in edit on it would be posted, a ghost, by the next import's
+    // first move on the list. An edit the caller had open before (a closing's) is the caller's.
+    data::DataSet& notas = *f.notas;
+    const auto editando = [](const data::DataSet& d) {
+        return d.Active() && (d.State() == data::DataSetState::Edit || d.State() == data::DataSetState::Insert);
+    };
+    const bool notaEmEdicao = editando(notas);
+    try {
+        for (itens.First(); !itens.Eof(); itens.Next()) {
+            f.item->MainTable = &itens;
+            f.cabecalho->MainTable = f.notas;
+            itens.Edit();
+            f.formulario->Valor_Unitario();
+            itens.Post();
+        }
+    } catch (...) {
+        if (editando(itens)) itens.Cancel();
+        if (!notaEmEdicao && editando(notas)) notas.Cancel();
+        throw;
     }
 }
 

@@ -349,14 +349,19 @@ bool notaGravada(TF_Mapeamento& tela) {
 // A failure inside the protected block, as the profile reports it. `concluindo`: it came in the steps
 // after the transaction's own.
 [[noreturn]] void relata(TF_Mapeamento& tela, const std::exception& e, bool concluindo) {
+    // A check that stopped the save after its box: in the batch nobody read that box, so its text,
+    // kept for the batch's report, is the reason, not the stop itself.
+    std::string motivo = e.what();
+    if (dynamic_cast<const ui::EAbort*>(&e) && engine::ContextoImportacao::ModoLote())
+        if (std::string caixas = SemUsuario::textos(); !caixas.empty()) motivo = std::move(caixas);
     switch (tela.perfil().perfil) {
-        case Perfil::V3N: throw std::runtime_error("Erro ao importar nota " + tela.NumeroNota + " - " + e.what());
+        case Perfil::V3N: throw std::runtime_error("Erro ao importar nota " + tela.NumeroNota + " - " + motivo);
         case Perfil::V2N:
             // "Not imported" for an invoice that is stored would have it imported twice: a failure of
             // the completion names the invoice, as the current NF-e 4.00 screen does.
             if (concluindo && notaGravada(tela))
-                throw std::runtime_error("Erro ao importar nota " + tela.NumeroNota + " - " + e.what());
-            throw std::runtime_error(std::string("Importação não realizada!\r\r") + e.what());
+                throw std::runtime_error("Erro ao importar nota " + tela.NumeroNota + " - " + motivo);
+            throw std::runtime_error("Importação não realizada!\r\r" + motivo);
         default: throw;
     }
 }

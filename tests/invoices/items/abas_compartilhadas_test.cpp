@@ -52,7 +52,7 @@ void atual(const std::function<void(invoices_teste::CenarioItensReais&)>& prepar
 // leaving the item asks to save it (the first generation's item of a batch-controlled material leaves
 // without asking).
 void primeira(const std::function<void(invoices_teste::Cenario&)>& prepara, const TurnoAba& turno, bool pergunta = true) {
-    invoices_teste::Cenario c{false};
+    invoices_teste::Cenario c;
     c.s().execute("UPDATE KORVA.CONFIG_KORVA SET ATIVA_NOTA_ENTRADA_UNIFICADA = 0");
     // The item's codes, where the demo company has them not.
     c.s().execute("INSERT INTO KORVA_FIS.SITUACAO_TRIBUTARIA (CODIGO_SITUACAO_TRIBUTARIA, CODIGO_TIPO_TRIBUTACAO,"

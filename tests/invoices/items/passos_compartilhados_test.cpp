@@ -58,7 +58,7 @@ void atual(bool exterior, const TurnoCfop& turno) {
 }
 
 void primeira(bool exterior, const TurnoCfop& turno) {
-    invoices_teste::Cenario c{false};
+    invoices_teste::Cenario c;
     for (const char* sql :
          {"UPDATE KORVA.CONFIG_KORVA SET ATIVA_NOTA_ENTRADA_UNIFICADA = 0",
           "INSERT INTO KORVA_MAT.MATERIAL (CODIGO_MATERIAL, NOME, CODIGO_UNIDADE_MEDIDA, SITUACAO) VALUES (1, 'SAL GROSSO', 'KG', 'A')",
