@@ -1346,32 +1346,6 @@ TEST(InvoicesPrimeiraGeracaoItem, MaterialExitCopiesFiscalDataAndTheCostDiscount
     v.limpo();
 }
 
-// The supplier-XML screens use the instance without showing it: its average cost is the shown one's.
-TEST(InvoicesPrimeiraGeracaoItem, HiddenInstanceGivesTheShownAverageCost) {
-    CenarioItemV1 v;
-    v.insereItem({{"QUANTIDADE_UND", 8}});
-    v.altera([&](TF_Nota_Entrada_Detalhe& f) {
-        double mostrada = 0;
-        v.editaItem(f, [&](TF_Nota_Entrada_Detalhe_Item&) {
-            EXPECT_TRUE(passa(*invoices::F_Nota_Entrada_Detalhe_Item, "DBEdit9"));
-            mostrada = f.Q_Item_Entrada.FieldByName("VALOR_UNITARIO").AsFloat();
-        });
-        EXPECT_DOUBLE_EQ(mostrada, 12.5);
-        auto* it = invoices::F_Nota_Entrada_Detalhe_Item;
-        ASSERT_NE(it, nullptr);
-        ASSERT_FALSE(it->Visible());
-        data::Query& q = f.Q_Item_Entrada;
-        ASSERT_TRUE(q.Locate("SEQUENCIAL_ITEM_ENTRADA", data::Variant(kItem)));
-        it->DetailGridBase::MainTable = &q;
-        q.Edit();
-        q.FieldByName("VALOR_UNITARIO").SetAsFloat(0);
-        it->Valor_Unitario();
-        EXPECT_DOUBLE_EQ(q.FieldByName("VALOR_UNITARIO").AsFloat(), mostrada);
-        q.Cancel();
-    });
-    v.limpo();
-}
-
 // The CFOP look-up offers the entry CFOPs of the kind the states ask for; a freight note every one.
 TEST(InvoicesPrimeiraGeracaoItem, CfopLookUpByTheStatesOfCompanyAndSupplier) {
     CenarioItemV1 v;

@@ -16,7 +16,9 @@
 #include "invoices/items/U_Nota_Entrada_Detalhe_Item_Novo.h"
 #include "invoices/first_generation/U_Nota_Entrada_Detalhe.h"
 #include "invoices/first_generation/item/U_Nota_Entrada_Detalhe_Item.h"
+#include "platform/data/FormatSettings.h"
 #include "platform/ui/Actions.h"
+#include "tests/invoices/DigitacaoAbas.h"
 #include "shell/ValorBanco.h"
 #include "xmlimport/RegistroArea.h"
 #include "xmlimport/material/Material.h"
@@ -131,9 +133,11 @@ struct CenarioCustoMedio : CenarioGravacao {
                                                  {"SUBSTITUICAO_TRIBUTARIA", 0}});
         fx.row("KORVA_FIS.SITUACAO_TRIBUTARIA", {{"CODIGO_SITUACAO_TRIBUTARIA", "040"}, {"CODIGO_TIPO_TRIBUTACAO", 2},
                                                  {"SUBSTITUICAO_TRIBUTARIA", 0}});
-        fx.row("KORVA_FIS.SITUACAO_TRIBUTARIA_IPI", {{"CODIGO_SITUACAO_IPI", "049"}, {"CODIGO_TIPO_TRIBUTACAO", 2}});
-        fx.row("KORVA_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS",
-               {{"CODIGO_SITUACAO_PIS_COFINS", "70"}, {"CODIGO_TIPO_TRIBUTACAO", 2}, {"TRIBUTADO_ALIQUOTA_ZERO", 0}});
+        fx.row("KORVA_FIS.SITUACAO_TRIBUTARIA_IPI", {{"CODIGO_SITUACAO_IPI", "049"}, {"CODIGO_TIPO_TRIBUTACAO", 2}, {"OPERACAO", "E"}});
+        fx.row("KORVA_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS", {{"CODIGO_SITUACAO_PIS_COFINS", "70"},
+                                                            {"CODIGO_TIPO_TRIBUTACAO", 2},
+                                                            {"TRIBUTADO_ALIQUOTA_ZERO", 0},
+                                                            {"OPERACAO", "E"}});
         s().execute("UPDATE KORVA.CONFIG_KORVA SET ATIVA_NOTA_ENTRADA_UNIFICADA = 0");
         fx.row("KORVA_MAT.ALMOXARIFADO", {{"CODIGO_ALMOXARIFADO", 1}, {"NOME", "CENTRAL"}, {"CODIGO_EMPRESA", 1}});
         fx.row("KORVA.EMPRESA_USUARIO", {{"USUARIO", s().user()}, {"CODIGO_EMPRESA", 1}});
@@ -181,6 +185,47 @@ TEST(XmlImportSaveV1Telas, WithACreditTheFirstGenerationFormsRecomputeEachItemOn
     EXPECT_EQ(c.parametro("CHAVE").asDouble(), chaveAntes.asDouble());
     EXPECT_EQ(c.parametro("CODIGO_EMPRESA").asDouble(), empresaAntes.asDouble());
     EXPECT_FALSE(c.s().inTransaction());
+}
+
+// The supplier-XML screens use the first generation's item form without showing it: the average cost
+// its refresh writes is the one the form shows the clerk, who opens the saved invoice from the list, its
+// item with "Modifica" and passes "Outras Despesas", whose exit works the average cost out again.
+TEST(XmlImportSaveV1Telas, TheHiddenFirstGenerationItemFormWritesTheAverageCostItShows) {
+    CenarioCustoMedio c;
+    c.abrePrimeiraGeracao();
+    auto f = c.v2("000");
+    ASSERT_EQ(CenarioGravacao::grava(*f), std::nullopt);
+    ASSERT_TRUE(f->geraCustoMedio);
+    const double nota = c.s().scalar("SELECT SEQUENCIAL_NOTA_ENTRADA FROM KORVA_MAT.NOTA_ENTRADA").asDouble();
+    const double gravado = c.s().scalar("SELECT VALOR_UNITARIO FROM KORVA_MAT.ITEM_ENTRADA").asDouble();
+    EXPECT_DOUBLE_EQ(gravado, 176);
+    // Every status on the list, from a start far back.
+    invoices::TF_Nota_Entrada& lista = *c.primeira;
+    for (ui::CheckBox* b : {lista.CkbAbertas, lista.CkbAdvertencia, lista.CkbDivergentes, lista.CkbCanceladas, lista.CkbDenegadas,
+                            lista.CkbFechadas})
+        if (!b->Checked()) ui::user::press(lista, b->Name());
+    ui::user::type(lista, "DataInicialEd", data::FormatDateTime("dd/mm/yyyy", data::DateTime{kHoje - 400}));
+    ui::user::press(lista, "b_executa");
+    ASSERT_TRUE(lista.Q_Nota_Entrada.Locate("SEQUENCIAL_NOTA_ENTRADA", data::Variant(nota)));
+    double mostrado = -1;
+    c.agente.expectForm("TF_Nota_Entrada_Detalhe", [&](ui::Form& tela) {
+        auto& cab = dynamic_cast<invoices::TF_Nota_Entrada_Detalhe&>(tela);
+        ui::user::tab(cab, "TabSheetDados");
+        ui::user::tab(cab, "TabSheetItens");
+        ui::user::pick(cab, "DBGrid3", 1);
+        c.agente.expectForm("TF_Nota_Entrada_Detalhe_Item", [&](ui::Form& item) {
+            EXPECT_TRUE(teste_digitacao::passa(item, "DBEdit9"));
+            mostrado = cab.Q_Item_Entrada.FieldByName("VALOR_UNITARIO").AsFloat();
+            c.agente.expectMessage(ui::mtConfirmation, "Dados alterados. Deseja gravar o registro?",
+                                   {ui::mrYes, ui::mrNo, ui::mrCancel}, ui::mrNo);
+            ui::user::press(item, "B_Sair");
+        });
+        ui::user::press(cab, "b_modifica_item");
+        ui::user::press(cab, "B_Sair");
+    });
+    ui::user::press(lista, "B_Altera");
+    EXPECT_TRUE(c.agente.done()) << (c.agente.failures().empty() ? "" : c.agente.failures().front());
+    EXPECT_DOUBLE_EQ(mostrado, gravado);
 }
 
 TEST(XmlImportSaveV1Telas, WithoutACreditOrWithoutTheFormsTheAverageCostIsLeftAlone) {
