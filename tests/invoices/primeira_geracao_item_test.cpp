@@ -256,8 +256,8 @@ TEST(InvoicesPrimeiraGeracaoItem, ShowLocksAClosedNoteAndExitDropsTheRow) {
             EXPECT_FALSE(it.B_Grava->Enabled());
             EXPECT_TRUE(it.DBEdit3->ReadOnly);
             EXPECT_FALSE(it.cbTipoAplicacao->Enabled());
-            // "&Sair" drops the row without asking.
-            f.Q_Item_Entrada.FieldByName("VALOR_UNITARIO_ITEM").SetAsFloat(99);
+            // The clerk's typing does not reach the locked value, and "&Sair" drops the row without asking.
+            ui::user::type(it, "DBEdit3", "99");
             ui::user::press(it, "B_Sair");
             EXPECT_NE(it.ModalResult(), ui::mrNone);
         });
@@ -486,11 +486,15 @@ TEST(InvoicesPrimeiraGeracaoItem, AverageCostOverAComplementNoteAndAChainThatCom
                           " WHERE SEQUENCIAL_NOTA_ENTRADA = 1");
             EXPECT_TRUE(passa(it, "DBEdit9"));
             EXPECT_GT(q.FieldByName("VALOR_UNITARIO").AsFloat(), 0);
-            // Stock quantity 0 divides by 1.
-            v.s().execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET NOTA_COMPLEMENTO = NULL WHERE SEQUENCIAL_NOTA_ENTRADA IN (1, 87)");
-            q.FieldByName("QUANTIDADE_UND").SetAsFloat(0);
+        });
+    });
+    // Stock quantity 0 (as stored, the quantity the form shows) divides by 1.
+    v.s().execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET NOTA_COMPLEMENTO = NULL WHERE SEQUENCIAL_NOTA_ENTRADA IN (1, 87)");
+    v.s().execute("UPDATE KORVA_MAT.ITEM_ENTRADA SET QUANTIDADE_UND = 0 WHERE SEQUENCIAL_ITEM_ENTRADA = 8701");
+    v.altera([&](TF_Nota_Entrada_Detalhe& f) {
+        v.editaItem(f, [&](TF_Nota_Entrada_Detalhe_Item& it) {
             EXPECT_TRUE(passa(it, "DBEdit9"));
-            EXPECT_DOUBLE_EQ(q.FieldByName("VALOR_UNITARIO").AsFloat(), 100);
+            EXPECT_DOUBLE_EQ(f.Q_Item_Entrada.FieldByName("VALOR_UNITARIO").AsFloat(), 100);
         });
     });
     v.limpo();
@@ -610,6 +614,8 @@ TEST(InvoicesPrimeiraGeracaoItem, IcmsCstChangeTicksTheStockCreditsOnceAndTheCod
             data::Query& q = f.Q_Item_Entrada;
             // Without a code the show zeroed the reduction.
             EXPECT_DOUBLE_EQ(q.FieldByName("REDUCAO_ICMS").AsFloat(), 0);
+            // Set under the form: the reduction's edit opens only with a code that reduces, and this is what
+            // the code's exit must keep.
             q.FieldByName("REDUCAO_ICMS").SetAsFloat(10);
             ui::user::tab(it, "TabSheet10");
             EXPECT_TRUE(digita(it, "DBEdit20", "000"));
@@ -619,7 +625,8 @@ TEST(InvoicesPrimeiraGeracaoItem, IcmsCstChangeTicksTheStockCreditsOnceAndTheCod
             EXPECT_TRUE(it.DBEdit16->Enabled());
             EXPECT_DOUBLE_EQ(q.FieldByName("REDUCAO_ICMS").AsFloat(), 10);
             // A second exit without a change leaves the user's boxes alone.
-            q.FieldByName("CREDITA_ICMS").SetAsFloat(0);
+            clica(it, "cbIcms");
+            ASSERT_DOUBLE_EQ(q.FieldByName("CREDITA_ICMS").AsFloat(), 0);
             EXPECT_TRUE(digita(it, "DBEdit20", "000"));
             EXPECT_DOUBLE_EQ(q.FieldByName("CREDITA_ICMS").AsFloat(), 0);
             // A code that is not taxed zeroes and locks the reduction and unticks the credit.
@@ -704,6 +711,8 @@ TEST(InvoicesPrimeiraGeracaoItem, ReleaseBoxesFreeTheirValuesAndDriverChangesTak
     CenarioItemV1 v;
     v.noBrasil();
     for (const char* sql : kCstsImpostos) v.s().execute(sql);
+    v.s().execute("INSERT INTO KORVA_FIS.VW_FORMATO_ICMS_ST_RETIDO (CODIGO, DESCRICAO) VALUES (1, 'COM APROVEITAMENTO'),"
+                  " (2, 'APURADO NA ENTRADA'), (3, 'OUTRO FORMATO')");
     v.insereItem({{"CODIGO_SITUACAO_TRIBUTARIA", "000"}, {"ICMS", 18}, {"BASE_CALCULO_ICMS", 100}, {"VALOR_ICMS_NFE", 18},
                   {"LIBERADO_VALOR_ICMS_NFE", 1}, {"VALOR_FRETE", 0}});
     v.altera([&](TF_Nota_Entrada_Detalhe& f) {
@@ -729,21 +738,25 @@ TEST(InvoicesPrimeiraGeracaoItem, ReleaseBoxesFreeTheirValuesAndDriverChangesTak
             EXPECT_NE(q.FieldByName("BASE_CALCULO_ICMS").AsFloat(), 50);
             EXPECT_NEAR(q.FieldByName("VALOR_ICMS_NFE").AsFloat(), q.FieldByName("BASE_CALCULO_ICMS").AsFloat() * 0.18, 1e-9);
             // ISS without a base: the box does not stay.
-            q.FieldByName("BASE_CALCULO_ISS").SetAsFloat(0);
-            q.FieldByName("ALIQUOTA_ISS").SetAsFloat(5);
+            EXPECT_TRUE(escreve(it, "DBEdit58", "0"));
+            EXPECT_TRUE(escreve(it, "DBEdit59", "5"));
             clica(it, "chkLiberadoISS");
             EXPECT_FALSE(it.chkLiberadoISS->Checked());
-            q.FieldByName("BASE_CALCULO_ISS").SetAsFloat(100);
+            EXPECT_TRUE(escreve(it, "DBEdit58", "100"));
             clica(it, "chkLiberadoISS");
             EXPECT_TRUE(it.chkLiberadoISS->Checked());
             EXPECT_FALSE(it.DBEdit60->ReadOnly);
-            // Retained ST: formats 1 and 2 copy the retained value, another format does not.
-            const std::pair<double, double> formatos[] = {{1, 7}, {2, 7}, {3, 0}};
-            for (const auto& [formato, st] : formatos) {
-                q.FieldByName("VALOR_ICMS_ST").SetAsFloat(0);
-                q.FieldByName("FORMATO_ICMS_ST_RETIDO").SetAsFloat(formato);
-                EXPECT_TRUE(escreve(it, "DbEdtValorSAproveitamentoICMSST", "7"));
-                EXPECT_DOUBLE_EQ(q.FieldByName("VALOR_ICMS_ST").AsFloat(), st) << formato;
+            // Retained ST: formats 1 and 2 copy the retained value, another format does not (tried first, on an
+            // item without an ST value).
+            struct Formato {
+                const char *formato, *retido;
+                double st;
+            };
+            const Formato formatos[] = {{"OUTRO FORMATO", "7", 0}, {"COM APROVEITAMENTO", "7", 7}, {"APURADO NA ENTRADA", "8", 8}};
+            for (const Formato& k : formatos) {
+                EXPECT_TRUE(escreve(it, "DBLCBFormatoICMSST", k.formato));
+                EXPECT_TRUE(escreve(it, "DbEdtValorSAproveitamentoICMSST", k.retido));
+                EXPECT_DOUBLE_EQ(q.FieldByName("VALOR_ICMS_ST").AsFloat(), k.st) << k.formato;
             }
         });
     });
@@ -1244,14 +1257,15 @@ TEST(InvoicesPrimeiraGeracaoItem, ExitsTakeBackTheirReleasesAndStockCreditsDrive
             EXPECT_EQ(marcadas(), 0);
             EXPECT_DOUBLE_EQ(q.FieldByName("VALOR_TOTAL").AsFloat(), 105);
             // The quantity in boxes of 12: the stock quantity follows, and the releases go.
-            q.FieldByName("TRIBUTACAO_ALTERADA_MANUAL").SetAsFloat(1);
+            clica(it, "chkLiberadaBaseICMS");
             ASSERT_TRUE(it.chkLiberadaBaseICMS->Checked());
             EXPECT_TRUE(escreve(it, "DBEdit13", "2"));
             EXPECT_DOUBLE_EQ(q.FieldByName("QUANTIDADE_UND").AsFloat(), 24);
             EXPECT_DOUBLE_EQ(q.FieldByName("VALOR_MERCADORIA").AsFloat(), 20);
             EXPECT_EQ(marcadas(), 0);
             // "Não Considerar Desconto nos Impostos" also starts every tax over.
-            q.FieldByName("TRIBUTACAO_ALTERADA_MANUAL").SetAsFloat(1);
+            clica(it, "chkLiberadaBaseICMS");
+            ASSERT_TRUE(it.chkLiberadaBaseICMS->Checked());
             clica(it, "cbNaoConsideraDesconto");
             EXPECT_EQ(marcadas(), 0);
             // The ICMS credit box: its column and a lower average cost (20 less 18 % of 20, over 24).
@@ -1298,7 +1312,7 @@ TEST(InvoicesPrimeiraGeracaoItem, ShowTypedStockQuantityAndServiceDetails) {
             EXPECT_FALSE(it.DBEdit19->Visible());
             EXPECT_TRUE(f.Q_Item_Entrada.FieldByName("QUANTIDADE_CAIXA").IsNull());
             // The typed stock quantity is not derived from the purchase quantity.
-            f.Q_Item_Entrada.FieldByName("QUANTIDADE_UND").SetAsFloat(7);
+            EXPECT_TRUE(escreve(it, "DBTxtQdtEstoque", "7"));
             EXPECT_TRUE(escreve(it, "DBEdit13", "3"));
             EXPECT_DOUBLE_EQ(f.Q_Item_Entrada.FieldByName("QUANTIDADE_UND").AsFloat(), 7);
         });
@@ -1551,7 +1565,7 @@ TEST(InvoicesPrimeiraGeracaoItem, LeavingAnUnchangedItemAndHeaderAsksNothingAndA
             v.c.agente.expectForm("TF_Nota_Entrada_Detalhe_Item", [&](ui::Form& form) {
                 ASSERT_EQ(f.Q_Item_Entrada.State(), data::DataSetState::Edit);
                 if (muda) {
-                    f.Q_Item_Entrada.FieldByName("OBSERVACAO_LOCAL_BEM").SetAsString("GALPAO 2");
+                    EXPECT_TRUE(escreve(form, "DBEdit9", "5"));
                     v.c.agente.expectMessage(ui::mtConfirmation, "Dados alterados. Deseja gravar o registro?",
                                              {ui::mrYes, ui::mrNo, ui::mrCancel}, ui::mrNo);
                 }
@@ -1571,7 +1585,7 @@ TEST(InvoicesPrimeiraGeracaoItem, LeavingAnUnchangedItemAndHeaderAsksNothingAndA
         EXPECT_TRUE(v.c.agente.done()) << testing::PrintToString(v.c.agente.failures())
                                        << testing::PrintToString(v.c.agente.pending());
     }
-    EXPECT_TRUE(v.s().scalar("SELECT OBSERVACAO_LOCAL_BEM FROM KORVA_MAT.ITEM_ENTRADA").isNull());
+    EXPECT_TRUE(v.s().scalar("SELECT VALOR_ACRESCIMO FROM KORVA_MAT.ITEM_ENTRADA").isNull());
     EXPECT_EQ(servicos(), servicosGravados);
     EXPECT_NE(servicosGravados, "5");
     v.limpo();
