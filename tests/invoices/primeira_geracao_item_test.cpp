@@ -947,12 +947,14 @@ TEST(InvoicesPrimeiraGeracaoItem, DifalTabByCfopAndTheSplitOfEachForm) {
                 EXPECT_TRUE(escreve(it, "DBEdit18", cfop)) << cfop;
                 EXPECT_EQ(it.tbDifal->TabVisible, aba) << cfop;
             }
+            // The rates typed on the DIFAL tab.
             auto taxas = [&](double destino, double inter, double partilha, double pobreza, double reducao) {
-                q.FieldByName("DIFAL_ALIQUOTA_ICMS_DESTINO").SetAsFloat(destino);
-                q.FieldByName("DIFAL_ALIQUOTA_INTERESTADUAL").SetAsFloat(inter);
-                q.FieldByName("DIFAL_PERCENTUAL_PARTILHA").SetAsFloat(partilha);
-                q.FieldByName("DIFAL_PERCENTUAL_POBREZA").SetAsFloat(pobreza);
-                q.FieldByName("DIFAL_ALIQUOTA_REDUCAO_DESTINO").SetAsFloat(reducao);
+                const std::pair<const char*, double> edicoes[] = {{"edtDifaAliquotaUFDestino", destino},
+                                                                  {"edtDifaAliquotaInterEstadual", inter},
+                                                                  {"edtDifaPercentualPartilha", partilha},
+                                                                  {"edtDifaPercentualPobreza", pobreza},
+                                                                  {"edtAliquotaReducaoUfDest", reducao}};
+                for (const auto& [edicao, taxa] : edicoes) EXPECT_TRUE(escreve(it, edicao, data::FloatToStr(taxa))) << edicao;
             };
             auto valor = [&](const char* c) { return q.FieldByName(c).AsFloat(); };
             // Single base, 18 % against 12 % with a 10 % reduction: base 1000 kept, 162 - 120 = 42 split 60/40.
@@ -992,12 +994,11 @@ TEST(InvoicesPrimeiraGeracaoItem, DifalTabByCfopAndTheSplitOfEachForm) {
                 EXPECT_DOUBLE_EQ(valor(c), 0) << c;
             // The rate difference and its value follow a changed internal rate; the same rate again does nothing.
             q.FieldByName("FORMA_CALCULO_DIFAL").SetAsString("U");
-            q.FieldByName("ALIQUOTA_ESTADO_ORIGEM").SetAsFloat(12);
             q.FieldByName("ID_CLASSIFICACAO_FISCAL").SetAsFloat(1);
-            q.FieldByName("CODIGO_SITUACAO_TRIBUTARIA").SetAsString("000");
             // A purchase from another state opens the internal rate (the code's exit works the situation out).
             EXPECT_TRUE(escreve(it, "DBEdit18", "2102"));
             EXPECT_TRUE(escreve(it, "DBEdit20", "000"));
+            EXPECT_TRUE(escreve(it, "Edt_AliquotaEstadoOrigem", "12"));
             EXPECT_TRUE(escreve(it, "DBEdit37", "18"));
             EXPECT_DOUBLE_EQ(valor("DIFERENCIAL_ALIQUOTA"), 6);
             EXPECT_DOUBLE_EQ(valor("VALOR_DIFERENCIAL_ALIQUOTA"), 60);
@@ -1637,9 +1638,14 @@ TEST(InvoicesPrimeiraGeracaoItem, TheSaveOfAnImportItemRefusesTheFirstMissingDec
                 SCOPED_TRACE(k.campo);
                 for (const bool zero : {true, false}) {
                     if (zero && !k.zero) continue;
-                    if (q.State() == data::DataSetState::Browse) q.Edit();
-                    if (zero) q.FieldByName(k.campo).SetAsFloat(0);
-                    else q.FieldByName(k.campo).Clear();
+                    // Typed empty (or 0) into its control; the kind of declaration, a radio group, cannot be
+                    // left empty by a click and is cleared under the form.
+                    if (std::string(k.controle) != "cxDBRadioGroup2") {
+                        escreve(it, k.controle, zero ? "0" : "");
+                    } else {
+                        if (q.State() == data::DataSetState::Browse) q.Edit();
+                        q.FieldByName(k.campo).Clear();
+                    }
                     v.c.agente.expectMessage(ui::mtWarning, k.mensagem, {ui::mrOk}, ui::mrOk);
                     ui::user::press(it, "B_Grava");
                     EXPECT_TRUE(it.Visible());
