@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -939,73 +940,87 @@ TEST(InvoicesPrimeiraGeracaoItem, DifalTabByCfopAndTheSplitOfEachForm) {
     // A freight note takes a CFOP of any state; the supplier is of another state.
     v.frete(1);
     v.estados("MT", "SP");
-    v.altera([&](TF_Nota_Entrada_Detalhe& f) {
-        v.editaItem(f, [&](TF_Nota_Entrada_Detalhe_Item& it) {
-            data::Query& q = f.Q_Item_Entrada;
-            const std::pair<const char*, bool> cfops[] = {{"1102", false}, {"2102", true}, {"3102", true}};
-            for (const auto& [cfop, aba] : cfops) {
-                EXPECT_TRUE(escreve(it, "DBEdit18", cfop)) << cfop;
-                EXPECT_EQ(it.tbDifal->TabVisible, aba) << cfop;
-            }
-            // The rates typed on the DIFAL tab.
-            auto taxas = [&](double destino, double inter, double partilha, double pobreza, double reducao) {
-                const std::pair<const char*, double> edicoes[] = {{"edtDifaAliquotaUFDestino", destino},
-                                                                  {"edtDifaAliquotaInterEstadual", inter},
-                                                                  {"edtDifaPercentualPartilha", partilha},
-                                                                  {"edtDifaPercentualPobreza", pobreza},
-                                                                  {"edtAliquotaReducaoUfDest", reducao}};
-                for (const auto& [edicao, taxa] : edicoes) EXPECT_TRUE(escreve(it, edicao, data::FloatToStr(taxa))) << edicao;
-            };
-            auto valor = [&](const char* c) { return q.FieldByName(c).AsFloat(); };
-            // Single base, 18 % against 12 % with a 10 % reduction: base 1000 kept, 162 - 120 = 42 split 60/40.
-            taxas(18, 12, 60, 2, 10);
-            clica(it, "btnCalculoDifal");
-            EXPECT_DOUBLE_EQ(valor("DIFAL_BASE_ICMS_DESTINO"), 1000);
-            EXPECT_DOUBLE_EQ(valor("DIFAL_VALOR_ICMS_DESTINO"), 25.2);
-            EXPECT_DOUBLE_EQ(valor("DIFAL_VALOR_ICMS_INICIO"), 16.8);
-            EXPECT_DOUBLE_EQ(valor("DIFAL_VALOR_COMBATE_POBREZA"), 18);
-            // The other form, 95 % plus a fund of 10 %: the gross-up takes 95 % alone; a share of 0 is 100.
-            q.FieldByName("FORMA_CALCULO_DIFAL").SetAsString("D");
-            taxas(95, 12, 0, 10, 0);
-            clica(it, "btnCalculoDifal");
-            EXPECT_DOUBLE_EQ(valor("DIFAL_PERCENTUAL_PARTILHA"), 100);
-            EXPECT_DOUBLE_EQ(valor("DIFAL_BASE_ICMS_DESTINO"), 17600);
-            EXPECT_DOUBLE_EQ(valor("DIFAL_VALOR_COMBATE_POBREZA"), 100);
-            EXPECT_DOUBLE_EQ(valor("DIFAL_VALOR_ICMS_DESTINO"), 16500);
-            EXPECT_DOUBLE_EQ(valor("DIFAL_VALOR_ICMS_INICIO"), 0);
-            EXPECT_EQ(q.FieldByName("FORMA_CALCULO_DIFAL").AsString(), "D");
-            // A destination rate above 100 % grosses up by itself: 792 / (1 - 1.2); exactly 100 % keeps the
-            // reduced base, 1000 - 120 less 10 %.
-            const std::pair<double, double> acima[] = {{120, -3960}, {100, 792}};
-            for (const auto& [destino, base] : acima) {
-                taxas(destino, 12, 100, 0, 10);
-                clica(it, "btnCalculoDifal");
-                EXPECT_DOUBLE_EQ(valor("DIFAL_BASE_ICMS_DESTINO"), base) << destino;
-                EXPECT_DOUBLE_EQ(valor("DIFAL_VALOR_ICMS_DESTINO"), data::RedondaValores(destino / 100 * base, 2) - 120)
-                    << destino;
-            }
-            // No destination rate: the four values go and the user is told.
-            taxas(0, 12, 100, 2, 0);
-            v.c.agente.expectMessage(ui::mtWarning, "A Alíquota UF Término não foi informada.\rPor Favor Verifique!",
-                                     {ui::mrOk}, ui::mrOk);
-            clica(it, "btnCalculoDifal");
-            for (const char* c : {"DIFAL_BASE_ICMS_DESTINO", "DIFAL_VALOR_ICMS_INICIO", "DIFAL_VALOR_ICMS_DESTINO",
-                                  "DIFAL_VALOR_COMBATE_POBREZA"})
-                EXPECT_DOUBLE_EQ(valor(c), 0) << c;
-            // The rate difference and its value follow a changed internal rate; the same rate again does nothing.
-            q.FieldByName("FORMA_CALCULO_DIFAL").SetAsString("U");
-            q.FieldByName("ID_CLASSIFICACAO_FISCAL").SetAsFloat(1);
-            // A purchase from another state opens the internal rate (the code's exit works the situation out).
-            EXPECT_TRUE(escreve(it, "DBEdit18", "2102"));
-            EXPECT_TRUE(escreve(it, "DBEdit20", "000"));
-            EXPECT_TRUE(escreve(it, "Edt_AliquotaEstadoOrigem", "12"));
-            EXPECT_TRUE(escreve(it, "DBEdit37", "18"));
-            EXPECT_DOUBLE_EQ(valor("DIFERENCIAL_ALIQUOTA"), 6);
-            EXPECT_DOUBLE_EQ(valor("VALOR_DIFERENCIAL_ALIQUOTA"), 60);
-            q.FieldByName("VALOR_DIFERENCIAL_ALIQUOTA").SetAsFloat(1);
-            EXPECT_TRUE(passa(it, "DBEdit37"));
-            EXPECT_DOUBLE_EQ(valor("VALOR_DIFERENCIAL_ALIQUOTA"), 1);
+    // One turn in the item form on the stored item, which keeps the calculation form it stores: the rates
+    // typed on the DIFAL tab, and a look at the values.
+    using Taxas = std::function<void(double, double, double, double, double)>;
+    using Valor = std::function<double(const char*)>;
+    const auto turno = [&](const char* forma, const std::function<void(TF_Nota_Entrada_Detalhe_Item&, const Taxas&, const Valor&)>& t) {
+        v.s().execute("UPDATE KORVA_MAT.ITEM_ENTRADA SET FORMA_CALCULO_DIFAL = :F WHERE SEQUENCIAL_ITEM_ENTRADA = 8701", {{"F", forma}});
+        v.altera([&](TF_Nota_Entrada_Detalhe& f) {
+            v.editaItem(f, [&](TF_Nota_Entrada_Detalhe_Item& it) {
+                data::Query& q = f.Q_Item_Entrada;
+                const Taxas taxas = [&](double destino, double inter, double partilha, double pobreza, double reducao) {
+                    const std::pair<const char*, double> edicoes[] = {{"edtDifaAliquotaUFDestino", destino},
+                                                                      {"edtDifaAliquotaInterEstadual", inter},
+                                                                      {"edtDifaPercentualPartilha", partilha},
+                                                                      {"edtDifaPercentualPobreza", pobreza},
+                                                                      {"edtAliquotaReducaoUfDest", reducao}};
+                    for (const auto& [edicao, taxa] : edicoes)
+                        EXPECT_TRUE(escreve(it, edicao, data::FloatToStr(taxa))) << edicao;
+                };
+                t(it, taxas, [&](const char* c) { return q.FieldByName(c).AsFloat(); });
+            });
         });
+    };
+    turno("U", [&](TF_Nota_Entrada_Detalhe_Item& it, const Taxas& taxas, const Valor& valor) {
+        const std::pair<const char*, bool> cfops[] = {{"1102", false}, {"2102", true}, {"3102", true}};
+        for (const auto& [cfop, aba] : cfops) {
+            EXPECT_TRUE(escreve(it, "DBEdit18", cfop)) << cfop;
+            EXPECT_EQ(it.tbDifal->TabVisible, aba) << cfop;
+        }
+        // Single base, 18 % against 12 % with a 10 % reduction: base 1000 kept, 162 - 120 = 42 split 60/40.
+        taxas(18, 12, 60, 2, 10);
+        clica(it, "btnCalculoDifal");
+        EXPECT_DOUBLE_EQ(valor("DIFAL_BASE_ICMS_DESTINO"), 1000);
+        EXPECT_DOUBLE_EQ(valor("DIFAL_VALOR_ICMS_DESTINO"), 25.2);
+        EXPECT_DOUBLE_EQ(valor("DIFAL_VALOR_ICMS_INICIO"), 16.8);
+        EXPECT_DOUBLE_EQ(valor("DIFAL_VALOR_COMBATE_POBREZA"), 18);
+    });
+    // The other form, as the item stores it.
+    turno("D", [&](TF_Nota_Entrada_Detalhe_Item& it, const Taxas& taxas, const Valor& valor) {
+        EXPECT_TRUE(escreve(it, "DBEdit18", "3102"));
+        // 95 % plus a fund of 10 %: the gross-up takes 95 % alone; a share of 0 is 100.
+        taxas(95, 12, 0, 10, 0);
+        clica(it, "btnCalculoDifal");
+        EXPECT_DOUBLE_EQ(valor("DIFAL_PERCENTUAL_PARTILHA"), 100);
+        EXPECT_DOUBLE_EQ(valor("DIFAL_BASE_ICMS_DESTINO"), 17600);
+        EXPECT_DOUBLE_EQ(valor("DIFAL_VALOR_COMBATE_POBREZA"), 100);
+        EXPECT_DOUBLE_EQ(valor("DIFAL_VALOR_ICMS_DESTINO"), 16500);
+        EXPECT_DOUBLE_EQ(valor("DIFAL_VALOR_ICMS_INICIO"), 0);
+        EXPECT_EQ(invoices::F_Nota_Entrada_Detalhe->Q_Item_Entrada.FieldByName("FORMA_CALCULO_DIFAL").AsString(), "D");
+        // A destination rate above 100 % grosses up by itself: 792 / (1 - 1.2); exactly 100 % keeps the
+        // reduced base, 1000 - 120 less 10 %.
+        const std::pair<double, double> acima[] = {{120, -3960}, {100, 792}};
+        for (const auto& [destino, base] : acima) {
+            taxas(destino, 12, 100, 0, 10);
+            clica(it, "btnCalculoDifal");
+            EXPECT_DOUBLE_EQ(valor("DIFAL_BASE_ICMS_DESTINO"), base) << destino;
+            EXPECT_DOUBLE_EQ(valor("DIFAL_VALOR_ICMS_DESTINO"), data::RedondaValores(destino / 100 * base, 2) - 120) << destino;
+        }
+        // No destination rate: the four values go and the user is told.
+        taxas(0, 12, 100, 2, 0);
+        v.c.agente.expectMessage(ui::mtWarning, "A Alíquota UF Término não foi informada.\rPor Favor Verifique!", {ui::mrOk},
+                                 ui::mrOk);
+        clica(it, "btnCalculoDifal");
+        for (const char* c :
+             {"DIFAL_BASE_ICMS_DESTINO", "DIFAL_VALOR_ICMS_INICIO", "DIFAL_VALOR_ICMS_DESTINO", "DIFAL_VALOR_COMBATE_POBREZA"})
+            EXPECT_DOUBLE_EQ(valor(c), 0) << c;
+    });
+    // The rate difference and its value follow a changed internal rate; the same rate again does nothing.
+    // The material has its fiscal classification.
+    v.s().execute("UPDATE KORVA_MAT.MATERIAL SET ID_CLASSIFICACAO_FISCAL = 1 WHERE CODIGO_MATERIAL = 8701");
+    turno("U", [&](TF_Nota_Entrada_Detalhe_Item& it, const Taxas&, const Valor& valor) {
+        // A purchase from another state opens the internal rate (the code's exit works the situation out).
+        EXPECT_TRUE(escreve(it, "DBEdit18", "2102"));
+        EXPECT_TRUE(escreve(it, "DBEdit20", "000"));
+        EXPECT_TRUE(escreve(it, "Edt_AliquotaEstadoOrigem", "12"));
+        EXPECT_TRUE(escreve(it, "DBEdit37", "18"));
+        EXPECT_DOUBLE_EQ(valor("DIFERENCIAL_ALIQUOTA"), 6);
+        EXPECT_DOUBLE_EQ(valor("VALOR_DIFERENCIAL_ALIQUOTA"), 60);
+        // Set under the form: the value's edit stays closed on this screen.
+        invoices::F_Nota_Entrada_Detalhe->Q_Item_Entrada.FieldByName("VALOR_DIFERENCIAL_ALIQUOTA").SetAsFloat(1);
+        EXPECT_TRUE(passa(it, "DBEdit37"));
+        EXPECT_DOUBLE_EQ(valor("VALOR_DIFERENCIAL_ALIQUOTA"), 1);
     });
     v.limpo();
 }
