@@ -1,6 +1,8 @@
 // The first-generation invoice forms walked through every failure point: an open invoice changed and
 // saved from the first-generation list, one of its items changed and saved in the item form, and the
 // titles its add writes at once.
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -50,13 +52,14 @@ void alteraPrimeiraGeracao(invoices_teste::Cenario& c, double sequencial, const 
     if (!lista.Q_Nota_Entrada.Locate("SEQUENCIAL_NOTA_ENTRADA", data::Variant(sequencial))) return;
     c.agente.expectForm("TF_Nota_Entrada_Detalhe", [&](ui::Form&) {
         TF_Nota_Entrada_Detalhe& f = *invoices::F_Nota_Entrada_Detalhe;
-        if (lista.Q_Nota_Entrada.State() == data::DataSetState::Browse) lista.Q_Nota_Entrada.Edit();
+        // "Altera" put the invoice in edit.
+        ASSERT_EQ(lista.Q_Nota_Entrada.State(), data::DataSetState::Edit);
         turno(f);
         if (f.ModalResult() != ui::mrNone) return;
         data::Query& r = lista.Q_Nota_Entrada;
         if (r.State() != data::DataSetState::Browse) r.Cancel();
         if (r.UpdatesPending()) r.CancelUpdates();
-        f.Close();
+        ui::user::press(f, "B_Sair");
     });
     ui::user::press(lista, "B_Altera");
 }
