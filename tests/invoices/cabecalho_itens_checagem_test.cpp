@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <functional>
 #include <iostream>
+#include <map>
 #include <stdexcept>
 
 #include "platform/ui/Actions.h"
@@ -72,10 +73,33 @@ void somaDosObjetos(DadosItens& k) {
                              {ui::mrYes, mrNo}, ui::mrYes);
 }
 
-// The same item over the stand-in item form, for the unattended import's posts.
+// A stored item of the same invoice for the unattended import's posts, over the item form the module
+// registers (never shown: no clerk types an imported item), with the codes that pass its checks.
 struct ChecagemDaImportacao {
-    CenarioItens k;
+    CenarioItensReais k;
     ChecagemDaImportacao() {
+        k.s().execute("UPDATE KORVA_FIS.PAIS SET CODIGO_PAIS = 55");
+        k.cadastrosFiscais();
+        std::map<std::string, db::Value> item = DadosItens::tributacaoQuePassa();
+        for (const auto& [coluna, valor] : std::map<std::string, db::Value>{{"QUANTIDADE_UND", 2},
+                                                                           {"QUANTIDADE_CONVERSAO", 2},
+                                                                           {"VALOR_TOTAL", 0},
+                                                                           {"VALOR_MERCADORIA", 0},
+                                                                           {"VALOR_UNITARIO", 1},
+                                                                           {"CODIGO_SITUACAO_TRIBUTARIA", "000"},
+                                                                           {"CODIGO_NATUREZA_OPERACAO", 1102}})
+            item[coluna] = valor;
+        k.insereItem(901, 1, item);
+    }
+};
+
+// The same item over the stand-in item form, whose validators all pass and which computes nothing: for
+// the marks that stand for the header's own checks (with the module's form an unregistered ICMS code is
+// refused first by the form's code check with its own message, and the form's unit cost is computed
+// again before the negative-cost check reads it).
+struct ChecagemDaImportacaoFalsa {
+    CenarioItens k;
+    ChecagemDaImportacaoFalsa() {
         k.s().execute("UPDATE KORVA_FIS.PAIS SET CODIGO_PAIS = 55");
         k.insereItem(901, 1,
                      {{"QUANTIDADE_UND", 2}, {"QUANTIDADE_CONVERSAO", 2}, {"VALOR_TOTAL", 0}, {"VALOR_MERCADORIA", 0},
@@ -308,7 +332,7 @@ TEST(InvoicesCabecalhoItensChecagem, ANewCfopRecomputesTheDiefOperationUnlessThe
 // test posts them as the import does, over a stand-in item form whose validators all pass (the import's
 // own road is taken in the inbox's Multi CT-e tests).
 TEST(InvoicesCabecalhoItensChecagem, DuringTheMultiCteImportEachMarkedCheckRaisesTheImportsText) {
-    ChecagemDaImportacao h;
+    ChecagemDaImportacaoFalsa h;
     h.k.altera(1, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
         abreItens(f);
         data::Query& q = f.Q_Item_Entrada();
@@ -480,11 +504,10 @@ TEST(InvoicesCabecalhoItensChecagem, TheMultiCteImportLogsABatchDivergenceAndSto
     const std::string protocolo = lista.Q_MultiCTE.FieldByName("PROTOCOLO_INTEGRACAO").AsString();
     ui::user::tab(lista, "tsNotasEntrada");
     h.k.s().execute("UPDATE KORVA_MAT.MATERIAL SET UTILIZA_LOTE_VALIDADE = 'S' WHERE CODIGO_MATERIAL = 1");
+    // Its batches hold 5 units against the item's 2.
+    h.k.s().execute("INSERT INTO KORVA_MAT.LOTE_VALIDADE (ID_LOTE_VALIDADE, SEQUENCIAL_ITEM_ENTRADA, QUANTIDADE) VALUES (9011, 901, 5)");
     h.k.altera(1, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
         abreItens(f);
-        data::Query& lote = h.k.item().Consulta("Q_TotalLote");
-        lote.DatabaseName = "Data_Base";
-        lote.SQL().SetText("SELECT 5 QUANTIDADE FROM DUAL WHERE :SEQUENCIAL_ITEM_ENTRADA IS NOT NULL");
         data::Query& q = f.Q_Item_Entrada();
         invoices::ModoImportacaoMultiCTe() = true;
         struct Baixa {

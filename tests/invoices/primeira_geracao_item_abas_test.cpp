@@ -501,7 +501,7 @@ TEST(PrimeiraGeracaoItemAbas, BatchesAreCheckedWrittenAtOnceAndCountedInTheMater
     v.altera([&](TF_Nota_Entrada_Detalhe& f) {
         v.editaItem(f, [&](TF_Nota_Entrada_Detalhe_Item& it) {
             data::Query& l = it.Q_LoteValidade;
-            f.Q_Item_Entrada.FieldByName("QUANTIDADE_UND").SetAsFloat(10);
+            ASSERT_DOUBLE_EQ(f.Q_Item_Entrada.FieldByName("QUANTIDADE_UND").AsFloat(), 10);
             ASSERT_EQ(l.RecordCount(), 1);
             EXPECT_EQ(l.FieldByName("DESCRICAO").AsString(), "MONTAGEM UN");
             // No row is typed into the grid before "Adiciona".
@@ -648,7 +648,7 @@ TEST(PrimeiraGeracaoItemAbas, CiapModeTChoosesTheCountAndTheRefusalsOfGeneration
                                      {ui::mrOk}, ui::mrOk);
             clica(it, "bGerarParcelas");
             EXPECT_EQ(v.s().scalar("SELECT COUNT(*) FROM KORVA_MAT.ITEM_ENTRADA_BEM_CIAP WHERE SEQUENCIAL_ITEM_ENTRADA = 8801").asInt(), 0);
-            q.FieldByName("GERAR_CIAP_BEM").SetAsFloat(0);
+            clica(it, "cbGerarCIAP");
         });
     });
     v.limpo();

@@ -508,7 +508,7 @@ TEST(PrimeiraGeracaoItemBens, AnAdditionNeedsANumberAndAnActiveManufacturerAndTh
         auto* dialogo = invoices::F_NotaEntradaDetalheItemAdicao;
         ASSERT_NE(dialogo, nullptr);
         data::Query& a = it.Q_Adicao;
-        it.MainTable()->FieldByName("NUMERO_DI").SetAsString("DI-1");
+        EXPECT_TRUE(escreve(it, "DBEdit62", "DI-1"));
         v.c.agente.expectForm("TF_NotaEntradaDetalheItemAdicao", [&](ui::Form& d) {
             EXPECT_EQ(v.s().scalar("SELECT NUMERO_DI FROM KORVA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_ITEM_ENTRADA = 8801").asString(),
                       "DI-1");
@@ -523,7 +523,7 @@ TEST(PrimeiraGeracaoItemBens, AnAdditionNeedsANumberAndAnActiveManufacturerAndTh
             v.c.agente.expectMessage(ui::mtWarning, "O campo número adição deve ser informado!", {mrOk}, mrOk);
             ui::user::press(d, "B_Grava");
             EXPECT_EQ(d.ModalResult(), ui::mrNone);
-            a.FieldByName("NUMERO_ADICAO").SetAsFloat(1);
+            EXPECT_TRUE(teste_digitacao::digita(d, "DBEdit1", "1"));
             v.c.agente.expectMessage(ui::mtWarning, "Código do Fabricante inválido ou não informado!", {mrOk}, mrOk);
             ui::user::press(d, "B_Grava");
             EXPECT_EQ(d.ModalResult(), ui::mrNone);
@@ -531,7 +531,7 @@ TEST(PrimeiraGeracaoItemBens, AnAdditionNeedsANumberAndAnActiveManufacturerAndTh
             v.escolhe("88911");
             ui::user::press(d, "B_CodFabricante");
             EXPECT_EQ(a.FieldByName("RAZAO_SOCIAL_FABRICANTE").AsString(), "FABRICA SA");
-            a.FieldByName("DESCONTO").SetAsFloat(7.5);
+            EXPECT_TRUE(teste_digitacao::digita(d, "DBEdit3", data::FloatToStr(7.5)));
             ui::user::press(d, "B_Grava");
         });
         clica(it, "SpeedButton12");

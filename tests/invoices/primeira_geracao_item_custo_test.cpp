@@ -246,20 +246,18 @@ TEST(PrimeiraGeracaoItemCusto, AddingNeedsABalanceOnceLinesExistAndTheHeaderDisc
         EXPECT_EQ(v.conta("SELECT COUNT(*) FROM KORVA_MAT.OBJETO_CUSTO_ITEM_ENTRADA WHERE VALOR = 0"), 1);
     }
     // The header's discount of 10 on 1000 of products gives the item of 100 a share of 1, unless an item
-    // of the invoice (this one, not yet stored, or another) carries a discount of its own.
+    // of the invoice (this one or another) carries a discount of its own.
     struct Caso {
         double descontoDoItem, descontoDeOutro, aDistribuir;
     } casos[] = {{0, 0, 99}, {5, 0, 100}, {0, 3, 100}};
     for (const Caso& k : casos) {
         CenarioCusto v;
         v.s().execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET DESCONTOS = 10 WHERE SEQUENCIAL_NOTA_ENTRADA = 1");
-        v.item({{"VALOR_FRETE", 0}});
+        v.item({{"VALOR_FRETE", 0}, {"VALOR_DESCONTO_ITEM", k.descontoDoItem}});
         v.linhaTabela("KORVA_MAT.ITEM_ENTRADA", {{"SEQUENCIAL_ITEM_ENTRADA", 8802}, {"SEQUENCIAL_NOTA_ENTRADA", 1},
                                                  {"CODIGO_MATERIAL", 9999}, {"VALOR_DESCONTO_ITEM", k.descontoDeOutro}});
+        // The totals the form's showing reads.
         v.noItem([&](TF_Nota_Entrada_Detalhe_Item& it) {
-            it.ItemCorrente().FieldByName("VALOR_DESCONTO_ITEM").SetAsFloat(k.descontoDoItem);
-            it.Q_Total_Custo.Close();
-            it.Q_Total_Custo.Open();
             EXPECT_DOUBLE_EQ(it.Q_Total_Custo.FieldByName("A_DISTRIBUIR").AsFloat(), k.aDistribuir) << k.descontoDoItem;
             EXPECT_DOUBLE_EQ(it.Q_Total_Custo.FieldByName("VALOR_DISTRIBUIDO").AsFloat(), 0);
         });

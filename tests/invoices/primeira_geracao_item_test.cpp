@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -256,8 +257,8 @@ TEST(InvoicesPrimeiraGeracaoItem, ShowLocksAClosedNoteAndExitDropsTheRow) {
             EXPECT_FALSE(it.B_Grava->Enabled());
             EXPECT_TRUE(it.DBEdit3->ReadOnly);
             EXPECT_FALSE(it.cbTipoAplicacao->Enabled());
-            // "&Sair" drops the row without asking.
-            f.Q_Item_Entrada.FieldByName("VALOR_UNITARIO_ITEM").SetAsFloat(99);
+            // The clerk's typing does not reach the locked value, and "&Sair" drops the row without asking.
+            ui::user::type(it, "DBEdit3", "99");
             ui::user::press(it, "B_Sair");
             EXPECT_NE(it.ModalResult(), ui::mrNone);
         });
@@ -486,11 +487,15 @@ TEST(InvoicesPrimeiraGeracaoItem, AverageCostOverAComplementNoteAndAChainThatCom
                           " WHERE SEQUENCIAL_NOTA_ENTRADA = 1");
             EXPECT_TRUE(passa(it, "DBEdit9"));
             EXPECT_GT(q.FieldByName("VALOR_UNITARIO").AsFloat(), 0);
-            // Stock quantity 0 divides by 1.
-            v.s().execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET NOTA_COMPLEMENTO = NULL WHERE SEQUENCIAL_NOTA_ENTRADA IN (1, 87)");
-            q.FieldByName("QUANTIDADE_UND").SetAsFloat(0);
+        });
+    });
+    // Stock quantity 0 (as stored, the quantity the form shows) divides by 1.
+    v.s().execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET NOTA_COMPLEMENTO = NULL WHERE SEQUENCIAL_NOTA_ENTRADA IN (1, 87)");
+    v.s().execute("UPDATE KORVA_MAT.ITEM_ENTRADA SET QUANTIDADE_UND = 0 WHERE SEQUENCIAL_ITEM_ENTRADA = 8701");
+    v.altera([&](TF_Nota_Entrada_Detalhe& f) {
+        v.editaItem(f, [&](TF_Nota_Entrada_Detalhe_Item& it) {
             EXPECT_TRUE(passa(it, "DBEdit9"));
-            EXPECT_DOUBLE_EQ(q.FieldByName("VALOR_UNITARIO").AsFloat(), 100);
+            EXPECT_DOUBLE_EQ(f.Q_Item_Entrada.FieldByName("VALOR_UNITARIO").AsFloat(), 100);
         });
     });
     v.limpo();
@@ -610,6 +615,8 @@ TEST(InvoicesPrimeiraGeracaoItem, IcmsCstChangeTicksTheStockCreditsOnceAndTheCod
             data::Query& q = f.Q_Item_Entrada;
             // Without a code the show zeroed the reduction.
             EXPECT_DOUBLE_EQ(q.FieldByName("REDUCAO_ICMS").AsFloat(), 0);
+            // Set under the form: the reduction's edit opens only with a code that reduces, and this is what
+            // the code's exit must keep.
             q.FieldByName("REDUCAO_ICMS").SetAsFloat(10);
             ui::user::tab(it, "TabSheet10");
             EXPECT_TRUE(digita(it, "DBEdit20", "000"));
@@ -619,7 +626,8 @@ TEST(InvoicesPrimeiraGeracaoItem, IcmsCstChangeTicksTheStockCreditsOnceAndTheCod
             EXPECT_TRUE(it.DBEdit16->Enabled());
             EXPECT_DOUBLE_EQ(q.FieldByName("REDUCAO_ICMS").AsFloat(), 10);
             // A second exit without a change leaves the user's boxes alone.
-            q.FieldByName("CREDITA_ICMS").SetAsFloat(0);
+            clica(it, "cbIcms");
+            ASSERT_DOUBLE_EQ(q.FieldByName("CREDITA_ICMS").AsFloat(), 0);
             EXPECT_TRUE(digita(it, "DBEdit20", "000"));
             EXPECT_DOUBLE_EQ(q.FieldByName("CREDITA_ICMS").AsFloat(), 0);
             // A code that is not taxed zeroes and locks the reduction and unticks the credit.
@@ -704,6 +712,8 @@ TEST(InvoicesPrimeiraGeracaoItem, ReleaseBoxesFreeTheirValuesAndDriverChangesTak
     CenarioItemV1 v;
     v.noBrasil();
     for (const char* sql : kCstsImpostos) v.s().execute(sql);
+    v.s().execute("INSERT INTO KORVA_FIS.VW_FORMATO_ICMS_ST_RETIDO (CODIGO, DESCRICAO) VALUES (1, 'COM APROVEITAMENTO'),"
+                  " (2, 'APURADO NA ENTRADA'), (3, 'OUTRO FORMATO')");
     v.insereItem({{"CODIGO_SITUACAO_TRIBUTARIA", "000"}, {"ICMS", 18}, {"BASE_CALCULO_ICMS", 100}, {"VALOR_ICMS_NFE", 18},
                   {"LIBERADO_VALOR_ICMS_NFE", 1}, {"VALOR_FRETE", 0}});
     v.altera([&](TF_Nota_Entrada_Detalhe& f) {
@@ -729,21 +739,25 @@ TEST(InvoicesPrimeiraGeracaoItem, ReleaseBoxesFreeTheirValuesAndDriverChangesTak
             EXPECT_NE(q.FieldByName("BASE_CALCULO_ICMS").AsFloat(), 50);
             EXPECT_NEAR(q.FieldByName("VALOR_ICMS_NFE").AsFloat(), q.FieldByName("BASE_CALCULO_ICMS").AsFloat() * 0.18, 1e-9);
             // ISS without a base: the box does not stay.
-            q.FieldByName("BASE_CALCULO_ISS").SetAsFloat(0);
-            q.FieldByName("ALIQUOTA_ISS").SetAsFloat(5);
+            EXPECT_TRUE(escreve(it, "DBEdit58", "0"));
+            EXPECT_TRUE(escreve(it, "DBEdit59", "5"));
             clica(it, "chkLiberadoISS");
             EXPECT_FALSE(it.chkLiberadoISS->Checked());
-            q.FieldByName("BASE_CALCULO_ISS").SetAsFloat(100);
+            EXPECT_TRUE(escreve(it, "DBEdit58", "100"));
             clica(it, "chkLiberadoISS");
             EXPECT_TRUE(it.chkLiberadoISS->Checked());
             EXPECT_FALSE(it.DBEdit60->ReadOnly);
-            // Retained ST: formats 1 and 2 copy the retained value, another format does not.
-            const std::pair<double, double> formatos[] = {{1, 7}, {2, 7}, {3, 0}};
-            for (const auto& [formato, st] : formatos) {
-                q.FieldByName("VALOR_ICMS_ST").SetAsFloat(0);
-                q.FieldByName("FORMATO_ICMS_ST_RETIDO").SetAsFloat(formato);
-                EXPECT_TRUE(escreve(it, "DbEdtValorSAproveitamentoICMSST", "7"));
-                EXPECT_DOUBLE_EQ(q.FieldByName("VALOR_ICMS_ST").AsFloat(), st) << formato;
+            // Retained ST: formats 1 and 2 copy the retained value, another format does not (tried first, on an
+            // item without an ST value).
+            struct Formato {
+                const char *formato, *retido;
+                double st;
+            };
+            const Formato formatos[] = {{"OUTRO FORMATO", "7", 0}, {"COM APROVEITAMENTO", "7", 7}, {"APURADO NA ENTRADA", "8", 8}};
+            for (const Formato& k : formatos) {
+                EXPECT_TRUE(escreve(it, "DBLCBFormatoICMSST", k.formato));
+                EXPECT_TRUE(escreve(it, "DbEdtValorSAproveitamentoICMSST", k.retido));
+                EXPECT_DOUBLE_EQ(q.FieldByName("VALOR_ICMS_ST").AsFloat(), k.st) << k.formato;
             }
         });
     });
@@ -926,72 +940,87 @@ TEST(InvoicesPrimeiraGeracaoItem, DifalTabByCfopAndTheSplitOfEachForm) {
     // A freight note takes a CFOP of any state; the supplier is of another state.
     v.frete(1);
     v.estados("MT", "SP");
-    v.altera([&](TF_Nota_Entrada_Detalhe& f) {
-        v.editaItem(f, [&](TF_Nota_Entrada_Detalhe_Item& it) {
-            data::Query& q = f.Q_Item_Entrada;
-            const std::pair<const char*, bool> cfops[] = {{"1102", false}, {"2102", true}, {"3102", true}};
-            for (const auto& [cfop, aba] : cfops) {
-                EXPECT_TRUE(escreve(it, "DBEdit18", cfop)) << cfop;
-                EXPECT_EQ(it.tbDifal->TabVisible, aba) << cfop;
-            }
-            auto taxas = [&](double destino, double inter, double partilha, double pobreza, double reducao) {
-                q.FieldByName("DIFAL_ALIQUOTA_ICMS_DESTINO").SetAsFloat(destino);
-                q.FieldByName("DIFAL_ALIQUOTA_INTERESTADUAL").SetAsFloat(inter);
-                q.FieldByName("DIFAL_PERCENTUAL_PARTILHA").SetAsFloat(partilha);
-                q.FieldByName("DIFAL_PERCENTUAL_POBREZA").SetAsFloat(pobreza);
-                q.FieldByName("DIFAL_ALIQUOTA_REDUCAO_DESTINO").SetAsFloat(reducao);
-            };
-            auto valor = [&](const char* c) { return q.FieldByName(c).AsFloat(); };
-            // Single base, 18 % against 12 % with a 10 % reduction: base 1000 kept, 162 - 120 = 42 split 60/40.
-            taxas(18, 12, 60, 2, 10);
-            clica(it, "btnCalculoDifal");
-            EXPECT_DOUBLE_EQ(valor("DIFAL_BASE_ICMS_DESTINO"), 1000);
-            EXPECT_DOUBLE_EQ(valor("DIFAL_VALOR_ICMS_DESTINO"), 25.2);
-            EXPECT_DOUBLE_EQ(valor("DIFAL_VALOR_ICMS_INICIO"), 16.8);
-            EXPECT_DOUBLE_EQ(valor("DIFAL_VALOR_COMBATE_POBREZA"), 18);
-            // The other form, 95 % plus a fund of 10 %: the gross-up takes 95 % alone; a share of 0 is 100.
-            q.FieldByName("FORMA_CALCULO_DIFAL").SetAsString("D");
-            taxas(95, 12, 0, 10, 0);
-            clica(it, "btnCalculoDifal");
-            EXPECT_DOUBLE_EQ(valor("DIFAL_PERCENTUAL_PARTILHA"), 100);
-            EXPECT_DOUBLE_EQ(valor("DIFAL_BASE_ICMS_DESTINO"), 17600);
-            EXPECT_DOUBLE_EQ(valor("DIFAL_VALOR_COMBATE_POBREZA"), 100);
-            EXPECT_DOUBLE_EQ(valor("DIFAL_VALOR_ICMS_DESTINO"), 16500);
-            EXPECT_DOUBLE_EQ(valor("DIFAL_VALOR_ICMS_INICIO"), 0);
-            EXPECT_EQ(q.FieldByName("FORMA_CALCULO_DIFAL").AsString(), "D");
-            // A destination rate above 100 % grosses up by itself: 792 / (1 - 1.2); exactly 100 % keeps the
-            // reduced base, 1000 - 120 less 10 %.
-            const std::pair<double, double> acima[] = {{120, -3960}, {100, 792}};
-            for (const auto& [destino, base] : acima) {
-                taxas(destino, 12, 100, 0, 10);
-                clica(it, "btnCalculoDifal");
-                EXPECT_DOUBLE_EQ(valor("DIFAL_BASE_ICMS_DESTINO"), base) << destino;
-                EXPECT_DOUBLE_EQ(valor("DIFAL_VALOR_ICMS_DESTINO"), data::RedondaValores(destino / 100 * base, 2) - 120)
-                    << destino;
-            }
-            // No destination rate: the four values go and the user is told.
-            taxas(0, 12, 100, 2, 0);
-            v.c.agente.expectMessage(ui::mtWarning, "A Alíquota UF Término não foi informada.\rPor Favor Verifique!",
-                                     {ui::mrOk}, ui::mrOk);
-            clica(it, "btnCalculoDifal");
-            for (const char* c : {"DIFAL_BASE_ICMS_DESTINO", "DIFAL_VALOR_ICMS_INICIO", "DIFAL_VALOR_ICMS_DESTINO",
-                                  "DIFAL_VALOR_COMBATE_POBREZA"})
-                EXPECT_DOUBLE_EQ(valor(c), 0) << c;
-            // The rate difference and its value follow a changed internal rate; the same rate again does nothing.
-            q.FieldByName("FORMA_CALCULO_DIFAL").SetAsString("U");
-            q.FieldByName("ALIQUOTA_ESTADO_ORIGEM").SetAsFloat(12);
-            q.FieldByName("ID_CLASSIFICACAO_FISCAL").SetAsFloat(1);
-            q.FieldByName("CODIGO_SITUACAO_TRIBUTARIA").SetAsString("000");
-            // A purchase from another state opens the internal rate (the code's exit works the situation out).
-            EXPECT_TRUE(escreve(it, "DBEdit18", "2102"));
-            EXPECT_TRUE(escreve(it, "DBEdit20", "000"));
-            EXPECT_TRUE(escreve(it, "DBEdit37", "18"));
-            EXPECT_DOUBLE_EQ(valor("DIFERENCIAL_ALIQUOTA"), 6);
-            EXPECT_DOUBLE_EQ(valor("VALOR_DIFERENCIAL_ALIQUOTA"), 60);
-            q.FieldByName("VALOR_DIFERENCIAL_ALIQUOTA").SetAsFloat(1);
-            EXPECT_TRUE(passa(it, "DBEdit37"));
-            EXPECT_DOUBLE_EQ(valor("VALOR_DIFERENCIAL_ALIQUOTA"), 1);
+    // One turn in the item form on the stored item, which keeps the calculation form it stores: the rates
+    // typed on the DIFAL tab, and a look at the values.
+    using Taxas = std::function<void(double, double, double, double, double)>;
+    using Valor = std::function<double(const char*)>;
+    const auto turno = [&](const char* forma, const std::function<void(TF_Nota_Entrada_Detalhe_Item&, const Taxas&, const Valor&)>& t) {
+        v.s().execute("UPDATE KORVA_MAT.ITEM_ENTRADA SET FORMA_CALCULO_DIFAL = :F WHERE SEQUENCIAL_ITEM_ENTRADA = 8701", {{"F", forma}});
+        v.altera([&](TF_Nota_Entrada_Detalhe& f) {
+            v.editaItem(f, [&](TF_Nota_Entrada_Detalhe_Item& it) {
+                data::Query& q = f.Q_Item_Entrada;
+                const Taxas taxas = [&](double destino, double inter, double partilha, double pobreza, double reducao) {
+                    const std::pair<const char*, double> edicoes[] = {{"edtDifaAliquotaUFDestino", destino},
+                                                                      {"edtDifaAliquotaInterEstadual", inter},
+                                                                      {"edtDifaPercentualPartilha", partilha},
+                                                                      {"edtDifaPercentualPobreza", pobreza},
+                                                                      {"edtAliquotaReducaoUfDest", reducao}};
+                    for (const auto& [edicao, taxa] : edicoes)
+                        EXPECT_TRUE(escreve(it, edicao, data::FloatToStr(taxa))) << edicao;
+                };
+                t(it, taxas, [&](const char* c) { return q.FieldByName(c).AsFloat(); });
+            });
         });
+    };
+    turno("U", [&](TF_Nota_Entrada_Detalhe_Item& it, const Taxas& taxas, const Valor& valor) {
+        const std::pair<const char*, bool> cfops[] = {{"1102", false}, {"2102", true}, {"3102", true}};
+        for (const auto& [cfop, aba] : cfops) {
+            EXPECT_TRUE(escreve(it, "DBEdit18", cfop)) << cfop;
+            EXPECT_EQ(it.tbDifal->TabVisible, aba) << cfop;
+        }
+        // Single base, 18 % against 12 % with a 10 % reduction: base 1000 kept, 162 - 120 = 42 split 60/40.
+        taxas(18, 12, 60, 2, 10);
+        clica(it, "btnCalculoDifal");
+        EXPECT_DOUBLE_EQ(valor("DIFAL_BASE_ICMS_DESTINO"), 1000);
+        EXPECT_DOUBLE_EQ(valor("DIFAL_VALOR_ICMS_DESTINO"), 25.2);
+        EXPECT_DOUBLE_EQ(valor("DIFAL_VALOR_ICMS_INICIO"), 16.8);
+        EXPECT_DOUBLE_EQ(valor("DIFAL_VALOR_COMBATE_POBREZA"), 18);
+    });
+    // The other form, as the item stores it.
+    turno("D", [&](TF_Nota_Entrada_Detalhe_Item& it, const Taxas& taxas, const Valor& valor) {
+        EXPECT_TRUE(escreve(it, "DBEdit18", "3102"));
+        // 95 % plus a fund of 10 %: the gross-up takes 95 % alone; a share of 0 is 100.
+        taxas(95, 12, 0, 10, 0);
+        clica(it, "btnCalculoDifal");
+        EXPECT_DOUBLE_EQ(valor("DIFAL_PERCENTUAL_PARTILHA"), 100);
+        EXPECT_DOUBLE_EQ(valor("DIFAL_BASE_ICMS_DESTINO"), 17600);
+        EXPECT_DOUBLE_EQ(valor("DIFAL_VALOR_COMBATE_POBREZA"), 100);
+        EXPECT_DOUBLE_EQ(valor("DIFAL_VALOR_ICMS_DESTINO"), 16500);
+        EXPECT_DOUBLE_EQ(valor("DIFAL_VALOR_ICMS_INICIO"), 0);
+        EXPECT_EQ(invoices::F_Nota_Entrada_Detalhe->Q_Item_Entrada.FieldByName("FORMA_CALCULO_DIFAL").AsString(), "D");
+        // A destination rate above 100 % grosses up by itself: 792 / (1 - 1.2); exactly 100 % keeps the
+        // reduced base, 1000 - 120 less 10 %.
+        const std::pair<double, double> acima[] = {{120, -3960}, {100, 792}};
+        for (const auto& [destino, base] : acima) {
+            taxas(destino, 12, 100, 0, 10);
+            clica(it, "btnCalculoDifal");
+            EXPECT_DOUBLE_EQ(valor("DIFAL_BASE_ICMS_DESTINO"), base) << destino;
+            EXPECT_DOUBLE_EQ(valor("DIFAL_VALOR_ICMS_DESTINO"), data::RedondaValores(destino / 100 * base, 2) - 120) << destino;
+        }
+        // No destination rate: the four values go and the user is told.
+        taxas(0, 12, 100, 2, 0);
+        v.c.agente.expectMessage(ui::mtWarning, "A Alíquota UF Término não foi informada.\rPor Favor Verifique!", {ui::mrOk},
+                                 ui::mrOk);
+        clica(it, "btnCalculoDifal");
+        for (const char* c :
+             {"DIFAL_BASE_ICMS_DESTINO", "DIFAL_VALOR_ICMS_INICIO", "DIFAL_VALOR_ICMS_DESTINO", "DIFAL_VALOR_COMBATE_POBREZA"})
+            EXPECT_DOUBLE_EQ(valor(c), 0) << c;
+    });
+    // The rate difference and its value follow a changed internal rate; the same rate again does nothing.
+    // The material has its fiscal classification.
+    v.s().execute("UPDATE KORVA_MAT.MATERIAL SET ID_CLASSIFICACAO_FISCAL = 1 WHERE CODIGO_MATERIAL = 8701");
+    turno("U", [&](TF_Nota_Entrada_Detalhe_Item& it, const Taxas&, const Valor& valor) {
+        // A purchase from another state opens the internal rate (the code's exit works the situation out).
+        EXPECT_TRUE(escreve(it, "DBEdit18", "2102"));
+        EXPECT_TRUE(escreve(it, "DBEdit20", "000"));
+        EXPECT_TRUE(escreve(it, "Edt_AliquotaEstadoOrigem", "12"));
+        EXPECT_TRUE(escreve(it, "DBEdit37", "18"));
+        EXPECT_DOUBLE_EQ(valor("DIFERENCIAL_ALIQUOTA"), 6);
+        EXPECT_DOUBLE_EQ(valor("VALOR_DIFERENCIAL_ALIQUOTA"), 60);
+        // Set under the form: the value's edit stays closed on this screen.
+        invoices::F_Nota_Entrada_Detalhe->Q_Item_Entrada.FieldByName("VALOR_DIFERENCIAL_ALIQUOTA").SetAsFloat(1);
+        EXPECT_TRUE(passa(it, "DBEdit37"));
+        EXPECT_DOUBLE_EQ(valor("VALOR_DIFERENCIAL_ALIQUOTA"), 1);
     });
     v.limpo();
 }
@@ -1244,14 +1273,15 @@ TEST(InvoicesPrimeiraGeracaoItem, ExitsTakeBackTheirReleasesAndStockCreditsDrive
             EXPECT_EQ(marcadas(), 0);
             EXPECT_DOUBLE_EQ(q.FieldByName("VALOR_TOTAL").AsFloat(), 105);
             // The quantity in boxes of 12: the stock quantity follows, and the releases go.
-            q.FieldByName("TRIBUTACAO_ALTERADA_MANUAL").SetAsFloat(1);
+            clica(it, "chkLiberadaBaseICMS");
             ASSERT_TRUE(it.chkLiberadaBaseICMS->Checked());
             EXPECT_TRUE(escreve(it, "DBEdit13", "2"));
             EXPECT_DOUBLE_EQ(q.FieldByName("QUANTIDADE_UND").AsFloat(), 24);
             EXPECT_DOUBLE_EQ(q.FieldByName("VALOR_MERCADORIA").AsFloat(), 20);
             EXPECT_EQ(marcadas(), 0);
             // "Não Considerar Desconto nos Impostos" also starts every tax over.
-            q.FieldByName("TRIBUTACAO_ALTERADA_MANUAL").SetAsFloat(1);
+            clica(it, "chkLiberadaBaseICMS");
+            ASSERT_TRUE(it.chkLiberadaBaseICMS->Checked());
             clica(it, "cbNaoConsideraDesconto");
             EXPECT_EQ(marcadas(), 0);
             // The ICMS credit box: its column and a lower average cost (20 less 18 % of 20, over 24).
@@ -1298,7 +1328,7 @@ TEST(InvoicesPrimeiraGeracaoItem, ShowTypedStockQuantityAndServiceDetails) {
             EXPECT_FALSE(it.DBEdit19->Visible());
             EXPECT_TRUE(f.Q_Item_Entrada.FieldByName("QUANTIDADE_CAIXA").IsNull());
             // The typed stock quantity is not derived from the purchase quantity.
-            f.Q_Item_Entrada.FieldByName("QUANTIDADE_UND").SetAsFloat(7);
+            EXPECT_TRUE(escreve(it, "DBTxtQdtEstoque", "7"));
             EXPECT_TRUE(escreve(it, "DBEdit13", "3"));
             EXPECT_DOUBLE_EQ(f.Q_Item_Entrada.FieldByName("QUANTIDADE_UND").AsFloat(), 7);
         });
@@ -1342,32 +1372,6 @@ TEST(InvoicesPrimeiraGeracaoItem, MaterialExitCopiesFiscalDataAndTheCostDiscount
         });
         ui::user::tab(f, "TabSheetItens");
         ui::user::press(f, "b_add_item");
-    });
-    v.limpo();
-}
-
-// The supplier-XML screens use the instance without showing it: its average cost is the shown one's.
-TEST(InvoicesPrimeiraGeracaoItem, HiddenInstanceGivesTheShownAverageCost) {
-    CenarioItemV1 v;
-    v.insereItem({{"QUANTIDADE_UND", 8}});
-    v.altera([&](TF_Nota_Entrada_Detalhe& f) {
-        double mostrada = 0;
-        v.editaItem(f, [&](TF_Nota_Entrada_Detalhe_Item&) {
-            EXPECT_TRUE(passa(*invoices::F_Nota_Entrada_Detalhe_Item, "DBEdit9"));
-            mostrada = f.Q_Item_Entrada.FieldByName("VALOR_UNITARIO").AsFloat();
-        });
-        EXPECT_DOUBLE_EQ(mostrada, 12.5);
-        auto* it = invoices::F_Nota_Entrada_Detalhe_Item;
-        ASSERT_NE(it, nullptr);
-        ASSERT_FALSE(it->Visible());
-        data::Query& q = f.Q_Item_Entrada;
-        ASSERT_TRUE(q.Locate("SEQUENCIAL_ITEM_ENTRADA", data::Variant(kItem)));
-        it->DetailGridBase::MainTable = &q;
-        q.Edit();
-        q.FieldByName("VALOR_UNITARIO").SetAsFloat(0);
-        it->Valor_Unitario();
-        EXPECT_DOUBLE_EQ(q.FieldByName("VALOR_UNITARIO").AsFloat(), mostrada);
-        q.Cancel();
     });
     v.limpo();
 }
@@ -1577,7 +1581,7 @@ TEST(InvoicesPrimeiraGeracaoItem, LeavingAnUnchangedItemAndHeaderAsksNothingAndA
             v.c.agente.expectForm("TF_Nota_Entrada_Detalhe_Item", [&](ui::Form& form) {
                 ASSERT_EQ(f.Q_Item_Entrada.State(), data::DataSetState::Edit);
                 if (muda) {
-                    f.Q_Item_Entrada.FieldByName("OBSERVACAO_LOCAL_BEM").SetAsString("GALPAO 2");
+                    EXPECT_TRUE(escreve(form, "DBEdit9", "5"));
                     v.c.agente.expectMessage(ui::mtConfirmation, "Dados alterados. Deseja gravar o registro?",
                                              {ui::mrYes, ui::mrNo, ui::mrCancel}, ui::mrNo);
                 }
@@ -1597,7 +1601,7 @@ TEST(InvoicesPrimeiraGeracaoItem, LeavingAnUnchangedItemAndHeaderAsksNothingAndA
         EXPECT_TRUE(v.c.agente.done()) << testing::PrintToString(v.c.agente.failures())
                                        << testing::PrintToString(v.c.agente.pending());
     }
-    EXPECT_TRUE(v.s().scalar("SELECT OBSERVACAO_LOCAL_BEM FROM KORVA_MAT.ITEM_ENTRADA").isNull());
+    EXPECT_TRUE(v.s().scalar("SELECT VALOR_ACRESCIMO FROM KORVA_MAT.ITEM_ENTRADA").isNull());
     EXPECT_EQ(servicos(), servicosGravados);
     EXPECT_NE(servicosGravados, "5");
     v.limpo();
@@ -1649,9 +1653,14 @@ TEST(InvoicesPrimeiraGeracaoItem, TheSaveOfAnImportItemRefusesTheFirstMissingDec
                 SCOPED_TRACE(k.campo);
                 for (const bool zero : {true, false}) {
                     if (zero && !k.zero) continue;
-                    if (q.State() == data::DataSetState::Browse) q.Edit();
-                    if (zero) q.FieldByName(k.campo).SetAsFloat(0);
-                    else q.FieldByName(k.campo).Clear();
+                    // Typed empty (or 0) into its control; the kind of declaration, a radio group, cannot be
+                    // left empty by a click and is cleared under the form.
+                    if (std::string(k.controle) != "cxDBRadioGroup2") {
+                        escreve(it, k.controle, zero ? "0" : "");
+                    } else {
+                        if (q.State() == data::DataSetState::Browse) q.Edit();
+                        q.FieldByName(k.campo).Clear();
+                    }
                     v.c.agente.expectMessage(ui::mtWarning, k.mensagem, {ui::mrOk}, ui::mrOk);
                     ui::user::press(it, "B_Grava");
                     EXPECT_TRUE(it.Visible());

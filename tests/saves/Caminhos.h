@@ -154,7 +154,9 @@ WalkReport cabecalhoPrimeiraGeracao(const Variant& v);
 WalkReport itemPrimeiraGeracao(const Variant& v, bool novo);
 // An item edited or a new one (`novo`) saved in the current header's item form.
 WalkReport itemCabecalho(const Variant& v, bool novo);
-// Open invoice 1 of the header walks with item 8701 (none with `novo`) and the codes its save needs.
+// Open invoice 1 of the item walks, of a category that moves stock, with item 8701 (none with `novo`)
+// and the codes its save needs; on the header's scene.
+void preparaItemNota(db::Session& s, bool novo);
 void preparaItemCabecalho(invoices_teste::CenarioCabecalho& k, bool novo);
 // The titles the first-generation header's add writes at once: the carrier's instalments, or one
 // title inserted automatically.

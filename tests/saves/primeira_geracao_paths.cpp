@@ -1,6 +1,8 @@
 // The first-generation invoice forms walked through every failure point: an open invoice changed and
 // saved from the first-generation list, one of its items changed and saved in the item form, and the
 // titles its add writes at once.
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -16,6 +18,8 @@
 #include "platform/ui/Application.h"
 #include "platform/data/FormatSettings.h"
 #include "platform/ui/Actions.h"
+#include "platform/ui/Dialogs.h"
+#include "DigitacaoAbas.h"
 
 using namespace zvtest::faults;
 namespace faults = zvtest::faults;
@@ -48,13 +52,14 @@ void alteraPrimeiraGeracao(invoices_teste::Cenario& c, double sequencial, const 
     if (!lista.Q_Nota_Entrada.Locate("SEQUENCIAL_NOTA_ENTRADA", data::Variant(sequencial))) return;
     c.agente.expectForm("TF_Nota_Entrada_Detalhe", [&](ui::Form&) {
         TF_Nota_Entrada_Detalhe& f = *invoices::F_Nota_Entrada_Detalhe;
-        if (lista.Q_Nota_Entrada.State() == data::DataSetState::Browse) lista.Q_Nota_Entrada.Edit();
+        // "Altera" put the invoice in edit.
+        ASSERT_EQ(lista.Q_Nota_Entrada.State(), data::DataSetState::Edit);
         turno(f);
         if (f.ModalResult() != ui::mrNone) return;
         data::Query& r = lista.Q_Nota_Entrada;
         if (r.State() != data::DataSetState::Browse) r.Cancel();
         if (r.UpdatesPending()) r.CancelUpdates();
-        f.Close();
+        ui::user::press(f, "B_Sair");
     });
     ui::user::press(lista, "B_Altera");
 }
@@ -85,8 +90,10 @@ WalkReport cabecalhoPrimeiraGeracao(const Variant& v) {
     });
 }
 
-// On open invoice 1 (total 100): item 8701 (10 kg of salt at 10.00) gets its quantity and details
-// typed and is saved, or a new item of that salt, typed whole, is saved.
+// On open invoice 1 (total 100) of the walk's own category, which moves stock: stored item 8701 (10 kg
+// at 10.00) gets its quantity and details typed and is saved, or a new item, typed whole, is saved
+// (the rows are the header walk's). The item form is opened as the clerk opens it: the items tab, the
+// item's row picked and "Modifica", or "Adiciona".
 WalkReport itemPrimeiraGeracao(const Variant& v, bool novo) {
     if (v.onFile) installDiskShim();
     return walk(v.fault, v.where, [&](const std::function<void(Attempt&)>& body) {
@@ -97,46 +104,40 @@ WalkReport itemPrimeiraGeracao(const Variant& v, bool novo) {
         struct Devolve {
             ~Devolve() { invoices::InstalaPostReclassificacao({}); }
         } devolve;
-        for (const char* sql :
-             {"UPDATE KORVA_MAT.NOTA_ENTRADA SET SITUACAO = 'A', IMPORTADA = 0, SEQUENCIAL_CATEGORIA_ENTRADA = 1, TOTAL_PRODUTOS = 100,"
-              " DESCONTOS = 0, FRETE = 0, DESPESAS_ACESSORIAS = 0, VALOR_IPI = 0, SUBSTITUICAO_ICMS = 0, VALOR_SERVICO = 0,"
-              " VALOR_TOTAL = 100 WHERE SEQUENCIAL_NOTA_ENTRADA = 1",
-              "INSERT INTO KORVA_MAT.MATERIAL (CODIGO_MATERIAL, NOME, CODIGO_UNIDADE_MEDIDA, SITUACAO) VALUES (8701, 'SAL GROSSO', 'KG', 'A')",
-              "INSERT INTO KORVA_MAT.ALMOXARIFADO (CODIGO_ALMOXARIFADO, NOME, CODIGO_EMPRESA) VALUES (8701, 'CENTRAL', NULL)",
-              "INSERT INTO KORVA_MAT.ESTOQUE (CODIGO_ALMOXARIFADO, CODIGO_MATERIAL, ATIVO) VALUES (8701, 8701, '1')",
-              "INSERT INTO KORVA_FIS.SITUACAO_TRIBUTARIA_IPI (CODIGO_SITUACAO_IPI, DESCRICAO, OPERACAO, CODIGO_TIPO_TRIBUTACAO,"
-              " TRIBUTADO_ALIQUOTA_ZERO) VALUES ('003', 'OUTRAS', 'E', 2, 0), ('49', 'OUTRAS', 'E', 2, 0)",
-              "INSERT INTO KORVA_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS (CODIGO_SITUACAO_PIS_COFINS, DESCRICAO, OPERACAO,"
-              " CODIGO_TIPO_TRIBUTACAO, TRIBUTADO_ALIQUOTA_ZERO, PERMITE_PESSOA_FISICA) VALUES ('70', 'SEM CREDITO', 'E', 2, 0, 1)"})
-            c.s().execute(sql);
-        if (!novo)
-            c.s().execute(
-                "INSERT INTO KORVA_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_MATERIAL, CODIGO_ALMOXARIFADO,"
-                " QUANTIDADE_CONVERSAO, QUANTIDADE_UND, VALOR_UNITARIO_ITEM, VALOR_MERCADORIA) VALUES (8701, 1, 8701, 8701, 10, 10, 10, 100)");
+        preparaItemNota(c.s(), novo);
         alteraPrimeiraGeracao(c, 1, [&](TF_Nota_Entrada_Detalhe& f) {
             data::Query& q = f.Q_Item_Entrada;
-            q.Close();
-            q.ParamByName("SEQUENCIAL_NOTA_ENTRADA").SetAsFloat(1);
-            q.Open();
-            if (!novo && !q.Locate("SEQUENCIAL_ITEM_ENTRADA", data::Variant(8701.0))) return;
+            // The items tab shown afresh reads the invoice's items; the stored item's row is picked.
+            ui::user::tab(f, "TabSheetDados");
+            ui::user::tab(f, "TabSheetItens");
+            if (!novo) {
+                int linha = 0;
+                bool achou = false;
+                for (q.First(); !q.Eof() && !achou; q.Next()) {
+                    ++linha;
+                    achou = q.FieldByName("SEQUENCIAL_ITEM_ENTRADA").AsFloat() == 8701;
+                }
+                if (!achou) return;
+                ui::user::pick(f, "DBGrid3", linha);
+            }
             c.agente.expectForm("TF_Nota_Entrada_Detalhe_Item", [&](ui::Form& tela) {
                 auto& it = dynamic_cast<invoices::TF_Nota_Entrada_Detalhe_Item&>(tela);
-                if (novo)
-                    for (const char* campo : {"CODIGO_MATERIAL", "CODIGO_ALMOXARIFADO"}) q.FieldByName(campo).SetAsFloat(8701);
-                if (novo)
-                    for (const char* campo : {"QUANTIDADE_CONVERSAO", "VALOR_UNITARIO_ITEM"}) q.FieldByName(campo).SetAsFloat(10);
-                if (novo) q.FieldByName("VALOR_MERCADORIA").SetAsFloat(100);
-                q.FieldByName("QUANTIDADE_UND").SetAsFloat(10);
-                q.FieldByName("DETALHES").SetAsString("SACOS DE 25 KG");
+                if (novo) {
+                    teste_digitacao::escreve(it, "DBEdit1", "8701");
+                    teste_digitacao::escreve(it, "DBEdit11", "8701");
+                    teste_digitacao::escreve(it, "DBEdit3", data::FloatToStr(10));
+                }
+                teste_digitacao::escreve(it, "DBEdit13", "10");
+                teste_digitacao::escreve(it, "DBMemo1", "SACOS DE 25 KG");
                 Attempt a = gravacaoItem(c.s(), it, q);
                 body(a);
-                if (it.ModalResult() != ui::mrNone) return;
-                q.Cancel();
-                if (q.UpdatesPending()) q.CancelUpdates();
-                it.Close();
+                if (!it.Visible() || it.ModalResult() != ui::mrNone) return;
+                // A walk that found a loss leaves the form: the clerk goes without saving.
+                c.agente.expectMessage(ui::mtConfirmation, "Dados alterados. Deseja gravar o registro?",
+                                       {ui::mrYes, ui::mrNo, ui::mrCancel}, ui::mrNo);
+                ui::user::press(it, "B_Sair");
             });
-            if (novo) f.ItemForm()->NovoRegistro(q);
-            else f.ItemForm()->AlteraRegistro(q);
+            ui::user::press(f, novo ? "b_add_item" : "b_modifica_item");
         });
     });
 }

@@ -13,7 +13,10 @@
 #include "invoices/ItemEntradaFormulario.h"
 #include "invoices/U_Nota_Entrada_Detalhe_Novo.h"
 #include "invoices/items/U_Nota_Entrada_Detalhe_Item_Novo.h"
+#include "DigitacaoAbas.h"
+#include "platform/data/FormatSettings.h"
 #include "platform/ui/Actions.h"
+#include "platform/ui/Dialogs.h"
 
 namespace {
 
@@ -39,14 +42,22 @@ TEST(TwoClerks, AnItemSavedOverAnInvoiceChangedMeanwhileIsRefusedWhole) {
     saves_teste::preparaItemCabecalho(k, false);
     bool recusado = false;
     k.altera(1, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        // The clerk picks the item's row in the items grid and presses "Modifica".
         ui::user::tab(f, "TabSheetItens");
         data::Query& q = f.Q_Item_Entrada();
-        ASSERT_TRUE(q.Locate("SEQUENCIAL_ITEM_ENTRADA", data::Variant(8701.0)));
+        int linha = 0;
+        bool achou = false;
+        for (q.First(); !q.Eof() && !achou; q.Next()) {
+            ++linha;
+            achou = q.FieldByName("SEQUENCIAL_ITEM_ENTRADA").AsFloat() == 8701;
+        }
+        ASSERT_TRUE(achou);
+        ui::user::pick(f, "grdItens", linha);
         k.c.agente.expectForm("TF_Nota_Entrada_Detalhe_Item_Novo", [&](ui::Form& tela) {
             auto& it = dynamic_cast<invoices::TF_Nota_Entrada_Detalhe_Item_Novo&>(tela);
-            for (const char* campo : {"QUANTIDADE_CONVERSAO", "QUANTIDADE_UND", "VALOR_UNITARIO_ITEM"}) q.FieldByName(campo).SetAsFloat(10);
-            q.FieldByName("VALOR_MERCADORIA").SetAsFloat(100);
-            q.FieldByName("DETALHES").SetAsString("SACOS DE 25 KG");
+            teste_digitacao::escreve(it, "DBEdit13", "10");
+            teste_digitacao::escreve(it, "DBEdit3", data::FloatToStr(10));
+            teste_digitacao::escreve(it, "DBMemo1", "SACOS DE 25 KG");
             // Meanwhile the other clerk opens the invoice, types its expenses and saves it.
             EXPECT_EQ(outroBalcao(arquivo.path, "type Word_Search 1017\npress btnLocaliza\npress B_Altera\n"
                                                 "type edtDespesas 30\npress B_Grava\nclose\n"),
@@ -62,11 +73,12 @@ TEST(TwoClerks, AnItemSavedOverAnInvoiceChangedMeanwhileIsRefusedWhole) {
             EXPECT_EQ(it.ModalResult(), ui::mrNone) << "the item form stays open";
             EXPECT_EQ(q.FieldByName("DETALHES").AsString(), "SACOS DE 25 KG");
             EXPECT_TRUE(q.State() == data::DataSetState::Edit) << "the item stays in edit";
-            q.Cancel();
-            if (q.UpdatesPending()) q.CancelUpdates();
-            it.Close();
+            // The clerk leaves the form without saving.
+            k.c.agente.expectMessage(ui::mtConfirmation, "Dados alterados. Deseja gravar o registro?",
+                                     {ui::mrYes, ui::mrNo, ui::mrCancel}, ui::mrNo);
+            ui::user::press(it, "B_Sair");
         });
-        f.F_Nota_Entrada_Detalhe_Item_Novo->AlteraRegistro(q);
+        ui::user::press(f, "b_modifica_item");
         k.c.erros.clear();
     });
     EXPECT_TRUE(recusado);

@@ -19,14 +19,19 @@
 #include "invoices/CabecalhoNotaEntradaDetalhe.h"
 #include "invoices/ItemEntradaFormulario.h"
 #include "invoices/RegistroArea.h"
-#include "invoices/U_Nota_Entrada.h"
 #include "invoices/SubformulariosCabecalho.h"
+#include "invoices/U_Nota_Entrada.h"
 #include "invoices/U_Nota_Entrada_Detalhe_Novo.h"
 #include "invoices/U_Nota_Entrada_Novo.h"
 #include "invoices/first_generation/ItemPrimeiraGeracao.h"
+#include "invoices/first_generation/U_Nota_Entrada_Detalhe.h"
+#include "invoices/first_generation/item/U_Nota_Entrada_Detalhe_Item.h"
+#include "invoices/items/U_Nota_Entrada_Detalhe_Item_Novo.h"
+#include "platform/data/FormatSettings.h"
 #include "platform/ui/Actions.h"
 #include "shell/RegistroTelas.h"
 #include "shell/ValorBanco.h"
+#include "tests/invoices/DigitacaoAbas.h"
 #include "xmlimport/RegistroArea.h"
 #include "xmlimport/material/Material.h"
 
@@ -253,6 +258,45 @@ TEST(XmlImportSaveV1Telas, WithACreditTheFirstGenerationFormsRecomputeEachItemOn
     EXPECT_EQ(c.parametro("CHAVE").asDouble(), chaveAntes.asDouble());
     EXPECT_EQ(c.parametro("CODIGO_EMPRESA").asDouble(), empresaAntes.asDouble());
     EXPECT_FALSE(c.s().inTransaction());
+}
+
+// The supplier-XML screens use the first generation's item form without showing it: the average cost
+// its refresh writes is the one the form shows the clerk, who opens the saved invoice from the list, its
+// item with "Modifica" and passes "Outras Despesas", whose exit works the average cost out again.
+TEST(XmlImportSaveV1Telas, TheHiddenFirstGenerationItemFormWritesTheAverageCostItShows) {
+    CenarioCustoMedio c;
+    c.importaESalva("000");
+    ASSERT_TRUE(c.custoMedio);
+    const double nota = c.s().scalar("SELECT SEQUENCIAL_NOTA_ENTRADA FROM KORVA_MAT.NOTA_ENTRADA").asDouble();
+    const double gravado = c.s().scalar("SELECT VALOR_UNITARIO FROM KORVA_MAT.ITEM_ENTRADA").asDouble();
+    EXPECT_DOUBLE_EQ(gravado, 176);
+    // Every status on the list, from a start far back.
+    invoices::TF_Nota_Entrada& lista = *c.primeira;
+    for (ui::CheckBox* b : {lista.CkbAbertas, lista.CkbAdvertencia, lista.CkbDivergentes, lista.CkbCanceladas, lista.CkbDenegadas,
+                            lista.CkbFechadas})
+        if (!b->Checked()) ui::user::press(lista, b->Name());
+    ui::user::type(lista, "DataInicialEd", data::FormatDateTime("dd/mm/yyyy", data::DateTime{kHoje - 400}));
+    ui::user::press(lista, "b_executa");
+    ASSERT_TRUE(lista.Q_Nota_Entrada.Locate("SEQUENCIAL_NOTA_ENTRADA", data::Variant(nota)));
+    double mostrado = -1;
+    c.agente.expectForm("TF_Nota_Entrada_Detalhe", [&](ui::Form& tela) {
+        auto& cab = dynamic_cast<invoices::TF_Nota_Entrada_Detalhe&>(tela);
+        ui::user::tab(cab, "TabSheetDados");
+        ui::user::tab(cab, "TabSheetItens");
+        ui::user::pick(cab, "DBGrid3", 1);
+        c.agente.expectForm("TF_Nota_Entrada_Detalhe_Item", [&](ui::Form& item) {
+            EXPECT_TRUE(teste_digitacao::passa(item, "DBEdit9"));
+            mostrado = cab.Q_Item_Entrada.FieldByName("VALOR_UNITARIO").AsFloat();
+            c.agente.expectMessage(ui::mtConfirmation, "Dados alterados. Deseja gravar o registro?",
+                                   {ui::mrYes, ui::mrNo, ui::mrCancel}, ui::mrNo);
+            ui::user::press(item, "B_Sair");
+        });
+        ui::user::press(cab, "b_modifica_item");
+        ui::user::press(cab, "B_Sair");
+    });
+    ui::user::press(lista, "B_Altera");
+    EXPECT_TRUE(c.agente.done()) << (c.agente.failures().empty() ? "" : c.agente.failures().front());
+    EXPECT_DOUBLE_EQ(mostrado, gravado);
 }
 
 TEST(XmlImportSaveV1Telas, WithoutACreditOrWithoutTheFormsTheAverageCostIsLeftAlone) {
