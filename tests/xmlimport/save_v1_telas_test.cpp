@@ -123,19 +123,11 @@ TEST(XmlImportSaveV1Telas, AStockRoomTheMaterialMayNotBeKeptInStopsTheSaveWithNo
 
 // ---- average cost through the first-generation forms --------------------------------------------
 
-// The first-generation list open on the company with its real header and item form; an ICMS code
-// that is taxed, so that a save grants a credit.
-struct CenarioCustoMedio : CenarioGravacao {
+// The first-generation list open on the company with its real header and item form; the ICMS codes
+// of the item scenes, 000 taxed (a save grants a credit) and 040 exempt.
+struct CenarioCustoMedio : CenarioItens {
     CenarioCustoMedio() {
-        fx.row("KORVA_FIS.SITUACAO_TRIBUTARIA", {{"CODIGO_SITUACAO_TRIBUTARIA", "000"}, {"CODIGO_TIPO_TRIBUTACAO", 1},
-                                                 {"SUBSTITUICAO_TRIBUTARIA", 0}});
-        fx.row("KORVA_FIS.SITUACAO_TRIBUTARIA", {{"CODIGO_SITUACAO_TRIBUTARIA", "040"}, {"CODIGO_TIPO_TRIBUTACAO", 2},
-                                                 {"SUBSTITUICAO_TRIBUTARIA", 0}});
-        fx.row("KORVA_FIS.SITUACAO_TRIBUTARIA_IPI", {{"CODIGO_SITUACAO_IPI", "049"}, {"CODIGO_TIPO_TRIBUTACAO", 2}});
-        fx.row("KORVA_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS",
-               {{"CODIGO_SITUACAO_PIS_COFINS", "70"}, {"CODIGO_TIPO_TRIBUTACAO", 2}, {"TRIBUTADO_ALIQUOTA_ZERO", 0}});
         s().execute("UPDATE KORVA.CONFIG_KORVA SET ATIVA_NOTA_ENTRADA_UNIFICADA = 0");
-        fx.row("KORVA_MAT.ALMOXARIFADO", {{"CODIGO_ALMOXARIFADO", 1}, {"NOME", "CENTRAL"}, {"CODIGO_EMPRESA", 1}});
         fx.row("KORVA.EMPRESA_USUARIO", {{"USUARIO", s().user()}, {"CODIGO_EMPRESA", 1}});
     }
     ~CenarioCustoMedio() {
@@ -150,17 +142,24 @@ struct CenarioCustoMedio : CenarioGravacao {
         primeira = invoices::F_Nota_Entrada = ui::createForm<invoices::TF_Nota_Entrada>(nullptr);
         primeira->Show();
     }
-    // The V2 screen's document with one row of material 1001 (ICMS as given) and no titles.
-    ui::Freed<TF_Mapeamento> v2(const std::string& icms) {
-        auto f = pronta(Perfil::V2);
-        f->RxMemoryData->Edit();
-        f->RxMemoryData->FieldByName("IcmsPara").SetAsString(icms);
-        f->RxMemoryData->FieldByName("CofinsPara").SetAsString("70");
-        f->RxMemoryData->FieldByName("AliquotaIcms").SetAsFloat(12);
-        f->RxMemoryData->FieldByName("ValorIcms").SetAsFloat(24);
-        f->RxMemoryData->Post();
-        agente.expectMessage(ui::mtInformation, "Dados Importados com sucesso.", {ui::mrOk}, ui::mrOk, "Informação");
-        return f;
+    // The supplier's NF-e of one item of material 10 worth 200.00 with ICMS of 24.00 at 12 %, no
+    // instalment, taken through the first generation's acquisition dialog onto the NF-e 3.10 screen;
+    // the clerk types the row's ICMS code `icms`, the IPI code 049 and the PIS/COFINS code 70 (neither
+    // grants a credit), and `turno` is his.
+    void v2(const std::string& icms, const std::function<void(TF_Mapeamento&)>& turno) {
+        ItemTeste i = xmlimport_teste::item(10, "200.00");
+        i.icms = icms00("200.00", "12.00", "24.00");
+        // The document's totals are its item's: no freight, discount, IPI, ST or other expenses to share.
+        std::string x = nfe({i});
+        for (const auto& [de, para] : std::vector<std::pair<std::string, std::string>>{
+                 {"<vST>1.00</vST>", "<vST>0.00</vST>"}, {"<vProd>180.00</vProd>", "<vProd>200.00</vProd>"},
+                 {"<vFrete>10.00</vFrete>", "<vFrete>0.00</vFrete>"}, {"<vDesc>2.00</vDesc>", "<vDesc>0.00</vDesc>"},
+                 {"<vIPI>5.00</vIPI>", "<vIPI>0.00</vIPI>"}, {"<vOutro>3.00</vOutro>", "<vOutro>0.00</vOutro>"}})
+            if (const std::size_t n = x.find(de); n != std::string::npos) x.replace(n, de.size(), para);
+        abreNoDialogo(Perfil::V2, x, [&](TF_Mapeamento& f) {
+            mapeia(f, 1, {{"IcmsPara", icms}, {"IpiPara", "049"}, {"CofinsPara", "70"}});
+            turno(f);
+        });
     }
     db::Value parametro(const char* nome) { return shell::paraValor(primeira->Q_Nota_Entrada.ParamByName(nome).Value()); }
     invoices::TF_Nota_Entrada* primeira = nullptr;
@@ -170,12 +169,13 @@ TEST(XmlImportSaveV1Telas, WithACreditTheFirstGenerationFormsRecomputeEachItemOn
     CenarioCustoMedio c;
     c.abrePrimeiraGeracao();
     const db::Value chaveAntes = c.parametro("CHAVE"), empresaAntes = c.parametro("CODIGO_EMPRESA");
-    auto f = c.v2("000");
-    // The unit value the save wrote (200.00) is replaced by the one the item form computes: the item's
-    // cost without the credited ICMS of 24.00.
-    ASSERT_EQ(CenarioGravacao::grava(*f), std::nullopt);
-    EXPECT_TRUE(c.agente.done()) << (c.agente.failures().empty() ? "" : c.agente.failures().front());
-    ASSERT_TRUE(f->geraCustoMedio);
+    c.v2("000", [&](TF_Mapeamento& f) {
+        // The unit value the save wrote (200.00) is replaced by the one the item form computes: the
+        // item's cost without the credited ICMS of 24.00.
+        ASSERT_EQ(CenarioGravacao::grava(f), std::nullopt);
+        EXPECT_TRUE(c.agente.done()) << (c.agente.failures().empty() ? "" : c.agente.failures().front());
+        EXPECT_TRUE(f.geraCustoMedio);
+    });
     EXPECT_DOUBLE_EQ(c.s().scalar("SELECT VALOR_UNITARIO FROM KORVA_MAT.ITEM_ENTRADA").asDouble(), 176);
     // The list is back on its own selection, standing on the saved invoice when it shows it.
     EXPECT_EQ(c.parametro("CHAVE").asDouble(), chaveAntes.asDouble());
@@ -188,17 +188,19 @@ TEST(XmlImportSaveV1Telas, WithoutACreditOrWithoutTheFormsTheAverageCostIsLeftAl
         SCOPED_TRACE("no credit");
         CenarioCustoMedio c;
         c.abrePrimeiraGeracao();
-        auto f = c.v2("040");
-        ASSERT_EQ(CenarioGravacao::grava(*f), std::nullopt);
-        EXPECT_FALSE(f->geraCustoMedio);
+        c.v2("040", [&](TF_Mapeamento& f) {
+            ASSERT_EQ(CenarioGravacao::grava(f), std::nullopt);
+            EXPECT_FALSE(f.geraCustoMedio);
+        });
         EXPECT_DOUBLE_EQ(c.s().scalar("SELECT VALOR_UNITARIO FROM KORVA_MAT.ITEM_ENTRADA").asDouble(), 200);
     }
     {
         SCOPED_TRACE("no first-generation list");
         CenarioCustoMedio c;
-        auto f = c.v2("000");
-        ASSERT_EQ(CenarioGravacao::grava(*f), std::nullopt);
-        EXPECT_TRUE(f->geraCustoMedio);
+        c.v2("000", [&](TF_Mapeamento& f) {
+            ASSERT_EQ(CenarioGravacao::grava(f), std::nullopt);
+            EXPECT_TRUE(f.geraCustoMedio);
+        });
         EXPECT_DOUBLE_EQ(c.s().scalar("SELECT VALOR_UNITARIO FROM KORVA_MAT.ITEM_ENTRADA").asDouble(), 200);
     }
 }
