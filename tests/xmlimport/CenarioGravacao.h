@@ -104,12 +104,12 @@ struct CenarioGravacao : CenarioPedidos {
         lista->Show();
     }
 
-    // The save alone, with the orders: the whole area taken back and only those two parts registered.
-    // The hand-built screens below take it, as their rows are written into the table by hand and the
-    // whole area's cell rules and save checks would check them as typed (a CFOP of another direction,
-    // a material whose refresh posts the row as it takes the code). Kept for save_v1_test's screens
-    // and distribuicao's batch test until they type their rows; every other scene takes its document
-    // through the acquisition dialog (CenarioItens::abreNoDialogo).
+    // The save alone, with the orders: the whole area taken back and only those two parts registered,
+    // so the cell rules and the save's checks that would refuse a row written by hand are off. The
+    // hand-built screens below take it: save_v1_test's screens, distribuicao's batch test and the
+    // current NF-e 3.10 tests of save_v1_telas_test write their rows into the table. The direction
+    // check of regras_cfop_test takes it for the one row no road makes. Every other scene takes its
+    // document through the acquisition dialog under the whole area (CenarioItens::abreNoDialogo).
     static void soGravacao() {
         RemoveGanchos();
         xmlimport::orders::RegistraPedidos();
