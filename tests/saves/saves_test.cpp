@@ -8,7 +8,6 @@
 #include <string>
 
 #include "../invoices/items/ValoresReais.h"
-#include "platform/data/FormatFloat.h"
 #include "platform/data/FormatSettings.h"
 #include "../payables/CenarioTitulo.h"
 #include "CenarioCabecalho.h"
