@@ -20,6 +20,7 @@
 #include "CenarioCabecalho.h"
 #include "CenarioGeracao.h"
 #include "CenarioGravacao.h"
+#include "CenarioItens.h"
 #include "Conferencias.h"
 #include "DbFaults.h"
 #include "database/TestDatabase.h"
@@ -186,22 +187,26 @@ TEST(HeaderSaveKilled, TwoHundredKillsLeaveTheWholeInvoiceOrNone) {
 TEST(XmlImportKilled, TwoHundredKillsLeaveTheWholeInvoiceOrNone) {
     KillFolder folder("xml");
     const std::string run = folder.file("run.db");
+    // The supplier's NF-e of one item and one instalment, taken through the acquisition dialog onto
+    // the current NF-e 4.00 screen, whose category maps the row.
+    const std::string documento = xmlimport_teste::nfe({xmlimport_teste::item(10, "200.00")},
+                                                       xmlimport_teste::kCnpjFornecedor, {{"001", "2025-12-20", "200.00"}});
     // The schema's image, the forms' tables and the rules a process reads once, made here before
     // the children fork, so each starts warm.
     {
-        xmlimport_teste::CenarioGravacao warm;
-        saves_teste::RespondeSim sim;
-        auto f = warm.pronta(xmlimport::engine::Perfil::V3N);
-        xmlimport_teste::CenarioGravacao::titulo(*f, 200);
-        xmlimport_teste::CenarioGravacao::grava(*f);
+        xmlimport_teste::CenarioItens warm;
+        warm.abreNoDialogo(xmlimport::engine::Perfil::V3N, documento, [](xmlimport::engine::TF_Mapeamento& f) {
+            saves_teste::RespondeSim sim;
+            xmlimport_teste::CenarioGravacao::grava(f);
+        });
     }
     // Each child writes its database afresh and maps the document before the save it is killed in.
     auto child = [&](int at, const std::string& counted) {
-        xmlimport_teste::CenarioGravacao c(run);
-        saves_teste::RespondeSim sim;
-        auto f = c.pronta(xmlimport::engine::Perfil::V3N);
-        xmlimport_teste::CenarioGravacao::titulo(*f, 200);
-        killAt(at, counted, [&] { xmlimport_teste::CenarioGravacao::grava(*f); });
+        xmlimport_teste::CenarioItens c(xmlimport_teste::Aprendido::Tudo, run);
+        c.abreNoDialogo(xmlimport::engine::Perfil::V3N, documento, [&](xmlimport::engine::TF_Mapeamento& f) {
+            saves_teste::RespondeSim sim;
+            killAt(at, counted, [&] { xmlimport_teste::CenarioGravacao::grava(f); });
+        });
         return c.notas() == 1 ? 0 : 2;
     };
     const KillReport r = killTwoHundred(

@@ -13,6 +13,7 @@
 #include "CenarioCabecalho.h"
 #include "CenarioGeracao.h"
 #include "CenarioGravacao.h"
+#include "CenarioItens.h"
 #include "Caminhos.h"
 #include "Conferencias.h"
 #include "SaveWalk.h"
@@ -344,84 +345,82 @@ void salvaMapeamento(xmlimport::engine::TF_Mapeamento& f, Attempt& a) {
 }
 
 // An NF-e 4.00 screen (the current one, or the first generation's) with an NF-e of one mapped row
-// and one title.
+// and one title, taken through the acquisition dialog: the category maps the row, the document's
+// instalment is the title.
 WalkReport salvaXmlNfe(const Variant& v, xmlimport::engine::Perfil perfil) {
     return walk(v.fault, v.where, [&](const std::function<void(Attempt&)>& body) {
-        xmlimport_teste::CenarioGravacao c;
-        RespondeSim sim;
-        auto f = c.pronta(perfil);
-        xmlimport_teste::CenarioGravacao::titulo(*f, 200);
-        Attempt a;
-        a.session = &c.s();
-        salvaMapeamento(*f, a);
-        a.saved = [&] {
-            faults::Pause quiet;
-            return c.notas() == 1;
-        };
-        a.screen = [&] { return telaMapeamento(*f, "1001", 1); };
-        a.stored = [&] { return notaGravada(c.s(), 1); };
-        body(a);
+        xmlimport_teste::CenarioItens c;
+        c.esperaSucesso = false;  // the yes-sayer answers the first generation's box
+        const std::string nfe = xmlimport_teste::nfe({xmlimport_teste::item(10, "200.00")},
+                                                     xmlimport_teste::kCnpjFornecedor, {{"001", "2025-12-20", "200.00"}});
+        c.abreNoDialogo(perfil, nfe, [&](xmlimport::engine::TF_Mapeamento& f) {
+            RespondeSim sim;
+            Attempt a;
+            a.session = &c.s();
+            salvaMapeamento(f, a);
+            a.saved = [&] {
+                faults::Pause quiet;
+                return c.notas() == 1;
+            };
+            a.screen = [&] { return telaMapeamento(f, "10", 1); };
+            a.stored = [&] { return notaGravada(c.s(), 1); };
+            body(a);
+        });
     });
 }
 
-// The NF-e 2.00 / CT-e 1.04 screen with a CT-e of one mapped row and two titles, one approved: the
-// item learns its CT-e parameter, the entry-tax routine runs, each title gets its costs.
+// The NF-e 2.00 / CT-e 1.04 screen with a CT-e of one row and two titles, one approved, taken
+// through the acquisition dialog: the clerk maps the freight row, the carrier's rules make the titles.
+// The item learns its CT-e parameter, the entry-tax routine runs, each title gets its costs.
 WalkReport salvaXmlCteComTitulos(const Variant& v) {
+    using xmlimport_teste::CenarioItens;
     return walk(v.fault, v.where, [&](const std::function<void(Attempt&)>& body) {
-        xmlimport_teste::CenarioGravacao c;
-        RespondeSim sim;
-        c.ctx.especieDocumento = "CTE";
-        auto f = c.tela(xmlimport::engine::Perfil::V1);
-        f->IdEntidade = 7;
-        f->codFornec = 7;
-        f->NumeroNota = "123";
-        f->Serie = "1";
-        f->Especie = "57";
-        f->ValorTotal = "200.00";
-        f->valorServico = "200.00";
-        f->edt_Data->SetDate(xmlimport_teste::kHoje);
-        f->edt_DataEmi->SetDate(xmlimport_teste::kHoje);
-        c.categoria(*f, 3);
-        if (!f->RxMTitulos->Active()) f->RxMTitulos->Open();
-        f->CarregaXml("<cteProc/>");
-        data::MemTable& t = *f->RxMemoryData;
-        t.Append();
-        t.FieldByName("ProdutoPara").SetAsString("123");
-        t.FieldByName("ProdutoDescricao").SetAsString("FRETE PESO");
-        for (auto [campo, texto] : {std::pair{"CfopPara", "1352"}, {"IcmsPara", "000"}, {"IpiPara", "049"},
-                                   {"CofinsPara", "50"}, {"UnidadeMaterial", "UN"}})
-            t.FieldByName(campo).SetAsString(texto);
-        for (auto [campo, valor] : {std::pair{"ProdutoValor", 200.0}, {"ProdutoQtde", 1.0}, {"QuantidadeConvertida", 1.0},
-                                   {"CodigoAlmoxarifado", 1.0}, {"AliquotaIcms", 12.0}, {"ValorIcms", 24.0}})
-            t.FieldByName(campo).SetAsFloat(valor);
-        t.Post();
-        for (auto [valor, aprovado] : {std::pair{120.0, 1}, {80.0, 0}}) {
-            data::MemTable& ti = *f->RxMTitulos;
-            ti.Append();
-            ti.FieldByName("Fornecedor").SetAsFloat(7);
-            ti.FieldByName("Valor").SetAsFloat(valor);
-            ti.FieldByName("DataVencimento").SetAsDateTime({xmlimport_teste::kHoje + valor});
-            ti.FieldByName("Aprovado").SetAsInteger(aprovado);
-            ti.Post();
-        }
-        Attempt a;
-        a.session = &c.s();
-        salvaMapeamento(*f, a);
-        a.saved = [&] {
-            faults::Pause quiet;
-            return c.notas() == 1;
-        };
-        a.screen = [&] { return telaMapeamento(*f, "123", 2); };
-        a.stored = [&]() -> std::string {
-            const std::string r = notaGravada(c.s(), 2);
-            if (!r.empty()) return r;
-            faults::Pause quiet;
-            if (c.s().scalar("SELECT COUNT(*) FROM KORVA_FIN.TITULO_PAGAR WHERE SITUACAO_APROVACAO = 'A'").asInt() != 1)
-                return "the approval";
-            if (c.s().scalar("SELECT COUNT(*) FROM KORVA_MAT.PARAMETRO_IMPORT_XML_CTE").asInt() != 1) return "the CT-e parameter";
-            return "";
-        };
-        body(a);
+        CenarioItens c;
+        c.fx.row("KORVA_MAT.CONVERSAO_UNIDADE", {{"CODIGO_MATERIAL", 123}, {"UNIDADE_MEDIDA_CONVERSAO", "UN"}, {"FATOR_CONVERSAO", 1}});
+        // The issuer is a carrier whose freight titles the category makes by its instalment rules:
+        // 60 % in 120 days, approved as the first of several, and 40 % in 80.
+        c.fx.config({{"UTILIZA_FECHAMENTO_FIN_FRETE", 1}});
+        c.s().execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET FRETE = 1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 3");
+        c.fx.row("KORVA_VEN.TRANSPORTADORA", {{"SEQUENCIAL_TRANSPORTADORA", 1}, {"RAZAO_SOCIAL", "TRANSPORTES GOIANOS"},
+                                              {"ID_ENTIDADE", 7}, {"ID_TRANSP_PARAMETROS_REGRAS", 5}});
+        for (auto [numero, percentual, dias] : {std::tuple{1, 60.0, 120}, {2, 40.0, 80}})
+            c.fx.row("KORVA_VEN.TRANSP_PARAMETROS_PARCELAS",
+                     {{"ID_TRANSP_PARAMETROS_PARCELAS", numero}, {"ID_TRANSP_PARAMETROS_REGRAS", 5}, {"NUMERO", numero},
+                      {"PERCENTUAL", percentual}, {"DIAS_VENCIMENTO", dias}});
+        const std::string cte = xmlimport_teste::cteCom(
+            {{"FRETE PESO", "200.00"}}, "200.00",
+            "<ICMS00><CST>00</CST><vBC>200.00</vBC><pICMS>12.00</pICMS><vICMS>24.00</vICMS></ICMS00>");
+        c.abreNoDialogo(xmlimport::engine::Perfil::V1, cte, [&](xmlimport::engine::TF_Mapeamento& f) {
+            // The freight row: each code the screen left empty typed in its cell.
+            for (auto [campo, texto] : std::vector<std::pair<const char*, const char*>>{
+                     {"ProdutoPara", "123"}, {"CfopPara", "2353"}, {"IcmsPara", "000"}, {"IpiPara", "049"},
+                     {"CofinsPara", "50"}, {"UnidadeMaterial", "UN"}, {"CodigoAlmoxarifado", "1"}})
+                if (CenarioItens::coluna(f, campo) != std::vector<std::string>{texto})
+                    CenarioItens::mapeia(f, 1, {{campo, texto}});
+            // This screen finds no conversion for the document's unit: the clerk types the factor.
+            CenarioItens::mapeia(f, 1, {{"FatorConversao", "1"}});
+            EXPECT_TRUE(c.erros.empty()) << testing::PrintToString(c.erros);
+            RespondeSim sim;
+            Attempt a;
+            a.session = &c.s();
+            salvaMapeamento(f, a);
+            a.saved = [&] {
+                faults::Pause quiet;
+                return c.notas() == 1;
+            };
+            a.screen = [&] { return telaMapeamento(f, "123", 2); };
+            a.stored = [&]() -> std::string {
+                const std::string r = notaGravada(c.s(), 2);
+                if (!r.empty()) return r;
+                faults::Pause quiet;
+                if (c.s().scalar("SELECT COUNT(*) FROM KORVA_FIN.TITULO_PAGAR WHERE SITUACAO_APROVACAO = 'A'").asInt() != 1)
+                    return "the approval";
+                if (c.s().scalar("SELECT COUNT(*) FROM KORVA_MAT.PARAMETRO_IMPORT_XML_CTE").asInt() != 1)
+                    return "the CT-e parameter";
+                return "";
+            };
+            body(a);
+        }, 3, true);
     });
 }
 

@@ -1,7 +1,8 @@
 #pragma once
-// A mapping screen ready to be saved: the save's hooks registered, the issuer as an active supplier,
-// a customer, material 1001, document models and a city, one mapped item row and titles that match
-// the document's total. The helpers run the save and read what it wrote.
+// The save's scenes: the whole import area registered, the issuer as an active supplier, a customer,
+// materials 1001 and 123 in stock, document models and a city; the hand-built screen of the tests
+// that still write their rows by hand; the helpers run the save as the clerk presses it and read what
+// it wrote.
 #include <optional>
 #include <string>
 #include <vector>
@@ -62,12 +63,8 @@ private:
 };
 
 struct CenarioGravacao : CenarioPedidos {
-    explicit CenarioGravacao(const std::string& arquivo = "") : CenarioPedidos(arquivo, false) {
-        // The save alone (with the orders): the screens pronta() builds by hand hold rows put in by
-        // hand, which the whole area's cell rules and save checks would check as typed (a CFOP of
-        // another direction, a material the register refreshes); the scenes that read a document
-        // through the acquisition dialog register the whole area.
-        xmlimport::save::RegistraGravacao();
+    // The area whole, as the module composes it (CenarioPedidos).
+    explicit CenarioGravacao(const std::string& arquivo = "") : CenarioPedidos(arquivo) {
         database::FixtureImportacao(fx)
             .material(1001, "OLEO DIESEL", "LT")
             .material(123, "FRETE", "UN")
@@ -107,8 +104,24 @@ struct CenarioGravacao : CenarioPedidos {
         lista->Show();
     }
 
-    // A screen of the profile holding an NF-e (or a CT-e) of supplier 7, number 123, total 200.00,
-    // dated today, category 3 committed, one mapped row of material 1001 worth 200.00.
+    // The save alone, with the orders: the whole area taken back and only those two parts registered,
+    // so the cell rules and the save's checks that would refuse a row written by hand are off. The
+    // hand-built screens below take it: save_v1_test's screens, distribuicao's batch test and the
+    // current NF-e 3.10 tests of save_v1_telas_test write their rows into the table. The direction
+    // check of regras_cfop_test takes it for the one row no road makes. Every other scene takes its
+    // document through the acquisition dialog under the whole area (CenarioItens::abreNoDialogo).
+    static void soGravacao() {
+        RemoveGanchos();
+        xmlimport::orders::RegistraPedidos();
+        xmlimport::save::RegistraGravacao();
+    }
+    // CenarioPedidos::tela under the save alone (soGravacao()).
+    ui::Freed<TF_Mapeamento> tela(Perfil p) {
+        soGravacao();
+        return CenarioPedidos::tela(p);
+    }
+    // A hand-built screen of the profile (tela()) holding an NF-e (or a CT-e) of supplier 7, number
+    // 123, total 200.00, dated today, category 3 committed, one mapped row of material 1001 worth 200.00.
     ui::Freed<TF_Mapeamento> pronta(Perfil p, bool cte = false) {
         ctx.especieDocumento = cte ? "CTE" : "NFE";
         auto f = tela(p);
@@ -117,7 +130,7 @@ struct CenarioGravacao : CenarioPedidos {
         mapeada(*f, "1001", 200);
         return f;
     }
-    // The same on a screen that shows its document already (opened by the acquisition dialog).
+    // The document's fields of pronta(), set by hand.
     void prepara(TF_Mapeamento& alvo, bool cte) {
         TF_Mapeamento* f = &alvo;
         f->CodigoEmpresa = 1;

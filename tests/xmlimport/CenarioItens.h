@@ -81,8 +81,9 @@ inline std::string proximoDocumento(std::string xml) {
 enum class Aprendido { Nada, Codigos, Tudo };
 
 struct CenarioItens : CenarioGravacao {
-    explicit CenarioItens(Aprendido aprendido = Aprendido::Tudo) {
-        xmlimport::RegistraArea();  // the area whole, as the module composes it
+    // The area whole, as the module composes it (CenarioPedidos); `arquivo` as Cenario's.
+    explicit CenarioItens(Aprendido aprendido = Aprendido::Tudo, const std::string& arquivo = "")
+        : CenarioGravacao(arquivo) {
         // Materials 10 and 20 come with the scenario.
         database::FixtureImportacao m(fx);
         for (int c : {30, 40, 50, 60}) m.material(c, "MATERIAL " + std::to_string(c), "KG");

@@ -106,14 +106,8 @@ inline void ImportaDocumento(Cenario& c, std::unique_ptr<ServidorDocumentos>& do
 }
 
 struct CenarioPedidos : Cenario {
-    explicit CenarioPedidos(const std::string& arquivo = "") : CenarioPedidos(arquivo, true) {}
-
-protected:
-    // areaInteira: the area whole, as the module composes it; else the orders' part alone, for the
-    // save's hand-built screens (CenarioGravacao).
-    CenarioPedidos(const std::string& arquivo, bool areaInteira) : Cenario(arquivo) {
-        if (areaInteira) xmlimport::RegistraArea();
-        else xmlimport::orders::RegistraPedidos();
+    explicit CenarioPedidos(const std::string& arquivo = "") : Cenario(arquivo) {
+        xmlimport::RegistraArea();  // the area whole, as the module composes it
         shell::forms::F_PesquisaGlobal = ui::createForm<shell::forms::TF_PesquisaGlobal>(nullptr);
         shell::forms::F_PesquisaGlobal5 = ui::createForm<shell::forms::TF_PesquisaGlobal5>(nullptr);
         database::FixtureImportacao(fx)
@@ -195,7 +189,9 @@ public:
         fx.row("KORVA_GER.OBJETO_CUSTO", {{"CODIGO_OBJETO_CUSTO", codigo}, {"DESCRICAO", descricao}});
     }
 
-    // A screen of a profile with its tables open and CodigoEmpresa 1 (and company 1 in the context).
+    // A screen of a profile built by hand, never loaded: its tables open, CodigoEmpresa 1 (and company
+    // 1 in the context), the issuer's CNPJ and the entry date set. Left to the distribution's and the
+    // NF-e 2.00 save's tests that write their rows into its table; a person's road is importa().
     ui::Freed<TF_Mapeamento> tela(Perfil p) {
         ctx.codEmpresa = data::Variant(1.0);
         auto f = cria(p);
@@ -205,13 +201,6 @@ public:
         for (data::MemTable* t : {f->RxMemoryData, f->RxMDistribuicaoCusto, f->RxMDistribuicaoCustoAux, f->RxMemoryOrdemCompra,
                                   f->RxMemoryDocRelacionados})
             if (t && !t->Active()) t->Open();
-        return f;
-    }
-    // The screen of tela(), shown as the import shows it: its load finds no document and leaves the
-    // grids empty for the test's rows, and a person reaches only what the shown screen lets him.
-    ui::Freed<TF_Mapeamento> telaMostrada(Perfil p) {
-        auto f = tela(p);
-        f->Show();
         return f;
     }
     // Appends an item row to the grid.

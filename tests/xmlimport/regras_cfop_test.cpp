@@ -222,30 +222,36 @@ TEST(XmlImportRegrasCfop, TheNfe200ScreenTakesTheDefaultListAndTheNaturesIpiCode
 TEST(XmlImportRegrasCfop, TheSaveRunsTheDirectionCheckThroughItsHook) {
     // A row of a CFOP of the supplier's own state mapped to an out-of-state entry: the clerk's
     // "Importar" stops on the direction check, under the NF-e 3.10 screen's name and the
-    // first-generation NF-e 4.00 screen's own. No person's road makes that row (the cell refuses the
-    // code as it is typed, chosen or written by the category's pairs, all under the same check): the
-    // scene's screen, never shown, holds it with the checks still off.
+    // first-generation NF-e 4.00 screen's own. The document's item carries the CFOP 5102; no person's
+    // road maps it to 2102 (the cell refuses the code as it is typed, chosen, written by the
+    // category's pairs or into the row, all under the same check): on the screen the acquisition
+    // dialog showed, the code is written into the row with the save alone registered, and the area
+    // whole again for the save.
     for (Perfil p : {Perfil::V2N, Perfil::V3}) {
         SCOPED_TRACE(DadosPerfil(p).sigla);
-        CenarioGravacao c;
-        if (p == Perfil::V2N) c.abreLista();  // the NF-e 3.10 screen saves into the open list
-        catalogoFiscal(c.s());
-        auto f = c.pronta(p);
-        xmlimport::RegistraArea();  // the area whole, as the module composes it, for the save
-        data::MemTable& t = *f->RxMemoryData;
-        t.First();
-        // Each cell is posted by its own reaction under the whole area.
-        for (auto [campo, valor] : {std::pair{"CfopDe", "5102"}, std::pair{"CfopPara", "2102"}}) {
-            if (t.State() == data::DataSetState::Browse) t.Edit();
-            t.FieldByName(campo).SetAsString(valor);
-        }
-        if (t.State() != data::DataSetState::Browse) t.Post();
-        ASSERT_EQ(t.FieldByName("CfopPara").AsString(), "2102");
-        c.agente.expectMessage(ui::mtWarning, "O CFOP informado 2102" + kDentro, {ui::mrOk}, ui::mrOk);
-        // The NF-e 3.10 screen reports the refusal inside its transaction in its own words.
-        EXPECT_EQ(CenarioGravacao::grava(*f), p == Perfil::V2N ? "Importação não realizada!\r\rOperation aborted" : "abort");
-        EXPECT_EQ(c.notas(), 0);
-        EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.pending()) << testing::PrintToString(c.agente.failures());
+        CenarioItens c;
+        c.esperaSucesso = false;  // the save stops
+        c.fx.row("KORVA_MAT.NATUREZA_OPERACAO", {{"CODIGO_NATUREZA_OPERACAO", 5102}, {"NOME", "NATUREZA 5102"},
+                                                {"TIPO_NATUREZA", "DE"}, {"OPERACAO", "S"}});
+        ItemTeste i = item(10, "200.00");
+        i.cfop = "5102";
+        c.abreNoDialogo(p, nfe({i}), [&](TF_Mapeamento& tela_) {
+            TF_Mapeamento* f = &tela_;
+            data::MemTable& t = *f->RxMemoryData;
+            t.First();
+            ASSERT_EQ(t.FieldByName("CfopDe").AsString(), "5102");
+            CenarioGravacao::soGravacao();
+            t.Edit();
+            t.FieldByName("CfopPara").SetAsString("2102");
+            t.Post();
+            xmlimport::RegistraArea();
+            ASSERT_EQ(t.FieldByName("CfopPara").AsString(), "2102");
+            c.agente.expectMessage(ui::mtWarning, "O CFOP informado 2102" + kDentro, {ui::mrOk}, ui::mrOk);
+            // The NF-e 3.10 screen reports the refusal inside its transaction in its own words.
+            EXPECT_EQ(CenarioGravacao::grava(*f), p == Perfil::V2N ? "Importação não realizada!\r\rOperation aborted" : "abort");
+            EXPECT_EQ(c.notas(), 0);
+            EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.pending()) << testing::PrintToString(c.agente.failures());
+        });
     }
 }
 

@@ -187,19 +187,20 @@ TEST(XmlImportSaveChecagens, EmptyParaCodesAndShortCfopsRefuseTheProfilesWayAndR
     }
     {
         SCOPED_TRACE("V2N: a CFOP shorter than four digits");
-        // Direct: the grid's CFOP rule refuses a three-digit code as it is typed, so no person brings
-        // the save's own length check about.
-        CenarioGravacao c;
-        c.abreLista();
-        auto f = c.pronta(Perfil::V2N);
-        f->RxMemoryData->Edit();
-        f->RxMemoryData->FieldByName("CfopPara").SetAsString("110");
-        f->RxMemoryData->Post();
-        c.agente.expectMessage(ui::mtWarning, " - O Campo CFOP Para 110 não pode ser menor que 4 dígitos.", {ui::mrOk},
-                               ui::mrOk);
-        EXPECT_EQ(CenarioGravacao::grava(*f), "Importação não realizada!\r\rOperation aborted");
-        EXPECT_TRUE(c.agente.done());
-        EXPECT_EQ(c.notas(), 0);
+        // The grid's CFOP rule takes any code of the register: a three-digit one registered as an
+        // interstate entry (as the supplier's state asks, so the save's direction check lets it by) is
+        // typed in the cell, and the save's own length check refuses it.
+        CenarioItens c;
+        c.fx.row("KORVA_MAT.NATUREZA_OPERACAO", {{"CODIGO_NATUREZA_OPERACAO", 210}, {"NOME", "NATUREZA 210"},
+                                                {"TIPO_NATUREZA", "FE"}, {"OPERACAO", "E"}});
+        c.abreNoDialogo(Perfil::V2N, nfe({item(10, "200.00")}), [&](TF_Mapeamento& f) {
+            CenarioItens::mapeia(f, 1, {{"CfopPara", "210"}});
+            c.agente.expectMessage(ui::mtWarning, " - O Campo CFOP Para 210 não pode ser menor que 4 dígitos.",
+                                   {ui::mrOk}, ui::mrOk);
+            EXPECT_EQ(CenarioGravacao::grava(f), "Importação não realizada!\r\rOperation aborted");
+            EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.pending());
+            EXPECT_EQ(c.notas(), 0);
+        });
     }
 }
 
