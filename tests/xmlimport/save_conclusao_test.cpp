@@ -471,13 +471,19 @@ TEST(XmlImportSaveConclusao, TheCurrentNfe400ScreensClosingRefusesAKeyTheAuthori
                                    " não pode ser fechada, pois encontra-se com a situação na sefaz de: CANCELADA!\n"
                                    "A nota foi gravada e está aberta (situação A).",
                                {ui::mrOk}, ui::mrOk, "Atenção");
-        double aberta = 0;
-        std::string situacao;
-        c.esperaCabecalho(&aberta, &situacao);
+        // The header opens on the stored note, and its showing, the user's, ends the import's mode.
+        bool modoAoAbrir = true;
+        c.agente.expectForm("TF_Nota_Entrada_Detalhe_Novo", [&](ui::Form& form) {
+            modoAoAbrir = invoices::ModoImportacaoXML();
+            auto& cab = dynamic_cast<invoices::TF_Nota_Entrada_Detalhe_Novo&>(form);
+            EXPECT_EQ(cab.Registro().FieldByName("SITUACAO").AsString(), "A");
+            if (cab.Registro().State() != data::DataSetState::Browse) cab.Registro().Cancel();
+            form.Close();
+        });
         const std::optional<std::string> r = CenarioGravacao::grava(f);
         EXPECT_TRUE(!r || *r == "abort") << *r;
         EXPECT_EQ(c.coluna("SITUACAO").asString(), "A");
-        EXPECT_EQ(situacao, "A");
+        EXPECT_FALSE(modoAoAbrir);
         EXPECT_TRUE(c.ctx.NotaComInconsistencia);
         EXPECT_EQ(c.s().scalar("SELECT COUNT(*) FROM KORVA_NFE.HISTORICO_MANIFESTO WHERE EVENTO = '1' AND CHAVE_ACESSO = :K",
                                {{"K", chave}}).asInt(),
