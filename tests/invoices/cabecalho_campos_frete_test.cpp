@@ -92,7 +92,9 @@ TEST(InvoicesCabecalhoCamposFrete, CoveredInvoicesAreFoundByNumberAndRefusedWhen
             });
             ui::user::press(registro, "B_Grava");
         });
-        // The category hides "Rateio de Frete" once it is applied, so no person reaches its "Adiciona" (nor its grid's menu).
+        // "Rateio de Frete" is created hidden and the category hides it again as it applies; no code of the
+        // header shows it, so no person reaches its "Adiciona" (nor its grid's menu, whose items press that
+        // button): the button's handler is called as its click would run it.
         f.B_Adiciona_NotaClick(f.B_Adiciona_Nota);
         EXPECT_TRUE(k.c.agente.done()) << testing::PrintToString(k.c.agente.failures());
         EXPECT_EQ(k.s().scalar("SELECT SEQUENCIAL_NOTA_ENTRADA FROM KORVA_MAT.FRETE_NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_FRETE = 2")

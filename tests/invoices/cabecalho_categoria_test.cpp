@@ -311,8 +311,11 @@ TEST(InvoicesCabecalhoCategoria, ARefusedCodeOpensTheConferenceOnceThenTheItems)
 }
 
 // The XML import closes the invoice it created without showing the header; standing on another
-// invoice the closing refuses, and the first show ends the import's mode. No person reaches this closing:
-// the import's save calls it (and the record base's opening) with no screen shown, as done here.
+// invoice the closing refuses, and the first show ends the import's mode. No person reaches this closing,
+// and the refusal has no road at all: its one caller, the current NF-e 4.00 screen's completion of its
+// save, puts the list on the note it stored before it calls the closing (and the record base's opening)
+// with no screen shown. So the closing is called here as that completion calls it, on a list standing on
+// another invoice; the closing of the imported note through the save is the import's own tests'.
 TEST(InvoicesCabecalhoCategoria, ImportModeClosingActsOnlyOnTheImportedInvoice) {
     CenarioCabecalho k;
     k.posiciona(1);

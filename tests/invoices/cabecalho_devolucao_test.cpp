@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "CenarioCabecalho.h"
 #include "invoices/items/U_Nota_Entrada_Detalhe_Item_Novo.h"
+#include "platform/data/FormatSettings.h"
 #include "platform/ui/Actions.h"
 #include "platform/ui/Application.h"
 #include "shell/forms/C_PesquisaGlobal5.h"
@@ -202,25 +204,45 @@ TEST(InvoicesCabecalhoDevolucao, ApportionmentTableBeforeTheCostSystemDateSavesN
     k.s().execute("INSERT INTO KORVA_GER.TABELA_RATEIO (ID_TABELA_RATEIO, DESCRICAO) VALUES (5, 'ADMINISTRATIVO')");
     k.s().execute("INSERT INTO KORVA_GER.TABELA_RATEIO_ITEM (ID_TABELA_RATEIO, CODIGO_EMPENHO, CODIGO_OBJETO_CUSTO, PERCENTUAL)"
                   " VALUES (5, 1, 1, 60), (5, 2, 1, 40)");
-    // The table is typed above the cost grid of a freight category. Whenever the entry date is before the
-    // cost system's date the cost group is hidden (on a stored invoice at once, on a new one when the cost
-    // tab saves it), so no clerk reaches the button's own date check: it is called here as the screen
-    // would if the group showed.
+    // The table is typed above the cost grid of a freight category. On a stored invoice entered before the
+    // cost system's date the cost group is hidden as the cost tab opens.
     k.s().execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET FRETE = 1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 4");
     k.s().execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET SEQUENCIAL_CATEGORIA_ENTRADA = 4 WHERE SEQUENCIAL_NOTA_ENTRADA = 3");
     k.s().execute("UPDATE KORVA.CONFIG_KORVA SET DATA_SISTEMA_CUSTO_NE = SYSDATE + 10");
     k.altera(3, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
         ui::user::tab(f, "TabSheetCusto");
         EXPECT_FALSE(f.GrCusto->Visible());
-        f.Edit2->SetText("5");
-        f.Edit2Exit(f.Edit2);
-        EXPECT_EQ(f.Label39->Caption(), "ADMINISTRATIVO");
-        f.Registro().FieldByName("OBSERVACOES").SetAsString("não gravada");
-        k.c.agente.expectMessage(ui::mtWarning, "Data de Entrada menor que a Data do Sistema de Custo!!!", {mrOk}, mrOk);
-        f.SpeedButton3Click(f.SpeedButton3);
     });
-    EXPECT_TRUE(k.s().scalar("SELECT OBSERVACOES FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 3").isNull());
-    EXPECT_EQ(k.s().scalar("SELECT COUNT(*) FROM KORVA_MAT.NOTA_ENTRADA_CUSTO WHERE SEQUENCIAL_NOTA_ENTRADA = 3").asInt(), 0);
+    // A new freight invoice shows the group, and its category the table above the cost grid. The clerk
+    // enters it on the cost system's date and opens the cost tab, which saves it; then he types an earlier
+    // entry date in the header above the tabs and applies the table: the button's own date check refuses
+    // before anything is saved, the typed date included.
+    const double hoje = std::floor(k.s().now());
+    const auto dia = [](double d) { return data::FormatDateTime("dd/mm/yyyy", data::DateTime{d}); };
+    k.s().execute("UPDATE KORVA.CONFIG_KORVA SET DATA_SISTEMA_CUSTO_NE = :D", {{"D", db::Value::dateTime(hoje)}});
+    double recusada = 0;
+    k.novo([&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        cabecalhoNovo(f, "1000");
+        EXPECT_TRUE(digita(f, "edtNotaEntrada", "8810"));
+        EXPECT_TRUE(digita(f, "edtDataEntrada", dia(hoje)));
+        ui::user::tab(f, "TabSheetCusto");
+        recusada = f.Registro().FieldByName("SEQUENCIAL_NOTA_ENTRADA").AsFloat();
+        ASSERT_TRUE(f.GrCusto->Visible());
+        EXPECT_TRUE(digita(f, "edtDataEntrada", dia(hoje - 1)));
+        EXPECT_TRUE(digita(f, "Edit2", "5"));
+        EXPECT_EQ(f.Label39->Caption(), "ADMINISTRATIVO");
+        k.c.agente.expectMessage(ui::mtWarning, "Data de Entrada menor que a Data do Sistema de Custo!!!", {mrOk}, mrOk);
+        ui::user::press(f, "SpeedButton3");
+        EXPECT_TRUE(k.c.agente.done()) << testing::PrintToString(k.c.agente.pending());
+    });
+    EXPECT_DOUBLE_EQ(std::floor(k.s()
+                                    .scalar("SELECT DATA_ENTRADA FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :N",
+                                            {{"N", recusada}})
+                                    .asDouble()),
+                     hoje);
+    EXPECT_EQ(k.s().scalar("SELECT COUNT(*) FROM KORVA_MAT.NOTA_ENTRADA_CUSTO WHERE SEQUENCIAL_NOTA_ENTRADA = :N", {{"N", recusada}})
+                  .asInt(),
+              0);
     // From the cost system's date on, the table's shares of the total become the distribution: on a new
     // freight invoice, whose category shows the table above the cost grid.
     k.s().execute("UPDATE KORVA.CONFIG_KORVA SET DATA_SISTEMA_CUSTO_NE = SYSDATE - 1000");

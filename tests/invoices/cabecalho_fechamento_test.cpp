@@ -154,19 +154,8 @@ TEST(InvoicesCabecalhoFechamento, KeyNotAuthorisedIsRefusedAndAnAuthorisedOneGet
         });
         EXPECT_EQ(k.situacao(3), "A");
         EXPECT_EQ(eventos(k, chaveDe(k, 3)), 0);
-        // The XML import's unattended closing raises the same text. Only the import's save closes so, with no
-        // screen shown (its road through "Importar" is the import's own tests'): the closing is called as it calls it.
-        k.posiciona(3);
-        invoices::ModoImportacaoXML() = true;
-        k.cab().SequenceNotaEntradaImportacao = 3;
-        k.cab().TF_DetailGrid2::MainTable = &k.lista->Q_Nota_Entrada;
-        try {
-            k.cab().b_conferir_notaClick(nullptr);
-            ADD_FAILURE() << "no exception";
-        } catch (const std::exception& e) {
-            EXPECT_EQ(std::string(e.what()), esperado);
-        }
-        invoices::ModoImportacaoXML() = false;
+        // The XML import's unattended closing raises the same text into the import's box: the import's own
+        // tests take a document of a cancelled key through the acquisition dialog and its save.
         EXPECT_TRUE(k.c.agente.done());
     }
     {

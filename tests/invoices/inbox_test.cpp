@@ -91,34 +91,60 @@ TEST(InvoicesInbox, DownloadLoopLogsEachDocument) {
     auto* f = abreInbox(c);
     c.s().execute("UPDATE KORVA_NFE.PARAMETROS SET XML_HOST = '127.0.0.1', XML_PORTA = :P", {{"P", server.port()}});
     auto& q = f->Q_ImportaXML;
-    std::vector<std::string> chaves;
+    std::vector<std::string> autorizadas;
+    std::string cancelada;
     for (q.First(); !q.Eof(); q.Next())
-        if (q.FieldByName("ESPECIE").AsString() == "NFE" && q.FieldByName("XML").AsString() == "Não") {
-            chaves.push_back(q.FieldByName("CHAVE").AsString());
-            q.Edit();
-            q.FieldByName("check").SetAsInteger(1);
-            q.Post();
-        }
-    ASSERT_EQ(chaves.size(), 3u);  // two authorised, one cancelled: the cancelled one is never asked for
-    q.First();
-    ASSERT_TRUE(q.Locate("SITUACAO;ESPECIE;XML", {data::Variant("AUTORIZADA"), data::Variant("NFE"), data::Variant("Não")}));
-    chaves.insert(chaves.begin(), q.FieldByName("CHAVE").AsString());
+        if (q.FieldByName("ESPECIE").AsString() == "NFE" && q.FieldByName("XML").AsString() == "Não")
+            (q.FieldByName("SITUACAO").AsString() == "AUTORIZADA" ? autorizadas.emplace_back() : cancelada) =
+                q.FieldByName("CHAVE").AsString();
+    // Two authorised, one cancelled: the cancelled one is never asked for.
+    ASSERT_EQ(autorizadas.size(), 2u);
+    ASSERT_FALSE(cancelada.empty());
+    marca(f, {autorizadas[0], autorizadas[1], cancelada});
+    const std::string baixada = autorizadas[0];
     server.handle("GET", "/ManagerAPIWeb/mde/xml", [&](const zvtest::Request& r) {
-        if ((r.path + "?" + r.query).find(chaves[0]) != std::string::npos) return zvtest::Reply{200, "<nfeProc/>"};
+        if ((r.path + "?" + r.query).find(baixada) != std::string::npos) return zvtest::Reply{200, "<nfeProc/>"};
         return zvtest::Reply{404, ""};
     });
-    EXPECT_FALSE(f->b_download->Enabled());  // shown disabled; the import runs it without a sender
-    f->b_downloadClick(nullptr);
+    // The download's button is shown disabled: "Gerar Nota Entrada" runs it for each marked authorised row
+    // whose XML is not here yet, and each run logs anew.
+    EXPECT_FALSE(f->b_download->Enabled());
+    ui::user::press(*f, "b_importa_nota");
     std::vector<std::pair<std::string, ui::Color>> linhas;
     for (const auto& l : f->redtResultado->Lines()) linhas.emplace_back(l.text, l.color);
-    EXPECT_EQ(server.requestCount(), 2u);
+    const auto pedidos = [&](const std::string& chave) {
+        std::size_t n = 0;
+        for (const auto& r : server.requests()) n += (r.path + "?" + r.query).find(chave) != std::string::npos;
+        return n;
+    };
+    ASSERT_FALSE(server.requests().empty());
     EXPECT_EQ(server.requests()[0].header("cnpj"), "11222333000181");
-    EXPECT_EQ(linhas.back(), std::make_pair(std::string("XML não disponível ou com mais 6 meses de emissão."), ui::clRed));
+    // The first run asks both authorised keys; the second only the one still missing.
+    EXPECT_EQ(pedidos(baixada), 1u);
+    EXPECT_EQ(pedidos(autorizadas[1]), 2u);
+    EXPECT_EQ(pedidos(cancelada), 0u);
+    EXPECT_EQ(server.requestCount(), 3u);
+    ASSERT_GE(linhas.size(), 3u);
+    EXPECT_EQ(linhas[linhas.size() - 3], std::make_pair(std::string("XML não disponível ou com mais 6 meses de emissão."), ui::clRed));
+    EXPECT_EQ(linhas.back().first.rfind("Não foi gerado Entrada para a Chave de acesso: ", 0), 0u) << linhas.back().first;
     bool sucesso = false;
     for (auto& l : linhas) sucesso = sucesso || (l.first == "XML exportado com sucesso!" && l.second == ui::clGreen);
     EXPECT_TRUE(sucesso);
-    EXPECT_EQ(c.s().scalar("SELECT COUNT(*) FROM KORVA_FIS.MDE_XMLNFE WHERE CHAVE = :K", {{"K", chaves[0]}}).asInt(), 1);
+    EXPECT_EQ(c.s().scalar("SELECT COUNT(*) FROM KORVA_FIS.MDE_XMLNFE WHERE CHAVE = :K", {{"K", baixada}}).asInt(), 1);
+    for (auto& e : c.erros) ADD_FAILURE() << e;
 }
+
+namespace {
+
+// Every NF-e row whose XML is not here yet is marked: the CT-e and the rows with their XML are left.
+void marcaNfeSemXml(invoices::TF_Nota_Entrada_Novo* f) {
+    ui::user::press(*f, "b_SelecionarTodos");
+    const auto especies = valores(*f->grd_ImportacaoXml, "ESPECIE"), xml = valores(*f->grd_ImportacaoXml, "XML");
+    for (std::size_t i = 0; i < especies.size(); ++i)
+        if (especies[i] == "CTE" || xml[i] == "Sim") ui::user::check(*f, "grd_ImportacaoXml", int(i) + 1, "check");
+}
+
+}  // namespace
 
 TEST(InvoicesInbox, RefusedConnectionIsLoggedAsAnError) {
     int porta = 0;
@@ -129,16 +155,15 @@ TEST(InvoicesInbox, RefusedConnectionIsLoggedAsAnError) {
     Cenario c{ModoCabecalho::DoModulo};
     auto* f = abreInbox(c);
     c.s().execute("UPDATE KORVA_NFE.PARAMETROS SET XML_HOST = '127.0.0.1', XML_PORTA = :P", {{"P", porta}});
-    ui::user::press(*f, "b_SelecionarTodos");
-    // Untick the CT-e and the rows whose XML is already here.
-    const auto especies = valores(*f->grd_ImportacaoXml, "ESPECIE"), xml = valores(*f->grd_ImportacaoXml, "XML");
-    for (std::size_t i = 0; i < especies.size(); ++i)
-        if (especies[i] == "CTE" || xml[i] == "Sim") ui::user::check(*f, "grd_ImportacaoXml", int(i) + 1, "check");
-    f->b_downloadClick(nullptr);  // disabled on the screen: the import runs it without a sender
+    marcaNfeSemXml(f);
+    // The download runs from "Gerar Nota Entrada" (its own button is shown disabled); the last run's lines
+    // stand, then the generation's two for the row.
+    ui::user::press(*f, "b_importa_nota");
     const auto& l = f->redtResultado->Lines();
-    ASSERT_FALSE(l.empty());
-    EXPECT_EQ(l.back().text, "XML não disponível ou com mais 6 meses de emissão.");
-    EXPECT_EQ(l.back().color, ui::clRed);
+    ASSERT_GE(l.size(), 3u);
+    EXPECT_EQ(l[l.size() - 3].text, "XML não disponível ou com mais 6 meses de emissão.");
+    EXPECT_EQ(l[l.size() - 3].color, ui::clRed);
+    EXPECT_EQ(l.back().text.rfind("Não foi gerado Entrada para a Chave de acesso: ", 0), 0u) << l.back().text;
     for (const auto& x : l) EXPECT_NE(x.text, "XML exportado com sucesso!");
 }
 
@@ -146,7 +171,10 @@ TEST(InvoicesInbox, MissingParametersStopTheDownload) {
     Cenario c{ModoCabecalho::DoModulo};
     auto* f = abreInbox(c);
     c.s().execute("UPDATE KORVA_NFE.PARAMETROS SET XML_HOST = NULL");
-    ui::user::press(*f, "b_SelecionarTodos");
-    EXPECT_THROW(f->b_downloadClick(nullptr), std::runtime_error);  // as the import runs it: no button to press
+    marcaNfeSemXml(f);
+    // The first row's download stops the generation: its error reaches the application.
+    ui::user::press(*f, "b_importa_nota");
+    ASSERT_EQ(c.erros.size(), 1u);
+    EXPECT_EQ(c.erros[0].rfind("Atenção! Host não configurado", 0), 0u) << c.erros[0];
     EXPECT_EQ(f->redtResultado->Lines()[0].text, "Atenção! Host não configurado!");
 }

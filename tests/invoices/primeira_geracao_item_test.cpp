@@ -1037,8 +1037,9 @@ TEST(InvoicesPrimeiraGeracaoItem, IvaTabMarksManualTaxationAndNeedsARubric) {
     v.altera([&](TF_Nota_Entrada_Detalhe& f) {
         v.editaItem(f, [&](TF_Nota_Entrada_Detalhe_Item& it) {
             data::Query& q = f.Q_Item_Entrada;
-            // The exits run by hand: abroad, leaving the material edit of the row the show changed tells that the
-            // material has no IVA parameters and puts the focus back on it, so no clerk gets to these edits here.
+            // The exits run by hand: abroad, leaving the material edit of the row the show changed (it fills the
+            // item's empty values) tells that the material has no IVA parameters and puts the focus back on it,
+            // and a material with them locks these edits, so no clerk gets to them.
             q.FieldByName("TRIBUTACAO_ALTERADA_MANUAL").SetAsFloat(0);
             it.DBEditBaseIVA->DoEnter();
             it.DBEditBaseIVA->DoExit();
@@ -1072,7 +1073,8 @@ TEST(InvoicesPrimeiraGeracaoItem, IvaTabMarksManualTaxationAndNeedsARubric) {
             EXPECT_FALSE(it.DBEditObsValor->Enabled());
         });
     });
-    // A closed note still recomputes through the rubric, but the observation box stays disabled.
+    // A closed note still recomputes through the rubric, but the observation box stays disabled. Its edits
+    // are read-only and the material's exit bounces as above: the rubric's entry and exit run by hand.
     v.s().execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET SITUACAO = 'F' WHERE SEQUENCIAL_NOTA_ENTRADA = 1");
     v.altera([&](TF_Nota_Entrada_Detalhe& f) {
         v.editaItem(f, [&](TF_Nota_Entrada_Detalhe_Item& it) {

@@ -453,6 +453,47 @@ TEST(XmlImportSaveConclusao, TheCurrentNfe400ScreenClosesTheNoteTellsTheUserAndO
     }
 }
 
+// With the key's status checked at closing, a key the authority cancelled stops the import's own closing
+// of the current NF-e 4.00 screen: the note stays stored and open, and the user reads the closing's
+// refusal in the import's box before its header opens.
+TEST(XmlImportSaveConclusao, TheCurrentNfe400ScreensClosingRefusesAKeyTheAuthorityCancelled) {
+    CenarioTelas c;
+    const std::string xml = c.documento();
+    const std::string chave = xml.substr(xml.find("Id=\"NFe") + 7, 44);
+    c.fx.config({{"VALIDA_SITUACAO_NE_FECHAMENTO", 1}});
+    c.s().execute("INSERT INTO KORVA_FIS.MDE_CONSULTARETORNO (ID_MDECONSULTARETORNO, CODIGO_EMPRESA, CHAVE, SITUACAO_NFE)"
+                  " VALUES (9100, 1, :K, 'x|CANCELADA')",
+                  {{"K", chave}});
+    c.abreNoDialogo(Perfil::V3N, xml, [&](TF_Mapeamento& f) {
+        c.agente.expectMessage(ui::mtWarning,
+                               "Documento 123 - Importado com inconsistências!\n"
+                               "Nota de Entrada 123, Chave de Acesso " + chave +
+                                   " não pode ser fechada, pois encontra-se com a situação na sefaz de: CANCELADA!\n"
+                                   "A nota foi gravada e está aberta (situação A).",
+                               {ui::mrOk}, ui::mrOk, "Atenção");
+        // The header opens on the stored note, and its showing, the user's, ends the import's mode.
+        bool modoAoAbrir = true;
+        c.agente.expectForm("TF_Nota_Entrada_Detalhe_Novo", [&](ui::Form& form) {
+            modoAoAbrir = invoices::ModoImportacaoXML();
+            auto& cab = dynamic_cast<invoices::TF_Nota_Entrada_Detalhe_Novo&>(form);
+            EXPECT_EQ(cab.Registro().FieldByName("SITUACAO").AsString(), "A");
+            if (cab.Registro().State() != data::DataSetState::Browse) cab.Registro().Cancel();
+            form.Close();
+        });
+        const std::optional<std::string> r = CenarioGravacao::grava(f);
+        EXPECT_TRUE(!r || *r == "abort") << *r;
+        EXPECT_EQ(c.coluna("SITUACAO").asString(), "A");
+        EXPECT_FALSE(modoAoAbrir);
+        EXPECT_TRUE(c.ctx.NotaComInconsistencia);
+        EXPECT_EQ(c.s().scalar("SELECT COUNT(*) FROM KORVA_NFE.HISTORICO_MANIFESTO WHERE EVENTO = '1' AND CHAVE_ACESSO = :K",
+                               {{"K", chave}}).asInt(),
+                  0);
+        EXPECT_TRUE(c.agente.done()) << (c.agente.failures().empty() ? "" : c.agente.failures().front())
+                                     << testing::PrintToString(c.agente.pending());
+        EXPECT_EQ(c.notas(), 1);
+    });
+}
+
 // The demo company's list with every area registered as the module composes them, on the "Multi CTe"
 // tab: the batch's category 4 with its automatic entry-tax rules for freight from the carrier's state
 // (RS) to the company's (SP), CFOP 2102, and its freight material 2010 kept in stock room 9; the

@@ -150,8 +150,10 @@ TEST(ItensImportacao, TheIntermediary) {
 namespace {
 
 // Abroad a material without IVA parameters takes the focus back on every exit of its edit (its box
-// each time), so no click reaches the IVA edits: they are worked through their own entry and exit
-// events, the value put in the field as the typing would (no value: entered and left as it was).
+// each time: the opening fills the item's empty values, so the row is always changed), and a material
+// with them locks these edits (see AMaterialsIvaParametersLockTheTab). So no click reaches the IVA
+// edits: they are worked through their own entry and exit events, the value put in the field as the
+// typing would (no value: entered and left as it was).
 bool editaIva(ImpostosReais& k, ui::DBEdit* e, const char* coluna, const char* valor) {
     bool saiu = true;
     ui::application().Dispatch(e, [&] {
