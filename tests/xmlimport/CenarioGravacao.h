@@ -106,8 +106,9 @@ struct CenarioGravacao : CenarioPedidos {
 
     // The save alone, with the orders: the whole area taken back and only those two parts registered,
     // so the cell rules and the save's checks that would refuse a row written by hand are off. The
-    // hand-built screens below take it: save_v1_test's screens, distribuicao's batch test and the
-    // current NF-e 3.10 tests of save_v1_telas_test write their rows into the table. The direction
+    // hand-built screens below take it: save_v1_test's two batch cases, distribuicao's batch test and
+    // save_v1_telas_test's average-cost case without the first-generation list write their rows into
+    // the table (no road reaches those screens). The direction
     // check of regras_cfop_test takes it for the one row no road makes. Every other scene takes its
     // document through the acquisition dialog under the whole area (CenarioItens::abreNoDialogo).
     static void soGravacao() {
