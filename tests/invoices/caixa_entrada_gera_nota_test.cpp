@@ -8,6 +8,7 @@
 #include "platform/ui/Actions.h"
 #include "CenarioNotaEntrada.h"
 #include "database/demo/DemoData.h"
+#include "FretesMultiCte.h"
 #include "ImportacaoRegistrada.h"
 #include "database/Fixture.h"
 #include "database/FixtureImportacao.h"
@@ -145,24 +146,9 @@ void freteEnsinado(Cenario& c) {
     // The demo's tax codes, natures and stock rooms.
     database::loadDemoRoad(s);
     database::Fixture fx(s);
-    database::FixtureImportacao(fx).material(2797, "FRETE SOBRE COMPRAS", "UN");
-    fx.row("KORVA_MAT.ESTOQUE", {{"CODIGO_ALMOXARIFADO", 1}, {"CODIGO_MATERIAL", 2797}, {"ATIVO", "1"}});
-    fx.row("KORVA_MAT.CONVERSAO_UNIDADE",
-           {{"CODIGO_MATERIAL", 2797}, {"UNIDADE_MEDIDA_CONVERSAO", "UN"}, {"FATOR_CONVERSAO", 1}, {"UNIDADE_DEFAULT", 1}});
+    materialDoFrete(fx);
     int id = 2790;
-    for (const char* componente : {"FRETE", "FRETE PESO", "PEDAGIO"})
-        fx.row("KORVA_MAT.PARAMETRO_IMPORT_XML_CTE", {{"ID_PARAMETRO_IMPORT_XML_CTE", ++id},
-                                                       {"SEQUENCIAL_CATEGORIA_ENTRADA", 2},
-                                                       {"CODIGO_MATERIAL", 2797},
-                                                       {"UNIDADE_MEDIDA", "UN"},
-                                                       {"MATERIAL_DESCRICAO_DE", componente},
-                                                       {"CST_ICMS", "000"},
-                                                       {"CST_IPI", "49"},
-                                                       {"CST_PIS_COFINS", "70"},
-                                                       {"ALIQUOTA_ICMS", 12},
-                                                       {"ALIQUOTA_IPI", 0},
-                                                       {"ALIQUOTA_PIS", 0},
-                                                       {"ALIQUOTA_COFINS", 0}});
+    componentesAprendidos(fx, 2, id);
     // The pairs of the category for the document's CFOP and ICMS code.
     fx.row("KORVA_MAT.DEPARA_NATUREZA_OPERACAO", {{"ID_DEPARA_NATUREZA_OPERACAO", ++id}, {"CODIGO_NATUREZA_OPERACAO_DE", 6353},
                                                    {"CODIGO_NATUREZA_OPERACAO_PARA", 2353}, {"SEQUENCIAL_CATEGORIA_ENTRADA", 2}});

@@ -11,6 +11,7 @@
 #include "platform/ui/Actions.h"
 #include "CenarioCabecalho.h"
 #include "database/demo/DemoData.h"
+#include "FretesMultiCte.h"
 #include "ImportacaoRegistrada.h"
 #include "database/Fixture.h"
 #include "database/FixtureImportacao.h"
@@ -26,32 +27,6 @@ namespace {
 constexpr const char* kRegrasInativas =
     "É necessário ativar as Regras de Imposto Automático para realizar a importação do Multi Cte";
 constexpr const char* kVersao = "Versão de XML não suportada! Apenas permitida versão 4.00 do layout da NFe!";
-
-// A freight document as its carrier sends it for a haul from MT to GO: the interstate CFOP of its route,
-// the series its key carries, and billed by its invoice alone.
-std::string comoEmitido(std::string xml, const std::string& chave) {
-    for (std::size_t a; (a = xml.find("<dup>")) != std::string::npos;) xml.erase(a, xml.find("</dup>", a) + 6 - a);
-    if (const std::size_t a = xml.find("<CFOP>5353</CFOP>"); a != std::string::npos) xml.replace(a + 6, 4, "6353");
-    if (const std::size_t a = xml.find("<serie>"); a != std::string::npos)
-        xml.replace(a + 7, xml.find("</serie>", a) - a - 7, std::to_string(std::stoi(chave.substr(22, 3))));
-    return xml;
-}
-
-// The day of the document's issue, from its `dhEmi`.
-double emissaoDe(const std::string& xml) {
-    const std::size_t a = xml.find("<dhEmi>") + 7;
-    return data::EncodeDate(std::stoi(xml.substr(a, 4)), std::stoi(xml.substr(a + 5, 2)), std::stoi(xml.substr(a + 8, 2))).serial;
-}
-
-struct DocumentoFrete {
-    const char* arquivo;
-    const char* chave;
-    std::vector<const char*> notas;  // the keys of the NF-e it carried, entered and closed before
-};
-const DocumentoFrete kFretes[] = {
-    {"cte300_normal.xml", "51240344555666000172570010000007891000007895",
-     {"51240377888999000166550010000004561000004567", "51240377888999000166550010000004571000004578"}},
-    {"cte400_normal.xml", "51250344555666000172570010000007901000007901", {"51250377888999000166550010000004581000004589"}}};
 
 // The XML import area registered as the module's load registers it, the demo's Multi CTe tab open on
 // the list the module opens.
@@ -86,29 +61,10 @@ struct Multi {
         auto& s = c.s();
         database::loadDemoRoad(s);
         database::Fixture fx(s);
-        database::FixtureImportacao(fx)
-            .fornecedor(2796, "ABATEDOURO GOIANO LTDA", "44555666000172", "MT")
-            .material(2797, "FRETE SOBRE COMPRAS", "UN");
-        fx.row("KORVA_MAT.ESTOQUE", {{"CODIGO_ALMOXARIFADO", 1}, {"CODIGO_MATERIAL", 2797}, {"ATIVO", "1"}});
-        fx.row("KORVA_FIN.CIDADE", {{"ID_CIDADE", 2796}, {"DESCRICAO", "GOIANIA"}, {"UF", "GO"}, {"CODIGO_IBGE", 5208707},
-                                    {"CODIGO", 5208707}, {"CODIGO_MUNICIPIO_IBGE", 5208707}});
-        fx.row("KORVA_MAT.CONVERSAO_UNIDADE",
-               {{"CODIGO_MATERIAL", 2797}, {"UNIDADE_MEDIDA_CONVERSAO", "UN"}, {"FATOR_CONVERSAO", 1}, {"UNIDADE_DEFAULT", 1}});
+        transportadoraDoFrete(fx);
         int parametro = 2790, regra = 2790;
         for (int categoria : {2, 4}) {
-            for (const char* componente : {"FRETE", "FRETE PESO", "PEDAGIO"})
-                fx.row("KORVA_MAT.PARAMETRO_IMPORT_XML_CTE", {{"ID_PARAMETRO_IMPORT_XML_CTE", ++parametro},
-                                                               {"SEQUENCIAL_CATEGORIA_ENTRADA", categoria},
-                                                               {"CODIGO_MATERIAL", 2797},
-                                                               {"UNIDADE_MEDIDA", "UN"},
-                                                               {"MATERIAL_DESCRICAO_DE", componente},
-                                                               {"CST_ICMS", "000"},
-                                                               {"CST_IPI", "49"},
-                                                               {"CST_PIS_COFINS", "70"},
-                                                               {"ALIQUOTA_ICMS", 12},
-                                                               {"ALIQUOTA_IPI", 0},
-                                                               {"ALIQUOTA_PIS", 0},
-                                                               {"ALIQUOTA_COFINS", 0}});
+            componentesAprendidos(fx, categoria, parametro);
             ++regra;
             fx.row("KORVA_FIS.PARAMETRO_IMP_ENT_ICMS", {{"ID_PARAMETRO_IMP_ENT_ICMS", regra}, {"SEQUENCIAL_CATEGORIA_ENTRADA", categoria},
                                                          {"UF_ORIGEM", "MT"}, {"UF_DESTINO", "SP"},
@@ -123,25 +79,7 @@ struct Multi {
                                                               {"CODIGO_SITUACAO_TRIBUTARIA", "70"}, {"ALIQUOTA_PIS", 0},
                                                               {"ALIQUOTA_COFINS", 0}});
         }
-        int carregada = 2780;
-        const auto linhas = s.query("SELECT ID_ITEM_MULTICTE FROM KORVA_VEN.ITEM_MULTICTE ORDER BY ID_ITEM_MULTICTE DESC");
-        for (std::size_t i = 0; i < std::size(kFretes); ++i) {
-            const double id = linhas.rows.at(i)[0].asDouble();
-            ids.push_back(id);
-            // The row as the freight integration fills it from the document: its number, series and day.
-            const std::string chave = kFretes[i].chave;
-            const std::string xml = comoEmitido(fixtureXml(kFretes[i].arquivo), chave);
-            s.execute("UPDATE KORVA_VEN.ITEM_MULTICTE SET CTE_XML = :X, CTE_CHAVE_ACESSO = :K, CTE_NUMERO = :N, CTE_SERIE = :S,"
-                      " CTE_DATA_EMISSAO = :D WHERE ID_ITEM_MULTICTE = :I",
-                      {{"X", xml}, {"K", chave}, {"N", std::stoi(chave.substr(25, 9))},
-                       {"S", std::to_string(std::stoi(chave.substr(22, 3)))}, {"D", db::Value::dateTime(emissaoDe(xml))}, {"I", id}});
-            for (const char* nota : kFretes[i].notas)
-                fx.row("KORVA_MAT.NOTA_ENTRADA", {{"SEQUENCIAL_NOTA_ENTRADA", ++carregada},
-                                                  {"CODIGO_EMPRESA", 1},
-                                                  {"NOTA_ENTRADA", std::stoi(std::string(nota + 25, 9))},
-                                                  {"SITUACAO", "F"},
-                                                  {"CHAVE_ACESSO_NFE", nota}});
-        }
+        ids = linhasDosFretes(s, fx);
     }
     data::Query& q() { return f->Q_MultiCTE; }
     // Puts the grid on the row of that id and kind.

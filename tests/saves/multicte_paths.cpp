@@ -10,6 +10,7 @@
 
 #include "CenarioNotaEntrada.h"
 #include "Caminhos.h"
+#include "FretesMultiCte.h"
 #include "ImportacaoRegistrada.h"
 #include "database/FixtureImportacao.h"
 #include "database/demo/DemoData.h"
@@ -25,33 +26,6 @@ namespace saves_teste {
 
 namespace {
 
-struct Documento {
-    const char* arquivo;
-    const char* chave;
-    std::vector<const char*> notas;  // the keys of the NF-e it carried, entered and closed before
-};
-const Documento kDocumentos[] = {
-    {"cte300_normal.xml", "51240344555666000172570010000007891000007895",
-     {"51240377888999000166550010000004561000004567", "51240377888999000166550010000004571000004578"}},
-    {"cte400_normal.xml", "51250344555666000172570010000007901000007901", {"51250377888999000166550010000004581000004589"}}};
-
-// The document as a carrier sends it for a haul from MT to GO: the interstate CFOP of its route, the
-// series its key carries, and billed by its invoice alone (the screens make a title of every element
-// from the invoice on, so its instalments would be titles over the document's total).
-std::string comoEmitido(std::string xml, const std::string& chave) {
-    for (std::size_t a; (a = xml.find("<dup>")) != std::string::npos;) xml.erase(a, xml.find("</dup>", a) + 6 - a);
-    if (const std::size_t a = xml.find("<CFOP>5353</CFOP>"); a != std::string::npos) xml.replace(a + 6, 4, "6353");
-    if (const std::size_t a = xml.find("<serie>"); a != std::string::npos)
-        xml.replace(a + 7, xml.find("</serie>", a) - a - 7, std::to_string(std::stoi(chave.substr(22, 3))));
-    return xml;
-}
-
-// The day of the document's issue, from its `dhEmi`.
-double emissao(const std::string& xml) {
-    const std::size_t a = xml.find("<dhEmi>") + 7;
-    return data::EncodeDate(std::stoi(xml.substr(a, 4)), std::stoi(xml.substr(a + 5, 2)), std::stoi(xml.substr(a + 8, 2))).serial;
-}
-
 // The demo company's Multi CTe tab on the list, with the carrier as a supplier, the freight material
 // the category's learned components map to, its automatic tax rules, and the NF-e each CT-e carried.
 // The list opens the module's own header, through which the import's completion closes the invoice.
@@ -65,34 +39,11 @@ struct MultiCte {
         // The demo's tax codes, natures, stock rooms and title species.
         database::loadDemoRoad(s);
         database::Fixture fx(s);
-        database::FixtureImportacao(fx)
-            .fornecedor(2796, "ABATEDOURO GOIANO LTDA", "44555666000172", "MT")
-            .material(2797, "FRETE SOBRE COMPRAS", "UN");
-        fx.row("KORVA_MAT.ESTOQUE", {{"CODIGO_ALMOXARIFADO", 1}, {"CODIGO_MATERIAL", 2797}, {"ATIVO", "1"}});
-        // The haul's end, which the header's freight destination is read from.
-        fx.row("KORVA_FIN.CIDADE", {{"ID_CIDADE", 2796}, {"DESCRICAO", "GOIANIA"}, {"UF", "GO"}, {"CODIGO_IBGE", 5208707},
-                                    {"CODIGO", 5208707}, {"CODIGO_MUNICIPIO_IBGE", 5208707}});
-        fx.row("KORVA_MAT.CONVERSAO_UNIDADE",
-               {{"CODIGO_MATERIAL", 2797}, {"UNIDADE_MEDIDA_CONVERSAO", "UN"}, {"FATOR_CONVERSAO", 1}, {"UNIDADE_DEFAULT", 1}});
-        // The freight category's learned CT-e components and its automatic tax rules for MT to SP. The
-        // components' PIS/COFINS code is 70, an acquisition without credit (tax type 2): a CT-e row
-        // carries no PIS or COFINS base, and the header's item check, which the NF-e 3.10 screen's
-        // average-cost refresh runs, refuses a credit code whose value is 0 (the refusal's own test
-        // is below).
+        invoices_teste::transportadoraDoFrete(fx);
+        // The freight category's learned CT-e components (PIS/COFINS code 70, no credit: see
+        // componentesAprendidos) and its automatic tax rules for MT to SP.
         int parametro = 2790;
-        for (const char* componente : {"FRETE", "FRETE PESO", "PEDAGIO"})
-            fx.row("KORVA_MAT.PARAMETRO_IMPORT_XML_CTE", {{"ID_PARAMETRO_IMPORT_XML_CTE", ++parametro},
-                                                           {"SEQUENCIAL_CATEGORIA_ENTRADA", 2},
-                                                           {"CODIGO_MATERIAL", 2797},
-                                                           {"UNIDADE_MEDIDA", "UN"},
-                                                           {"MATERIAL_DESCRICAO_DE", componente},
-                                                           {"CST_ICMS", "000"},
-                                                           {"CST_IPI", "49"},
-                                                           {"CST_PIS_COFINS", "70"},
-                                                           {"ALIQUOTA_ICMS", 12},
-                                                           {"ALIQUOTA_IPI", 0},
-                                                           {"ALIQUOTA_PIS", 0},
-                                                           {"ALIQUOTA_COFINS", 0}});
+        invoices_teste::componentesAprendidos(fx, 2, parametro);
         fx.row("KORVA_FIS.PARAMETRO_IMP_ENT_ICMS", {{"ID_PARAMETRO_IMP_ENT_ICMS", 2791}, {"SEQUENCIAL_CATEGORIA_ENTRADA", 2},
                                                      {"UF_ORIGEM", "MT"}, {"UF_DESTINO", "SP"},
                                                      {"CODIGO_NATUREZA_OPERACAO", 2353}, {"CODIGO_SITUACAO_TRIBUTARIA", "000"},
@@ -104,25 +55,7 @@ struct MultiCte {
         fx.row("KORVA_FIS.PARAMETRO_IMP_ENT_PISCOFINS", {{"ID_PARAMETRO_IMP_ENT_PISCOFINS", 2791}, {"SEQUENCIAL_CATEGORIA_ENTRADA", 2},
                                                           {"CODIGO_SITUACAO_TRIBUTARIA", "50"}, {"ALIQUOTA_PIS", 1.65},
                                                           {"ALIQUOTA_COFINS", 7.6}});
-        int carregada = 2780;
-        const auto linhas = s.query("SELECT ID_ITEM_MULTICTE FROM KORVA_VEN.ITEM_MULTICTE ORDER BY ID_ITEM_MULTICTE DESC");
-        for (std::size_t i = 0; i < std::size(kDocumentos); ++i) {
-            const double id = linhas.rows.at(i)[0].asDouble();
-            ids.push_back(id);
-            // The row as the freight integration fills it from the document: its number, series and day.
-            const std::string chave = kDocumentos[i].chave;
-            const std::string xml = comoEmitido(invoices_teste::fixtureXml(kDocumentos[i].arquivo), chave);
-            s.execute("UPDATE KORVA_VEN.ITEM_MULTICTE SET CTE_XML = :X, CTE_CHAVE_ACESSO = :K, CTE_NUMERO = :N, CTE_SERIE = :S,"
-                      " CTE_DATA_EMISSAO = :D WHERE ID_ITEM_MULTICTE = :I",
-                      {{"X", xml}, {"K", chave}, {"N", std::stoi(chave.substr(25, 9))},
-                       {"S", std::to_string(std::stoi(chave.substr(22, 3)))}, {"D", db::Value::dateTime(emissao(xml))}, {"I", id}});
-            for (const char* nota : kDocumentos[i].notas)
-                fx.row("KORVA_MAT.NOTA_ENTRADA", {{"SEQUENCIAL_NOTA_ENTRADA", ++carregada},
-                                                  {"CODIGO_EMPRESA", 1},
-                                                  {"NOTA_ENTRADA", std::stoi(std::string(nota + 25, 9))},
-                                                  {"SITUACAO", "F"},
-                                                  {"CHAVE_ACESSO_NFE", nota}});
-        }
+        ids = invoices_teste::linhasDosFretes(s, fx);
         s.execute("UPDATE KORVA.CONFIG_KORVA SET INICIO_IMPOSTO_ENTRADA_AUTO = :D",
                   {{"D", db::Value::dateTime(std::floor(s.scalar("SELECT MIN(CTE_DATA_EMISSAO) FROM KORVA_VEN.ITEM_MULTICTE").asDouble()))}});
         f = c.abre();
@@ -133,7 +66,7 @@ struct MultiCte {
     // The documents were issued before the tab's default period: the clerk widens it and searches.
     void procura() {
         ui::user::type(*f, "cxDataInicialMultiCTE",
-                       data::FormatDateTime("dd/mm/yyyy", data::DateTime{emissao(invoices_teste::fixtureXml(kDocumentos[0].arquivo))}));
+                       data::FormatDateTime("dd/mm/yyyy", data::DateTime{invoices_teste::emissaoDe(invoices_teste::fixtureXml(invoices_teste::kFretes[0].arquivo))}));
         ui::user::press(*f, "btnLocaliza");
     }
     ~MultiCte() {
@@ -223,8 +156,8 @@ struct Importacao : MultiCte {
         for (std::size_t i = 0; i < ids.size(); ++i) {
             Situacao sit;
             const auto notas = c.s().query("SELECT SEQUENCIAL_NOTA_ENTRADA FROM KORVA_MAT.NOTA_ENTRADA WHERE CHAVE_ACESSO_NFE = :K",
-                                           {{"K", kDocumentos[i].chave}});
-            const std::string nome = std::string("document ") + kDocumentos[i].arquivo;
+                                           {{"K", invoices_teste::kFretes[i].chave}});
+            const std::string nome = std::string("document ") + invoices_teste::kFretes[i].arquivo;
             sit.importado = !notas.rows.empty();
             const std::string linha = erro(ids[i]);
             // The completion's failure names the invoice it leaves stored.
@@ -268,7 +201,7 @@ const std::vector<Forma>& referencia() {
         for (std::size_t i = 0; i < m.ids.size(); ++i) {
             m.importa(m.ids[i]);
             const auto nota = m.c.s().query("SELECT SEQUENCIAL_NOTA_ENTRADA FROM KORVA_MAT.NOTA_ENTRADA WHERE CHAVE_ACESSO_NFE = :K",
-                                            {{"K", kDocumentos[i].chave}});
+                                            {{"K", invoices_teste::kFretes[i].chave}});
             formas.push_back(nota.rows.size() == 1 ? forma(m.c.s(), nota.rows[0][0]) : Forma{});
         }
         return formas;
@@ -341,7 +274,7 @@ TEST(MultiCteImport, ACreditCodeWithNoBaseIsRefusedOnTheNfe310ScreenAndNothingOf
     componentes("70", 0, 0);
     m.importa(cte400);
     EXPECT_EQ(m.erro(cte400), "");
-    EXPECT_EQ(m.c.s().scalar("SELECT COUNT(*) FROM KORVA_MAT.NOTA_ENTRADA WHERE CHAVE_ACESSO_NFE = :K", {{"K", kDocumentos[1].chave}}).asInt(), 1);
+    EXPECT_EQ(m.c.s().scalar("SELECT COUNT(*) FROM KORVA_MAT.NOTA_ENTRADA WHERE CHAVE_ACESSO_NFE = :K", {{"K", invoices_teste::kFretes[1].chave}}).asInt(), 1);
 }
 
 // The average-cost refresh that the database refuses halfway, after the header took the invoice into
@@ -359,11 +292,11 @@ TEST(MultiCteImport, ARefreshTheDatabaseRefusedLeavesNothingBehindAndTheRowImpor
     m.importa(cte400);
     EXPECT_NE(m.erro(cte400).find("tributacao recusada"), std::string::npos) << m.erro(cte400);
     const std::string notas = "SELECT COUNT(*) FROM KORVA_MAT.NOTA_ENTRADA WHERE CHAVE_ACESSO_NFE = :K";
-    EXPECT_EQ(m.c.s().scalar(notas, {{"K", kDocumentos[1].chave}}).asInt(), 0);
+    EXPECT_EQ(m.c.s().scalar(notas, {{"K", invoices_teste::kFretes[1].chave}}).asInt(), 0);
     sqlite("DROP TRIGGER recusa_tributacao");
     m.importa(cte400);
     EXPECT_EQ(m.erro(cte400), "");
-    EXPECT_EQ(m.c.s().scalar(notas, {{"K", kDocumentos[1].chave}}).asInt(), 1);
+    EXPECT_EQ(m.c.s().scalar(notas, {{"K", invoices_teste::kFretes[1].chave}}).asInt(), 1);
 }
 
 }  // namespace saves_teste
