@@ -33,6 +33,7 @@
 #include "shell/Rotinas.h"
 #include "shell/forms/C_PesquisaGlobal2.h"
 #include "tests/edoc/AreaEdoc.h"
+#include "tests/invoices/AreaNotasRetirada.h"
 
 namespace impressao_lista {
 
@@ -43,15 +44,7 @@ class AreasDaLista {
 public:
     AreasDaLista() = default;
     ~AreasDaLista() {
-        invoices::InstalaFabricaCabecalho({});
-        for (const char* d : {"TF_Nota_Entrada_Frete_Novo", "TF_Nota_Entrada_Detalhe_Tributacao_Novo",
-                              "TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo", "TF_Nota_Entrada_Detalhe_Ordem_Novo",
-                              "TF_Nota_Entrada_Detalhe_Anexos_Novo", "TF_Nota_Entrada_Detalhe_Historico_Equipamento_Novo"})
-            invoices::InstalaFabricaSubformulario(d, {});
-        invoices::InstalaFabricaFormularioItem({});
-        invoices::InstalaFabricaCabecalhoDetalhe({});
-        invoices::InstalaFabricaItemPrimeiraGeracao({});
-        for (const char* tela : {"TF_Nota_Entrada_Novo", "TF_Nota_Entrada"}) shell::RemoveTela(tela);
+        invoices_teste::RetiraAreaNotas();
     }
     AreasDaLista(const AreasDaLista&) = delete;
     AreasDaLista& operator=(const AreasDaLista&) = delete;

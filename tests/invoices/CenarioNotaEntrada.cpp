@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "AreaNotasRetirada.h"
 #include "database/TestDemoImage.h"
 #include "database/demo/DemoData.h"
 #include "invoices/CabecalhoNotaEntradaDetalhe.h"
@@ -35,15 +36,7 @@ db::SessionOptions comDemo(const std::string& arquivo, bool reusa, const std::st
 AreaRegistrada::AreaRegistrada() { invoices::RegistraArea(); }
 
 AreaRegistrada::~AreaRegistrada() {
-    invoices::InstalaFabricaCabecalho({});
-    for (const char* d : {"TF_Nota_Entrada_Frete_Novo", "TF_Nota_Entrada_Detalhe_Tributacao_Novo",
-                          "TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo", "TF_Nota_Entrada_Detalhe_Ordem_Novo",
-                          "TF_Nota_Entrada_Detalhe_Anexos_Novo", "TF_Nota_Entrada_Detalhe_Historico_Equipamento_Novo"})
-        invoices::InstalaFabricaSubformulario(d, {});
-    invoices::InstalaFabricaFormularioItem({});
-    invoices::InstalaFabricaCabecalhoDetalhe({});
-    invoices::InstalaFabricaItemPrimeiraGeracao({});
-    for (const char* tela : {"TF_Nota_Entrada_Novo", "TF_Nota_Entrada"}) shell::RemoveTela(tela);
+    invoices_teste::RetiraAreaNotas();
 }
 
 // The demo data is copied from its image, made once per process (the fault walks build a scenario for

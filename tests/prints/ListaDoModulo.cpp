@@ -17,6 +17,7 @@
 #include "shell/RegistroLayouts.h"
 #include "shell/RegistroTelas.h"
 #include "shell/forms/C_PesquisaGlobal2.h"
+#include "tests/invoices/AreaNotasRetirada.h"
 
 namespace prints_teste {
 
@@ -72,15 +73,7 @@ ListaDoModulo::~ListaDoModulo() {
     shell::InstalaBuscaExportacao(nullptr);
     invoices::InstalaAcaoImpressaoLista({});
     invoices::InstalaGerenciarNFe({});
-    invoices::InstalaFabricaCabecalho({});
-    for (const char* d : {"TF_Nota_Entrada_Frete_Novo", "TF_Nota_Entrada_Detalhe_Tributacao_Novo",
-                          "TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo", "TF_Nota_Entrada_Detalhe_Ordem_Novo",
-                          "TF_Nota_Entrada_Detalhe_Anexos_Novo", "TF_Nota_Entrada_Detalhe_Historico_Equipamento_Novo"})
-        invoices::InstalaFabricaSubformulario(d, {});
-    invoices::InstalaFabricaFormularioItem({});
-    invoices::InstalaFabricaCabecalhoDetalhe({});
-    invoices::InstalaFabricaItemPrimeiraGeracao({});
-    for (const char* tela : {"TF_Nota_Entrada_Novo", "TF_Nota_Entrada"}) shell::RemoveTela(tela);
+    invoices_teste::RetiraAreaNotas();
 }
 
 void ListaDoModulo::localiza(double numero, double chave) {

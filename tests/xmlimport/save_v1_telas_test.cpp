@@ -31,6 +31,7 @@
 #include "platform/ui/Actions.h"
 #include "shell/RegistroTelas.h"
 #include "shell/ValorBanco.h"
+#include "tests/invoices/AreaNotasRetirada.h"
 #include "tests/invoices/DigitacaoAbas.h"
 #include "xmlimport/RegistroArea.h"
 #include "xmlimport/material/Material.h"
@@ -186,15 +187,7 @@ TEST(XmlImportSaveV1Telas, AStockRoomTheMaterialMayNotBeKeptInStopsTheSaveWithNo
 struct AreaDasNotas {
     AreaDasNotas() { invoices::RegistraArea(); }
     ~AreaDasNotas() {
-        invoices::InstalaFabricaCabecalho({});
-        for (const char* d : {"TF_Nota_Entrada_Frete_Novo", "TF_Nota_Entrada_Detalhe_Tributacao_Novo",
-                              "TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo", "TF_Nota_Entrada_Detalhe_Ordem_Novo",
-                              "TF_Nota_Entrada_Detalhe_Anexos_Novo", "TF_Nota_Entrada_Detalhe_Historico_Equipamento_Novo"})
-            invoices::InstalaFabricaSubformulario(d, {});
-        invoices::InstalaFabricaFormularioItem({});
-        invoices::InstalaFabricaCabecalhoDetalhe({});
-        invoices::InstalaFabricaItemPrimeiraGeracao({});
-        for (const char* tela : {"TF_Nota_Entrada_Novo", "TF_Nota_Entrada"}) shell::RemoveTela(tela);
+        invoices_teste::RetiraAreaNotas();
     }
     AreaDasNotas(const AreaDasNotas&) = delete;
     AreaDasNotas& operator=(const AreaDasNotas&) = delete;
