@@ -158,6 +158,16 @@ WalkReport itemCabecalho(const Variant& v, bool novo);
 // and the codes its save needs; on the header's scene.
 void preparaItemNota(db::Session& s, bool novo);
 void preparaItemCabecalho(invoices_teste::CenarioCabecalho& k, bool novo);
+// The items grid's row (from 1) of the item stored under `sequencial`, as the clerk finds it; 0 when
+// the grid's query has none.
+inline int linhaDoItem(data::DataSet& itens, double sequencial) {
+    int linha = 0;
+    for (itens.First(); !itens.Eof(); itens.Next()) {
+        ++linha;
+        if (itens.FieldByName("SEQUENCIAL_ITEM_ENTRADA").AsFloat() == sequencial) return linha;
+    }
+    return 0;
+}
 // The titles the first-generation header's add writes at once: the carrier's instalments, or one
 // title inserted automatically.
 WalkReport titulosPrimeiraGeracao(const Variant& v, bool transportadora);

@@ -74,13 +74,8 @@ WalkReport itemCabecalho(const Variant& v, bool novo) {
             data::Query& q = f.Q_Item_Entrada();
             // The clerk picks the stored item's row in the items grid.
             if (!novo) {
-                int linha = 0;
-                bool achou = false;
-                for (q.First(); !q.Eof() && !achou; q.Next()) {
-                    ++linha;
-                    achou = q.FieldByName("SEQUENCIAL_ITEM_ENTRADA").AsFloat() == 8701;
-                }
-                if (!achou) return;
+                const int linha = linhaDoItem(q, 8701);
+                if (linha == 0) return;
                 ui::user::pick(f, "grdItens", linha);
             }
             k.c.agente.expectForm("TF_Nota_Entrada_Detalhe_Item_Novo", [&](ui::Form& tela) {

@@ -111,13 +111,8 @@ WalkReport itemPrimeiraGeracao(const Variant& v, bool novo) {
             ui::user::tab(f, "TabSheetDados");
             ui::user::tab(f, "TabSheetItens");
             if (!novo) {
-                int linha = 0;
-                bool achou = false;
-                for (q.First(); !q.Eof() && !achou; q.Next()) {
-                    ++linha;
-                    achou = q.FieldByName("SEQUENCIAL_ITEM_ENTRADA").AsFloat() == 8701;
-                }
-                if (!achou) return;
+                const int linha = linhaDoItem(q, 8701);
+                if (linha == 0) return;
                 ui::user::pick(f, "DBGrid3", linha);
             }
             c.agente.expectForm("TF_Nota_Entrada_Detalhe_Item", [&](ui::Form& tela) {
