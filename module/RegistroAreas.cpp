@@ -62,6 +62,16 @@ private:
 
 }  // namespace
 
+// The invoice header's save posts the stock reclassification through the integrations' client.
+// (A lambda, not the function's address: std::function would keep the typeinfo of a plain function
+// pointer type, which the module would then export.)
+void InstalaPostReclassificacao() {
+    invoices::InstalaPostReclassificacao([](const std::string& id, const std::string& operacao, const std::string& tipo,
+                                            const std::string& json) {
+        return integrations::console::PostReclassificacaoNaSessaoDoModulo(id, operacao, tipo, json);
+    });
+}
+
 // The invoice header's due-date buttons open the payables forms.
 void InstalaFormulariosTituloPagar() {
     invoices::FormulariosTituloPagar f;
@@ -88,12 +98,7 @@ void RegistraAreas() {
     shell::InstalaBuscaExportacao([](const std::string& nome) { return ExportacaoDeImpressao(nome); });
 
     // Seams between areas that neither area may fill itself, as neither includes the other.
-    // (A lambda, not the function's address: std::function would keep the typeinfo of a plain function
-    // pointer type, which the module would then export.)
-    invoices::InstalaPostReclassificacao([](const std::string& id, const std::string& operacao, const std::string& tipo,
-                                            const std::string& json) {
-        return integrations::console::PostReclassificacaoNaSessaoDoModulo(id, operacao, tipo, json);
-    });
+    InstalaPostReclassificacao();
     InstalaFormulariosTituloPagar();
     xmlimport::titles::InstalaFabricaDialogoTituloAdiantamento(
         [](xmlimport::engine::TF_Mapeamento& tela) -> std::unique_ptr<xmlimport::titles::DialogoTituloAdiantamento> {

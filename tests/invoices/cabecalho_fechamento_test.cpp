@@ -5,14 +5,15 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "CenarioCabecalho.h"
+#include "PeerReclassificacao.h"
 #include "invoices/CabecalhoNotaEntradaDetalhe.h"
 #include "invoices/ItemEntradaFormulario.h"
 #include "invoices/RegistroArea.h"
 #include "invoices/SubformulariosCabecalho.h"
 #include "invoices/first_generation/ItemPrimeiraGeracao.h"
-#include "invoices/ReclassificacaoWebhook.h"
 #include "invoices/U_Consulta_Divergencia.h"
 #include "platform/ui/Actions.h"
 #include "platform/ui/Application.h"
@@ -392,13 +393,11 @@ TEST(InvoicesCabecalhoFechamento, AnImportedItemsRefusalDuringTheCostRefreshIsTo
 // A reopening whose save fails (the webhook of the commit refuses) stores the status and the release
 // data it had, disarms the webhook and reports the first error.
 TEST(InvoicesCabecalhoFechamento, FailedSaveOfAReopeningPutsTheStatusAndReleaseBack) {
-    CenarioCabecalho k;
+    PeerReclassificacao peer;
+    CenarioCabecalho k(peer.arquivo(), false);
     k.itemCompostoComWebhook();
-    int posts = 0;
-    invoices::InstalaPostReclassificacao([&](const std::string&, const std::string&, const std::string&, const std::string&) {
-        ++posts;
-        return std::string("timeout");
-    });
+    peer.habilita(k.s(), 1);
+    peer.responde(PeerReclassificacao::falha("timeout"));
     k.s().execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET SITUACAO = 'F', USUARIO_BAIXA_DIVERGENCIA = 'ANA',"
                   " DATA_BAIXA_DIVERGENCIA = SYSDATE, JUSTIFICATIVA_BAIXA_DIVERGEN = 'conferida' WHERE SEQUENCIAL_NOTA_ENTRADA = 1");
     k.altera(1, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
@@ -406,8 +405,7 @@ TEST(InvoicesCabecalhoFechamento, FailedSaveOfAReopeningPutsTheStatusAndReleaseB
         EXPECT_EQ(f.EnviaWebHooks, "N");
         EXPECT_EQ(f.Registro().FieldByName("SITUACAO").AsString(), "F");
     });
-    invoices::InstalaPostReclassificacao({});
-    EXPECT_EQ(posts, 1);
+    EXPECT_EQ(peer.posts(), std::vector<std::string>{"POST /Reclassificacao 1:delete NE1"});
     ASSERT_EQ(k.c.erros.size(), 1u);
     EXPECT_EQ(k.c.erros[0], "Erro ao comunicar com o WebHooks timeout");
     const auto linha = k.s().query("SELECT SITUACAO, SITUACAO, USUARIO_BAIXA_DIVERGENCIA, JUSTIFICATIVA_BAIXA_DIVERGEN,"

@@ -2,11 +2,10 @@
 // audit row, the close questions and the reclassification webhook of the commit.
 #include <gtest/gtest.h>
 
-#include <tuple>
 #include <vector>
 
 #include "CenarioCabecalho.h"
-#include "invoices/ReclassificacaoWebhook.h"
+#include "PeerReclassificacao.h"
 #include "platform/ui/Actions.h"
 #include "platform/ui/Application.h"
 
@@ -173,19 +172,19 @@ TEST(InvoicesCabecalhoGrava, CloseQuestionsAnsweredNoKeepTheInvoiceInEdit) {
 }
 
 // Closed invoice 1 with reclassified composite items, the webhook integration configured; its items add
-// up, so a save's validation closes it again. The webhook's peer is the test's double.
-struct CenarioWebhook : CenarioCabecalho {
-    CenarioWebhook() {
+// up, so a save's validation closes it again. The webhook is the module's client; its peer is a
+// loopback server (made before the scene, whose database file it holds).
+struct ComPeer {
+    PeerReclassificacao peer;
+};
+struct CenarioWebhook : ComPeer, CenarioCabecalho {
+    CenarioWebhook() : CenarioCabecalho(peer.arquivo(), false) {
         itemCompostoComWebhook();
         itemDoTotal(*this, 1);
         s().execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET SITUACAO = 'F' WHERE SEQUENCIAL_NOTA_ENTRADA = 1");
-        invoices::InstalaPostReclassificacao([this](const std::string& id, const std::string& op, const std::string& tipo,
-                                                    const std::string& json) {
-            posts.emplace_back(id, op, tipo, json);
-            return resposta;
-        });
+        peer.habilita(s(), 1);
     }
-    ~CenarioWebhook() { invoices::InstalaPostReclassificacao({}); }
+    std::vector<std::string> posts() const { return peer.posts(); }
     // "Reabrir Nota" on the shown header.
     static void reabre(TF_Nota_Entrada_Detalhe_Novo& f) {
         ASSERT_EQ(f.b_conferir_nota->Caption(), "&Reabrir Nota");
@@ -197,8 +196,6 @@ struct CenarioWebhook : CenarioCabecalho {
         f.Registro().FieldByName("OBSERVACOES").SetAsString(observacao);
         ui::user::press(f, "B_Grava");
     }
-    std::vector<std::tuple<std::string, std::string, std::string, std::string>> posts;
-    std::string resposta = "OK";
 };
 
 TEST(InvoicesCabecalhoGrava, ReopeningWithCompositeItemsPostsTheWebhookOnce) {
@@ -207,28 +204,28 @@ TEST(InvoicesCabecalhoGrava, ReopeningWithCompositeItemsPostsTheWebhookOnce) {
     EXPECT_FALSE(k.cab().possuiItemEntradaComposto(5));
     k.altera(1, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
         CenarioWebhook::reabre(f);
-        ASSERT_EQ(k.posts.size(), 1u);
-        EXPECT_EQ(k.posts[0], std::make_tuple(std::string("1"), std::string("D"), std::string("NF"), std::string("N")));
+        ASSERT_EQ(k.posts().size(), 1u);
+        EXPECT_EQ(k.posts()[0], "POST /Reclassificacao 1:delete NE1");
         EXPECT_EQ(f.EnviaWebHooks, "N");
         EXPECT_EQ(k.situacao(1), "A");
         // The save's validation closes the invoice again, which arms the webhook anew under the
         // operation this showing last set.
         CenarioWebhook::grava(f, "primeira");
-        ASSERT_EQ(k.posts.size(), 2u);
-        EXPECT_EQ(std::get<1>(k.posts[1]), "D");
+        ASSERT_EQ(k.posts().size(), 2u);
+        EXPECT_EQ(k.posts()[1], "POST /Reclassificacao 1:delete NE1");
         EXPECT_EQ(k.situacao(1), "F");
     });
     EXPECT_EQ(observacoes(k, 1), "primeira");
     // A save of the closed invoice neither closes nor reopens it: nothing is posted.
     k.altera(1, [&](TF_Nota_Entrada_Detalhe_Novo& f) { CenarioWebhook::grava(f, "segunda"); });
-    EXPECT_EQ(k.posts.size(), 2u) << "a save posts nothing";
+    EXPECT_EQ(k.posts().size(), 2u) << "a save posts nothing";
     EXPECT_EQ(observacoes(k, 1), "segunda");
     EXPECT_TRUE(k.c.erros.empty()) << k.c.erros.front();
 }
 
 TEST(InvoicesCabecalhoGrava, FailedWebhookFailsTheSaveAndKeepsTheDatabase) {
     CenarioWebhook k;
-    k.resposta = "timeout";
+    k.peer.responde(PeerReclassificacao::falha("timeout"));
     k.altera(1, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
         CenarioWebhook::reabre(f);
         EXPECT_EQ(f.ModalResult(), ui::mrNone) << "the save failed, the header stays";
@@ -236,7 +233,7 @@ TEST(InvoicesCabecalhoGrava, FailedWebhookFailsTheSaveAndKeepsTheDatabase) {
     });
     ASSERT_EQ(k.c.erros.size(), 1u);
     EXPECT_EQ(k.c.erros[0], "Erro ao comunicar com o WebHooks timeout");
-    EXPECT_EQ(k.posts.size(), 1u);
+    EXPECT_EQ(k.posts().size(), 1u);
     EXPECT_EQ(k.situacao(1), "F") << "the invoice stays closed";
 }
 
@@ -259,14 +256,14 @@ TEST(InvoicesCabecalhoGrava, DeleteAndMissingConditionsNeverPost) {
         EXPECT_EQ(f.EnviaWebHooks, "S");
     });
     EXPECT_EQ(k.situacao(1), "A");
-    EXPECT_TRUE(k.posts.empty());
-    k.s().execute("UPDATE KORVA_MAT.INTEGRACAO_API SET URL = 'http://127.0.0.1:9'");
+    EXPECT_TRUE(k.posts().empty());
+    k.s().execute("UPDATE KORVA_MAT.INTEGRACAO_API SET URL = :U", {{"U", k.peer.peer.url()}});
     // A delete after that showing left the reopening pending.
     k.posiciona(1);
     k.c.agente.expectMessage(ui::mtConfirmation, "Deseja excluir registro?", {mrYes, mrNo}, mrYes);
     ui::user::press(*k.lista, "B_Exclui");
     EXPECT_EQ(k.s().scalar("SELECT COUNT(*) FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1").asInt(), 0);
-    EXPECT_TRUE(k.posts.empty());
+    EXPECT_TRUE(k.posts().empty());
     EXPECT_TRUE(k.c.agente.done()) << testing::PrintToString(k.c.agente.failures());
 }
 

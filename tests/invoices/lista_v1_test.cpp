@@ -10,11 +10,14 @@
 #include "ImportacaoRegistrada.h"
 #include "database/routines/PkgNotaEntrada.h"
 #include "database/demo/DemoData.h"
+#include "edoc/manager/U_eDoc.h"
 #include "invoices/ServicosVizinhos.h"
 #include "invoices/U_Nota_Entrada.h"
 #include "platform/data/FormatSettings.h"
 #include "platform/ui/Actions.h"
 #include "platform/ui/Menus.h"
+#include "tests/edoc/AreaEdoc.h"
+#include "tests/edoc/FakeDocServer.h"
 #include "xmlimport/acquisition/TF_DadosXml.h"
 
 using namespace invoices_teste;
@@ -283,13 +286,33 @@ TEST(InvoicesListaV1, HeaderEDocAndXmlImport) {
     v.c.s().execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET ID_NOTA_FISCAL = 4321 WHERE SEQUENCIAL_NOTA_ENTRADA = 2");
     ui::user::press(f, "b_executa");
     ASSERT_TRUE(f.Q_Nota_Entrada.Locate("SEQUENCIAL_NOTA_ENTRADA", data::Variant(2)));
+    // The document manager is the fiscal-document area's screen, registered as the module registers it;
+    // its document server is a loopback peer that answers the manager's opening.
+    edoctest::FakeDocServer servidor;
+    servidor.handle("GET", "/ManagerAPIWeb/nfe/modo", [](const edoctest::RequisicaoDoc& r) {
+        return zvtest::Reply{200, r.query.find("GETVENCIMENTOCERTIFICADO") != std::string::npos ? "01/01/2099 00:00:00" : "NORMAL"};
+    });
+    servidor.reply("GET", "/ManagerAPIWeb/nfe/status", edoctest::FakeDocServer::status("Homologação", "Normal", "xxxx Ativo",
+                                                                                        "xxxx Em operação"));
+    v.c.s().execute("UPDATE KORVA_NFE.PARAMETROS SET EDOC_HOST = '127.0.0.1', EDOC_PORTA = :P", {{"P", servidor.port()}});
+    v.c.s().execute("INSERT INTO KORVA_NFE.NOTA_FISCAL (ID_NOTA_FISCAL, CODIGO_EMPRESA, EMITENTE, SITUACAO, FORMA_EMISSAO,"
+                    " TIPO_DOCUMENTO, NUMERO_DOCUMENTO, SERIE, ESPECIE) VALUES (4321, 1, 1, 'A', 1, 0, 1017, 1, 'NFe')");
+    v.c.s().execute("INSERT INTO KORVA_NFE.VW_NFE2 (ID_NOTA_FISCAL, VISUALIZAR, CODIGO_EMPRESA, NUMERO_DOCUMENTO)"
+                    " VALUES (4321, 1, 1, 1017)");
+    edoctest::AreaEdoc areaEdoc;
     int aberto = 0;
-    // The document manager is the fiscal-document area's screen, which installs this seam and is no part
-    // of this program: a double takes the id the list opens it with.
-    invoices::InstalaGerenciarNFe([&](ui::Component*, int id) { aberto = id; });
+    bool abaNFe = false;
+    v.c.agente.expectForm("TF_eDoc", [&](ui::Form& tela) {
+        auto& m = static_cast<edoc::manager::TF_eDoc&>(tela);
+        aberto = int(m.Q_NFe.FieldByName("ID_NOTA_FISCAL").AsInteger());
+        abaNFe = m.PageControl1->ActivePage() == m.TabSheetNFe && !m.TabSheetCTe->TabVisible;
+        tela.Close();
+    });
     ui::user::press(f, "BtneDoc");
-    invoices::InstalaGerenciarNFe({});
+    EXPECT_TRUE(v.c.agente.done()) << testing::PrintToString(v.c.agente.failures());
     EXPECT_EQ(aberto, 4321);
+    EXPECT_TRUE(abaNFe) << "the manager shows the NF-e tab alone";
+    EXPECT_TRUE(servidor.requestCount() > 0) << "the manager's opening asks its server";
     EXPECT_TRUE(f.Q_Nota_Entrada.Active());
 
     // XML import: "<Todas>" is refused; a company goes to the acquisition dialog.

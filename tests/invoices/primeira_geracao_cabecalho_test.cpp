@@ -17,6 +17,7 @@
 #include "CenarioCabecalho.h"
 #include "CenarioNotaEntrada.h"
 #include "DigitacaoAbas.h"
+#include "PeerReclassificacao.h"
 #include "database/demo/DemoData.h"
 #include "invoices/RegistroArea.h"
 #include "invoices/ReclassificacaoWebhook.h"
@@ -362,15 +363,11 @@ TEST(InvoicesPrimeiraGeracaoCabecalho, ChangedNumberOfAStoredInvoiceIsAudited) {
 }
 
 TEST(InvoicesPrimeiraGeracaoCabecalho, WebhookPostsOnceAsTheClosingArmsItAndAFailureRollsBack) {
-    CenarioCabecalhoV1 v;
+    PeerReclassificacao peer;
+    CenarioCabecalhoV1 v(peer.arquivo());
     v.itemCompostoComWebhook();
-    std::vector<std::vector<std::string>> chamadas;
-    std::string resposta = "FALHA";
-    invoices::InstalaPostReclassificacao([&](const std::string& id, const std::string& op, const std::string& tipo,
-                                             const std::string& json) {
-        chamadas.push_back({id, op, tipo, json});
-        return resposta;
-    });
+    peer.habilita(v.c.s(), 1);
+    peer.responde(PeerReclassificacao::falha("FALHA"));
     // A failing reply: the error says why and the closing is undone; what the clerk typed was saved
     // by the closing before it closed.
     v.altera(1, [&](TF_Nota_Entrada_Detalhe& f) {
@@ -382,23 +379,22 @@ TEST(InvoicesPrimeiraGeracaoCabecalho, WebhookPostsOnceAsTheClosingArmsItAndAFai
     EXPECT_EQ(v.coluna(1, "OBSERVACOES").asString(), "com webhook");
     EXPECT_EQ(v.coluna(1, "SITUACAO").asString(), "A");
     EXPECT_TRUE(v.coluna(1, "DATA_BAIXA_DIVERGENCIA").isNull());
-    ASSERT_EQ(chamadas.size(), 1u);
-    EXPECT_EQ(chamadas[0], (std::vector<std::string>{"1", "I", "NF", "N"}));
+    EXPECT_EQ(peer.posts(), std::vector<std::string>{"POST /Reclassificacao 1:insert NE1"});
     // "OK": closed and saved, and a later save of the closed invoice sends nothing.
-    resposta = "OK";
+    peer.responde(PeerReclassificacao::aceita());
     v.c.erros.clear();
     v.altera(1, [&](TF_Nota_Entrada_Detalhe& f) {
         v.r().FieldByName("OBSERVACOES").SetAsString("com webhook");
         ui::user::press(f, "B_Grava");
         EXPECT_EQ(f.EnviaWebHooks, "N");
     });
-    EXPECT_EQ(chamadas.size(), 2u);
+    EXPECT_EQ(peer.posts().size(), 2u);
     EXPECT_EQ(v.coluna(1, "OBSERVACOES").asString(), "com webhook");
     v.altera(1, [&](TF_Nota_Entrada_Detalhe& f) {
         v.r().FieldByName("OBSERVACOES").SetAsString("de novo");
         ui::user::press(f, "B_Grava");
     });
-    EXPECT_EQ(chamadas.size(), 2u) << "nothing sent without a new closing";
+    EXPECT_EQ(peer.posts().size(), 2u) << "nothing sent without a new closing";
     EXPECT_TRUE(v.c.erros.empty()) << v.c.erros.front();
 }
 

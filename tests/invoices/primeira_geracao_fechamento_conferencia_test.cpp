@@ -10,6 +10,7 @@
 #include "database/Fixture.h"
 #include "platform/data/EditMask.h"
 #include "platform/print/PrinterDevice.h"
+#include "PeerReclassificacao.h"
 #include "primeira_geracao_fechamento_cenario.h"
 #include "shell/forms/U_Preview.h"
 
@@ -18,19 +19,16 @@ using invoices::TF_Nota_Entrada_Detalhe;
 using ui::mrOk;
 
 TEST(InvoicesPrimeiraGeracaoConferencia, WriteOffWithJustificationClosesTheInvoiceAndPostsOnce) {
-    CenarioV1 v;
+    PeerReclassificacao peer;
+    CenarioV1 v(peer.arquivo());
     auto& s = v.s();
     v.webhookComItemComposto(8);
+    peer.habilita(s, 8);
     s.execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET TOTAL_PRODUTOS = 0 WHERE SEQUENCIAL_NOTA_ENTRADA = 8");
     s.execute("UPDATE KORVA_MAT.ITEM_ENTRADA SET VALOR_TOTAL = 0 WHERE SEQUENCIAL_NOTA_ENTRADA = 8");
     s.execute("INSERT INTO KORVA_MAT.NOTA_ENTRADA_DIVERGENCIA (ID_NOTA_ENTRADA_DIVERGENCIA, SEQUENCIAL_NOTA_ENTRADA, TIPO, SITUACAO,"
               " TIPO_DIVERGENCIA, DESCRICAO) VALUES (900, 8, 'A', 'R', 'OC', 'Prazo da ordem')");
     s.execute("UPDATE KORVA_MAT.NOTA_ENTRADA_PARAMETROS SET FORMA_BAIXAR_DIVERGENCIA = 0");
-    std::vector<std::string> webhooks;
-    invoices::InstalaPostReclassificacao([&](const std::string& id, const std::string& op, const std::string&, const std::string&) {
-        webhooks.push_back(id + ":" + op);
-        return std::string("OK");
-    });
     v.altera(8, [&](TF_Nota_Entrada_Detalhe& f) {
         ASSERT_TRUE(f.b_baixar->Enabled());
         // Cancelled: nothing changes.
@@ -54,7 +52,7 @@ TEST(InvoicesPrimeiraGeracaoConferencia, WriteOffWithJustificationClosesTheInvoi
     EXPECT_EQ(l.rows[0][1].asString(), s.scalar("SELECT USER FROM DUAL").asString());
     EXPECT_EQ(l.rows[0][2].asString(), "Conferido com o fornecedor");
     EXPECT_NEAR(l.rows[0][3].asDouble(), s.now(), 0.01);
-    EXPECT_EQ(webhooks, std::vector<std::string>{"8:I"});
+    EXPECT_EQ(peer.posts(), std::vector<std::string>{"POST /Reclassificacao 8:insert NE8"});
     EXPECT_TRUE(v.c.agente.done()) << testing::PrintToString(v.c.agente.failures());
     EXPECT_TRUE(v.c.erros.empty()) << v.c.erros.front();
 }

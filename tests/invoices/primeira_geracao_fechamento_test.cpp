@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <string>
 
+#include "PeerReclassificacao.h"
 #include "primeira_geracao_fechamento_cenario.h"
 #include "invoices/first_generation/U_Consulta_Divergencia_Detalhe.h"
 #include "platform/ui/Abort.h"
@@ -56,13 +57,10 @@ TEST(InvoicesPrimeiraGeracaoFechamento, ClosingTakesTheStatusTheValidationGives)
     };
     for (const Caso& k : casos) {
         SCOPED_TRACE(k.nome);
-        CenarioV1 v;
+        PeerReclassificacao peer;
+        CenarioV1 v(peer.arquivo());
         k.prepara(v);
-        std::vector<std::string> webhooks;
-        invoices::InstalaPostReclassificacao([&](const std::string& id, const std::string& op, const std::string&, const std::string&) {
-            webhooks.push_back(id + ":" + op);
-            return std::string("OK");
-        });
+        peer.habilita(v.s(), 3);
         ChamadasRotinas rotinas({"KORVA_FIS.PKG_MDE.FN_SITUACAO_CHAVE", "KORVA_MAT.PKG_NOTA_ENTRADA.VALIDAR_NOTA"});
         v.s().execute("UPDATE KORVA.CONFIG_KORVA SET VALIDA_SITUACAO_NE_FECHAMENTO = 1");
         int linhas = -1;
@@ -77,7 +75,8 @@ TEST(InvoicesPrimeiraGeracaoFechamento, ClosingTakesTheStatusTheValidationGives)
         });
         EXPECT_EQ(v.situacao(3), k.situacao);
         EXPECT_EQ(linhas, k.linhas);
-        EXPECT_EQ(webhooks, std::string(k.situacao) == "F" ? std::vector<std::string>{"3:I"} : std::vector<std::string>{});
+        EXPECT_EQ(peer.posts(), std::string(k.situacao) == "F" ? std::vector<std::string>{"POST /Reclassificacao 3:insert NE3"}
+                                                               : std::vector<std::string>{});
         EXPECT_EQ(std::count(rotinas.feitas.begin(), rotinas.feitas.end(), "FN_SITUACAO_CHAVE"), 0) << "no key status here";
         EXPECT_EQ(std::count(rotinas.feitas.begin(), rotinas.feitas.end(), "VALIDAR_NOTA"), 1);
         EXPECT_TRUE(v.c.agente.done()) << testing::PrintToString(v.c.agente.failures());
@@ -295,16 +294,13 @@ TEST(InvoicesPrimeiraGeracaoFechamento, ApprovedPayablesRefuseTheReopeningByTheR
 }
 
 TEST(InvoicesPrimeiraGeracaoFechamento, ReopeningOpensClearsTheWriteOffAndPostsOnce) {
-    CenarioV1 v;
+    PeerReclassificacao peer;
+    CenarioV1 v(peer.arquivo());
     auto& s = v.s();
     v.webhookComItemComposto(17);
+    peer.habilita(s, 17);
     s.execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET USUARIO_BAIXA_DIVERGENCIA = 'KORVA', DATA_BAIXA_DIVERGENCIA = SYSDATE,"
               " JUSTIFICATIVA_BAIXA_DIVERGEN = 'Conferida' WHERE SEQUENCIAL_NOTA_ENTRADA = 17");
-    std::vector<std::string> webhooks;
-    invoices::InstalaPostReclassificacao([&](const std::string& id, const std::string& op, const std::string&, const std::string&) {
-        webhooks.push_back(id + ":" + op);
-        return std::string("OK");
-    });
     ChamadasRotinas rotinas({"KORVA.PKG_RPL.ENABLE_REPLICATION_MODE", "KORVA_FIN.PKG_TITULO_PAGAR.APAGAR_ITENS_OBS_TITULO",
                              "KORVA.PKG_RPL.DISABLE_REPLICATION_MODE"});
     v.altera(17, [&](TF_Nota_Entrada_Detalhe& f) {
@@ -316,7 +312,7 @@ TEST(InvoicesPrimeiraGeracaoFechamento, ReopeningOpensClearsTheWriteOffAndPostsO
     EXPECT_EQ(v.situacao(17), "A");
     for (const char* c : {"USUARIO_BAIXA_DIVERGENCIA", "DATA_BAIXA_DIVERGENCIA", "JUSTIFICATIVA_BAIXA_DIVERGEN"})
         EXPECT_TRUE(v.coluna(17, c).isNull()) << c;
-    EXPECT_EQ(webhooks, std::vector<std::string>{"17:D"});
+    EXPECT_EQ(peer.posts(), std::vector<std::string>{"POST /Reclassificacao 17:delete NE17"});
     EXPECT_TRUE(contem(rotinas.feitas, {"ENABLE_REPLICATION_MODE", "APAGAR_ITENS_OBS_TITULO", "DISABLE_REPLICATION_MODE"}))
         << testing::PrintToString(rotinas.feitas);
     EXPECT_TRUE(v.c.erros.empty()) << v.c.erros.front();
@@ -325,21 +321,19 @@ TEST(InvoicesPrimeiraGeracaoFechamento, ReopeningOpensClearsTheWriteOffAndPostsO
 // The save after the status change fails (here the webhook): the five old values are written back
 // and saved without a webhook, and the first error reaches the user.
 TEST(InvoicesPrimeiraGeracaoFechamento, FailingSavePutsTheOldStatusBackAndRaisesTheFirstError) {
-    CenarioV1 v;
+    PeerReclassificacao peer;
+    CenarioV1 v(peer.arquivo());
     v.webhookComItemComposto(17);
+    peer.habilita(v.s(), 17);
+    peer.responde(PeerReclassificacao::falha("FALHA"));
     v.s().execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET USUARIO_BAIXA_DIVERGENCIA = 'KORVA', JUSTIFICATIVA_BAIXA_DIVERGEN = 'Conferida'"
                   " WHERE SEQUENCIAL_NOTA_ENTRADA = 17");
-    int chamadas = 0;
-    invoices::InstalaPostReclassificacao([&](const std::string&, const std::string&, const std::string&, const std::string&) {
-        ++chamadas;
-        return std::string("FALHA");
-    });
     v.altera(17, [&](TF_Nota_Entrada_Detalhe& f) {
         fecha(f);
         EXPECT_EQ(f.EnviaWebHooks, "N");
     });
     ASSERT_EQ(v.c.erros, std::vector<std::string>{"Erro ao comunicar com o WebHooks FALHA"});
-    EXPECT_EQ(chamadas, 1) << "the second save sends nothing";
+    EXPECT_EQ(peer.posts().size(), 1u) << "the second save sends nothing";
     EXPECT_EQ(v.situacao(17), "F");
     EXPECT_EQ(v.coluna(17, "USUARIO_BAIXA_DIVERGENCIA").asString(), "KORVA");
     EXPECT_EQ(v.coluna(17, "JUSTIFICATIVA_BAIXA_DIVERGEN").asString(), "Conferida");

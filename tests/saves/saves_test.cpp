@@ -18,7 +18,7 @@
 #include "Conferencias.h"
 #include "SaveWalk.h"
 #include "edoc/cancel/U_Inutilizacao.h"
-#include "invoices/ReclassificacaoWebhook.h"
+#include "PeerReclassificacao.h"
 #include "payables/RegistroArea.h"
 #include "payables/U_GerarParcelasContasPagar.h"
 #include "payables/U_Titulo_Pagar_Detalhe_Custo.h"
@@ -58,17 +58,19 @@ WalkReport salvaCabecalho(const Variant& v, bool webhook) {
     if (v.onFile) installDiskShim();
     return walk(v.fault, v.where, [&](const std::function<void(Attempt&)>& body) {
         Arquivo arquivo;
+        // The webhook is the module's client, which opens a connection of its own: that scene is on the
+        // peer's database file whatever the variant.
+        std::unique_ptr<invoices_teste::PeerReclassificacao> peer =
+            webhook ? std::make_unique<invoices_teste::PeerReclassificacao>() : nullptr;
         std::unique_ptr<invoices_teste::CenarioCabecalho> cenario =
-            v.onFile ? std::make_unique<invoices_teste::CenarioCabecalho>(arquivo.path, false)
-                     : std::make_unique<invoices_teste::CenarioCabecalho>();
+            peer       ? std::make_unique<invoices_teste::CenarioCabecalho>(peer->arquivo(), false)
+            : v.onFile ? std::make_unique<invoices_teste::CenarioCabecalho>(arquivo.path, false)
+                       : std::make_unique<invoices_teste::CenarioCabecalho>();
         auto& k = *cenario;
-        int posts = 0;
+        const auto posts = [&] { return peer ? peer->posts().size() : 0u; };
         if (webhook) {
             k.itemCompostoComWebhook();
-            invoices::InstalaPostReclassificacao([&](const std::string&, const std::string&, const std::string&, const std::string&) {
-                ++posts;
-                return std::string("OK");
-            });
+            peer->habilita(k.s(), 1);
         }
         // Invoice 1's items add up to its products total: the save's validation closes it without a
         // word, as the clerk's save does.
@@ -82,25 +84,37 @@ WalkReport salvaCabecalho(const Variant& v, bool webhook) {
         k.altera(1, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
             if (webhook) {
                 ui::user::press(f, "b_conferir_nota");
-                ASSERT_EQ(posts, 1) << "the reopening's post";
+                ASSERT_EQ(posts(), 1u) << "the reopening's post";
                 ASSERT_EQ(k.situacao(1), "A");
-                posts = 0;
+                peer->peer.clearRequests();
             }
             saves_teste::digitaCabecalho(f.Registro());
             Attempt a;
             a.session = &k.s();
-            a.save = [&] { ui::user::press(f, "B_Grava"); };
+            faults::Snapshot antes;
+            a.save = [&] {
+                if (webhook) antes = faults::snapshot(k.s());
+                ui::user::press(f, "B_Grava");
+            };
+            // The client's log of the exchange outlives a failed save by design (it tells the refused or
+            // broken post); all else is what it was.
+            if (webhook)
+                a.consistent = [&]() -> std::string {
+                    faults::Snapshot depois = faults::snapshot(k.s());
+                    for (faults::Snapshot* x : {&antes, &depois})
+                        for (const char* t : {"KORVA_MAT.INTEGRACAO_LOG", "KORVA_MAT.INTEGRACAO_RECURSO"}) x->tables.erase(t);
+                    return faults::differences(antes, depois);
+                };
             a.saved = [&] { return f.ModalResult() != ui::mrNone; };
             a.screen = [&]() -> std::string { return f.Visible() ? saves_teste::cabecalhoNaTela(f.Registro()) : "the header closed"; };
             a.stored = [&]() -> std::string {
                 if (std::string r = saves_teste::cabecalhoGravado(k.s()); !r.empty()) return r;
                 faults::Pause quiet;
                 if (k.situacao(1) != "F") return "the validation's closed status";
-                return webhook && posts == 0 ? "the webhook's post" : "";
+                return webhook && posts() == 0 ? "the webhook's post" : "";
             };
             body(a);
         });
-        invoices::InstalaPostReclassificacao({});
     });
 }
 
