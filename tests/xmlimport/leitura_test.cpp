@@ -4,6 +4,7 @@
 // carried; the hardened parser's refusals reach the caller.
 #include <gtest/gtest.h>
 
+#include "CenarioCategoria.h"
 #include "CenarioMapeamento.h"
 #include "DocumentosTeste.h"
 #include "fiscalxml/cte200.h"
@@ -33,8 +34,23 @@ struct Leitura : Cenario {
         invoices::InstalaFabricaFormularioItem({});
     }
 
+    // The document taken as the clerk of company 1 takes it (ImportaDocumento: the acquisition dialog
+    // of the profile's generation, the NF-e's key typed or the CT-e's file named, "Importar"); `turno`
+    // is his turn on the screen the dialog shows, loaded. A CT-e taken on the first generation is one
+    // whose freight the company pays, as that dialog asks. `aoMostrar` scripts the boxes the screen
+    // shows as it opens.
+    void naTela(Perfil p, const std::string& xml, const std::string& especie,
+                const std::function<void(TF_Mapeamento&)>& turno, const std::function<void()>& aoMostrar = {}) {
+        const bool cte = especie == "CTE";
+        ImportaDocumento(*this, documentos, p, cte && !DadosPerfil(p).geracaoAtual ? pagoPelaEmpresa(xml) : xml, turno,
+                         cte, nullptr, aoMostrar);
+    }
+
     // A screen with the document bound, as its callers leave it: the current ones with the list's
-    // fields, the first generation with the context in place of the acquisition dialog.
+    // fields, the first generation with the context in place of the acquisition dialog. Left to what
+    // no dialog road reaches: the binding itself (which the dialog runs before any screen shows), a
+    // document the dialog refuses (an issuer that is no supplier, a CT-e whose freight another party
+    // pays on the first generation) and a load that throws to its caller.
     ui::Freed<TF_Mapeamento> tela(Perfil p, const std::string& xml, const std::string& especie) {
         ctx.especieDocumento = especie;
         ctx.codEmpresa = data::Variant(1.0);
@@ -47,6 +63,8 @@ struct Leitura : Cenario {
         else f->ExecutaWS();
         return f;
     }
+    std::unique_ptr<ServidorDocumentos> documentos;  // naTela()'s document server, made at its first use
+
     // The load as each screen runs it: the current NF-e 4.00 one as a method, the others in FormShow.
     void carrega(TF_Mapeamento& f) {
         if (f.perfil().perfil == Perfil::V3N) f.CarregaDadosNotaFiscal();
@@ -83,6 +101,7 @@ std::vector<std::string> documentos(TF_Mapeamento& f) {
 // ---- binding ---------------------------------------------------------------------------------
 
 TEST(XmlImportLeitura, TheIssuerIsItsCnpjElseItsCpfExceptInTheNfe200ScreenAndACteIssuerHasNoCpf) {
+    // Hand-built: the binding alone; the dialog refuses these issuers, no supplier, before a screen shows.
     Leitura c;
     NFeTeste pessoa;
     pessoa.cnpj.clear();
@@ -98,6 +117,7 @@ TEST(XmlImportLeitura, TheIssuerIsItsCnpjElseItsCpfExceptInTheNfe200ScreenAndACt
 }
 
 TEST(XmlImportLeitura, TheSpeciesIsExactAndASecondRunRebinds) {
+    // Hand-built: the binding's own contract (a species no dialog passes, a screen bound twice).
     Leitura c;
     auto f = c.cria(Perfil::V3N);
     f->CarregaXml(NFeTeste{}.xml());
@@ -119,6 +139,7 @@ TEST(XmlImportLeitura, TheSpeciesIsExactAndASecondRunRebinds) {
 }
 
 TEST(XmlImportLeitura, TheTakerIsThePartyItsTomaNames) {
+    // Hand-built: the first generation's dialog takes no CT-e whose freight another party pays.
     Leitura c;
     struct Caso {
         std::string grupo, toma, cnpj, tipo;
@@ -153,48 +174,50 @@ TEST(XmlImportLeitura, ACte300BindsThroughTheCte200ModelAndLoadsInBothNfe400Scre
     for (Perfil p : {Perfil::V3N, Perfil::V3}) {
         SCOPED_TRACE(DadosPerfil(p).sigla);
         Leitura c;
-        auto f = c.tela(p, fixtureXml("cte300_normal.xml"), "CTE");
-        EXPECT_EQ(f->CNPJEmitente, "44555666000172");
-        EXPECT_EQ(f->CNPJEmitenteCTe, "11222333000181");
-        EXPECT_EQ(f->CNPJTipoCTe, "Destinatario");
-        ASSERT_NO_THROW(c.carrega(*f));
-        EXPECT_TRUE(c.erros.empty()) << testing::PrintToString(c.erros);
-        EXPECT_TRUE(f->Confere);
-        EXPECT_EQ(f->ChaveAcessoNFe, "51240344555666000172570010000007891000007895");
-        EXPECT_EQ(f->NumeroNota, "789");
-        EXPECT_EQ(f->Serie, "2");
-        EXPECT_EQ(f->Especie, "57");
-        EXPECT_EQ(f->DataEmissao, "05/03/2024");
-        EXPECT_EQ(f->ValorTotal, "1500.00");
-        EXPECT_EQ(f->valorServico, "1500.00");
-        EXPECT_EQ(f->ValorFrete, "0");
-        EXPECT_EQ(f->L_Remetente->Caption(), "ABATEDOURO GOIANO LTDA");
-        EXPECT_EQ(f->L_Documento->Caption(), "789");
-        EXPECT_EQ(f->codFornec, 7);
-        EXPECT_EQ(f->cMunicipioOrigem, "5103403");
-        EXPECT_EQ(f->cMunicipioDestino, "5208707");
-        EXPECT_EQ(f->UFIni, p == Perfil::V3 ? "MT" : "");
-        EXPECT_EQ(f->UFFim, p == Perfil::V3 ? "GO" : "");
-        EXPECT_EQ(f->PesoBruto, "0");
-        EXPECT_TRUE(f->grpDocReferenciados->Visible());
-        EXPECT_FALSE(f->btnPreview->Visible());
-        auto docs = documentos(*f);
-        ASSERT_EQ(docs.size(), 2u);
-        EXPECT_EQ(docs[0].substr(0, 44), "51240377888999000166550010000004561000004567");
-        EXPECT_EQ(docs[1].substr(0, 44), "51240377888999000166550010000004571000004578");
-        // The ICMS of a CT-e 3.00 reads through the model as well.
-        auto& proc = xml::bind::as<cte200::TXMLCteProc>(*f->DocXMLCTe);
-        EXPECT_EQ(proc.CTe().infCte().imp().ICMS().ICMS00().vICMS(), "180.00");
-        // The elements the 2.00 model does not know stay in the document.
-        const std::string texto = f->XMLDocument1.xml();
-        for (const char* e : {"<infRespTec>", "<qrCodCTe>", "<ICMSUFFim>", "<vCargaAverb>", "versaoModal=\"3.00\"",
-                              "<IEST>", "<indIEToma>"})
-            EXPECT_NE(texto.find(e), std::string::npos) << e;
+        c.naTela(p, fixtureXml("cte300_normal.xml"), "CTE", [&](TF_Mapeamento& tela) {
+            TF_Mapeamento* f = &tela;
+            EXPECT_EQ(f->CNPJEmitente, "44555666000172");
+            EXPECT_EQ(f->CNPJEmitenteCTe, "11222333000181");
+            EXPECT_EQ(f->CNPJTipoCTe, "Destinatario");
+            EXPECT_TRUE(c.erros.empty()) << testing::PrintToString(c.erros);
+            EXPECT_TRUE(f->Confere);
+            EXPECT_EQ(f->ChaveAcessoNFe, "51240344555666000172570010000007891000007895");
+            EXPECT_EQ(f->NumeroNota, "789");
+            EXPECT_EQ(f->Serie, "2");
+            EXPECT_EQ(f->Especie, "57");
+            EXPECT_EQ(f->DataEmissao, "05/03/2024");
+            EXPECT_EQ(f->ValorTotal, "1500.00");
+            EXPECT_EQ(f->valorServico, "1500.00");
+            EXPECT_EQ(f->ValorFrete, "0");
+            EXPECT_EQ(f->L_Remetente->Caption(), "ABATEDOURO GOIANO LTDA");
+            EXPECT_EQ(f->L_Documento->Caption(), "789");
+            EXPECT_EQ(f->codFornec, 7);
+            EXPECT_EQ(f->cMunicipioOrigem, "5103403");
+            EXPECT_EQ(f->cMunicipioDestino, "5208707");
+            EXPECT_EQ(f->UFIni, p == Perfil::V3 ? "MT" : "");
+            EXPECT_EQ(f->UFFim, p == Perfil::V3 ? "GO" : "");
+            EXPECT_EQ(f->PesoBruto, "0");
+            EXPECT_TRUE(f->grpDocReferenciados->Visible());
+            EXPECT_FALSE(f->btnPreview->Visible());
+            auto docs = documentos(*f);
+            ASSERT_EQ(docs.size(), 2u);
+            EXPECT_EQ(docs[0].substr(0, 44), "51240377888999000166550010000004561000004567");
+            EXPECT_EQ(docs[1].substr(0, 44), "51240377888999000166550010000004571000004578");
+            // The ICMS of a CT-e 3.00 reads through the model as well.
+            auto& proc = xml::bind::as<cte200::TXMLCteProc>(*f->DocXMLCTe);
+            EXPECT_EQ(proc.CTe().infCte().imp().ICMS().ICMS00().vICMS(), "180.00");
+            // The elements the 2.00 model does not know stay in the document.
+            const std::string texto = f->XMLDocument1.xml();
+            for (const char* e : {"<infRespTec>", "<qrCodCTe>", "<ICMSUFFim>", "<vCargaAverb>", "versaoModal=\"3.00\"",
+                                  "<IEST>", "<indIEToma>"})
+                EXPECT_NE(texto.find(e), std::string::npos) << e;
+        });
     }
 }
 
 TEST(XmlImportLeitura, AComplementaryCteOfLaterLayoutsGivesItsChCteAsAReferencedCte) {
     Leitura c;
+    // Hand-built: the inbox's document names no issuer; the inbox, which found the carrier, hands its code.
     auto f = c.tela(Perfil::V3N, fixtureXml("cte300_complement.xml"), "CTE");
     f->codigo_fornecedor = 7;  // the inbox found the carrier
     f->CarregaDadosNotaFiscal();
@@ -205,45 +228,44 @@ TEST(XmlImportLeitura, AComplementaryCteOfLaterLayoutsGivesItsChCteAsAReferenced
 
 TEST(XmlImportLeitura, KeysAndIssueDates) {
     Leitura c;
-    auto nfe = c.tela(Perfil::V3N, NFeTeste{}.xml(), "NFE");
-    nfe->CarregaDadosNotaFiscal();
-    EXPECT_EQ(nfe->ChaveAcessoNFe, "NFe51240344555666000172550010000012341000012345");
-    EXPECT_EQ(nfe->DataEmissao, "05/03/2024");
-    EXPECT_EQ(nfe->edt_DataEmi->Date(), data::EncodeDate(2024, 3, 5).serial);
-    EXPECT_FALSE(nfe->edt_DataEmi->Enabled());
-    EXPECT_EQ(nfe->ValorIPINota, "5.00");
-    EXPECT_EQ(nfe->ValorTotal, "200.00");
-    EXPECT_EQ(nfe->L_Valor->Caption(), "200,00") << "the total as the screen shows money";
-    EXPECT_EQ(nfe->UfDestinatario, "MT");
-    EXPECT_TRUE(nfe->btnPreview->Visible());
-    EXPECT_FALSE(nfe->grpDocReferenciados->Visible());
+    c.naTela(Perfil::V3N, NFeTeste{}.xml(), "NFE", [&](TF_Mapeamento& nfe) {
+        EXPECT_EQ(nfe.ChaveAcessoNFe, "NFe51240344555666000172550010000012341000012345");
+        EXPECT_EQ(nfe.DataEmissao, "05/03/2024");
+        EXPECT_EQ(nfe.edt_DataEmi->Date(), data::EncodeDate(2024, 3, 5).serial);
+        EXPECT_FALSE(nfe.edt_DataEmi->Enabled());
+        EXPECT_EQ(nfe.ValorIPINota, "5.00");
+        EXPECT_EQ(nfe.ValorTotal, "200.00");
+        EXPECT_EQ(nfe.L_Valor->Caption(), "200,00") << "the total as the screen shows money";
+        EXPECT_EQ(nfe.UfDestinatario, "MT");
+        EXPECT_TRUE(nfe.btnPreview->Visible());
+        EXPECT_FALSE(nfe.grpDocReferenciados->Visible());
+    });
 
     NFeTeste semData;
     semData.dhEmi.clear();
     for (Perfil p : TodosPerfis()) {
         SCOPED_TRACE(DadosPerfil(p).sigla);
-        auto f = c.tela(p, semData.xml(), "NFE");
-        c.carrega(*f);
-        EXPECT_EQ(f->DataEmissao, "//");
-        EXPECT_TRUE(f->edt_DataEmi->Enabled());
-        EXPECT_FALSE(f->edt_DataEmi->Date());
-        EXPECT_EQ(p == Perfil::V1 ? f->ValorIPI : f->ValorIPINota, "5.00");
+        c.naTela(p, semData.xml(), "NFE", [&](TF_Mapeamento& f) {
+            EXPECT_EQ(f.DataEmissao, "//");
+            EXPECT_TRUE(f.edt_DataEmi->Enabled());
+            EXPECT_FALSE(f.edt_DataEmi->Date());
+            EXPECT_EQ(p == Perfil::V1 ? f.ValorIPI : f.ValorIPINota, "5.00");
+        });
     }
     EXPECT_TRUE(c.erros.empty()) << testing::PrintToString(c.erros);
 
     CTeTeste outra;
     outra.id = "CTe5124034455566600017257001000000789100000789";  // 46 characters
-    auto cte = c.tela(Perfil::V2N, outra.xml(), "CTE");
-    cte->Show();
-    EXPECT_EQ(cte->ChaveAcessoNFe, outra.id);
-    auto cte47 = c.tela(Perfil::V2N, CTeTeste{}.xml(), "CTE");
-    cte47->Show();
-    EXPECT_EQ(cte47->ChaveAcessoNFe, "51240344555666000172570010000007891000007895");
-    EXPECT_EQ(cte47->cxGrid1->Height, 135);
+    c.naTela(Perfil::V2N, outra.xml(), "CTE", [&](TF_Mapeamento& cte) { EXPECT_EQ(cte.ChaveAcessoNFe, outra.id); });
+    c.naTela(Perfil::V2N, CTeTeste{}.xml(), "CTE", [&](TF_Mapeamento& cte47) {
+        EXPECT_EQ(cte47.ChaveAcessoNFe, "51240344555666000172570010000007891000007895");
+        EXPECT_EQ(cte47.cxGrid1->Height, 135);
+    });
 }
 
 // ---- issuer ----------------------------------------------------------------------------------
 
+// Hand-built: the acquisition dialog refuses an issuer that is no supplier before any screen shows.
 TEST(XmlImportLeitura, AnIssuerThatIsNoEntityStopsTheLoadAndTheScreenCloses) {
     NFeTeste estranho;
     estranho.cnpj = "99999999000199";
@@ -287,14 +309,14 @@ TEST(XmlImportLeitura, TheIssuersFramingAndItsSupplierCode) {
     for (const Caso& k : casos) {
         c.s().execute("UPDATE KORVA_VEN.ENTIDADE SET SIMPLES_NACIONAL = :S WHERE ID_ENTIDADE = 7", {{"S", k.simples}});
         c.s().execute("UPDATE KORVA_FIN.CLIENTE SET ID_ENTIDADE = 7, CONSUMIDOR_FINAL = :C", {{"C", k.consumidor}});
-        auto t = c.tela(Perfil::V3N, NFeTeste{}.xml(), "NFE");
-        t->CarregaDadosNotaFiscal();
-        EXPECT_EQ(t->EnquadramentoCliente, k.cliente);
-        EXPECT_EQ(t->EnquadramentoFornecedor, k.fornecedor);
-        EXPECT_EQ(t->EnquadramentoClienteDescricao, k.descCliente);
-        EXPECT_EQ(t->EnquadramentoFornecedorDescricao, k.descFornecedor);
-        EXPECT_EQ(t->NaturezaEstabelecimento, "0");
-        EXPECT_EQ(t->codFornecNf, 7);
+        c.naTela(Perfil::V3N, NFeTeste{}.xml(), "NFE", [&](TF_Mapeamento& t) {
+            EXPECT_EQ(t.EnquadramentoCliente, k.cliente);
+            EXPECT_EQ(t.EnquadramentoFornecedor, k.fornecedor);
+            EXPECT_EQ(t.EnquadramentoClienteDescricao, k.descCliente);
+            EXPECT_EQ(t.EnquadramentoFornecedorDescricao, k.descFornecedor);
+            EXPECT_EQ(t.NaturezaEstabelecimento, "0");
+            EXPECT_EQ(t.codFornecNf, 7);
+        });
     }
     // The NF-e 2.00 screen keeps the entity and the supplier code apart; an entity that is no
     // supplier gives code 0.
@@ -303,17 +325,18 @@ TEST(XmlImportLeitura, TheIssuersFramingAndItsSupplierCode) {
     f.row("KORVA_VEN.ENTIDADE", {{"ID_ENTIDADE", 600}, {"NOME", "FORNECEDOR 70"}, {"CPF_CNPJ", "66777888000199"}});
     NFeTeste soEntidade;
     soEntidade.cnpj = "55666777000188";
+    // Hand-built: the acquisition dialog refuses an issuer that is no supplier before any screen shows.
     auto v1 = c.tela(Perfil::V1, soEntidade.xml(), "NFE");
     v1->Show();
     EXPECT_EQ(v1->IdEntidade, 500);
     EXPECT_EQ(v1->codFornec, 0);
     NFeTeste fornecedor;
     fornecedor.cnpj = "66777888000199";
-    auto v1f = c.tela(Perfil::V1, fornecedor.xml(), "NFE");
-    v1f->Show();
-    EXPECT_EQ(v1f->IdEntidade, 600);
-    EXPECT_EQ(v1f->codFornec, 70);
-    EXPECT_EQ(v1f->codigo_fornecedor, 70);
+    c.naTela(Perfil::V1, fornecedor.xml(), "NFE", [&](TF_Mapeamento& v1f) {
+        EXPECT_EQ(v1f.IdEntidade, 600);
+        EXPECT_EQ(v1f.codFornec, 70);
+        EXPECT_EQ(v1f.codigo_fornecedor, 70);
+    });
     EXPECT_TRUE(c.erros.empty()) << testing::PrintToString(c.erros);
 }
 
@@ -326,32 +349,32 @@ TEST(XmlImportLeitura, TheLastVolumeWinsAndEachDupIsATitleInDocumentOrder) {
     n.dups = {{"001", "2024-04-05", "50.00"}, {"002", "2024-05-05", "70.00"}, {"00000003", "2024-06-05", "80.00"}};
     for (Perfil p : TodosPerfis()) {
         SCOPED_TRACE(DadosPerfil(p).sigla);
-        auto f = c.tela(p, n.xml(), "NFE");
-        c.carrega(*f);
-        EXPECT_EQ(f->PesoBruto, "200.5");
-        EXPECT_EQ(f->PesoLiquido, "180.5");
-        EXPECT_EQ(f->EspVol, "PALETE");
-        EXPECT_EQ(f->PlacaTransporte, "ABC1D23");
-        EXPECT_EQ(f->UFTransportadora, "GO");
-        EXPECT_EQ(titulos(*f), (std::vector<std::string>{"1 001 50 05/04/2024 0", "2 002 70 05/05/2024 0",
-                                                         "3 0000000 80 05/06/2024 0"}));
-        EXPECT_EQ(f->RxMTitulos->FieldByName("Fornecedor").AsFloat(), 7);
-        EXPECT_EQ(f->RxMTitulos->FieldByName("RazaoSocial").AsString(), "ABATEDOURO GOIANO LTDA");
+        c.naTela(p, n.xml(), "NFE", [&](TF_Mapeamento& f) {
+            EXPECT_EQ(f.PesoBruto, "200.5");
+            EXPECT_EQ(f.PesoLiquido, "180.5");
+            EXPECT_EQ(f.EspVol, "PALETE");
+            EXPECT_EQ(f.PlacaTransporte, "ABC1D23");
+            EXPECT_EQ(f.UFTransportadora, "GO");
+            EXPECT_EQ(titulos(f), (std::vector<std::string>{"1 001 50 05/04/2024 0", "2 002 70 05/05/2024 0",
+                                                            "3 0000000 80 05/06/2024 0"}));
+            EXPECT_EQ(f.RxMTitulos->FieldByName("Fornecedor").AsFloat(), 7);
+            EXPECT_EQ(f.RxMTitulos->FieldByName("RazaoSocial").AsString(), "ABATEDOURO GOIANO LTDA");
+        });
     }
     NFeTeste semDup;
-    auto f = c.tela(Perfil::V2N, semDup.xml(), "NFE");
-    f->Show();
-    EXPECT_TRUE(titulos(*f).empty());
-    EXPECT_TRUE(f->Memo_OrdemCompra->Visible());
-    EXPECT_TRUE(f->FindComponent("B_OrdemCompra") && static_cast<ui::Control*>(f->FindComponent("B_OrdemCompra"))->Visible());
-    auto cte = c.tela(Perfil::V2N, CTeTeste{}.xml(), "CTE");
-    cte->Show();
-    EXPECT_FALSE(cte->Memo_OrdemCompra->Visible()) << "the purchase orders are an NF-e's";
-    EXPECT_FALSE(static_cast<ui::Control*>(cte->FindComponent("B_LimpaOC"))->Visible());
-    EXPECT_EQ(cte->PesoBruto, "0");
-    EXPECT_EQ(cte->PesoLiquido, "0");
-    EXPECT_EQ(cte->EspVol, "0");
-    EXPECT_EQ(cte->PlacaTransporte, "");
+    c.naTela(Perfil::V2N, semDup.xml(), "NFE", [&](TF_Mapeamento& f) {
+        EXPECT_TRUE(titulos(f).empty());
+        EXPECT_TRUE(f.Memo_OrdemCompra->Visible());
+        EXPECT_TRUE(f.FindComponent("B_OrdemCompra") && static_cast<ui::Control*>(f.FindComponent("B_OrdemCompra"))->Visible());
+    });
+    c.naTela(Perfil::V2N, CTeTeste{}.xml(), "CTE", [&](TF_Mapeamento& cte) {
+        EXPECT_FALSE(cte.Memo_OrdemCompra->Visible()) << "the purchase orders are an NF-e's";
+        EXPECT_FALSE(static_cast<ui::Control*>(cte.FindComponent("B_LimpaOC"))->Visible());
+        EXPECT_EQ(cte.PesoBruto, "0");
+        EXPECT_EQ(cte.PesoLiquido, "0");
+        EXPECT_EQ(cte.EspVol, "0");
+        EXPECT_EQ(cte.PlacaTransporte, "");
+    });
     EXPECT_TRUE(c.erros.empty()) << testing::PrintToString(c.erros);
 }
 
@@ -374,26 +397,25 @@ TEST(XmlImportLeitura, AdvancesAreOfferedAndSubtractedOnceFromTheInstalmentsInDu
     const std::string uma =
         "Foi localizado um título de adiantamento lançado para esse fornecedor. Deseja adicionar esse título na Nota "
         "Entrada?";
-    c.agente.expectMessage(ui::mtConfirmation, uma, {ui::mrYes, ui::mrNo}, ui::mrYes);
-    auto t = c.tela(Perfil::V3N, n.xml(), "NFE");
-    t->CarregaDadosNotaFiscal();
-    EXPECT_EQ(t->nValotTotalNF, 200);
-    // The advance takes 30.00 off the instalment due first (the second of the document).
-    EXPECT_EQ(titulos(*t), (std::vector<std::string>{"900 AD900 30 01/03/2024 1 adiantamento", "1 002 100 05/05/2024 0",
-                                                     "2 001 70 05/04/2024 0"}));
+    c.naTela(
+        Perfil::V3N, n.xml(), "NFE",
+        [&](TF_Mapeamento& t) {
+            EXPECT_EQ(t.nValotTotalNF, 200);
+            // The advance takes 30.00 off the instalment due first (the second of the document).
+            EXPECT_EQ(titulos(t), (std::vector<std::string>{"900 AD900 30 01/03/2024 1 adiantamento",
+                                                            "1 002 100 05/05/2024 0", "2 001 70 05/04/2024 0"}));
+        },
+        [&] { c.agente.expectMessage(ui::mtConfirmation, uma, {ui::mrYes, ui::mrNo}, ui::mrYes); });
 
     // Answered No: the instalments whole.
-    c.agente.expectMessage(ui::mtConfirmation, uma, {ui::mrYes, ui::mrNo}, ui::mrNo);
-    auto nao = c.tela(Perfil::V3N, n.xml(), "NFE");
-    nao->CarregaDadosNotaFiscal();
-    EXPECT_EQ(titulos(*nao).size(), 2u);
+    c.naTela(
+        Perfil::V3N, n.xml(), "NFE", [&](TF_Mapeamento& nao) { EXPECT_EQ(titulos(nao).size(), 2u); },
+        [&] { c.agente.expectMessage(ui::mtConfirmation, uma, {ui::mrYes, ui::mrNo}, ui::mrNo); });
 
     // Two advances: the question of the dialog, which gets the note's total.
     adiantamento(901, 250.00, "02/03/2024");
-    c.agente.expectMessage(ui::mtConfirmation,
-                           "Foram localizados adiantamentos lançados para esse fornecedor. Deseja selecionar os títulos "
-                           "para adicionar na Nota Entrada?",
-                           {ui::mrYes, ui::mrNo}, ui::mrYes);
+    const std::string varios = "Foram localizados adiantamentos lançados para esse fornecedor. Deseja selecionar os "
+                               "títulos para adicionar na Nota Entrada?";
     // The module's own advance dialog, as the host's load installs it. The clerk picks the second
     // advance, which is settled and covers the note, and adds it to the instalments.
     c.s().execute("UPDATE KORVA_FIN.TITULO_PAGAR SET DATA_BAIXA = :D WHERE SEQUENCIAL_TITULO_PAGAR = 901",
@@ -401,35 +423,38 @@ TEST(XmlImportLeitura, AdvancesAreOfferedAndSubtractedOnceFromTheInstalmentsInDu
     module::RegistraAreas();
     double total = 0;
     int dialogos = 0;
-    c.agente.expectForm("TF_Nota_Entrada_Detalhe_Titulo_Adiantamento_V3", [&](ui::Form& d) {
-        ++dialogos;
-        auto& dialogo = dynamic_cast<invoices::TF_Nota_Entrada_Detalhe_Titulo_Adiantamento_V3&>(d);
-        total = dialogo.rVALOR_TOTAL;
-        data::DataSet& lista = *dialogo.cxGrid1DBTableView1->DataSet();
-        int linha = 0;
-        for (lista.First(); !lista.Eof(); lista.Next())
-            if (lista.FieldByName("NUMERO_TITULO").AsString() == "AD901") linha = lista.RecNo();
-        ASSERT_GT(linha, 0) << "the advance is offered";
-        ui::user::select(d, "cxGrid1DBTableView1", linha, 0);
-        ui::user::press(d, "btnAdicionaVencimento");
-        d.Close();
-    });
-    auto duas = c.tela(Perfil::V3N, n.xml(), "NFE");
-    duas->CarregaDadosNotaFiscal();
+    const auto escolhe = [&] {
+        c.agente.expectMessage(ui::mtConfirmation, varios, {ui::mrYes, ui::mrNo}, ui::mrYes);
+        c.agente.expectForm("TF_Nota_Entrada_Detalhe_Titulo_Adiantamento_V3", [&](ui::Form& d) {
+            ++dialogos;
+            auto& dialogo = dynamic_cast<invoices::TF_Nota_Entrada_Detalhe_Titulo_Adiantamento_V3&>(d);
+            total = dialogo.rVALOR_TOTAL;
+            data::DataSet& lista = *dialogo.cxGrid1DBTableView1->DataSet();
+            int linha = 0;
+            for (lista.First(); !lista.Eof(); lista.Next())
+                if (lista.FieldByName("NUMERO_TITULO").AsString() == "AD901") linha = lista.RecNo();
+            ASSERT_GT(linha, 0) << "the advance is offered";
+            ui::user::select(d, "cxGrid1DBTableView1", linha, 0);
+            ui::user::press(d, "btnAdicionaVencimento");
+            d.Close();
+        });
+    };
+    c.naTela(
+        Perfil::V3N, n.xml(), "NFE",
+        [&](TF_Mapeamento& duas) {
+            EXPECT_EQ(titulos(duas), (std::vector<std::string>{"901 AD901 200 02/03/2024 1 adiantamento"}))
+                << "no instalment left to pay";
+        },
+        escolhe);
     EXPECT_EQ(dialogos, 1);
     EXPECT_EQ(total, 200);
-    EXPECT_EQ(titulos(*duas), (std::vector<std::string>{"901 AD901 200 02/03/2024 1 adiantamento"})) << "no instalment left to pay";
     EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures()) << testing::PrintToString(c.agente.pending());
 
     // The advance the dialog took is staged under IN-list key 1, so that its list offers it no more;
     // the next load empties the key before it asks again.
     EXPECT_EQ(c.s().scalar("SELECT COUNT(*) FROM KORVA.CLAUSULA_IN WHERE CHAVE = 1").asInt(), 1);
-    c.agente.expectMessage(ui::mtConfirmation,
-                           "Foram localizados adiantamentos lançados para esse fornecedor. Deseja selecionar os títulos "
-                           "para adicionar na Nota Entrada?",
-                           {ui::mrYes, ui::mrNo}, ui::mrNo);
-    auto outra = c.tela(Perfil::V3N, n.xml(), "NFE");
-    outra->CarregaDadosNotaFiscal();
+    c.naTela(Perfil::V3N, n.xml(), "NFE", [](TF_Mapeamento&) {},
+             [&] { c.agente.expectMessage(ui::mtConfirmation, varios, {ui::mrYes, ui::mrNo}, ui::mrNo); });
     EXPECT_EQ(c.s().scalar("SELECT COUNT(*) FROM KORVA.CLAUSULA_IN WHERE CHAVE = 1").asInt(), 0);
     EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.pending());
 }
@@ -448,9 +473,8 @@ TEST(XmlImportLeitura, TheAdvanceOfAnotherGroupOrAlreadyUsedIsNotOffered) {
     f.row("KORVA_FIN.TITULO_PAGAR", {{"SEQUENCIAL_TITULO_PAGAR", 913}, {"CODIGO_EMPRESA", 1}, {"CODIGO_FORNECEDOR", 7},
                                      {"VALOR", 10.0}, {"ORIGEM", "A"}});
     f.row("KORVA_FIN.COMPENSACAO_ADIANTAMENTO", {{"SEQUENCIAL_TITULO_PAGAR", 913}, {"VALOR_COMPENSADO", 10.0}});
-    auto t = c.tela(Perfil::V3N, NFeTeste{}.xml(), "NFE");
-    t->CarregaDadosNotaFiscal();
-    EXPECT_TRUE(c.agente.shown().empty()) << c.agente.shown().front().describe();
+    c.naTela(Perfil::V3N, NFeTeste{}.xml(), "NFE", [](TF_Mapeamento&) {});
+    for (const ui::ShownDialog& d : c.agente.shown()) EXPECT_NE(d.what, "mensagem") << d.describe();
 }
 
 TEST(XmlImportLeitura, TheCarriersRulesShareTheTotalAndTheLastInstalmentTakesTheRemainder) {
@@ -473,6 +497,8 @@ TEST(XmlImportLeitura, TheCarriersRulesShareTheTotalAndTheLastInstalmentTakesThe
     CTeTeste d;
     d.vTPrest = "1000.00";
     d.fat = true;
+    // Hand-built: the rules apply to a load with the category already in place, which the acquisition
+    // dialog never hands over (its screens open with none).
     for (Perfil p : TodosPerfis()) {
         SCOPED_TRACE(DadosPerfil(p).sigla);
         auto t = c.tela(p, d.xml(), "CTE");
@@ -494,10 +520,10 @@ TEST(XmlImportLeitura, TheCarriersRulesShareTheTotalAndTheLastInstalmentTakesThe
                                                      "3 789 33,34 04/04/2024 0"}));
     // Without a category (the screen's opening) no rule applies: the billing group gives the titles,
     // and the buttons are on.
-    auto sem = c.tela(Perfil::V2, d.xml(), "CTE");
-    sem->Show();
-    EXPECT_EQ(titulos(*sem), (std::vector<std::string>{"1 789 1000 05/03/2024 0"}));
-    EXPECT_TRUE(sem->sbInserirTitulo->Enabled());
+    c.naTela(Perfil::V2, d.xml(), "CTE", [&](TF_Mapeamento& sem) {
+        EXPECT_EQ(titulos(sem), (std::vector<std::string>{"1 789 1000 05/03/2024 0"}));
+        EXPECT_TRUE(sem.sbInserirTitulo->Enabled());
+    });
     EXPECT_TRUE(c.erros.empty()) << testing::PrintToString(c.erros);
 }
 
@@ -513,10 +539,10 @@ TEST(XmlImportLeitura, TheCteBillingGroupGivesTheFatAndItsDupEntriesEachGenerati
     CTeTeste so;
     so.fat = true;
     so.vOrig = "1500.00";
-    auto f = c.tela(Perfil::V3N, so.xml(), "CTE");
-    f->CarregaDadosNotaFiscal();
-    EXPECT_EQ(titulos(*f), (std::vector<std::string>{"1 789 1500 05/03/2024 0"}));
-    EXPECT_TRUE(f->sbInserirTitulo->Enabled());
+    c.naTela(Perfil::V3N, so.xml(), "CTE", [&](TF_Mapeamento& f) {
+        EXPECT_EQ(titulos(f), (std::vector<std::string>{"1 789 1500 05/03/2024 0"}));
+        EXPECT_TRUE(f.sbInserirTitulo->Enabled());
+    });
 
     // The fat and the dup entries after it: on the current screens the fat less what its dup entries
     // carry and each dup its own value and due date; on the first generation the fat's value and the
@@ -546,9 +572,9 @@ TEST(XmlImportLeitura, TheCteBillingGroupGivesTheFatAndItsDupEntriesEachGenerati
             d.fat = true;
             d.vOrig = k.vOrig;
             d.dups = k.dups;
-            auto g = c.tela(p, d.xml(), "CTE");
-            c.carrega(*g);
-            EXPECT_EQ(titulos(*g), DadosPerfil(p).geracaoAtual ? k.atual : k.primeira);
+            c.naTela(p, d.xml(), "CTE", [&](TF_Mapeamento& g) {
+                EXPECT_EQ(titulos(g), DadosPerfil(p).geracaoAtual ? k.atual : k.primeira);
+            });
         }
     EXPECT_TRUE(c.erros.empty()) << testing::PrintToString(c.erros);
 
@@ -558,25 +584,22 @@ TEST(XmlImportLeitura, TheCteBillingGroupGivesTheFatAndItsDupEntriesEachGenerati
     semValor.vOrig = "";
     for (Perfil p : TodosPerfis()) {
         SCOPED_TRACE(DadosPerfil(p).sigla);
-        auto h = c.tela(p, doisComponentes(semValor.xml()), "CTE");
-        h->Show();
-        EXPECT_EQ(titulos(*h), DadosPerfil(p).geracaoAtual ? std::vector<std::string>{"1 789 600 05/03/2024 0"}
-                                                           : std::vector<std::string>{"1 789  05/03/2024 0"});
+        c.naTela(p, doisComponentes(semValor.xml()), "CTE", [&](TF_Mapeamento& h) {
+            EXPECT_EQ(titulos(h), DadosPerfil(p).geracaoAtual ? std::vector<std::string>{"1 789 600 05/03/2024 0"}
+                                                              : std::vector<std::string>{"1 789  05/03/2024 0"});
+        });
     }
     // No fat: no title, whatever dup elements there are; nor with no value anywhere.
     CTeTeste soDups;
     soDups.dups = {{"A1", "2024-04-04", "700.00"}};
-    auto d = c.tela(Perfil::V3, soDups.xml(), "CTE");
-    d->Show();
-    EXPECT_TRUE(titulos(*d).empty());
+    c.naTela(Perfil::V3, soDups.xml(), "CTE", [&](TF_Mapeamento& d) { EXPECT_TRUE(titulos(d).empty()); });
     std::string nada = semValor.xml();
     nada.replace(nada.find("<vComp>"), std::string("<vComp>1000.00</vComp>").size(), "<vComp></vComp>");
-    auto h = c.tela(Perfil::V3N, nada, "CTE");
-    h->Show();
-    EXPECT_TRUE(titulos(*h).empty());
+    c.naTela(Perfil::V3N, nada, "CTE", [&](TF_Mapeamento& h) { EXPECT_TRUE(titulos(h).empty()); });
     EXPECT_TRUE(c.erros.empty()) << testing::PrintToString(c.erros);
 
-    // A value that is no number stops the load there; the titles before it stay.
+    // A value that is no number stops the load there; the titles before it stay. Hand-built: the
+    // failure reaches the load's caller, which the dialog is.
     CTeTeste ruim = so;
     ruim.dups = {{"A1", "2024-04-04", "700.00"}};
     std::string x = ruim.xml();
@@ -675,19 +698,19 @@ TEST(XmlImportLeitura, TheDocumentsACteCarriedAreLookedUpOrCutFromTheirKeys) {
                {"55", "3", "79", "2024-02-03", "70.00"}};
     d.infNFe = {"51240377888999000166550010000004561000004567", "51240311222333000181550020000003211000003210"};
 
-    auto v3n = c.tela(Perfil::V3N, d.xml(), "CTE");
-    v3n->CarregaDadosNotaFiscal();
-    EXPECT_EQ(documentos(*v3n),
-              (std::vector<std::string>{"51240377888999000166550010000004561000004567|01/03/2024|1|456|55|NFE|0",
-                                        "51240311222333000181550020000003211000003210||002|321|55|NFe|1"}));
+    c.naTela(Perfil::V3N, d.xml(), "CTE", [&](TF_Mapeamento& v3n) {
+        EXPECT_EQ(documentos(v3n),
+                  (std::vector<std::string>{"51240377888999000166550010000004561000004567|01/03/2024|1|456|55|NFE|0",
+                                            "51240311222333000181550020000003211000003210||002|321|55|NFe|1"}));
+    });
     for (Perfil p : {Perfil::V2N, Perfil::V2, Perfil::V3}) {
         SCOPED_TRACE(DadosPerfil(p).sigla);
-        auto t = c.tela(p, d.xml(), "CTE");
-        t->Show();
-        EXPECT_EQ(documentos(*t), (std::vector<std::string>{
-                                      "|01/02/2024|1|77|04|NFP", "|02/02/2024|2|78|01|NF", "|03/02/2024|3|79|55|",
-                                      "51240377888999000166550010000004561000004567||||NFe|NFe",
-                                      "51240311222333000181550020000003211000003210|28/02/2024|2|321|NFe|NFe"}));
+        c.naTela(p, d.xml(), "CTE", [&](TF_Mapeamento& t) {
+            EXPECT_EQ(documentos(t), (std::vector<std::string>{
+                                         "|01/02/2024|1|77|04|NFP", "|02/02/2024|2|78|01|NF", "|03/02/2024|3|79|55|",
+                                         "51240377888999000166550010000004561000004567||||NFe|NFe",
+                                         "51240311222333000181550020000003211000003210|28/02/2024|2|321|NFe|NFe"}));
+        });
     }
     EXPECT_TRUE(c.erros.empty()) << testing::PrintToString(c.erros);
 }
@@ -712,19 +735,20 @@ TEST(XmlImportLeitura, TheReferencedDocumentsGridShowsModelNumberDateKindSeriesA
                           Caso{Perfil::V3, d.xml(), "NFe|||NFe||" + d.infNFe[0]},
                           Caso{Perfil::V1, fixtureXml("cte104_normal.xml"), "01|100|09/05/2013|NF|1|"}}) {
         SCOPED_TRACE(DadosPerfil(k.perfil).sigla);
-        auto f = c.tela(k.perfil, k.xml, "CTE");
-        f->Show();
-        ui::DBGrid& g = *f->cxGridDocRelacionados;
-        std::vector<std::string> captions;
-        for (const ui::GridColumn& col : g.Columns) {
-            captions.push_back(col.Caption);
-            EXPECT_TRUE(col.ReadOnly) << col.Caption;
-        }
-        EXPECT_EQ(captions, (std::vector<std::string>{"Modelo", "Nota", "Data Emissão", "Espécie", "Série", "Chave Acesso"}));
-        ASSERT_GE(g.RowCount(), 1);
-        std::string linha;
-        for (std::size_t i = 0; i < g.Columns.size(); ++i) linha += (i ? "|" : "") + g.CellText(1, int(i));
-        EXPECT_EQ(linha, k.linha);
+        c.naTela(k.perfil, k.xml, "CTE", [&](TF_Mapeamento& f) {
+            ui::DBGrid& g = *f.cxGridDocRelacionados;
+            std::vector<std::string> captions;
+            for (const ui::GridColumn& col : g.Columns) {
+                captions.push_back(col.Caption);
+                EXPECT_TRUE(col.ReadOnly) << col.Caption;
+            }
+            EXPECT_EQ(captions,
+                      (std::vector<std::string>{"Modelo", "Nota", "Data Emissão", "Espécie", "Série", "Chave Acesso"}));
+            ASSERT_GE(g.RowCount(), 1);
+            std::string linha;
+            for (std::size_t i = 0; i < g.Columns.size(); ++i) linha += (i ? "|" : "") + g.CellText(1, int(i));
+            EXPECT_EQ(linha, k.linha);
+        });
     }
     EXPECT_TRUE(c.erros.empty()) << testing::PrintToString(c.erros);
 }
@@ -737,14 +761,14 @@ TEST(XmlImportLeitura, TheCte104ScreenReadsThePaperNotesUnderTheSenderFirst) {
     // The issuer is an entity but no supplier: its billing group is left out, whose titles would
     // name no supplier ("Fornecedor não existe!" stops the load).
     xml.erase(xml.find("<cobr>"), xml.find("</cobr>") + 7 - xml.find("<cobr>"));
-    auto f = c.tela(Perfil::V1, xml, "CTE");
-    f->Show();
-    EXPECT_TRUE(c.erros.empty()) << testing::PrintToString(c.erros);
-    EXPECT_TRUE(f->Confere);
-    EXPECT_EQ(documentos(*f), (std::vector<std::string>{"|09/05/2013|1|100|01|NF", "|09/05/2013|1|101|01|NF",
-                                                         "35130512345678000199550010000009991000009991||||NFe|NFe"}));
-    EXPECT_EQ(f->IdEntidade, 98);
-    EXPECT_EQ(f->codFornec, 0);
+    c.naTela(Perfil::V1, xml, "CTE", [&](TF_Mapeamento& f) {
+        EXPECT_TRUE(c.erros.empty()) << testing::PrintToString(c.erros);
+        EXPECT_TRUE(f.Confere);
+        EXPECT_EQ(documentos(f), (std::vector<std::string>{"|09/05/2013|1|100|01|NF", "|09/05/2013|1|101|01|NF",
+                                                            "35130512345678000199550010000009991000009991||||NFe|NFe"}));
+        EXPECT_EQ(f.IdEntidade, 98);
+        EXPECT_EQ(f.codFornec, 0);
+    });
 }
 
 // ---- parser --------------------------------------------------------------------------------------
