@@ -3,77 +3,9 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
-#include "invoices/ItemEntradaFormulario.h"
 #include "platform/db/Session.h"
 
 namespace invoices_teste {
-
-namespace {
-
-template <class T>
-T* controle(ui::Form* f, const std::string& nome, ui::Control* pai) {
-    T* t = ui::make<T>(f, nome, pai);
-    return t;
-}
-
-}  // namespace
-
-ItemFalso::ItemFalso() : form(ui::createForm<ui::Form>(nullptr, "TF_Nota_Entrada_Detalhe_Item_Novo")) {
-    for (const char* n : {"DBEdit1", "DBEdit11", "DBEdit13", "DBEdit16", "DBEdit18", "DBEdit29", "DBEdit37", "edtNotaRemessa",
-                          "DBIntermediador"})
-        controle<ui::DBEdit>(form, n, form);
-    for (const char* n : {"b_fornecedor", "b_almoxarifado", "SpeedButton8"}) controle<ui::SpeedButton>(form, n, form);
-    controle<ui::Edit>(form, "Edit1", form);
-    auto* tipo = controle<ui::RadioGroup>(form, "rgTipoIntermediador", form);
-    tipo->Items = {"Importação por conta própria", "Importação por conta e ordem", "Importação por encomenda"};
-    tipo->SetItemIndex(0);
-    auto* paginas = controle<ui::PageControl>(form, "PageControl1", form);
-    auto* geral = controle<ui::TabSheet>(form, "TS_Geral", paginas);
-    auto* importacao = controle<ui::TabSheet>(form, "TS_Importacao", paginas);
-    auto* st = controle<ui::TabSheet>(form, "TSICMSST", paginas);
-    for (const char* n : {"DBEdit40", "DBEdit41", "DBEdit43", "DBLCBFormatoICMSST"}) controle<ui::DBEdit>(form, n, st);
-    paginas->SetActivePage(geral);
-    auto* interno = controle<ui::PageControl>(form, "PageControl2", importacao);
-    auto* di = controle<ui::TabSheet>(form, "TabSheet3", interno);
-    auto* valores = controle<ui::TabSheet>(form, "TabSheet11", interno);
-    auto* radio = controle<ui::RadioGroup>(form, "cxDBRadioGroup2", di);
-    radio->Items = {"Declaração de Importação", "Declaração Simplificada de Importação"};
-    for (const char* n : {"DBEdit62", "cxDBDateEdit1", "DBEdtExportador", "DBEdit66", "DBEdit67", "cxDBDateEdit2"})
-        controle<ui::DBEdit>(form, n, di);
-    for (const char* n : {"DBEdit26", "DBEdit36", "DBEdit64"}) controle<ui::DBEdit>(form, n, valores);
-    interno->SetActivePage(di);
-    form->Show();
-}
-
-ItemFalso::~ItemFalso() { delete form; }
-
-void ItemFalso::NovoRegistro(data::Query& q) {
-    tabela = &q;
-    q.Insert();
-    if (aoNovo) aoNovo(q);
-}
-
-void ItemFalso::AlteraRegistro(data::Query& q) {
-    tabela = &q;
-    q.Edit();
-    if (aoAlterar) aoAlterar(q);
-}
-
-bool ItemFalso::responde(const std::string& validador) {
-    chamadas.push_back(validador);
-    const auto it = respostas.find(validador);
-    return it == respostas.end() || it->second;
-}
-
-FabricaItemFalso::FabricaItemFalso() {
-    invoices::InstalaFabricaFormularioItem([this](invoices::CabecalhoItemEntrada&) {
-        auto f = std::make_unique<ItemFalso>();
-        item_ = f.get();
-        return f;
-    });
-}
-
-FabricaItemFalso::~FabricaItemFalso() { invoices::InstalaFabricaFormularioItem({}); }
 
 DadosItens::DadosItens() {
     s().execute("INSERT INTO KORVA_FIS.SITUACAO_TRIBUTARIA (CODIGO_SITUACAO_TRIBUTARIA, CODIGO_TIPO_TRIBUTACAO,"

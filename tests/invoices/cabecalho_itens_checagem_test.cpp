@@ -93,20 +93,6 @@ struct ChecagemDaImportacao {
     }
 };
 
-// The same item over the stand-in item form, whose validators all pass and which computes nothing: for
-// the marks that stand for the header's own checks (with the module's form an unregistered ICMS code is
-// refused first by the form's code check with its own message, and the form's unit cost is computed
-// again before the negative-cost check reads it).
-struct ChecagemDaImportacaoFalsa {
-    CenarioItens k;
-    ChecagemDaImportacaoFalsa() {
-        k.s().execute("UPDATE KORVA_FIS.PAIS SET CODIGO_PAIS = 55");
-        k.insereItem(901, 1,
-                     {{"QUANTIDADE_UND", 2}, {"QUANTIDADE_CONVERSAO", 2}, {"VALOR_TOTAL", 0}, {"VALOR_MERCADORIA", 0},
-                      {"VALOR_UNITARIO", 1}, {"CODIGO_SITUACAO_TRIBUTARIA", "000"}, {"CODIGO_NATUREZA_OPERACAO", 1102}});
-    }
-};
-
 struct Caso {
     const char* nome;
     Digitacao digita;
@@ -329,38 +315,70 @@ TEST(InvoicesCabecalhoItensChecagem, ANewCfopRecomputesTheDiefOperationUnlessThe
 }
 
 // The unattended Multi CT-e import posts the header's items with no clerk and no item form shown: the
-// test posts them as the import does, over a stand-in item form whose validators all pass (the import's
-// own road is taken in the inbox's Multi CT-e tests).
+// test posts them as the import does, over the item form the module registers. Each check the import
+// marks raises the import's text instead of its message. An unregistered ICMS code never reaches the
+// header's own code check: the item form's code check refuses it first with its own message. Nothing of
+// a refused item is stored.
 TEST(InvoicesCabecalhoItensChecagem, DuringTheMultiCteImportEachMarkedCheckRaisesTheImportsText) {
-    ChecagemDaImportacaoFalsa h;
-    h.k.altera(1, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
-        abreItens(f);
-        data::Query& q = f.Q_Item_Entrada();
-        invoices::ModoImportacaoMultiCTe() = true;
-        struct Baixa {
-            ~Baixa() { invoices::ModoImportacaoMultiCTe() = false; }
-        } baixa;
-        const std::function<void(data::Query&)> marcadas[] = {
-            [](data::Query& d) { d.FieldByName("ICMS_DIFERIDO").SetAsFloat(101); },
-            [](data::Query& d) { d.FieldByName("UF_DESEMBARACO").SetAsString("EX"); },
-            [](data::Query& d) { d.FieldByName("CODIGO_SITUACAO_TRIBUTARIA").SetAsString("999"); },
-            [](data::Query& d) { d.FieldByName("QUANTIDADE_UND").SetAsFloat(0); },
-            [](data::Query& d) { d.FieldByName("VALOR_UNITARIO").SetAsFloat(-1); },
-        };
-        h.k.item().respostas = {{"validaCfopEntrada", false}};  // skipped during the import
-        for (const auto& marca : marcadas) {
+    struct Marca {
+        const char* nome;
+        std::function<void(data::Query&)> marca;
+        // The item form's own message that stops the post; nullptr: the import's text is raised.
+        const char* mensagem;
+        // What the stored item still holds: the column and its value.
+        const char* coluna;
+        const char* valor;
+        // The invoice as the import stored it, as SQL; nullptr: as the scene leaves it.
+        const char* nota = nullptr;
+    };
+    const Marca marcas[] = {
+        {"deferral over 100", [](data::Query& d) { d.FieldByName("ICMS_DIFERIDO").SetAsFloat(101); }, nullptr, "ICMS_DIFERIDO", ""},
+        {"clearance abroad", [](data::Query& d) { d.FieldByName("UF_DESEMBARACO").SetAsString("EX"); }, nullptr, "UF_DESEMBARACO",
+         ""},
+        {"unregistered ICMS code", [](data::Query& d) { d.FieldByName("CODIGO_SITUACAO_TRIBUTARIA").SetAsString("999"); },
+         "Código Situação Tributária de ICMS não cadastrado. Por Favor verifique!", "CODIGO_SITUACAO_TRIBUTARIA", "000"},
+        {"ICMS code with reduction and none given",
+         [](data::Query& d) { d.FieldByName("CODIGO_SITUACAO_TRIBUTARIA").SetAsString("020"); }, nullptr,
+         "CODIGO_SITUACAO_TRIBUTARIA", "000"},
+        {"no stock quantity", [](data::Query& d) { d.FieldByName("QUANTIDADE_UND").SetAsFloat(0); }, nullptr, "QUANTIDADE_UND", "2"},
+        // The invoice's discount is above its products: the item's share of it leaves its unit cost,
+        // as the item form works it out, below zero.
+        {"negative unit cost", [](data::Query& d) { d.FieldByName("VALOR_MERCADORIA").SetAsFloat(2); }, nullptr, "VALOR_MERCADORIA",
+         "0", "UPDATE KORVA_MAT.NOTA_ENTRADA SET TOTAL_PRODUTOS = 2, DESCONTOS = 5 WHERE SEQUENCIAL_NOTA_ENTRADA = 1"},
+    };
+    for (const Marca& m : marcas) {
+        SCOPED_TRACE(m.nome);
+        ChecagemDaImportacao h;
+        if (m.nota) h.k.s().execute(m.nota);
+        h.k.altera(1, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+            abreItens(f);
+            data::Query& q = f.Q_Item_Entrada();
+            invoices::ModoImportacaoMultiCTe() = true;
+            struct Baixa {
+                ~Baixa() { invoices::ModoImportacaoMultiCTe() = false; }
+            } baixa;
             q.Edit();
-            marca(q);
+            m.marca(q);
+            if (m.mensagem) h.k.c.agente.expectMessage(ui::mtError, m.mensagem, {mrOk}, mrOk);
             try {
                 q.Post();
                 ADD_FAILURE() << "posted";
             } catch (const std::runtime_error& e) {
+                EXPECT_EQ(m.mensagem, nullptr) << "raised " << e.what();
                 EXPECT_STREQ(e.what(), "Multi CTe importado com inconsistências.");
+            } catch (const ui::EAbort&) {
+                EXPECT_NE(m.mensagem, nullptr) << "stopped without the import's text";
             }
+            EXPECT_TRUE(h.k.c.agente.done()) << testing::PrintToString(h.k.c.agente.pending());
             q.Cancel();
-        }
-    });
-    EXPECT_TRUE(h.k.c.agente.done());
+        });
+        EXPECT_TRUE(h.k.c.agente.done()) << testing::PrintToString(h.k.c.agente.failures());
+        EXPECT_TRUE(h.k.c.erros.empty()) << h.k.c.erros.front();
+        EXPECT_EQ(h.k.s().scalar(std::string("SELECT ") + m.coluna + " FROM KORVA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_ITEM_ENTRADA = 901")
+                      .asString(),
+                  m.valor)
+            << "nothing of the refused item is stored";
+    }
 }
 
 }  // namespace

@@ -267,30 +267,43 @@ const char* const kSqlCustoDosTitulos =
 
 }  // namespace
 
-// These two keep the recording stand-in of the payables forms: with the module's forms, the title the
-// header stores at once gets the payables' own cost generation from the invoice's cost distribution in
-// place of the first order's cost row the header writes (one row of 1000 on no cost object and no
-// commitment, before the detail form shows). Which row an automatic title is to keep is not settled.
-TEST(InvoicesPrimeiraGeracaoTitulos, AutomaticInsertStoresTheTitleAtOnceWithTheCostRowOfTheFirstOrder) {
+// On the payables forms: the header stores the title at once, before its detail form shows, with the
+// cost row of the invoice's first order (9, 3101, 500 of an invoice of 1000). The stored title's save
+// then runs the payables' own cost generation from the invoice's cost distribution, which puts one row
+// of 1000, on no cost object and no commitment, in place of the order's row before the form shows.
+TEST(InvoicesPrimeiraGeracaoTitulos, AutomaticInsertStoresTheTitleAtOnceAndItsCostsComeFromTheInvoicesDistribution) {
     CenarioTitulosV1 k(1000);
-    FormulariosFalsos formularios;
-    formularios.resposta.nao_gravou = false;
+    FormulariosPagar formularios;
     tituloAutomatico(k);
-    k.financeiro([&](TF_Nota_Entrada_Detalhe& f) { ui::user::press(f, "b_add_vencimento"); });
+    k.financeiro([&](TF_Nota_Entrada_Detalhe& f) {
+        int mostrado = 0;
+        tituloNaTela(
+            k,
+            [&](payables::TF_Titulo_Pagar_Detalhe&, data::Query& p) {
+                ++mostrado;
+                EXPECT_EQ(k.contaTitulos(), 1) << "stored before the form showed";
+                EXPECT_DOUBLE_EQ(p.FieldByName("VALOR").AsFloat(), 1000);
+                const db::ResultSet custo = k.s().query(kSqlCustoDosTitulos);
+                ASSERT_EQ(custo.rows.size(), 1u);
+                EXPECT_TRUE(custo.rows[0][0].isNull());
+                EXPECT_TRUE(custo.rows[0][1].isNull());
+                EXPECT_DOUBLE_EQ(custo.rows[0][2].asDouble(), 1000);  // the invoice's distribution of 1000
+            },
+            FimTitulo::Grava);
+        ui::user::press(f, "b_add_vencimento");
+        ASSERT_EQ(mostrado, 1);
+    });
     ASSERT_EQ(k.contaTitulos(), 1);
     EXPECT_DOUBLE_EQ(k.s().scalar("SELECT VALOR FROM KORVA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_NOTA_ENTRADA = 1").asDouble(), 1000);
     const db::ResultSet custo = k.s().query(kSqlCustoDosTitulos);
     ASSERT_EQ(custo.rows.size(), 1u);
-    EXPECT_EQ(custo.rows[0][0].asInt(), 9);
-    EXPECT_EQ(custo.rows[0][1].asInt(), 3101);
-    EXPECT_DOUBLE_EQ(custo.rows[0][2].asDouble(), 500);  // order 500 of an invoice of 1000, on a title of 1000
+    EXPECT_DOUBLE_EQ(custo.rows[0][2].asDouble(), 1000);
     k.limpo();
 }
 
 TEST(InvoicesPrimeiraGeracaoTitulos, AnAutomaticTitleWhoseCostRowFailsIsNotStoredSaysSoAndTheNextAddStoresOneWhole) {
     CenarioTitulosV1 k(1000);
-    FormulariosFalsos formularios;
-    formularios.resposta.nao_gravou = false;
+    FormulariosPagar formularios;
     tituloAutomatico(k);
     k.falhaEm("FALHA_CUSTO", "BEFORE INSERT ON \"KORVA_FIN.CUSTO_TITULO_PAGAR\"");
     std::string razao;
@@ -307,13 +320,15 @@ TEST(InvoicesPrimeiraGeracaoTitulos, AnAutomaticTitleWhoseCostRowFailsIsNotStore
         ui::user::press(f, "b_add_vencimento");
         EXPECT_EQ(k.contaTitulos(), 0);
         EXPECT_TRUE(f.Visible());
+        EXPECT_TRUE(k.c.agente.done()) << testing::PrintToString(k.c.agente.pending());
         ASSERT_EQ(sqlite3_exec(k.s().handle(), "DROP TRIGGER FALHA_CUSTO", nullptr, nullptr, nullptr), SQLITE_OK);
+        tituloNaTela(k, [&](payables::TF_Titulo_Pagar_Detalhe&, data::Query&) { EXPECT_EQ(k.contaTitulos(), 1); }, FimTitulo::Grava);
         ui::user::press(f, "b_add_vencimento");
     });
     ASSERT_EQ(k.contaTitulos(), 1);
     const db::ResultSet custo = k.s().query(kSqlCustoDosTitulos);
     ASSERT_EQ(custo.rows.size(), 1u);
-    EXPECT_DOUBLE_EQ(custo.rows[0][2].asDouble(), 500);
+    EXPECT_DOUBLE_EQ(custo.rows[0][2].asDouble(), 1000);
     k.limpo();
 }
 
