@@ -14,18 +14,13 @@
 #include "invoices/TelaMapeamentoXml.h"
 #include "invoices/U_Nota_Entrada_Novo.h"
 #include "shell/RegistroTelas.h"
+#include "tests/support/Files.h"
 #include "xmlimport/RegistroArea.h"
 #include "xmlimport/engine/Ganchos.h"
 
 namespace invoices_teste {
 
-inline std::string fixtureXml(const std::string& nome) {
-    std::ifstream in(std::string(ZV_SOURCE_DIR) + "/tests/fixtures/xml/" + nome, std::ios::binary);
-    if (!in) throw std::runtime_error("falta o arquivo " + nome);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
+using testsupport::fixtureXml;
 
 // The current list as the module's entry opens it, into its global instance (an import closes its
 // invoice through it); the scene frees it.

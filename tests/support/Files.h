@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 #include <set>
+#include <stdexcept>
 #include <string>
 
 namespace testsupport {
@@ -15,6 +16,13 @@ namespace testsupport {
 inline std::string bytesOf(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A sample document of tests/fixtures/xml, whole; a missing one is an error naming it.
+inline std::string fixtureXml(const std::string& nome) {
+    const std::filesystem::path arquivo = std::filesystem::path(ZV_SOURCE_DIR) / "tests/fixtures/xml" / nome;
+    if (!std::filesystem::exists(arquivo)) throw std::runtime_error("falta o arquivo " + nome);
+    return bytesOf(arquivo);
 }
 
 inline std::set<std::string> listing(const std::filesystem::path& dir) {

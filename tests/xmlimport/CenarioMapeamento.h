@@ -20,6 +20,7 @@
 #include "platform/ui/Abort.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ScriptedAgent.h"
+#include "tests/support/Files.h"
 #include "xmlimport/engine/Ganchos.h"
 #include "xmlimport/engine/TF_Mapeamento.h"
 
@@ -30,13 +31,7 @@ using namespace xmlimport::engine;
 inline constexpr const char* kCnpjEmpresa = "11222333000181";
 inline constexpr const char* kCnpjFornecedor = "44555666000172";
 
-inline std::string fixtureXml(const std::string& nome) {
-    std::ifstream in(std::string(ZV_SOURCE_DIR) + "/tests/fixtures/xml/" + nome, std::ios::binary);
-    if (!in) throw std::runtime_error("falta o arquivo " + nome);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
+using testsupport::fixtureXml;
 
 struct Cenario {
     // In memory, or on the file `arquivo` written afresh (for tests that read the file afterwards).
