@@ -29,6 +29,7 @@ class NotaAbertaPagar final : public payables::CabecalhoNotaAberta {
 public:
     explicit NotaAbertaPagar(TF_Nota_Entrada_Detalhe_Novo& f) : f_(f), registro_(payables::GeracaoCabecalho::Atual, *this) {}
     data::DataSet& RegistroNota() override { return f_.Registro(); }
+    bool TemRegistroNota() const override { return f_.RegistroAtual() != nullptr; }
     std::string flag() const override { return f_.flag; }
     std::string InsereDataVencimentoTitulo() const override { return f_.InsereDataVencimentoTitulo; }
 

@@ -19,6 +19,9 @@ public:
     // The invoice record: SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPRESA, CODIGO_FORNECEDOR, CODIGO_CLIENTE,
     // VALOR_TOTAL, NOTA_ENTRADA, SEQUENCIAL_CATEGORIA_ENTRADA and ESPECIE are read.
     virtual data::DataSet& RegistroNota() = 0;
+    // The form holds an invoice record (a header its list created but never opened on an invoice has
+    // none, and gives a new title nothing).
+    virtual bool TemRegistroNota() const { return true; }
     virtual std::string flag() const = 0;
     virtual std::string InsereDataVencimentoTitulo() const = 0;
 };

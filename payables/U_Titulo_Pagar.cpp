@@ -255,7 +255,7 @@ void TF_Titulo_Pagar::Q_TituloPagarAfterInsert(data::DataSet& ds) {
     // The invoice of an open header: the first generation's first, the current one's over it.
     for (GeracaoCabecalho g : {GeracaoCabecalho::PrimeiraGeracao, GeracaoCabecalho::Atual}) {
         CabecalhoNotaAberta* cab = CabecalhoAberto(g);
-        if (!cab) continue;
+        if (!cab || !cab->TemRegistroNota()) continue;
         data::DataSet& nota = cab->RegistroNota();
         auto n = [&nota](const char* c) { return nota.FieldByName(c).Value(); };
         f("SEQUENCIAL_NOTA_ENTRADA").SetValue(n("SEQUENCIAL_NOTA_ENTRADA"));

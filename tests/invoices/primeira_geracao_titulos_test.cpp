@@ -14,12 +14,14 @@
 #include "invoices/ReclassificacaoWebhook.h"
 #include "invoices/CriaControle.h"
 #include "invoices/U_Nota_Entrada.h"
+#include "invoices/U_Nota_Entrada_Detalhe_Novo.h"
 #include "invoices/U_Nota_Entrada_Detalhe_Titulo_Adiantamento.h"
 #include "invoices/first_generation/U_Nota_Entrada_Detalhe.h"
 #include "invoices/first_generation/U_Nota_Entrada_Detalhe_Custo.h"
 #include "invoices/first_generation/U_Nota_Entrada_Detalhe_Ordem.h"
 #include "platform/data/FormatSettings.h"
 #include "platform/db/Routines.h"
+#include "shell/RegistroTelas.h"
 #include "shell/U_KORVA.h"
 #include "shell/forms/C_PesquisaGlobal.h"
 #include "shell/forms/C_PesquisaGlobal5.h"
@@ -240,6 +242,36 @@ TEST(InvoicesPrimeiraGeracaoTitulos, TheProposedTitleCarriesTheRemainingValueLes
             ASSERT_EQ(mostrado, 1);
             EXPECT_EQ(f.InsereDataVencimentoTitulo, "");
         }
+    });
+    k.limpo();
+}
+
+// Both generations' lists open: the current list was opened while the unified invoice was on, and the
+// first generation's after the setting was turned off. The current list has created its header, which
+// has never been opened on an invoice. A due date added in the first generation's header proposes the
+// title of its own invoice; the current header, holding no invoice, gives it nothing.
+TEST(InvoicesPrimeiraGeracaoTitulos, WithTheCurrentListAlsoOpenTheProposedTitleIsTheFirstGenerationsInvoices) {
+    CenarioTitulosV1 k(1000);
+    FormulariosPagar formularios;
+    invoices::RegistraArea();
+    k.s().execute("UPDATE KORVA.CONFIG_KORVA SET ATIVA_NOTA_ENTRADA_UNIFICADA = 1");
+    const shell::TelaModulo* atual = shell::TelaRegistrada("TF_Nota_Entrada_Novo");
+    ASSERT_NE(atual, nullptr);
+    ui::Freed<ui::Form> listaAtual(atual->cria(nullptr));
+    listaAtual->Show();
+    ASSERT_NE(invoices::F_Nota_Entrada_Detalhe_Novo, nullptr);
+    k.s().execute("UPDATE KORVA.CONFIG_KORVA SET ATIVA_NOTA_ENTRADA_UNIFICADA = 0");
+    k.abre();
+    k.financeiro([&](TF_Nota_Entrada_Detalhe& f) {
+        int mostrado = 0;
+        tituloNaTela(k, [&](payables::TF_Titulo_Pagar_Detalhe&, data::Query& p) {
+            ++mostrado;
+            EXPECT_DOUBLE_EQ(p.FieldByName("SEQUENCIAL_NOTA_ENTRADA").AsFloat(), kNotaV1);
+            EXPECT_DOUBLE_EQ(p.FieldByName("CODIGO_FORNECEDOR").AsFloat(), kFornecedorV1);
+            EXPECT_DOUBLE_EQ(p.FieldByName("VALOR").AsFloat(), 1000);
+        });
+        ui::user::press(f, "b_add_vencimento");
+        EXPECT_EQ(mostrado, 1);
     });
     k.limpo();
 }
