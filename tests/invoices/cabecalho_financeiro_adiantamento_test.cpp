@@ -1,11 +1,10 @@
-// The advance dialogs: the paid advances of the supplier's group offered with their open value, the
-// header dialog linking them to the invoice (the database writes what the invoice uses), and the V3
-// twin filling the XML mapping screen's title list.
+// The header's advance dialog: the paid advances of the supplier's group offered with their open value
+// and linked to the invoice (the database writes what the invoice uses). Its V3 twin is driven on the
+// mapping screen that opens it (tests/xmlimport/leitura_test.cpp).
 #include <gtest/gtest.h>
 
 #include "CenarioFinanceiro.h"
 #include "invoices/U_Nota_Entrada_Detalhe_Titulo_Adiantamento.h"
-#include "platform/data/MemTable.h"
 #include "platform/ui/Actions.h"
 #include "platform/ui/Application.h"
 
@@ -106,76 +105,4 @@ TEST(InvoicesCabecalhoFinanceiroAdiantamento, TheSelectionIsCheckedWholeBeforeAn
     EXPECT_EQ(k.s().scalar("SELECT COUNT(*) FROM KORVA_MAT.VENCIMENTOS_NOTA").asInt(), 0) << "none linked";
     EXPECT_EQ(k.contaTitulos(), 0);
     EXPECT_TRUE(k.c.agente.done());
-}
-
-namespace {
-
-// The XML mapping screen's side: its advance list and its in-memory title list.
-struct MapeamentoFalso : invoices::TitulosMapeamentoXml {
-    MapeamentoFalso() {
-        q.SQL().SetText(
-            "SELECT T.CODIGO_EMPRESA, T.SEQUENCIAL_TITULO_PAGAR, T.DATA_EMISSAO, T.NUMERO_TITULO, T.DATA_VENCIMENTO, T.VALOR,"
-            " T.VALOR VALOR_ABERTO, 0 RESSARCIMENTO_ABERTO, T.DATA_BAIXA, 'Adiantamento' DESCRICAO_ORIGEM, T.CODIGO_FORNECEDOR,"
-            " 'EMBALAGENS' RAZAO_SOCIAL_FORNECEDOR, DECODE(T.SITUACAO_APROVACAO, 'A', 1, 0) SITUACAO_APROVACAO"
-            " FROM KORVA_FIN.TITULO_PAGAR T WHERE T.ORIGEM = 'A'"
-            " AND T.SEQUENCIAL_TITULO_PAGAR NOT IN (SELECT C.NUMERO FROM KORVA.CLAUSULA_IN C WHERE C.CHAVE = 1)"
-            " ORDER BY T.SEQUENCIAL_TITULO_PAGAR");
-        using data::FieldType;
-        titulos.AddFieldDef("Fornecedor", FieldType::Float);
-        titulos.AddFieldDef("RazaoSocial", FieldType::String, 100);
-        titulos.AddFieldDef("NumeroDuplicata", FieldType::String, 7);
-        titulos.AddFieldDef("Valor", FieldType::Float);
-        titulos.AddFieldDef("Sequencial", FieldType::Integer);
-        titulos.AddFieldDef("DataVencimento", FieldType::DateTime);
-        titulos.AddFieldDef("Aprovado", FieldType::Integer);
-        titulos.AddFieldDef("Adiantamento", FieldType::Integer);
-        titulos.AddFieldDef("SequencialTitulo", FieldType::Float);
-        titulos.CreateDataSet();
-        q.Open();
-    }
-    data::Query& Q_Titulo_Adiantamento() override { return q; }
-    data::DataSet& RxMTitulos() override { return titulos; }
-    data::Query q{"Q_Titulo_Adiantamento"};
-    data::MemTable titulos{"RxMTitulos"};
-};
-
-}  // namespace
-
-TEST(InvoicesCabecalhoFinanceiroAdiantamento, TheV3DialogFillsTheMappingScreensTitles) {
-    CenarioFinanceiro k;
-    const double grande = adiantamentoDaFilial(k, 1500, 0);
-    const double outro = adiantamentoDaFilial(k, 600, 0);
-    k.s().execute("UPDATE KORVA_FIN.TITULO_PAGAR SET SITUACAO_APROVACAO = 'A' WHERE SEQUENCIAL_TITULO_PAGAR = :K", {{"K", grande}});
-    MapeamentoFalso m;
-    ui::Freed<invoices::TF_Nota_Entrada_Detalhe_Titulo_Adiantamento_V3> d(
-        ui::createForm<invoices::TF_Nota_Entrada_Detalhe_Titulo_Adiantamento_V3>(&ui::application(), m));
-    d->rVALOR_TOTAL = 1000;
-    ASSERT_EQ(m.q.RecordCount(), 2);
-    // Two whose open values add up to more than the invoice are refused.
-    d->cxGrid1DBTableView1->SelectRow(1);
-    d->cxGrid1DBTableView1->SelectRow(2);
-    k.c.agente.expectMessage(ui::mtWarning,
-                             "Atenção! Não é possível adicionar título, pois a somatória dos títulos é superior ao valor total da nota!",
-                             {mrOk}, mrOk);
-    ui::user::press(*d, "btnAdicionaVencimento");
-    EXPECT_TRUE(m.titulos.IsEmpty());
-    // One alone above the invoice total goes in with the total.
-    d->cxGrid1DBTableView1->ClearSelection();
-    d->cxGrid1DBTableView1->SelectRow(linhaDe(m.q, grande));
-    ui::user::press(*d, "btnAdicionaVencimento");
-    ASSERT_EQ(m.titulos.RecordCount(), 1);
-    EXPECT_DOUBLE_EQ(m.titulos.FieldByName("Valor").AsFloat(), 1000);
-    EXPECT_DOUBLE_EQ(m.titulos.FieldByName("SequencialTitulo").AsFloat(), grande);
-    EXPECT_EQ(m.titulos.FieldByName("Adiantamento").AsInteger(), 1);
-    EXPECT_EQ(m.titulos.FieldByName("Aprovado").AsInteger(), 1);
-    EXPECT_EQ(m.q.RecordCount(), 1) << "the chosen advance left the screen's list";
-    // The other one; the list then offers the first again, which is not added twice.
-    d->cxGrid1DBTableView1->SelectRow(linhaDe(m.q, outro));
-    ui::user::press(*d, "btnAdicionaVencimento");
-    ASSERT_EQ(m.titulos.RecordCount(), 2);
-    d->cxGrid1DBTableView1->SelectRow(linhaDe(m.q, grande));
-    ui::user::press(*d, "btnAdicionaVencimento");
-    EXPECT_EQ(m.titulos.RecordCount(), 2);
-    EXPECT_TRUE(k.c.agente.done());
-    EXPECT_TRUE(k.c.erros.empty()) << k.c.erros.front();
 }

@@ -459,6 +459,84 @@ TEST(XmlImportLeitura, AdvancesAreOfferedAndSubtractedOnceFromTheInstalmentsInDu
     EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.pending());
 }
 
+// The module's advance dialog on the current NF-e 4.00 screen that opened it, over the screen's own
+// advance list and title list: the clerk picks rows and adds them, up to the note's total.
+TEST(XmlImportLeitura, TheV3DialogFillsTheMappingScreensTitles) {
+    Leitura c;
+    database::Fixture f(c.s());
+    const auto adiantamento = [&](int seq, double valor, const db::Value& aprovacao) {
+        f.row("KORVA_FIN.TITULO_PAGAR", {{"SEQUENCIAL_TITULO_PAGAR", seq},
+                                         {"CODIGO_EMPRESA", 1},
+                                         {"CODIGO_FORNECEDOR", 7},
+                                         {"NUMERO_TITULO", "AD" + std::to_string(seq)},
+                                         {"VALOR", valor},
+                                         {"DATA_VENCIMENTO", db::Value::dateTime(data::EncodeDate(2024, 3, 1).serial)},
+                                         {"DATA_BAIXA", db::Value::dateTime(data::EncodeDate(2024, 3, 2).serial)},
+                                         {"ORIGEM", "A"},
+                                         {"SITUACAO_APROVACAO", aprovacao}});
+        return double(seq);
+    };
+    const double grande = adiantamento(920, 1500, db::Value("A"));
+    const double outro = adiantamento(921, 600, db::Value());
+    NFeTeste n;
+    n.vNF = "1000.00";
+    module::RegistraAreas();
+    const auto linhaDe = [](data::DataSet& q, double chave) {
+        EXPECT_TRUE(q.Locate("SEQUENCIAL_TITULO_PAGAR", {data::Variant(chave)}));
+        return q.RecNo();
+    };
+    bool visto = false;
+    const auto escolhe = [&] {
+        c.agente.expectMessage(ui::mtConfirmation,
+                               "Foram localizados adiantamentos lançados para esse fornecedor. Deseja selecionar os "
+                               "títulos para adicionar na Nota Entrada?",
+                               {ui::mrYes, ui::mrNo}, ui::mrYes);
+        c.agente.expectForm("TF_Nota_Entrada_Detalhe_Titulo_Adiantamento_V3", [&](ui::Form& form) {
+            visto = true;
+            auto& d = dynamic_cast<invoices::TF_Nota_Entrada_Detalhe_Titulo_Adiantamento_V3&>(form);
+            auto& tela = dynamic_cast<TF_Mapeamento&>(*d.Owner());
+            data::DataSet& q = *d.cxGrid1DBTableView1->DataSet();
+            data::MemTable& titulos = *tela.RxMTitulos;
+            const char* grade = "cxGrid1DBTableView1";
+            EXPECT_EQ(d.rVALOR_TOTAL, 1000);
+            ASSERT_EQ(q.RecordCount(), 2);
+            // Two whose open values add up to more than the invoice are refused.
+            ui::user::select(d, grade, 1, ui::ssNone);
+            ui::user::select(d, grade, 2, ui::ssCtrl);
+            ui::user::press(d, "btnAdicionaVencimento");
+            EXPECT_TRUE(titulos.IsEmpty());
+            // One alone above the invoice total goes in with the total.
+            ui::user::select(d, grade, linhaDe(q, grande), ui::ssNone);
+            ui::user::press(d, "btnAdicionaVencimento");
+            ASSERT_EQ(titulos.RecordCount(), 1);
+            EXPECT_DOUBLE_EQ(titulos.FieldByName("Valor").AsFloat(), 1000);
+            EXPECT_DOUBLE_EQ(titulos.FieldByName("SequencialTitulo").AsFloat(), grande);
+            EXPECT_EQ(titulos.FieldByName("Adiantamento").AsInteger(), 1);
+            EXPECT_EQ(titulos.FieldByName("Aprovado").AsInteger(), 1);
+            EXPECT_EQ(q.RecordCount(), 1) << "the chosen advance left the screen's list";
+            // The other one; the list then offers the first again, which is not added twice.
+            ui::user::select(d, grade, linhaDe(q, outro), ui::ssNone);
+            ui::user::press(d, "btnAdicionaVencimento");
+            ASSERT_EQ(titulos.RecordCount(), 2);
+            ui::user::select(d, grade, linhaDe(q, grande), ui::ssNone);
+            ui::user::press(d, "btnAdicionaVencimento");
+            EXPECT_EQ(titulos.RecordCount(), 2);
+            d.Close();
+        });
+        // The refusal of the two together, the first box of the clerk's turn on the dialog.
+        c.agente.expectMessage(ui::mtWarning,
+                               "Atenção! Não é possível adicionar título, pois a somatória dos títulos é superior ao "
+                               "valor total da nota!",
+                               {ui::mrOk}, ui::mrOk);
+    };
+    c.naTela(
+        Perfil::V3N, n.xml(), "NFE", [&](TF_Mapeamento& t) { EXPECT_EQ(titulos(t).size(), 2u) << "the two advances"; },
+        escolhe);
+    EXPECT_TRUE(visto);
+    EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures()) << testing::PrintToString(c.agente.pending());
+    EXPECT_TRUE(c.erros.empty()) << testing::PrintToString(c.erros);
+}
+
 TEST(XmlImportLeitura, TheAdvanceOfAnotherGroupOrAlreadyUsedIsNotOffered) {
     Leitura c;
     database::Fixture f(c.s());
