@@ -1,12 +1,12 @@
-// The transit-guide and sanitary-certificate options form on a fresh database with the real schema:
-// the manager's selected NF-e through a stand-in of the manager port, the layout routines registered
-// by the test, the page geometry each configured routine gets, and the totals blocks on the job.
+// The transit-guide and sanitary-certificate options form on a fresh database with the real schema,
+// opened from the document manager's "Certificados" on an authorised note: the layout routines
+// registered by the test, the page geometry each configured routine gets, and the totals blocks on the job.
 #include <gtest/gtest.h>
 
 #include "platform/ui/Wiring.h"
 #include "database/Fixture.h"
 #include "database/TestDatabase.h"
-#include "edoc/dialogs/PortaGerenciador.h"
+#include "edoc/manager/U_eDoc.h"
 #include "platform/data/FormatFloat.h"
 #include "platform/db/Session.h"
 #include "platform/sys/Clock.h"
@@ -15,49 +15,25 @@
 #include "platform/ui/ScriptedAgent.h"
 #include "prints/U_Rel_Nota_Avulsa_Certificado_Inspecao.h"
 #include "shell/Rotinas.h"
+#include "tests/edoc/nfe_Cenario.h"
 
 using prints::TF_Rel_Nota_Avulsa_Certificado_Inspecao;
 using ui::mrOk;
 
 namespace {
 
-// The manager as the form sees it: only its selected NF-e.
-class PortaFalsa : public edoc::dialogs::PortaGerenciador {
-public:
-    double sequencial = 9001, numero = 10;
-    data::Query& Q_Observacoes() override { return obs_; }
-    data::DataSource& DS_Observacoes() override { return ds_; }
-    data::Query& selecionarNFe() override { return Q_NFeSelecionada(); }
-    data::Query& selecionarCTe() override { return obs_; }
-    data::Query& Q_NFeSelecionada() override {
-        sel_.Close();
-        sel_.SQL().SetText(
-            "SELECT :S SEQUENCIAL_NOTA, :N NUMERO_DOCUMENTO, 1 CODIGO_EMPRESA, 'SAO PAULO - SP' CIDADE,"
-            " 'FRIGORIFICO MODELO LTDA' NOME_EMPRESA FROM DUAL");
-        sel_.ParamByName("S").SetAsFloat(sequencial);
-        sel_.ParamByName("N").SetAsFloat(numero);
-        sel_.Open();
-        return sel_;
-    }
-    ui::RichLog& RichProgresso() override { return log_; }
-    void resolverNFeFacade(data::Query&) override {}
-
-private:
-    data::Query obs_{"Q_Observacoes"}, sel_{"Q_NFeSelecionada"};
-    data::DataSource ds_{"DS_Observacoes"};
-    ui::RichLog log_;
-};
-
-class Certificado : public ::testing::Test {
+// The form as the manager's "Certificados" opens it: the manager shown on one authorised sale note
+// of company 1 (as its callers open it, tests/edoc), the clerk pressing the button.
+class Certificado : public edoctest::CenarioNFe {
 protected:
-    Certificado() {
+    void SetUp() override {
+        CenarioNFe::SetUp();
         s().setLocalClock([this] { return relogio.now(); });
-        db::registerDatabase("Data_Base", s());
+        s().execute("UPDATE KORVA_FIS.EMPRESA SET RAZAO_SOCIAL = 'FRIGORIFICO MODELO LTDA', CIDADE = 'SAO PAULO', UF = 'SP',"
+                    " SIF = '1234', ENDERECO = 'AV. DAS INDUSTRIAS', NUMERO = '500' WHERE CODIGO_EMPRESA = 1");
+        s().execute("UPDATE KORVA_VEN.PARAMETROS SET SERIE_CERTIFICADO = 'A', VIAS_CERTIFICADO = 3, GRAUS_CERTIFICADO = 4,"
+                    " INFORMAR_NUMERO_SIF = 1, IMPRIME_DADOS_CERTIFICADO = 0 WHERE CODIGO_EMPRESA = 1");
         database::Fixture f(s());
-        f.row("KORVA_FIS.EMPRESA", {{"CODIGO_EMPRESA", 1}, {"RAZAO_SOCIAL", "FRIGORIFICO MODELO LTDA"}, {"CIDADE", "SAO PAULO"},
-                                    {"UF", "SP"}, {"SIF", "1234"}, {"ENDERECO", "AV. DAS INDUSTRIAS"}, {"NUMERO", "500"}});
-        f.row("KORVA_VEN.PARAMETROS", {{"CODIGO_EMPRESA", 1}, {"SERIE_CERTIFICADO", "A"}, {"VIAS_CERTIFICADO", 3},
-                                       {"GRAUS_CERTIFICADO", 4}, {"INFORMAR_NUMERO_SIF", 1}, {"IMPRIME_DADOS_CERTIFICADO", 0}});
         f.row("KORVA_FIN.CLIENTE", {{"CODIGO_CLIENTE", 501}, {"RAZAO_SOCIAL", "MERCADO BOM PRECO LTDA"}, {"CIDADE", "CAMPINAS"},
                                     {"UF", "SP"}, {"ENDERECO", "RUA A"}, {"NUMERO", "1"}});
         f.row("KORVA_VEN.PRODUTO", {{"CODIGO_PRODUTO", 71}, {"DESCRICAO", "CARNE"}, {"DESCRICAO_CERTIFICADO", "CARNE BOVINA RESFRIADA"},
@@ -70,24 +46,41 @@ protected:
         // An invoice without lines.
         f.row("KORVA_MAT.NOTA_SAIDA", {{"SEQUENCIAL_NOTA_SAIDA", 9002}, {"NOTA_SAIDA", 11}, {"SITUACAO", "I"}, {"CODIGO_CLIENTE", 501},
                                        {"CODIGO_EMPRESA", 1}});
+        // The authorised NF-e of each: the first invoice's, the one without lines, and one of the first
+        // invoice whose number names no invoice of this database.
+        notaDoServico(kNota, 9001, 10);
+        notaDoServico(kSemLinhas, 9002, 11);
+        notaDoServico(kOutroNumero, 9001, 99);
     }
-    ~Certificado() override {
+    void TearDown() override {
         for (const char* r : {"ex_impressao_guia_transito_parvino", "ex_impressao_guia_transito_galdoro", "ex_impressao_guia_transito_tolmar",
                               "ex_impressao_certificado_sanitario_parvino", "ex_impressao_guia_transito_tiravel"})
             prints::RemoveRotinaGuiaCertificado(r);
-        db::unregisterDatabase("Data_Base");
+        CenarioNFe::TearDown();
     }
-    db::Session& s() { return t.session(); }
+    static constexpr int kNota = 11, kSemLinhas = 12, kOutroNumero = 13;
+    void notaDoServico(int id, double sequencial, double numero) {
+        nota(id, "A");
+        s().execute("UPDATE KORVA_NFE.NOTA_FISCAL SET ORIGEM = 'A', SEQUENCIAL_NOTA = :S, NUMERO_DOCUMENTO = :N"
+                    " WHERE ID_NOTA_FISCAL = :I",
+                    {{"S", sequencial}, {"N", numero}, {"I", id}});
+    }
+    db::Session& s() { return c.s(); }
     void configura(const db::Params& p) { database::Fixture(s()).config(p); }
-    // The form of the selected NF-e, shown modally; `turno` runs while it is shown.
-    void mostra(const std::function<void(TF_Rel_Nota_Avulsa_Certificado_Inspecao&)>& turno) {
-        agente.expectForm("TF_Rel_Nota_Avulsa_Certificado_Inspecao", [&](ui::Form& d) {
-            auto& f = static_cast<TF_Rel_Nota_Avulsa_Certificado_Inspecao&>(d);
-            f.RDprint1.output = [](const print::DotMatrixJob&) {};
-            turno(f);
-            f.Close();
+    // The form of the manager's note, shown modally from "Certificados"; `turno` runs while it is shown.
+    void mostra(const std::function<void(TF_Rel_Nota_Avulsa_Certificado_Inspecao&)>& turno, int idNota = kNota) {
+        bool aberto = false;
+        gerenciaNota(idNota, [&](edoc::manager::TF_eDoc& m) {
+            agente.expectForm("TF_Rel_Nota_Avulsa_Certificado_Inspecao", [&](ui::Form& d) {
+                aberto = true;
+                auto& f = static_cast<TF_Rel_Nota_Avulsa_Certificado_Inspecao&>(d);
+                f.RDprint1.output = [](const print::DotMatrixJob&) {};
+                turno(f);
+                f.Close();
+            });
+            ui::user::press(m, "BtnCertificados");
         });
-        prints::ImprimeCertificadoGuiaNFeSelecionada(porta);
+        EXPECT_TRUE(aberto) << "the certificate form opened";
         EXPECT_EQ(prints::F_Rel_Nota_Avulsa_Certificado_Inspecao, nullptr);
     }
     // The text at a cell of the first page of the form's last job, trailing blanks cut.
@@ -102,9 +95,7 @@ protected:
 
     sys::ManualClock relogio{46000.5};
     sys::ClockScope escopo{relogio};
-    database::TestDatabase t;
-    ui::ScriptedAgent agente;
-    PortaFalsa porta;
+    ui::ScriptedAgent& agente = c.agente;
 };
 
 }  // namespace
@@ -132,13 +123,18 @@ TEST_F(Certificado, TheFormTakesTheCompanysDefaultsAndRefusesWithoutATypeALineOr
         ui::user::press(f, "B_Imprime");
         EXPECT_EQ(f.RDprint1.TrabalhosFechados(), 0);
         EXPECT_FALSE(f.RDprint1.Aberto());
-        // An invoice without lines.
-        porta.sequencial = 9002;
-        agente.expectMessage(ui::mtError, "Não há produtos para imprimir!", {mrOk}, mrOk);
-        ui::user::press(f, "B_Imprime");
-        EXPECT_EQ(f.RDprint1.TrabalhosFechados(), 0);
-        EXPECT_FALSE(f.RDprint1.Aberto());
     });
+    EXPECT_TRUE(agente.done()) << testing::PrintToString(agente.failures()) << testing::PrintToString(agente.pending());
+    // An invoice without lines.
+    mostra(
+        [&](TF_Rel_Nota_Avulsa_Certificado_Inspecao& f) {
+            ui::user::type(f, "rgTipoDocumento", "Certificado Sanitário");
+            agente.expectMessage(ui::mtError, "Não há produtos para imprimir!", {mrOk}, mrOk);
+            ui::user::press(f, "B_Imprime");
+            EXPECT_EQ(f.RDprint1.TrabalhosFechados(), 0);
+            EXPECT_FALSE(f.RDprint1.Aberto());
+        },
+        kSemLinhas);
     EXPECT_TRUE(agente.done()) << testing::PrintToString(agente.failures()) << testing::PrintToString(agente.pending());
     // A company that does not ask for the SIF number hides it.
     s().execute("UPDATE KORVA_VEN.PARAMETROS SET INFORMAR_NUMERO_SIF = 0");
@@ -218,14 +214,15 @@ TEST_F(Certificado, TheEdibleCheckWithoutProductsRefusesThePrint) {
         ADD_FAILURE() << "the routine must not run";
     });
     configura({{"IMPRIME_GUIA_TRANSITO", "ex_impressao_guia_transito_galdoro"}});
-    mostra([&](TF_Rel_Nota_Avulsa_Certificado_Inspecao& f) {
-        ui::user::type(f, "rgTipoDocumento", "Guia Trânsito");
-        // The manager's number names no invoice of this database.
-        porta.numero = 99;
-        agente.expectMessage(ui::mtError, "Não há produtos para imprimir!", {mrOk}, mrOk);
-        ui::user::press(f, "B_Imprime");
-        EXPECT_EQ(f.RDprint1.TrabalhosFechados(), 0);
-    });
+    // The manager's number names no invoice of this database.
+    mostra(
+        [&](TF_Rel_Nota_Avulsa_Certificado_Inspecao& f) {
+            ui::user::type(f, "rgTipoDocumento", "Guia Trânsito");
+            agente.expectMessage(ui::mtError, "Não há produtos para imprimir!", {mrOk}, mrOk);
+            ui::user::press(f, "B_Imprime");
+            EXPECT_EQ(f.RDprint1.TrabalhosFechados(), 0);
+        },
+        kOutroNumero);
     EXPECT_TRUE(agente.done()) << testing::PrintToString(agente.failures());
 }
 
