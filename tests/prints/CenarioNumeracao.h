@@ -15,9 +15,8 @@ namespace prints_teste {
 
 // A workstation's list row on a session of its own, behind the numbering's Owner, for what the one
 // list of a test process cannot stand for: two workstations numbering at once, each on its own
-// database session (one process registers one database and shows its screens on one thread), and the
-// fault walk of the numbering's own transaction, whose failure points the options' save before it would
-// take. Its query is on the printed note's row with cached updates, as the lists keep it.
+// database session (the module's list reads the one database the process registers, and its screens
+// run on one thread). Its query is on the printed note's row with cached updates, as the lists keep it.
 class ListaFalsa : public ui::Component, public shell::ContextoImpressaoLista {
 public:
     ListaFalsa(db::Session& s, double chave);
