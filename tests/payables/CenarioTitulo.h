@@ -39,8 +39,8 @@ struct DialogosArea {
 // An open invoice header of either generation: one invoice row, its flag and due-date mode. Kept for
 // what no header's road shows: the withheld-tax flag ("AdicionaImpostoRetido"), which no header of the
 // module sets, and the defaults a new title takes from the open header (and which generation wins),
-// which every header's due-date button overwrites with its own fill. The due-date road itself is
-// driven on the real header (tests/invoices).
+// which every header's due-date button overwrites with its own fill (all but the species). The
+// due-date road itself is driven on the real header (tests/invoices).
 struct CabecalhoFalso : payables::CabecalhoNotaAberta {
     explicit CabecalhoFalso(double sequencial, double fornecedor, double valor, double numero);
     data::DataSet& RegistroNota() override { return nota; }

@@ -24,6 +24,7 @@ const char* const kAlterados = "Dados alterados. Deseja gravar o registro?";
 
 }  // namespace
 
+// On the stand-in header: no header of the module ever sets the flag "AdicionaImpostoRetido".
 TEST(PayablesDetalhe, AWithheldTaxTitleKeepsItsDates) {
     Cenario c;
     c.abreCabecalhos(true, false);

@@ -232,7 +232,8 @@ TEST(PayablesRegistro, SpeciesDefaultFallsBackToTitThenAnyPermittedThenNone) {
 
 // The open headers are this module's stand-ins of the invoice headers, which register themselves the
 // same way while they exist. The defaults a new title takes from them show only on an opening without a
-// header's own fill: the real headers' due-date buttons always write theirs over these.
+// header's own fill: every real header's due-date button (the only road to a new title, "Novo" hidden)
+// writes its own invoice key, supplier, value and numbers over them, so no road shows these.
 TEST(PayablesRegistro, TheCurrentHeadersInvoiceWinsOverTheFirstGenerations) {
     Cenario c;
     c.fx().row("KORVA_MAT.CATEGORIA_NOTA_ENTRADA", {{"SEQUENCIAL_CATEGORIA_ENTRADA", 1}, {"DESCRICAO", "COMPRA"}, {"SEQUENCIAL_ESPECIE_TITULO", 3}});
