@@ -77,32 +77,44 @@ TEST(InvoicesCabecalhoFinanceiroAdiantamento, ABranchsPaidAdvanceIsOfferedWithIt
     EXPECT_TRUE(k.c.erros.empty()) << k.c.erros.front();
 }
 
+// The dialog as "Adiciona" offers it: the clerk sorts, presses with nothing picked, then picks a paid
+// and an unpaid advance; he closes the dialog and leaves the title the header then proposes.
 TEST(InvoicesCabecalhoFinanceiroAdiantamento, TheSelectionIsCheckedWholeBeforeAnyIsLinked) {
     CenarioFinanceiro k;
+    FormulariosPagar formularios;
     const double pago = adiantamentoDaFilial(k, 100, 0);
     const double aberto = adiantamentoDaFilial(k, 200, 0, false);
     k.s().execute("UPDATE KORVA_FIN.TITULO_PAGAR SET NUMERO_TITULO = 'ADT-9' WHERE SEQUENCIAL_TITULO_PAGAR = :K", {{"K", aberto}});
+    bool visto = false;
     k.financeiro([&](TF_Nota_Entrada_Detalhe_Novo& f) {
-        ui::Freed<TF_Nota_Entrada_Detalhe_Titulo_Adiantamento> d(
-            ui::createForm<TF_Nota_Entrada_Detalhe_Titulo_Adiantamento>(&ui::application()));
-        d->Abre(f.Registro().FieldByName("CGC_FORNECEDOR").Value(), 1.0);
-        ASSERT_EQ(d->Q_Titulo_Adiantamento.RecordCount(), 2);
-        // A click on a title sorts the list by that column.
-        ASSERT_TRUE(ui::user::clickTitle(*d, "cxGrid1DBTableView1", "NUMERO_TITULO"));
-        d->Q_Titulo_Adiantamento.First();
-        EXPECT_EQ(d->Q_Titulo_Adiantamento.FieldByName("NUMERO_TITULO").AsString(), "ADT-9") << "sorted by the title's number";
-        EXPECT_EQ(d->Q_Titulo_Adiantamento.RecordCount(), 2);
+        k.c.agente.expectForm("TF_Nota_Entrada_Detalhe_Titulo_Adiantamento", [&](ui::Form& form) {
+            visto = true;
+            auto& d = dynamic_cast<TF_Nota_Entrada_Detalhe_Titulo_Adiantamento&>(form);
+            data::Query& q = d.Q_Titulo_Adiantamento;
+            const char* grade = "cxGrid1DBTableView1";
+            ASSERT_EQ(q.RecordCount(), 2);
+            // A click on a title sorts the list by that column.
+            ASSERT_TRUE(ui::user::clickTitle(d, grade, "NUMERO_TITULO"));
+            q.First();
+            EXPECT_EQ(q.FieldByName("NUMERO_TITULO").AsString(), "ADT-9") << "sorted by the title's number";
+            EXPECT_EQ(q.RecordCount(), 2);
+            ui::user::press(d, "SpeedButton1");
+            ui::user::select(d, grade, linhaDe(q, pago), ui::ssNone);
+            ui::user::select(d, grade, linhaDe(q, aberto), ui::ssCtrl);
+            ui::user::press(d, "SpeedButton1");
+            d.Close();
+        });
+        // The refusals of the clerk's two presses, in order.
         k.c.agente.expectMessage(ui::mtError, invoices::kSelecioneTitulos, {mrOk}, mrOk);
-        ui::user::press(*d, "SpeedButton1");
-        d->cxGrid1DBTableView1->SelectRow(linhaDe(d->Q_Titulo_Adiantamento, pago));
-        d->cxGrid1DBTableView1->SelectRow(linhaDe(d->Q_Titulo_Adiantamento, aberto));
         k.c.agente.expectMessage(ui::mtError,
                                  "O adiantamento não está liquidado! Efetue a liquidação deste título (ADT-9) para poder inclui-lo "
                                  "nos Vencimentos desta Nota!",
                                  {mrOk}, mrOk);
-        ui::user::press(*d, "SpeedButton1");
+        tituloNaTela(k, {});
+        ui::user::press(f, "b_add_vencimento");
     });
+    EXPECT_TRUE(visto);
     EXPECT_EQ(k.s().scalar("SELECT COUNT(*) FROM KORVA_MAT.VENCIMENTOS_NOTA").asInt(), 0) << "none linked";
     EXPECT_EQ(k.contaTitulos(), 0);
-    EXPECT_TRUE(k.c.agente.done());
+    EXPECT_TRUE(k.c.agente.done()) << testing::PrintToString(k.c.agente.failures()) << testing::PrintToString(k.c.agente.pending());
 }
