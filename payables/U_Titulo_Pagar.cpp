@@ -464,7 +464,11 @@ void TF_Titulo_Pagar::Q_TituloPagarAfterEdit(data::DataSet& ds) {
     };
     mudaSeDifere("SITUACAO_APROVACAO", valor(r.rows[0][0]));
     mudaSeDifere("SITUACAO", valor(r.rows[0][1]));
-    if (!r.rows[0][2].isNull() && num(ds.FieldByName("DATA_VENCIMENTO").Value()) != r.rows[0][2].asDateTime())
+    // A due date another session stored is taken. One that is this record's own as its save stores it
+    // (the day, without the time of day) is not: after the form's own save of a title whose due date
+    // carried a time, taking it would count as a change the clerk never made, and leaving would ask.
+    const double registro = num(ds.FieldByName("DATA_VENCIMENTO").Value());
+    if (!r.rows[0][2].isNull() && registro != r.rows[0][2].asDateTime() && std::floor(registro) != r.rows[0][2].asDateTime())
         ds.FieldByName("DATA_VENCIMENTO").SetValue(valor(r.rows[0][2]));
 }
 

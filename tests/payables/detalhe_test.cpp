@@ -224,3 +224,52 @@ TEST(PayablesDetalhe, EditingATitleTheUserMayNotSeeOpensNothing) {
     EXPECT_EQ(r.chave, 0);
     EXPECT_EQ(c.s().scalar("SELECT COUNT(*) FROM KORVA_FIN.TITULO_PAGAR").asInt(), 1);
 }
+
+// A title the clerk opens and leaves with "Sair" untouched closes without asking, also when its stored
+// due date carries a time of day (written by another screen of the ERP or by the database). When its
+// portfolio value is already stored, the opening writes nothing and the time stays as stored. When it
+// has none yet, the opening stores it, and the title is written as every save of this form writes it
+// (its dates as days): that save is the form's own, not the clerk's change, so leaving asks nothing.
+TEST(PayablesDetalhe, AnUntouchedTitleWithATimeOnItsDueDateClosesWithoutAsking) {
+    const struct {
+        const char* nome;
+        bool carteiraGuardada;
+    } casos[] = {{"the portfolio value stored", true}, {"no portfolio value stored yet", false}};
+    for (const auto& k : casos) {
+        SCOPED_TRACE(k.nome);
+        Cenario c;
+        const double vencimento = hoje() + 10 + 9.5 / 24;
+        db::Params colunas = {{"DATA_VENCIMENTO", db::Value::dateTime(vencimento)}};
+        if (!k.carteiraGuardada) colunas.push_back({"VALOR_CARTEIRA", db::Value()});
+        const double chave = c.titulo(colunas);
+        const auto guardado = [&](const char* coluna) {
+            return c.s().scalar(std::string("SELECT ") + coluna + " FROM KORVA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = :K",
+                                {{"K", chave}});
+        };
+        c.agente.expectForm(kDetalhe, [&](ui::Form& f) { ui::user::press(f, "B_Sair"); });
+        // As the invoice header's "Modifica Vencimento" opens it.
+        const payables::ResultadoTituloNota r = payables::AlteraTituloNota(chave, false, true);
+        EXPECT_TRUE(c.agente.done()) << (c.agente.failures().empty() ? "" : c.agente.failures()[0]);
+        EXPECT_FALSE(r.nao_gravou);
+        EXPECT_TRUE(c.erros.empty()) << (c.erros.empty() ? "" : c.erros[0]);
+        EXPECT_DOUBLE_EQ(guardado("VALOR_CARTEIRA").asDouble(), 100);
+        EXPECT_DOUBLE_EQ(guardado("DATA_VENCIMENTO").asDateTime(), k.carteiraGuardada ? vencimento : hoje() + 10);
+    }
+}
+
+// A due date another session stores while the title is on the list is what the form shows when the
+// edit begins: another day, or the same day with a time of its own.
+TEST(PayablesDetalhe, ADueDateAnotherSessionStoredIsShownWhenTheEditBegins) {
+    for (const double outra : {hoje() + 15, hoje() + 10 + 9.5 / 24}) {
+        SCOPED_TRACE(outra);
+        Cenario c;
+        const double chave = c.titulo();
+        c.abre(chave);
+        c.s().execute("UPDATE KORVA_FIN.TITULO_PAGAR SET DATA_VENCIMENTO = :D WHERE SEQUENCIAL_TITULO_PAGAR = :K",
+                      {{"D", db::Value::dateTime(outra)}, {"K", chave}});
+        double mostrado = 0;
+        c.naTela([&](TF_Titulo_Pagar_Detalhe&) { mostrado = c.q().FieldByName("DATA_VENCIMENTO").AsFloat(); });
+        EXPECT_TRUE(c.agente.done()) << (c.agente.failures().empty() ? "" : c.agente.failures()[0]);
+        EXPECT_DOUBLE_EQ(mostrado, outra);
+    }
+}
