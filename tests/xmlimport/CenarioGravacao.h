@@ -8,11 +8,14 @@
 #include <vector>
 
 #include "CenarioPedidos.h"
+#include "invoices/RegistroArea.h"
 #include "invoices/U_Nota_Entrada_Detalhe_Novo.h"
 #include "invoices/U_Nota_Entrada_Novo.h"
+#include "module/TelasModulo.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/Actions.h"
 #include "platform/ui/Application.h"
+#include "tests/invoices/AreaNotasRetirada.h"
 #include "xmlimport/save/Conclusao.h"
 #include "xmlimport/save/Gravacao.h"
 
@@ -74,8 +77,10 @@ struct CenarioGravacao : CenarioPedidos {
         fx.row("KORVA_FIS.MODELO_DOCUMENTO_EFD", {{"ID_MODELO_DOCUMENTO_EFD", 57}, {"CODIGO", "57"}});
         fx.row("KORVA_FIS.MODELO_DOCUMENTO_EFD", {{"ID_MODELO_DOCUMENTO_EFD", 6}, {"CODIGO", "06"}});
         fx.row("KORVA_FIN.CIDADE", {{"ID_CIDADE", 900}, {"CODIGO_MUNICIPIO_IBGE", 5103403}});
-        // The mapped rows' stock room 1 holds both materials, so their item rows are written.
-        for (int m : {1001, 123}) fx.row("KORVA_MAT.ESTOQUE", {{"CODIGO_ALMOXARIFADO", 1}, {"CODIGO_MATERIAL", m}});
+        // The mapped rows' stock room 1 holds both materials, active as the stock register writes them,
+        // so their item rows are written.
+        for (int m : {1001, 123})
+            fx.row("KORVA_MAT.ESTOQUE", {{"CODIGO_ALMOXARIFADO", 1}, {"CODIGO_MATERIAL", m}, {"ATIVO", "1"}});
         s().execute("UPDATE KORVA_MAT.PARAMETRO_MATERIAIS SET CODIGO_TIPO_LIGACAO = 4, CODIGO_GRUPO_TENSAO = 2 "
                     "WHERE CODIGO_EMPRESA = 1");
     }
@@ -83,7 +88,7 @@ struct CenarioGravacao : CenarioPedidos {
         clerkOff() = false;
         if (lista) lista->Free();
         invoices::F_Nota_Entrada_Novo = nullptr;
-        invoices::InstalaFabricaCabecalho({});
+        if (areaNotas) invoices_teste::RetiraAreaNotas();
         invoices::ModoImportacaoXML() = false;
     }
 
@@ -95,13 +100,15 @@ struct CenarioGravacao : CenarioPedidos {
         return v;
     }
 
-    // The current invoice list open, with the real header form, for a clerk who works at company 1.
+    // The current invoice list open as the module's entry opens it, for a clerk who works at company 1:
+    // the invoices area registered as the module's load registers it (the list, the header it opens
+    // and the header's item form), taken back when the scene ends.
     void abreLista() {
         fx.row("KORVA.EMPRESA_USUARIO", {{"USUARIO", s().user()}, {"CODIGO_EMPRESA", 1}});
-        invoices::InstalaFabricaCabecalho(invoices::CriaCabecalhoNotaEntradaNovo);
-        lista = ui::createForm<invoices::TF_Nota_Entrada_Novo>(nullptr);
-        invoices::F_Nota_Entrada_Novo = lista;
-        lista->Show();
+        if (!areaNotas) invoices::RegistraArea();
+        areaNotas = true;
+        lista = dynamic_cast<invoices::TF_Nota_Entrada_Novo*>(module::CriaTela("TF_Nota_Entrada_Novo"));
+        module::ShowModuleForm(lista, false);
     }
 
     // The save alone, with the orders: the whole area taken back and only those two parts registered,
@@ -245,6 +252,7 @@ struct CenarioGravacao : CenarioPedidos {
     }
 
     invoices::TF_Nota_Entrada_Novo* lista = nullptr;
+    bool areaNotas = false;  // abreLista() registered the invoices area
 };
 
 }  // namespace xmlimport_teste

@@ -89,7 +89,7 @@ struct CenarioItens : CenarioGravacao {
         for (int c : {30, 40, 50, 60}) m.material(c, "MATERIAL " + std::to_string(c), "KG");
         fx.row("KORVA_MAT.ALMOXARIFADO", {{"CODIGO_ALMOXARIFADO", 1}, {"NOME", "CENTRAL"}, {"CODIGO_EMPRESA", 1}});
         for (int c : {10, 20, 30, 40, 50, 60})
-            fx.row("KORVA_MAT.ESTOQUE", {{"CODIGO_ALMOXARIFADO", 1}, {"CODIGO_MATERIAL", c}});
+            fx.row("KORVA_MAT.ESTOQUE", {{"CODIGO_ALMOXARIFADO", 1}, {"CODIGO_MATERIAL", c}, {"ATIVO", "1"}});
         fx.row("KORVA_MAT.UNIDADE_MEDIDA", {{"CODIGO_UNIDADE_MEDIDA", "CX"}, {"DESCRICAO", "CAIXA"}});
         for (auto [c, tipo] : std::vector<std::pair<int, const char*>>{{1102, "DE"}, {2101, "FE"}, {2102, "FE"}, {2353, "FE"}})
             fx.row("KORVA_MAT.NATUREZA_OPERACAO", {{"CODIGO_NATUREZA_OPERACAO", c},

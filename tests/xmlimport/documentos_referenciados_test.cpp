@@ -52,6 +52,8 @@ struct CenarioDocumentos : CenarioItens {
         database::FixtureImportacao(fx).categoria(4, "RELACIONA", {{"RELACIONAR_DOCUMENTOS", 1}});
         database::FixtureImportacao(fx).categoria(5, "NAO RELACIONA", {{"RELACIONAR_DOCUMENTOS", 0}});
         fx.row("KORVA_MAT.CONVERSAO_UNIDADE", {{"CODIGO_MATERIAL", 123}, {"UNIDADE_MEDIDA_CONVERSAO", "UN"}, {"FATOR_CONVERSAO", 1}});
+        // The CT-e's end city, which the header asks of a transport document as the save posts it.
+        fx.row("KORVA_FIN.CIDADE", {{"ID_CIDADE", 901}, {"CODIGO_MUNICIPIO_IBGE", 5208707}});
         fx.row("KORVA_NFE.NOTA_FISCAL", {{"ID_NOTA_FISCAL", 1}, {"CODIGO_EMPRESA", 1}, {"CHAVE_ACESSO", kChaveSaida},
                                          {"TIPO_DOCUMENTO", 1}, {"SEQUENCIAL_NOTA", 500}});
         fx.row("KORVA_NFE.NOTA_FISCAL", {{"ID_NOTA_FISCAL", 2}, {"CODIGO_EMPRESA", 1}, {"CHAVE_ACESSO", kChaveEntrada},

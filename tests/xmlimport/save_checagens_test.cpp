@@ -311,6 +311,19 @@ void sucesso(CenarioItens& c, Perfil p) {
         c.agente.expectMessage(ui::mtInformation, "Dados Importados com sucesso.", {ui::mrOk}, ui::mrOk, "Informação");
 }
 
+// The current NF-e 3.10 screen's own check rounds the direct material's split and its items to whole
+// units; the current header's item check, which the screen's refresh of the unit values posts the item
+// through, compares the split with the item's value and freight to the cent and only warns. The
+// refresh runs in the save and again in the completion, after the list reads the items again: the
+// clerk answers the warning twice and the save goes on.
+void avisoDoRateio(CenarioItens& c, Perfil p, const std::string& rateio, const std::string& item) {
+    if (p != Perfil::V2N) return;
+    for (int vez = 0; vez < 2; ++vez)
+        c.agente.expectMessage(ui::mtWarning,
+                               "O total do rateio custo ( " + rateio + " ) não confere com o \r\nvalor da nota ( " + item + " ) !",
+                               {ui::mrOk}, ui::mrOk);
+}
+
 TEST(XmlImportSaveChecagens, TheDistributionOfADirectMaterialMatchesItsCostTheProfilesWay) {
     {
         CenarioItens c;
@@ -327,6 +340,7 @@ TEST(XmlImportSaveChecagens, TheDistributionOfADirectMaterialMatchesItsCostThePr
             CenarioItens c;
             distribuida(c, p, {60, 39.99}, [&](TF_Mapeamento& tela_) {
                 TF_Mapeamento* f = &tela_;
+                avisoDoRateio(c, p, "99,99", "100,00");
                 sucesso(c, p);
                 EXPECT_EQ(CenarioGravacao::grava(*f), std::nullopt);
                 EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.pending());
@@ -403,6 +417,7 @@ TEST(XmlImportSaveChecagens, ADistributionTypedAsTheGridShowsTheNetValuePassesAn
         distribuida(c, p, {0.6, 0.4}, [&](TF_Mapeamento& tela_) {
             TF_Mapeamento* f = &tela_;
             EXPECT_EQ(f->RxMemoryData->FieldByName("ValorFrete").AsFloat(), 7);
+            avisoDoRateio(c, p, "100,00", "107,00");
             sucesso(c, p);
             EXPECT_EQ(CenarioGravacao::grava(*f), std::nullopt);
             EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.pending());

@@ -601,6 +601,8 @@ TEST(XmlImportSaveConclusao, TheCurrentNfe310ScreenInTheBatchShowsNoBoxAndOpensN
 // screen, the clerk types the entry date and the category and maps the freight row, and saves.
 TEST(XmlImportSaveConclusao, TheCurrentNfe310ScreensSaveHasTheImportedFileMoved) {
     CenarioLido c;
+    // The CT-e's end city, which the header asks of a transport document as the save posts it.
+    c.fx.row("KORVA_FIN.CIDADE", {{"ID_CIDADE", 901}, {"CODIGO_MUNICIPIO_IBGE", 5208707}});
     c.abreLista();
     PastaCTe p(c, "2.00", PastaCTe::frete("2.00"));
     p.catalogo();
