@@ -333,6 +333,40 @@ TEST(InvoicesPrimeiraGeracaoTitulos, AutomaticInsertStoresTheTitleAtOnceAndItsCo
     k.limpo();
 }
 
+// The order's commitment is a registered one, so the detail form lists the order's row: the title
+// keeps it (9, 3101, 500) through the form's show and the clerk's save. The generation the header's
+// post asks for runs at that post, before the title is stored, and writes nothing; it is not left for
+// the form's first save, which would put the invoice's distribution in place of the order's row.
+TEST(InvoicesPrimeiraGeracaoTitulos, AnAutomaticTitleKeepsTheFirstOrdersCostRowWhenTheFormListsIt) {
+    CenarioTitulosV1 k(1000);
+    FormulariosPagar formularios;
+    tituloAutomatico(k);
+    k.s().execute("INSERT INTO KORVA_GER.EMPENHO (CODIGO_EMPENHO, DESCRICAO, ATIVO, TIPO_EMPENHO_FINANCEIRO) VALUES (3101, 'COMPRA DE GADO', 1, 1)");
+    const auto doPedido = [&k] {
+        const db::ResultSet custo = k.s().query(kSqlCustoDosTitulos);
+        ASSERT_EQ(custo.rows.size(), 1u);
+        EXPECT_DOUBLE_EQ(custo.rows[0][0].asDouble(), 9);
+        EXPECT_DOUBLE_EQ(custo.rows[0][1].asDouble(), 3101);
+        EXPECT_DOUBLE_EQ(custo.rows[0][2].asDouble(), 500);
+    };
+    k.financeiro([&](TF_Nota_Entrada_Detalhe& f) {
+        int mostrado = 0;
+        tituloNaTela(
+            k,
+            [&](payables::TF_Titulo_Pagar_Detalhe& d, data::Query&) {
+                ++mostrado;
+                doPedido();
+                EXPECT_EQ(d.Q_Custo_Titulo_Pagar.RecordCount(), 1) << "the form lists the order's row";
+            },
+            FimTitulo::Grava);
+        ui::user::press(f, "b_add_vencimento");
+        ASSERT_EQ(mostrado, 1);
+    });
+    ASSERT_EQ(k.contaTitulos(), 1);
+    doPedido();
+    k.limpo();
+}
+
 TEST(InvoicesPrimeiraGeracaoTitulos, AnAutomaticTitleWhoseCostRowFailsIsNotStoredSaysSoAndTheNextAddStoresOneWhole) {
     CenarioTitulosV1 k(1000);
     FormulariosPagar formularios;
