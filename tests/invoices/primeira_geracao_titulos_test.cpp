@@ -367,6 +367,34 @@ TEST(InvoicesPrimeiraGeracaoTitulos, AnAutomaticTitleKeepsTheFirstOrdersCostRowW
     k.limpo();
 }
 
+// The header has stored the title (with its cost row) when the payables' detail form fails to show
+// it: its opening saves the title's portfolio value, and the database refuses. The error reaches the
+// clerk and the stored title is in the header's grid, where "Modifica" completes it; no second title.
+TEST(InvoicesPrimeiraGeracaoTitulos, AnAutomaticTitleWhoseFormFailsToShowStaysInTheGridAndModificaCompletesIt) {
+    CenarioTitulosV1 k(1000);
+    FormulariosPagar formularios;
+    tituloAutomatico(k);
+    k.falhaEm("FALHA_CARTEIRA", "BEFORE UPDATE ON \"KORVA_FIN.TITULO_PAGAR\"");
+    k.financeiro([&](TF_Nota_Entrada_Detalhe& f) {
+        ui::user::press(f, "b_add_vencimento");
+        ASSERT_EQ(k.c.erros.size(), 1u);
+        EXPECT_NE(k.c.erros[0].find("falha simulada"), std::string::npos) << k.c.erros[0];
+        EXPECT_EQ(k.contaTitulos(), 1);
+        ASSERT_TRUE(f.Q_Titulo_Pagar.Active());
+        EXPECT_EQ(f.Q_Titulo_Pagar.RecordCount(), 1) << "the stored title is in the grid";
+        ASSERT_EQ(sqlite3_exec(k.s().handle(), "DROP TRIGGER FALHA_CARTEIRA", nullptr, nullptr, nullptr), SQLITE_OK);
+        int mostrado = 0;
+        tituloNaTela(k, [&](payables::TF_Titulo_Pagar_Detalhe&, data::Query&) { ++mostrado; }, FimTitulo::Grava);
+        ui::user::pick(f, "DBGrid2", 1);
+        ui::user::press(f, "b_modifica_vencimento");
+        EXPECT_EQ(mostrado, 1);
+        EXPECT_EQ(f.Q_Titulo_Pagar.RecordCount(), 1);
+    });
+    EXPECT_EQ(k.contaTitulos(), 1);
+    EXPECT_EQ(k.s().query(kSqlCustoDosTitulos).rows.size(), 1u);
+    k.limpo();
+}
+
 TEST(InvoicesPrimeiraGeracaoTitulos, AnAutomaticTitleWhoseCostRowFailsIsNotStoredSaysSoAndTheNextAddStoresOneWhole) {
     CenarioTitulosV1 k(1000);
     FormulariosPagar formularios;
