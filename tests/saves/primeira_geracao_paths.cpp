@@ -140,9 +140,10 @@ WalkReport itemPrimeiraGeracao(const Variant& v, bool novo) {
 
 namespace {
 
-// The clerk on the payables' detail form of the title the header stored at once: he types the due
-// dates the header left to him and presses "Grava"; when the save fails he leaves the form without
-// saving (No to "Dados alterados"). Every other question gets Yes, every box its only button.
+// The clerk on the payables' detail form of the invoice's title (the one the header stored at once,
+// or opened again with "Modifica"): he types its due dates and presses "Grava"; when the save fails he
+// leaves the form without saving (No to "Dados alterados"). Every other question gets Yes, every box
+// its only button.
 struct ClerkNoTitulo : RespondeSim {
     double vencimento = 0;
     int message(const ui::MessageRequest& r) override {
