@@ -300,9 +300,10 @@ const char* const kSqlCustoDosTitulos =
 }  // namespace
 
 // On the payables forms: the header stores the title at once, before its detail form shows, with the
-// cost row of the invoice's first order (9, 3101, 500 of an invoice of 1000). The stored title's save
-// then runs the payables' own cost generation from the invoice's cost distribution, which puts one row
-// of 1000, on no cost object and no commitment, in place of the order's row before the form shows.
+// cost row of the invoice's first order (9, 3101, 500 of an invoice of 1000). Here 3101 is no
+// registered commitment, so the detail form lists no cost row: the save its opening makes runs the
+// payables' own cost generation from the invoice's cost distribution, which puts one row of 1000, on
+// no cost object and no commitment, in place of the order's row before the form shows.
 TEST(InvoicesPrimeiraGeracaoTitulos, AutomaticInsertStoresTheTitleAtOnceAndItsCostsComeFromTheInvoicesDistribution) {
     CenarioTitulosV1 k(1000);
     FormulariosPagar formularios;
