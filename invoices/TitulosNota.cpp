@@ -275,7 +275,7 @@ void preparaTituloUnico(const TelaTitulos& t, const PerfilTitulos& p, const db::
     const double total = F("VALOR_TOTAL").AsFloat();
     const bool automatico = configuracaoInteira("INSERE_TITULO_AUTOMATICO_NF") == 1;
     double guardado = 0;
-    const ResultadoTituloPagar res = AdicionaTituloPagar(false, [&](data::Query& q) {
+    const auto preenche = [&](data::Query& q) {
         const auto T = [&q](const char* n) -> data::Field& { return q.FieldByName(n); };
         const double chave = T("SEQUENCIAL_TITULO_PAGAR").AsFloat();
         // The due date: the company's minimum days after the entry, or a later payment condition.
@@ -369,7 +369,23 @@ void preparaTituloUnico(const TelaTitulos& t, const PerfilTitulos& p, const db::
         q.ParamByName("CHAVE").SetValue(data::Variant(chave));
         q.Open();
         q.Edit();
-    });
+    };
+    ResultadoTituloPagar res;
+    try {
+        res = AdicionaTituloPagar(false, preenche);
+    } catch (...) {
+        // A title stored before the payables forms failed to show it stays stored, whole with its cost
+        // row: the titles grid shows it, so that the user completes it with "Modifica" rather than
+        // adding a second title of the same value. The error that stopped the forms is the one shown.
+        if (guardado != 0) {
+            try {
+                t.mainTable = &r;
+                ReabreDaNota(r, t.titulos);
+            } catch (...) {
+            }
+        }
+        throw;
+    }
     // A title stored before the detail form opened goes again, with its cost rows, when the user discarded it.
     if (guardado != 0 && res.nao_gravou) t.removeGuardado(guardado);
 }

@@ -254,6 +254,10 @@ public:
     void LigaValoresCustosOrigemParcelas();
     int geraCustoProfundidade = 0;
     bool geraCustoAposAplicar = false;
+    // The form's own saves of the title (the framework's Grava and GravarComCusto) under way: only a
+    // post inside one of them leaves the generation for after its apply.
+    void Grava() override;
+    int salvandoTitulo = 0;
 
     // -- modality rows, occurrences, attachments, payment history --
     // Payment modalities: the rows' events, the favoured party's tax number, cents rounding.

@@ -380,6 +380,11 @@ void TF_Titulo_Pagar_Detalhe::GravarComCusto() {
         banco.startTransaction();
         aplicados.emplace();
     }
+    ++salvandoTitulo;
+    struct Salvando {
+        int& n;
+        ~Salvando() { --n; }
+    } salvando{salvandoTitulo};
     try {
         Gravar(t);
         if (geraCustoAposAplicar) {
@@ -393,6 +398,16 @@ void TF_Titulo_Pagar_Detalhe::GravarComCusto() {
         if (aplicados) aplicados->Restore();
         throw;
     }
+}
+
+// The framework's save of the title, known to the cost generation its post runs.
+void TF_Titulo_Pagar_Detalhe::Grava() {
+    ++salvandoTitulo;
+    struct Salvando {
+        int& n;
+        ~Salvando() { --n; }
+    } salvando{salvandoTitulo};
+    TF_DetailGrid2::Grava();
 }
 
 void TF_Titulo_Pagar_Detalhe::GeraCustoTituloPagarNota() {
@@ -412,8 +427,11 @@ void TF_Titulo_Pagar_Detalhe::GeraCustoTituloPagarNota() {
     if (desde.IsNull() || t.FieldByName("DATA_EMISSAO").IsNull() ||
         std::floor(desde.AsFloat()) > std::floor(num(t.FieldByName("DATA_EMISSAO").Value())))
         return;
-    // Posted inside a save but not applied yet: the save's commit step generates after the apply.
-    if (t.State() == data::DataSetState::Browse && t.UpdatesPending()) {
+    // Posted inside a save of this form but not applied yet: the save's commit step generates after the
+    // apply. A title another screen posts and applies itself (the invoice header storing a title at
+    // once) is generated for at its post, as the post asks: left for a later save of this form, the
+    // generation would replace the cost rows that screen writes once the title is stored.
+    if (t.State() == data::DataSetState::Browse && t.UpdatesPending() && salvandoTitulo > 0) {
         geraCustoAposAplicar = true;
         return;
     }

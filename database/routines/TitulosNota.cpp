@@ -52,11 +52,14 @@ db::Value complementoTitulo(db::Session& s, std::vector<db::Value>& a) {
 }
 
 // The title's value spread over the invoice's distribution lines by their share of the invoice total;
-// the last line takes what rounding left. Lines already there for the title are replaced.
+// the last line takes what rounding left. Lines already there for the title are replaced. A title not
+// stored yet (a screen's post not applied) has no value to spread: nothing is written for it.
 db::Value geraCustoTituloPagar(db::Session& s, std::vector<db::Value>& a) {
   const db::Value nota = a[0], titulo = a[1];
-  const double valorTitulo =
-      s.scalar("SELECT NVL(VALOR, 0) FROM KORVA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = :T", {{"T", titulo}}).asDouble();
+  const db::Value guardado =
+      s.scalar("SELECT NVL(VALOR, 0) FROM KORVA_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = :T", {{"T", titulo}});
+  if (guardado.isNull()) return {};
+  const double valorTitulo = guardado.asDouble();
   const double total =
       s.scalar("SELECT NVL(VALOR_TOTAL, 0) FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :N", {{"N", nota}}).asDouble();
   db::ResultSet linhas = s.query(

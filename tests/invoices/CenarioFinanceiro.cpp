@@ -7,54 +7,6 @@
 
 namespace invoices_teste {
 
-FormulariosFalsos::FormulariosFalsos() {
-    titulo.SQL().SetText(
-        "SELECT T.*, CAST(NULL AS VARCHAR2(60)) DESCRICAO_INDICE, CAST(NULL AS VARCHAR2(100)) RAZAO_SOCIAL_FORNECEDOR\n"
-        "FROM KORVA_FIN.V_TITULO_PAGAR T WHERE T.SEQUENCIAL_TITULO_PAGAR = :CHAVE");
-    titulo.CachedUpdates = true;
-    gravacao.InsertSQL.SetText(
-        "INSERT INTO KORVA_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPRESA, CODIGO_FORNECEDOR,"
-        " VALOR, ORIGEM, NUMERO_TITULO, NUMERO_TITULO_BANCO, DATA_VENCIMENTO) VALUES (:SEQUENCIAL_TITULO_PAGAR,"
-        " :SEQUENCIAL_NOTA_ENTRADA, :CODIGO_EMPRESA, :CODIGO_FORNECEDOR, :VALOR, :ORIGEM, :NUMERO_TITULO, :NUMERO_TITULO_BANCO,"
-        " :DATA_VENCIMENTO)");
-    titulo.UpdateObject = &gravacao;
-    invoices::FormulariosTituloPagar f;
-    f.Adiciona = [this](bool fechado, const std::function<void(data::Query&)>& preenche) {
-        chamadas.push_back(std::string("adiciona") + (fechado ? " fechado" : ""));
-        titulo.Close();
-        titulo.ParamByName("CHAVE").SetValue(data::Variant(-1.0));
-        titulo.Open();
-        titulo.Insert();
-        titulo.FieldByName("SEQUENCIAL_TITULO_PAGAR").SetAsFloat(shell::ProximoSequencial("KORVA_FIN.SQ_TITULO_PAGAR"));
-        if (preenche) preenche(titulo);
-        preparado.clear();
-        if (titulo.Active() && (!titulo.IsEmpty() || titulo.State() == data::DataSetState::Insert))
-            for (int i = 0; i < titulo.FieldCount(); ++i) preparado[titulo.Fields(i).FieldName()] = titulo.Fields(i).Value();
-        if (aoMostrar) aoMostrar();
-        invoices::ResultadoTituloPagar r = resposta;
-        r.chave = titulo.FieldByName("SEQUENCIAL_TITULO_PAGAR").AsFloat();
-        if (titulo.State() != data::DataSetState::Browse) titulo.Cancel();
-        return r;
-    };
-    f.Altera = [this](double chave, bool fechado) {
-        chamadas.push_back("altera " + std::to_string(int(chave)) + (fechado ? " fechado" : ""));
-        if (aoMostrar && resposta.encontrado) aoMostrar();
-        return resposta;
-    };
-    f.Exclui = [this](double chave, data::Query& lista) {
-        chamadas.push_back("exclui " + std::to_string(int(chave)));
-        if (resposta.encontrado) {
-            lista.Delete();
-            lista.ApplyUpdates();
-            lista.CommitUpdates();
-        }
-        return resposta;
-    };
-    invoices::InstalaFormulariosTituloPagar(std::move(f));
-}
-
-FormulariosFalsos::~FormulariosFalsos() { invoices::InstalaFormulariosTituloPagar({}); }
-
 CenarioFinanceiro::CenarioFinanceiro(double total) {
     s().execute("INSERT INTO KORVA_FIN.ESPECIE_TITULO (SEQUENCIAL_ESPECIE_TITULO, CODIGO_ESPECIE, DESCRICAO) VALUES (1, 'DUP', 'DUPLICATA')");
     s().execute("INSERT INTO KORVA_FIN.ESPECIE_TITULO_USUARIO (ID_ESPECIE_TITULO, USUARIO) VALUES (1, 'KORVA')");

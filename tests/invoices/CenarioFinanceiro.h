@@ -1,7 +1,7 @@
 #pragma once
 // The header's "Fin&anceiro" tab on the demo's invoice 1 (supplier 102's NF-e of company 1): a title
-// species the user may use as the company's default, the invoice's total set by the test, and a fake
-// of the payables forms that records what the header asked and what it prepared.
+// species the user may use as the company's default, the invoice's total set by the test, and the
+// payables forms behind its due-date buttons as the module installs them.
 #include <functional>
 #include <map>
 #include <string>
@@ -19,20 +19,6 @@
 #include "platform/ui/ScriptedAgent.h"
 
 namespace invoices_teste {
-
-class FormulariosFalsos {
-public:
-    FormulariosFalsos();
-    ~FormulariosFalsos();
-    std::vector<std::string> chamadas;
-    // The new title's columns as the header left them.
-    std::map<std::string, data::Variant> preparado;
-    invoices::ResultadoTituloPagar resposta;
-    // Runs where the detail form would be shown (Adiciona and Altera).
-    std::function<void()> aoMostrar;
-    data::Query titulo{"Q_TituloPagar"};
-    data::UpdateSQL gravacao{"UpdateSQL1"};
-};
 
 // The payables forms behind the due-date buttons, as the module's load installs them (the program
 // links the module), taken away when the object goes.

@@ -300,9 +300,10 @@ const char* const kSqlCustoDosTitulos =
 }  // namespace
 
 // On the payables forms: the header stores the title at once, before its detail form shows, with the
-// cost row of the invoice's first order (9, 3101, 500 of an invoice of 1000). The stored title's save
-// then runs the payables' own cost generation from the invoice's cost distribution, which puts one row
-// of 1000, on no cost object and no commitment, in place of the order's row before the form shows.
+// cost row of the invoice's first order (9, 3101, 500 of an invoice of 1000). Here 3101 is no
+// registered commitment, so the detail form lists no cost row: the save its opening makes runs the
+// payables' own cost generation from the invoice's cost distribution, which puts one row of 1000, on
+// no cost object and no commitment, in place of the order's row before the form shows.
 TEST(InvoicesPrimeiraGeracaoTitulos, AutomaticInsertStoresTheTitleAtOnceAndItsCostsComeFromTheInvoicesDistribution) {
     CenarioTitulosV1 k(1000);
     FormulariosPagar formularios;
@@ -330,6 +331,68 @@ TEST(InvoicesPrimeiraGeracaoTitulos, AutomaticInsertStoresTheTitleAtOnceAndItsCo
     const db::ResultSet custo = k.s().query(kSqlCustoDosTitulos);
     ASSERT_EQ(custo.rows.size(), 1u);
     EXPECT_DOUBLE_EQ(custo.rows[0][2].asDouble(), 1000);
+    k.limpo();
+}
+
+// The order's commitment is a registered one, so the detail form lists the order's row: the title
+// keeps it (9, 3101, 500) through the form's show and the clerk's save. The generation the header's
+// post asks for runs at that post, before the title is stored, and writes nothing; it is not left for
+// the form's first save, which would put the invoice's distribution in place of the order's row.
+TEST(InvoicesPrimeiraGeracaoTitulos, AnAutomaticTitleKeepsTheFirstOrdersCostRowWhenTheFormListsIt) {
+    CenarioTitulosV1 k(1000);
+    FormulariosPagar formularios;
+    tituloAutomatico(k);
+    k.s().execute("INSERT INTO KORVA_GER.EMPENHO (CODIGO_EMPENHO, DESCRICAO, ATIVO, TIPO_EMPENHO_FINANCEIRO) VALUES (3101, 'COMPRA DE GADO', 1, 1)");
+    const auto doPedido = [&k] {
+        const db::ResultSet custo = k.s().query(kSqlCustoDosTitulos);
+        ASSERT_EQ(custo.rows.size(), 1u);
+        EXPECT_DOUBLE_EQ(custo.rows[0][0].asDouble(), 9);
+        EXPECT_DOUBLE_EQ(custo.rows[0][1].asDouble(), 3101);
+        EXPECT_DOUBLE_EQ(custo.rows[0][2].asDouble(), 500);
+    };
+    k.financeiro([&](TF_Nota_Entrada_Detalhe& f) {
+        int mostrado = 0;
+        tituloNaTela(
+            k,
+            [&](payables::TF_Titulo_Pagar_Detalhe& d, data::Query&) {
+                ++mostrado;
+                doPedido();
+                EXPECT_EQ(d.Q_Custo_Titulo_Pagar.RecordCount(), 1) << "the form lists the order's row";
+            },
+            FimTitulo::Grava);
+        ui::user::press(f, "b_add_vencimento");
+        ASSERT_EQ(mostrado, 1);
+    });
+    ASSERT_EQ(k.contaTitulos(), 1);
+    doPedido();
+    k.limpo();
+}
+
+// The header has stored the title (with its cost row) when the payables' detail form fails to show
+// it: its opening saves the title's portfolio value, and the database refuses. The error reaches the
+// clerk and the stored title is in the header's grid, where "Modifica" completes it; no second title.
+TEST(InvoicesPrimeiraGeracaoTitulos, AnAutomaticTitleWhoseFormFailsToShowStaysInTheGridAndModificaCompletesIt) {
+    CenarioTitulosV1 k(1000);
+    FormulariosPagar formularios;
+    tituloAutomatico(k);
+    k.falhaEm("FALHA_CARTEIRA", "BEFORE UPDATE ON \"KORVA_FIN.TITULO_PAGAR\"");
+    k.financeiro([&](TF_Nota_Entrada_Detalhe& f) {
+        ui::user::press(f, "b_add_vencimento");
+        ASSERT_EQ(k.c.erros.size(), 1u);
+        EXPECT_NE(k.c.erros[0].find("falha simulada"), std::string::npos) << k.c.erros[0];
+        EXPECT_EQ(k.contaTitulos(), 1);
+        ASSERT_TRUE(f.Q_Titulo_Pagar.Active());
+        EXPECT_EQ(f.Q_Titulo_Pagar.RecordCount(), 1) << "the stored title is in the grid";
+        ASSERT_EQ(sqlite3_exec(k.s().handle(), "DROP TRIGGER FALHA_CARTEIRA", nullptr, nullptr, nullptr), SQLITE_OK);
+        int mostrado = 0;
+        tituloNaTela(k, [&](payables::TF_Titulo_Pagar_Detalhe&, data::Query&) { ++mostrado; }, FimTitulo::Grava);
+        ui::user::pick(f, "DBGrid2", 1);
+        ui::user::press(f, "b_modifica_vencimento");
+        EXPECT_EQ(mostrado, 1);
+        EXPECT_EQ(f.Q_Titulo_Pagar.RecordCount(), 1);
+    });
+    EXPECT_EQ(k.contaTitulos(), 1);
+    EXPECT_EQ(k.s().query(kSqlCustoDosTitulos).rows.size(), 1u);
     k.limpo();
 }
 

@@ -85,7 +85,7 @@ std::string adiantamentoEm(db::Session& s, double chave, bool vinculado) {
 WalkReport vinculaAdiantamento(const Variant& v) {
     return walk(v.fault, v.where, [&](const std::function<void(Attempt&)>& body) {
         invoices_teste::CenarioFinanceiro k;
-        invoices_teste::FormulariosFalsos formularios;
+        invoices_teste::FormulariosPagar formularios;
         const double chave = adiantamento(k, false);
         k.financeiro([&](TF_Nota_Entrada_Detalhe_Novo& f) {
             k.c.agente.expectForm("TF_Nota_Entrada_Detalhe_Titulo_Adiantamento", [&](ui::Form& tela) {
@@ -109,6 +109,9 @@ WalkReport vinculaAdiantamento(const Variant& v) {
                 body(a);
                 d.Close();
             });
+            // The rest of the invoice's value is then proposed on the payables' detail form, which the
+            // clerk leaves unsaved.
+            invoices_teste::tituloNaTela(k, {}, invoices_teste::FimTitulo::Desiste);
             ui::user::press(f, "b_add_vencimento");
         });
     });
@@ -118,7 +121,7 @@ WalkReport vinculaAdiantamento(const Variant& v) {
 WalkReport desvinculaAdiantamento(const Variant& v) {
     return walk(v.fault, v.where, [&](const std::function<void(Attempt&)>& body) {
         invoices_teste::CenarioFinanceiro k;
-        invoices_teste::FormulariosFalsos formularios;
+        invoices_teste::FormulariosPagar formularios;
         const double chave = adiantamento(k, true);
         k.financeiro([&](TF_Nota_Entrada_Detalhe_Novo& f) {
             Usuario usuario;

@@ -15,6 +15,7 @@
 #include "invoices/first_generation/ItemPrimeiraGeracao.h"
 #include "invoices/first_generation/U_Nota_Entrada_Detalhe.h"
 #include "invoices/first_generation/item/U_Nota_Entrada_Detalhe_Item.h"
+#include "payables/U_Titulo_Pagar_Detalhe.h"
 #include "platform/ui/Application.h"
 #include "platform/data/FormatSettings.h"
 #include "platform/ui/Actions.h"
@@ -137,20 +138,55 @@ WalkReport itemPrimeiraGeracao(const Variant& v, bool novo) {
     });
 }
 
-// Invoice 1's add of titles from the first-generation header's payables tab, where it writes them at
-// once: the carrier's rule of three instalments (30/30/40 of 100.01, the first approved), or the
-// automatic insert of one title of 1000 with the cost row of the invoice's purchase order.
+namespace {
+
+// The clerk on the payables' detail form of the invoice's title (the one the header stored at once,
+// or opened again with "Modifica"): he types its due dates and presses "Grava"; when the save fails he
+// leaves the form without saving (No to "Dados alterados"). Every other question gets Yes, every box
+// its only button.
+struct ClerkNoTitulo : RespondeSim {
+    double vencimento = 0;
+    int message(const ui::MessageRequest& r) override {
+        if (r.text == "Dados alterados. Deseja gravar o registro?") return ui::mrNo;
+        return RespondeSim::message(r);
+    }
+    bool modalTurn(ui::Form& form) override {
+        auto* d = dynamic_cast<payables::TF_Titulo_Pagar_Detalhe*>(&form);
+        if (!d) return false;
+        const std::string data = data::FormatDateTime("dd/mm/yyyy", data::DateTime{vencimento});
+        try {
+            ui::user::type(*d, "DBDateEdit2", data);
+            ui::user::type(*d, "DBDateEdit3", data);
+            ui::user::press(*d, "B_Grava");
+        } catch (const std::exception&) {
+            // The error dialog's part.
+        }
+        if (d->Visible() && d->ModalResult() == ui::mrNone) d->Close();
+        return true;
+    }
+};
+
+}  // namespace
+
+// Invoice 1's add of titles from the first-generation header's payables tab, on the payables forms
+// the module installs: the carrier's rule of three instalments (30/30/40 of 100.01, the first
+// approved), written at once with no form; or the automatic insert of one title of 1000, which the
+// header stores at once with the cost row of the invoice's purchase order (9, 3101, 500) before the
+// payables' detail form shows it, where the clerk types its due dates and saves it. A title the
+// header stored before a failure is in its titles grid: the clerk then completes it through
+// "Modifica" instead of adding a second one.
 WalkReport titulosPrimeiraGeracao(const Variant& v, bool transportadora) {
     return walk(v.fault, v.where, [&](const std::function<void(Attempt&)>& body) {
         invoices_teste::CenarioFinanceiro k(transportadora ? 100.01 : 1000);
-        invoices_teste::FormulariosFalsos formularios;
-        formularios.resposta.nao_gravou = false;
+        invoices_teste::FormulariosPagar formularios;
         if (transportadora) {
             k.regraTransportadora({30, 30, 40}, "S");
         } else {
             for (const char* sql :
                  {"UPDATE KORVA.CONFIG_KORVA SET INSERE_TITULO_AUTOMATICO_NF = 1, DATA_SISTEMA_CUSTO_NE = TO_DATE('2000-01-01', 'YYYY-MM-DD')",
                   "UPDATE KORVA_FIS.EMPRESA SET CODIGO_OBJETO_CUSTO = 9 WHERE CODIGO_EMPRESA = 1",
+                  // The order's commitment is a registered one, so the detail form lists the order's row.
+                  "INSERT INTO KORVA_GER.EMPENHO (CODIGO_EMPENHO, DESCRICAO, ATIVO, TIPO_EMPENHO_FINANCEIRO) VALUES (3101, 'COMPRA DE GADO', 1, 1)",
                   "INSERT INTO KORVA_MAT.ORDEM_COMPRA (NUMERO_ORDEM_COMPRA, ANO_ORDEM_COMPRA, CODIGO_FORNECEDOR, CODIGO_EMPENHO,"
                   " VALOR_TOTAL, CODIGO_INDICE) VALUES (501, 2026, 102, 3101, 500, 1)",
                   "INSERT INTO KORVA_MAT.ORDEM_COMPRA_ENTREGUE (ID_ORDEM_COMPRA_ENTREGUE, SEQUENCIAL_NOTA_ENTRADA, ANO_ORDEM_COMPRA,"
@@ -160,39 +196,85 @@ WalkReport titulosPrimeiraGeracao(const Variant& v, bool transportadora) {
                 k.s().execute(sql);
         }
         const std::vector<double> valores = transportadora ? std::vector<double>{30, 30, 40.01} : std::vector<double>{1000};
+        const double vencimento = std::floor(k.s().now()) + 30;
         auto gravados = [&]() -> std::string {
             faults::Pause quiet;
             const auto r = k.s().query(
-                "SELECT T.VALOR, NVL(T.SITUACAO_APROVACAO, ' '), (SELECT SUM(C.VALOR) FROM KORVA_FIN.CUSTO_TITULO_PAGAR C"
-                " WHERE C.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR) FROM KORVA_FIN.TITULO_PAGAR T"
+                "SELECT T.VALOR, NVL(T.SITUACAO_APROVACAO, ' '), T.DATA_VENCIMENTO FROM KORVA_FIN.TITULO_PAGAR T"
                 " WHERE T.SEQUENCIAL_NOTA_ENTRADA = 1 ORDER BY T.DATA_VENCIMENTO, T.SEQUENCIAL_TITULO_PAGAR");
             if (r.rows.size() != valores.size()) return "its " + std::to_string(valores.size()) + " titles";
             for (std::size_t i = 0; i < valores.size(); ++i)
                 if (std::round(r.rows[i][0].asDouble() * 100) != std::round(valores[i] * 100)) return "the titles' values";
-            if (transportadora && r.rows[0][1].asString() != "A") return "the first instalment's approval";
-            if (!transportadora && (r.rows[0][2].isNull() || r.rows[0][2].asDouble() != 500)) return "the title's cost row";
+            if (transportadora) return r.rows[0][1].asString() == "A" ? "" : "the first instalment's approval";
+            if (r.rows[0][2].isNull() || std::floor(r.rows[0][2].asDateTime()) != vencimento) return "the due date the clerk typed";
+            const auto custo = k.s().query(
+                "SELECT C.CODIGO_OBJETO_CUSTO, C.CODIGO_EMPENHO, C.VALOR FROM KORVA_FIN.CUSTO_TITULO_PAGAR C, KORVA_FIN.TITULO_PAGAR T"
+                " WHERE T.SEQUENCIAL_TITULO_PAGAR = C.SEQUENCIAL_TITULO_PAGAR AND T.SEQUENCIAL_NOTA_ENTRADA = 1");
+            if (custo.rows.size() != 1 || custo.rows[0][0].asDouble() != 9 || custo.rows[0][1].asDouble() != 3101 ||
+                custo.rows[0][2].asDouble() != 500)
+                return "the title's cost row of the order";
             return "";
         };
         alteraPrimeiraGeracao(k.c, 1, [&](TF_Nota_Entrada_Detalhe& f) {
             ui::user::tab(f, "TabSheetCusto");
+            ClerkNoTitulo clerk;
+            clerk.vencimento = vencimento;
             Attempt a;
             a.session = &k.s();
+            std::size_t errosAntes = 0;
             a.save = [&] {
+                errosAntes = k.c.erros.size();
                 try {
-                    ui::user::press(f, "b_add_vencimento");
+                    if (!transportadora && f.Q_Titulo_Pagar.Active() && !f.Q_Titulo_Pagar.IsEmpty()) {
+                        ui::user::pick(f, "DBGrid2", 1);
+                        ui::user::press(f, "b_modifica_vencimento");
+                    } else {
+                        ui::user::press(f, "b_add_vencimento");
+                    }
                 } catch (const std::exception&) {
                     // The error dialog's part.
                 }
             };
-            a.saved = [&] {
+            a.saved = [&] { return gravados().empty(); };
+            a.screen = [&]() -> std::string {
                 faults::Pause quiet;
-                return k.contaTitulos() == static_cast<long long>(valores.size());
+                if (!f.Visible()) return "the header closed";
+                for (ui::Form* aberta : ui::application().Forms())
+                    if (dynamic_cast<payables::TF_Titulo_Pagar_Detalhe*>(aberta)) return "the payables' forms left open";
+                if (k.s().inTransaction()) return "a transaction left open";
+                const long long guardados = k.contaTitulos();
+                // A grid whose reading failed stays closed, the error shown.
+                if (!f.Q_Titulo_Pagar.Active() && k.c.erros.size() > errosAntes) return "";
+                if ((f.Q_Titulo_Pagar.Active() ? f.Q_Titulo_Pagar.RecordCount() : 0) != guardados)
+                    return "the titles grid shows " + std::to_string(f.Q_Titulo_Pagar.RecordCount()) + " of " +
+                           std::to_string(guardados) + " stored";
+                return "";
             };
-            a.screen = [&]() -> std::string { return f.Visible() ? "" : "the header closed"; };
             a.stored = [&]() -> std::string {
                 if (std::string r = gravados(); !r.empty()) return r;
+                if (std::string r = a.screen(); !r.empty()) return r;
                 return k.s().inTransaction() ? "the end of its transaction" : "";
             };
+            if (!transportadora) {
+                // A title the header stored before a failure is whole (with its cost row) and shown in its
+                // grid; or nothing of the title is stored.
+                a.consistent = [&]() -> std::string {
+                    faults::Pause quiet;
+                    const long long guardados = k.contaTitulos();
+                    if (guardados == 0)
+                        return k.s().scalar("SELECT COUNT(*) FROM KORVA_FIN.CUSTO_TITULO_PAGAR C WHERE NOT EXISTS (SELECT 1 FROM"
+                                            " KORVA_FIN.TITULO_PAGAR T WHERE T.SEQUENCIAL_TITULO_PAGAR = C.SEQUENCIAL_TITULO_PAGAR)")
+                                           .asInt() == 0
+                                   ? ""
+                                   : "a cost row without its title";
+                    if (guardados != 1) return std::to_string(guardados) + " titles";
+                    const db::Value custo = k.s().scalar(
+                        "SELECT SUM(C.VALOR) FROM KORVA_FIN.CUSTO_TITULO_PAGAR C, KORVA_FIN.TITULO_PAGAR T WHERE"
+                        " T.SEQUENCIAL_TITULO_PAGAR = C.SEQUENCIAL_TITULO_PAGAR AND T.SEQUENCIAL_NOTA_ENTRADA = 1");
+                    if (custo.isNull() || custo.asDouble() != 500) return "the stored title without its order's cost row";
+                    return "";
+                };
+            }
             body(a);
         });
     });
