@@ -100,7 +100,7 @@ struct Documentos : CenarioExpedicao {
         s().execute("UPDATE KORVA_MAT.NOTA_SAIDA SET SERIE = '1', DATA_EMISSAO = :D, VALOR_TOTAL = 100"
                     " WHERE SEQUENCIAL_NOTA_SAIDA = :S",
                     {{"D", db::Value::dateTime(46005)}, {"S", id + 100}});
-        tituloReceber(id + 1000, id + 100, especie, 9);
+        boletos->tituloReceber(id + 1000, id + 100, especie, 9);
     }
     // The manager opened on load 10 as a shipment screen opens it (the loads listed under key 14):
     // the clerk's turn, then the window's close box.
@@ -140,19 +140,19 @@ TEST_F(Documentos, RegisteredSlipAccountsOnlyRunTheRegistrationPrint) {
     gerencia(documentos);
     confere();
     EXPECT_EQ(registro, (std::vector<std::string>{"Inclui", "Consulta", "Imprime Print"}));
-    EXPECT_TRUE(titulosComBoleto().empty());
-    EXPECT_TRUE(pedidosAoShell().empty());
+    EXPECT_TRUE(boletos->titulosComBoleto().empty());
+    EXPECT_TRUE(boletos->pedidosAoShell().empty());
 }
 
 // The duplicate note's report is previewed from key 8; the slip notes of key 9 are previewed: a stored
 // slip is used again and not e-mailed, a new one is stored and e-mailed, and both are printed, as the
 // preview lists a slip even when it was stored before.
 TEST_F(Documentos, DuplicatesAndSlipsGoToKeys8And9ThenTheKeysAreEmptied) {
-    emailBoletos();
+    boletos->emailBoletos();
     notaDoRomaneio(11, 4);
     notaDoRomaneio(12, 3);
     notaDoRomaneio(13, 3);
-    boletoGuardado(1012, pdf("guardado"), "Tit1012a.pdf");
+    boletos->boletoGuardado(1012, boletos->pdf("guardado"), "Tit1012a.pdf");
     std::vector<std::vector<double>> duplicatas;  // key 8 at each duplicate preview
     bool habilitado = false;
     gerencia([&](TF_eDoc& m) {
@@ -162,9 +162,9 @@ TEST_F(Documentos, DuplicatesAndSlipsGoToKeys8And9ThenTheKeysAreEmptied) {
     });
     confere();
     EXPECT_EQ(duplicatas, (std::vector<std::vector<double>>{{111}}));
-    EXPECT_EQ(titulosComBoleto(), (std::vector<double>{1012, 1013}));
-    EXPECT_EQ(titulosNotificados(), std::vector<std::string>{"1013"});
-    EXPECT_EQ(pedidosAoShell(), std::vector<std::string>{"print Merge.pdf"});
+    EXPECT_EQ(boletos->titulosComBoleto(), (std::vector<double>{1012, 1013}));
+    EXPECT_EQ(boletos->titulosNotificados(), std::vector<std::string>{"1013"});
+    EXPECT_EQ(boletos->pedidosAoShell(), std::vector<std::string>{"print Merge.pdf"});
     ASSERT_EQ(sys::shellRecorder().requests().size(), 1u);
     EXPECT_EQ(printtest::PdfPages(sys::shellRecorder().requests()[0].file), 2);
     EXPECT_NE(f->sql_impressao_duplicata.find("/*PRG#4492*/"), std::string::npos);
@@ -234,8 +234,8 @@ TEST_F(Documentos, TheAuthorisationCheckComesAfterTheDuplicates) {
         habilitado = ui::user::reachable(m.btnDocumentos);
     });
     confere();
-    EXPECT_TRUE(titulosComBoleto().empty());
-    EXPECT_TRUE(pedidosAoShell().empty());
+    EXPECT_TRUE(boletos->titulosComBoleto().empty());
+    EXPECT_TRUE(boletos->pedidosAoShell().empty());
     chavesVazias();
     EXPECT_TRUE(habilitado);
 }
@@ -249,8 +249,8 @@ TEST_F(Documentos, SettledTitlesWarnInsteadOfSlips) {
         documentos(m);
     });
     confere();
-    EXPECT_TRUE(titulosComBoleto().empty());
-    EXPECT_TRUE(pedidosAoShell().empty());
+    EXPECT_TRUE(boletos->titulosComBoleto().empty());
+    EXPECT_TRUE(boletos->pedidosAoShell().empty());
     chavesVazias();
 }
 
@@ -379,7 +379,7 @@ TEST_F(Documentos, TheCteTabPrintsDocumentModelsThenTheFreightLettersEntryNotes)
     const auto notas = s().query("SELECT ID_CTE FROM KORVA_FIS.CTE_NOTA_ENTRADA_CARTA_FRETE").rows;
     ASSERT_EQ(notas.size(), 1u);
     EXPECT_EQ(notas[0][0].asInt(), 21);
-    EXPECT_TRUE(titulosComBoleto().empty());
+    EXPECT_TRUE(boletos->titulosComBoleto().empty());
 }
 
 // The button shows on the NF-e tab only, for an authorised note of the module's own sale: a person

@@ -84,7 +84,7 @@ struct BoletosAposEnvio : CenarioExpedicao {
                     {{"D", db::Value::dateTime(46005)}, {"S", id + 100}});
         s().execute("UPDATE KORVA_VEN.PEDIDO SET ID_ESPECIE_COBRANCA = :E WHERE SEQUENCIAL_PEDIDO = :P",
                     {{"E", especie}, {"P", id + 100}});
-        tituloReceber(titulo, id + 100, especie, contaCorrente, banco, nossoNumero);
+        boletos->tituloReceber(titulo, id + 100, especie, contaCorrente, banco, nossoNumero);
     }
     // What the slip run found as the manager before the clerk's press and after it: the manager lends
     // itself to the run only for its slip step.
@@ -141,14 +141,14 @@ struct BoletosAposEnvio : CenarioExpedicao {
 // stored as a PDF with its typeable line, its e-mail is queued with that PDF, and the run's merge is
 // printed through the shell; the manager is lent to the run only while the step runs.
 TEST_F(BoletosAposEnvio, OwnSlipsAreGeneratedForTheAuthorisedNotesOfAHomologatedAccount) {
-    emailBoletos();
+    boletos->emailBoletos();
     notaComTitulo(11, 3, 9, 1000);
     notaComTitulo(12, 3, 9, 1001);  // not sent: no slip
     homologa(9, 3);
     envia(11);
     confere();
     EXPECT_EQ(situacao(11), "A");
-    EXPECT_EQ(titulosComBoleto(), std::vector<double>{1000}) << textoVisto();
+    EXPECT_EQ(boletos->titulosComBoleto(), std::vector<double>{1000}) << textoVisto();
     const db::ResultSet r = s().query(
         "SELECT B.ORIGEM, B.BOLETO_IMPRESSO, B.VALOR_BOLETO, T.NUMERO_TITULO_BANCO, T.LINHA_DIGITAVEL_BOLETO"
         " FROM KORVA_FIN.TITULO_RECEBER_BOLETO B JOIN KORVA_FIN.TITULO_RECEBER T"
@@ -162,11 +162,11 @@ TEST_F(BoletosAposEnvio, OwnSlipsAreGeneratedForTheAuthorisedNotesOfAHomologated
     EXPECT_EQ(r.rows[0][3].asString(), "501");  // bank 341 numbers its slips from 500
     EXPECT_FALSE(r.rows[0][4].isNull());
     // A send: the e-mail goes with the slip attached.
-    EXPECT_EQ(titulosNotificados(), std::vector<std::string>{"1000"});
+    EXPECT_EQ(boletos->titulosNotificados(), std::vector<std::string>{"1000"});
     const db::Blob anexo = s().scalar("SELECT ANEXO FROM KORVA.NOTIFICACAO_ANEXO").asBlob();
     EXPECT_EQ(anexo, pdf);
     // No slip was stored before: it is listed, merged and printed.
-    EXPECT_EQ(pedidosAoShell(), std::vector<std::string>{"print Merge.pdf"});
+    EXPECT_EQ(boletos->pedidosAoShell(), std::vector<std::string>{"print Merge.pdf"});
     ASSERT_EQ(sys::shellRecorder().requests().size(), 1u);
     EXPECT_EQ(printtest::PdfPages(sys::shellRecorder().requests()[0].file), 1);
     EXPECT_EQ(logBoletos(), (std::vector<std::string>{"", "Iniciando geração e envio dos Boletos...",
@@ -189,11 +189,45 @@ TEST_F(BoletosAposEnvio, OwnSlipsAreGeneratedForTheAuthorisedNotesOfAHomologated
     portas.clear();
     envia(13);
     EXPECT_TRUE(viuParte("Impressora indisponível", ui::clRed)) << textoVisto();
-    EXPECT_EQ(titulosComBoleto(), std::vector<double>{1000});
+    EXPECT_EQ(boletos->titulosComBoleto(), std::vector<double>{1000});
     EXPECT_TRUE(chave(7).empty());
     EXPECT_TRUE(chave(9).empty());
     EXPECT_EQ(portas, (std::vector<bankslips::run::GerenciadorDocumentos*>{nullptr, nullptr}));
     confere();
+}
+
+// The slip e-mail's missing sender is written into the manager's log through the slip run, once for
+// the run; the slips are stored all the same and nothing is queued.
+TEST_F(BoletosAposEnvio, AMissingSenderIsLoggedOnceInTheManager) {
+    boletos->emailBoletos(false);
+    notaComTitulo(11, 3, 9, 1000);
+    boletos->tituloReceber(1001, 111, 3, 9);
+    homologa(9, 3);
+    envia(11);
+    confere();
+    int vezes = 0;
+    for (const auto& [texto, cor] : linhas())
+        if (texto == "É necessário informar o email do remetente(Processo Notificação 1) para a NFe 11 série 1") {
+            ++vezes;
+            EXPECT_EQ(cor, ui::clRed);
+        }
+    EXPECT_EQ(vezes, 1) << textoVisto();
+    EXPECT_TRUE(boletos->titulosNotificados().empty());
+    EXPECT_EQ(boletos->titulosComBoleto(), (std::vector<double>{1000, 1001}));
+    EXPECT_EQ(portas, (std::vector<bankslips::run::GerenciadorDocumentos*>{nullptr, nullptr}));
+}
+
+// A company that e-mails its slips with no notification template: the run says so in the manager's
+// log, in red, with no box, and queues nothing.
+TEST_F(BoletosAposEnvio, AMissingNotificationTemplateIsLoggedInTheManager) {
+    s().execute("UPDATE KORVA_FIN.PARAMETROS SET ENVIAR_EMAIL_BOLETO = 1 WHERE CODIGO_EMPRESA = 1");
+    notaComTitulo(11, 3, 9, 1000);
+    homologa(9, 3);
+    envia(11);
+    confere();
+    EXPECT_TRUE(logTem("Esta empresa não está com parâmetros de Notificação configurados.", ui::clRed)) << textoVisto();
+    EXPECT_TRUE(boletos->titulosNotificados().empty());
+    EXPECT_EQ(boletos->titulosComBoleto(), std::vector<double>{1000});
 }
 
 TEST_F(BoletosAposEnvio, CardNotesGetNoScreenAndNoLog) {
@@ -204,8 +238,8 @@ TEST_F(BoletosAposEnvio, CardNotesGetNoScreenAndNoLog) {
     enviaCargas({5});
     confere();
     EXPECT_EQ(situacao(12), "A");
-    EXPECT_TRUE(titulosComBoleto().empty());
-    EXPECT_TRUE(pedidosAoShell().empty());
+    EXPECT_TRUE(boletos->titulosComBoleto().empty());
+    EXPECT_TRUE(boletos->pedidosAoShell().empty());
     EXPECT_TRUE(logBoletos().empty()) << testing::PrintToString(log());
     EXPECT_TRUE(chave(7).empty());
 }
@@ -222,7 +256,7 @@ TEST_F(BoletosAposEnvio, AnAccountNotHomologatedStopsTheWholeRun) {
     });
     // The check ran on the screen made for the step, which never generated.
     EXPECT_FALSE(logTem("Iniciando geração e envio dos Boletos..."));
-    EXPECT_TRUE(titulosComBoleto().empty());
+    EXPECT_TRUE(boletos->titulosComBoleto().empty());
     EXPECT_TRUE(chave(9).empty());
     confere();
 }
@@ -235,7 +269,7 @@ TEST_F(BoletosAposEnvio, RemittancePMRegistersTheLoadTabsTitles) {
     notaComTitulo(13, 3, 9, 1002, "", 6);  // another load
     enviaCargas({5});
     confere();
-    EXPECT_TRUE(titulosComBoleto().empty());
+    EXPECT_TRUE(boletos->titulosComBoleto().empty());
     EXPECT_EQ(reg.chamadas,
               (std::vector<std::string>{"Inclui", "Consulta GESTAO_VENDAS E-DOC 2", "Imprime Print"}));
     ASSERT_EQ(reg.instantes.size(), 2u);
@@ -302,14 +336,14 @@ TEST_F(BoletosAposEnvio, AnAccountWithoutRemittanceTypeIsOwnSlips) {
     notaComTitulo(11, 3, 9, 1000);
     homologa(9, 3);
     envia(11);
-    EXPECT_EQ(titulosComBoleto(), std::vector<double>{1000});
+    EXPECT_EQ(boletos->titulosComBoleto(), std::vector<double>{1000});
     EXPECT_TRUE(reg.chamadas.empty());
     // A type of no known kind: neither.
     s().execute("UPDATE KORVA_FIN.CONTA_CORRENTE SET TIPO_REMESSA = 'XX' WHERE SEQUENCIAL_CONTA_CORRENTE = 9");
     notaComTitulo(12, 3, 9, 1001);
     envia(12);
     confere();
-    EXPECT_EQ(titulosComBoleto(), std::vector<double>{1000});
+    EXPECT_EQ(boletos->titulosComBoleto(), std::vector<double>{1000});
     EXPECT_TRUE(reg.chamadas.empty());
 }
 
@@ -318,12 +352,12 @@ TEST_F(BoletosAposEnvio, AnAccountWithoutRemittanceTypeIsOwnSlips) {
 // "Reenvia Email" resends: the stored slip of the selected note's title is e-mailed again, no new one
 // is made, and nothing is printed (the slip existed already).
 TEST_F(BoletosAposEnvio, TheResendButtonResendsTheSlipsOfTheSelectedNote) {
-    emailBoletos();
+    boletos->emailBoletos();
     notaComTitulo(11, 3, 9, 1000);
     notaComTitulo(12, 3, 9, 1001);  // another note: not resent
     s().execute("UPDATE KORVA_NFE.NOTA_FISCAL SET SITUACAO = 'A' WHERE ID_NOTA_FISCAL = 11");
     homologa(9, 3);
-    boletoGuardado(1000, pdf("guardado"), "Tit1000a.pdf");
+    boletos->boletoGuardado(1000, boletos->pdf("guardado"), "Tit1000a.pdf");
     bool habilitado = false;
     gerenciaNota(11, [&](edoc::manager::TF_eDoc& m) {
         espera(ui::mtConfirmation, "Deseja reenviar o email da nota Fiscal eletrônica?", ui::mrNo);
@@ -333,10 +367,10 @@ TEST_F(BoletosAposEnvio, TheResendButtonResendsTheSlipsOfTheSelectedNote) {
         anotaPorta();
         habilitado = m.btnReenvia->Enabled();
     });
-    EXPECT_EQ(titulosNotificados(), std::vector<std::string>{"1000"});
+    EXPECT_EQ(boletos->titulosNotificados(), std::vector<std::string>{"1000"});
     EXPECT_EQ(s().scalar("SELECT NOME_ARQUIVO FROM KORVA.NOTIFICACAO_ANEXO").asString(), "Tit1000a.pdf");
-    EXPECT_EQ(titulosComBoleto(), std::vector<double>{1000});
-    EXPECT_TRUE(pedidosAoShell().empty());
+    EXPECT_EQ(boletos->titulosComBoleto(), std::vector<double>{1000});
+    EXPECT_TRUE(boletos->pedidosAoShell().empty());
     EXPECT_TRUE(logTem("Geração dos Boletos Concluída...", ui::clGreen));
     EXPECT_EQ(portas, (std::vector<bankslips::run::GerenciadorDocumentos*>{nullptr, nullptr}));
     EXPECT_TRUE(habilitado);
