@@ -21,6 +21,7 @@
 #include "shell/RegistroLayouts.h"
 #include "shell/U_KORVA_ClausulaIn.h"
 #include "shell/forms/U_Preview.h"
+#include "tests/edoc/ServicoRegistroBoletos.h"
 #include "tests/edoc/expedicao_Cenario.h"
 #include "tests/platform/print/PrintTestSupport.h"
 
@@ -54,7 +55,6 @@ std::vector<double> chave(int k) {
 }
 
 struct Documentos : CenarioExpedicao {
-    std::vector<std::string> registro;
     sys::ManualClock relogio{46005.5};
     std::unique_ptr<sys::ClockScope> escopo;
     database::Fixture dados{c.s()};
@@ -62,15 +62,6 @@ struct Documentos : CenarioExpedicao {
     void SetUp() override {
         CenarioExpedicao::SetUp();
         escopo = std::make_unique<sys::ClockScope>(relogio);
-        auto& cli = sh::clientesExpedicao();
-        // The slip-registration service's client stands in for its outside peer.
-        cli.incluiBoletos = [this](data::DataSet&, data::DataSet&, ui::RichLog*) { registro.push_back("Inclui"); };
-        cli.consultaBoletos = [this](data::DataSet&, const std::string&, const std::string&) {
-            registro.push_back("Consulta");
-        };
-        cli.imprimeBoletos = [this](data::DataSet&, const std::string& acao, ui::RichLog*) {
-            registro.push_back("Imprime " + acao);
-        };
         dadosBoleto();
         s().execute("INSERT INTO KORVA_FIN.HOMOLOGACAO_BOLETO (ID_HOMOLOGACAO_BOLETO, ID_ESPECIE_COBRANCA,"
                     " SEQUENCIAL_CONTA_CORRENTE, HOMOLOGADO) VALUES (1, 3, 9, 1), (2, 4, 9, 1)");
@@ -134,14 +125,24 @@ struct Documentos : CenarioExpedicao {
     }
 };
 
+// "Documentos" for an account of registered slips only runs the registration: on the module's own
+// client, against the service as loopback peers, the title is registered, its slip fetched and stored,
+// and the batch printed; no own slip, duplicate or voucher.
 TEST_F(Documentos, RegisteredSlipAccountsOnlyRunTheRegistrationPrint) {
+    ServicoRegistroBoletos servico(relogio);
     notaDoRomaneio(11, 3);
     s().execute("UPDATE KORVA_FIN.CONTA_CORRENTE SET TIPO_REMESSA = 'PM' WHERE SEQUENCIAL_CONTA_CORRENTE = 9");
     gerencia(documentos);
     confere();
-    EXPECT_EQ(registro, (std::vector<std::string>{"Inclui", "Consulta", "Imprime Print"}));
-    EXPECT_TRUE(boletos->titulosComBoleto().empty());
-    EXPECT_TRUE(boletos->pedidosAoShell().empty());
+    EXPECT_EQ(servico.registros().size(), 1u);
+    EXPECT_TRUE(servico.consultou);
+    EXPECT_EQ(s().scalar("SELECT ID_INTEGRACAO_PLUGBOLETO FROM KORVA_FIN.TITULO_RECEBER"
+                         " WHERE SEQUENCIAL_TITULO_RECEBER = 1011")
+                  .asString(),
+              "ID1");
+    const db::Blob guardado = s().scalar("SELECT BOLETO_IMPRESSO FROM KORVA_FIN.TITULO_RECEBER_BOLETO").asBlob();
+    EXPECT_EQ(std::string(guardado.begin(), guardado.end()), servico.pdf);
+    EXPECT_EQ(boletos->pedidosAoShell(), std::vector<std::string>{"print ZARVENTOPlugBoleto.pdf"});
 }
 
 // The duplicate note's report is previewed from key 8; the slip notes of key 9 are previewed: a stored

@@ -10,6 +10,7 @@
 #include "platform/sys/Clock.h"
 #include "platform/ui/Actions.h"
 #include "shell/U_KORVA_ClausulaIn.h"
+#include "tests/edoc/ServicoRegistroBoletos.h"
 #include "tests/edoc/expedicao_Cenario.h"
 #include "tests/platform/print/PrintTestSupport.h"
 
@@ -34,8 +35,10 @@ struct BoletosAposEnvio : CenarioExpedicao {
     void SetUp() override {
         CenarioExpedicao::SetUp();
         escopo = std::make_unique<sys::ClockScope>(relogio);
-        // The slip-registration service's client stands in for its outside peer (the run's own part,
-        // the titles it picks and the bank numbers it draws, is what these tests read).
+        // The module's registration client is stood in for here, to read what the run hands it at the
+        // moment of each call (the titles, the staging keys 9 and 10, the query's criteria, the pause),
+        // which the service on the wire never sees; the run on the real client, against the service
+        // as loopback peers, is RemittancePMReachesTheRegistrationServiceThroughTheModulesClient.
         auto& cli = sh::clientesExpedicao();
         cli.incluiBoletos = [this](data::DataSet& t, data::DataSet&, ui::RichLog*) {
             reg.chamadas.push_back("Inclui");
@@ -285,6 +288,46 @@ TEST_F(BoletosAposEnvio, RemittancePMRegistersTheLoadTabsTitles) {
     EXPECT_TRUE(logTem("Incluindo Boletos no PlugBoleto. Por Favor, Aguarde...", ui::clBlack));
     for (int k : {9, 10, 12, 13}) EXPECT_TRUE(chave(k).empty()) << k;
     EXPECT_FALSE(f->Q_ParametrosPlugBoleto.Active());
+}
+
+// The registration road on the module's own client, its two hosts loopback peers named by the
+// settings: each title of the load is registered by a request of its own and keeps the id the service
+// gave it, the slips are asked for 150 ms later, fetched and stored, and the batch's PDF is printed.
+TEST_F(BoletosAposEnvio, RemittancePMReachesTheRegistrationServiceThroughTheModulesClient) {
+    auto& cli = sh::clientesExpedicao();
+    cli.incluiBoletos = nullptr;
+    cli.consultaBoletos = nullptr;
+    cli.imprimeBoletos = nullptr;
+    ServicoRegistroBoletos servico(relogio);
+    s().execute("UPDATE KORVA_FIN.CONTA_CORRENTE SET TIPO_REMESSA = 'PM' WHERE SEQUENCIAL_CONTA_CORRENTE = 9");
+    romaneio(5);
+    notaComTitulo(11, 3, 9, 1000, "", 5);
+    notaComTitulo(12, 3, 9, 1001, "", 5);
+    notaComTitulo(13, 3, 9, 1002, "", 6);  // another load
+    enviaCargas({5});
+    confere();
+    // Each request carries its title's bank number, drawn before the registration.
+    const std::vector<std::string> corpos = servico.registros();
+    ASSERT_EQ(corpos.size(), 2u) << textoVisto();
+    for (int i = 0; i < 2; ++i) {
+        const std::string numero =
+            s().scalar("SELECT NUMERO_TITULO_BANCO FROM KORVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = :T",
+                       {{"T", 1000 + i}})
+                .asString();
+        EXPECT_NE(corpos[i].find("\"TituloNossoNumero\":\"" + numero + "\""), std::string::npos) << corpos[i];
+    }
+    ASSERT_EQ(servico.instantes.size(), 3u);
+    EXPECT_EQ(servico.instantes[2] - servico.instantes[1], 150);
+    const db::ResultSet ids = s().query("SELECT SEQUENCIAL_TITULO_RECEBER, ID_INTEGRACAO_PLUGBOLETO"
+                                        " FROM KORVA_FIN.TITULO_RECEBER WHERE ID_INTEGRACAO_PLUGBOLETO IS NOT NULL"
+                                        " ORDER BY SEQUENCIAL_TITULO_RECEBER");
+    ASSERT_EQ(ids.rows.size(), 2u);
+    EXPECT_EQ(ids.rows[0][0].asInt(), 1000);
+    EXPECT_EQ(ids.rows[1][0].asInt(), 1001);
+    EXPECT_EQ(boletos->titulosComBoleto(), (std::vector<double>{1000, 1001}));
+    EXPECT_EQ(boletos->pedidosAoShell(), std::vector<std::string>{"print ZARVENTOPlugBoleto.pdf"});
+    EXPECT_TRUE(logTem("Incluindo Boletos no PlugBoleto. Por Favor, Aguarde...", ui::clBlack));
+    for (int k : {9, 10, 12, 13}) EXPECT_TRUE(chave(k).empty()) << k;
 }
 
 TEST_F(BoletosAposEnvio, TheNFeTabRegistersTheCurrentNotesTitlesAndKeepsStoredBankNumbers) {
