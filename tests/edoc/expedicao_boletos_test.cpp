@@ -31,14 +31,26 @@ struct BoletosAposEnvio : CenarioExpedicao {
     Registro reg;
     sys::ManualClock relogio{46005.5};
     std::unique_ptr<sys::ClockScope> escopo;
+    std::unique_ptr<ServicoRegistroBoletos> servico;
 
     void SetUp() override {
         CenarioExpedicao::SetUp();
         escopo = std::make_unique<sys::ClockScope>(relogio);
-        // The module's registration client is stood in for here, to read what the run hands it at the
-        // moment of each call (the titles, the staging keys 9 and 10, the query's criteria, the pause),
-        // which the service on the wire never sees; the run on the real client, against the service
-        // as loopback peers, is RemittancePMReachesTheRegistrationServiceThroughTheModulesClient.
+        // The registration service as loopback peers of the module's own registration client: a send
+        // that reaches the registration is seen there.
+        servico = std::make_unique<ServicoRegistroBoletos>(relogio);
+        dadosBoleto();
+    }
+    void TearDown() override {
+        CenarioExpedicao::TearDown();
+        servico.reset();
+        escopo.reset();
+    }
+    // The module's registration client stood in for, to read what the run hands it at the moment of
+    // each call (the titles of the data set, the staging keys 9 and 10, the query's criteria, the
+    // pause), which the service on the wire never sees; the run on the real client is
+    // RemittancePMReachesTheRegistrationServiceThroughTheModulesClient.
+    void clienteRegistroFalso() {
         auto& cli = sh::clientesExpedicao();
         cli.incluiBoletos = [this](data::DataSet& t, data::DataSet&, ui::RichLog*) {
             reg.chamadas.push_back("Inclui");
@@ -55,11 +67,6 @@ struct BoletosAposEnvio : CenarioExpedicao {
         cli.imprimeBoletos = [this](data::DataSet&, const std::string& acao, ui::RichLog*) {
             reg.chamadas.push_back("Imprime " + acao);
         };
-        dadosBoleto();
-    }
-    void TearDown() override {
-        CenarioExpedicao::TearDown();
-        escopo.reset();
     }
     std::vector<double> chave(int k) {
         std::vector<double> r;
@@ -177,7 +184,7 @@ TEST_F(BoletosAposEnvio, OwnSlipsAreGeneratedForTheAuthorisedNotesOfAHomologated
     EXPECT_TRUE(logTem("Geração dos Boletos Concluída...", ui::clGreen));
     EXPECT_TRUE(chave(7).empty());
     EXPECT_TRUE(chave(9).empty());
-    EXPECT_TRUE(reg.chamadas.empty());
+    EXPECT_TRUE(servico->registros().empty());
     EXPECT_EQ(portas, (std::vector<bankslips::run::GerenciadorDocumentos*>{nullptr, nullptr}));
 
     // A slip the database refuses to store, for the next note sent: logged in red, keys emptied, the
@@ -265,6 +272,7 @@ TEST_F(BoletosAposEnvio, AnAccountNotHomologatedStopsTheWholeRun) {
 }
 
 TEST_F(BoletosAposEnvio, RemittancePMRegistersTheLoadTabsTitles) {
+    clienteRegistroFalso();
     s().execute("UPDATE KORVA_FIN.CONTA_CORRENTE SET TIPO_REMESSA = 'PM' WHERE SEQUENCIAL_CONTA_CORRENTE = 9");
     romaneio(5);
     notaComTitulo(11, 3, 9, 1000, "", 5);
@@ -294,11 +302,6 @@ TEST_F(BoletosAposEnvio, RemittancePMRegistersTheLoadTabsTitles) {
 // settings: each title of the load is registered by a request of its own and keeps the id the service
 // gave it, the slips are asked for 150 ms later, fetched and stored, and the batch's PDF is printed.
 TEST_F(BoletosAposEnvio, RemittancePMReachesTheRegistrationServiceThroughTheModulesClient) {
-    auto& cli = sh::clientesExpedicao();
-    cli.incluiBoletos = nullptr;
-    cli.consultaBoletos = nullptr;
-    cli.imprimeBoletos = nullptr;
-    ServicoRegistroBoletos servico(relogio);
     s().execute("UPDATE KORVA_FIN.CONTA_CORRENTE SET TIPO_REMESSA = 'PM' WHERE SEQUENCIAL_CONTA_CORRENTE = 9");
     romaneio(5);
     notaComTitulo(11, 3, 9, 1000, "", 5);
@@ -307,7 +310,7 @@ TEST_F(BoletosAposEnvio, RemittancePMReachesTheRegistrationServiceThroughTheModu
     enviaCargas({5});
     confere();
     // Each request carries its title's bank number, drawn before the registration.
-    const std::vector<std::string> corpos = servico.registros();
+    const std::vector<std::string> corpos = servico->registros();
     ASSERT_EQ(corpos.size(), 2u) << textoVisto();
     for (int i = 0; i < 2; ++i) {
         const std::string numero =
@@ -316,8 +319,8 @@ TEST_F(BoletosAposEnvio, RemittancePMReachesTheRegistrationServiceThroughTheModu
                 .asString();
         EXPECT_NE(corpos[i].find("\"TituloNossoNumero\":\"" + numero + "\""), std::string::npos) << corpos[i];
     }
-    ASSERT_EQ(servico.instantes.size(), 3u);
-    EXPECT_EQ(servico.instantes[2] - servico.instantes[1], 150);
+    ASSERT_EQ(servico->instantes.size(), 3u);
+    EXPECT_EQ(servico->instantes[2] - servico->instantes[1], 150);
     const db::ResultSet ids = s().query("SELECT SEQUENCIAL_TITULO_RECEBER, ID_INTEGRACAO_PLUGBOLETO"
                                         " FROM KORVA_FIN.TITULO_RECEBER WHERE ID_INTEGRACAO_PLUGBOLETO IS NOT NULL"
                                         " ORDER BY SEQUENCIAL_TITULO_RECEBER");
@@ -331,6 +334,7 @@ TEST_F(BoletosAposEnvio, RemittancePMReachesTheRegistrationServiceThroughTheModu
 }
 
 TEST_F(BoletosAposEnvio, TheNFeTabRegistersTheCurrentNotesTitlesAndKeepsStoredBankNumbers) {
+    clienteRegistroFalso();
     s().execute("UPDATE KORVA_FIN.CONTA_CORRENTE SET TIPO_REMESSA = 'PA' WHERE SEQUENCIAL_CONTA_CORRENTE = 9");
     notaComTitulo(11, 3, 9, 1000, "777");
     s().execute("INSERT INTO KORVA_FIN.TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, VALOR, CODIGO_EMPRESA,"
@@ -370,8 +374,8 @@ TEST_F(BoletosAposEnvio, AFailedBankNumberIsNamedAndTheOthersGoOn) {
     EXPECT_TRUE(nomeado);
     EXPECT_FALSE(s().scalar("SELECT NUMERO_TITULO_BANCO FROM KORVA_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = 1001")
                      .isNull());
-    ASSERT_FALSE(reg.chamadas.empty());
-    EXPECT_EQ(reg.chamadas.front(), "Inclui");
+    // The registration went on to the service.
+    EXPECT_FALSE(servico->registros().empty());
 }
 
 TEST_F(BoletosAposEnvio, AnAccountWithoutRemittanceTypeIsOwnSlips) {
@@ -380,14 +384,15 @@ TEST_F(BoletosAposEnvio, AnAccountWithoutRemittanceTypeIsOwnSlips) {
     homologa(9, 3);
     envia(11);
     EXPECT_EQ(boletos->titulosComBoleto(), std::vector<double>{1000});
-    EXPECT_TRUE(reg.chamadas.empty());
+    EXPECT_TRUE(servico->registros().empty());
     // A type of no known kind: neither.
     s().execute("UPDATE KORVA_FIN.CONTA_CORRENTE SET TIPO_REMESSA = 'XX' WHERE SEQUENCIAL_CONTA_CORRENTE = 9");
     notaComTitulo(12, 3, 9, 1001);
     envia(12);
     confere();
     EXPECT_EQ(boletos->titulosComBoleto(), std::vector<double>{1000});
-    EXPECT_TRUE(reg.chamadas.empty());
+    EXPECT_TRUE(servico->registros().empty());
+    EXPECT_FALSE(servico->consultou);
 }
 
 }  // namespace
