@@ -307,9 +307,14 @@ TEST_F(BoletosAposEnvio, RemittancePMReachesTheRegistrationServiceThroughTheModu
     notaComTitulo(11, 3, 9, 1000, "", 5);
     notaComTitulo(12, 3, 9, 1001, "", 5);
     notaComTitulo(13, 3, 9, 1002, "", 6);  // another load
+    // The slip's text names the title's abatement and the wallet's protest days.
+    s().execute("UPDATE KORVA_FIN.BANCO SET OBSERVACAO_BOLETO = '<valor abatimento>. <dias protesto>.'"
+                " WHERE CODIGO_BANCO = 341");
+    s().execute("UPDATE KORVA_FIN.CARTEIRA SET DIAS_PROTESTO = 5 WHERE CODIGO_CARTEIRA = '109'");
+    boletos->fxBoleto.instrucao(1000, 1, "10.50", "A");
     enviaCargas({5});
     confere();
-    // Each request carries its title's bank number, drawn before the registration.
+    // Each request carries its title's bank number, drawn before the registration, and its text.
     const std::vector<std::string> corpos = servico->registros();
     ASSERT_EQ(corpos.size(), 2u) << textoVisto();
     for (int i = 0; i < 2; ++i) {
@@ -318,7 +323,10 @@ TEST_F(BoletosAposEnvio, RemittancePMReachesTheRegistrationServiceThroughTheModu
                        {{"T", 1000 + i}})
                 .asString();
         EXPECT_NE(corpos[i].find("\"TituloNossoNumero\":\"" + numero + "\""), std::string::npos) << corpos[i];
+        EXPECT_NE(corpos[i].find("Sujeito a Protesto apos 5 dias do Vencimento"), std::string::npos) << corpos[i];
     }
+    EXPECT_NE(corpos[0].find("Conceder Abatimento de R$10,50 sobre o Valor do Titulo"), std::string::npos) << corpos[0];
+    EXPECT_EQ(corpos[1].find("Conceder Abatimento"), std::string::npos) << corpos[1];
     ASSERT_EQ(servico->instantes.size(), 3u);
     EXPECT_EQ(servico->instantes[2] - servico->instantes[1], 150);
     const db::ResultSet ids = s().query("SELECT SEQUENCIAL_TITULO_RECEBER, ID_INTEGRACAO_PLUGBOLETO"
