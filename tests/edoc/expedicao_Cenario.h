@@ -1,8 +1,8 @@
 #pragma once
 // The after-invoicing steps on a manager form that is not shown: customers with their billing
 // addresses and expedition layouts, the expedition rows of notes, loads with their exit notes and
-// carriers, and fakes of every outside client (slip screen, slip registration, trip monitoring,
-// traceability, webhook, document print).
+// carriers, the data the module's own slip screen reads (`dadosBoleto`), and the outside clients
+// the tests fake (trip monitoring, traceability, webhook, document print).
 #include <filesystem>
 #include <fstream>
 #include <memory>

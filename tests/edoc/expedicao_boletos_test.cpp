@@ -1,9 +1,10 @@
 // Bank slips after the clerk's "Envia" on the manager opened as its callers open it: the module's own
 // slip screen for remittance "SM" (card notes left out, every account homologated), which stores each
 // slip's PDF, queues its e-mail, prints the merge through the shell and writes into the manager's log
-// while the step lends it the manager; the slip-registration run for "PM" with its staging keys,
-// criteria, bank numbers and the 150 ms pause on the installed clock; and the slips' resend from
-// "Reenvia Email".
+// while the step lends it the manager; the slip-registration run for "PM" on the module's own client
+// against the service as loopback peers (and, where the run's hand-over to the client is read, on a
+// stand-in of the client) with its staging keys, criteria, bank numbers and the 150 ms pause on the
+// installed clock; and the slips' resend from "Reenvia Email".
 #include <sqlite3.h>
 
 #include "bankslips/run/Gerenciador.h"
