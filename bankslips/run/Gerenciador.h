@@ -1,8 +1,9 @@
 #pragma once
 // What the slip run reads of the electronic document manager (TF_eDoc): whether its one instance
 // exists, whether it is showing and which of its tabs are visible, and its progress log. The manager
-// installs itself here while its form exists (DefineGerenciador(this) on creation, nullptr when it
-// goes); with none installed the run behaves as with the manager closed.
+// lends itself here for as long as a slip screen it made lives (edoc/shipment/Boletos.cpp), which is
+// every run it drives, and puts back what was installed before; with none installed the run behaves
+// as with the manager closed.
 #include <string>
 
 #include "platform/ui/Color.h"

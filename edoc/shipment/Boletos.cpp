@@ -99,10 +99,7 @@ const char* kContasBoleto =
 
 }  // namespace
 
-std::unique_ptr<TelaBoletos> criaTelaBoletos(manager::TF_eDoc& f) {
-    if (clientesExpedicao().telaBoletos) return clientesExpedicao().telaBoletos(f);
-    return std::make_unique<TelaBoletosPropria>(f);
-}
+std::unique_ptr<TelaBoletos> criaTelaBoletos(manager::TF_eDoc& f) { return std::make_unique<TelaBoletosPropria>(f); }
 
 ClientesExpedicao& clientesExpedicao() {
     static ClientesExpedicao c;

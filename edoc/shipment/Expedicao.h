@@ -39,7 +39,7 @@ public:
     // previewed; false when there were none (a screen without duplicates has none).
     virtual bool visualizarDuplicatas() { return false; }
 };
-// The slip screen of a run: the test's or the module's own.
+// The slip screen of a run: the module's own, the manager lent to the slip run while it lives.
 std::unique_ptr<TelaBoletos> criaTelaBoletos(manager::TF_eDoc& f);
 
 // The sent documents (Q: ID_NOTA_FISCAL, SITUACAO, LINHA_DIGITAVEL) get their slips: the module's own
@@ -126,8 +126,8 @@ public:
 };
 
 struct ClientesExpedicao {
-    std::function<std::unique_ptr<TelaBoletos>(manager::TF_eDoc&)> telaBoletos;
-    // The slip-registration service's three operations.
+    // The slip-registration service's three operations. None installed (the module's composition
+    // installs none): the module's own registration client (bankslips/registration).
     std::function<void(data::DataSet& titulos, data::DataSet& observacoes, ui::RichLog* log)> incluiBoletos;
     std::function<void(data::DataSet& titulos, const std::string& sistema, const std::string& origem)> consultaBoletos;
     std::function<void(data::DataSet& titulos, const std::string& acao, ui::RichLog* log)> imprimeBoletos;

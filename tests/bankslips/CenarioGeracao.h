@@ -1,7 +1,8 @@
 #pragma once
 // The slip run over the slip scenario: a private temporary folder of the test (where the slips and
-// the merge are written), the shell's recorder emptied, the document manager closed unless a test
-// opens the fake one, and helpers for the e-mail configuration and the stored slips.
+// the merge are written), the shell's recorder emptied, the document manager closed (the runs the
+// manager drives are tested on the manager itself, tests/edoc), and helpers for the e-mail
+// configuration and the stored slips.
 #include <sqlite3.h>
 
 #include <filesystem>
@@ -18,23 +19,6 @@
 #include "tests/shell/PastaTemporaria.h"
 
 namespace bankslips::teste {
-
-// The document manager as the slip run sees it: its state and the lines it logged. It stands for a
-// manager the ERP's other screens open through its public entry points (a load's, an NFS-e's): inside
-// the module only the incoming-invoice lists open the manager, on one entry note's NF-e with the other
-// tabs hidden, and the manager's slip steps find the exit notes of the documents, which an entry note
-// is not.
-class GerenciadorFalso : public run::GerenciadorDocumentos {
-public:
-    GerenciadorFalso() { run::DefineGerenciador(this); }
-    ~GerenciadorFalso() override { run::DefineGerenciador(nullptr); }
-    bool Visivel() const override { return visivel; }
-    bool AbaNFeVisivel() const override { return nfe; }
-    bool AbaNFSeVisivel() const override { return nfse; }
-    void exibirLog(const std::string& texto, ui::Color cor) override { log.emplace_back(texto, cor); }
-    bool visivel = false, nfe = false, nfse = false;
-    std::vector<std::pair<std::string, ui::Color>> log;
-};
 
 class CenarioGeracao {
 public:

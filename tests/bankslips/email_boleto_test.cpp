@@ -5,7 +5,6 @@
 
 using namespace bankslips::screen;
 using bankslips::teste::CenarioGeracao;
-using bankslips::teste::GerenciadorFalso;
 
 namespace {
 
@@ -70,22 +69,13 @@ TEST_F(EmailBoleto, SemBoletoNemCaminhoVaiSemAnexo) {
     EXPECT_EQ(c.s().scalar("SELECT MENSAGEM FROM KORVA.NOTIFICACAO").asString(), "Segue <LISTA_ANEXO> da nota 1234.");
 }
 
-TEST_F(EmailBoleto, SemRemetenteOGerenciadorRegistraUmaVez) {
-    g.ConfiguraEmail(false);
-    c.Atualiza("UPDATE KORVA_MAT.NOTA_SAIDA SET SITUACAO = 'I', ID_NOTA_FISCAL = 77");
-    c.fx.row("KORVA_NFE.NOTA_FISCAL", {{"ID_NOTA_FISCAL", 77}, {"SITUACAO", "A"}, {"NUMERO_DOCUMENTO", 4321}, {"SERIE", 2}});
-    GerenciadorFalso gerenciador;
-    auto& f = c.Tela();
-    EXPECT_FALSE(f.GerarNotificacaoEnvioBoleto(100, true));
-    EXPECT_TRUE(AvisoEmailRegistrado);
-    EXPECT_TRUE(f.GerarNotificacaoEnvioBoleto(100, true));
-    ASSERT_EQ(gerenciador.log.size(), 1u);
-    EXPECT_EQ(gerenciador.log[0].first, "É necessário informar o email do remetente(Processo Notificação 1) para a NFe 4321 série 2");
-    EXPECT_EQ(gerenciador.log[0].second, ui::clRed);
-    EXPECT_EQ(Notificacoes(), 0);
-}
+// The missing addresses written into the manager's log, and the missing template logged there, are
+// read off the manager's own send (tests/edoc/expedicao_boletos_test.cpp, AMissingSender... and
+// AMissingNotificationTemplate...).
 
-TEST_F(EmailBoleto, SemModeloAvisaOuRegistra) {
+// Without the manager the missing template is a box. No road of the module gets here: the manager
+// lends itself to every run it makes, and the receivable title's own slip is never e-mailed.
+TEST_F(EmailBoleto, SemModeloAvisa) {
     g.ConfiguraEmail();
     c.Atualiza("DELETE FROM KORVA.AUTO_TEXTO");
     auto& f = c.Tela();
@@ -93,10 +83,6 @@ TEST_F(EmailBoleto, SemModeloAvisaOuRegistra) {
                            {ui::mrOk}, ui::mrOk);
     EXPECT_TRUE(f.GerarNotificacaoEnvioBoleto(100, true));
     EXPECT_TRUE(c.agente.done());
-    GerenciadorFalso gerenciador;
-    EXPECT_TRUE(f.GerarNotificacaoEnvioBoleto(100, true));
-    ASSERT_EQ(gerenciador.log.size(), 1u);
-    EXPECT_EQ(gerenciador.log[0].first, "Esta empresa não está com parâmetros de Notificação configurados.");
     EXPECT_EQ(Notificacoes(), 0);
 }
 

@@ -13,7 +13,6 @@
 using namespace bankslips;
 using namespace bankslips::screen;
 using bankslips::teste::CenarioGeracao;
-using bankslips::teste::GerenciadorFalso;
 
 namespace {
 
@@ -243,17 +242,8 @@ TEST_F(Geracao, EspecieQueNaoEmiteNoFaturamentoGuardaSemEnviarNemListar) {
     EXPECT_TRUE(sys::shellRecorder().requests().empty());
 }
 
-TEST_F(Geracao, OrigemEOperacaoPeloEstadoDoGerenciador) {
-    GerenciadorFalso gerenciador;
-    gerenciador.visivel = true;
-    gerenciador.nfse = true;
-    // Origin "M" selects the titles of key 10 (and the "avulsa" variant, the NFS-e tab being visible).
-    shell::LimpaClausulaIn(10);
-    c.Estagia(10, 100);
-    EXPECT_TRUE(Visualiza());
-    EXPECT_EQ(g.Conta("SELECT COUNT(*) FROM KORVA_FIN.TITULO_RECEBER_BOLETO WHERE ORIGEM = 'M'"), 1);
-    EXPECT_EQ(sys::shellRecorder().requests().size(), 1u);
-}
+// The origin and the query variant the manager's state chooses are read off the manager's own runs:
+// tests/edoc/nfse_ciclo_test.cpp (origin "M" from the NFS-e tab) and tests/edoc/expedicao_boletos_test.cpp.
 
 TEST_F(Geracao, NossoNumeroPorBancoOuPorContaESempreNovo) {
     auto& f = c.AbreTitulo();

@@ -16,11 +16,14 @@
 #include "edoc/documents/Documentos.h"
 #include "platform/sys/Clock.h"
 #include "platform/ui/Abort.h"
+#include "bankslips/run/Gerenciador.h"
 #include "prints/U_Rel_Nota_Avulsa_Certificado_Inspecao.h"
 #include "shell/RegistroLayouts.h"
 #include "shell/U_KORVA_ClausulaIn.h"
 #include "shell/forms/U_Preview.h"
+#include "tests/edoc/ServicoRegistroBoletos.h"
 #include "tests/edoc/expedicao_Cenario.h"
+#include "tests/platform/print/PrintTestSupport.h"
 
 using namespace edoctest;
 using edoc::manager::TF_eDoc;
@@ -51,38 +54,7 @@ std::vector<double> chave(int k) {
     return r;
 }
 
-// What the slip screen of one run was asked.
-struct Tela {
-    int criadas = 0;
-    double empresa = -1;
-    bool apenasSeNaoExistir = true;
-    std::vector<std::vector<double>> duplicatas;  // key 8 at each duplicate preview
-    std::vector<std::string> geracoes;            // "op enviar linha" with key 9
-};
-
-class TelaFalsa : public sh::TelaBoletos {
-public:
-    explicit TelaFalsa(Tela& t) : t_(t) { ++t_.criadas; }
-    void setEmpresa(double e) override { t_.empresa = e; }
-    void setEnviaBoletoApenasSeNaoExistir(bool v) override { t_.apenasSeNaoExistir = v; }
-    bool GerenciarGeracaoBoleto(sh::TOperacaoBoleto op, bool enviar, bool linha) override {
-        std::string k9;
-        for (double n : chave(9)) k9 += " " + std::to_string(int(n));
-        t_.geracoes.push_back(std::to_string(int(op)) + (enviar ? " envia" : "") + (linha ? " linha" : "") + k9);
-        return true;
-    }
-    bool visualizarDuplicatas() override {
-        t_.duplicatas.push_back(chave(8));
-        return true;
-    }
-
-private:
-    Tela& t_;
-};
-
 struct Documentos : CenarioExpedicao {
-    Tela tela;
-    std::vector<std::string> registro;
     sys::ManualClock relogio{46005.5};
     std::unique_ptr<sys::ClockScope> escopo;
     database::Fixture dados{c.s()};
@@ -90,20 +62,7 @@ struct Documentos : CenarioExpedicao {
     void SetUp() override {
         CenarioExpedicao::SetUp();
         escopo = std::make_unique<sys::ClockScope>(relogio);
-        auto& cli = sh::clientesExpedicao();
-        cli.telaBoletos = [this](edoc::manager::TF_eDoc&) { return std::make_unique<TelaFalsa>(tela); };
-        cli.incluiBoletos = [this](data::DataSet&, data::DataSet&, ui::RichLog*) { registro.push_back("Inclui"); };
-        cli.consultaBoletos = [this](data::DataSet&, const std::string&, const std::string&) {
-            registro.push_back("Consulta");
-        };
-        cli.imprimeBoletos = [this](data::DataSet&, const std::string& acao, ui::RichLog*) {
-            registro.push_back("Imprime " + acao);
-        };
-        s().execute("INSERT INTO KORVA_FIN.ESPECIE_COBRANCA (ID_ESPECIE_COBRANCA, TIPO) VALUES (3, 'CO')");
-        s().execute("INSERT INTO KORVA_FIN.ESPECIE_COBRANCA (ID_ESPECIE_COBRANCA, TIPO) VALUES (4, 'CA')");
-        s().execute("INSERT INTO KORVA_FIN.BANCO (CODIGO_BANCO, NOME) VALUES (341, 'ITAU')");
-        s().execute("INSERT INTO KORVA_FIN.CONTA_CORRENTE (SEQUENCIAL_CONTA_CORRENTE, NUMERO_CONTA, DIGITO)"
-                    " VALUES (9, '1234', '5')");
+        dadosBoleto();
         s().execute("INSERT INTO KORVA_FIN.HOMOLOGACAO_BOLETO (ID_HOMOLOGACAO_BOLETO, ID_ESPECIE_COBRANCA,"
                     " SEQUENCIAL_CONTA_CORRENTE, HOMOLOGADO) VALUES (1, 3, 9, 1), (2, 4, 9, 1)");
         romaneio(10);
@@ -129,12 +88,10 @@ struct Documentos : CenarioExpedicao {
         notaSaida(id + 100, id, id + 1000, 10, "I", 40);
         s().execute("UPDATE KORVA_VEN.PEDIDO SET ID_ESPECIE_COBRANCA = :E WHERE SEQUENCIAL_PEDIDO = :P",
                     {{"E", especie}, {"P", id + 100}});
-        s().execute("INSERT INTO KORVA_FIN.TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, VALOR, CODIGO_EMPRESA,"
-                    " ID_ESPECIE_COBRANCA, CODIGO_BANCO, SEQUENCIAL_CONTA_CORRENTE) VALUES (:T, 100, 1, :E, 341, 9)",
-                    {{"T", id + 1000}, {"E", especie}});
-        s().execute("INSERT INTO KORVA_FIN.RELACIONAMENTO_TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER,"
-                    " SEQUENCIAL_NOTA_SAIDA) VALUES (:T, :S)",
-                    {{"T", id + 1000}, {"S", id + 100}});
+        s().execute("UPDATE KORVA_MAT.NOTA_SAIDA SET SERIE = '1', DATA_EMISSAO = :D, VALOR_TOTAL = 100"
+                    " WHERE SEQUENCIAL_NOTA_SAIDA = :S",
+                    {{"D", db::Value::dateTime(46005)}, {"S", id + 100}});
+        boletos->tituloReceber(id + 1000, id + 100, especie, 9);
     }
     // The manager opened on load 10 as a shipment screen opens it (the loads listed under key 14):
     // the clerk's turn, then the window's close box.
@@ -168,32 +125,53 @@ struct Documentos : CenarioExpedicao {
     }
 };
 
+// "Documentos" for an account of registered slips only runs the registration: on the module's own
+// client, against the service as loopback peers, the title is registered, its slip fetched and stored,
+// and the batch printed; no own slip, duplicate or voucher.
 TEST_F(Documentos, RegisteredSlipAccountsOnlyRunTheRegistrationPrint) {
+    ServicoRegistroBoletos servico(relogio);
     notaDoRomaneio(11, 3);
     s().execute("UPDATE KORVA_FIN.CONTA_CORRENTE SET TIPO_REMESSA = 'PM' WHERE SEQUENCIAL_CONTA_CORRENTE = 9");
     gerencia(documentos);
     confere();
-    EXPECT_EQ(registro, (std::vector<std::string>{"Inclui", "Consulta", "Imprime Print"}));
-    EXPECT_EQ(tela.criadas, 0);
+    EXPECT_EQ(servico.registros().size(), 1u);
+    EXPECT_TRUE(servico.consultou);
+    EXPECT_EQ(s().scalar("SELECT ID_INTEGRACAO_PLUGBOLETO FROM KORVA_FIN.TITULO_RECEBER"
+                         " WHERE SEQUENCIAL_TITULO_RECEBER = 1011")
+                  .asString(),
+              "ID1");
+    const db::Blob guardado = s().scalar("SELECT BOLETO_IMPRESSO FROM KORVA_FIN.TITULO_RECEBER_BOLETO").asBlob();
+    EXPECT_EQ(std::string(guardado.begin(), guardado.end()), servico.pdf);
+    EXPECT_EQ(boletos->pedidosAoShell(), std::vector<std::string>{"print ZARVENTOPlugBoleto.pdf"});
 }
 
+// The duplicate note's report is previewed from key 8; the slip notes of key 9 are previewed: a stored
+// slip is used again and not e-mailed, a new one is stored and e-mailed, and both are printed, as the
+// preview lists a slip even when it was stored before.
 TEST_F(Documentos, DuplicatesAndSlipsGoToKeys8And9ThenTheKeysAreEmptied) {
+    boletos->emailBoletos();
     notaDoRomaneio(11, 4);
     notaDoRomaneio(12, 3);
+    notaDoRomaneio(13, 3);
+    boletos->boletoGuardado(1012, boletos->pdf("guardado"), "Tit1012a.pdf");
+    std::vector<std::vector<double>> duplicatas;  // key 8 at each duplicate preview
     bool habilitado = false;
     gerencia([&](TF_eDoc& m) {
+        previa("ppRpDuplicata", [&](shell::forms::TF_Preview&) { duplicatas.push_back(chave(8)); });
         documentos(m);
         habilitado = ui::user::reachable(m.btnDocumentos);
     });
     confere();
-    EXPECT_EQ(tela.criadas, 1);
-    EXPECT_EQ(tela.empresa, 1);
-    EXPECT_FALSE(tela.apenasSeNaoExistir);
-    EXPECT_EQ(tela.duplicatas, (std::vector<std::vector<double>>{{111}}));
-    EXPECT_EQ(tela.geracoes, (std::vector<std::string>{"2 envia 112"}));
+    EXPECT_EQ(duplicatas, (std::vector<std::vector<double>>{{111}}));
+    EXPECT_EQ(boletos->titulosComBoleto(), (std::vector<double>{1012, 1013}));
+    EXPECT_EQ(boletos->titulosNotificados(), std::vector<std::string>{"1013"});
+    EXPECT_EQ(boletos->pedidosAoShell(), std::vector<std::string>{"print Merge.pdf"});
+    ASSERT_EQ(sys::shellRecorder().requests().size(), 1u);
+    EXPECT_EQ(printtest::PdfPages(sys::shellRecorder().requests()[0].file), 2);
     EXPECT_NE(f->sql_impressao_duplicata.find("/*PRG#4492*/"), std::string::npos);
     chavesVazias();
     EXPECT_TRUE(habilitado);
+    EXPECT_EQ(bankslips::run::F_eDoc(), nullptr);
 }
 
 TEST_F(Documentos, TheConfiguredDuplicateLayoutDecides) {
@@ -218,7 +196,7 @@ TEST_F(Documentos, TheConfiguredDuplicateLayoutDecides) {
     };
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.layout);
-        tela = {};
+        sys::shellRecorder().clear();
         rotina.clear();
         dados.config({{"IMPRIME_DUPLICATA", caso.layout.empty() ? db::Value() : db::Value(caso.layout)}});
         if (caso.registrada)
@@ -231,11 +209,12 @@ TEST_F(Documentos, TheConfiguredDuplicateLayoutDecides) {
         gerencia([&](TF_eDoc& m) {
             if (!caso.caixa.empty())
                 aviso(caso.caixa, caso.caixa.rfind("Layout", 0) == 0 ? ui::mtWarning : ui::mtError);
+            if (caso.duplicatas) previa("ppRpDuplicata");
             documentos(m);
         });
         confere();
-        EXPECT_EQ(tela.duplicatas.size(), caso.duplicatas);
-        EXPECT_EQ(tela.geracoes.size(), caso.geracoes);
+        // Each slip preview prints its merge.
+        EXPECT_EQ(sys::shellRecorder().requests().size(), caso.geracoes);
         EXPECT_EQ(rotina.size(), caso.rotinas);
         if (caso.rotinas) {
             EXPECT_EQ(rotina.front(), "1 com consulta");
@@ -249,14 +228,15 @@ TEST_F(Documentos, TheAuthorisationCheckComesAfterTheDuplicates) {
     notaDoRomaneio(12, 3, "D");
     bool habilitado = false;
     gerencia([&](TF_eDoc& m) {
+        previa("ppRpDuplicata");
         aviso("Não é permitido a impressão dos Documentos da(s) nota(s) 11,12 pois somente é permitido a impressão de "
               "Documentos de notas fiscais Autorizadas ou Emitidas em Contingência! ");
         documentos(m);
         habilitado = ui::user::reachable(m.btnDocumentos);
     });
     confere();
-    EXPECT_EQ(tela.duplicatas.size(), 1u);
-    EXPECT_TRUE(tela.geracoes.empty());
+    EXPECT_TRUE(boletos->titulosComBoleto().empty());
+    EXPECT_TRUE(boletos->pedidosAoShell().empty());
     chavesVazias();
     EXPECT_TRUE(habilitado);
 }
@@ -270,7 +250,8 @@ TEST_F(Documentos, SettledTitlesWarnInsteadOfSlips) {
         documentos(m);
     });
     confere();
-    EXPECT_TRUE(tela.geracoes.empty());
+    EXPECT_TRUE(boletos->titulosComBoleto().empty());
+    EXPECT_TRUE(boletos->pedidosAoShell().empty());
     chavesVazias();
 }
 
@@ -287,6 +268,7 @@ TEST_F(Documentos, EverySelectedNotesUnusedVouchersArePreviewed) {
     }
     std::vector<std::string> vouchers;
     gerencia([&](TF_eDoc& m) {
+        previa("ppRpDuplicata");  // the notes' duplicates come first
         previa("ppVoucher", [&](shell::forms::TF_Preview& p) {
             data::Query& q = m.QVoucher;
             for (q.First(); !q.Eof(); q.Next())
@@ -303,7 +285,7 @@ TEST_F(Documentos, EverySelectedNotesUnusedVouchersArePreviewed) {
 
 TEST_F(Documentos, PendingReceiptsOfTheLoadsCustomersAreListed) {
     s().execute("UPDATE KORVA_VEN.PARAMETROS SET IMPRIME_CANHOTO_PENDENTE_FAT = 1, CANHOTO_PENDENTE_DIAS = 5");
-    s().execute("INSERT INTO KORVA_FIN.CLIENTE (CODIGO_CLIENTE, RAZAO_SOCIAL) VALUES (40, 'MERCADO BOM PRECO')");
+    s().execute("UPDATE KORVA_FIN.CLIENTE SET RAZAO_SOCIAL = 'MERCADO BOM PRECO' WHERE CODIGO_CLIENTE = 40");
     notaDoRomaneio(11, 4);
     // Older notes of the same customer: one pending, one returned, one cancelled, one too recent.
     for (auto [seq, dias, situacao] : std::vector<std::tuple<int, int, std::string>>{
@@ -322,6 +304,7 @@ TEST_F(Documentos, PendingReceiptsOfTheLoadsCustomersAreListed) {
         for (int vez = 0; vez < 2; ++vez) {
             if (vez == 1)
                 s().execute("UPDATE KORVA_FIS.EMPRESA SET LOGOTIPO = :L WHERE CODIGO_EMPRESA = 1", {{"L", umPng(3)}});
+            previa("ppRpDuplicata");  // the note's duplicate comes first
             previa("ppRelatorio", [&](shell::forms::TF_Preview& p) {
                 if (vez == 0)
                     for (m.Q_Relatorio.First(); !m.Q_Relatorio.Eof(); m.Q_Relatorio.Next())
@@ -340,6 +323,7 @@ TEST_F(Documentos, PendingReceiptsOfTheLoadsCustomersAreListed) {
     s().execute("DROP TABLE KORVA_MAT.NOTA_SAIDA_CANHOTO");
     std::vector<std::pair<std::string, ui::Color>> vistas;
     gerencia([&](TF_eDoc& m) {
+        previa("ppRpDuplicata");
         documentos(m);
         vistas = linhas();
     });
@@ -396,7 +380,7 @@ TEST_F(Documentos, TheCteTabPrintsDocumentModelsThenTheFreightLettersEntryNotes)
     const auto notas = s().query("SELECT ID_CTE FROM KORVA_FIS.CTE_NOTA_ENTRADA_CARTA_FRETE").rows;
     ASSERT_EQ(notas.size(), 1u);
     EXPECT_EQ(notas[0][0].asInt(), 21);
-    EXPECT_EQ(tela.criadas, 0);
+    EXPECT_TRUE(boletos->titulosComBoleto().empty());
 }
 
 // The button shows on the NF-e tab only, for an authorised note of the module's own sale: a person

@@ -1,15 +1,17 @@
 #pragma once
 // The after-invoicing steps on a manager form that is not shown: customers with their billing
 // addresses and expedition layouts, the expedition rows of notes, loads with their exit notes and
-// carriers, and fakes of every outside client (slip screen, slip registration, trip monitoring,
-// traceability, webhook, document print).
+// carriers, the data the module's own slip screen reads (`dadosBoleto`), and the outside clients
+// the tests fake (trip monitoring, traceability, webhook, document print).
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 
 #include "edoc/cancel/PassosCancelamento.h"
 #include "edoc/shipment/Expedicao.h"
 #include "platform/sys/TempFolder.h"
+#include "tests/edoc/DadosBoleto.h"
 #include "tests/edoc/nfe_Cenario.h"
 
 namespace edoctest {
@@ -23,6 +25,7 @@ struct CenarioExpedicao : CenarioNFe {
         edoc::shipment::clientesExpedicao() = {};
         edoc::cancel::passosCancelamento() = {};
         CenarioNFe::TearDown();
+        boletos.reset();
     }
 
     db::Session& s() { return c.s(); }
@@ -104,6 +107,10 @@ struct CenarioExpedicao : CenarioNFe {
                      {"S", status.empty() ? db::Value() : db::Value(status)}, {"X", transbordo},
                      {"M", mestre ? db::Value(mestre) : db::Value()}});
     }
+    // The slip data, made by the tests of the slip step.
+    void dadosBoleto() { boletos = std::make_unique<DadosBoleto>(s()); }
+    std::unique_ptr<DadosBoleto> boletos;
+
     std::string le(const std::string& caminho) {
         std::ifstream f(caminho, std::ios::binary);
         std::stringstream ss;

@@ -22,6 +22,11 @@ namespace {
 struct Integracoes : CenarioExpedicao {
     std::vector<std::string> servico;  // what reached the outside clients
 
+    // The sends' slip step runs on the module's own slip screen and finds no title to print.
+    void TearDown() override {
+        EXPECT_EQ(conta("SELECT COUNT(*) FROM KORVA_FIN.TITULO_RECEBER_BOLETO"), 0);
+        CenarioExpedicao::TearDown();
+    }
     void SetUp() override {
         CenarioExpedicao::SetUp();
         auto& cli = sh::clientesExpedicao();
@@ -53,17 +58,6 @@ struct Integracoes : CenarioExpedicao {
                 bool viagemFaturada() const override { return true; }
             };
             return std::make_unique<Console>(servico);
-        };
-        // The slip step of a send finds no title to print.
-        cli.telaBoletos = [](edoc::manager::TF_eDoc&) {
-            struct SemBoletos : sh::TelaBoletos {
-                void setEmpresa(double) override {}
-                void setEnviaBoletoApenasSeNaoExistir(bool) override {}
-                bool GerenciarGeracaoBoleto(sh::TOperacaoBoleto, bool, bool) override {
-                    throw std::runtime_error("nenhum boleto esperado");
-                }
-            };
-            return std::unique_ptr<sh::TelaBoletos>(std::make_unique<SemBoletos>());
         };
         s().execute("INSERT INTO KORVA_VEN.TRANSPORTADORA (SEQUENCIAL_TRANSPORTADORA, RAZAO_SOCIAL, ID_ENTIDADE,"
                     " ENVIAR_EMAIL_TRANSPORTADORA, ID_AUTO_TEXTO, UTILIZA_SISTEMA_MONITORAMENTO)"

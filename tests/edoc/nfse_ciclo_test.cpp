@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "bankslips/run/Gerenciador.h"
 #include "edoc/cancel/PassosCancelamento.h"
 #include "edoc/dialogs/U_eDocSetaChaveNFSe.h"
 #include "edoc/manager/Ganchos.h"
@@ -22,6 +23,7 @@
 #include "shell/U_KORVA_ClausulaIn.h"
 #include "tests/edoc/AreaEdoc.h"
 #include "tests/edoc/CenarioEdoc.h"
+#include "tests/edoc/DadosBoleto.h"
 #include "tests/edoc/FakeDocServer.h"
 #include "tests/edoc/nfse_Cenario.h"
 
@@ -204,46 +206,43 @@ TEST_F(CicloNFSe, ReplyLinesOfTheSend) {
     });
 }
 
-namespace {
-
-// The slip screen of the run: it notes the exit notes whose slips it was handed (key 9) as the run
-// gives it the company.
-struct TelaBoletosVista : edoc::shipment::TelaBoletos {
-    std::vector<double>* saidas;
-    explicit TelaBoletosVista(std::vector<double>* s) : saidas(s) {}
-    void setEmpresa(double) override {
-        for (const auto& l : db::database("Data_Base")
-                                 .query("SELECT NUMERO FROM KORVA.CLAUSULA_IN WHERE CHAVE = 9 ORDER BY NUMERO")
-                                 .rows)
-            saidas->push_back(l[0].asDouble());
-    }
-    void setEnviaBoletoApenasSeNaoExistir(bool) override {}
-    bool GerenciarGeracaoBoleto(edoc::shipment::TOperacaoBoleto, bool, bool) override { return true; }
-};
-
-}  // namespace
-
-// The shipment area's slip step follows the send of the authorised service notes: the note's exit
-// note reaches the slip screen.
+// The shipment area's slip step follows the send of the authorised service notes: the module's own slip
+// screen stores the slip of the note's exit note's title, with the invoicing's origin.
 TEST_F(CicloNFSe, AfterSendTheSlipStepGetsTheSentNotes) {
     nota(45);
+    nota(46);  // not sent: no slip
     porHandle["H45"] = linha("45", "AUTORIZADA");
     respostaEnvio = "H45|ok\r\n";
     AreaEdoc area;
-    std::vector<double> saidas;
-    // The slip screen is the bank-slip area's own (driven by its tests): this one notes what the run
-    // hands it.
-    edoc::shipment::clientesExpedicao().telaBoletos = [&saidas](edoc::manager::TF_eDoc&) {
-        return std::make_unique<TelaBoletosVista>(&saidas);
-    };
+    DadosBoleto boletos(c.s());
+    boletos.tituloReceber(1045, 545, 3, 9, 341, "", 5);
+    boletos.tituloReceber(1046, 546, 3, 9, 341, "", 5);
+    boletos.homologa(9, 3);
     std::vector<std::string> numeros;
     naTela([&](edoc::manager::TF_eDoc& m) {
         marca(m, {45});
         dialogoChave(numeros);
         ui::user::press(m, "btnEnvia");
+        EXPECT_TRUE(log("Geração dos Boletos Concluída...", ui::clGreen));
     });
     EXPECT_EQ(situacao(45), "A");
-    EXPECT_EQ(saidas, std::vector<double>{545});
+    EXPECT_EQ(boletos.titulosComBoleto(), std::vector<double>{1045});
+    EXPECT_EQ(c.s().scalar("SELECT ORIGEM FROM KORVA_FIN.TITULO_RECEBER_BOLETO").asString(), "A");
+    EXPECT_EQ(bankslips::run::F_eDoc(), nullptr);
+}
+
+// "Documentos" on the NFS-e tab previews the current note's slip: with the manager showing its NFS-e
+// tab the slip run takes the note's title (key 10) and stores the slip with the manager's origin.
+TEST_F(CicloNFSe, DocumentsPreviewTheCurrentNotesSlipByItsTitle) {
+    nota(45, "A");
+    DadosBoleto boletos(c.s());
+    boletos.tituloReceber(1045, 545, 3, 9, 341, "", 5);
+    boletos.homologa(9, 3);
+    naTela([&](edoc::manager::TF_eDoc& m) { ui::user::press(m, "btnDocumentos"); });
+    EXPECT_EQ(boletos.titulosComBoleto(), std::vector<double>{1045});
+    EXPECT_EQ(c.s().scalar("SELECT COUNT(*) FROM KORVA_FIN.TITULO_RECEBER_BOLETO WHERE ORIGEM = 'M'").asInt(), 1);
+    EXPECT_EQ(boletos.pedidosAoShell(), std::vector<std::string>{"print Merge.pdf"});
+    EXPECT_EQ(bankslips::run::F_eDoc(), nullptr);
 }
 
 TEST_F(CicloNFSe, ResolveTriesTheIntegrationIdThenTheRps) {
