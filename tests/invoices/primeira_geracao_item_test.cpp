@@ -651,6 +651,8 @@ TEST(InvoicesPrimeiraGeracaoItem, IcmsCstChangeTicksTheStockCreditsOnceAndTheCod
 TEST(InvoicesPrimeiraGeracaoItem, CloseRefusesABatchTotalOffTheStockQuantityAndDropsEmptyBatchesWhenEqual) {
     CenarioItemV1 v;
     v.insereItem({{"UTILIZA_LOTE_VALIDADE", "S"}});
+    // The item's batch flag is its material's: leaving the material edit of a changed item reads it again.
+    v.s().execute("UPDATE KORVA_MAT.MATERIAL SET UTILIZA_LOTE_VALIDADE = 'S' WHERE CODIGO_MATERIAL = 8701");
     v.s().execute("INSERT INTO KORVA_MAT.LOTE_VALIDADE (ID_LOTE_VALIDADE, SEQUENCIAL_ITEM_ENTRADA, QUANTIDADE) VALUES"
                   " (87001, 8701, 6), (87002, 8701, 0)");
     const auto lotes = [&] {
@@ -675,9 +677,10 @@ TEST(InvoicesPrimeiraGeracaoItem, CloseRefusesABatchTotalOffTheStockQuantityAndD
                     v.c.agente.expectMessage(ui::mtError, "Quantidade da Nota divergente da Quantidade do Lote!", {ui::mrOk},
                                              ui::mrOk);
                     v.c.agente.expectForm("TF_Nota_Entrada_Detalhe_Item", [&](ui::Form& form2) {
-                        // Equal totals: the empty batch goes at once, then the usual question of a changed item.
+                        // Equal totals: the empty batch goes at once, then the usual question of the item the clerk
+                        // changed in "Outras Despesas".
                         v.s().execute("UPDATE KORVA_MAT.LOTE_VALIDADE SET QUANTIDADE = 10 WHERE ID_LOTE_VALIDADE = 87001");
-                        q.FieldByName("OBSERVACAO_LOCAL_BEM").SetAsString("GALPAO 2");
+                        EXPECT_TRUE(escreve(form2, "DBEdit9", "5"));
                         v.c.agente.expectMessage(ui::mtConfirmation, "Dados alterados. Deseja gravar o registro?",
                                                  {ui::mrYes, ui::mrNo, ui::mrCancel}, ui::mrNo);
                         ui::user::press(form2, "B_Sair");
