@@ -9,6 +9,7 @@
 #include "edoc/server/RetornoManager.h"
 #include "edoc/server/VigenciaNotaTecnica.h"
 #include "edoc/tx2/TextoNFe.h"
+#include "integrations/monitoring/Extensoes.h"
 #include "platform/data/DbValues.h"
 #include "platform/db/Session.h"
 #include "platform/net/Url.h"
@@ -24,6 +25,22 @@ namespace edoc::manager {
 TF_eDoc* F_eDoc = nullptr;
 
 namespace {
+
+// The manager as the trip-monitoring console reads it: the form that is F_eDoc now, whether it is
+// showing, and its progress log. Installed while a manager form exists, so the console's lines go to
+// the shown manager's log instead of the console's own memo.
+class PortaGerenciadorMonitoramento : public integrations::monitoring::GerenciadorDocumentos {
+public:
+    bool Visivel() const override { return F_eDoc && F_eDoc->Visible(); }
+    void exibirLog(const std::string& texto, ui::Color cor) override {
+        if (F_eDoc) F_eDoc->exibirLog(texto, cor);
+    }
+};
+
+PortaGerenciadorMonitoramento& portaMonitoramento() {
+    static PortaGerenciadorMonitoramento porta;
+    return porta;
+}
 
 constexpr const char* kSelecioneNota = "Atenção! Selecione uma nota para prosseguir! ";
 constexpr const char* kSelecioneCTe = "Atenção! Selecione uma CTe para prosseguir! ";
@@ -459,10 +476,17 @@ TF_eDoc::TF_eDoc(ui::Component* owner) : TF_Single_Form5(owner, "TF_eDoc") {
     LigaEventosFrete();
     LigaEventosDocumentos();
     F_eDoc = this;
+    // The console follows F_eDoc: what another manager form installed is not put back after this one.
+    integrations::monitoring::GerenciadorDocumentos* anterior = integrations::monitoring::F_eDoc();
+    gerenciadorMonitoramentoAnterior_ = anterior == &portaMonitoramento() ? nullptr : anterior;
+    integrations::monitoring::DefineGerenciador(&portaMonitoramento());
 }
 
 TF_eDoc::~TF_eDoc() {
-    if (F_eDoc == this) F_eDoc = nullptr;
+    if (F_eDoc != this) return;
+    F_eDoc = nullptr;
+    if (integrations::monitoring::F_eDoc() == &portaMonitoramento())
+        integrations::monitoring::DefineGerenciador(gerenciadorMonitoramentoAnterior_);
 }
 
 void TF_eDoc::FormCreate(ui::Component*) {

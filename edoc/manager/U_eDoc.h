@@ -42,6 +42,9 @@ class ArquivoBaixado;
 namespace edoc::shipment {
 class TelaBoletos;
 }
+namespace integrations::monitoring {
+class GerenciadorDocumentos;
+}
 
 namespace edoc::manager {
 
@@ -843,6 +846,9 @@ private:
     void preencheChave1(ui::DBGrid& grid, bool romaneio);
     void selecaoCTeAlterada(bool viagem);
     std::unique_ptr<server::DocServerClient> cliente_;
+    // What the trip-monitoring console saw as the manager before this form became F_eDoc; put back
+    // when this form goes.
+    integrations::monitoring::GerenciadorDocumentos* gerenciadorMonitoramentoAnterior_ = nullptr;
 };
 
 extern TF_eDoc* F_eDoc;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "integrations/monitoring/Extensoes.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/Actions.h"
 #include "shell/U_KORVA_ClausulaIn.h"
@@ -13,6 +14,7 @@
 #include "tests/edoc/cancelamento_Cenario.h"
 #include "tests/edoc/cte_Cenario.h"
 #include "tests/edoc/expedicao_Cenario.h"
+#include "tests/support/LoopbackServer.h"
 
 using namespace edoctest;
 namespace sh = edoc::shipment;
@@ -49,6 +51,9 @@ struct Integracoes : CenarioExpedicao {
             codigo = 1;
             mensagem = "1 - Cancelada";
         };
+        // The console's own send reports a billed trip only through Trafegus, whose trip document needs
+        // the installation's application code, the local zone and the whole trip; this stand-in keeps
+        // the manager's side of that report. The real console runs in IntegracoesConsole below.
         cli.consoleMonitoramento = [this](edoc::manager::TF_eDoc&) {
             struct Console : sh::ConsoleMonitoramento {
                 std::vector<std::string>& s;
@@ -345,6 +350,68 @@ TEST_F(Integracoes, AfterOneSendBothMonitoringPathsRunAndTheLoadReachesTheServic
     EXPECT_EQ(situacao(12), "A");
     EXPECT_EQ(servico, std::vector<std::string>{"console 6"});
     EXPECT_TRUE(logTem("Envio da Integração da Viagem Concluída!", ui::clGreen));
+}
+
+// The manager's own trip-monitoring console, its route planner at a loopback peer.
+struct IntegracoesConsole : Integracoes {
+    zvtest::LoopbackServer planejador;
+    void SetUp() override {
+        Integracoes::SetUp();
+        sh::clientesExpedicao().consoleMonitoramento = nullptr;
+        s().execute("UPDATE KORVA_VEN.PARAMETROS SET UTILIZA_MONITORAMENTO_VIAGEM = 1, LAYOUT_INTEGRACAO = 'P',"
+                    " ID_API_CARGA_PATHFIND = 7 WHERE CODIGO_EMPRESA = 1");
+        s().execute("INSERT INTO KORVA_MAT.INTEGRACAO_API (ID_INTEGRACAO_API, NOME, URL, USUARIO, SENHA, DOMINIO)"
+                    " VALUES (7, 'Pathfind', :U, 'operador', 'senha', '42')",
+                    {{"U", planejador.url()}});
+        int id = 1;
+        for (const auto& [nome, caminho] : std::vector<std::pair<std::string, std::string>>{
+                 {"Authenticate", "/auth"},
+                 {"confirmarCarregamento", "/carregamento"},
+                 {"consultarliberacaoViagem", "/rotas/:idRoute/liberar"},
+                 {"liberarViagem", "/rotas/:idRoute/liberar"}})
+            s().execute("INSERT INTO KORVA_MAT.INTEGRACAO_RECURSO (ID_INTEGRACAO_RECURSO, ID_INTEGRACAO_API, NOME_RECURSO,"
+                        " STORED_PROCEDURE) VALUES (:I, 7, :N, :C)",
+                        {{"I", id++}, {"N", nome}, {"C", caminho}});
+        planejador.reply("POST", "/auth", {200, R"({"token":"tok"})", "application/json"});
+        planejador.reply("POST", "/carregamento", {200, R"({"ok":true})", "application/json"});
+        planejador.reply("POST", "/rotas/R1/liberar", {202, R"({"status":"PENDING"})", "application/json"});
+    }
+};
+
+TEST_F(IntegracoesConsole, TheConsoleOfASendWritesIntoTheShownManagersLog) {
+    // A load of a carrier without its own monitoring, its truck registered, its order on route R1.
+    romaneio(6, 31);
+    s().execute("INSERT INTO KORVA_FRO.EQUIPAMENTO (ID_EQUIPAMENTO, CODIGO_EQUIPAMENTO, PLACA, NUMERO_PLACA, ATIVO_INATIVO,"
+                " TIPO_RODADO) VALUES (1, 5, 'ABC 1234', 'ABC 1234', 'A', '03')");
+    s().execute("UPDATE KORVA_VEN.ROMANEIO SET CODIGO_VEICULO = 5 WHERE SEQUENCIAL_ROMANEIO = 6");
+    nota(12, "D");
+    notaSaida(1012, 12, 5012, 6, "I");
+    s().execute("UPDATE KORVA_VEN.PEDIDO SET ROTA_MONITORAMENTO_ID = 'R1', ROTA_MONITORAMENTO_POI = 'P1', SITUACAO = 'E'"
+                " WHERE SEQUENCIAL_ROMANEIO = 6");
+    autoriza({12});
+    gerenciaCargas({6}, [](edoc::manager::TF_eDoc& m) { ui::user::press(m, "btnEnvia"); });
+    confere();
+    EXPECT_EQ(situacao(12), "A");
+    // The console confirmed the loading and asked for the liberation of the route.
+    const auto pedidos = planejador.requests();
+    ASSERT_EQ(pedidos.size(), 3u) << testing::PrintToString(log());
+    EXPECT_EQ(pedidos[1].path, "/carregamento");
+    EXPECT_EQ(pedidos[1].body, R"([{"idRoute":"R1","pois":["P1"]}])");
+    EXPECT_EQ(pedidos[2].path, "/rotas/R1/liberar");
+    // Its lines are in the manager's log, after the manager's own.
+    const auto l = log();
+    const auto inicio = std::find(l.begin(), l.end(), "Iniciando Integração Trafegus");
+    const auto console = std::find(l.begin(), l.end(), "Integração Monitoramento de Viagens..");
+    ASSERT_NE(console, l.end()) << testing::PrintToString(l);
+    EXPECT_LT(inicio, console);
+    EXPECT_TRUE(logTem("Carregamento de Pedidos confirmado", ui::clGreen));
+    EXPECT_TRUE(logTem("Liberação de Viagem enviada, utilize o botão Resolve para verificar se a Viagem foi Liberada "
+                       "pelo sistema de monitoramento",
+                       ui::clHighlight));
+    // The caller releases the manager: the console has no manager to write to any more.
+    EXPECT_NE(integrations::monitoring::F_eDoc(), nullptr);
+    f.reset();
+    EXPECT_EQ(integrations::monitoring::F_eDoc(), nullptr);
 }
 
 TEST_F(Integracoes, TraceabilityDropsAFailingLoadSilently) {

@@ -350,6 +350,8 @@ TEST_F(Botoes, AnOperationOfAnotherServiceNotInTheBuildRefusesInRed) {
     EXPECT_EQ(chamado, "localizarViagemFaturadaIdentificador@7");
 }
 
+// The console's routing of its lines, against a manager of its own: this suite does not link the
+// document manager. The manager's own form installs itself (tests/edoc, expedicao_integracoes_test).
 class Gerenciador : public CenarioMonitoramento {
 protected:
     struct Falso : GerenciadorDocumentos {
