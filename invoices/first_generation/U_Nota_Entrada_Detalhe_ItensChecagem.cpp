@@ -187,8 +187,13 @@ bool TF_Nota_Entrada_Detalhe::Verifica_RateioItem() {
     data::Query& q = Q_Item_Entrada;
     data::Query& n = Registro();
     db::Session& s = q.Session();
-    // 1.
-    const checagem::ChaveRateio c = checagem::ChaveDoRateio(q, F_Nota_Entrada_Detalhe_Item.get(), checagem::PerfilChecagemPrimeiraGeracao());
+    // 1. The item form's split lines give the key only while the form is showing: the header keeps the
+    // form once it is left, its lines still those of the item it showed last (perhaps of another
+    // invoice), and an item posted without it (the average-cost refresh of an XML import) is checked
+    // by its own key.
+    FormularioItemPrimeiraGeracao* formulario = F_Nota_Entrada_Detalhe_Item.get();
+    if (formulario && !(formulario->Tela() && formulario->Tela()->Showing())) formulario = nullptr;
+    const checagem::ChaveRateio c = checagem::ChaveDoRateio(q, formulario, checagem::PerfilChecagemPrimeiraGeracao());
     const db::Params chave{{"sequencial_nota_entrada", c.nota}, {"codigo_material", c.material}, {"codigo_almoxarifado", c.almoxarifado}};
     const char* const onde =
         " WHERE SEQUENCIAL_NOTA_ENTRADA = :sequencial_nota_entrada AND CODIGO_MATERIAL = :codigo_material"

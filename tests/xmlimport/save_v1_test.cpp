@@ -1,8 +1,8 @@
 // The save of the NF-e 2.00 / CT-e 1.04 screen, the document taken as the clerk takes it (the first
 // generation's list's "Importa XML", its acquisition dialog and the screen it shows): its checks, the party found by its entity, its merge and
 // item credits by taxation type, the cost split of a directly applied item, the entry-tax routine,
-// titles at cents, the messages after the commit, the run without a user and a failure that leaves
-// nothing.
+// titles at cents, the messages after the commit, the run without a user, a failure that leaves
+// nothing, and the average-cost refresh of a direct item after the clerk opened another invoice's item.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -13,8 +13,12 @@
 #include "CenarioGravacao.h"
 #include "CenarioItens.h"
 #include "CenarioPastaCTe.h"
+#include "invoices/RegistroArea.h"
 #include "invoices/TelaMapeamentoXml.h"
 #include "invoices/U_Nota_Entrada.h"
+#include "invoices/first_generation/item/U_Nota_Entrada_Detalhe_Item.h"
+#include "platform/data/FormatSettings.h"
+#include "tests/invoices/AreaNotasRetirada.h"
 #include "xmlimport/RegistroArea.h"
 #include "xmlimport/acquisition/TF_DadosXml.h"
 #include "xmlimport/save/GravacaoV1.h"
@@ -95,17 +99,18 @@ struct CenarioV1 : CenarioGravacao {
         database::FixtureImportacao(fx).categoria(13, "COMPLEMENTO", {{"NOTA_COMPLEMENTO", 1}});
     }
 
-    // The NF-e taken as the clerk takes it: the first generation's list's "Importa XML" for its
-    // company, the key typed in the acquisition dialog (the document server answers with `xml`) and
-    // "Importar"; on the NF-e 2.00 screen the dialog shows he types the entry date and the category
-    // and leaves it, and `turno` is the rest of his turn there. False when the screen did not show.
+    // The NF-e taken as the clerk takes it: the first generation's list's "Importa XML" (the scene's
+    // `lista`, else one opened for this import) for its company, the document's key typed in the
+    // acquisition dialog (the document server answers with `xml`) and "Importar"; on the NF-e 2.00
+    // screen the dialog shows he types the entry date and the category and leaves it, and `turno` is
+    // the rest of his turn there. False when the screen did not show.
     bool importa(const std::string& xml, const std::string& categoria, const std::function<void(TF_Mapeamento&)>& turno) {
         if (!documentos) documentos = std::make_unique<ServidorDocumentos>(s());
         documentos->servidor.reply("GET", "/ManagerAPIWeb/nfe/xml", {200, xml});
         bool mostrou = false;
         agente.expectForm("TF_Dados_XML", [&](ui::Form& d) {
             dialogo = &dynamic_cast<xmlimport::acquisition::TF_DadosXml&>(d);
-            ui::user::type(d, "edt_ChaveAcesso", kChaveV1);
+            ui::user::type(d, "edt_ChaveAcesso", xml.substr(xml.find("Id=\"NFe") + 7, 44));
             agente.expectMessage(ui::mtInformation,
                                  "Por favor, informe a data de entrada e a categoria de entrada da nota para que os "
                                  "itens sejam exibidos!",
@@ -121,12 +126,16 @@ struct CenarioV1 : CenarioGravacao {
             ui::user::press(d, "B_Importa");
             if (d.Visible()) d.Close();
         });
-        s().execute("UPDATE KORVA.CONFIG_KORVA SET ATIVA_NOTA_ENTRADA_UNIFICADA = NULL");
-        ui::Freed<invoices::TF_Nota_Entrada> lista(invoices::F_Nota_Entrada = ui::createForm<invoices::TF_Nota_Entrada>(nullptr));
-        lista->Show();
-        ui::user::press(*lista, "btnImportaXML");
-        lista.reset();
-        invoices::F_Nota_Entrada = nullptr;
+        if (lista) {
+            ui::user::press(*lista, "btnImportaXML");
+        } else {
+            s().execute("UPDATE KORVA.CONFIG_KORVA SET ATIVA_NOTA_ENTRADA_UNIFICADA = NULL");
+            ui::Freed<invoices::TF_Nota_Entrada> aberta(invoices::F_Nota_Entrada = ui::createForm<invoices::TF_Nota_Entrada>(nullptr));
+            aberta->Show();
+            ui::user::press(*aberta, "btnImportaXML");
+            aberta.reset();
+            invoices::F_Nota_Entrada = nullptr;
+        }
         dialogo = nullptr;
         EXPECT_TRUE(mostrou) << testing::PrintToString(erros) << testing::PrintToString(agente.failures());
         return mostrou;
@@ -241,6 +250,7 @@ struct CenarioV1 : CenarioGravacao {
     }
 
     xmlimport::acquisition::TF_DadosXml* dialogo = nullptr;  // while the import runs
+    invoices::TF_Nota_Entrada* lista = nullptr;               // the list the scene keeps open, if any
 };
 
 TEST(XmlImportSaveV1, SavesTheNoteWithItsSupplierCodeItemsCreditedByTaxationTypeAndTitlesAtCents) {
@@ -481,6 +491,118 @@ TEST(XmlImportSaveV1, ADirectItemIsSplitByItsOrdersAndTheUserIsRemindedAfterTheS
     }
     // The order is delivered too.
     EXPECT_EQ(c.linhas("KORVA_MAT.ORDEM_COMPRA_ENTREGUE"), 1);
+}
+
+// The first generation's list kept open for a clerk of company 1, with the invoices area registered as
+// the module's load registers it (the list's real header and item form, which the header keeps from
+// one opening to the next). Orders 2026/5 and 2026/6 of supplier 77 each hold two items of material
+// 10 (600 and 400) requested for direct application on two commitments.
+struct CenarioCustoDireto : CenarioV1 {
+    CenarioCustoDireto() {
+        invoices::RegistraArea();
+        s().execute("UPDATE KORVA.CONFIG_KORVA SET ATIVA_NOTA_ENTRADA_UNIFICADA = NULL");
+        fx.row("KORVA.EMPRESA_USUARIO", {{"USUARIO", s().user()}, {"CODIGO_EMPRESA", 1}});
+        conta(31, "MANUTENCAO");
+        conta(32, "OBRAS");
+        objetoCusto(12, "OFICINA");
+        for (int numero : {5, 6}) {
+            ordem(2026, numero, 1000, {{"CODIGO_FORNECEDOR", 77}});
+            item(2026, numero, 10, 600);
+            requisicaoDireta(31, 12);
+            item(2026, numero, 10, 400);
+            requisicaoDireta(32, 0);
+        }
+        lista = invoices::F_Nota_Entrada = ui::createForm<invoices::TF_Nota_Entrada>(nullptr);
+        lista->Show();
+    }
+    ~CenarioCustoDireto() {
+        lista->Free();
+        invoices::F_Nota_Entrada = nullptr;
+        invoices_teste::RetiraAreaNotas();
+    }
+    CenarioCustoDireto(const CenarioCustoDireto&) = delete;
+    CenarioCustoDireto& operator=(const CenarioCustoDireto&) = delete;
+
+    // The NF-e 2.00 number `numero` of entity 500: one unit of product X-10 worth `valor`, its ICMS at
+    // 12 % (a credit, so the save refreshes the average cost), imported against `pedido` and mapped to
+    // material 10 (of direct application through the order's requests). The new invoice's key.
+    double importaDireto(const std::string& numero, const std::string& valor, const std::string& icms, const std::string& pedido) {
+        ItemTeste i = itemV1("10", valor);
+        i.icms = icms00(valor, "12.00", icms);
+        std::string xml = documentoV1({i}, valor);
+        const std::string chave = std::string(kChaveV1).replace(25, 9, "000000" + numero).replace(35, 8, "00000" + numero);
+        for (std::size_t k; (k = xml.find(kChaveV1)) != std::string::npos;) xml.replace(k, 44, chave);
+        xml.replace(xml.find("<nNF>123</nNF>"), 14, "<nNF>" + numero + "</nNF>");
+        double sequencial = 0;
+        importa(xml, "3", [&](TF_Mapeamento& f) {
+            escolheOrdem(f, pedido);
+            CenarioV1::mapeia(f, 1, "10");
+            ASSERT_EQ(f.RxMemoryData->FieldByName("AplicacaoDireta").AsInteger(), 1);
+            sucesso();
+            agente.expectMessage(ui::mtInformation, save::kMensagemAplicacaoDireta, {ui::mrOk}, ui::mrOk, "Importação XML");
+            ASSERT_EQ(CenarioGravacao::grava(f), std::nullopt);
+            EXPECT_TRUE(f.geraCustoMedio);
+            sequencial = f.SequencialNotaEntrada;
+        });
+        EXPECT_TRUE(agente.done()) << testing::PrintToString(agente.failures());
+        return sequencial;
+    }
+
+    // The clerk lists every invoice from far back, opens invoice `nota` with "Altera", its item with
+    // "Modifica" on the items tab (the item form shows its cost split), leaves the item and the header.
+    void abreItemESai(double nota) {
+        for (ui::CheckBox* b : {lista->CkbAbertas, lista->CkbAdvertencia, lista->CkbDivergentes, lista->CkbCanceladas,
+                                lista->CkbDenegadas, lista->CkbFechadas})
+            if (!b->Checked()) ui::user::press(*lista, b->Name());
+        ui::user::type(*lista, "DataInicialEd", data::FormatDateTime("dd/mm/yyyy", data::DateTime{kHoje - 400}));
+        ui::user::press(*lista, "b_executa");
+        ASSERT_TRUE(lista->Q_Nota_Entrada.Locate("SEQUENCIAL_NOTA_ENTRADA", data::Variant(nota)));
+        int linhasMostradas = -1;
+        agente.expectForm("TF_Nota_Entrada_Detalhe", [&](ui::Form& cab) {
+            ui::user::tab(cab, "TabSheetItens");
+            ui::user::pick(cab, "DBGrid3", 1);
+            agente.expectForm("TF_Nota_Entrada_Detalhe_Item", [&](ui::Form& item) {
+                linhasMostradas = dynamic_cast<invoices::TF_Nota_Entrada_Detalhe_Item&>(item).Q_Objeto_Custo_Empenho.RecordCount();
+                ui::user::press(item, "B_Sair");
+            });
+            ui::user::press(cab, "b_modifica_item");
+            ui::user::press(cab, "B_Sair");
+        });
+        ui::user::press(*lista, "B_Altera");
+        EXPECT_TRUE(agente.done()) << testing::PrintToString(agente.failures());
+        EXPECT_EQ(linhasMostradas, 2) << "the item form showed the item's split";
+    }
+
+    // Each stored item of material 10 by invoice: unit value and split total.
+    std::vector<std::tuple<double, double, double>> itens() {
+        const db::ResultSet r = s().query(
+            "SELECT I.SEQUENCIAL_NOTA_ENTRADA, I.VALOR_UNITARIO, (SELECT SUM(O.VALOR) FROM KORVA_MAT.OBJETO_CUSTO_ITEM_ENTRADA O"
+            " WHERE O.SEQUENCIAL_NOTA_ENTRADA = I.SEQUENCIAL_NOTA_ENTRADA AND O.CODIGO_MATERIAL = I.CODIGO_MATERIAL"
+            " AND O.CODIGO_ALMOXARIFADO = I.CODIGO_ALMOXARIFADO) FROM KORVA_MAT.ITEM_ENTRADA I ORDER BY 1");
+        std::vector<std::tuple<double, double, double>> v;
+        for (const auto& l : r.rows) v.emplace_back(l[0].asDouble(), l[1].asDouble(), l[2].isNull() ? -1 : l[2].asDouble());
+        return v;
+    }
+};
+
+// A direct item's split is checked against the item while the average cost of a new import is
+// refreshed. An item the clerk opened earlier in the session, of another invoice and with a split of
+// its own, leaves the header's item form behind with that split: the new import stores the same as
+// without that opening (its item's average cost, its split by its own order).
+TEST(XmlImportSaveV1, AnItemOpenedEarlierLeavesTheNextImportsAverageCostAndSplitAsWithoutIt) {
+    for (const bool abreAntes : {false, true}) {
+        SCOPED_TRACE(abreAntes ? "an item of another invoice opened and left before" : "nothing opened before");
+        CenarioCustoDireto c;
+        const double primeira = c.importaDireto("124", "1000.00", "120.00", "2026/5");
+        ASSERT_GT(primeira, 0);
+        if (abreAntes) c.abreItemESai(primeira);
+        const double segunda = c.importaDireto("125", "500.00", "60.00", "2026/6");
+        ASSERT_GT(segunda, 0);
+        using Item = std::tuple<double, double, double>;
+        EXPECT_EQ(c.itens(), (std::vector<Item>{{primeira, 880, 1000}, {segunda, 440, 500}}));
+        EXPECT_EQ(c.notas(), 2);
+        EXPECT_FALSE(c.s().inTransaction());
+    }
 }
 
 TEST(XmlImportSaveV1, AFailureInsideTheTransactionLeavesNothingAndShowsNoSuccess) {
