@@ -21,6 +21,15 @@ namespace payables {
 
 namespace {
 
+// Counts a run in progress while it lives: one more on entry, one less on leaving (also by an error).
+struct EmCurso {
+    int& n;
+    explicit EmCurso(int& contador) : n(++contador) {}
+    ~EmCurso() { --n; }
+    EmCurso(const EmCurso&) = delete;
+    EmCurso& operator=(const EmCurso&) = delete;
+};
+
 double valorGuardado(data::Query& t) {
     return num(shell::BuscaValorTabela("KORVA_FIN.TITULO_PAGAR", "VALOR", "SEQUENCIAL_TITULO_PAGAR",
                                        t.FieldByName("SEQUENCIAL_TITULO_PAGAR").Value()));
@@ -380,11 +389,7 @@ void TF_Titulo_Pagar_Detalhe::GravarComCusto() {
         banco.startTransaction();
         aplicados.emplace();
     }
-    ++salvandoTitulo;
-    struct Salvando {
-        int& n;
-        ~Salvando() { --n; }
-    } salvando{salvandoTitulo};
+    const EmCurso salvando(salvandoTitulo);
     try {
         Gravar(t);
         if (geraCustoAposAplicar) {
@@ -402,21 +407,13 @@ void TF_Titulo_Pagar_Detalhe::GravarComCusto() {
 
 // The framework's save of the title, known to the cost generation its post runs.
 void TF_Titulo_Pagar_Detalhe::Grava() {
-    ++salvandoTitulo;
-    struct Salvando {
-        int& n;
-        ~Salvando() { --n; }
-    } salvando{salvandoTitulo};
+    const EmCurso salvando(salvandoTitulo);
     TF_DetailGrid2::Grava();
 }
 
 void TF_Titulo_Pagar_Detalhe::GeraCustoTituloPagarNota() {
     if (geraCustoProfundidade > 0) return;
-    struct Guarda {
-        int& n;
-        explicit Guarda(int& p) : n(++p) {}
-        ~Guarda() { --n; }
-    } guarda(geraCustoProfundidade);
+    const EmCurso guarda(geraCustoProfundidade);
     data::Query& t = Browse().Q_TituloPagar;
     // The value edit's own exit runs first.
     if (ActiveControl() == DBEdit7 && dbMultaPerc->CanFocus()) SetActiveControl(dbMultaPerc);
