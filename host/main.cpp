@@ -66,11 +66,20 @@ Exports resolve(const host::ModuleLoader& m, const host::Options& o) {
     return e;
 }
 
-// The printed job as the printer's pages, as text and, when asked, as PDF.
-void showPrinted(const print::DotMatrixPrinter& printer, const host::Options& o) {
-    if (printer.TrabalhosFechados() == 0) {
-        std::printf("nenhuma página impressa.\n");
-        return;
+std::string keyText(double key) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.0f", key);
+    return text;
+}
+
+// The printed job as the printer's pages, as text and, when asked, as PDF. False when the layout printed
+// no page: the note is there (its key was checked) but the layout's statement found nothing of it to
+// print, or the layout refused it with its box; the job did not do what it was asked.
+bool showPrinted(const print::DotMatrixPrinter& printer, const host::Options& o) {
+    if (printer.TrabalhosFechados() == 0 || printer.UltimoTrabalho().pages.empty()) {
+        std::printf("nenhuma página impressa: o layout %s não imprimiu a nota %s.\n", o.layout.c_str(),
+                    keyText(o.key).c_str());
+        return false;
     }
     const auto& job = printer.UltimoTrabalho();
     std::printf("impresso: %zu página(s)\n%s", job.pages.size(), job.PlainText().c_str());
@@ -106,11 +115,6 @@ bool invoiceExists(db::Session& session, double key) {
                .asInt() > 0;
 }
 
-std::string keyText(double key) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.0f", key);
-    return text;
-}
 
 bool receivableExists(db::Session& session, double key) {
     return session
@@ -272,7 +276,7 @@ int main(int argc, char** argv) {
                 // is the one printed.
             }
             std::fflush(stdout);
-            showPrinted(printer, opt);
+            if (!showPrinted(printer, opt)) code = 1;
         }
     } catch (const ui::UserLeft& e) {
         // The person left with Ctrl-C, told so by the console: the session ends as they asked.

@@ -1,4 +1,6 @@
 #include "database/demo/DemoData.h"
+
+#include <sqlite3.h>
 #include "database/demo/DemoFinanceiro.h"
 #include "database/demo/DemoImportacao.h"
 #include "platform/db/Dates.h"
@@ -446,7 +448,7 @@ void printedNotes(db::Session& s, double today) {
             " BAIRRO = 'ZONA RURAL', CEP = '78000-000', CIDADE = 'CUIABA', FONE = '(65) 3333-4444' WHERE CODIGO_CLIENTE = 601");
   s.execute("INSERT INTO KORVA_VEN.TRANSPORTADORA (SEQUENCIAL_TRANSPORTADORA, RAZAO_SOCIAL, PLACA_VEICULO, UF_PLACA,"
             " CGC, INSCRICAO_ESTADUAL, ENDERECO, NUMERO, BAIRRO, CIDADE, UF) VALUES (701, 'TRANSPORTES RAPIDO OESTE LTDA',"
-            " 'QAB1C23', 'MT', '34567890000166', '132223334', 'AV. DAS TORRES', '900', 'DISTRITO INDUSTRIAL', 'CUIABA',"
+            " 'QAB1C23', 'MT', '34567890000130', '132223334', 'AV. DAS TORRES', '900', 'DISTRITO INDUSTRIAL', 'CUIABA',"
             " 'MT')");
   s.execute("INSERT INTO KORVA_FIS.CLASSIFICACAO_FISCAL (ID_CLASSIFICACAO_FISCAL, CODIGO_NCM, DESCRICAO) VALUES"
             " (1, '01022990', 'BOVINOS VIVOS')");
@@ -811,6 +813,41 @@ void invoiceItems(db::Session& s) {
   }
 }
 
+// The demo gives many of its rows keys of its own (items from 96000, titles from 97000): every sequence
+// whose table it feeds is moved past that table's highest key, so the screens' first new rows draw
+// numbers no demo row holds. A sequence feeds the table of its name without the "SQ_" prefix, keyed by
+// the table's one-column primary key or, where it declares none, by its SEQUENCIAL_/ID_ column.
+void sequencesAboveDemoKeys(db::Session& s) {
+  sqlite3* db = s.handle();
+  auto keyOf = [db](const std::string& table) -> std::string {
+    sqlite3_stmt* st = nullptr;
+    const std::string pragma = "PRAGMA table_info(\"" + table + "\")";
+    if (sqlite3_prepare_v2(db, pragma.c_str(), -1, &st, nullptr) != SQLITE_OK) return {};
+    const std::string bare = table.substr(table.find('.') + 1);
+    std::vector<std::string> primary;
+    std::string named;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+      const std::string column = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
+      if (sqlite3_column_int(st, 5) > 0) primary.push_back(column);
+      if (column == "SEQUENCIAL_" + bare || column == "ID_" + bare) named = column;
+    }
+    sqlite3_finalize(st);
+    return primary.size() == 1 ? primary.front() : primary.empty() ? named : std::string();
+  };
+  const auto sequences = s.query("SELECT SEQUENCE_NAME FROM SEQUENCES WHERE INCREMENT_BY > 0");
+  for (const auto& r : sequences.rows) {
+    const std::string name = r[0].asString();
+    const size_t dot = name.find('.');
+    if (dot == std::string::npos || name.compare(dot + 1, 3, "SQ_") != 0) continue;
+    const std::string table = name.substr(0, dot) + "." + name.substr(dot + 4);
+    const std::string key = keyOf(table);
+    if (key.empty()) continue;
+    s.execute("UPDATE SEQUENCES SET LAST_NUMBER = (SELECT MAX(\"" + key + "\") FROM \"" + table + "\")"
+              " WHERE SEQUENCE_NAME = :N AND LAST_NUMBER < (SELECT MAX(\"" + key + "\") FROM \"" + table + "\")",
+              {{"N", name}});
+  }
+}
+
 }  // namespace
 
 std::string xmlExportFolderBeside(const std::string& databaseFile) {
@@ -826,6 +863,7 @@ void loadDemoRoad(db::Session& session) {
     road(session, std::floor(session.now()));
     invoiceItems(session);
     loadDemoFinance(session, std::floor(session.now()));
+    sequencesAboveDemoKeys(session);
     if (own) session.commit();
   } catch (...) {
     if (own) session.rollback();
@@ -849,6 +887,7 @@ void loadDemoData(db::Session& session, const std::string& xmlFolder) {
     inbox(session, today);
     printedNotes(session, today);
     loadDemoImport(session, today);
+    sequencesAboveDemoKeys(session);
     if (own) session.commit();
   } catch (...) {
     if (own) session.rollback();

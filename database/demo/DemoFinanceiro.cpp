@@ -173,7 +173,9 @@ void custos(db::Session& s) {
 }
 
 // A sale of the company to the market 501 with its NF-e still in typing and two receivable titles in
-// the company's collection account at Itaú (wallet 109, agreement 123456-7, nosso número 1 to 99999999):
+// the company's collection account at Itaú (agency 0057, account 12345-7, wallet 109, nosso número 1 to
+// 99999999). At Itaú the beneficiary's code is the account, and the account's digit is the one the bank
+// computes from agency and account (modulo 10 of 0057 12345), the digit its bar code carries:
 // sending the NF-e through the document manager, or its "Documentos", makes their slips.
 void recebiveis(db::Session& s, double today) {
   s.execute("UPDATE KORVA_FIS.EMPRESA SET INSCRICAO_ESTADUAL = '123.456.789.110', ENDERECO = 'RODOVIA BR 153',"
@@ -188,8 +190,8 @@ void recebiveis(db::Session& s, double today) {
             " VALUES (10, 341, '0057', '1', 'CENTRO')");
   s.execute("INSERT INTO KORVA_FIN.CONTA_CORRENTE (SEQUENCIAL_CONTA_CORRENTE, SEQUENCIAL_AGENCIA, CODIGO_EMPRESA,"
             " NUMERO_CONTA, DIGITO, NOME, NUMERO_BOLETO, NOSSO_NUMERO_INI, NOSSO_NUMERO_FIM, CODIGO_CEDENTE,"
-            " DIGITO_CEDENTE, ACEITE_COBRANCA, TIPO_REMESSA) VALUES (20, 10, :E, '12345', '6', 'COBRANCA ITAU', 0, 1,"
-            " 99999999, '123456', '7', 'N', 'SM')",
+            " DIGITO_CEDENTE, ACEITE_COBRANCA, TIPO_REMESSA) VALUES (20, 10, :E, '12345', '7', 'COBRANCA ITAU', 0, 1,"
+            " 99999999, '12345', '7', 'N', 'SM')",
             {{"E", kDemoCompany}});
   s.execute("INSERT INTO KORVA_FIN.CARTEIRA (CODIGO_CARTEIRA, DESCRICAO, ESPECIE_BOLETO, DIAS_PROTESTO)"
             " VALUES ('109', 'CARTEIRA 109 - DIRETA', 'DM', 0)");

@@ -91,9 +91,13 @@ std::string FormatMaskText(std::string_view editMask, std::string_view value) {
   if (!parts.saveLiterals && LeadingBlanks(parts.mask)) {
     size_t inputs = 0;
     for (const Slot& s : slots) inputs += s.literal ? 0 : 1;
+    // The mask fills from its end: a short value is led by blanks, a long one loses its first
+    // characters (a CNPJ kept as fifteen digits shows its last fourteen).
     if (value.size() < inputs) {
       padded = std::string(inputs - value.size(), ' ') + std::string(value);
       value = padded;
+    } else if (value.size() > inputs) {
+      value.remove_prefix(value.size() - inputs);
     }
   }
   std::string out;

@@ -145,6 +145,15 @@ TEST_F(BoletoDemo, TheDemoSalesReceivablesBecomeSlipPdfsWhoseLineAndBarCodeAgree
                                                        static_cast<std::streamsize>(pdf.size()));
         const std::string texto = saida("pdftotext -raw '" + arquivo.string() + "' -");
         EXPECT_NE(texto.find(linha), std::string::npos) << linha << "\n" << texto;
+        // The beneficiary printed is the account the bar code carries and the database holds, and the
+        // payer's CNPJ the register's.
+        const db::ResultSet conta = t.session().query(
+            "SELECT A.CODIGO_AGENCIA || '/' || C.NUMERO_CONTA || '-' || C.DIGITO FROM KORVA_FIN.CONTA_CORRENTE C"
+            " JOIN KORVA_FIN.AGENCIA A ON A.SEQUENCIAL_AGENCIA = C.SEQUENCIAL_AGENCIA WHERE C.SEQUENCIAL_CONTA_CORRENTE = 20");
+        ASSERT_EQ(conta.rows.size(), 1u);
+        EXPECT_EQ(conta.rows[0][0].asString(), "0057/12345-7");
+        EXPECT_NE(texto.find("0057/12345-7"), std::string::npos) << texto;
+        EXPECT_NE(texto.find("CNPJ: 67.890.123/0001-16"), std::string::npos) << texto;
         const std::string figura = (pasta.caminho / ("boleto-" + titulo)).string();
         saida("pdftoppm -r 300 -png -singlefile '" + arquivo.string() + "' '" + figura + "'");
         EXPECT_EQ(saida("zbarimg --raw -q -Si25.enable '" + figura + ".png'"), codigo + "\n");

@@ -19,6 +19,8 @@ TEST(DemoData, EveryCnpjOfTheDemoHasItsRightCheckDigits) {
   auto cnpjs = t->query(
       "SELECT 'FORNECEDOR ' || CODIGO_FORNECEDOR, CGC FROM KORVA_MAT.FORNECEDOR WHERE LENGTH(CGC) = 14"
       " UNION SELECT 'CLIENTE ' || CODIGO_CLIENTE, KORVA.SO_NUMERO(CGC) FROM KORVA_FIN.CLIENTE"
+      " WHERE LENGTH(KORVA.SO_NUMERO(CGC)) = 14"
+      " UNION SELECT 'TRANSPORTADORA ' || SEQUENCIAL_TRANSPORTADORA, KORVA.SO_NUMERO(CGC) FROM KORVA_VEN.TRANSPORTADORA"
       " WHERE LENGTH(KORVA.SO_NUMERO(CGC)) = 14");
   ASSERT_GE(cnpjs.rows.size(), 6u);
   for (const auto& r : cnpjs.rows) EXPECT_TRUE(shell::ValidaCNPJ(r[1].asString())) << r[0].asString() << ": " << r[1].asString();
@@ -177,6 +179,36 @@ TEST(DemoData, EveryRoadFindsItsRows) {
                      " (SELECT SUM(I.VALOR_TOTAL) FROM KORVA_MAT.ITEM_ENTRADA I WHERE I.SEQUENCIAL_NOTA_ENTRADA ="
                      " N.SEQUENCIAL_NOTA_ENTRADA)"),
             0);
+}
+
+// A new row of the screens draws its key from the table's sequence: on the demo database every sequence
+// starts above the keys the demo gave its rows itself, so the clerk's 400th new item is stored like the first.
+TEST(DemoData, EverySequenceStartsAboveTheKeysOfItsTable) {
+  database::TestDatabase t;
+  database::loadDemoData(t.session());
+  database::loadDemoRoad(t.session());
+  // The sequence SCHEMA.SQ_NAME and the key SEQUENCIAL_NAME or ID_NAME of the table SCHEMA.NAME.
+  auto keys = t->query(
+      "SELECT S.SEQUENCE_NAME, C.OWNER || '.' || C.TABLE_NAME, C.COLUMN_NAME FROM SEQUENCES S, ALL_TAB_COLUMNS C"
+      " WHERE S.SEQUENCE_NAME = C.OWNER || '.SQ_' || C.TABLE_NAME"
+      " AND C.COLUMN_NAME IN ('SEQUENCIAL_' || C.TABLE_NAME, 'ID_' || C.TABLE_NAME)");
+  ASSERT_GT(keys.rows.size(), 20u);
+  bool items = false, titles = false;
+  for (const auto& r : keys.rows) {
+    const std::string sequence = r[0].asString(), table = r[1].asString(), column = r[2].asString();
+    items |= sequence == "KORVA_MAT.SQ_ITEM_ENTRADA";
+    titles |= sequence == "KORVA_FIN.SQ_TITULO_PAGAR";
+    const db::Value highest = t->scalar("SELECT MAX(" + column + ") FROM " + table);
+    if (highest.isNull()) continue;
+    const double next = t->scalar("SELECT " + sequence + ".NEXTVAL FROM DUAL").asDouble();
+    EXPECT_GT(next, highest.asDouble()) << sequence << " against " << table << "." << column;
+  }
+  EXPECT_TRUE(items && titles);
+  for (int n = 0; n < 400; ++n) {
+    const double key = t->scalar("SELECT KORVA_MAT.SQ_ITEM_ENTRADA.NEXTVAL FROM DUAL").asDouble();
+    ASSERT_TRUE(t->scalar("SELECT 1 FROM KORVA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_ITEM_ENTRADA = :K", {{"K", key}}).isNull())
+        << "new item " << n + 1 << " draws the demo's key " << key;
+  }
 }
 
 }  // namespace

@@ -127,6 +127,14 @@ TEST(Host, PrintJobReachesTheLayoutExport) {
     EXPECT_TRUE(has(r.output, "X" + std::string(17, ' ') + "7701")) << "the stored number at 3/130: " << r.output;
     EXPECT_TRUE(std::filesystem::exists(f.file("d.pdf")));
 
+    // A note the layout's statement does not reach (note 30 has no customer, the group's forms read the
+    // party through it): nothing printed is said so, and the job fails.
+    r = runHost("--db " + f.file("p.db") + " print imprime_nota_entrada_quelmar 30 --out " + f.file("n.pdf"));
+    EXPECT_EQ(r.exitCode, 1) << r.output;
+    EXPECT_TRUE(has(r.output, "nenhuma página impressa: o layout imprime_nota_entrada_quelmar não imprimiu a nota 30.\n"))
+        << r.output;
+    EXPECT_FALSE(std::filesystem::exists(f.file("n.pdf")));
+
     // A key that names no invoice is said so, and the job fails.
     r = runHost("--db " + f.file("p.db") + " print imprime_nota_entrada_quelmar 7701");
     EXPECT_EQ(r.exitCode, 1) << r.output;

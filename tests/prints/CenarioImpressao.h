@@ -32,7 +32,7 @@ struct Nota {
     bool transportadora = true;
     std::string placaNota;  // the note's own plate, used without a carrier's
     std::string cnpjFornecedor = "23.456.789/0001-55";
-    std::string cnpjTransportadora = "34567890000166";
+    std::string cnpjTransportadora = "34567890000130";
     std::string observacoes = "GADO PARA ABATE.";
     std::vector<Item> itens = {Item{}, Item{"VACA GORDA", 10, 1500, 15000, 12}};
     std::vector<Parcela> parcelas = {{"4567/1", 16250}, {"4567/2", 16250}, {"4567/3", 16250}};

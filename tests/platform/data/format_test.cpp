@@ -140,6 +140,8 @@ TEST(DataEditMask, BangPutsTheBlanksOfAShortValueFirst) {
   EXPECT_EQ(data::FormatMaskText("!000\\.000\\.000\\-00;0; ", "12345"), "   .   .123-45");
   EXPECT_EQ(data::FormatMaskText("!000\\.000\\.000\\-00;0; ", "12345678901"), "123.456.789-01");
   EXPECT_EQ(data::FormatMaskText("000\\.000\\.000\\-00;0; ", "12345"), "123.45 .   -  ");
+  // A value longer than the mask fills it from its end too: a CNPJ kept as fifteen digits.
+  EXPECT_EQ(data::FormatMaskText("!00\\.000\\.000\\/0000\\-00;0; ", "067890123000116"), "67.890.123/0001-16");
   // An escaped "!" is a literal, not the rule.
   EXPECT_EQ(data::FormatMaskText("\\!00;0;_", "1"), "!1_");
 }
