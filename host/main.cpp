@@ -87,6 +87,7 @@ bool showPrinted(const print::DotMatrixPrinter& printer, const host::Options& o)
         job.WritePdf(o.out);
         std::printf("PDF: %s\n", o.out.c_str());
     }
+    return true;
 }
 
 std::vector<std::string> printLayouts(const std::string& modulePath) {
