@@ -9,9 +9,10 @@ TF_HistoricoManifesto* F_HistoricoManifesto = nullptr;
 
 namespace {
 std::string historicoSql() {
-    // The id breaks ties of events recorded in the same second, so the latest stays on top.
+    // The id breaks ties of events recorded in the same second, so the latest stays on top. An event the
+    // authority refused is listed with the others, said refused beside its name.
     return "SELECT /*PRG #2105*/ H.*, " + sql::DecodeEvento("H.EVENTO") +
-           " DESCR_EVENTO\n"
+           " || DECODE(SUBSTR(H.WEBSERVICE_RETORNO, 1, 9), 'REJEITADA', ' (rejeitado)', NULL) DESCR_EVENTO\n"
            "FROM KORVA_NFE.HISTORICO_MANIFESTO H\n"
            "WHERE H.CHAVE_ACESSO = :chave\n"
            "ORDER BY H.DATA_EVENTO DESC, H.ID_HISTORICO_MANIFESTO DESC";

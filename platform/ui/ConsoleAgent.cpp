@@ -557,8 +557,7 @@ void ConsoleAgent::type(Form& form, const Words& w) {
     const std::string text = w.size() > 2 ? w[2] : "";
     // A drop-down list takes only its own entries; offering them beats an error box.
     if (auto* combo = dynamic_cast<ComboBox*>(user::find(form, w[1]));
-        combo && combo->Style != csDropDown && std::find(combo->Items.begin(), combo->Items.end(), text) ==
-                                                        combo->Items.end())
+        combo && combo->Style != csDropDown && combo->IndexOfText(text) < 0)
         throw Misfit("a lista " + combo->Name() + " não tem a opção '" + text + "'",
                      "  opções de " + combo->Name() + ": " + joined(combo->Items) + "\n");
     user::type(form, w[1], text);

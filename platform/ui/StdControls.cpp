@@ -237,10 +237,24 @@ void ComboBox::Select(int i) {
     if (OnCloseUp) OnCloseUp(this);
 }
 
-void ComboBox::TypeText(const std::string& text) {
+int ComboBox::IndexOfText(const std::string& text) const {
     auto it = std::find(Items.begin(), Items.end(), text);
-    if (it != Items.end()) {
-        Select(int(it - Items.begin()));
+    if (it != Items.end()) return int(it - Items.begin());
+    auto seen = [](const std::string& t) { return t.substr(0, t.find_last_not_of(" \t") + 1); };
+    const std::string typed = seen(text);
+    if (typed.empty()) return -1;
+    int found = -1;
+    for (size_t i = 0; i < Items.size(); ++i) {
+        if (seen(Items[i]) != typed) continue;
+        if (found >= 0) return -1;
+        found = int(i);
+    }
+    return found;
+}
+
+void ComboBox::TypeText(const std::string& text) {
+    if (const int i = IndexOfText(text); i >= 0) {
+        Select(i);
         return;
     }
     if (Style != csDropDown) throw Error("a lista " + Name() + " não tem a opção '" + text + "'");

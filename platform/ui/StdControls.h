@@ -152,6 +152,9 @@ public:
     void Select(int i);
     // Typing into a drop-down list picks the entry with that text.
     void TypeText(const std::string& text) override;
+    // The entry a person means by `text`: the one with that text, else the only one that reads so once
+    // the blanks and tabs some entries end in (unseen on the screen) are left off; -1 when none.
+    int IndexOfText(const std::string& text) const;
     std::vector<std::string> Items;
     ComboStyle Style = csDropDown;
 

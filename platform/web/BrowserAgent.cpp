@@ -368,8 +368,7 @@ void runAction(ui::Form& form, const Action& a) {
         needTarget();
         const std::string text = a.text("texto");
         if (auto* combo = dynamic_cast<ui::ComboBox*>(ui::user::find(form, target));
-            combo && combo->Style == ui::csDropDownList &&
-            std::find(combo->Items.begin(), combo->Items.end(), text) == combo->Items.end())
+            combo && combo->Style == ui::csDropDownList && combo->IndexOfText(text) < 0)
             throw ui::AgentFailure("a lista " + combo->Name() + " não tem a opção '" + text + "'");
         // A memo keeps its lines with CR LF, as the original's did; the page's text areas send LF.
         if (dynamic_cast<ui::Memo*>(ui::user::find(form, target))) {

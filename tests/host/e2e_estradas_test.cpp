@@ -159,7 +159,8 @@ std::string contaConsumo() {
 }
 
 // Invoice 7701's first title, a new modality through Bradesco paying that bill by its bar code, with
-// the payment date typed where the sheet shows it.
+// the payment date typed where the sheet shows it. The form of payment is typed as the list shows it:
+// the entry itself ends in a tab no screen shows.
 std::string modalidadeConta() {
     return "type Word_Search 7701\n"
            "press btnLocaliza\n"
@@ -171,7 +172,7 @@ std::string modalidadeConta() {
            "press SpeedButton1\n"
            "type DBEdit2 237\n"
            "key Tab\n"
-           "type DBCBFormaLancamentoBradesco \"Pagamento de Contas e Tributos com Código de Barras\t\"\n"
+           "type DBCBFormaLancamentoBradesco \"Pagamento de Contas e Tributos com Código de Barras\"\n"
            "type edtCodBarraBradescoCtaTriComCodigoBarra " + contaConsumo() + "\n"
            "key Tab\n"
            "type edtDataPagamentoCtaTriComCodigoBarra 10/01/2027\n"
@@ -182,8 +183,8 @@ db::ResultSet modalidadeGravada(const std::string& banco) {
     auto s = database::openOrCreate(banco);
     return s->query(
         "SELECT M.MODALIDADE_PAGAMENTO, M.VALOR, M.CODIGO_BARRA_BOLETO, M.LINHA_DIGITAVEL_BOLETO, M.DATA_VENCIMENTO_BOLETO,"
-        " M.DATA_PAGAMENTO_BOLETO, M.CODIGO_BANCO_FORNECEDOR, M.FATOR_VENCIMENTO, M.VALOR_DOCUMENTO, M.CAMPO_LIVRE"
-        " FROM KORVA_FIN.TITULO_PAGAR_MODALIDADE M, KORVA_FIN.TITULO_PAGAR T WHERE T.SEQUENCIAL_TITULO_PAGAR ="
+        " M.DATA_PAGAMENTO_BOLETO, M.CODIGO_BANCO_FORNECEDOR, M.FATOR_VENCIMENTO, M.VALOR_DOCUMENTO, M.CAMPO_LIVRE,"
+        " M.DESCRICAO_MODALIDADE FROM KORVA_FIN.TITULO_PAGAR_MODALIDADE M, KORVA_FIN.TITULO_PAGAR T WHERE T.SEQUENCIAL_TITULO_PAGAR ="
         " M.SEQUENCIAL_TITULO_PAGAR AND T.NUMERO_TITULO = '7701/1' AND T.CODIGO_EMPRESA = 1");
 }
 
@@ -229,6 +230,8 @@ TEST(EstradasDemo, AUtilityBillReadFromItsBarCodeIsSavedWithItsPaymentDate) {
     EXPECT_EQ(l[3].asString().size(), 48u);
     EXPECT_EQ(l[4].asString(), "17/01/2027");
     EXPECT_EQ(l[5].asString(), "10/01/2027");
+    // The entry the clerk meant, stored as the list holds it.
+    EXPECT_EQ(l[10].asString(), "Pagamento de Contas e Tributos com Código de Barras\t");
 }
 
 // The clerk reads the bill, then picks a slip of another bank instead and types its line: only the

@@ -59,7 +59,8 @@ TEST(InvoicesItemIva, OpeningTheItemAgainLeavesItsNetBase) {
                                          {mrYes, mrNo, ui::mrCancel}, mrYes);
                 ui::user::press(d, "B_Sair");
             });
-            ui::user::pick(f, "grdItens", 1);
+            // The new item comes after the invoice's own, whose keys are lower.
+            ui::user::pick(f, "grdItens", f.grdItens->RowCount());
             ui::user::press(f, "b_modifica_item");
             EXPECT_TRUE(k.c.agente.done()) << testing::PrintToString(k.c.agente.pending());
             EXPECT_DOUBLE_EQ(guardado("BASE_CALCULO_ICMS"), 455) << vez;
@@ -112,7 +113,8 @@ TEST(InvoicesItemIvaSessao, TheLockEndsWithTheItemAndABaseTypedLaterIsNetOnce) {
             ui::user::press(d, "B_Grava");
             ui::user::press(d, "B_Sair");
         });
-        ui::user::pick(f, "grdItens", 1);
+        // The new item comes after the invoice's own, whose keys are lower.
+        ui::user::pick(f, "grdItens", f.grdItens->RowCount());
         ui::user::press(f, "b_modifica_item");
         EXPECT_TRUE(k.c.agente.done()) << testing::PrintToString(k.c.agente.pending());
     });

@@ -328,3 +328,37 @@ TEST(InvoicesMde, SelectionRefusalsGoToTheLogWithoutTheDialog) {
     EXPECT_EQ(eventos(c), antes);
     EXPECT_TRUE(c.agente.done());
 }
+
+// A conclusive event registered, then another the authority refuses: the inbox and its export keep the
+// registered one as the document's state; the history lists both, the refused one said so, each with
+// the justification it was sent with.
+TEST(InvoicesMde, ARefusedEventStaysInTheHistoryAndTheInboxShowsTheLatestRegisteredOne) {
+    Cenario c{ModoCabecalho::DoModulo};
+    auto* f = abreInbox(c);
+    const std::string chave = chaveDa(f, "NFE", "Não");
+    marca(f, {chave});
+    envia(c, f, 1, "");
+    marca(f, {chave});
+    envia(c, f, 2, "Mercadoria nunca encomendada pela empresa");
+    ASSERT_EQ(ultimoEvento(c, chave).retorno.rfind("REJEITADA", 0), 0u) << ultimoEvento(c, chave).retorno;
+    ui::user::press(*f, "btnLocaliza");
+    auto& g = *f->grd_ImportacaoXml;
+    const int r = linhaCom(g, "CHAVE", chave);
+    ASSERT_GT(r, 0);
+    EXPECT_EQ(g.CellText(r, coluna(g, "MDEDESCRICAO")), "Confirmação da Operação");
+    EXPECT_EQ(g.CellText(r, coluna(g, "MDE")), "Sim/Confirmado");
+    bool viu = false;
+    c.agente.expectForm("TF_HistoricoManifesto", [&](ui::Form& form) {
+        auto& h = static_cast<invoices::TF_HistoricoManifesto&>(form);
+        viu = true;
+        EXPECT_EQ(valores(*h.grd_Historico, "DESCR_EVENTO"),
+                  (std::vector<std::string>{"Desconhecimento (rejeitado)", "Confirmação da Operação"}));
+        EXPECT_EQ(valores(*h.grd_Historico, "JUSTIFICATIVA"),
+                  (std::vector<std::string>{"Mercadoria nunca encomendada pela empresa", ""}));
+        ui::user::press(h, "B_Sair");
+    });
+    ui::user::pick(*f, "grd_ImportacaoXml", r);
+    ui::user::cellButton(*f, "grd_ImportacaoXml", r, "MDEDESCRICAO");
+    EXPECT_TRUE(viu);
+    EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
+}

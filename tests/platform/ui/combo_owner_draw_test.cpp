@@ -35,6 +35,25 @@ TEST(UiComboOwnerDraw, ItemsAreDrawnByTheHookAndCarryTheirMarkers) {
     EXPECT_EQ(cb.Text(), "");
 }
 
+// Entries that end in blanks or a tab are picked by the text a person sees; the exact text still picks
+// its own entry, and a text two entries share once trimmed is no entry.
+TEST(UiComboOwnerDraw, AnEntryEndingInATabIsPickedByTheTextThatShows) {
+    ui::ComboBox cb;
+    cb.Style = ui::csDropDownList;
+    cb.Items = {"Cadastro de favorecidos \t", "DOC/TED\t", "Pix QR-CODE", "Dup\t", "Dup "};
+    EXPECT_EQ(cb.IndexOfText("Cadastro de favorecidos"), 0);
+    EXPECT_EQ(cb.IndexOfText("DOC/TED"), 1);
+    EXPECT_EQ(cb.IndexOfText("DOC/TED\t"), 1);
+    EXPECT_EQ(cb.IndexOfText("Pix QR-CODE"), 2);
+    EXPECT_EQ(cb.IndexOfText("Dup"), -1);
+    EXPECT_EQ(cb.IndexOfText("Dup "), 4);
+    EXPECT_EQ(cb.IndexOfText(""), -1);
+    cb.TypeText("DOC/TED");
+    EXPECT_EQ(cb.ItemIndex(), 1);
+    EXPECT_EQ(cb.Text(), "DOC/TED\t");
+    EXPECT_THROW(cb.TypeText("Dup"), ui::Error);
+}
+
 TEST(UiComboOwnerDraw, TheListClosesAfterTheChange) {
     ui::ComboBox cb;
     cb.Items = {"a", "b"};
