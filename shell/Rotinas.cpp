@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 
 #include <charconv>
+#include <memory>
 #include <cmath>
 #include <limits>
 #include <string_view>
@@ -201,25 +202,55 @@ TDateTime CodificaDataHora(int Ano, int Mes, int Dia, int Hora, int Minuto, int 
     return dias >= 0 ? dias + fracao : dias - fracao;
 }
 
-double TextoParaFloat(const std::string& Texto, double Padrao) {
-    // Thousands dots go, the comma is the decimal mark; blanks around the number are allowed.
-    std::string t;
-    for (char c : Texto)
-        if (c != '.') t += c == ',' ? '.' : c;
-    std::string_view v = t;
-    while (!v.empty() && v.front() == ' ') v.remove_prefix(1);
-    while (!v.empty() && v.back() == ' ') v.remove_suffix(1);
-    if (!v.empty() && (v.front() == '+' || v.front() == '-')) {
-        if (v.front() == '+') v.remove_prefix(1);
+namespace {
+
+// How a number's text reads each character: as the character the conversion gets (digits, exponent,
+// signs; the comma as the decimal point), left out (the thousands dots: kOmite), or ending the number
+// (anything else: kFim; only blanks and dots may follow it, so from_chars never sees "inf", "nan" or a
+// hexadecimal form, which are no numbers here).
+constexpr unsigned char kFim = 0, kOmite = 1;
+constexpr std::array<unsigned char, 256> kLeituraCaractere = [] {
+    std::array<unsigned char, 256> a{};
+    for (const char c : std::string_view("0123456789eE+-")) a[static_cast<unsigned char>(c)] = static_cast<unsigned char>(c);
+    a[','] = '.';
+    a['.'] = kOmite;
+    return a;
+}();
+
+// The number of `Texto` rewritten into `t` (room for the whole text); blanks (and dots) are allowed only
+// before and after it. Null when the text is no number.
+const char* NumeroReescrito(std::string_view Texto, char* t) {
+    const char* c = Texto.data();
+    const char* const fimTexto = c + Texto.size();
+    while (c != fimTexto && (*c == ' ' || *c == '.')) ++c;
+    for (; c != fimTexto; ++c) {
+        const unsigned char lido = kLeituraCaractere[static_cast<unsigned char>(*c)];
+        if (lido > kOmite)
+            *t++ = static_cast<char>(lido);
+        else if (lido == kFim)
+            break;
     }
-    // from_chars would take "inf", "nan" and hexadecimal forms, which are no numbers here.
-    for (char c : v)
-        if (!(c >= '0' && c <= '9') && c != '.' && c != 'e' && c != 'E' && c != '-' && c != '+')
-            return Padrao;
-    if (v.empty() || v.front() == '+') return Padrao;
+    for (; c != fimTexto; ++c)
+        if (*c != ' ' && *c != '.') return nullptr;
+    return t;
+}
+
+}  // namespace
+
+double TextoParaFloat(std::string_view Texto, double Padrao) {
+    // One pass rewrites the text into a buffer on the stack (a longer one into a string) and refuses what
+    // is no number: the conversion runs on every typed value, and the rewriting should cost less than it.
+    char local[64];
+    std::unique_ptr<char[]> longo;
+    char* const t = Texto.size() <= sizeof local ? local : (longo = std::make_unique<char[]>(Texto.size())).get();
+    const char* const fim = NumeroReescrito(Texto, t);
+    if (!fim) return Padrao;
+    const char* p = t;
+    if (p != fim && *p == '+') ++p;
+    if (p == fim || *p == '+') return Padrao;
     double valor = 0;
-    auto [fim, erro] = std::from_chars(v.data(), v.data() + v.size(), valor);
-    if (erro != std::errc() || fim != v.data() + v.size()) return Padrao;
+    auto [parou, erro] = std::from_chars(p, fim, valor);
+    if (erro != std::errc() || parou != fim) return Padrao;
     return valor;
 }
 

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "platform/data/Variant.h"
 
@@ -39,7 +40,7 @@ TDateTime CodificaDataHora(int Ano, int Mes, int Dia, int Hora = 0, int Minuto =
                            int Milissegundo = 0);
 
 // Brazilian number text ("1.234,56") to a Double whatever the process locale; Padrao on failure.
-double TextoParaFloat(const std::string& Texto, double Padrao);
+double TextoParaFloat(std::string_view Texto, double Padrao);
 // Ties go to the even neighbour, computed in extended precision like the original.
 double ArredondaValor(std::uint8_t Casas, double Valor);
 
