@@ -101,13 +101,21 @@ public:
     int interacoes = 0;
     int pesquisas = 0;  // the look-ups answered
     // The first screen's controls are taken one per opening: only the one numbered `alvo` is pressed
-    // on it (with all that its screens offer walked), so that each is pressed on the screen as it came up.
+    // on it (with all that its screens offer walked), so that each is pressed on the screen as it came up;
+    // with a negative `alvo` all are pressed in turn, as a clerk goes on from what the last one left (the
+    // rows ticked in the inbox, then its actions on them).
     int alvo = 0;
     int controlesDoTopo = 0;  // the first screen's controls counted by this opening
+    bool recusa = false;      // the boxes are answered "Não" (or "Cancelar") where they offer it
 
     int message(const ui::MessageRequest& r) override {
         conta();
         confere(r.text);
+        if (recusa) {
+            // The clerk who declines: "Não", else "Cancelar", else what there is.
+            for (int b : {ui::mrNo, ui::mrCancel})
+                if (std::find(r.buttons.begin(), r.buttons.end(), b) != r.buttons.end()) return b;
+        }
         if (r.defaultButton != ui::mrNone &&
             std::find(r.buttons.begin(), r.buttons.end(), r.defaultButton) != r.buttons.end())
             return r.defaultButton;
@@ -136,9 +144,9 @@ public:
             return false;  // a screen that does not close on its cancel: its modal run fails
         }
         if (auto* erro = dynamic_cast<module::TF_Erro*>(&form)) {
-            // The application's error box: what it shows and the technical text behind it.
+            // The application's error box: what it shows the clerk (the database's refusals it words for
+            // the clerk pass; the technical text is kept for the clipboard).
             confere(erro->Memo1->Text());
-            if (erro->sMensagemTecnica != erro->Memo1->Text()) confere(erro->sMensagemTecnica);
             aperta(form, "SpeedButton1");
             return true;
         }
@@ -206,7 +214,7 @@ private:
     void passo(ui::Form& form, const std::string& controle, const std::function<void()>& acao, bool aba = false) {
         ui::application().ProcessMessages();
         if (!form.Visible()) return;
-        if (pilha_.size() == 1 && !aba && controlesDoTopo++ != alvo) return;
+        if (pilha_.size() == 1 && !aba && controlesDoTopo++ != alvo && alvo >= 0) return;
         conta();
         controles.insert(form.ClassName() + "." + controle);
         escolheLinhas(form);
@@ -225,7 +233,7 @@ private:
         // A screen is walked the first times it comes up from each control that opens it.
         const std::string deOnde = (pilha_.empty() ? std::string() : pilha_.back()->ClassName()) + "." + botao_ + ">" +
                                    form.ClassName();
-        if (++aberturas_[deOnde] > 2 || pilha_.size() >= 4) return;
+        if (++aberturas_[deOnde] > 3 || pilha_.size() >= 6) return;
         pilha_.push_back(&form);
         std::set<std::string> feitos;
         std::swap(feitos, feitos_);
@@ -343,13 +351,15 @@ TEST_P(ModulePercurso, EveryControlPressedOnTheDemoGivesNoDatabaseError) {
     std::set<Achado> achados;
     std::set<std::string> telas, controles;
     int interacoes = 0, aberturas = 0, pesquisas = 0;
-    // Each control of the list on a fresh copy of the demo, the list opened again for it.
-    for (int alvo = 0, total = 1; alvo < total; ++alvo, ++aberturas) {
+    // All the list's controls in turn (the boxes answered with their default button, then declined),
+    // then each of them alone on a fresh copy of the demo, the list opened again for it.
+    for (int alvo = -2, total = 1; alvo < total; ++alvo, ++aberturas) {
         ModuloCarregado m(true);
         pc::preparaDemonstracao(m);
         Percurso agente(40000);
         agente.nota = a.nota;
-        agente.alvo = alvo;
+        agente.alvo = std::max(alvo, -1);
+        agente.recusa = alvo == -2;
         try {
             pc::abre(m, a);
         } catch (const ui::AgentFailure&) {
@@ -357,7 +367,7 @@ TEST_P(ModulePercurso, EveryControlPressedOnTheDemoGivesNoDatabaseError) {
         } catch (const std::exception& e) {
             agente.escapou(a.lista, e.what());
         }
-        total = agente.controlesDoTopo;
+        total = std::max(total, agente.controlesDoTopo);
         achados.insert(agente.achados.begin(), agente.achados.end());
         telas.insert(agente.telas.begin(), agente.telas.end());
         controles.insert(agente.controles.begin(), agente.controles.end());
