@@ -63,6 +63,7 @@ std::optional<std::string> falha(const std::string& texto) {
         {"em um DataSet fechado", "erro de conjunto de dados"},
         {"índice de campo fora dos limites", "erro de campo ou parâmetro"},
         {"filtro inválido", "erro de filtro"},
+        {"Não é possível focar uma janela desabilitada ou invisível", "operação inválida"},
         {"basic_string", "exceção da biblioteca"},
         {"vector::", "exceção da biblioteca"},
         {"map::at", "exceção da biblioteca"},
@@ -263,6 +264,14 @@ private:
         if (vez != 0) return;
         pressionaMenus(form);
         pressionaPesquisas(form);
+        // A screen shown inside this one (the mapping screen in the XML dialog) is walked as a screen.
+        for (ui::Form* dentro : std::vector<ui::Form*>(ui::application().Forms())) {
+            if (dentro == &form || !dentro->Parent() || !dentro->Visible() || !form.Visible()) continue;
+            if (std::find(pilha_.begin(), pilha_.end(), dentro) != pilha_.end()) continue;
+            bool nesta = false;
+            for (const ui::Control* c = dentro->Parent(); c && !nesta; c = c->Parent()) nesta = c == &form;
+            if (nesta) percorre(*dentro);
+        }
     }
 
     static void itens(const ui::MenuItem& raiz, std::vector<const ui::MenuItem*>& out) {
@@ -281,8 +290,9 @@ private:
         ui::user::screenComponents(form, todos);
         std::vector<std::pair<std::string, std::string>> alvos;  // control, item
         for (ui::Component* c : todos)
-            if (auto* ctl = dynamic_cast<ui::Control*>(c);
-                ctl && ctl->PopupMenu && !ctl->Name().empty() && ui::user::reachable(ctl)) {
+            // A form the screen owns is a window of its own, reached when it shows, not by a right click here.
+            if (auto* ctl = dynamic_cast<ui::Control*>(c); ctl && ctl->PopupMenu && !ctl->Name().empty() &&
+                                                          !dynamic_cast<ui::Form*>(ctl) && ui::user::reachable(ctl)) {
                 std::vector<const ui::MenuItem*> lista;
                 itens(ctl->PopupMenu->Items(), lista);
                 for (const ui::MenuItem* i : lista) alvos.push_back({ctl->Name(), i->Name()});
