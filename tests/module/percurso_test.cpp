@@ -394,7 +394,14 @@ TEST_P(ModulePercurso, EveryControlPressedOnTheDemoGivesNoDatabaseError) {
                 "telas:%s\nachados: %zu\n%s",
                 a.lista.c_str(), a.nota.c_str(), a.unificada, aberturas, telas.size(), controles.size(), pesquisas, interacoes,
                 nomes.c_str(), achados.size(), lista.c_str());
-    EXPECT_GT(controles.size(), 20u);
+    // The screens a clerk reaches from this opening: a walk that no longer comes to one looks over less.
+    const bool atual = a.abre == Ex_F_Nota_Entrada_Novo;
+    std::vector<std::string> alcance = {atual ? "TF_Nota_Entrada_Detalhe_Novo" : "TF_Nota_Entrada_Detalhe",
+                                        atual ? "TF_Nota_Entrada_Detalhe_Item_Novo" : "TF_Nota_Entrada_Detalhe_Item"};
+    if (atual) alcance.push_back("TF_Notas_Destinadas_Mde");
+    if (a.nota == "1051") alcance.push_back("TF_eDoc");
+    if (a.nota == "7701") alcance.insert(alcance.end(), {"TF_Titulo_Pagar_Detalhe", "TF_Banco"});
+    for (const std::string& t : alcance) EXPECT_TRUE(telas.count(t)) << t << " não foi alcançada";
     EXPECT_EQ(lista, "") << "achados:\n" << lista;
 }
 
