@@ -493,9 +493,9 @@ void TF_ImprimeDocumento::CriaFonteDados(char tipo, double idModelo) {
         for (std::size_t i = 0; i < parametros.rows.size(); ++i) {
             const std::string nome = maiusculas(parametros.at(i, "NOME").asString());
             const std::string tipoP = parametros.at(i, "TIPO").isNull() ? "" : parametros.at(i, "TIPO").asString();
-            // An internal parameter is typed but takes no initial value: the command receives it
-            // as its own SQL sets it. A default that does not fit its type leaves that parameter
-            // without a value; the form's control or the caller fills it before the run.
+            // An internal parameter is typed but takes no value from its model row, its default
+            // included. A default that does not fit its type leaves that parameter without a
+            // value; the form's control or the caller fills it before the run.
             const bool interno = !parametros.at(i, "PARAMETRO_INTERNO").isNull() &&
                                  parametros.at(i, "PARAMETRO_INTERNO").asDouble() != 0;
             for (int k = 0; k < ps.Count(); ++k) {
