@@ -283,7 +283,6 @@ TF_Inutilizacao_eDoc::TF_Inutilizacao_eDoc(ui::Component* owner) : InutilizacaoB
 
 void TF_Inutilizacao_eDoc::setarTipoInutilizacao(double pnota_servico_eletronica) {
     tipoNFSe() = pnota_servico_eletronica;
-    SetCaption(pnota_servico_eletronica == 1 ? "Inutilização NFSe" : "Inutilização");
 }
 
 double TF_Inutilizacao_eDoc::tipoInutilizacao() const { return tipoNFSe(); }

@@ -385,8 +385,7 @@ void TF_ImprimeDocumento::EncenaListas() {
     for (ui::Control* c : gbParametros->Controls())
         if (auto* m = dynamic_cast<ui::Memo*>(c)) {
             shell::LimpaClausulaIn(m->Tag);
-            for (const std::string& linha : m->Lines())
-                if (!linha.empty()) shell::InsereClausulaIn(m->Tag, data::Variant(linha));
+            for (const std::string& linha : m->Lines()) shell::InsereClausulaIn(m->Tag, data::Variant(linha));
         }
 }
 
@@ -451,6 +450,25 @@ void atribuiTexto(data::Param& p, const std::string& texto, const std::string& l
     }
 }
 
+// A parameter's initial value from its model row; a text that is no value of the parameter's
+// type leaves it without one.
+void valorPadrao(data::Param& p, const db::Value& padrao) {
+    if (padrao.isNull()) {
+        p.Clear();
+        return;
+    }
+    const std::string texto = padrao.asString();
+    if (p.DataType == data::FieldType::Float) {
+        if (auto v = data::TryStrToFloat(trim(texto))) p.SetAsFloat(*v);
+        else p.Clear();
+    } else if (p.DataType == data::FieldType::DateTime) {
+        if (auto d = data::TryStrToDateTime(trim(texto))) p.SetAsDateTime(*d);
+        else p.Clear();
+    } else {
+        p.SetAsString(texto);
+    }
+}
+
 }  // namespace
 
 void TF_ImprimeDocumento::DescartaFonteDados(double idModelo) {
@@ -475,13 +493,16 @@ void TF_ImprimeDocumento::CriaFonteDados(char tipo, double idModelo) {
         for (std::size_t i = 0; i < parametros.rows.size(); ++i) {
             const std::string nome = maiusculas(parametros.at(i, "NOME").asString());
             const std::string tipoP = parametros.at(i, "TIPO").isNull() ? "" : parametros.at(i, "TIPO").asString();
+            // An internal parameter is typed but takes no value from its model row, its default
+            // included. A default that does not fit its type leaves that parameter without a
+            // value; the form's control or the caller fills it before the run.
+            const bool interno = !parametros.at(i, "PARAMETRO_INTERNO").isNull() &&
+                                 parametros.at(i, "PARAMETRO_INTERNO").asDouble() != 0;
             for (int k = 0; k < ps.Count(); ++k) {
                 data::Param& p = ps[k];
                 if (maiusculas(p.Name) != nome) continue;
                 p.DataType = tipoDoParametro(tipoP, p.DataType);
-                const db::Value& def = parametros.at(i, "VALOR_DEFAULT");
-                if (def.isNull()) p.Clear();
-                else atribuiTexto(p, def.asString(), parametros.at(i, "NOME").asString());
+                if (!interno) valorPadrao(p, parametros.at(i, "VALOR_DEFAULT"));
                 break;
             }
         }

@@ -1138,20 +1138,16 @@ void TF_eDoc::verificarComunicacaoManager() {
             cliente_->get("/ManagerAPIWeb/nfe/modo");
         }
         exibirFalhaComunicacao(false, "");
+        // The server answered: a CT-e tab in contingency keeps the mode it just read; any other tab
+        // refreshes its status as "Atualiza" does, whose failures go to the log in red. The process
+        // stays under control then: the server is there, only its status was refused.
+        if (!(abaCTeAtiva() && modoCTe != "NORMAL")) atualizarStatusFacade();
     } catch (const ui::AgentFailure&) {
         throw;
     } catch (const std::exception&) {
         FSemControle = true;
         exibirFalhaComunicacao(true, "Atenção! Falha de comunicação com o Manager eDoc! Verifique se ele está ativo.");
-        return;
     }
-    // The server answered: a CT-e tab in contingency keeps the mode it just read; any other tab
-    // refreshes its status (a kind not in the module says so in the log).
-    if (abaCTeAtiva() && modoCTe != "NORMAL") return;
-    // Companies of country 5860 ask no status, as "Atualiza" does not.
-    const data::Variant pais = shell::LerConfiguracao("CODIGO_PAIS_EMPRESA");
-    if (!pais.IsNull() && pais.AsInteger() == 5860) return;
-    passoDoKind(&TabKind::atualizaStatus);
 }
 
 void TF_eDoc::exibirFalhaComunicacao(bool mostrar, const std::string& texto) {

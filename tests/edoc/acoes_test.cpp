@@ -282,9 +282,11 @@ TEST_F(GerenciadorAberto, VoidingOnTheManagerOfAnNFSeOrOfCTeOpensTheFormOfItsKin
         shell::LimpaClausulaIn(3);
         shell::InsereClausulaIn(3, data::Variant(31.0));
         int tipo = -1;
+        std::string legendaNFSe;
         c.agente.expectForm("TF_eDoc", [&](ui::Form& tela) {
             c.agente.expectForm("TF_Inutilizacao_eDoc", [&](ui::Form& d) {
                 tipo = int(dynamic_cast<edoc::cancel::TF_Inutilizacao_eDoc&>(d).tipoInutilizacao());
+                legendaNFSe = d.Caption();
                 EXPECT_EQ(d.Owner(), &tela);
                 d.SetModalResult(ui::mrCancel);
             });
@@ -294,6 +296,8 @@ TEST_F(GerenciadorAberto, VoidingOnTheManagerOfAnNFSeOrOfCTeOpensTheFormOfItsKin
         f->gerenciarNFSe(3);
         confere();
         EXPECT_EQ(tipo, 1);
+        // The NFS-e voiding is the same form under the same caption; only its requests and history differ.
+        EXPECT_EQ(legendaNFSe, "Inutilização");
 
         shell::LimpaClausulaIn(15);
         shell::InsereClausulaIn(15, data::Variant(900.0));

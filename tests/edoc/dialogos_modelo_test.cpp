@@ -231,10 +231,11 @@ TEST_F(Modelo, GeometryOfTheParameterGroupAndTheScreenRule) {
 TEST_F(Modelo, ListLinesAreStagedUnderTheirOrderAndCommandParametersAreTyped) {
     Programas word(true, false);
     modelo(30, "LISTA", "D", "l.txt", "<<CARACTER>> em <<DATA>>");
-    // Each row only while the number is a number (a text compares above every number) and the date a date.
+    // Each row only while the number is a number (a text compares above every number) and the date a
+    // date; the internal parameter takes no value from its model row, its default included.
     comando(1, 30, "DADOS",
             "SELECT CARACTER, TO_CHAR(:DATA_REF + 1, 'DD/MM/YYYY') DATA FROM KORVA.CLAUSULA_IN WHERE CHAVE = 5"
-            " AND :VALOR BETWEEN 2.4 AND 2.6 AND :INTERNO = 'SEGREDO' ORDER BY CARACTER");
+            " AND :VALOR BETWEEN 2.4 AND 2.6 AND :INTERNO IS NULL ORDER BY CARACTER");
     parametro(30, {.nome = "NOTAS", .label = "Notas", .tipo = "Lista de Valores", .ordem = 5});
     parametro(30, {.nome = "VALOR", .label = "Valor", .tipo = "Numérico", .ordem = 6, .padrao = "1"});
     parametro(30, {.nome = "DATA_REF", .label = "Data", .tipo = "Data", .ordem = 7});
@@ -317,6 +318,35 @@ const char* const kTemplate =
     "band kind=detail height=18\n"
     "element kind=datatext pipeline=\"RBpp_ITENS\" field=\"DESCRICAO\" left=0 top=0 width=200\n"
     "element kind=datatext pipeline=\"RBpp_ITENS\" field=\"DOBRO\" left=220 top=0 width=90\n";
+}
+
+// A default that is no value of its parameter's type leaves only that parameter without one: the
+// clerk's typed value runs; an internal parameter ignores its default; blank list lines are staged too.
+TEST_F(Modelo, ADefaultThatDoesNotFitStopsOnlyItsOwnParameter) {
+    modelo(55, "TERMO", "R", "", kTemplate);
+    comando(1, 55, "ITENS",
+            "SELECT 'Linha ' || :CLIENTE || ' ' || TO_CHAR(:DATA_REF, 'DD/MM/YYYY') || ' ' ||"
+            " NVL(TO_CHAR(:INTERNO), 'sem interno') || ' linhas ' ||"
+            " (SELECT COUNT(*) FROM KORVA.CLAUSULA_IN WHERE CHAVE = 3) DESCRICAO, :VALOR * 2 DOBRO FROM DUAL");
+    parametro(55, {.nome = "CLIENTE", .label = "Cliente", .tipo = "Caracter", .ordem = 1, .padrao = "ACME"});
+    parametro(55, {.nome = "VALOR", .label = "Valor", .tipo = "Numérico", .ordem = 2, .padrao = "vinte"});
+    parametro(55, {.nome = "NOTAS", .label = "Notas", .tipo = "Lista de Valores", .ordem = 3});
+    parametro(55, {.nome = "DATA_REF", .label = "Data", .tipo = "Data", .ordem = 4, .padrao = "amanhã"});
+    parametro(55, {.nome = "INTERNO", .label = "Interno", .tipo = "Numérico", .ordem = 5, .padrao = "99",
+                   .interno = 1});
+    escolhe("55");
+    EXPECT_EQ(controle<ui::Edit>("VALOR")->Text(), "vinte");
+    ui::user::type(*f, "VALOR", "21");
+    ui::user::type(*f, "NOTAS", "10\r\n\r\n20");
+    ui::user::type(*f, "DATA_REF", "14/12/2025");
+    ui::user::press(*f, "B_Imprime");
+    confere();
+    const auto jobs = print::PrintJobLog::Instance().Jobs();
+    ASSERT_EQ(jobs.size(), 1u);
+    ASSERT_EQ(jobs[0].pageTexts.size(), 1u);
+    EXPECT_NE(jobs[0].pageTexts[0].find("Linha ACME 14/12/2025 sem interno linhas 3"), std::string::npos)
+        << jobs[0].pageTexts[0];
+    EXPECT_NE(jobs[0].pageTexts[0].find("42"), std::string::npos);
 }
 
 TEST_F(Modelo, ReportModelRendersThroughItsPipelinesPreviewedAndPrinted) {

@@ -23,6 +23,7 @@
 #include "platform/ui/StdControls.h"
 #include "shell/U_KORVA_ClausulaIn.h"
 #include "shell/forms/U_Preview.h"
+#include "tests/edoc/AreaEdoc.h"
 #include "tests/edoc/CenarioEdoc.h"
 #include "tests/edoc/FakeDocServer.h"
 
@@ -423,6 +424,9 @@ TEST_F(Frete, TheDocumentsButtonGivesThePrintedLettersTheirEntryNotes) {
 // Delivery receipts and the stub list
 
 struct Comprovante : Frete {
+    // The area as the host composes it: the NF-e tab's kind answers the status the manager asks as it
+    // shows on the shipment.
+    AreaEdoc area;
     void SetUp() override {
         Frete::SetUp();
         c.s().execute("INSERT INTO KORVA_VEN.ENTIDADE (ID_ENTIDADE, RAZAO_SOCIAL, CPF_CNPJ)"

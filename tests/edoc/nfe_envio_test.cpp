@@ -347,6 +347,25 @@ TEST_F(EnvioNFe, WithoutTheServerAtTheOpeningNothingIsSentAndAfterARunTheButtons
     confere();
 }
 
+TEST_F(EnvioNFe, AStatusRefusedAsTheFormShowsGoesToTheLogInRedAndTheProcessStaysUnderControl) {
+    nota(11, "D");
+    // The server answers the check, then refuses the status the form asks as it shows.
+    statusServico = FakeDocServer::excecao("EspdManNFeException", "Serviço de status indisponível");
+    numeracao = "1";
+    gerenciaNota(11, [](TF_eDoc& m) {
+        EXPECT_FALSE(m.FSemControle);
+        EXPECT_FALSE(m.pnlStatusComunicacaoManager->Visible());
+        bool vermelha = false;
+        for (const ui::LogLine& l : m.RichProgresso->Lines())
+            vermelha |= l.color == ui::clRed && l.text.find("Serviço de status indisponível") != std::string::npos;
+        EXPECT_TRUE(vermelha);
+        // Envia is not refused as without control: it reaches the numbering check of the send.
+        envia(m);
+    });
+    EXPECT_TRUE(viuParte("automática ativa no ManagerEdoc.", ui::clRed)) << textoVisto();
+    confere();
+}
+
 TEST_F(EnvioNFe, TheEntryCategoryMustHaveAReversalMovementWhenItDoesNotMoveStock) {
     c.s().execute("INSERT INTO KORVA_MAT.CATEGORIA_NOTA_ENTRADA (SEQUENCIAL_CATEGORIA_ENTRADA, DESCRICAO,"
                   " ATUALIZA_ESTOQUE_ENTRADA) VALUES (40, 'DEVOLUCAO', 'N')");

@@ -88,7 +88,7 @@ protected:
             .row("KORVA_VEN.PRODUTO", {{"CODIGO_PRODUTO", 30}, {"DESCRICAO", "CONTRAFILE BOVINO RESFRIADO EMBALADO"},
                                        {"CODIGO_BARRA", "7891234567895"}})
             .row("KORVA_VEN.PRODUTO_EAN", {{"ID_PRODUTO_EAN", 1}, {"CODIGO_PRODUTO", 30}, {"GTIN", "17891234567892"},
-                                           {"PADRAO", "13"}})
+                                           {"PADRAO", "13"}, {"CODIGO_EMPRESA", 1}})
             .row("KORVA_PCP.FAMILIA", {{"ID_FAMILIA", 3}, {"DESCRICAO", "DIANTEIRO"}});
         ladoAbate(f, "FRIGO SUL");
         registroAbate(f, 300, "M");
@@ -181,6 +181,25 @@ TEST_F(SafeTrace, AnOrdersRecordLinksItsBoxToTheSlaughterBehindIt) {
     EXPECT_EQ(romaneio, std::string("<pedidos>") + kPedido55 + "</pedidos>");
     EXPECT_EQ(romaneio.find("Envelope"), std::string::npos);
     EXPECT_EQ(romaneio.find("Body"), std::string::npos);
+}
+
+// One product, an EAN of standard 13 per company: each order's box carries its own company's code.
+TEST_F(SafeTrace, TheBoxsProductCodeIsTheEanOfTheOrdersCompany) {
+    f.row("KORVA_VEN.PARAMETROS", {{"CODIGO_EMPRESA", 2}, {"INTEGRA_SAFE_TRACE", 1},
+                                   {"DESTINATARIO_SAFE_TRACE", "resp@frigo2.com"}})
+        .row("KORVA_FIS.EMPRESA", {{"CODIGO_EMPRESA", 2}, {"RAZAO_SOCIAL", "FRIGO OESTE"}, {"SIF", "5678"}})
+        .row("KORVA_VEN.PRODUTO_EAN", {{"ID_PRODUTO_EAN", 2}, {"CODIGO_PRODUTO", 30}, {"GTIN", "27891234567899"},
+                                       {"PADRAO", "13"}, {"CODIGO_EMPRESA", 2}});
+    pedido(56, 91, 300, 8002, 10);
+    banco->execute("UPDATE KORVA_VEN.PEDIDO SET CODIGO_EMPRESA = 2 WHERE SEQUENCIAL_PEDIDO = 56");
+    EXPECT_EQ(registro(55)->pedidos()[0]->caixas()[0]->codigoProduto(), 1789123456789LL);
+    auto r56 = registro(56);
+    ASSERT_EQ(r56->pedidos().size(), 1u);
+    EXPECT_EQ(r56->pedidos()[0]->sifFrigorifico(), "5678");
+    EXPECT_EQ(r56->pedidos()[0]->caixas()[0]->codigoProduto(), 2789123456789LL);
+    // Without an EAN of its company the box takes the product's bar code, not another company's EAN.
+    banco->execute("DELETE FROM KORVA_VEN.PRODUTO_EAN WHERE CODIGO_EMPRESA = 2");
+    EXPECT_EQ(registro(56)->pedidos()[0]->caixas()[0]->codigoProduto(), 7891234567895LL);
 }
 
 TEST_F(SafeTrace, WeightsCarryThousandsAndThreeDecimalsWhateverTheirSize) {
