@@ -455,7 +455,8 @@ TEST(InvoicesPrimeiraGeracaoIdentidade, CarrierModalitiesAndReception) {
         EXPECT_EQ(v.campo("UTILIZA_PLACA").AsFloat(), 0);
         EXPECT_TRUE(v.campo("ID_MODALIDADE_TRANSPORTE").IsNull());
         EXPECT_TRUE(ui::user::reachable(f.DBEdit14));
-        // Freight modalities by the layout version.
+        // Freight modalities by the layout version: the combo offers their descriptions and stores
+        // their codes, 0 and 1 as "C" and "F".
         struct Caso {
             const char* versao;
             std::vector<std::string> codigos;
@@ -467,8 +468,18 @@ TEST(InvoicesPrimeiraGeracaoIdentidade, CarrierModalitiesAndReception) {
             f.Q_Parametros.Open();
             f.Q_ModalidadeFrete.Close();
             f.Q_ModalidadeFrete.Open();
-            EXPECT_EQ(f.DBComboModalidadeFrete->Items, k.codigos);
+            EXPECT_EQ(f.DBComboModalidadeFrete->Values(), k.codigos);
+            ASSERT_EQ(f.DBComboModalidadeFrete->Items.size(), k.codigos.size());
+            EXPECT_EQ(f.DBComboModalidadeFrete->Items.front(), "0 - CONTRATACAO DO FRETE POR CONTA DO REMETENTE (CIF)");
+            EXPECT_EQ(f.DBComboModalidadeFrete->Items.back(), "9 - SEM OCORRENCIA DE TRANSPORTE");
         }
+        // The clerk picks a modality by its description: the invoice stores its code, and the combo
+        // shows the description of the code the invoice holds.
+        digitaESai(f, "DBComboModalidadeFrete", "1 - CONTRATACAO DO FRETE POR CONTA DO DESTINATARIO (FOB)");
+        EXPECT_EQ(v.campo("TIPO_FRETE").AsString(), "F");
+        EXPECT_EQ(f.DBComboModalidadeFrete->Text(), "1 - CONTRATACAO DO FRETE POR CONTA DO DESTINATARIO (FOB)");
+        v.campo("TIPO_FRETE").SetAsString("C");
+        EXPECT_EQ(f.DBComboModalidadeFrete->Text(), "0 - CONTRATACAO DO FRETE POR CONTA DO REMETENTE (CIF)");
         // A reception another invoice holds is refused on a new invoice.
         v.campo("CODIGO_EMPRESA").SetAsFloat(1);
         v.campo("CODIGO_FORNECEDOR").SetAsFloat(101);
