@@ -592,3 +592,47 @@ TEST(PrimeiraGeracaoItemCusto, TheDistributionRebuildSavesTheItemAndRunsTheRouti
               "ANTES DA ROTINA");
     EXPECT_FALSE(v.s().inTransaction());
 }
+
+// Under the unified chart of accounts a line's commitment is an accounting account: the distribution
+// grid's third column reads "Conta Contábil" and the panel of the apportionment table is offered on the
+// tab; otherwise the column reads "Empenho" and the panel is not there.
+TEST(PrimeiraGeracaoItemCusto, TheUnifiedChartCaptionsTheAccountColumnAndOffersTheApportionmentTable) {
+    CenarioCusto v;
+    v.item();
+    for (const int unificado : {1, 0}) {
+        SCOPED_TRACE(unificado);
+        v.s().execute("UPDATE KORVA.CONFIG_KORVA SET PLANO_CONTAS_UNIFICADO = :P", {{"P", unificado}});
+        v.noItem([&](TF_Nota_Entrada_Detalhe_Item& it) {
+            ui::user::tab(it, "TabSheet2");
+            ASSERT_NE(it.Panel5, nullptr);
+            EXPECT_EQ(ui::user::reachable(it.Panel5), unificado == 1);
+            EXPECT_EQ(ui::user::reachable(it.Edit2), unificado == 1);
+            EXPECT_EQ(ui::user::reachable(it.SpeedButton1), unificado == 1);
+            EXPECT_EQ(ui::user::reachable(it.SpeedButton2), unificado == 1);
+            EXPECT_EQ(it.cxGridDistribuicaoDBTableView1->Columns[2].Caption, unificado == 1 ? "Conta Contábil" : "Empenho");
+        });
+    }
+    v.limpo();
+}
+
+// Under purchase by grid a changed item keeps its material: its edit and look-up are closed and the
+// clerk starts on the purchase quantity (the stock room of a changed item is closed too).
+TEST(PrimeiraGeracaoItemCusto, UnderPurchaseByGridAChangedItemsMaterialCannotBeEdited) {
+    CenarioCusto v;
+    v.item();
+    for (const int grade : {1, 0}) {
+        SCOPED_TRACE(grade);
+        v.s().execute("UPDATE KORVA.CONFIG_KORVA SET COMPRA_GRADE = :G", {{"G", grade}});
+        v.noItem([&](TF_Nota_Entrada_Detalhe_Item& it) {
+            EXPECT_EQ(it.DBEdit1->Enabled(), grade != 1);
+            if (grade == 1) {
+                EXPECT_FALSE(it.b_fornecedor->Enabled());
+                EXPECT_EQ(it.DBEdit1->Color_, ui::clMenu);
+                EXPECT_EQ(it.ActiveControl(), it.DBEdit13);
+                EXPECT_THROW(ui::user::type(it, "DBEdit1", "8802"), ui::AgentFailure);
+                EXPECT_DOUBLE_EQ(it.ItemCorrente().FieldByName("CODIGO_MATERIAL").AsFloat(), 8801);
+            }
+        });
+    }
+    v.limpo();
+}
