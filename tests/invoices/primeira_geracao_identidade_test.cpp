@@ -417,7 +417,7 @@ TEST(InvoicesPrimeiraGeracaoIdentidade, CarrierModalitiesAndReception) {
     cadastros(v.s());
     v.s().execute("INSERT INTO KORVA_FIS.MODALIDADE_FRETE_NFE (CODIGO, DESCRICAO) VALUES (5, 'OUTRA MODALIDADE')");
     v.s().execute("INSERT INTO KORVA_VEN.RECEPCAO_PRODUTO (ID_RECEPCAO_PRODUTO, CODIGO_EMPRESA, NUMERO_NOTA_ENTRADA, SERIE,"
-                  " ID_ENTIDADE) VALUES (31, 1, 777001, '1', 1)");
+                  " ID_ENTIDADE) VALUES (31, 1, 777001, '1', 1), (32, 1, 777002, '1', 1)");
     v.s().execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET ID_RECEPCAO_PRODUTO = 31, CODIGO_FORNECEDOR = 101, CODIGO_CLIENTE = NULL"
                   " WHERE SEQUENCIAL_NOTA_ENTRADA = 1");
     v.s().execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET IMPORTACAO = 1, SOLICITA_NUMERO_RECEPCAO = 1 WHERE"
@@ -488,6 +488,19 @@ TEST(InvoicesPrimeiraGeracaoIdentidade, CarrierModalitiesAndReception) {
         digitaESai(f, "DBEdit16", "31");
         EXPECT_TRUE(v.campo("ID_RECEPCAO_PRODUTO").IsNull());
         EXPECT_EQ(f.ActiveControl(), f.DBEdit16);
+        // Both buttons of the reception run its look-up, which offers only the free reception.
+        for (const char* botao : {"SpeedButton5", "SpeedButton7"}) {
+            SCOPED_TRACE(botao);
+            v.campo("ID_RECEPCAO_PRODUTO").Clear();
+            v.c.agente.expectForm("TF_PesquisaGlobal5", [](ui::Form& d) {
+                auto& p = static_cast<shell::forms::TF_PesquisaGlobal5&>(d);
+                EXPECT_EQ(p.Query.RecordCount(), 1);
+                ASSERT_TRUE(p.Query.Locate("Código Recepção", data::Variant(32.0)));
+                ui::user::press(d, "B_OK");
+            });
+            ui::user::press(f, botao);
+            EXPECT_EQ(v.campo("ID_RECEPCAO_PRODUTO").AsFloat(), 32);
+        }
     });
     // The invoice that holds it keeps it when edited.
     v.altera(1, [&](TF_Nota_Entrada_Detalhe& f) {
