@@ -231,12 +231,13 @@ void SaiContrato(NotaContrato& n) {
         aviso("É necessário informar o fornecedor!");
         ui::Abort();
     }
+    // A typed number names the contract whatever its supplier (the look-up lists only the supplier's),
+    // as the instalment exit takes any contract's open instalment.
     const db::Value descricao = r.Session().scalar(
         std::string("SELECT UPPER(TRIM(SUBSTR(C.DESCRICAO, 1, 250))) FROM KORVA_FIN.CONTRATO C\n"
-                    "WHERE C.ID_CONTRATO = :ID_CONTRATO AND C.CODIGO_FORNECEDOR = :CODIGO_FORNECEDOR AND ") +
+                    "WHERE C.ID_CONTRATO = :ID_CONTRATO AND ") +
             kPendente + " > 0",
         {{"ID_CONTRATO", dc::ValorBanco(r.FieldByName("ID_CONTRATO").Value())},
-         {"CODIGO_FORNECEDOR", dc::ValorBanco(r.FieldByName("CODIGO_FORNECEDOR").Value())},
          {"SEQUENCIAL_NOTA_ENTRADA", r.FieldByName("SEQUENCIAL_NOTA_ENTRADA").AsFloat()}});
     if (!editando(r)) r.Edit();
     if (data::Field* d = r.FindField("DESCRICAO_CONTRATO")) {

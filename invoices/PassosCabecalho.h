@@ -66,8 +66,9 @@ namespace contrato {
 // edit, which the label then names). Returns the value label.
 ui::Label* MontaContrato(ui::Component* dono, ui::Control* grupo, ui::Control* painelVenda, data::DataSource* ds);
 
-// The look-ups run the exit of their edit on a choice. A contract, typed or chosen, is looked for only
-// among the invoice supplier's contracts with instalments still to settle.
+// The look-ups run the exit of their edit on a choice. The contract look-up lists the invoice supplier's
+// contracts with instalments still to settle; a typed contract number is taken whatever its supplier
+// (its description shown), and so is its instalment.
 // The contract look-up's statement (the supplier and the invoice as parameters).
 std::string SqlPesquisaContrato();
 void ClicaContrato(NotaContrato& n);

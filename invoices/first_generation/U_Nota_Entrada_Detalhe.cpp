@@ -203,6 +203,7 @@ void TF_Nota_Entrada_Detalhe::MontaAbas() {
     DBComboModalidadeFrete = cria<ui::DBComboBox>(this, "DBComboModalidadeFrete", PnlModalidadeFrete);
     DBComboModalidadeFrete->SetDataSource(ds);
     DBComboModalidadeFrete->SetDataField("TIPO_FRETE");
+    DBComboModalidadeFrete->Style = ui::csDropDownList;
     PnlModalidadeTransporte = cria<ui::Panel>(this, "PnlModalidadeTransporte", panelFrete);
     Label20 = cria<ui::Label>(this, "Label20", PnlModalidadeTransporte, "Modalidade Transporte");
     DBEdit17 = campoDados(this, "DBEdit17", PnlModalidadeTransporte, ds, "CODIGO_MODALIDADE_TRANSPORTE");

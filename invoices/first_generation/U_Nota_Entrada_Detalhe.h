@@ -257,6 +257,12 @@ public:
     void B_Adiciona_NotaClick(ui::Component* Sender);
     void B_Exclui_NotaClick(ui::Component* Sender);
     void Q_Frete_NotaBeforePost(data::DataSet& DataSet);
+    // The reception look-up, run by both buttons of the reception.
+    void SpeedButton7Click(ui::Component* Sender);
+    ui::SpeedButton* SpeedButton5 = nullptr;
+    // The freight grid's menu: "Adiciona" (Ins) and "Exclui" (Ctrl+Del) click the tab's two buttons.
+    ui::PopupMenu* PopupMenuFrete = nullptr;
+    ui::MenuItem *Adiciona4 = nullptr, *Exclui4 = nullptr;
     // Export invoices and the import declaration check of an item.
     void SpeedButton4Click(ui::Component* Sender);
     void SpeedButton6Click(ui::Component* Sender);

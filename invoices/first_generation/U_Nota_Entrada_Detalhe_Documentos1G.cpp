@@ -284,6 +284,9 @@ void TF_Nota_Entrada_Detalhe::DBEdtModeloDocumentoExit(ui::Component*) {
                         r.FieldByName(c).Clear();
             } else {
                 if (!tbsTransporte->TabVisible) tbsTransporte->TabVisible = true;
+                // The freight-modality combo of the tab now shown offers the modalities even when the
+                // category hid the tab as it applied (and so did not read them).
+                if (!Q_ModalidadeFrete.Active()) Q_ModalidadeFrete.Open();
                 aplicaModalidadeCategoria();
             }
             exibePageControlInferior();

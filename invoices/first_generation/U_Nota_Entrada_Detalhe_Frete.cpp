@@ -18,6 +18,7 @@
 #include "platform/db/Session.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/Menus.h"
 #include "shell/U_KORVA.h"
 #include "shell/forms/C_PesquisaGlobal.h"
 #include "shell/forms/C_PesquisaGlobal5.h"
@@ -58,7 +59,8 @@ void TF_Nota_Entrada_Detalhe::LigaEventosFrete() {
         if (k == ui::VK_F1 + 2 && b_modalidade->Enabled()) b_modalidade->Click();
     };
     // The freight modalities offered follow the company's NF-e layout version: before 4.00 only
-    // 0 to 4 and 9. Codes 0 and 1 are stored as "C" and "F".
+    // 0 to 4 and 9. The combo shows each modality's description and stores its code, 0 and 1 as
+    // "C" and "F".
     Q_ModalidadeFrete.SQL().SetText(
         "SELECT /*PRG #1754*/ M.CODIGO CODIGO_MODALIDADE_FRETE, SUBSTR(M.CODIGO || ' - ' || M.DESCRICAO, 1, 120) DESCRICAO,"
         " DECODE(M.CODIGO, 0, 'C', 1, 'F', TO_CHAR(M.CODIGO)) CODIGO FROM KORVA_FIS.MODALIDADE_FRETE_NFE M"
@@ -69,40 +71,22 @@ void TF_Nota_Entrada_Detalhe::LigaEventosFrete() {
             .SetValue(data::Variant(v && !v->IsNull() && !v->AsString().empty() ? v->AsString() : std::string("3.10")));
     };
     Q_ModalidadeFrete.AfterOpen = [this](data::DataSet&) {
-        DBComboModalidadeFrete->Items.clear();
-        for (Q_ModalidadeFrete.First(); !Q_ModalidadeFrete.Eof(); Q_ModalidadeFrete.Next())
-            DBComboModalidadeFrete->Items.push_back(Q_ModalidadeFrete.FieldByName("CODIGO").AsString());
+        std::vector<std::string> descricoes, codigos;
+        for (Q_ModalidadeFrete.First(); !Q_ModalidadeFrete.Eof(); Q_ModalidadeFrete.Next()) {
+            descricoes.push_back(Q_ModalidadeFrete.FieldByName("DESCRICAO").AsString());
+            codigos.push_back(Q_ModalidadeFrete.FieldByName("CODIGO").AsString());
+        }
         Q_ModalidadeFrete.First();
+        DBComboModalidadeFrete->SetChoices(std::move(descricoes), std::move(codigos));
     };
     // Goods reception.
     cria<ui::Label>(this, "LabelRecepcao", PnRecepcao, "Recepção Produto");
     DBEdit16 = campoDados(this, "DBEdit16", PnRecepcao, ds, "ID_RECEPCAO_PRODUTO");
     DBEdit16->OnExit = [this](ui::Component* s) { DBEdit16Exit(s); };
     SpeedButton7 = cria<ui::SpeedButton>(this, "SpeedButton7", PnRecepcao);
-    SpeedButton7->OnClick = [this](ui::Component*) {
-        auto* p = shell::forms::F_PesquisaGlobal5;
-        if (!p) return;
-        data::Query& r = Registro();
-        const db::Value entidade = entidadeCredora(r);
-        const data::Variant empresa = r.FieldByName("CODIGO_EMPRESA").Value();
-        const data::Variant v = distribuicao::Pesquisa(
-            *p,
-            [p] {
-                return p->Open(
-                    "SELECT /*PRG #1754*/ RP.ID_RECEPCAO_PRODUTO \"Código Recepção\", RP.DATA_RECEPCAO \"Data\","
-                    " RP.NUMERO_ROMANEIO \"Nº Romaneio\" FROM KORVA_VEN.RECEPCAO_PRODUTO RP"
-                    " WHERE RP.CODIGO_EMPRESA = :EMPRESA AND RP.ID_ENTIDADE = :ENTIDADE"
-                    " AND NOT EXISTS (SELECT 1 FROM KORVA_MAT.NOTA_ENTRADA N WHERE N.NOTA_ENTRADA = RP.NUMERO_NOTA_ENTRADA"
-                    " AND N.SERIE = RP.SERIE)"
-                    " AND NOT EXISTS (SELECT 1 FROM KORVA_MAT.NOTA_ENTRADA N2 WHERE N2.ID_RECEPCAO_PRODUTO = RP.ID_RECEPCAO_PRODUTO)",
-                    1, 1, 1, shell::forms::pgWordSearch);
-            },
-            {{"EMPRESA", empresa}, {"ENTIDADE", variante(entidade)}});
-        if (v.IsNull()) return;
-        if (!editando(r)) r.Edit();
-        r.FieldByName("ID_RECEPCAO_PRODUTO").SetValue(v);
-        DBEdit16Exit(DBEdit16);
-    };
+    SpeedButton7->OnClick = [this](ui::Component* s) { SpeedButton7Click(s); };
+    SpeedButton5 = cria<ui::SpeedButton>(this, "SpeedButton5", PnRecepcao);
+    SpeedButton5->OnClick = [this](ui::Component* s) { SpeedButton7Click(s); };
     // Freight apportionment.
     linhas::PreparaFretes(
         Q_Frete_Nota, Upd_Frete_Nota,
@@ -127,6 +111,35 @@ void TF_Nota_Entrada_Detalhe::LigaEventosFrete() {
     B_Adiciona_Nota->OnClick = [this](ui::Component* s) { B_Adiciona_NotaClick(s); };
     B_Exclui_Nota = cria<ui::SpeedButton>(this, "B_Exclui_Nota", TabSheetFrete, "Exclui");
     B_Exclui_Nota->OnClick = [this](ui::Component* s) { B_Exclui_NotaClick(s); };
+    PopupMenuFrete = ui::make<ui::PopupMenu>(this, "PopupMenuFrete");
+    Adiciona4 = PopupMenuFrete->AddItem(this, "Adiciona4", "Adiciona", "Ins", [this](ui::Component*) { B_Adiciona_Nota->Click(); });
+    Exclui4 = PopupMenuFrete->AddItem(this, "Exclui4", "Exclui", "Ctrl+Del", [this](ui::Component*) { B_Exclui_Nota->Click(); });
+    DBGrid6->PopupMenu = PopupMenuFrete;
+}
+
+void TF_Nota_Entrada_Detalhe::SpeedButton7Click(ui::Component*) {
+    auto* p = shell::forms::F_PesquisaGlobal5;
+    if (!p) return;
+    data::Query& r = Registro();
+    const db::Value entidade = entidadeCredora(r);
+    const data::Variant empresa = r.FieldByName("CODIGO_EMPRESA").Value();
+    const data::Variant v = distribuicao::Pesquisa(
+        *p,
+        [p] {
+            return p->Open(
+                "SELECT /*PRG #1754*/ RP.ID_RECEPCAO_PRODUTO \"Código Recepção\", RP.DATA_RECEPCAO \"Data\","
+                " RP.NUMERO_ROMANEIO \"Nº Romaneio\" FROM KORVA_VEN.RECEPCAO_PRODUTO RP"
+                " WHERE RP.CODIGO_EMPRESA = :EMPRESA AND RP.ID_ENTIDADE = :ENTIDADE"
+                " AND NOT EXISTS (SELECT 1 FROM KORVA_MAT.NOTA_ENTRADA N WHERE N.NOTA_ENTRADA = RP.NUMERO_NOTA_ENTRADA"
+                " AND N.SERIE = RP.SERIE)"
+                " AND NOT EXISTS (SELECT 1 FROM KORVA_MAT.NOTA_ENTRADA N2 WHERE N2.ID_RECEPCAO_PRODUTO = RP.ID_RECEPCAO_PRODUTO)",
+                1, 1, 1, shell::forms::pgWordSearch);
+        },
+        {{"EMPRESA", empresa}, {"ENTIDADE", variante(entidade)}});
+    if (v.IsNull()) return;
+    if (!editando(r)) r.Edit();
+    r.FieldByName("ID_RECEPCAO_PRODUTO").SetValue(v);
+    DBEdit16Exit(DBEdit16);
 }
 
 void TF_Nota_Entrada_Detalhe::b_transportadoraClick(ui::Component* Sender) {

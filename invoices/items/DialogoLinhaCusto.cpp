@@ -689,6 +689,11 @@ void MostraColunasCusto(ui::DBGrid& g, data::DataSet& nota, bool combustivel) {
     colunas[8].Visible = colunas[9].Visible = exige && !exige->IsNull() && exige->AsFloat() == 1;
 }
 
+void MostraPlanoContasCusto(ui::DBGrid& g, ui::Control& painel, bool unificado) {
+    g.Columns[2].Caption = unificado ? "Conta Contábil" : "Empenho";
+    painel.SetVisible(unificado);
+}
+
 void FormataLinhasCusto(data::DataSet& d) {
     const std::pair<const char*, const char*> formatos[] = {{"VALOR", ",0.00"},
                                                             {"QUANTIDADE_COMBUSTIVEL", "##,###,##0.00"},

@@ -79,6 +79,10 @@ void PreparaGradeCusto(ui::DBGrid& grade, data::DataSource& linhas);
 // Fuel columns for a fuel material of a category that asks for the asset, service-order columns for an
 // invoice that demands the order.
 void MostraColunasCusto(ui::DBGrid& grade, data::DataSet& nota, bool combustivel);
+// Under the unified chart of accounts a line's commitment is an accounting account: the grid's third
+// column reads "Conta Contábil" and the apportionment-table panel is offered; otherwise the column
+// reads "Empenho" and the panel is hidden.
+void MostraPlanoContasCusto(ui::DBGrid& grade, ui::Control& painelTabelaRateio, bool planoUnificado);
 // The display formats of the cost lines and of the totals, and the joined descriptions the dialog writes.
 void FormataLinhasCusto(data::DataSet& linhas);
 void FormataTotaisCusto(data::DataSet& totais);

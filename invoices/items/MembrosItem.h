@@ -95,6 +95,8 @@ struct MembrosItem {
                *DBValorCredito = nullptr;
     ui::SpeedButton *SpeedButton1 = nullptr, *SpeedButton2 = nullptr, *b_AdicionaHistorico = nullptr,
                     *b_ExcluiHistorico = nullptr;
+    // The distribution by apportionment table: its panel, the table's edit and description.
+    ui::Panel* Panel5 = nullptr;
     ui::Edit *Edit2 = nullptr, *edtValorParcela = nullptr;
     ui::Label* Label29 = nullptr;
     ui::ComboBox* cbNumeroParcela = nullptr;

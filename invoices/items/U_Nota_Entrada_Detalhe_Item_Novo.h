@@ -394,7 +394,6 @@ public:
     // The invoice's referenced kind, from the header's kept query (0 when it has none).
     int referenciada();
     ui::DBGrid* cxGridLocalizacao;
-    ui::Panel* Panel5;
     class TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo* ObjetoCustoDetalhe = nullptr;
     // Batches.
     void AbreLoteValidade();

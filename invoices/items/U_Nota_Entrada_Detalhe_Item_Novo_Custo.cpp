@@ -129,14 +129,8 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::LigaEventosFilhos() {
     Slots["TabSheet2Show"] = [this] { TabSheet2Show(); };
     // The fuel and service-order columns follow the material each time the distribution tab shows.
     TabSheet2->OnShow = [this](ui::Component*) { TabSheet2Show(); };
-    Slots["MostraContaContabil"] = [this] {
-        cxGridDistribuicaoDBTableView1->Columns[2].Caption = "Conta Contábil";
-        Panel5->SetVisible(true);
-    };
-    Slots["MostraEmpenho"] = [this] {
-        cxGridDistribuicaoDBTableView1->Columns[2].Caption = "Empenho";
-        Panel5->SetVisible(false);
-    };
+    Slots["MostraContaContabil"] = [this] { MostraPlanoContasCusto(*cxGridDistribuicaoDBTableView1, *Panel5, true); };
+    Slots["MostraEmpenho"] = [this] { MostraPlanoContasCusto(*cxGridDistribuicaoDBTableView1, *Panel5, false); };
     Panel5->SetVisible(false);
 
     // Batches, assets and CIAP.

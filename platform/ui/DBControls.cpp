@@ -127,7 +127,7 @@ std::string DataEdit<Base>::fieldText(bool editing) const {
         if (data::IsNumericType(f->DataType())) return data::FormatFloat(displayFormat_, f->AsFloat());
         if (data::IsDateType(f->DataType())) return data::FormatDateTime(displayFormat_, f->AsDateTime());
     }
-    return editing ? f->Text() : f->DisplayText();
+    return shownText(editing ? f->Text() : f->DisplayText());
 }
 
 template <class Base>
@@ -162,7 +162,7 @@ void DataEdit<Base>::TypeText(const std::string& text) {
         throw;
     }
     try {
-        const data::Variant typed(typedValue(*f, this->Text()));
+        const data::Variant typed(typedValue(*f, storedValue(this->Text())));
         if (data::IsNumericType(f->DataType()) || data::IsDateType(f->DataType())) (void)f->Coerce(typed);
         // A text longer than its column, a number with more whole digits than it keeps.
         f->CheckFits(typed);
@@ -196,8 +196,9 @@ void DataEdit<Base>::UpdateRecord() {
             if (*hora < 0) f->Clear();
             else f->SetAsDateTime(data::DateTime{*hora});
         } else {
-            if (!f->OnSetText) f->CheckFits(data::Variant(typedValue(*f, text)));
-            f->SetText(typedValue(*f, text));
+            const std::string value = typedValue(*f, storedValue(text));
+            if (!f->OnSetText) f->CheckFits(data::Variant(value));
+            f->SetText(value);
         }
     } catch (const data::ConversionError& e) {
         writing_ = false;
@@ -230,6 +231,31 @@ void DataEdit<Base>::DoExit() {
             this->Changed();
         }
     }
+}
+
+void DBComboBox::SetChoices(std::vector<std::string> items, std::vector<std::string> values) {
+    Items = std::move(items);
+    values_ = std::move(values);
+    refresh();
+}
+
+std::string DBComboBox::ItemValue(int i) const {
+    if (i < 0 || i >= int(Items.size())) return "";
+    return size_t(i) < values_.size() ? values_[size_t(i)] : Items[size_t(i)];
+}
+
+std::string DBComboBox::shownText(const std::string& value) const {
+    if (values_.empty()) return value;
+    for (int i = 0; i < int(Items.size()); ++i)
+        if (ItemValue(i) == value) return Items[size_t(i)];
+    return value;
+}
+
+std::string DBComboBox::storedValue(const std::string& text) const {
+    if (values_.empty()) return text;
+    for (int i = 0; i < int(Items.size()); ++i)
+        if (Items[size_t(i)] == text) return ItemValue(i);
+    return text;
 }
 
 template class DataEdit<Edit>;

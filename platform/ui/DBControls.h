@@ -9,6 +9,7 @@
 // The original screens mix the plain and the grid library's classes (TDBDateEdit, TcxDBDateEdit); the
 // screen may give the class name the module's control routines compare with SetClassName.
 #include <string>
+#include <vector>
 
 #include "platform/data/DataSource.h"
 #include "platform/ui/ExtControls.h"
@@ -46,6 +47,10 @@ public:
 
 protected:
     bool BeginUserEdit() override;
+    // The text shown for the field's value, and the value stored for a text the person typed or picked:
+    // the same text, unless a control shows its values under other names (a combo's entries).
+    virtual std::string shownText(const std::string& value) const { return value; }
+    virtual std::string storedValue(const std::string& text) const { return text; }
     // The field's text as shown now (display text, or edit text while focused).
     std::string fieldText(bool editing) const;
     // What the field is given for a typed text: a number without its thousand separators.
@@ -69,10 +74,24 @@ public:
     explicit DBMemo(Component* owner = nullptr) : DataEdit<Memo>(owner, "TDBMemo") {}
 };
 
-// A combo box whose text is the field's value; Items are the choices offered.
+// A combo box whose text is the field's value; Items are the choices offered. Given a value for each
+// entry (SetChoices), it shows the entry whose value the field holds (the value itself when no entry
+// has it) and an entry picked or typed by its text stores its value, as a person reads the
+// descriptions of stored codes; a text that is no entry's is stored as typed.
 class DBComboBox : public DataEdit<ComboBox> {
 public:
     explicit DBComboBox(Component* owner = nullptr) : DataEdit<ComboBox>(owner, "TDBComboBox") {}
+    // The entries shown and the value each stores (an entry without one stores its text).
+    void SetChoices(std::vector<std::string> items, std::vector<std::string> values);
+    const std::vector<std::string>& Values() const { return values_; }
+    std::string ItemValue(int i) const;
+
+protected:
+    std::string shownText(const std::string& value) const override;
+    std::string storedValue(const std::string& text) const override;
+
+private:
+    std::vector<std::string> values_;
 };
 
 // A date edit on a date field; an empty text clears the field. The date-and-time kind shows and

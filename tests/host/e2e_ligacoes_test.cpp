@@ -102,6 +102,48 @@ TEST(HostLigacoes, InsAndCtrlDelOnTheHeadersSubGridsReachTheirMenus) {
     EXPECT_TRUE(has(r.output.substr(r.output.find("> press B_Sair")), "=== TF_Titulo_Pagar_Detalhe \"Título Pagar Detalhe\" ===")) << r.output;
 }
 
+// The first-generation header at the console: the freight-modality combo of the open CT-e 1034 offers
+// the modalities' descriptions and stores the code of the one the clerk types; the freight grid of a
+// new invoice carries its menu, "Adiciona" (Ins) and "Exclui" (Ctrl+Del), and Ins on the grid runs the
+// add, which saves the header first (a blank header is refused by its save).
+TEST(HostLigacoes, TheFirstGenerationFreightComboShowsDescriptionsAndItsGridAnswersIns) {
+    shell::teste::PastaTemporaria pasta;
+    const std::string banco = (pasta.caminho / "frete_v1.db").string();
+    for (const char* sql : {"UPDATE KORVA.CONFIG_KORVA SET ATIVA_NOTA_ENTRADA_UNIFICADA = 0",
+                            "UPDATE KORVA_MAT.NOTA_ENTRADA SET ORIGEM_FRETE = 9001, DESTINO_FRETE = 9002"
+                            " WHERE CODIGO_EMPRESA = 1 AND NOTA_ENTRADA = 1034 AND ESPECIE = 'CTE'"}) {
+        const HostRun r = runHost("--db " + banco + " sql \"" + sql + "\"");
+        ASSERT_EQ(r.exitCode, 0) << sql << "\n" << r.output;
+    }
+    const std::string arquivo = (pasta.caminho / "frete_v1.script").string();
+    std::ofstream(arquivo) << "pick DBGrid1 24\npress B_Altera\ntab tbsTransporte\n"
+                              "type DBComboModalidadeFrete \"1 - CONTRATACAO DO FRETE POR CONTA DO DESTINATARIO (FOB)\"\n"
+                              "key Tab\npress B_Grava\nanswer OK\n";
+    HostRun r = runHost("--db " + banco + " --script " + arquivo + " open-list-v1");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    ASSERT_TRUE(has(r.output, "[DBEdit4]: \"1034\"")) << r.output;
+    EXPECT_TRUE(has(r.output, "lista Modalidade Frete [DBComboModalidadeFrete]: \"0 - CONTRATACAO DO FRETE POR CONTA DO REMETENTE (CIF)\"\n"
+                              "                opções: 0 - CONTRATACAO DO FRETE POR CONTA DO REMETENTE (CIF) | "
+                              "1 - CONTRATACAO DO FRETE POR CONTA DO DESTINATARIO (FOB) | 2 - CONTRATACAO DO FRETE POR CONTA DE TERCEIROS | "
+                              "3 - TRANSPORTE PROPRIO POR CONTA DO REMETENTE | 4 - TRANSPORTE PROPRIO POR CONTA DO DESTINATARIO | "
+                              "9 - SEM OCORRENCIA DE TRANSPORTE\n"))
+        << r.output;
+    auto s = database::openOrCreate(banco);
+    EXPECT_EQ(s->scalar("SELECT TIPO_FRETE FROM KORVA_MAT.NOTA_ENTRADA WHERE CODIGO_EMPRESA = 1 AND NOTA_ENTRADA = 1034"
+                        " AND ESPECIE = 'CTE'")
+                  .asString(),
+              "F")
+        << r.output;
+
+    std::ofstream(arquivo) << "press B_Novo\ntab TabSheetFrete\nmenu DBGrid6\nkey Ins\nanswer OK\n";
+    r = runHost("--db " + banco + " --script " + arquivo + " open-list-v1");
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_TRUE(has(r.output, "  menu de DBGrid6:\n    Adiciona (Ins) [Adiciona4]\n    Exclui (Ctrl+Del) [Exclui4]\n")) << r.output;
+    const size_t ins = r.output.find("> key Ins");
+    ASSERT_NE(ins, std::string::npos) << r.output;
+    EXPECT_TRUE(has(r.output.substr(ins), "Informe o Fornecedor para prosseguir com o cadastro da Nota de Entrada")) << r.output;
+}
+
 // A look-up list prints the rows it offers, as its drop-down shows them, and takes one by its caption
 // in any case: the Safra modality of invoice 7701's first title, paying by a credit to an account.
 TEST(HostLigacoes, ALookUpListPrintsItsChoicesAndTakesOneByItsCaption) {

@@ -54,11 +54,22 @@ TEST(InvoicesCabecalhoFinanceiroContrato, ContractAndInstalmentExits) {
     contratos(k);
     k.s().execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET CONTRATO_DESPESA = 1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1");
     const double c11 = k.s().scalar("SELECT SEQUENCIAL_TITULO_PAGAR FROM KORVA_FIN.TITULO_PAGAR WHERE NUMERO_TITULO = 'C1-1'").asDouble();
+    const double c31 = k.s().scalar("SELECT SEQUENCIAL_TITULO_PAGAR FROM KORVA_FIN.TITULO_PAGAR WHERE NUMERO_TITULO = 'C3-1'").asDouble();
     k.altera(CenarioFinanceiro::kNota, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
         data::Query& r = f.Registro();
-        // Another supplier's contract typed by hand finds no description.
+        // Another supplier's contract typed by hand is taken: its description shows, and its
+        // instalment is the one the invoice settles.
         digita(f, "edtContrato", "3");
+        EXPECT_EQ(r.FieldByName("DESCRICAO_CONTRATO").AsString(), "DE OUTRO");
+        digita(f, "edtParcela", "C3-1");
+        EXPECT_DOUBLE_EQ(r.FieldByName("SEQUENCIAL_TITULO_PAGAR").AsFloat(), c31);
+        EXPECT_DOUBLE_EQ(r.FieldByName("VALOR_TITULO").AsFloat(), 500);
+        digita(f, "edtParcela", "");
+        EXPECT_TRUE(r.FieldByName("SEQUENCIAL_TITULO_PAGAR").IsNull());
+        // A paid-off contract has nothing pending: no description, the number stays.
+        digita(f, "edtContrato", "2");
         EXPECT_TRUE(r.FieldByName("DESCRICAO_CONTRATO").IsNull());
+        EXPECT_DOUBLE_EQ(r.FieldByName("ID_CONTRATO").AsFloat(), 2);
         digita(f, "edtContrato", "1");
         EXPECT_EQ(r.FieldByName("DESCRICAO_CONTRATO").AsString(), "MANUTENÇÃO");
         // A typed instalment number shows the instalment and stores its key.

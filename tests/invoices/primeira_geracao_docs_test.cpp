@@ -141,7 +141,7 @@ TEST(InvoicesPrimeiraGeracaoDocs, AnUnknownModelIsRefusedAndLeavingTheCteModelHi
         EXPECT_EQ(r.FieldByName("DESCRICAO_MODELO_DOCUMENTO").AsString(), cte);
         // The clerk picks the freight type and types the transport modality on the transport page.
         teste_digitacao::vaiPara(f, "DBComboModalidadeFrete");
-        ui::user::type(f, "DBComboModalidadeFrete", "F");
+        ui::user::type(f, "DBComboModalidadeFrete", "1 - CONTRATACAO DO FRETE POR CONTA DO DESTINATARIO (FOB)");
         EXPECT_TRUE(teste_digitacao::escreve(f, "DBEdit17", "01"));
         ASSERT_EQ(r.FieldByName("TIPO_FRETE").AsString(), "F");
         ASSERT_EQ(r.FieldByName("DESCRICAO_MODALIDADE_TRANSP").AsString(), "RODOVIARIO");

@@ -417,7 +417,7 @@ TEST(InvoicesPrimeiraGeracaoIdentidade, CarrierModalitiesAndReception) {
     cadastros(v.s());
     v.s().execute("INSERT INTO KORVA_FIS.MODALIDADE_FRETE_NFE (CODIGO, DESCRICAO) VALUES (5, 'OUTRA MODALIDADE')");
     v.s().execute("INSERT INTO KORVA_VEN.RECEPCAO_PRODUTO (ID_RECEPCAO_PRODUTO, CODIGO_EMPRESA, NUMERO_NOTA_ENTRADA, SERIE,"
-                  " ID_ENTIDADE) VALUES (31, 1, 777001, '1', 1)");
+                  " ID_ENTIDADE) VALUES (31, 1, 777001, '1', 1), (32, 1, 777002, '1', 1)");
     v.s().execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET ID_RECEPCAO_PRODUTO = 31, CODIGO_FORNECEDOR = 101, CODIGO_CLIENTE = NULL"
                   " WHERE SEQUENCIAL_NOTA_ENTRADA = 1");
     v.s().execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET IMPORTACAO = 1, SOLICITA_NUMERO_RECEPCAO = 1 WHERE"
@@ -455,7 +455,8 @@ TEST(InvoicesPrimeiraGeracaoIdentidade, CarrierModalitiesAndReception) {
         EXPECT_EQ(v.campo("UTILIZA_PLACA").AsFloat(), 0);
         EXPECT_TRUE(v.campo("ID_MODALIDADE_TRANSPORTE").IsNull());
         EXPECT_TRUE(ui::user::reachable(f.DBEdit14));
-        // Freight modalities by the layout version.
+        // Freight modalities by the layout version: the combo offers their descriptions and stores
+        // their codes, 0 and 1 as "C" and "F".
         struct Caso {
             const char* versao;
             std::vector<std::string> codigos;
@@ -467,8 +468,18 @@ TEST(InvoicesPrimeiraGeracaoIdentidade, CarrierModalitiesAndReception) {
             f.Q_Parametros.Open();
             f.Q_ModalidadeFrete.Close();
             f.Q_ModalidadeFrete.Open();
-            EXPECT_EQ(f.DBComboModalidadeFrete->Items, k.codigos);
+            EXPECT_EQ(f.DBComboModalidadeFrete->Values(), k.codigos);
+            ASSERT_EQ(f.DBComboModalidadeFrete->Items.size(), k.codigos.size());
+            EXPECT_EQ(f.DBComboModalidadeFrete->Items.front(), "0 - CONTRATACAO DO FRETE POR CONTA DO REMETENTE (CIF)");
+            EXPECT_EQ(f.DBComboModalidadeFrete->Items.back(), "9 - SEM OCORRENCIA DE TRANSPORTE");
         }
+        // The clerk picks a modality by its description: the invoice stores its code, and the combo
+        // shows the description of the code the invoice holds.
+        digitaESai(f, "DBComboModalidadeFrete", "1 - CONTRATACAO DO FRETE POR CONTA DO DESTINATARIO (FOB)");
+        EXPECT_EQ(v.campo("TIPO_FRETE").AsString(), "F");
+        EXPECT_EQ(f.DBComboModalidadeFrete->Text(), "1 - CONTRATACAO DO FRETE POR CONTA DO DESTINATARIO (FOB)");
+        v.campo("TIPO_FRETE").SetAsString("C");
+        EXPECT_EQ(f.DBComboModalidadeFrete->Text(), "0 - CONTRATACAO DO FRETE POR CONTA DO REMETENTE (CIF)");
         // A reception another invoice holds is refused on a new invoice.
         v.campo("CODIGO_EMPRESA").SetAsFloat(1);
         v.campo("CODIGO_FORNECEDOR").SetAsFloat(101);
@@ -477,6 +488,19 @@ TEST(InvoicesPrimeiraGeracaoIdentidade, CarrierModalitiesAndReception) {
         digitaESai(f, "DBEdit16", "31");
         EXPECT_TRUE(v.campo("ID_RECEPCAO_PRODUTO").IsNull());
         EXPECT_EQ(f.ActiveControl(), f.DBEdit16);
+        // Both buttons of the reception run its look-up, which offers only the free reception.
+        for (const char* botao : {"SpeedButton5", "SpeedButton7"}) {
+            SCOPED_TRACE(botao);
+            v.campo("ID_RECEPCAO_PRODUTO").Clear();
+            v.c.agente.expectForm("TF_PesquisaGlobal5", [](ui::Form& d) {
+                auto& p = static_cast<shell::forms::TF_PesquisaGlobal5&>(d);
+                EXPECT_EQ(p.Query.RecordCount(), 1);
+                ASSERT_TRUE(p.Query.Locate("Código Recepção", data::Variant(32.0)));
+                ui::user::press(d, "B_OK");
+            });
+            ui::user::press(f, botao);
+            EXPECT_EQ(v.campo("ID_RECEPCAO_PRODUTO").AsFloat(), 32);
+        }
     });
     // The invoice that holds it keeps it when edited.
     v.altera(1, [&](TF_Nota_Entrada_Detalhe& f) {

@@ -396,8 +396,10 @@ TEST(PrimeiraGeracaoItemAbas, AnExistingAssetIsCopiedAndTheApportionmentTableFil
              " VALUES (8801, 1, NULL, 60), (8801, 2, NULL, 40)",
          })
         v.s().execute(sql);
-    // Direct application on a category that distributes the item's cost: the distribution tab shows.
+    // Direct application on a category that distributes the item's cost: the distribution tab shows, and
+    // under the unified chart of accounts it offers the apportionment table.
     v.categoria("OBJETO_CUSTO_ITEM_NOTA_ENTRADA");
+    v.s().execute("UPDATE KORVA.CONFIG_KORVA SET PLANO_CONTAS_UNIFICADO = 1");
     v.insereItem({{"VALOR_TOTAL", 100}, {"APLICACAO_DIRETA", 1}});
     v.altera([&](TF_Nota_Entrada_Detalhe& f) {
         v.editaItem(f, [&](TF_Nota_Entrada_Detalhe_Item& it) {

@@ -113,8 +113,9 @@ struct CenarioCusto {
         linhaTabela("KORVA_MAT.OBJETO_CUSTO_ITEM_ENTRADA", mais);
     }
     double conta(const std::string& sql) { return s().scalar(sql).asDouble(); }
-    // Opens the stored item in its form inside the header, runs the turn and leaves without saving.
-    void noItem(const NoItem& turno) {
+    // Opens the stored item (or, `novo`, a new one from the header's "Adiciona") in its form inside the
+    // header, runs the turn and leaves without saving.
+    void noItem(const NoItem& turno, bool novo = false) {
         invoices::RegistraArea();
         if (!lista) {
             lista = invoices::F_Nota_Entrada = ui::createForm<invoices::TF_Nota_Entrada>(nullptr);
@@ -134,7 +135,10 @@ struct CenarioCusto {
             // The items tab shown afresh reads the items again.
             ui::user::tab(f, "TabSheetDados");
             // The clerk picks the item's row in the items grid and presses "Modifica".
-            ASSERT_NO_FATAL_FAILURE(teste_digitacao::escolheItem(f, f.Q_Item_Entrada, kItem));
+            if (novo)
+                ui::user::tab(f, "TabSheetItens");
+            else
+                ASSERT_NO_FATAL_FAILURE(teste_digitacao::escolheItem(f, f.Q_Item_Entrada, kItem));
             c.agente.expectForm("TF_Nota_Entrada_Detalhe_Item", [&](ui::Form& form) {
                 auto& it = dynamic_cast<TF_Nota_Entrada_Detalhe_Item&>(form);
                 turno(it);
@@ -144,7 +148,7 @@ struct CenarioCusto {
                 if (f.Q_Item_Entrada.UpdatesPending()) f.Q_Item_Entrada.CancelUpdates();
                 ui::user::press(it, "B_Sair");
             });
-            ui::user::press(f, "b_modifica_item");
+            ui::user::press(f, novo ? "b_add_item" : "b_modifica_item");
             if (!f.Visible() || f.ModalResult() != ui::mrNone) return;
             if (r.State() != data::DataSetState::Browse) r.Cancel();
             if (r.UpdatesPending()) r.CancelUpdates();
@@ -591,4 +595,73 @@ TEST(PrimeiraGeracaoItemCusto, TheDistributionRebuildSavesTheItemAndRunsTheRouti
     EXPECT_EQ(v.s().scalar("SELECT DETALHES FROM KORVA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_ITEM_ENTRADA = 8801").asString(),
               "ANTES DA ROTINA");
     EXPECT_FALSE(v.s().inTransaction());
+}
+
+// Under the unified chart of accounts a line's commitment is an accounting account: the distribution
+// grid's third column reads "Conta Contábil" and the panel of the apportionment table is offered on the
+// tab; otherwise the column reads "Empenho" and the panel is not there.
+TEST(PrimeiraGeracaoItemCusto, TheUnifiedChartCaptionsTheAccountColumnAndOffersTheApportionmentTable) {
+    CenarioCusto v;
+    v.item();
+    for (const int unificado : {1, 0}) {
+        SCOPED_TRACE(unificado);
+        v.s().execute("UPDATE KORVA.CONFIG_KORVA SET PLANO_CONTAS_UNIFICADO = :P", {{"P", unificado}});
+        v.noItem([&](TF_Nota_Entrada_Detalhe_Item& it) {
+            ui::user::tab(it, "TabSheet2");
+            ASSERT_NE(it.Panel5, nullptr);
+            EXPECT_EQ(ui::user::reachable(it.Panel5), unificado == 1);
+            EXPECT_EQ(ui::user::reachable(it.Edit2), unificado == 1);
+            EXPECT_EQ(ui::user::reachable(it.SpeedButton1), unificado == 1);
+            EXPECT_EQ(ui::user::reachable(it.SpeedButton2), unificado == 1);
+            EXPECT_EQ(it.cxGridDistribuicaoDBTableView1->Columns[2].Caption, unificado == 1 ? "Conta Contábil" : "Empenho");
+        });
+    }
+    v.limpo();
+}
+
+// Under purchase by grid a changed item keeps its material: its edit and look-up are closed and the
+// clerk starts on the purchase quantity (the stock room of a changed item is closed too).
+TEST(PrimeiraGeracaoItemCusto, UnderPurchaseByGridAChangedItemsMaterialCannotBeEdited) {
+    CenarioCusto v;
+    v.item();
+    for (const int grade : {1, 0}) {
+        SCOPED_TRACE(grade);
+        v.s().execute("UPDATE KORVA.CONFIG_KORVA SET COMPRA_GRADE = :G", {{"G", grade}});
+        v.noItem([&](TF_Nota_Entrada_Detalhe_Item& it) {
+            EXPECT_EQ(it.DBEdit1->Enabled(), grade != 1);
+            if (grade == 1) {
+                EXPECT_FALSE(it.b_fornecedor->Enabled());
+                EXPECT_EQ(it.DBEdit1->Color_, ui::clMenu);
+                EXPECT_EQ(it.ActiveControl(), it.DBEdit13);
+                EXPECT_THROW(ui::user::type(it, "DBEdit1", "8802"), ui::AgentFailure);
+                EXPECT_DOUBLE_EQ(it.ItemCorrente().FieldByName("CODIGO_MATERIAL").AsFloat(), 8801);
+            }
+        });
+    }
+    v.limpo();
+}
+
+// The clerk types a fuel material on a new item of a category that asks for the equipment: the
+// distribution tab comes up with its fuel columns.
+TEST(PrimeiraGeracaoItemCusto, AFuelMaterialTypedOnANewItemShowsTheDistributionsFuelColumns) {
+    CenarioCusto v;
+    v.s().execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET INFORMAR_EQUIPAMENTO_ITEM = 1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1");
+    v.s().execute("INSERT INTO KORVA_FRO.PARAMETRO_EMPRESA (CODIGO_EMPRESA, CODIGO_GRUPO_COMBUSTIVEL, CODIGO_FAMILIA_COMBUSTIVEL)"
+                  " VALUES (:E, 4, 3)",
+                  {{"E", v.empresa}});
+    v.noItem(
+        [&](TF_Nota_Entrada_Detalhe_Item& it) {
+            const auto& colunas = it.cxGridDistribuicaoDBTableView1->Columns;
+            ASSERT_EQ(colunas[6].Caption, "Qtde. Comb");
+            ASSERT_EQ(colunas[7].Caption, "Km Atual");
+            EXPECT_FALSE(colunas[6].Visible);
+            ui::user::type(it, "DBEdit1", "8801");
+            ui::user::key(it, "Tab");
+            EXPECT_EQ(it.PageControl1->ActivePage(), it.TabSheet2);
+            EXPECT_TRUE(ui::user::reachable(it.cxGridDistribuicaoDBTableView1));
+            EXPECT_TRUE(colunas[6].Visible);
+            EXPECT_TRUE(colunas[7].Visible);
+        },
+        true);
+    v.limpo();
 }

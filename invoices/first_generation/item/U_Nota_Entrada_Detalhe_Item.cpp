@@ -10,6 +10,7 @@
 #include "shell/forms/RotulosCampos.h"
 #include "invoices/U_Nota_Entrada.h"
 #include "invoices/first_generation/U_Nota_Entrada_Detalhe.h"
+#include "invoices/items/DialogoLinhaCusto.h"
 #include "invoices/items/PassosItem.h"
 #include "invoices/items/engine/FilhosItem.h"
 #include "platform/data/FormatFloat.h"
@@ -416,6 +417,7 @@ void TF_Nota_Entrada_Detalhe_Item::FormShow(ui::Component* Sender) {
     // 10.
     const data::Variant plano = shell::LerConfiguracao("plano_contas_unificado");
     plano_contas_unificado = plano.IsNull() ? 0 : int(plano.AsFloat());
+    MostraPlanoContasCusto(*cxGridDistribuicaoDBTableView1, *Panel5, plano_contas_unificado == 1);
     // 11.
     if (i.State() != data::DataSetState::Edit) cbTipoAplicacao->SetEnabled(true);
     DBEdit1->SetEnabled(true);
@@ -439,10 +441,18 @@ void TF_Nota_Entrada_Detalhe_Item::FormShow(ui::Component* Sender) {
     // 14.
     // A new item has no distribution yet (the grid may still hold the item shown before): its material is
     // always typed.
+    // Under purchase by grid (compra_grade 1) a changed item keeps its material: the edit and its look-up
+    // are closed, and the first focus goes to the stock room or the purchase quantity (step 16).
     const bool novoItem = i.State() == data::DataSetState::Insert;
     const bool gradeVazia = !Q_Objeto_Custo_Empenho.Active() || Q_Objeto_Custo_Empenho.IsEmpty();
-    habilita(DBEdit1, gradeVazia || novoItem);
-    b_fornecedor->SetEnabled(novoItem || !i.FieldByName("CODIGO_MATERIAL").ReadOnly);
+    const data::Variant compraGrade = shell::LerConfiguracao("compra_grade");
+    if (!novoItem && !compraGrade.IsNull() && compraGrade.AsFloat() == 1) {
+        habilita(DBEdit1, false);
+        b_fornecedor->SetEnabled(false);
+    } else {
+        habilita(DBEdit1, gradeVazia || novoItem);
+        b_fornecedor->SetEnabled(novoItem || !i.FieldByName("CODIGO_MATERIAL").ReadOnly);
+    }
     // 15.
     if (i.State() == data::DataSetState::Insert && Showing()) {
         HabilitaObservacaoIcms(false);

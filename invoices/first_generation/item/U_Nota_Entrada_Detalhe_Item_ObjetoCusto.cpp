@@ -81,6 +81,8 @@ void TF_Nota_Entrada_Detalhe_Item::LigaEventosObjetoCusto() {
     Despesa1 = PopupMenu2->AddItem(this, "Despesa1", "Despesa", "", [this](ui::Component*) { btnDespesa->Click(); });
     g->PopupMenu = PopupMenu2;
     g->OnDblClick = [this](ui::Component*) { b_modify_obj_custo_empenho->Click(); };
+    // The fuel and service-order columns follow the item's material each time the tab shows.
+    aba->OnShow = [this](ui::Component*) { TabSheet2Show(); };
     b_add_obj_custo_empenho->OnClick = [this](ui::Component*) { b_add_obj_custo_empenhoClick(); };
     b_modify_obj_custo_empenho->OnClick = [this](ui::Component*) { b_modify_obj_custo_empenhoClick(); };
     b_exc_obj_custo_empenho->OnClick = [this](ui::Component*) { b_exc_obj_custo_empenhoClick(); };

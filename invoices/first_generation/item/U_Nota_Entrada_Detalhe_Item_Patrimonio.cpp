@@ -312,7 +312,12 @@ void LigaEventosPatrimonio(TF_Nota_Entrada_Detalhe_Item& f) {
     for (int n = 1; n <= 48; ++n) f.cbNumeroParcela->Items.push_back(std::to_string(n));
     f.edtValorParcela = cria<ui::Edit>(&f, "edtValorParcela", p);
     f.dbeValorOriginalCiap = edit("dbeValorOriginalCiap", p, "VALOR_ORIGINAL_CIAP_BEM");
-    ui::TabSheet* d = f.TabSheet2;
+    // The distribution by apportionment table, on its panel of the distribution tab (shown under the
+    // unified chart of accounts).
+    f.Panel5 = cria<ui::Panel>(&f, "Panel5", f.TabSheet2);
+    f.Panel5->SetVisible(false);
+    ui::Panel* d = f.Panel5;
+    cria<ui::Label>(&f, "Label28", d, "Tabela");
     f.Edit2 = cria<ui::Edit>(&f, "Edit2", d);
     f.Label29 = cria<ui::Label>(&f, "Label29", d, "");
     f.SpeedButton1 = cria<ui::SpeedButton>(&f, "SpeedButton1", d);

@@ -276,7 +276,10 @@ void TF_Nota_Entrada_Detalhe_Item::DBEdit1Exit(ui::Component*) {
     AjustaForm();
     // 11.
     if (novo && TabSheet2->TabVisible) {
+        // A tab already up is not shown again: its columns are set here for the material typed.
+        const bool jaMostrada = TabSheet2->Showing() && Visible();
         PageControl1->SetActivePage(TabSheet2);
+        if (jaMostrada) TabSheet2Show();
         Q_SeriePlaca.Close();
     }
 }

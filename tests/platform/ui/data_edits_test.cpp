@@ -198,6 +198,32 @@ TEST_F(UiDataEdits, RadioGroupStoresTheValueOfTheChosenEntry) {
     EXPECT_EQ(field("CODIGO_UNIDADE").AsInteger(), 1);
 }
 
+// A combo given a value for each entry shows the entry of the field's value and stores the value of the
+// entry a person types by its text, at the console as in code; a value no entry has shows as it is.
+TEST_F(UiDataEdits, AComboOfEntriesAndValuesShowsTheEntryAndStoresItsValue) {
+    auto* combo = bound<ui::DBComboBox>("DBComboSituacao", "SITUACAO");
+    combo->Style = ui::csDropDownList;
+    combo->SetChoices({"S - Própria", "N - Terceiros"}, {"S", "N"});
+    EXPECT_EQ(combo->ItemValue(1), "N");
+    for (auto [recNo, shown] : {std::pair{1, "S - Própria"}, {2, "N - Terceiros"}}) {
+        table.SetRecNo(recNo);
+        EXPECT_EQ(combo->Text(), shown) << recNo;
+    }
+    table.SetRecNo(1);
+    form->SetCaption("Situação");
+    std::istringstream in("type DBComboSituacao \"N - Terceiros\"\nshow\nclose\n");
+    std::ostringstream out;
+    EXPECT_EQ(ui::runConsole(in, out, [this] { form->ShowModal(); }), 0) << out.str();
+    EXPECT_NE(out.str().find("opções: S - Própria | N - Terceiros"), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find("lista DBComboSituacao: \"N - Terceiros\""), std::string::npos) << out.str();
+    table.Post();
+    EXPECT_EQ(field("SITUACAO").AsString(), "N");
+    table.Edit();
+    field("SITUACAO").SetAsString("X");
+    EXPECT_EQ(combo->Text(), "X");
+    table.Cancel();
+}
+
 struct UiLookup : UiDataEdits {
     data::MemTable units{"Q_Unidade"};
     data::DataSource unitsDs{"DS_Unidade", &units};
