@@ -25,6 +25,7 @@
 #include "platform/ui/DBChoices.h"
 #include "platform/ui/Dialogs.h"
 #include "shell/U_KORVA_Consultas.h"
+#include "shell/forms/C_PesquisaGlobal2.h"
 
 using namespace invoices_teste;
 using invoices::TF_Nota_Entrada;
@@ -738,6 +739,38 @@ TEST(PrimeiraGeracaoItemAbas, ImportExporterIntermediaryAndTransportRoute) {
             EXPECT_FALSE(it.Find<ui::Control>("DBEditValorAdicionalRenov").Visible());
         });
     });
+    v.limpo();
+}
+
+// The exporter's look-up button opens the active suppliers' look-up (code, name, CNPJ and trade name);
+// the row chosen is the item's exporter, its name and entity read by the edit's exit.
+TEST(PrimeiraGeracaoItemAbas, TheExportersLookUpListsTheActiveSuppliersWithTheirTradeName) {
+    CenarioAbas v;
+    v.categoria("IMPORTACAO");
+    v.s().execute("INSERT INTO KORVA_VEN.ENTIDADE (ID_ENTIDADE, NOME) VALUES (88001, 'EXPORTADORA SA')");
+    v.s().execute("INSERT INTO KORVA_MAT.FORNECEDOR (CODIGO_FORNECEDOR, RAZAO_SOCIAL, NOME_FANTASIA, ID_ENTIDADE, SITUACAO)"
+                  " VALUES (88001, 'EXPORTADORA SA', 'EXPORTA', 88001, 'A')");
+    v.insereItem();
+    shell::forms::F_PesquisaGlobal2 = ui::createForm<shell::forms::TF_PesquisaGlobal2>(nullptr);
+    v.altera([&](TF_Nota_Entrada_Detalhe& f) {
+        v.editaItem(f, [&](TF_Nota_Entrada_Detalhe_Item& it) {
+            data::Query& q = f.Q_Item_Entrada;
+            std::string fantasia;
+            v.c.agente.expectForm("TF_PesquisaGlobal2", [&](ui::Form&) {
+                auto* p = shell::forms::F_PesquisaGlobal2;
+                ASSERT_TRUE(p->Query.Locate("Código", data::Variant(88001.0)));
+                fantasia = p->Query.FieldByName("Fantasia").AsString();
+                ui::user::press(*p, "B_OK");
+            });
+            teste_digitacao::clica(it, "B_exportador");
+            EXPECT_EQ(fantasia, "EXPORTA");
+            EXPECT_DOUBLE_EQ(q.FieldByName("CODIGO_FORNECEDOR_EXPORTADOR").AsFloat(), 88001);
+            EXPECT_EQ(q.FieldByName("RAZAO_FORNECEDOR_EXPORTADOR").AsString(), "EXPORTADORA SA");
+            EXPECT_DOUBLE_EQ(q.FieldByName("ID_ENTIDADE_EXPORTADOR").AsFloat(), 88001);
+        });
+    });
+    shell::forms::F_PesquisaGlobal2->Free();
+    shell::forms::F_PesquisaGlobal2 = nullptr;
     v.limpo();
 }
 
