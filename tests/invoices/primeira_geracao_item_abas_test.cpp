@@ -699,13 +699,22 @@ TEST(PrimeiraGeracaoItemAbas, InitialAssetCodeOfAnotherItemOfTheCompanyAndTheAss
     v.limpo();
 }
 
-TEST(PrimeiraGeracaoItemAbas, ImportExporterIntermediaryAndTransportRoute) {
-    CenarioAbas v;
+namespace {
+
+// An import item with its exporters: an active supplier (trade name "EXPORTA") and an inactive one.
+void itemDeImportacao(CenarioAbas& v) {
     v.categoria("IMPORTACAO");
     v.s().execute("INSERT INTO KORVA_VEN.ENTIDADE (ID_ENTIDADE, NOME) VALUES (88001, 'EXPORTADORA SA'), (88002, 'TRADING LTDA')");
-    v.s().execute("INSERT INTO KORVA_MAT.FORNECEDOR (CODIGO_FORNECEDOR, RAZAO_SOCIAL, ID_ENTIDADE, SITUACAO) VALUES"
-                  " (88001, 'EXPORTADORA SA', 88001, 'A'), (88002, 'INATIVA SA', 88002, 'I')");
+    v.s().execute("INSERT INTO KORVA_MAT.FORNECEDOR (CODIGO_FORNECEDOR, RAZAO_SOCIAL, NOME_FANTASIA, ID_ENTIDADE, SITUACAO) VALUES"
+                  " (88001, 'EXPORTADORA SA', 'EXPORTA', 88001, 'A'), (88002, 'INATIVA SA', NULL, 88002, 'I')");
     v.insereItem();
+}
+
+}  // namespace
+
+TEST(PrimeiraGeracaoItemAbas, ImportExporterIntermediaryAndTransportRoute) {
+    CenarioAbas v;
+    itemDeImportacao(v);
     v.altera([&](TF_Nota_Entrada_Detalhe& f) {
         v.editaItem(f, [&](TF_Nota_Entrada_Detalhe_Item& it) {
             data::Query& q = f.Q_Item_Entrada;
@@ -746,11 +755,7 @@ TEST(PrimeiraGeracaoItemAbas, ImportExporterIntermediaryAndTransportRoute) {
 // the row chosen is the item's exporter, its name and entity read by the edit's exit.
 TEST(PrimeiraGeracaoItemAbas, TheExportersLookUpListsTheActiveSuppliersWithTheirTradeName) {
     CenarioAbas v;
-    v.categoria("IMPORTACAO");
-    v.s().execute("INSERT INTO KORVA_VEN.ENTIDADE (ID_ENTIDADE, NOME) VALUES (88001, 'EXPORTADORA SA')");
-    v.s().execute("INSERT INTO KORVA_MAT.FORNECEDOR (CODIGO_FORNECEDOR, RAZAO_SOCIAL, NOME_FANTASIA, ID_ENTIDADE, SITUACAO)"
-                  " VALUES (88001, 'EXPORTADORA SA', 'EXPORTA', 88001, 'A')");
-    v.insereItem();
+    itemDeImportacao(v);
     shell::forms::F_PesquisaGlobal2 = ui::createForm<shell::forms::TF_PesquisaGlobal2>(nullptr);
     v.altera([&](TF_Nota_Entrada_Detalhe& f) {
         v.editaItem(f, [&](TF_Nota_Entrada_Detalhe_Item& it) {
