@@ -227,9 +227,9 @@ bool ehStatement(const std::string& texto) {
 }
 
 // The SQL constants one source keeps (`kName = "..." "...";`) whose text is a whole statement, named by
-// the constant. A text with a "{PART}" to fill, or a select list without its FROM, is a part of a
-// statement built at run time, checked in its built forms by the walk; so are the literals the code
-// joins with other parts where it uses them (`"... = " + codigo`), which are no constants.
+// the constant. A text with a placeholder to fill ("{ORDEM}"), or a select list without its FROM, is a
+// piece of a statement built at run time, checked in its built forms by the walk; so are the literals
+// the code joins with other pieces where it uses them (`"... = " + codigo`), which are no constants.
 void constantesDe(const std::filesystem::path& arquivo, const std::string& relativo, std::vector<Constante>& out) {
     std::ifstream in(arquivo, std::ios::binary);
     std::stringstream ss;
