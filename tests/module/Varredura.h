@@ -101,6 +101,8 @@ public:
     std::function<void(ui::Form&)> aoVer;
     // The screen being walked now (the innermost); nullptr between the openings.
     const ui::Form* emFrente() const { return pilha_.empty() ? nullptr : pilha_.back(); }
+    // The screens being walked now, outermost first.
+    const std::vector<const ui::Form*>& emCurso() const { return pilha_; }
     Relatorios relatorios;
     int cfopsCorrigidos = 0;  // the operation codes the clerk typed again when a tab click was refused
 

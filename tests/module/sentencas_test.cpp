@@ -8,6 +8,11 @@
 // mapping screens and the constants, so that each stays within seconds.
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/allocator_interface.h>
+#endif
+
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
@@ -113,8 +118,25 @@ private:
     std::set<Achado> achados_;
 };
 
-// The queries of a screen: those alive when it comes up that no screen seen before held (its members,
-// what its parts made for it); those alive before the first screen are the module's own.
+// The extent of a form's own object, allocated whole as every screen is (createForm, new): its member
+// queries lie inside it.
+size_t tamanhoDe(const void* inicio) {
+#if defined(__SANITIZE_ADDRESS__)
+    return __sanitizer_get_ownership(inicio) ? __sanitizer_get_allocated_size(inicio) : 0;
+#else
+    return malloc_usable_size(const_cast<void*>(inicio));
+#endif
+}
+
+bool dentro(const data::Query& q, const ui::Form& f) {
+    const char* inicio = static_cast<const char*>(dynamic_cast<const void*>(&f));
+    const char* p = reinterpret_cast<const char*>(&q);
+    return p >= inicio && p < inicio + tamanhoDe(inicio);
+}
+
+// The screen of a query: the one whose object holds it (a member), else the one in front when it was
+// first seen alive (what a screen's parts made for it); those alive before the first screen are the
+// module's own.
 class Coleta {
 public:
     Coleta(Varredura& agente, Verificacao& v) : agente_(agente), v_(v) {
@@ -132,7 +154,8 @@ private:
         std::map<const data::Query*, std::string> vivos;
         data::watch::forEachQuery([&](const data::Query& q) {
             const auto d = donos_.find(&q);
-            const std::string& tela = vivos[&q] = d == donos_.end() ? f.ClassName() : d->second;
+            const std::string& tela = vivos[&q] =
+                dentro(q, f) || d == donos_.end() ? std::string(f.ClassName()) : d->second;
             conjunto(q, tela);
         });
         donos_ = std::move(vivos);
@@ -156,12 +179,15 @@ private:
         }
     }
 
-    // A statement a query prepares now: of the screen that held the query, else of the one in front.
+    // A statement a query prepares now: of the screen walked now that holds the query, else of the one
+    // it was seen with, else of the one in front.
     void preparou(const data::Query& q, const std::string& texto) {
-        const auto d = donos_.find(&q);
-        const ui::Form* f = agente_.emFrente();
-        const std::string tela = d != donos_.end() ? d->second : f ? f->ClassName() : std::string("(módulo)");
-        v_.verifica(q.Session(), tela, q.DisplayName(), texto);  // it is preparing on it
+        std::string tela;
+        for (const ui::Form* f : agente_.emCurso())
+            if (dentro(q, *f)) tela = f->ClassName();
+        if (const auto d = donos_.find(&q); tela.empty() && d != donos_.end()) tela = d->second;
+        if (const ui::Form* f = agente_.emFrente(); tela.empty() && f) tela = f->ClassName();
+        v_.verifica(q.Session(), tela.empty() ? std::string("(módulo)") : tela, q.DisplayName(), texto);
     }
 
     Varredura& agente_;
