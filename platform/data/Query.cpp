@@ -8,6 +8,7 @@
 #include "platform/data/AsciiText.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/DbValues.h"
+#include "platform/data/StatementWatch.h"
 #include "platform/db/Session.h"
 
 namespace data {
@@ -269,11 +270,13 @@ class Query::MasterLink : public DataLink {
 Query::Query(std::string name, std::string databaseName) : DataSet(std::move(name)), DatabaseName(std::move(databaseName)) {
   params_.OwnerName = DisplayName();
   sql_.OnChange = [this] { SqlChanged(); };
+  watch::Made(*this);
 }
 
 Query::Query(std::string name, db::Session& session) : Query(std::move(name)) { session_ = &session; }
 
 Query::~Query() {
+  watch::Freed(*this);
   if (master_) master_->SetDataSource(nullptr);
 }
 
@@ -329,6 +332,7 @@ Query::Prepared& Query::PreparedText(const ParsedSql& p) {
     return *prepared_;
   }
   prepared_.reset();
+  watch::Told(*this, p.text);
   auto prepared = std::make_unique<Prepared>(session.prepare(p.text));
   for (const std::string& name : prepared->statement.parameterNames()) {
     int index = -1;
@@ -474,6 +478,7 @@ void Query::BindRowValues(db::Statement& st, const std::vector<Variant>& values,
 void Query::ExecUpdateText(const std::string& text, const std::vector<Variant>& values, const std::vector<Variant>& old,
                            const char* what) {
   ParsedSql p = ParseSqlParams(text);
+  watch::Told(*this, p.text);
   db::Statement st = Session().prepare(p.text);
   BindRowValues(st, values, old, what);
   long long changed = st.execute();

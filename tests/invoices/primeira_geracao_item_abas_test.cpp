@@ -25,6 +25,7 @@
 #include "platform/ui/DBChoices.h"
 #include "platform/ui/Dialogs.h"
 #include "shell/U_KORVA_Consultas.h"
+#include "shell/forms/C_PesquisaGlobal2.h"
 
 using namespace invoices_teste;
 using invoices::TF_Nota_Entrada;
@@ -700,13 +701,22 @@ TEST(PrimeiraGeracaoItemAbas, InitialAssetCodeOfAnotherItemOfTheCompanyAndTheAss
     v.limpo();
 }
 
-TEST(PrimeiraGeracaoItemAbas, ImportExporterIntermediaryAndTransportRoute) {
-    CenarioAbas v;
+namespace {
+
+// An import item with its exporters: an active supplier (trade name "EXPORTA") and an inactive one.
+void itemDeImportacao(CenarioAbas& v) {
     v.categoria("IMPORTACAO");
     v.s().execute("INSERT INTO KORVA_VEN.ENTIDADE (ID_ENTIDADE, NOME) VALUES (88001, 'EXPORTADORA SA'), (88002, 'TRADING LTDA')");
-    v.s().execute("INSERT INTO KORVA_MAT.FORNECEDOR (CODIGO_FORNECEDOR, RAZAO_SOCIAL, ID_ENTIDADE, SITUACAO) VALUES"
-                  " (88001, 'EXPORTADORA SA', 88001, 'A'), (88002, 'INATIVA SA', 88002, 'I')");
+    v.s().execute("INSERT INTO KORVA_MAT.FORNECEDOR (CODIGO_FORNECEDOR, RAZAO_SOCIAL, NOME_FANTASIA, ID_ENTIDADE, SITUACAO) VALUES"
+                  " (88001, 'EXPORTADORA SA', 'EXPORTA', 88001, 'A'), (88002, 'INATIVA SA', NULL, 88002, 'I')");
     v.insereItem();
+}
+
+}  // namespace
+
+TEST(PrimeiraGeracaoItemAbas, ImportExporterIntermediaryAndTransportRoute) {
+    CenarioAbas v;
+    itemDeImportacao(v);
     v.altera([&](TF_Nota_Entrada_Detalhe& f) {
         v.editaItem(f, [&](TF_Nota_Entrada_Detalhe_Item& it) {
             data::Query& q = f.Q_Item_Entrada;
@@ -740,6 +750,34 @@ TEST(PrimeiraGeracaoItemAbas, ImportExporterIntermediaryAndTransportRoute) {
             EXPECT_FALSE(it.Find<ui::Control>("DBEditValorAdicionalRenov").Visible());
         });
     });
+    v.limpo();
+}
+
+// The exporter's look-up button opens the active suppliers' look-up (code, name, CNPJ and trade name);
+// the row chosen is the item's exporter, its name and entity read by the edit's exit.
+TEST(PrimeiraGeracaoItemAbas, TheExportersLookUpListsTheActiveSuppliersWithTheirTradeName) {
+    CenarioAbas v;
+    itemDeImportacao(v);
+    shell::forms::F_PesquisaGlobal2 = ui::createForm<shell::forms::TF_PesquisaGlobal2>(nullptr);
+    v.altera([&](TF_Nota_Entrada_Detalhe& f) {
+        v.editaItem(f, [&](TF_Nota_Entrada_Detalhe_Item& it) {
+            data::Query& q = f.Q_Item_Entrada;
+            std::string fantasia;
+            v.c.agente.expectForm("TF_PesquisaGlobal2", [&](ui::Form&) {
+                auto* p = shell::forms::F_PesquisaGlobal2;
+                ASSERT_TRUE(p->Query.Locate("Código", data::Variant(88001.0)));
+                fantasia = p->Query.FieldByName("Fantasia").AsString();
+                ui::user::press(*p, "B_OK");
+            });
+            teste_digitacao::clica(it, "B_exportador");
+            EXPECT_EQ(fantasia, "EXPORTA");
+            EXPECT_DOUBLE_EQ(q.FieldByName("CODIGO_FORNECEDOR_EXPORTADOR").AsFloat(), 88001);
+            EXPECT_EQ(q.FieldByName("RAZAO_FORNECEDOR_EXPORTADOR").AsString(), "EXPORTADORA SA");
+            EXPECT_DOUBLE_EQ(q.FieldByName("ID_ENTIDADE_EXPORTADOR").AsFloat(), 88001);
+        });
+    });
+    shell::forms::F_PesquisaGlobal2->Free();
+    shell::forms::F_PesquisaGlobal2 = nullptr;
     v.limpo();
 }
 

@@ -4,6 +4,7 @@
 #include "invoices/ApoioTela.h"
 #include "invoices/CriaControle.h"
 #include "invoices/first_generation/item/U_Nota_Entrada_Detalhe_Item.h"
+#include "invoices/items/AdicoesItem.h"
 #include "platform/db/Session.h"
 #include "platform/ui/DBChoices.h"
 
@@ -20,10 +21,6 @@ db::Value banco(const data::Field& f) { return f.IsNull() ? db::Value() : db::Va
 void grava(data::DataSet& d, const char* campo, const data::Variant& v) {
     if (data::Field* f = d.FindField(campo); f && !f->ReadOnly) f->SetValue(v);
 }
-
-const char* const kFornecedores =
-    "SELECT /*PRG #1754*/ codigo_fornecedor \"Código\", razao_social \"Razão Social\", cgc \"CGC\", fantasia \"Fantasia\"\n"
-    "  FROM KORVA_MAT.FORNECEDOR WHERE SITUACAO = 'A' AND UPPER(razao_social) LIKE UPPER(:wordsearch) ORDER BY razao_social ";
 
 }  // namespace
 
@@ -72,10 +69,11 @@ void rgViaTransporteIntermediadorClick(TF_Nota_Entrada_Detalhe_Item& f) {
     if (!maritima && editando(i)) i.FieldByName("IMPORT_VALOR_ADICIONAL_RENOV").SetAsFloat(0);
 }
 
-// The exporter's look-up: an active supplier into the item, then the exporter's exit.
+// The exporter's look-up (the active suppliers, as the current item form's): one into the item, then
+// the exporter's exit.
 void TF_Nota_Entrada_Detalhe_Item::B_exportadorClick() {
     apoio::foca(&Find<ui::DBEdit>("DBEdtExportador"));
-    const data::Variant v = apoio::pesquisa(kFornecedores, 1, 2);
+    const data::Variant v = apoio::pesquisa(kPesquisaFornecedorAtivo, 1, 2);
     if (v.IsNull()) return;
     data::Query& i = *MainTable();
     if (!editando(i)) i.Edit();
