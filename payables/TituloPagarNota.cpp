@@ -2,8 +2,6 @@
 
 #include "payables/U_Titulo_Pagar.h"
 #include "payables/U_Titulo_Pagar_Detalhe.h"
-#include "platform/data/Errors.h"
-#include "platform/db/Session.h"
 #include "platform/ui/Application.h"
 
 namespace payables {
@@ -32,27 +30,6 @@ void TravaNovoEOrigem(TF_Titulo_Pagar& browse) {
 
 bool TemTitulo(TF_Titulo_Pagar& browse) { return browse.Q_TituloPagar.Active() && !browse.Q_TituloPagar.IsEmpty(); }
 
-// A title saved from a header that showed its invoice open: inside the title's save the invoice as
-// stored is read (FOR UPDATE: once no other session's save is open, held until this one ends), and
-// when another session closed, cancelled or denied it meanwhile the save is refused whole, as a stale
-// row is, rather than change the payables of a finished invoice.
-void ConfereNotaAberta(TF_Titulo_Pagar& browse, bool v_nota_entrada_fechado) {
-    if (v_nota_entrada_fechado) return;
-    TF_Titulo_Pagar_Detalhe* d = browse.Detalhe();
-    d->OnCommit = [d, antes = d->OnCommit](bool excluindo) {
-        const data::Field* nota = d->MainTable ? d->MainTable->FindField("SEQUENCIAL_NOTA_ENTRADA") : nullptr;
-        if (!excluindo && nota && !nota->IsNull()) {
-            const db::Value situacao = d->MainTable->Session().scalar(
-                "SELECT SITUACAO FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :S FOR UPDATE", {{"S", nota->AsFloat()}});
-            const std::string s = situacao.isNull() ? std::string() : situacao.asString();
-            if (!s.empty() && (s[0] == 'C' || s[0] == 'F' || s[0] == 'R'))
-                throw data::DataError("O registro foi alterado por outro usuário depois de aberto; abra-o de novo para ver a alteração. "
-                                      "(KORVA_MAT.NOTA_ENTRADA, SEQUENCIAL_NOTA_ENTRADA = " + nota->AsString() + ")");
-        }
-        if (antes) antes(excluindo);
-    };
-}
-
 }  // namespace
 
 ResultadoTituloNota AdicionaTituloNota(bool v_nota_entrada_fechado, const std::function<void(data::DataSet&)>& preenche,
@@ -65,7 +42,6 @@ ResultadoTituloNota AdicionaTituloNota(bool v_nota_entrada_fechado, const std::f
     browse->Q_TituloPagar.Insert();
     if (preenche) preenche(browse->Q_TituloPagar);
     if (travaNovo) TravaNovoEOrigem(*browse);
-    ConfereNotaAberta(*browse, v_nota_entrada_fechado);
     browse->Detalhe()->ExibeNovo();
     return resultado(*browse);
 }
@@ -80,7 +56,6 @@ ResultadoTituloNota AlteraTituloNota(double chave, bool v_nota_entrada_fechado, 
     }
     if (travaNovo) TravaNovoEOrigem(*browse);
     browse->Detalhe()->v_nota_entrada_fechado = v_nota_entrada_fechado;
-    ConfereNotaAberta(*browse, v_nota_entrada_fechado);
     browse->B_AlteraClick(browse->B_Altera);
     return resultado(*browse);
 }

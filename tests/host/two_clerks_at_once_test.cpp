@@ -114,4 +114,27 @@ TEST(TwoClerksAtOnce, TwoClerksSavingTitlesOfTwoInvoicesTogetherBothHaveThemStor
     }
 }
 
+// One clerk has a title of invoice 7701 open on its form, typed, while the other closes the invoice
+// ("Fechar Nota") at his workstation, which writes its titles too: the title's save is refused, the
+// closing stands and the title keeps what it held.
+TEST(TwoClerksAtOnce, ATitleSavedOverAnInvoiceTheOtherClerkClosedMeanwhileIsRefused) {
+    DoisBalcoes b;
+    Terminal um({"--db", b.db}, 200);
+    b.abre(um, "7701");
+    digita(um, "tab TabSheetCusto", kCabecalho);
+    digita(um, "press b_modifica_vencimento", kTitulo);
+    digita(um, "type DBEdit8 5", kTitulo);
+    const hosttest::HostRun outro = hosttest::runScript(b.pasta.caminho, "demo",
+                                                        "type Word_Search 7701\npress btnLocaliza\npress B_Altera\n"
+                                                        "press b_conferir_nota\npress B_Sair\nclose\n");
+    ASSERT_EQ(outro.exitCode, 0) << outro.output;
+    ASSERT_TRUE(has(consulta(b.db, "SELECT SITUACAO FROM KORVA_MAT.NOTA_ENTRADA WHERE NOTA_ENTRADA = 7701"), "\nF\n"));
+    um.type("press B_Grava");
+    ASSERT_TRUE(um.waitFor(hosttest::kRecusa)) << um.output();
+    const std::string guardado = consulta(b.db, "SELECT N.SITUACAO, NVL(T.MULTA, 0) MULTA FROM KORVA_MAT.NOTA_ENTRADA N,"
+                                                " KORVA_FIN.TITULO_PAGAR T WHERE T.NUMERO_TITULO = '7701/1'"
+                                                " AND N.SEQUENCIAL_NOTA_ENTRADA = T.SEQUENCIAL_NOTA_ENTRADA");
+    EXPECT_TRUE(has(guardado, "F        | 0\n")) << guardado;
+}
+
 }  // namespace
