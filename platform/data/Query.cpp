@@ -1,7 +1,5 @@
 #include "platform/data/Query.h"
 
-#include "platform/db/RowsLeft.h"
-
 #include <algorithm>
 #include <cctype>
 #include <optional>
@@ -10,6 +8,7 @@
 #include "platform/data/AsciiText.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/DbValues.h"
+#include "platform/db/Error.h"
 #include "platform/db/RowsLeft.h"
 #include "platform/db/Session.h"
 
@@ -589,21 +588,26 @@ void Query::RefuseChangedRows(const std::string& text, const std::vector<Variant
 namespace {
 // What the update just run left in the rows the stale-row check named, read back for the session
 // (db/RowsLeft.h). `checked` is the query's record of those rows.
+// The write has run: a failing read-back is no failure of the save, whose row then reads as not left
+// by the session (its next save from this query is checked as before).
 template <class Checked>
 void RememberRowsLeft(db::Session& session, Checked& checked) {
   if (checked.checkedRows.empty()) return;
-  db::Statement st = session.prepare("SELECT * FROM " + checked.checkedTable + " WHERE ROWID = :ZV_ROWID");
-  for (const std::int64_t rowid : checked.checkedRows) {
+  try {
+    db::Statement st = session.prepare("SELECT * FROM " + checked.checkedTable + " WHERE ROWID = :ZV_ROWID");
+    for (const std::int64_t rowid : checked.checkedRows) {
+      st.reset();
+      st.bind("ZV_ROWID", db::Value(rowid));
+      if (!st.next()) continue;
+      db::RowLeft left;
+      left.writes = session.rowWrites();
+      const std::vector<db::Column>& columns = st.columns();
+      for (int i = 0; i < st.columnCount(); ++i) left.columns.emplace_back(columns[static_cast<size_t>(i)].name, st.value(i));
+      db::rememberRowLeft(session, checked.checkedEngineTable, rowid, std::move(left));
+    }
     st.reset();
-    st.bind("ZV_ROWID", db::Value(rowid));
-    if (!st.next()) continue;
-    db::RowLeft left;
-    left.writes = session.rowWrites();
-    const std::vector<db::Column>& columns = st.columns();
-    for (int i = 0; i < st.columnCount(); ++i) left.columns.emplace_back(columns[static_cast<size_t>(i)].name, st.value(i));
-    db::rememberRowLeft(session, checked.checkedEngineTable, rowid, std::move(left));
+  } catch (const db::Error&) {
   }
-  st.reset();
   checked.checkedRows.clear();
 }
 }  // namespace

@@ -254,8 +254,10 @@ std::string rowLeftKey(std::string_view table, std::int64_t rowid) {
 }  // namespace
 
 void rememberRowLeft(Session& session, std::string_view table, std::int64_t rowid, RowLeft row) {
-  auto& rows = session.impl().rowsLeft;
+  Session::Impl& m = session.impl();
+  auto& rows = m.rowsLeft;
   if (rows.size() >= Session::Impl::kRowsLeftKept) rows.clear();
+  row.transaction = session.inTransaction() ? m.transactionEnds + 1 : 0;
   rows[rowLeftKey(table, rowid)] = std::move(row);
 }
 
@@ -442,6 +444,8 @@ void Session::commit() {
 }
 
 void Session::rollback() {
+  // What the transaction's saves left is undone with it.
+  std::erase_if(impl_->rowsLeft, [open = impl_->transactionEnds + 1](const auto& row) { return row.second.transaction == open; });
   ++impl_->transactionEnds;
   for (auto& w : impl_->surviving) w.applied = false;
   if (inTransaction()) impl_->exec("ROLLBACK");

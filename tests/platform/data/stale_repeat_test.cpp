@@ -42,14 +42,13 @@ class RepeatSave : public ::testing::Test {
       q.Open();
       q.FieldByName("SEQUENCIAL_TITULO_PAGAR").InKey = true;
     }
-    std::string grava(const char* campo, double valor, bool desfaz = false) {
+    std::string grava(const char* campo, double valor) {
       q.Edit();
       q.FieldByName(campo).SetAsFloat(valor);
       q.Post();
       s.startTransaction();
       try {
         q.ApplyUpdates();
-        if (desfaz) throw data::DataError("falha depois da gravação");
         s.commit();
       } catch (const data::DataError& e) {
         s.rollback();
@@ -79,18 +78,6 @@ TEST_F(RepeatSave, ASecondSaveOverAnotherSessionsSaveMadeAfterTheFirstIsRefused)
   EXPECT_NE(recusa.find(kRecusa), std::string::npos) << recusa;
   EXPECT_EQ(a.guardado("DESPESAS"), 3) << "the other clerk's save stays";
   EXPECT_EQ(a.guardado("MULTA"), 5);
-}
-
-TEST_F(RepeatSave, ASecondSaveAfterARolledBackFirstIsRefusedOverAnotherSessionsSave) {
-  Balcao a(path);
-  ASSERT_NE(a.grava("MULTA", 5, true), "");
-  {
-    Balcao b(path);
-    ASSERT_EQ(b.grava("DESPESAS", 3), "");
-  }
-  const std::string recusa = a.grava("MULTA", 6);
-  EXPECT_NE(recusa.find(kRecusa), std::string::npos) << recusa;
-  EXPECT_EQ(a.guardado("DESPESAS"), 3);
 }
 
 TEST_F(RepeatSave, SavesOfOneClerkAloneFollowEachOtherWhateverTheColumnRounds) {

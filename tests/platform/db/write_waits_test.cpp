@@ -102,6 +102,14 @@ class WriteWaits : public ::testing::Test {
                    .waiting = [this](const std::string& what) { waitedFor = what; }});
   }
 
+  // The other workstation's save of title 1, written and not committed.
+  static void openSaveOfTitle1(Workstation& other) {
+    ASSERT_FALSE(other([](db::Session& s) {
+      s.startTransaction();
+      s.execute("UPDATE KORVA_FIN.TITULO_PAGAR SET MULTA = 5 WHERE SEQUENCIAL_TITULO_PAGAR = 1");
+    }));
+  }
+
   std::filesystem::path dir;
   std::string path;
   double now = 0;
@@ -111,10 +119,7 @@ class WriteWaits : public ::testing::Test {
 
 TEST_F(WriteWaits, ASaveOfAnotherRowWaitsForTheOtherSessionsSaveAndIsStoredOnceItCommits) {
   Workstation other(path);
-  ASSERT_FALSE(other([](db::Session& s) {
-    s.startTransaction();
-    s.execute("UPDATE KORVA_FIN.TITULO_PAGAR SET MULTA = 5 WHERE SEQUENCIAL_TITULO_PAGAR = 1");
-  }));
+  openSaveOfTitle1(other);
   db::Session clerk(path);
   clockOf(clerk, [&] {
     if (pauses == 2) {
@@ -133,10 +138,7 @@ TEST_F(WriteWaits, AWriteOfATransactionThatHasReadWaitsAndThenReadsWhatTheOtherC
   db::Session clerk(path);
   clerk.startTransaction();
   EXPECT_EQ(clerk.scalar("SELECT SUM(MULTA) FROM KORVA_FIN.TITULO_PAGAR").asDouble(), 0);
-  ASSERT_FALSE(other([](db::Session& s) {
-    s.startTransaction();
-    s.execute("UPDATE KORVA_FIN.TITULO_PAGAR SET MULTA = 5 WHERE SEQUENCIAL_TITULO_PAGAR = 1");
-  }));
+  openSaveOfTitle1(other);
   clockOf(clerk, [&] {
     if (pauses == 1) {
       ASSERT_FALSE(other([](db::Session& s) { s.commit(); }));
@@ -150,10 +152,7 @@ TEST_F(WriteWaits, AWriteOfATransactionThatHasReadWaitsAndThenReadsWhatTheOtherC
 
 TEST_F(WriteWaits, AWaitThatRunsPastTheLockTimeoutFailsWithResourceBusyAndWritesNothing) {
   Workstation other(path);
-  ASSERT_FALSE(other([](db::Session& s) {
-    s.startTransaction();
-    s.execute("UPDATE KORVA_FIN.TITULO_PAGAR SET MULTA = 5 WHERE SEQUENCIAL_TITULO_PAGAR = 1");
-  }));
+  openSaveOfTitle1(other);
   for (bool hasRead : {false, true}) {
     SCOPED_TRACE(hasRead ? "after a read" : "first write");
     db::Session clerk(path);
@@ -178,10 +177,7 @@ TEST_F(WriteWaits, AWaitThatRunsPastTheLockTimeoutFailsWithResourceBusyAndWrites
 
 TEST_F(WriteWaits, ForUpdateReadsOnceTheOtherSaveEndedAndHoldsTheRowsUntilItsTransactionEnds) {
   Workstation other(path);
-  ASSERT_FALSE(other([](db::Session& s) {
-    s.startTransaction();
-    s.execute("UPDATE KORVA_FIN.TITULO_PAGAR SET MULTA = 5 WHERE SEQUENCIAL_TITULO_PAGAR = 1");
-  }));
+  openSaveOfTitle1(other);
   db::Session clerk(path);
   clockOf(clerk, [&] {
     if (pauses == 1) {
