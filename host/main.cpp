@@ -17,6 +17,7 @@
 #include <iostream>
 
 #include "database/Database.h"
+#include "database/LockTimeout.h"
 #include "database/demo/DemoData.h"
 #include "host/ExportList.h"
 #include "host/ModuleLoader.h"
@@ -149,7 +150,9 @@ void showSlip(db::Session& session, const host::Options& o) {
 std::unique_ptr<db::Session> openDatabase(const host::Options& opt) {
     try {
         bool isNew = false;
-        auto session = database::openOrCreate(opt.database, {}, &isNew);
+        db::SessionOptions options;
+        options.lockTimeoutSeconds = database::lockTimeoutSetting();
+        auto session = database::openOrCreate(opt.database, options, &isNew);
         if (isNew && !opt.empty) {
             database::loadDemoData(*session, database::xmlExportFolderBeside(opt.database));
             database::loadDemoRoad(*session);

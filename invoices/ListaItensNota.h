@@ -3,11 +3,13 @@
 // the steps after an item is posted, the checks and dependent rows before one is deleted, and the
 // DIFAL payables dropped with the last item. Each header gives its own statements, controls and
 // routines.
+#include <cmath>
 #include <functional>
 #include <initializer_list>
 #include <string>
 
 #include "invoices/U_Nota_Entrada_Detalhe_Novo_ItensApoio.h"
+#include "platform/data/Errors.h"
 #include "platform/data/Query.h"
 #include "platform/db/Session.h"
 #include "platform/ui/Abort.h"
@@ -77,12 +79,38 @@ inline void MaterialDoItemNovo(FormularioItemEntrada* item, std::initializer_lis
         if (ui::Control* k = itens::controleItem(*item, c)) k->SetVisible(mostra);
 }
 
+// The invoice as stored, read for the save that writes it (FOR UPDATE: once no other session's save is
+// open, and held until this save ends): when another session closed, reopened or cancelled it, or
+// changed its total, since this header read it, the save is refused whole, as a stale row is, rather
+// than write the header's older status and totals back over it.
+inline void ConfereNotaGuardada(data::Query& r) {
+    data::Field* campoSituacao = r.FindField("SITUACAO");
+    data::Field* campoTotal = r.FindField("VALOR_TOTAL");
+    if (!campoSituacao || !campoTotal) return;
+    const data::Variant chave = r.FieldByName("SEQUENCIAL_NOTA_ENTRADA").OldValue();
+    if (chave.IsNull()) return;
+    const db::ResultSet guardada =
+        r.Session().query("SELECT SITUACAO, VALOR_TOTAL FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :S FOR UPDATE",
+                          {{"S", db::Value(chave.AsFloat())}});
+    if (guardada.empty()) return;
+    const data::Variant situacao = campoSituacao->OldValue(), total = campoTotal->OldValue();
+    const db::Value& situacaoGuardada = guardada.rows[0][0];
+    const double totalGuardado = guardada.rows[0][1].isNull() ? 0 : guardada.rows[0][1].asDouble();
+    const bool mesmaSituacao = situacao.IsNull() ? situacaoGuardada.isNull()
+                                                 : !situacaoGuardada.isNull() && situacaoGuardada.asString() == situacao.AsString();
+    const bool mesmoTotal = std::round((total.IsNull() ? 0 : total.AsFloat()) * 100) == std::round(totalGuardado * 100);
+    if (mesmaSituacao && mesmoTotal) return;
+    throw data::DataError("O registro foi alterado por outro usuário depois de aberto; abra-o de novo para ver a alteração. "
+                          "(KORVA_MAT.NOTA_ENTRADA, SEQUENCIAL_NOTA_ENTRADA = " + chave.AsString() + ")");
+}
+
 // The invoice's row written inside the transaction its caller has open (an item form's save): that
 // transaction's commit or rollback decides, and a rollback gives the row's change back to its cache.
 // `aoGravar` is the header's commit hook. A failure leaves the row in edit, as the header's own save
-// does.
+// does. The invoice as stored must still be what the header read (ConfereNotaGuardada).
 inline void GravaNotaNaTransacao(data::Query& r, const std::function<void(bool)>& aoGravar) {
     try {
+        ConfereNotaGuardada(r);
         r.Post();
         r.ApplyUpdates();
         if (aoGravar) aoGravar(false);

@@ -2,11 +2,9 @@
 
 #include <sqlite3.h>
 
-#include <cstdlib>
-
 #include "database/Database.h"
+#include "database/LockTimeout.h"
 #include "platform/sys/Clock.h"
-#include "platform/sys/Settings.h"
 
 namespace module {
 
@@ -14,14 +12,6 @@ namespace {
 
 [[noreturn]] void falha(const std::string& texto) {
     throw db::Error(20000, db::Error::format(20000, texto));
-}
-
-// How long LOCK TABLE waits for another session's lock: the installation's "lock_timeout" (seconds).
-double tempoEsperaBloqueio() {
-    const std::string valor = sys::Settings().get("lock_timeout", "60");
-    char* fim = nullptr;
-    const double segundos = std::strtod(valor.c_str(), &fim);
-    return fim != valor.c_str() && *fim == '\0' && segundos >= 0 ? segundos : 60;
 }
 
 }  // namespace
@@ -37,7 +27,7 @@ void Database::bind(std::unique_ptr<db::Session> session) {
     // The stored routines of the stand-in run on this side's sessions; the server clock is the
     // installed clock plus the session's offset, so the clock check can be driven.
     session->setLocalClock([] { return sys::clock().now(); });
-    session->setLockTimeout(tempoEsperaBloqueio());
+    session->setLockTimeout(database::lockTimeoutSetting());
     session_ = std::move(session);
     db::registerDatabase(DatabaseName, *session_);
 }
@@ -51,6 +41,7 @@ void Database::Open() {
     if (auto u = Params.Value("USER NAME"); u && !u->empty()) o.user = *u;
     if (auto p = Params.Value("PASSWORD")) o.password = *p;
     o.create = false;
+    o.lockTimeoutSeconds = database::lockTimeoutSetting();
     bind(std::make_unique<db::Session>(*arquivo, o));
     if (!AfterConnect) return;
     try {
@@ -80,6 +71,7 @@ void Database::SetHandle(sqlite3* handle) {
     db::SessionOptions o;
     if (auto u = Params.Value("USER NAME"); u && !u->empty()) o.user = *u;
     o.create = false;
+    o.lockTimeoutSeconds = database::lockTimeoutSetting();
     auto session = std::make_unique<db::Session>(arquivo, o);
     session->setCompany(Params.Number("DEFAULT COMPANY", 1));
     bind(std::move(session));

@@ -9,6 +9,8 @@
 #include "platform/data/DataSource.h"
 #include "platform/data/DbValues.h"
 #include "platform/data/StatementWatch.h"
+#include "platform/db/Error.h"
+#include "platform/db/RowsLeft.h"
 #include "platform/db/Session.h"
 
 namespace data {
@@ -299,6 +301,10 @@ struct Query::Prepared {
   std::vector<db::RowCell> cells;
   // Whether the statement returns rows, asked once: the answer holds while the statement does.
   enum class Returns : unsigned char { Unasked, Rows, Nothing } returns = Returns::Unasked;
+  // The rows the last update or delete named (by the stale-row check), with their table as written
+  // and as the engine knows it: what the write left in them is remembered once it ran.
+  std::string checkedTable, checkedEngineTable;
+  std::vector<std::int64_t> checkedRows;
 };
 
 void Query::SqlChanged() {
@@ -511,7 +517,10 @@ void Query::RefuseChangedRows(const std::string& text, const std::vector<Variant
   }
   if (compared.empty()) return;
   const std::string alias = rows.alias.empty() ? std::string("ZV_LIDO") : rows.alias;
-  ParsedSql p = ParseSqlParams("SELECT ROWID ZV_ROWID, " + alias + ".* FROM " + rows.table + " " + alias + " WHERE " + rows.where);
+  // FOR UPDATE: inside the save's transaction the rows are read once no other session's write is
+  // open, and stay as read until the save ends, so the check and the write see the same rows.
+  ParsedSql p = ParseSqlParams("SELECT ROWID ZV_ROWID, " + alias + ".* FROM " + rows.table + " " + alias + " WHERE " +
+                               rows.where + " FOR UPDATE");
   std::optional<db::Statement> prepared;
   try {
     prepared.emplace(Session().prepare(p.text));
@@ -532,7 +541,14 @@ void Query::RefuseChangedRows(const std::string& text, const std::vector<Variant
         break;
       }
   }
+  if (prepared_) {
+    prepared_->checkedTable = rows.table;
+    prepared_->checkedEngineTable = engineTable;
+    prepared_->checkedRows.clear();
+  }
   while (st.next()) {
+    const std::int64_t rowid = st.value(0).asInt();
+    if (prepared_) prepared_->checkedRows.push_back(rowid);
     bool same = true;
     for (size_t c = 0; c < compared.size() && same; ++c) {
       if (at[c] < 0) continue;
@@ -540,7 +556,24 @@ void Query::RefuseChangedRows(const std::string& text, const std::vector<Variant
       same = FromDbValue(st.value(at[c]), f.DataType()) == old[static_cast<size_t>(compared[c])];
     }
     if (same) continue;
-    if (Session().lastWriteOf(engineTable, st.value(0).asInt()) > readWrites_) continue;
+    // Written by this session since the read: its own change, unless the row no longer holds what
+    // the session's own save left there (another session wrote it after that save).
+    if (const std::uint64_t own = Session().lastWriteOf(engineTable, rowid); own > readWrites_) {
+      const db::RowLeft* left = db::rowLeft(Session(), engineTable, rowid);
+      bool stillLeft = true;
+      if (left && own <= left->writes)
+        for (size_t c = 0; c < compared.size() && stillLeft; ++c) {
+          if (at[c] < 0) continue;
+          const Field& f = Fields(compared[c]);
+          const std::string& column = layout_->originColumn[static_cast<size_t>(compared[c])];
+          for (const auto& [name, value] : left->columns)
+            if (EqualsNoCase(name, column)) {
+              stillLeft = FromDbValue(st.value(at[c]), f.DataType()) == FromDbValue(value, f.DataType());
+              break;
+            }
+        }
+      if (stillLeft) continue;
+    }
     // The record named by the values that find it.
     std::string naming;
     for (const std::string& name : st.parameterNames()) {
@@ -557,7 +590,35 @@ void Query::RefuseChangedRows(const std::string& text, const std::vector<Variant
   }
 }
 
+namespace {
+// What the update just run left in the rows the stale-row check named, read back for the session
+// (db/RowsLeft.h). `checked` is the query's record of those rows.
+// The write has run: a failing read-back is no failure of the save, whose row then reads as not left
+// by the session (its next save from this query is checked as before).
+template <class Checked>
+void RememberRowsLeft(db::Session& session, Checked& checked) {
+  if (checked.checkedRows.empty()) return;
+  try {
+    db::Statement st = session.prepare("SELECT * FROM " + checked.checkedTable + " WHERE ROWID = :ZV_ROWID");
+    for (const std::int64_t rowid : checked.checkedRows) {
+      st.reset();
+      st.bind("ZV_ROWID", db::Value(rowid));
+      if (!st.next()) continue;
+      db::RowLeft left;
+      left.writes = session.rowWrites();
+      const std::vector<db::Column>& columns = st.columns();
+      for (int i = 0; i < st.columnCount(); ++i) left.columns.emplace_back(columns[static_cast<size_t>(i)].name, st.value(i));
+      db::rememberRowLeft(session, checked.checkedEngineTable, rowid, std::move(left));
+    }
+    st.reset();
+  } catch (const db::Error&) {
+  }
+  checked.checkedRows.clear();
+}
+}  // namespace
+
 void Query::WriteRecord(WriteKind kind, const std::vector<Variant>& values, const std::vector<Variant>& old) {
+  if (prepared_) prepared_->checkedRows.clear();
   UpdateKind uk = kind == WriteKind::Insert ? UpdateKind::Insert
                   : kind == WriteKind::Delete ? UpdateKind::Delete
                                               : UpdateKind::Modify;
@@ -569,12 +630,14 @@ void Query::WriteRecord(WriteKind kind, const std::vector<Variant>& values, cons
     }
     if (kind != WriteKind::Insert) RefuseChangedRows(text, values, old, KindName(uk));
     ExecUpdateText(text, values, old, KindName(uk));
+    if (kind == WriteKind::Modify && prepared_) RememberRowsLeft(Session(), *prepared_);
     return;
   }
   std::string text = GeneratedSql(kind, values, old);
   if (text.empty()) return;
   if (kind != WriteKind::Insert) RefuseChangedRows(text, values, old, KindName(uk));
   ExecUpdateText(text, values, old, KindName(uk));
+  if (kind == WriteKind::Modify && prepared_) RememberRowsLeft(Session(), *prepared_);
 }
 
 std::string Query::GeneratedSql(WriteKind kind, const std::vector<Variant>& values, const std::vector<Variant>& old) {

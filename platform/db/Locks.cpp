@@ -2,15 +2,18 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <sstream>
 #include <thread>
+#include <utility>
 
 #include "platform/db/Connection.h"
 
@@ -290,19 +293,53 @@ const char* onDisk(sqlite3* db) {
 // A transaction that has only read holds a snapshot; once the holder commits, that snapshot can no
 // longer write, and it would not show the holder's work. Nothing is lost in starting it over, with
 // the savepoints of the blocks that are running.
-void startReadingOver(Session::Impl& m) {
-  if (sqlite3_txn_state(m.db, nullptr) != SQLITE_TXN_READ) return;
+// False when it cannot: the transaction has written, or a statement of the session is still reading.
+bool startReadingOver(Session::Impl& m) {
+  if (sqlite3_txn_state(m.db, nullptr) != SQLITE_TXN_READ) return false;
   // A statement of the session still reading would be cut short: it keeps its snapshot then.
   for (sqlite3_stmt* st = sqlite3_next_stmt(m.db, nullptr); st; st = sqlite3_next_stmt(m.db, st))
-    if (sqlite3_stmt_busy(st)) return;
+    if (sqlite3_stmt_busy(st)) return false;
   m.exec("ROLLBACK");
   if (m.blockSavepoints == 0 || !m.blockOpenedTransaction) m.exec("BEGIN");
   for (int i = 0; i < m.blockSavepoints; ++i) m.exec("SAVEPOINT zv_block");
+  return true;
 }
 
 double steadySeconds() {
   using namespace std::chrono;
   return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+double clockOf(const Session::Impl& m) { return m.lockWait.clock ? m.lockWait.clock() : steadySeconds(); }
+
+void pauseOf(const Session::Impl& m) {
+  if (m.lockWait.pause) m.lockWait.pause();
+  else std::this_thread::sleep_for(std::chrono::milliseconds(5));
+}
+
+// The sessions open in this process.
+struct OpenSessions {
+  std::mutex mutex;
+  std::vector<Session::Impl*> sessions;
+};
+OpenSessions& openSessions() {
+  static OpenSessions* all = new OpenSessions;  // outlives the sessions of static objects
+  return *all;
+}
+
+// Another session of this thread on the same file holds the write lock: it cannot end its
+// transaction while this thread waits, so waiting would only run the timeout out.
+bool heldByThisThread(const Session::Impl& m) {
+  const char* mine = sqlite3_db_filename(m.db, "main");
+  if (!mine || !*mine) return false;
+  OpenSessions& all = openSessions();
+  std::lock_guard lock(all.mutex);
+  for (const Session::Impl* o : all.sessions) {
+    if (o == &m || !o->db || o->thread != m.thread || o->thread != std::this_thread::get_id()) continue;
+    const char* theirs = sqlite3_db_filename(o->db, "main");
+    if (theirs && std::strcmp(theirs, mine) == 0 && sqlite3_txn_state(o->db, "main") == SQLITE_TXN_WRITE) return true;
+  }
+  return false;
 }
 
 class Waiter {
@@ -354,7 +391,10 @@ bool holdsDatabase(sqlite3* db) { return sqlite3_txn_state(db, nullptr) == SQLIT
 // then fail at once (ORA-00054) until the transaction ends.
 void lockDatabase(Session::Impl& m, const sql::Rewritten& rw, TableLocks* locks, Waiter& waiter) {
   while (true) {
+    // Its own wait below, seen by the other sessions in the lock file, stands for the engine's.
+    const bool noWait = std::exchange(m.noWait, true);
     int rc = sqlite3_exec(m.db, rw.text.c_str(), nullptr, nullptr, nullptr);
+    m.noWait = noWait;
     if (rc == SQLITE_OK) break;
     if (rc == SQLITE_BUSY_SNAPSHOT) {
       // Another session committed since this transaction read: it starts over, or cannot write.
@@ -404,6 +444,69 @@ void lockTables(Session& session, const sql::Rewritten& rw) {
     throw;
   }
   if (!session.inTransaction()) releaseTableLocks(m);
+}
+
+void noteSessionOpen(Session::Impl& m) {
+  OpenSessions& all = openSessions();
+  std::lock_guard lock(all.mutex);
+  all.sessions.push_back(&m);
+}
+
+void noteSessionClosed(Session::Impl& m) {
+  OpenSessions& all = openSessions();
+  std::lock_guard lock(all.mutex);
+  all.sessions.erase(std::remove(all.sessions.begin(), all.sessions.end(), &m), all.sessions.end());
+}
+
+int busyWait(void* p, int count) {
+  Session::Impl& m = *static_cast<Session::Impl*>(p);
+  if (m.noWait || heldByThisThread(m)) return 0;
+  const double now = clockOf(m);
+  if (count == 0) {
+    m.busySince = now;
+    if (m.lockWait.waiting) m.lockWait.waiting(kDatabase);
+  }
+  if (now - m.busySince >= m.lockTimeout) return 0;
+  pauseOf(m);
+  return 1;
+}
+
+int waitForWriter(Session::Impl& m, sqlite3_stmt* stmt, int rc) {
+  if (m.noWait) return rc;
+  const double since = clockOf(m);
+  bool told = false;
+  while ((rc & 0xff) == SQLITE_BUSY && sqlite3_txn_state(m.db, nullptr) == SQLITE_TXN_READ) {
+    sqlite3_reset(stmt);
+    if (rc == SQLITE_BUSY_SNAPSHOT) {
+      // The other session committed since this transaction read: it reads anew, then writes.
+      if (!startReadingOver(m)) return rc;
+    } else {
+      if (heldByThisThread(m)) return rc;
+      if (!told) {
+        told = true;
+        if (m.lockWait.waiting) m.lockWait.waiting(kDatabase);
+      }
+      if (clockOf(m) - since >= m.lockTimeout) return rc;
+      pauseOf(m);
+    }
+    rc = sqlite3_step(stmt);
+  }
+  return rc;
+}
+
+void lockForUpdate(Session& session, const sql::Rewritten& rw) {
+  Session::Impl& m = session.impl();
+  // Outside a transaction the query reads what is committed and holds nothing, as any statement.
+  if (!session.inTransaction() || holdsDatabase(m.db) || !onDisk(m.db)) return;
+  // A write that changes nothing takes SQLite's write lock, and it lasts until the transaction ends.
+  sqlite3_stmt* st = m.ownStatement("UPDATE DUAL SET DUMMY = DUMMY WHERE 0");
+  if (!st) throw translateError(m.db, sqlite3_errcode(m.db), rw.original);
+  OwnStatementUse use(st);
+  const bool noWait = std::exchange(m.noWait, rw.lockNowait);
+  int rc = sqlite3_step(st);
+  if (rc != SQLITE_DONE) rc = waitForWriter(m, st, rc);
+  m.noWait = noWait;
+  if (rc != SQLITE_DONE) throw translateError(m.db, rc, rw.original);
 }
 
 void releaseTableLocks(Session::Impl& m) {

@@ -18,6 +18,25 @@ namespace db {
 
 // Runs a LOCK TABLE statement of the session.
 void lockTables(Session& session, const sql::Rewritten& rw);
+// A SELECT ... FOR UPDATE inside a transaction: the session takes the database's write lock before it
+// reads, waiting for another session's write up to its lock timeout (ORA-00054 then; with NOWAIT at
+// once), so what it reads stays as read until its transaction ends.
+void lockForUpdate(Session& session, const sql::Rewritten& rw);
+
+// A write waits for another session's open write transaction up to the session's lock timeout, as a
+// LOCK TABLE does, and then fails with ORA-00054. SQLite waits by itself where the session holds no
+// snapshot (`busyWait`, the engine's busy handler); a write in a transaction that has only read fails
+// in the engine at once, and `waitForWriter` waits for it: the step is tried again, and the
+// transaction reads anew (as a statement of Oracle reads what is committed when it starts) once the
+// other session has committed. A session of this process and thread that holds the write lock is
+// never waited for: nobody could end its transaction while this one waits.
+int busyWait(void* session, int count);
+// After a write's step failed with `rc`: the step's code once it ran (SQLITE_ROW or SQLITE_DONE), or
+// `rc` (or the last failure) when it cannot wait or its wait ran out.
+int waitForWriter(Session::Impl& session, sqlite3_stmt* stmt, int rc);
+// The sessions of this process, for the busy handler's look at who holds the write lock.
+void noteSessionOpen(Session::Impl& session);
+void noteSessionClosed(Session::Impl& session);
 // Frees the table locks of the session: its transaction ended.
 void releaseTableLocks(Session::Impl& session);
 

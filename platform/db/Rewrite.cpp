@@ -360,6 +360,33 @@ std::string lockText(const std::vector<Token>& t, std::string_view original, Rew
   return "UPDATE " + names.front() + " SET rowid = rowid WHERE 0";
 }
 
+// SELECT ... FOR UPDATE [OF columns] [NOWAIT | WAIT n | SKIP LOCKED]: the engine has no row locks;
+// the clause goes, and the statement is marked so that the session holds the database's write lock
+// while it reads (the rows it read cannot change under it before its transaction ends).
+void takeForUpdate(std::vector<Token>& t, Rewritten& r) {
+  int depth = 0;
+  auto next = [&](size_t i) {
+    for (++i; i < t.size() && t[i].blank(); ++i) {
+    }
+    return i;
+  };
+  for (size_t i = 0; i < t.size(); ++i) {
+    if (t[i].isOp("(")) ++depth;
+    else if (t[i].isOp(")")) --depth;
+    if (depth != 0 || !t[i].isWord("FOR")) continue;
+    const size_t u = next(i);
+    if (u >= t.size() || !t[u].isWord("UPDATE")) continue;
+    r.forUpdate = true;
+    for (size_t j = i; j < t.size(); ++j) {
+      if (t[j].isWord("NOWAIT")) r.lockNowait = true;
+      if (t[j].kind == Tok::Comment) continue;
+      t[j].text.clear();
+      t[j].kind = Tok::Space;
+    }
+    return;
+  }
+}
+
 }  // namespace
 
 bool isKorvaSchema(std::string_view u) {
@@ -397,6 +424,7 @@ Rewritten rewriteUncached(std::string_view text, const RewriteOptions& options) 
     if (it->isOp(";")) it->text.clear(), it->kind = Tok::Space;
     break;
   }
+  if (r.kind == Kind::Query) takeForUpdate(tokens, r);
   std::vector<Token> out = PassA(tokens, text, options, r).run();
   if (r.kind == Kind::LockTable) {
     r.text = lockText(out, text, r);

@@ -32,7 +32,10 @@ struct Rewritten {
   std::vector<std::string> quotedNames;     // quoted identifiers of the text: result names kept as written
   std::shared_ptr<const Block> block;       // Kind::Block
   std::vector<std::string> lockTables;      // Kind::LockTable: the tables, as stored ("KORVA_MAT.NOTA_SAIDA")
-  bool lockNowait = false;
+  bool lockNowait = false;                  // LOCK TABLE or FOR UPDATE with NOWAIT
+  // A SELECT ... FOR UPDATE: the clause is taken off the text, and the session takes the database's
+  // write lock before the query reads (db/Locks.h).
+  bool forUpdate = false;
   std::vector<DateBind> dateBinds;
 };
 

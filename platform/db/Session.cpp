@@ -244,6 +244,29 @@ void noteRowWrite(void* p, int, const char* schema, const char* table, sqlite3_i
 
 std::uint64_t Session::rowWrites() const { return impl_->rowWrites; }
 
+namespace {
+std::string rowLeftKey(std::string_view table, std::int64_t rowid) {
+  std::string key = sql::upperAscii(std::string(table));
+  key += '\x01';
+  key += std::to_string(rowid);
+  return key;
+}
+}  // namespace
+
+void rememberRowLeft(Session& session, std::string_view table, std::int64_t rowid, RowLeft row) {
+  Session::Impl& m = session.impl();
+  auto& rows = m.rowsLeft;
+  if (rows.size() >= Session::Impl::kRowsLeftKept) rows.clear();
+  row.transaction = session.inTransaction() ? m.transactionEnds + 1 : 0;
+  rows[rowLeftKey(table, rowid)] = std::move(row);
+}
+
+const RowLeft* rowLeft(const Session& session, std::string_view table, std::int64_t rowid) {
+  const auto& rows = session.impl().rowsLeft;
+  auto it = rows.find(rowLeftKey(table, rowid));
+  return it == rows.end() ? nullptr : &it->second;
+}
+
 std::uint64_t Session::lastWriteOf(std::string_view table, std::int64_t rowid) const {
   const Impl& m = *impl_;
   for (const auto& [name, rows] : m.written)
@@ -264,6 +287,7 @@ Session::Session(const std::string& path, SessionOptions options) : impl_(std::m
   m.clockOffset = options.clockOffsetDays;
   m.lockTimeout = options.lockTimeoutSeconds;
   m.localClock = [] { return dates::localNow(); };
+  noteSessionOpen(m);
   int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
   if (options.create) flags |= SQLITE_OPEN_CREATE;
   int rc = sqlite3_open_v2(path.c_str(), &m.db, flags, nullptr);
@@ -271,16 +295,17 @@ Session::Session(const std::string& path, SessionOptions options) : impl_(std::m
     std::string detail = m.db ? sqlite3_errmsg(m.db) : "out of memory";
     sqlite3_close(m.db);
     m.db = nullptr;
+    noteSessionClosed(m);
     throw Error::oracle(12154, "TNS:could not resolve the connect identifier specified: " + detail, detail, path);
   }
   sqlite3_extended_result_codes(m.db, 1);
   refuseQuotedStrings(m.db);
   try {
-    // Setting up may meet another session's commit or checkpoint for an instant; only the session's
-    // own statements fail at once on a lock (ORA-00054), so the wait is allowed here alone.
-    sqlite3_busy_timeout(m.db, 5000);
+    // A write waits for another session's write up to the lock timeout, also while the session is
+    // set up (two programs starting on one file at once).
+    sqlite3_busy_handler(m.db, busyWait, &m);
     if (path != ":memory:" && !path.empty()) {
-      const int rc = execWaitingOutLocks(m.db, "PRAGMA journal_mode=WAL", 5000);
+      const int rc = execWaitingOutLocks(m.db, "PRAGMA journal_mode=WAL", std::max(5000, int(m.lockTimeout * 1000)));
       if (rc != SQLITE_OK) throw translateError(m.db, rc, "PRAGMA journal_mode=WAL");
     }
     m.exec("PRAGMA foreign_keys=ON; PRAGMA case_sensitive_like=ON; PRAGMA recursive_triggers=OFF");
@@ -291,11 +316,11 @@ Session::Session(const std::string& path, SessionOptions options) : impl_(std::m
     m.syncRoutines();
     ensureDual(m);
     m.uid = users::lookUp(*this, m.user, options.password);
-    sqlite3_busy_timeout(m.db, 0);
   } catch (...) {
     m.clearCache();  // what the set-up's statements left parked
     sqlite3_close_v2(m.db);
     m.db = nullptr;
+    noteSessionClosed(m);
     throw;
   }
 }
@@ -304,6 +329,7 @@ void forgetSession(Session& session);
 
 Session::~Session() {
   forgetSession(*this);
+  if (impl_) noteSessionClosed(*impl_);
   if (!impl_ || !impl_->db) return;
   impl_->alive.reset();
   try {
@@ -418,6 +444,8 @@ void Session::commit() {
 }
 
 void Session::rollback() {
+  // What the transaction's saves left is undone with it.
+  std::erase_if(impl_->rowsLeft, [open = impl_->transactionEnds + 1](const auto& row) { return row.second.transaction == open; });
   ++impl_->transactionEnds;
   for (auto& w : impl_->surviving) w.applied = false;
   if (inTransaction()) impl_->exec("ROLLBACK");
@@ -488,6 +516,7 @@ std::vector<unsigned char> Session::serialize() const {
 void Session::deserialize(const std::vector<unsigned char>& image) {
   // Another database: its rowids are other rows.
   impl_->written.clear();
+  impl_->rowsLeft.clear();
   impl_->lastWritten = nullptr;
   impl_->writtenRows = 0;
   SchemaChangeScope changed;

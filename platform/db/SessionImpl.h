@@ -6,12 +6,14 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <thread>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "platform/db/Rewrite.h"
 #include "platform/db/Routines.h"
+#include "platform/db/RowsLeft.h"
 #include "platform/db/Session.h"
 
 namespace db {
@@ -101,6 +103,9 @@ struct Session::Impl {
   std::unordered_map<std::string, std::unordered_map<std::int64_t, std::uint64_t>> written;
   std::string lastWrittenName;
   std::unordered_map<std::int64_t, std::uint64_t>* lastWritten = nullptr;
+  // What the session's datasets left in the rows they wrote (db/RowsLeft.h), by "TABLE\x01rowid".
+  static constexpr std::size_t kRowsLeftKept = 20000;
+  std::unordered_map<std::string, RowLeft> rowsLeft;
   int blockDepth = 0;                 // blocks running (they hold a savepoint)
   std::uint64_t transactionEnds = 0;  // commits and rollbacks so far
   std::unordered_map<std::string, const Routine*> registered;  // routines known to SQLite
@@ -109,6 +114,11 @@ struct Session::Impl {
   std::shared_ptr<TableLocks> tableLocks;
   double lockTimeout = 60;
   LockWait lockWait;
+  // The engine's wait for another session's write lock (busyWait, db/Locks.h): when it began, and
+  // whether the statement running waits at all (FOR UPDATE NOWAIT does not).
+  double busySince = 0;
+  bool noWait = false;
+  std::thread::id thread = std::this_thread::get_id();  // the thread that opened the session
   std::unordered_map<std::string, bool> dateColumns;  // "tables\x01COLUMN": declared DATE (emptied with the cache)
   std::shared_ptr<ColumnTypeCache> columnTypes;  // the type rules of the tables written so far
   // The table of the statement running whose bound values the session converted itself: its type

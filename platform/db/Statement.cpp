@@ -146,15 +146,12 @@ void Statement::Impl::readColumnsFirst() {
 }
 
 int Statement::Impl::stepFailed(int rc) {
-  Session::Impl& s = session->impl();
-  // A transaction that has only read yet sees an old snapshot once another session has committed;
-  // Oracle reads what is committed, so such a transaction starts over on the current state.
-  if (rc == SQLITE_BUSY_SNAPSHOT && s.blockDepth == 0 && state == State::Fresh &&
-      sqlite3_txn_state(s.db, nullptr) == SQLITE_TXN_READ) {
-    sqlite3_reset(stmt);
-    s.exec("ROLLBACK");
-    s.exec("BEGIN");
-    rc = sqlite3_step(stmt);
+  // A write in a transaction that has only read meets another session's open write: it waits for it
+  // up to the lock timeout. A transaction that has only read sees an old snapshot once another
+  // session has committed; Oracle reads what is committed, so such a transaction starts over on the
+  // current state (db/Locks.h).
+  if ((rc & 0xff) == SQLITE_BUSY && state == State::Fresh) {
+    rc = waitForWriter(session->impl(), stmt, rc);
     if (rc == SQLITE_ROW || rc == SQLITE_DONE) return rc;
   }
   failStep(rc);
@@ -329,6 +326,7 @@ bool Statement::nextOther() {
   }
   if (m.state == Impl::State::Done) return false;
   if (m.state == Impl::State::Fresh) {
+    if (m.rw->forUpdate) lockForUpdate(s, *m.rw);
     m.ensurePrepared();  // a fresh statement's engine statement is reset already
     m.applyBinds();
     m.readColumns();

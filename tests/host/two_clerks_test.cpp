@@ -6,45 +6,22 @@
 
 #include <string>
 
-#include "HostRun.h"
-#include "Terminal.h"
-#include "tests/shell/PastaTemporaria.h"
+#include "DoisBalcoes.h"
 
 namespace {
 
+using hosttest::consulta;
+using hosttest::digita;
+using hosttest::DoisBalcoes;
+using hosttest::kCabecalho;
+using hosttest::kLista;
+using hosttest::kRecusa;
+using hosttest::kTitulo;
 using hosttest::Terminal;
-
-const char* const kLista = "TF_Nota_Entrada_Novo> ";
-const char* const kCabecalho = "TF_Nota_Entrada_Detalhe_Novo> ";
-const char* const kTitulo = "TF_Titulo_Pagar_Detalhe> ";
-const char* const kRecusa = "O registro foi alterado por outro usuário depois de aberto; abra-o de novo para ver a alteração.";
-
-// A command typed and the screen it must come back to.
-void digita(Terminal& t, const std::string& linha, const std::string& volta) {
-    t.type(linha);
-    ASSERT_TRUE(t.waitFor(volta)) << linha << "\n" << t.output().substr(t.output().size() > 4000 ? t.output().size() - 4000 : 0);
-}
-
-std::string consulta(const std::string& db, const std::string& sql) {
-    return hosttest::runHost("--db " + db + " sql \"" + sql + "\"").output;
-}
-
-struct DoisBalcoes {
-    shell::teste::PastaTemporaria pasta;
-    std::string db = (pasta.caminho / "demo.db").string();
-    DoisBalcoes() { consulta(db, "SELECT 1 FROM DUAL"); }  // the demo database, made once
-    void abre(Terminal& t, const char* nota) {
-        ASSERT_TRUE(t.waitFor(kLista)) << t.output();
-        digita(t, std::string("type Word_Search ") + nota, kLista);
-        digita(t, "press btnLocaliza", kLista);
-        digita(t, "press B_Altera", kCabecalho);
-    }
-};
 
 TEST(TwoClerks, TheLaterSaveOfAnInvoiceChangedMeanwhileIsRefusedAndTheFirstClerksValueStays) {
     DoisBalcoes b;
-    // The second workstation starts once the first is up (two starting at once meet in the session
-    // hand-over's write, and the later one is refused at once).
+    // The second workstation starts once the first is up.
     Terminal um({"--db", b.db}, 200);
     b.abre(um, "1017");
     Terminal outro({"--db", b.db}, 200);

@@ -4,12 +4,11 @@
 // change kept, the item form still open with what was typed.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "CenarioCabecalho.h"
 #include "Caminhos.h"
+#include "OutroBalcao.h"
 #include "invoices/ItemEntradaFormulario.h"
 #include "invoices/U_Nota_Entrada_Detalhe_Novo.h"
 #include "invoices/items/U_Nota_Entrada_Detalhe_Item_Novo.h"
@@ -22,18 +21,7 @@ namespace {
 
 using invoices::TF_Nota_Entrada_Detalhe_Novo;
 
-// The other workstation: the host running `script` on the database file to its end.
-std::string outroBalcao(const std::string& db, const std::string& script) {
-    const std::string arquivo = db + ".script";
-    std::ofstream(arquivo) << script;
-    const std::string cmd = std::string(ZV_BINARY_DIR) + "/zarvento-host --db " + db + " --script " + arquivo + " 2>&1 </dev/null";
-    FILE* p = ::popen(cmd.c_str(), "r");
-    std::string out;
-    char buf[4096];
-    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-    const int status = ::pclose(p);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? std::string() : out;
-}
+using saves_teste::outroBalcao;
 
 TEST(TwoClerks, AnItemSavedOverAnInvoiceChangedMeanwhileIsRefusedWhole) {
     saves_teste::Arquivo arquivo;
