@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "Balcao.h"
 #include "HostRun.h"
 #include "database/Database.h"
 #include "Terminal.h"
@@ -29,14 +30,8 @@ const char* const kMapeamento = "TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo> ";
 const char* const kSucesso = "Documento 50003 - Dados Importados com sucesso.";
 const char* const kJaExiste = "Uma nota de entrada com esta chave de acesso já existe cadastrada no sistema";
 
-void digita(Terminal& t, const std::string& linha, const std::string& volta) {
-    t.type(linha);
-    ASSERT_TRUE(t.waitFor(volta)) << linha << "\n" << t.output().substr(t.output().size() > 4000 ? t.output().size() - 4000 : 0);
-}
-
-std::string consulta(const std::string& db, const std::string& sql) {
-    return hosttest::runHost("--db " + db + " sql \"" + sql + "\"").output;
-}
+using hosttest::consulta;
+using hosttest::digita;
 
 // The database's invoices of the document and their titles.
 struct Guardado {

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "Balcao.h"
 #include "HostRun.h"
 #include "Terminal.h"
 #include "tests/shell/PastaTemporaria.h"
@@ -19,15 +20,8 @@ const char* const kCabecalho = "TF_Nota_Entrada_Detalhe_Novo> ";
 const char* const kTitulo = "TF_Titulo_Pagar_Detalhe> ";
 const char* const kRecusa = "O registro foi alterado por outro usuário depois de aberto; abra-o de novo para ver a alteração.";
 
-// A command typed and the screen it must come back to.
-void digita(Terminal& t, const std::string& linha, const std::string& volta) {
-    t.type(linha);
-    ASSERT_TRUE(t.waitFor(volta)) << linha << "\n" << t.output().substr(t.output().size() > 4000 ? t.output().size() - 4000 : 0);
-}
-
-std::string consulta(const std::string& db, const std::string& sql) {
-    return hosttest::runHost("--db " + db + " sql \"" + sql + "\"").output;
-}
+using hosttest::consulta;
+using hosttest::digita;
 
 struct DoisBalcoes {
     shell::teste::PastaTemporaria pasta;

@@ -79,39 +79,25 @@ TEST(XmlImportUmaNota, ADocumentAnotherClerkStoredWhileTheScreenWasOpenIsRefused
 }
 
 // An invoice of the same supplier, number and series typed with the species "NFE": the clerk is asked
-// before anything is written, and "Não" stores nothing; an equal species is refused outright.
-TEST(XmlImportUmaNota, AnInvoiceOfTheSameNumberIsAskedAboutWhereOnlyTheSpeciesCaseDiffersAndRefusedWhereItIsEqual) {
-    struct Caso {
-        const char* especie;
-        bool pergunta;
-    };
-    for (const Caso caso : {Caso{"NFE", true}, Caso{"NFe", false}}) {
-        SCOPED_TRACE(caso.especie);
-        OutroBalcao b;
-        b.gravaNota(caso.especie, "");
-        b.k.c.agente.expectForm(kMapeamento, [&](ui::Form& form) {
-            auto& t = dynamic_cast<TF_Mapeamento&>(form);
-            b.k.mapeia50003(t);
-            ui::user::press(t, "B_Grava");
-            form.Close();
-        });
-        if (caso.pergunta)
-            b.k.c.agente.expectMessage(ui::mtConfirmation,
-                                       "Já existe uma Nota Fiscal lançada com os dados informados, divergindo apenas caracteres em "
-                                       "maiúsculo ou minúsculo no campo \"Espécie\".\rDeseja realmente gravar essa Nota Fiscal?",
-                                       {ui::mrYes, ui::mrNo}, ui::mrNo);
-        b.k.gera(b.chave);
-        EXPECT_TRUE(b.k.c.agente.done()) << (b.k.c.agente.failures().empty() ? "" : b.k.c.agente.failures().front());
-        ASSERT_EQ(b.k.c.erros.size(), 1u);
-        if (caso.pergunta)
-            EXPECT_EQ(b.k.c.erros[0], " - Operação não realizada!");
-        else
-            EXPECT_EQ(b.k.c.erros[0], "Uma nota de entrada com o mesmo fornecedor, número, série e espécie já existe cadastrada no "
-                                      "sistema\n\nDocumento: 50003\nData de Entrada: " +
-                                          b.hojeTexto + "\nEspécie: NFe");
-        EXPECT_EQ(b.notas50003(), 1);
-        EXPECT_EQ(b.titulos(), 0);
-    }
+// before anything is written, and "Não" stores nothing.
+TEST(XmlImportUmaNota, AnInvoiceOfTheSameNumberWhoseSpeciesDiffersInCaseIsAskedAboutAndNoStoresNothing) {
+    OutroBalcao b;
+    b.gravaNota("NFE", "");
+    b.k.c.agente.expectForm(kMapeamento, [&](ui::Form& form) {
+        auto& t = dynamic_cast<TF_Mapeamento&>(form);
+        b.k.mapeia50003(t);
+        ui::user::press(t, "B_Grava");
+        form.Close();
+    });
+    b.k.c.agente.expectMessage(ui::mtConfirmation,
+                               "Já existe uma Nota Fiscal lançada com os dados informados, divergindo apenas caracteres em "
+                               "maiúsculo ou minúsculo no campo \"Espécie\".\rDeseja realmente gravar essa Nota Fiscal?",
+                               {ui::mrYes, ui::mrNo}, ui::mrNo);
+    b.k.gera(b.chave);
+    EXPECT_TRUE(b.k.c.agente.done()) << (b.k.c.agente.failures().empty() ? "" : b.k.c.agente.failures().front());
+    EXPECT_EQ(b.k.c.erros, std::vector<std::string>{" - Operação não realizada!"});
+    EXPECT_EQ(b.notas50003(), 1);
+    EXPECT_EQ(b.titulos(), 0);
 }
 
 // The closing after the save does not go through (the status cannot be written while the clerk

@@ -20,10 +20,10 @@ std::string EspecieNota(const std::string& especie);
 std::string ChaveSemPrefixo(std::string chave);
 
 // One invoice per document. Before the transaction: an invoice of the company with the document's
-// key, or one of the same number, series, party, origin and species, is refused; one whose species
-// differs only in letter case is asked about (No stores nothing). Inside the transaction, before the
-// header row is written: the invoice table is locked for the rest of the save, so that two saves of
-// one document take turns, and the refusals are checked again against what other sessions committed.
+// access key is refused; one of the same party, number, series and origin whose species differs only
+// in letter case is asked about (No stores nothing). Inside the transaction, before the header row is
+// written: the invoice table is locked for the rest of the save, so that two saves of one document
+// take turns, and the key is looked for again in what other sessions committed.
 void ChecaNotaExistente(TF_Mapeamento& tela);
 void TravaNotaExistente(TF_Mapeamento& tela);
 

@@ -1,7 +1,9 @@
 // One invoice per supplier document. Two clerks may map the same document at once, each on a screen
-// that opened before the other stored it: the save looks for the document's invoice before it writes
-// anything, and looks again under the lock of the invoice table, so that the one that comes second
-// finds what the first committed and stores nothing.
+// that opened before the other stored it: the save looks for the document's invoice (by its access
+// key) before it writes anything, and looks again under the lock of the invoice table, so that the one
+// that comes second finds what the first committed and stores nothing. An invoice of the same party
+// and number whose species differs only in letter case is asked about first, as the header's own save
+// asks.
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -59,15 +61,15 @@ Parte parte(const TF_Mapeamento& tela) {
 }
 
 // Another invoice of the company with the same party, number, series and origin whose species is the
-// document's in upper case; `igual` for one whose species is exactly the document's.
-std::optional<Existente> peloNumero(const TF_Mapeamento& tela, bool igual) {
+// document's but for its letter case.
+std::optional<Existente> peloNumero(const TF_Mapeamento& tela) {
     const Parte dono = parte(tela);
     if (dono.codigo.isNull()) return std::nullopt;
     const std::string especie = EspecieNota(tela.Especie);
     const std::string sql = std::string("SELECT N.NOTA_ENTRADA, N.DATA_ENTRADA, N.ESPECIE FROM KORVA_MAT.NOTA_ENTRADA N"
                                         " WHERE N.CODIGO_EMPRESA = :CODIGO_EMPRESA AND N.NOTA_ENTRADA = :NOTA_ENTRADA"
-                                        " AND N.SERIE = :SERIE AND N.ORIGEM = 'M' AND UPPER(N.ESPECIE) = UPPER(:ESPECIE)") +
-                            (igual ? " AND N.ESPECIE = :ESPECIE" : " AND N.ESPECIE <> :ESPECIE") +
+                                        " AND N.SERIE = :SERIE AND N.ORIGEM = 'M' AND UPPER(N.ESPECIE) = UPPER(:ESPECIE)"
+                                        " AND N.ESPECIE <> :ESPECIE") +
                             (dono.fornecedor ? " AND N.CODIGO_FORNECEDOR = :PARTE"
                                              : " AND N.CODIGO_FORNECEDOR IS NULL AND NVL(N.CODIGO_FORNECEDOR, N.CODIGO_CLIENTE) = :PARTE") +
                             " ORDER BY N.SEQUENCIAL_NOTA_ENTRADA";
@@ -85,22 +87,16 @@ std::string textoChave(const TF_Mapeamento& tela, const Existente& e) {
            "\nData de Entrada: " + e.entrada + "\nChave de Acesso: " + ChaveSemPrefixo(tela.ChaveAcessoNFe);
 }
 
-std::string textoIgual(const Existente& e) {
-    return "Uma nota de entrada com o mesmo fornecedor, número, série e espécie já existe cadastrada no sistema\n\n"
-           "Documento: " + e.numero + "\nData de Entrada: " + e.entrada + "\nEspécie: " + e.especie;
-}
-
-// The refusals: the document's key, or an equal invoice.
+// The refusal: the document's invoice, by its access key.
 void recusaExistente(TF_Mapeamento& tela) {
     if (const auto e = pelaChave(tela)) Recusa(tela, textoChave(tela, *e), kCaptionInformacao);
-    if (const auto e = peloNumero(tela, true)) Recusa(tela, textoIgual(*e), kCaptionInformacao);
 }
 
 }  // namespace
 
 void ChecaNotaExistente(TF_Mapeamento& tela) {
     recusaExistente(tela);
-    if (!peloNumero(tela, false)) return;
+    if (!peloNumero(tela)) return;
     const int r = ui::MessageDlg(
         "Já existe uma Nota Fiscal lançada com os dados informados, divergindo apenas caracteres em maiúsculo ou "
         "minúsculo no campo \"Espécie\".\rDeseja realmente gravar essa Nota Fiscal?",
