@@ -120,11 +120,20 @@ void TF_Nota_Entrada_Detalhe_Novo::b_gera_tributacaoClick(ui::Component*) {
     data::Query& n = Registro();
     db::Session& s = n.Session();
     const db::Value nota = ModoImportacaoXML() ? db::Value(SequenceNotaEntradaImportacao) : valor(n, "SEQUENCIAL_NOTA_ENTRADA");
-    s.execute("delete /*PRG# 4488*/ korva_mat.tributacao_entrada where SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA\n"
-              "  and nvl(origem,'A') = 'A' ",
-              {{"SEQUENCIAL_NOTA_ENTRADA", nota}});
-    s.execute("BEGIN\n korva_mat.pkg_tributacao_entrada.gera_tributacao_item(:sequencial_nota);\n  COMMIT; \nEND;",
-              {{"sequencial_nota", nota}});
+    // The automatic lines go and come back in one transaction, which the block's COMMIT ends: an
+    // invoice is never left without them when the generation fails or the program stops between.
+    const bool propria = !s.inTransaction();
+    if (propria) s.startTransaction();
+    try {
+        s.execute("delete /*PRG# 4488*/ korva_mat.tributacao_entrada where SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA\n"
+                  "  and nvl(origem,'A') = 'A' ",
+                  {{"SEQUENCIAL_NOTA_ENTRADA", nota}});
+        s.execute("BEGIN\n korva_mat.pkg_tributacao_entrada.gera_tributacao_item(:sequencial_nota);\n  COMMIT; \nEND;",
+                  {{"sequencial_nota", nota}});
+    } catch (...) {
+        if (propria && s.inTransaction()) s.rollback();
+        throw;
+    }
     AtualizaGradesTributacao();
 }
 

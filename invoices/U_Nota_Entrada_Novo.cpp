@@ -192,7 +192,7 @@ void TF_Nota_Entrada_Novo::MontaControles() {
     grd_ImportacaoXml->Columns = {
         check, {"Autorização", "HANDLE", false}, {"Situação", "SITUACAO"}, {"Série", "SERIE"}, {"Documento", "NNF"},
         {"Valor Total", "VALORTOTAL"}, {"CNPJ / CPF", "CNPJ"}, {"Nome Emitente", "NOMEEMITENTE"}, {"", "MDE", false},
-        {"XML", "XML"}, {"", "CADASTRADO", false}, {"", "EVENTO", false}, {"Emissão", "DTEMISSAO"}, {"Esp.", "ESPECIE"},
+        {"XML", "XML"}, {"Cadastrado", "CADASTRADO"}, {"", "EVENTO", false}, {"Emissão", "DTEMISSAO"}, {"Esp.", "ESPECIE"},
         {"MDe", "MDEDESCRICAO"}, {"", "ARQUIVO_XML_INVALIDO", false}, {"", "CIENCIAOPERACAO_CONFIRMADA", false},
         {"Chave", "CHAVE"}, {"Multi Cte", "MULTICTE"}, {"", "ID_MDECONSULTARETORNO", false}};
     for (std::size_t i = 1; i < grd_ImportacaoXml->Columns.size(); ++i) grd_ImportacaoXml->Columns[i].ReadOnly = true;

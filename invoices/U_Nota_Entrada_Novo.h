@@ -170,6 +170,9 @@ public:
     // ends the run with a silent abort.
     void importaXmlNFe(const data::Variant& empresa, const std::string& chave, const std::string& especie,
                        const std::string& numero);
+    // A document whose import stopped before its invoice was closed: the log says so and the header
+    // opens on that invoice, which the clerk closes there.
+    void AbreNotaImportada(const data::Variant& empresa, const std::string& chave);
     // Checks the CT-e version and prepares the mapping screen with the document read.
     void CarregaXmlCTe(const std::string& texto, const std::string& especie);
     // The layout version of a document text (CT-e through the binding into XMLDocument1, NF-e by text).

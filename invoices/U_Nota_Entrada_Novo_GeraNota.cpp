@@ -31,7 +31,7 @@ bool eventoRecusado(const std::string& evento) {
 }
 
 struct LinhaGeracao {
-    std::string chave, xml, evento, numero, especie;
+    std::string chave, xml, evento, numero, especie, cadastrado;
 };
 
 }  // namespace
@@ -78,7 +78,7 @@ void TF_Nota_Entrada_Novo::b_importa_notaClick(ui::Component*) {
             if (q.FieldByName("check").AsString() == "1" && q.FieldByName("SITUACAO").AsString() == "AUTORIZADA")
                 linhas.push_back({q.FieldByName("CHAVE").AsString(), q.FieldByName("XML").AsString(),
                                   q.FieldByName("EVENTO").AsString(), q.FieldByName("NNF").AsString(),
-                                  q.FieldByName("ESPECIE").AsString()});
+                                  q.FieldByName("ESPECIE").AsString(), q.FieldByName("CADASTRADO").AsString()});
         if (q.BookmarkValid(atual)) q.GotoBookmark(atual);
     }
     const data::Variant empresa(EmpresaCombo());
@@ -92,6 +92,10 @@ void TF_Nota_Entrada_Novo::b_importa_notaClick(ui::Component*) {
             Log("Não é permitido gerar entrada quando o evento do Manifesto é \"Desconhecimento da Operação\", "
                 "\"Operação não realizada\" ou \"Desacordo(CTe)\"! Chave de acesso: " + l.chave,
                 ui::clRed);
+        } else if (l.cadastrado == "Sim") {
+            // Imported already, its closing not done: the clerk finishes that invoice.
+            AbreNotaImportada(empresa, l.chave);
+            gerada = true;
         } else {
             importaXmlNFe(empresa, l.chave, l.especie, l.numero);
             gerada = true;
@@ -100,6 +104,21 @@ void TF_Nota_Entrada_Novo::b_importa_notaClick(ui::Component*) {
     }
     // Generated documents leave the inbox.
     btnLocalizaClick(nullptr);
+}
+
+void TF_Nota_Entrada_Novo::AbreNotaImportada(const data::Variant& empresa, const std::string& chave) {
+    const auto r = db::database("Data_Base")
+                       .query("SELECT /*PRG #2104*/ N.SEQUENCIAL_NOTA_ENTRADA, N.NOTA_ENTRADA, N.CODIGO_EMPRESA"
+                              " FROM KORVA_MAT.NOTA_ENTRADA N WHERE N.CHAVE_ACESSO_NFE = :CHAVE"
+                              " ORDER BY DECODE(N.CODIGO_EMPRESA, :CODIGO_EMPRESA, 0, 1), N.SEQUENCIAL_NOTA_ENTRADA",
+                              {{"CHAVE", aparado(chave)}, {"CODIGO_EMPRESA", empresa.AsFloat()}});
+    if (r.empty()) return;
+    const double nota = r.rows[0][0].asDouble();
+    Log("Documento " + r.rows[0][1].asString() + " já importado: a nota de entrada está aberta, conclua-a com \"Fechar Nota\"."
+        " Chave de acesso: " + chave,
+        ui::clBlue);
+    pgPrincipal->SelectTab(tsNotasEntrada);
+    if (PosicionaNotaImportada(r.rows[0][2].asDouble(), nota)) B_AlteraClick(B_Altera);
 }
 
 void TF_Nota_Entrada_Novo::CarregaXmlCTe(const std::string& texto, const std::string& especie) {

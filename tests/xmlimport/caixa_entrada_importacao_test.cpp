@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "../invoices/CenarioNotaEntrada.h"
+#include "CaixaEntrada.h"
 #include "database/Fixture.h"
 #include "database/FixtureImportacao.h"
 #include "database/demo/DemoData.h"
@@ -33,58 +34,7 @@ using xmlimport::engine::TF_Mapeamento;
 
 namespace {
 
-struct Caixa {
-    Caixa() {
-        invoices::RegistraArea();
-        xmlimport::RegistraArea();
-        hoje = std::floor(c.s().now());
-    }
-    ~Caixa() {
-        invoices::F_Nota_Entrada_Novo = nullptr;
-        c.fecha();
-        xmlimport::engine::RemoveGanchos();
-        invoices::InstalaFabricaTelaMapeamentoXml({});
-        invoices::InstalaFabricaCabecalho({});
-        // The area's item form as well: a test after this one opens no item form unless it asks.
-        invoices::InstalaFabricaFormularioItem({});
-        invoices::ModoImportacaoXML() = false;
-    }
-
-    std::string chave(long long numero) {
-        return c.s().scalar("SELECT CHAVE FROM KORVA_FIS.MDE_CONSULTARETORNO WHERE NNF = :N", {{"N", numero}}).asString();
-    }
-    std::string xml(const std::string& k) {
-        return c.s().scalar("SELECT ARQUIVO_XML FROM KORVA_FIS.MDE_XMLNFE WHERE CHAVE = :K", {{"K", k}}).asString();
-    }
-    // Ticks the document in the inbox and presses "&Gerar Nota Entrada".
-    void gera(const std::string& k) {
-        auto* f = c.abre();
-        // The list as the module opens it, in its global instance: the import closes the note through it.
-        invoices::F_Nota_Entrada_Novo = f;
-        f->pgPrincipal->SelectTab(f->tsImportacaoXML);
-        auto& q = f->Q_ImportaXML;
-        for (q.First(); !q.Eof(); q.Next()) {
-            q.Edit();
-            q.FieldByName("check").SetAsInteger(q.FieldByName("CHAVE").AsString() == k ? 1 : 0);
-            q.Post();
-        }
-        ui::user::press(*f, "b_importa_nota");
-    }
-    // What the user does on the screen, each action as a control's handler runs it.
-    static void faz(TF_Mapeamento& t, const std::function<void()>& acao) { ui::application().Dispatch(&t, acao); }
-    static void categoria(TF_Mapeamento& t, double data, int categoria) {
-        faz(t, [&] { t.edt_Data->SetDate(data); });
-        // Typed, then left with Tab.
-        ui::user::type(t, "edt_CategoriaEntrada", std::to_string(categoria));
-        ui::user::key(t, "Tab");
-    }
-    long long notas(const std::string& k) {
-        return c.s().scalar("SELECT COUNT(*) FROM KORVA_MAT.NOTA_ENTRADA WHERE CHAVE_ACESSO_NFE = :K", {{"K", k}}).asInt();
-    }
-
-    Cenario c{ModoCabecalho::DoModulo};
-    double hoje = 0;
-};
+using xmlimport_teste::Caixa;
 
 constexpr const char* kNs = "http://www.portalfiscal.inf.br/nfe";
 

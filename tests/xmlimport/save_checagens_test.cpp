@@ -314,14 +314,12 @@ void sucesso(CenarioItens& c, Perfil p) {
 // The current NF-e 3.10 screen's own check rounds the direct material's split and its items to whole
 // units; the current header's item check, which the screen's refresh of the unit values posts the item
 // through, compares the split with the item's value and freight to the cent and only warns. The
-// refresh runs in the save and again in the completion, after the list reads the items again: the
-// clerk answers the warning twice and the save goes on.
+// refresh runs once, in the save: the clerk answers the warning once and the save goes on.
 void avisoDoRateio(CenarioItens& c, Perfil p, const std::string& rateio, const std::string& item) {
     if (p != Perfil::V2N) return;
-    for (int vez = 0; vez < 2; ++vez)
-        c.agente.expectMessage(ui::mtWarning,
-                               "O total do rateio custo ( " + rateio + " ) não confere com o \r\nvalor da nota ( " + item + " ) !",
-                               {ui::mrOk}, ui::mrOk);
+    c.agente.expectMessage(ui::mtWarning,
+                           "O total do rateio custo ( " + rateio + " ) não confere com o \r\nvalor da nota ( " + item + " ) !",
+                           {ui::mrOk}, ui::mrOk);
 }
 
 TEST(XmlImportSaveChecagens, TheDistributionOfADirectMaterialMatchesItsCostTheProfilesWay) {

@@ -41,6 +41,13 @@ std::string documento(const std::vector<std::pair<std::string, std::string>>& tr
 
 // A CT-e of supplier 7 worth 200.00 with those components.
 std::string conhecimento(const std::vector<Componente>& comps = {{"FRETE", "200.00"}}) { return cteCom(comps, "200.00"); }
+// The carrier's next CT-e: the same services under an access key of its own (one invoice per key).
+std::string proximoConhecimento(std::string xml) {
+    const std::string chave = "51240344555666000172570010000007891000007895";
+    for (std::size_t i; (i = xml.find(chave)) != std::string::npos;)
+        xml.replace(i, chave.size(), "51240344555666000172570010000007921000007920");
+    return xml;
+}
 
 // The import's look-up turn that picks the row whose first column is `codigo`.
 auto escolhe(const std::string& codigo) {
@@ -337,7 +344,7 @@ TEST(XmlImportSaveGravacao, ACteTeachesOneParameterPerCategoryAndComponentInside
     {
         SCOPED_TRACE("another category in the same process still learns");
         c.fx.row("KORVA_MAT.CATEGORIA_NOTA_ENTRADA", {{"SEQUENCIAL_CATEGORIA_ENTRADA", 12}, {"DESCRICAO", "FRETES"}});
-        c.abreCteNoDialogo(Perfil::V3N, conhecimento(), [&](TF_Mapeamento& tela_) {
+        c.abreCteNoDialogo(Perfil::V3N, proximoConhecimento(conhecimento()), [&](TF_Mapeamento& tela_) {
             TF_Mapeamento* f = &tela_;
             EXPECT_EQ(CenarioGravacao::grava(*f), std::nullopt);
             EXPECT_TRUE(xmlimport::category::BuscaParametroCte(12, "FRETE").has_value());
@@ -384,6 +391,12 @@ TEST(XmlImportSaveGravacao, TheStepListsRunTheSlotsInOrderAndTheCurrentNfe310Scr
     EXPECT_LT(pos(save::kPassoTitulos), pos("GravaDocumentosReferenciados"));
     EXPECT_LT(pos("GravaArquivoXML"), pos("Commit"));
     EXPECT_LT(pos("Commit"), pos(save::kPassoConclusao));
+    // One invoice per document: looked for before the transaction and again, under the invoice
+    // table's lock, before the header row; the entry-tax rows are the transaction's last write.
+    EXPECT_LT(pos("ChecaNotasReferenciadas"), pos("ChecaNotaExistente"));
+    EXPECT_EQ(pos("ChecaNotaExistente") + 1, pos("IniciaTransacao"));
+    EXPECT_EQ(pos("TravaNotaExistente") + 1, pos("GravaCabecalho"));
+    EXPECT_EQ(pos("GeraTributacao") + 1, pos("Commit"));
 
     // What the steps write, in the order written: kept only when the save's transaction commits.
     CenarioDocumento c;

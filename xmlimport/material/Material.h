@@ -32,6 +32,9 @@ void AtualizaFatorConversao(engine::TF_Mapeamento& tela, const std::string& Codi
                             const std::string& UnidadeDANFE);
 // FatorConversao changed: the purchase and stock quantities of the current row.
 void AtualizaQuantidades(engine::TF_Mapeamento& tela);
+// The unit button of the item grid: the unit chosen in the look-up and, where the profile does, its
+// conversion factor (AtualizaFatorConversao).
+void BotaoUnidade(engine::TF_Mapeamento& tela);
 
 // Sets tela.ordemCompraDireta from the purchase orders the order memo lists.
 void verificaOrdemCompraDireta(engine::TF_Mapeamento& tela);

@@ -8,7 +8,6 @@ using engine::Perfil;
 using engine::RegistraGancho;
 
 // Defined beside their routines.
-void BotaoUnidade(engine::TF_Mapeamento& tela);
 void ValidaUnidadeMaterial(engine::TF_Mapeamento& tela, const data::Field& campo);
 void ValidaProdutoPara(engine::TF_Mapeamento& tela, const data::Field& campo);
 void IcmsParaMudou(engine::TF_Mapeamento& tela, const data::Field& campo);

@@ -280,23 +280,6 @@ void consolidaOrdensCompra(TF_Mapeamento& tela) {
     tela.Dispara(refrescoDoPerfil(tela.perfil().perfil));
 }
 
-void verificaOrdemCompraDireta(TF_Mapeamento& tela) {
-    tela.ordemCompraDireta = 0;
-    const std::vector<std::string> linhas = LinhasOrdens(tela);
-    if (linhas.empty()) return;
-    db::Params p;
-    const std::string condicao = CondicaoOrdens(linhas, "ANO_ORDEM_COMPRA || '/' || NUMERO_ORDEM_COMPRA", p);
-    db::ResultSet r = banco().query(
-        "SELECT ANO_ORDEM_COMPRA || '/' || NUMERO_ORDEM_COMPRA ORDEM, DIRETA FROM KORVA_MAT.ORDEM_COMPRA WHERE " + condicao, p);
-    // The first order of the list that the database knows decides.
-    for (const std::string& linha : linhas)
-        for (const auto& l : r.rows)
-            if (l[0].asString() == linha) {
-                tela.ordemCompraDireta = !l[1].isNull() && l[1].asDouble() == 1 ? 1 : 0;
-                return;
-            }
-}
-
 // ---- the NF-e 2.00 screen's items of the orders ----------------------------------------------
 
 void atualizaItensCompra(TF_Mapeamento& tela) {

@@ -65,8 +65,8 @@ void consolidaOrdensCompra(TF_Mapeamento& tela);
 // The year/number text of the order an order reference ("2014/37": year, any character, number)
 // names; empty when it names none.
 std::string buscaNumeroOrdem(const std::string& OrdemCompra);
-// ordemCompraDireta: 1 when the first listed order that exists is a direct order.
-void verificaOrdemCompraDireta(TF_Mapeamento& tela);
+// Whether the listed orders are direct (ordemCompraDireta) is the material part's
+// material::verificaOrdemCompraDireta, the hook "verificaOrdemCompraDireta" of every profile.
 // The NF-e 2.00 screen's "Itens Compra" page: the items of the listed orders (staged under key 0).
 void atualizaItensCompra(TF_Mapeamento& tela);
 // The category asks for purchase orders (OBRIGATORIO_ORDEM_COMPRA = 1).

@@ -105,7 +105,6 @@ void RegistraPedidos() {
     auto gancho = [](void (*f)(TF_Mapeamento&)) { return [f](const EventoMapeamento& e) { f(e.tela); }; };
     for (Perfil perfil : engine::TodosPerfis()) {
         RegistraGancho(perfil, engine::kLigaOrdensDistribuicao, gancho(ligaTela));
-        RegistraGancho(perfil, "verificaOrdemCompraDireta", gancho(verificaOrdemCompraDireta));
         if (perfil == Perfil::V3N) {
             RegistraGancho(perfil, "b_add_ordemClick", gancho(b_add_ordemClick));
             RegistraGancho(perfil, "b_exclui_ordemClick", gancho(b_exclui_ordemClick));

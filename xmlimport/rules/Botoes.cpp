@@ -2,6 +2,7 @@
 // each opens its list and writes the chosen code into the row, under the cell's own rules.
 #include "platform/ui/Abort.h"
 #include "xmlimport/engine/Ganchos.h"
+#include "xmlimport/material/Material.h"
 #include "xmlimport/rules/Comum.h"
 #include "xmlimport/rules/Pesquisas.h"
 
@@ -114,18 +115,8 @@ void RegistraBotoes() {
         padrao(p, botao("CodigoAlmoxarifado"), [](const EventoMapeamento& e) {
             escolhe(e.tela, 5, "CodigoAlmoxarifado", false);
         });
-        padrao(p, botao("UnidadeMaterial"), [](const EventoMapeamento& e) {
-            TF_Mapeamento& tela = e.tela;
-            const std::string unidade = pesquisaGrid(tela, 7);
-            if (unidade.empty()) return;
-            data::MemTable& t = *tela.RxMemoryData;
-            emEdicao(t);
-            data::Field& f = t.FieldByName("UnidadeMaterial");
-            f.SetAsString(unidade);
-            // The factor of the unit is the own material's part (AtualizaFatorConversao).
-            tela.Dispara("AtualizaFatorConversao", &f, &t);
-            if (t.State() == data::DataSetState::Edit || t.State() == data::DataSetState::Insert) t.Post();
-        });
+        // The unit button is the own material's: the unit chosen, its conversion factor and quantities.
+        padrao(p, botao("UnidadeMaterial"), [](const EventoMapeamento& e) { material::BotaoUnidade(e.tela); });
         if (p == Perfil::V3N || p == Perfil::V2N)
             RegistraGancho(p, botao("ProdutoPara"), [](const EventoMapeamento& e) { materialProprio(e.tela); });
         else

@@ -20,6 +20,17 @@ namespace xmlimport::save {
 
 using namespace interno;
 
+std::string EspecieNota(const std::string& e) {
+    if (e == "55" || e == "NFe") return "NFe";
+    if (e == "57" || e == "CTe") return "CTe";
+    return "NF";
+}
+
+std::string ChaveSemPrefixo(std::string chave) {
+    for (std::size_t p; (p = chave.find("NFe")) != std::string::npos;) chave.erase(p, 3);
+    return chave;
+}
+
 namespace {
 
 // What the columns are read from: the screen, the profile whose row it writes, and what the save
@@ -65,17 +76,6 @@ db::Value valorServico(const Fontes& f) {
     if (!servico(f)) return num(0);
     // A service category of an NF-e takes the products' total as the service value.
     return valorTexto(f.cte || !servicoPorCategoria(f) ? f.t.valorServico : f.t.TotalProdutos);
-}
-
-std::string especie(const std::string& e) {
-    if (e == "55" || e == "NFe") return "NFe";
-    if (e == "57" || e == "CTe") return "CTe";
-    return "NF";
-}
-
-std::string semPrefixo(std::string chave) {
-    for (std::size_t p; (p = chave.find("NFe")) != std::string::npos;) chave.erase(p, 3);
-    return chave;
 }
 
 // The transport block's modFrete of an NF-e, read without creating anything.
@@ -135,7 +135,7 @@ const std::vector<Coluna>& colunas() {
         {"CODIGO_EMPRESA", [](const Fontes& f) { return num(orders::EmpresaTela(f.t)); }},
         {"NOTA_ENTRADA", numeroNota},
         {"SERIE", [](const Fontes& f) { return texto(f.t.Serie); }},
-        {"ESPECIE", [](const Fontes& f) { return texto(especie(f.t.Especie)); }},
+        {"ESPECIE", [](const Fontes& f) { return texto(EspecieNota(f.t.Especie)); }},
         {"DATA_EMISSAO", [](const Fontes& f) { return dia(f.t.edt_DataEmi); }},
         {"DATA_ENTRADA", [](const Fontes& f) { return dia(f.t.edt_Data); }},
         {"DESPESAS_ACESSORIAS", [](const Fontes& f) { return valorTexto(f.t.DespesasAcessorias); }},
@@ -180,7 +180,7 @@ const std::vector<Coluna>& colunas() {
         {"PLACA_VEICULO", [](const Fontes& f) { return texto(f.t.PlacaTransporte); }},
         {"UF_PLACA", [](const Fontes& f) { return texto(f.t.UFTransportadora); }},
         {"CODIGO_INDICE", [](const Fontes&) { return num(1); }},
-        {"CHAVE_ACESSO_NFE", [](const Fontes& f) { return texto(semPrefixo(f.t.ChaveAcessoNFe)); }},
+        {"CHAVE_ACESSO_NFE", [](const Fontes& f) { return texto(ChaveSemPrefixo(f.t.ChaveAcessoNFe)); }},
         {"ID_MODELO_DOCUMENTO_EFD",
          [](const Fontes& f) {
              // The first generation writes 0 for a model it does not know.

@@ -189,10 +189,10 @@ void ConcluiV2N(TF_Mapeamento& tela) {
     {
         PainelGerando painel(tela);
         painel.mostra(400, 264);
-        // The list's showing commits (its own package call) and its reopening reads the header's items
-        // again: the values the save's refresh computed are computed again for the header's save.
+        // The list's showing commits (its own package call) and reads the header's items again; the
+        // average cost was refreshed inside the save, once (the header reads its items again whenever
+        // it shows them).
         AtualizaTelasAposImportacao(tela, tela.SequencialNotaEntrada);
-        AtualizaDadosCustoMedioUnitario(tela, tela.SequencialNotaEntrada);
     }
     if (Banco().inTransaction()) Banco().commit();
     // The batch stores the invoice without a user: nobody reads a box there or leaves the header.
@@ -213,8 +213,9 @@ void RegistraConclusao() {
     }
     engine::RegistraGancho(Perfil::V3N, kPassoConclusao, [](const EventoMapeamento& e) { ConcluiV3N(e.tela); });
     engine::RegistraGancho(Perfil::V2N, kPassoConclusao, [](const EventoMapeamento& e) { ConcluiV2N(e.tela); });
-    // The current NF-e 3.10 screen refreshes the average cost inside its save, after the box
-    // quantities: a failure there rolls the invoice back with the save's own report.
+    // The current NF-e 3.10 screen refreshes the average cost once, inside its save, after the box
+    // quantities: each item passes the header's item checks there, and a refusal rolls the invoice
+    // back with the save's own report.
     engine::RegistraGancho(Perfil::V2N, kPassoAntesCommit, [](const EventoMapeamento& e) {
         AtualizaCaixasTransferencia(e.tela);
         AtualizaDadosCustoMedioUnitario(e.tela, e.tela.SequencialNotaEntrada);

@@ -418,8 +418,7 @@ void GravaItensV1(TF_Mapeamento& tela) {
     Lidos lidos;
     for (a.First(); !a.Eof(); a.Next()) gravaItem(tela, a, lidos);
     // The entry-tax rows of the invoice come from the database, once its items are in.
-    Banco().execute("BEGIN KORVA_MAT.PKG_TRIBUTACAO_ENTRADA.GERA_TRIBUTACAO_ITEM(:SEQUENCIAL_NOTA_ENTRADA); END;",
-                    {{"SEQUENCIAL_NOTA_ENTRADA", tela.SequencialNotaEntrada}});
+    interno::GeraTributacaoNota(tela.SequencialNotaEntrada);
 }
 
 void ConcluiV1(TF_Mapeamento& tela) {

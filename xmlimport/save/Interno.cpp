@@ -26,6 +26,11 @@ Preparada::Preparada(std::string_view sql, const std::vector<const char*>& nomes
     }
 }
 
+void GeraTributacaoNota(double SequencialNotaEntrada) {
+    Banco().execute("BEGIN KORVA_MAT.PKG_TRIBUTACAO_ENTRADA.GERA_TRIBUTACAO_ITEM(:SEQUENCIAL_NOTA_ENTRADA); END;",
+                    {{"SEQUENCIAL_NOTA_ENTRADA", SequencialNotaEntrada}});
+}
+
 void Recusa(TF_Mapeamento& tela, const std::string& texto, const std::string& caption) {
     if (Levanta(tela)) throw std::runtime_error(texto);
     tela.contexto().Caixa(texto, caption);

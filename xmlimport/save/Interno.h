@@ -23,6 +23,10 @@ inline bool Levanta(const TF_Mapeamento& tela) { return Eh(tela, Perfil::V3N); }
 
 db::Session& Banco();
 
+// The invoice's entry-tax rows (KORVA_MAT.TRIBUTACAO_ENTRADA), made by the database from its items,
+// inside the save's transaction.
+void GeraTributacaoNota(double SequencialNotaEntrada);
+
 using Nomes = std::vector<const char*>;
 
 // A statement the save runs once per row: prepared once, its values bound by place. Each name is

@@ -13,6 +13,7 @@
 #include "platform/ui/UserAgent.h"
 #include "xmlimport/engine/ContextoImportacao.h"
 #include "xmlimport/engine/Ganchos.h"
+#include "xmlimport/material/Material.h"
 #include "xmlimport/orders/DocumentosReferenciados.h"
 #include "xmlimport/save/Cabecalho.h"
 #include "xmlimport/save/Checagens.h"
@@ -40,9 +41,14 @@ struct Passo {
 
 void nada(TF_Mapeamento&) {}
 void ordenaComAgrupar(TF_Mapeamento& t) { OrdenaItens(t, true); }
-void ordemDireta(TF_Mapeamento& t) { t.Dispara("verificaOrdemCompraDireta"); }
+// Whether the listed orders are direct, asked of the material part itself: the save needs the answer
+// whatever parts registered their hooks.
+void ordemDireta(TF_Mapeamento& t) { material::verificaOrdemCompraDireta(t); }
 void documentos(TF_Mapeamento& t) { orders::GravaDocumentosReferenciados(t, t.SequencialNotaEntrada); }
 void arquivoXml(TF_Mapeamento& t) { GravaArquivoXML(t, t.SequencialNotaEntrada); }
+// The current screens store the invoice with its entry-tax rows: an invoice is never left with items
+// and no taxes, whatever stops the closing that follows.
+void tributacao(TF_Mapeamento& t) { GeraTributacaoNota(t.SequencialNotaEntrada); }
 
 void commit(TF_Mapeamento& t) {
     // The current screens tell the header form the note came from an XML.
@@ -90,6 +96,7 @@ const std::vector<Passo>& passosV3N() {
         {"GravaDocumentosReferenciados", Fase::Dentro, documentos},
         {kPassoAntesCommit, Fase::Dentro},
         {"GravaArquivoXML", Fase::Dentro, arquivoXml},
+        {"GeraTributacao", Fase::Dentro, tributacao},
         {"Commit", Fase::Dentro, commit},
         {kPassoConclusao, Fase::Depois},
     };
@@ -117,6 +124,7 @@ const std::vector<Passo>& passosV2N() {
         {"GravaDocumentosReferenciados", Fase::Dentro, documentos},
         {kPassoAntesCommit, Fase::Dentro},
         {"GravaArquivoXML", Fase::Dentro, arquivoXml},
+        {"GeraTributacao", Fase::Dentro, tributacao},
         {"Commit", Fase::Dentro, commit},
         {"MoveXml", Fase::Depois, moveXml},
         {kPassoConclusao, Fase::Depois},
@@ -205,13 +213,19 @@ const std::vector<Passo>& proprios(Perfil perfil) {
     return nenhum;
 }
 
-// An invoice without a single item is no invoice: every profile refuses a grid without rows right
-// after the category (the rows are the category's), before any other check could pass it on.
-std::vector<Passo> comChecaItens(const std::vector<Passo>& lista) {
+// What every profile adds to its own steps. An invoice without a single item is no invoice: a grid
+// without rows is refused right after the category (the rows are the category's), before any other
+// check could pass it on. One invoice per document: the last check before the transaction looks for
+// the document's invoice (asking where only the species' letter case differs), and inside it, before
+// the header row, the save takes the invoice table and looks again.
+std::vector<Passo> comuns(const std::vector<Passo>& lista) {
     std::vector<Passo> p;
     for (const Passo& x : lista) {
+        const std::string nome = x.nome;
+        if (nome == kInicio) p.push_back({"ChecaNotaExistente", Fase::Antes, ChecaNotaExistente});
+        if (nome == "GravaCabecalho") p.push_back({"TravaNotaExistente", Fase::Dentro, TravaNotaExistente});
         p.push_back(x);
-        if (std::string(x.nome) == "ChecaCategoria") p.push_back({"ChecaItens", Fase::Antes, ChecaItens});
+        if (nome == "ChecaCategoria") p.push_back({"ChecaItens", Fase::Antes, ChecaItens});
     }
     return p;
 }
@@ -219,7 +233,7 @@ std::vector<Passo> comChecaItens(const std::vector<Passo>& lista) {
 const std::vector<Passo>& passos(Perfil perfil) {
     static const std::map<Perfil, std::vector<Passo>> todos = [] {
         std::map<Perfil, std::vector<Passo>> m;
-        for (Perfil p : engine::TodosPerfis()) m[p] = comChecaItens(proprios(p));
+        for (Perfil p : engine::TodosPerfis()) m[p] = comuns(proprios(p));
         return m;
     }();
     const auto it = todos.find(perfil);
