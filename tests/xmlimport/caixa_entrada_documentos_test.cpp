@@ -1,0 +1,198 @@
+// Documents of the inbox as a supplier or the document server may deliver them: one the reader refuses
+// (an entity bomb, one of 50 MB, one with control characters) shows why in its own row and cannot be
+// imported, while the others list and import as before.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "../invoices/CenarioNotaEntrada.h"
+#include "database/Fixture.h"
+#include "database/demo/DemoData.h"
+#include "invoices/ItemEntradaFormulario.h"
+#include "invoices/RegistroArea.h"
+#include "invoices/U_Nota_Entrada_Novo.h"
+#include "platform/ui/Abort.h"
+#include "platform/ui/Actions.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/DBGrid.h"
+#include "xmlimport/RegistroArea.h"
+#include "xmlimport/engine/Ganchos.h"
+#include "xmlimport/engine/TF_Mapeamento.h"
+
+using namespace invoices_teste;
+using xmlimport::engine::TF_Mapeamento;
+
+namespace {
+
+struct Caixa {
+    Caixa() {
+        invoices::RegistraArea();
+        xmlimport::RegistraArea();
+        hoje = std::floor(c.s().now());
+    }
+    ~Caixa() {
+        invoices::F_Nota_Entrada_Novo = nullptr;
+        c.fecha();
+        xmlimport::engine::RemoveGanchos();
+        invoices::InstalaFabricaTelaMapeamentoXml({});
+        invoices::InstalaFabricaCabecalho({});
+        invoices::InstalaFabricaFormularioItem({});
+        invoices::ModoImportacaoXML() = false;
+    }
+    std::string chave(long long numero) {
+        return c.s().scalar("SELECT CHAVE FROM KORVA_FIS.MDE_CONSULTARETORNO WHERE NNF = :N", {{"N", numero}}).asString();
+    }
+    std::string xml(const std::string& k) {
+        return c.s().scalar("SELECT ARQUIVO_XML FROM KORVA_FIS.MDE_XMLNFE WHERE CHAVE = :K", {{"K", k}}).asString();
+    }
+    void guardaXml(const std::string& k, const std::string& texto) {
+        c.s().execute("UPDATE KORVA_FIS.MDE_XMLNFE SET ARQUIVO_XML = :X WHERE CHAVE = :K", {{"X", texto}, {"K", k}});
+    }
+    // A downloaded, authorised NF-e of the demo's supplier 104 whose stored text is the one given.
+    void novoDocumento(long long numero, const std::string& k, const std::string& texto) {
+        const long long id = c.s().scalar("SELECT NVL(MAX(ID_MDECONSULTARETORNO), 0) + 1 FROM KORVA_FIS.MDE_CONSULTARETORNO").asInt();
+        database::Fixture fx(c.s());
+        fx.row("KORVA_FIS.MDE_CONSULTARETORNO",
+               {{"ID_MDECONSULTARETORNO", id}, {"CODIGO_EMPRESA", database::kDemoCompany}, {"CHAVE", k},
+                {"SITUACAO_NFE", "AUTORIZADA"}, {"SERIE", "1"}, {"NNF", numero}, {"CNPJ_EMITENTE", "12345678000195"},
+                {"NOME_EMITENTE", "AGROPECUARIA VALE VERDE"}, {"VALOR_TOTAL", 100.0},
+                {"DHEMI", db::Value::dateTime(hoje + 0.25)}, {"HANDLE", "H" + std::to_string(numero)},
+                {"TIPO_CONSULTA", "NFE"}, {"XML_DOWNLOAD", "S"}, {"XML_EXPORTADO", "S"}, {"ARQUIVO_XML_INVALIDO", "N"},
+                {"CIENCIAOPERACAO_CONFIRMADA", "S"}, {"IGNORAR_IMPORTACAO", 0}});
+        const long long x = c.s().scalar("SELECT NVL(MAX(ID_MDE_XMLNFE), 0) + 1 FROM KORVA_FIS.MDE_XMLNFE").asInt();
+        fx.row("KORVA_FIS.MDE_XMLNFE", {{"ID_MDE_XMLNFE", x}, {"ID_MDECONSULTARETORNO", id}, {"CHAVE", k}, {"ARQUIVO_XML", texto}});
+    }
+    invoices::TF_Nota_Entrada_Novo* abreCaixa() {
+        f = c.abre();
+        // The list as the module opens it, in its global instance: the import closes the note through it.
+        invoices::F_Nota_Entrada_Novo = f;
+        ui::user::tab(*f, "tsImportacaoXML");
+        return f;
+    }
+    int linha(const std::string& k) {
+        const auto v = valores(*f->grd_ImportacaoXml, "CHAVE");
+        for (std::size_t i = 0; i < v.size(); ++i)
+            if (v[i] == k) return int(i) + 1;
+        return 0;
+    }
+    std::string celula(const std::string& k, const char* campo) {
+        const int r = linha(k);
+        return r ? f->grd_ImportacaoXml->CellText(r, coluna(*f->grd_ImportacaoXml, campo)) : std::string("<sem linha>");
+    }
+    // Ticks the document's row, as the clerk does, and presses "&Gerar Nota Entrada".
+    void gera(const std::string& k) {
+        const int r = linha(k);
+        ASSERT_GT(r, 0) << k;
+        ui::user::check(*f, "grd_ImportacaoXml", r, "check");
+        ui::user::press(*f, "b_importa_nota");
+    }
+    std::vector<std::string> log() {
+        std::vector<std::string> v;
+        for (const auto& l : f->redtResultado->Lines()) v.push_back(l.text);
+        return v;
+    }
+    long long notas(const std::string& k) {
+        return c.s().scalar("SELECT COUNT(*) FROM KORVA_MAT.NOTA_ENTRADA WHERE CHAVE_ACESSO_NFE = :K", {{"K", k}}).asInt();
+    }
+    static void faz(TF_Mapeamento& t, const std::function<void()>& acao) { ui::application().Dispatch(&t, acao); }
+    static void categoria(TF_Mapeamento& t, double data, int categoria) {
+        faz(t, [&] { t.edt_Data->SetDate(data); });
+        ui::user::type(t, "edt_CategoriaEntrada", std::to_string(categoria));
+        ui::user::key(t, "Tab");
+    }
+
+    Cenario c{ModoCabecalho::DoModulo};
+    invoices::TF_Nota_Entrada_Novo* f = nullptr;
+    double hoje = 0;
+};
+
+std::string chaveFalsa(int n) { return "3525011234567800019555001000" + std::to_string(90000 + n) + "10000000" + std::to_string(n); }
+
+bool contem(const std::string& texto, const std::string& parte) { return texto.find(parte) != std::string::npos; }
+
+// The entity bomb: nine levels of ten references each.
+std::string bomba() {
+    std::string t = "<?xml version=\"1.0\"?>\n<!DOCTYPE nfeProc [\n <!ENTITY lol \"lol\">\n";
+    for (int i = 1; i <= 9; ++i) {
+        t += " <!ENTITY lol" + std::to_string(i) + " \"";
+        for (int j = 0; j < 10; ++j) t += "&lol" + (i == 1 ? std::string() : std::to_string(i - 1)) + ";";
+        t += "\">\n";
+    }
+    return t + "]>\n<nfeProc xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\">&lol9;</nfeProc>";
+}
+
+// Maps the demo's unmapped vacuum bags and saves; the header the import opens is closed by the clerk.
+void importaComoClerk(Caixa& k, bool& mostrou) {
+    k.c.agente.expectForm("TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo", [&](ui::Form& form) {
+        auto& t = dynamic_cast<TF_Mapeamento&>(form);
+        mostrou = true;
+        Caixa::categoria(t, k.hoje, 1);
+        data::MemTable& d = *t.RxMemoryData;
+        ASSERT_TRUE(d.Locate("ProdutoDe", data::Variant(std::string("EMB-3040"))));
+        Caixa::faz(t, [&] {
+            d.Edit();
+            d.FieldByName("ProdutoPara").SetAsString("8102");
+            d.Post();
+        });
+        ui::user::press(t, "B_Grava");
+    });
+    k.c.agente.expectMessage(ui::mtInformation, "Documento 50003 - Dados Importados com sucesso.", {ui::mrOk}, ui::mrOk,
+                             "Informação");
+    k.c.agente.expectForm("TF_Nota_Entrada_Detalhe_Novo", [](ui::Form& form) { form.Close(); });
+}
+
+TEST(XmlImportCaixaEntradaDocumentos, UnreadableDocumentsSayWhyInTheirRowsAndTheOthersListAndImport) {
+    Caixa k;
+    const std::string c50003 = k.chave(50003);
+    const std::string original = k.xml(c50003);
+    // 50 MB of additional information, and a supplier's name with control characters XML does not admit.
+    std::string grande = original;
+    grande.insert(grande.find("</infNFe>"), "<infAdic><infCpl>" + std::string(50u * 1024 * 1024, 'A') + "</infCpl></infAdic>");
+    std::string controle = original;
+    controle.replace(controle.find("AGROPECUARIA VALE VERDE"), 23, "AGROPECUARIA \x1b[31mVALE\x01 VERDE");
+    const std::string bombaK = chaveFalsa(1), grandeK = chaveFalsa(2), controleK = chaveFalsa(3);
+    k.novoDocumento(90001, bombaK, bomba());
+    k.novoDocumento(90002, grandeK, grande);
+    k.novoDocumento(90003, controleK, controle);
+    const std::size_t tamanhoGrande = grande.size();
+    grande.clear();
+    grande.shrink_to_fit();
+
+    auto* f = k.abreCaixa();
+    for (auto& e : k.c.erros) ADD_FAILURE() << e;
+    k.c.erros.clear();
+    EXPECT_EQ(f->grd_ImportacaoXml->RowCount(), 9) << "the six demo documents and the three unreadable ones";
+    EXPECT_EQ(k.celula(bombaK, "XML"),
+              "Ilegível: o documento declara entidades (<!ENTITY>), que não são aceitas (linha 3)");
+    EXPECT_EQ(k.celula(grandeK, "XML"), "Ilegível: o documento tem " + std::to_string(tamanhoGrande) +
+                                            " bytes, mais que os 10485760 aceitos");
+    EXPECT_TRUE(contem(k.celula(controleK, "XML"), "Ilegível: o documento contém caracteres de controle que o XML não admite"))
+        << k.celula(controleK, "XML");
+    // The demo's CT-e still shows its issuer and total from its own document.
+    EXPECT_EQ(k.celula(k.chave(50006), "NOMEEMITENTE"), "TRANSPORTES RAPIDO SUL S/A");
+    EXPECT_EQ(k.celula(c50003, "XML"), "Sim");
+
+    // An unreadable document is not imported: its row's reason goes to the log, no screen opens.
+    k.gera(bombaK);
+    const auto linhas = k.log();
+    ASSERT_GE(linhas.size(), 2u);
+    EXPECT_EQ(linhas[linhas.size() - 2], "O XML da Chave de acesso " + bombaK +
+                                             " não pode ser lido: o documento declara entidades (<!ENTITY>), que não são "
+                                             "aceitas (linha 3).");
+    EXPECT_EQ(linhas.back(), "Não foi gerado Entrada para a Chave de acesso: " + bombaK);
+    EXPECT_EQ(k.notas(bombaK), 0);
+
+    // 50003 imports as before, beside the three.
+    bool mostrou = false;
+    importaComoClerk(k, mostrou);
+    k.gera(c50003);
+    EXPECT_TRUE(mostrou);
+    EXPECT_TRUE(k.c.agente.done()) << (k.c.agente.failures().empty() ? "" : k.c.agente.failures().front());
+    for (auto& e : k.c.erros) ADD_FAILURE() << e;
+    EXPECT_EQ(k.notas(c50003), 1);
+    EXPECT_EQ(k.celula(controleK, "CHAVE"), controleK) << "the list is searched again after the import and still lists it";
+}
+
+}  // namespace
