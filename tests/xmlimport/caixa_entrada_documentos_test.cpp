@@ -1,6 +1,7 @@
 // Documents of the inbox as a supplier or the document server may deliver them: one the reader refuses
 // (an entity bomb, one of 50 MB, one with control characters) shows why in its own row and cannot be
-// imported, while the others list and import as before.
+// imported, while the others list and import as before; a document whose numbers disagree with
+// themselves, or whose access key is none, is refused before anything is stored.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -193,6 +194,76 @@ TEST(XmlImportCaixaEntradaDocumentos, UnreadableDocumentsSayWhyInTheirRowsAndThe
     for (auto& e : k.c.erros) ADD_FAILURE() << e;
     EXPECT_EQ(k.notas(c50003), 1);
     EXPECT_EQ(k.celula(controleK, "CHAVE"), controleK) << "the list is searched again after the import and still lists it";
+}
+
+// 50003 with its first item repeated 990 times, as a supplier could send it.
+std::string novecentosENoventaItens(const std::string& original, bool totalDosProdutos) {
+    std::string x = original;
+    const std::size_t inicio = x.find("<det "), fim = x.rfind("</det>") + 6;
+    const std::string primeiro = x.substr(inicio, x.find("</det>", inicio) + 6 - inicio);
+    std::string itens;
+    for (int i = 1; i <= 990; ++i) {
+        std::string d = primeiro;
+        d.replace(d.find("nItem=\"1\""), 9, "nItem=\"" + std::to_string(i) + "\"");
+        itens += d;
+    }
+    x.replace(inicio, fim - inicio, itens);
+    if (totalDosProdutos) {
+        const std::size_t tot = x.find("<ICMSTot>");
+        const std::size_t v = x.find("<vProd>", tot), e = x.find("</vProd>", v);
+        x.replace(v + 7, e - v - 7, "1782000.00");
+    }
+    return x;
+}
+
+// Presses "Gerar Nota Entrada" on a document the import must refuse before any screen: the log's line
+// for it, nothing stored.
+std::string recusado(Caixa& k, const std::string& chave) {
+    k.gera(chave);
+    EXPECT_TRUE(k.c.agente.done()) << (k.c.agente.failures().empty() ? "" : k.c.agente.failures().front());
+    EXPECT_EQ(k.notas(chave), 0);
+    EXPECT_EQ(k.c.s().scalar("SELECT COUNT(*) FROM KORVA_FIN.TITULO_PAGAR WHERE NUMERO_TITULO LIKE '50003%'").asInt(), 0);
+    for (const std::string& l : k.log())
+        if (l.rfind("Erro ao importar XML: ", 0) == 0) return l;
+    return "<nenhuma recusa no log>";
+}
+
+TEST(XmlImportCaixaEntradaDocumentos, ADocumentWhoseItemsOrTotalsDisagreeIsRefusedBeforeAnythingIsStored) {
+    struct Caso {
+        bool totalDosProdutos;
+        const char* motivo;
+    };
+    for (const Caso& caso :
+         {Caso{true, "Operação não realizada! O valor total da nota (ICMSTot/vNF: 2.941,20) não confere com os valores que o "
+                     "compõem (vProd - vDesc - vICMSDeson + vST + vFCPST + vFrete + vSeg + vOutro + vII + vIPI + vIPIDevol: "
+                     "1.782.000,00). Documento 50003."},
+          Caso{false, "Operação não realizada! A soma dos valores dos 990 itens (vProd dos itens: 1.782.000,00) não confere "
+                      "com o total dos produtos da nota (ICMSTot/vProd: 2.941,20). Documento 50003."}}) {
+        SCOPED_TRACE(caso.totalDosProdutos);
+        Caixa k;
+        const std::string chave = k.chave(50003);
+        k.guardaXml(chave, novecentosENoventaItens(k.xml(chave), caso.totalDosProdutos));
+        k.abreCaixa();
+        EXPECT_EQ(recusado(k, chave), std::string("Erro ao importar XML: ") + caso.motivo + " - Chave de Acesso: " + chave);
+    }
+}
+
+TEST(XmlImportCaixaEntradaDocumentos, AnAccessKeyThatIsNoneIsRefusedNamingIt) {
+    // The last: the document's own key with another check digit.
+    for (std::string ruim : {std::string("../../../../../etc/X") + std::string(24, '0'), std::string(53, '1'), std::string()}) {
+        Caixa k;
+        const std::string chave = k.chave(50003);
+        if (ruim.empty()) ruim = chave.substr(0, 43) + char('0' + (chave[43] - '0' + 1) % 10);
+        SCOPED_TRACE(ruim);
+        std::string x = k.xml(chave);
+        const std::size_t id = x.find("Id=\"NFe") + 7;
+        x.replace(id, x.find('"', id) - id, ruim);
+        k.guardaXml(chave, x);
+        k.abreCaixa();
+        EXPECT_EQ(recusado(k, chave), "Erro ao importar XML: Operação não realizada! A chave de acesso do documento (atributo Id "
+                                      "\"NFe" + ruim + "\") não é válida: deve ter 44 dígitos, o último o dígito verificador "
+                                      "dos demais. Documento 50003. - Chave de Acesso: " + chave);
+    }
 }
 
 }  // namespace
