@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,7 @@
 #include "module/Exports.h"
 #include "platform/data/Errors.h"
 #include "platform/print/DotMatrixPrinter.h"
+#include "platform/sys/FileCreation.h"
 #include "platform/sys/VisibleText.h"
 #include "platform/ui/Types.h"
 
@@ -140,8 +142,11 @@ void showSlip(db::Session& session, const host::Options& o) {
     std::printf("linha digitável: %s\n", sys::visibleText(rs.rows[0][1].asString()).c_str());
     if (!o.out.empty()) {
         const db::Blob& pdf = rs.rows[0][0].asBlob();
-        std::ofstream(o.out, std::ios::binary)
-            .write(reinterpret_cast<const char*>(pdf.data()), static_cast<std::streamsize>(pdf.size()));
+        std::ofstream file(o.out, std::ios::binary);
+        if (file) file.write(reinterpret_cast<const char*>(pdf.data()), static_cast<std::streamsize>(pdf.size()));
+        if (file) file.close();
+        // A file that could not be written is said so, with why, never reported as written.
+        if (!file) throw std::runtime_error(sys::cannotCreateFile(o.out));
         std::printf("PDF: %s\n", o.out.c_str());
     }
 }
