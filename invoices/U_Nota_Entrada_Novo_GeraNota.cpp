@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "invoices/ConferenciaDocumento.h"
 #include "invoices/CriaControle.h"
 #include "invoices/LeituraXmlCaixa.h"
 #include "invoices/RecusaGeracao.h"
@@ -13,6 +14,7 @@
 #include "invoices/VersaoXml.h"
 #include "platform/db/Session.h"
 #include "platform/ui/Abort.h"
+#include "platform/xml/Document.h"
 #include "shell/TextosErro.h"
 
 namespace invoices {
@@ -166,6 +168,8 @@ void TF_Nota_Entrada_Novo::importaXmlNFe(const data::Variant& empresa, const std
             tela->SetCodigoEmpresa(empresa.AsFloat());
             tela->SetUfEmpresa(Q_ParametrosEdoc.FieldByName("UF").AsString());
             tela->SetnChaveAcesso(chave);
+            // A document whose own numbers disagree is refused before its screen shows.
+            ConfereTotaisNFe(xml::Document(texto).documentElement());
             tela->CarregaXml(texto);
             tela->ExecutaWS("NFE");
         } catch (const ui::EAbort&) {

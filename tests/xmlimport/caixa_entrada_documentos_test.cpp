@@ -8,18 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "../invoices/CenarioNotaEntrada.h"
+#include "CenarioCaixaEntrada.h"
 #include "database/Fixture.h"
 #include "database/demo/DemoData.h"
-#include "invoices/ItemEntradaFormulario.h"
-#include "invoices/RegistroArea.h"
 #include "invoices/U_Nota_Entrada_Novo.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/Actions.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DBGrid.h"
-#include "xmlimport/RegistroArea.h"
-#include "xmlimport/engine/Ganchos.h"
 #include "xmlimport/engine/TF_Mapeamento.h"
 
 using namespace invoices_teste;
@@ -27,27 +23,7 @@ using xmlimport::engine::TF_Mapeamento;
 
 namespace {
 
-struct Caixa {
-    Caixa() {
-        invoices::RegistraArea();
-        xmlimport::RegistraArea();
-        hoje = std::floor(c.s().now());
-    }
-    ~Caixa() {
-        invoices::F_Nota_Entrada_Novo = nullptr;
-        c.fecha();
-        xmlimport::engine::RemoveGanchos();
-        invoices::InstalaFabricaTelaMapeamentoXml({});
-        invoices::InstalaFabricaCabecalho({});
-        invoices::InstalaFabricaFormularioItem({});
-        invoices::ModoImportacaoXML() = false;
-    }
-    std::string chave(long long numero) {
-        return c.s().scalar("SELECT CHAVE FROM KORVA_FIS.MDE_CONSULTARETORNO WHERE NNF = :N", {{"N", numero}}).asString();
-    }
-    std::string xml(const std::string& k) {
-        return c.s().scalar("SELECT ARQUIVO_XML FROM KORVA_FIS.MDE_XMLNFE WHERE CHAVE = :K", {{"K", k}}).asString();
-    }
+struct Caixa : xmlimport_teste::CaixaEntrada {
     void guardaXml(const std::string& k, const std::string& texto) {
         c.s().execute("UPDATE KORVA_FIS.MDE_XMLNFE SET ARQUIVO_XML = :X WHERE CHAVE = :K", {{"X", texto}, {"K", k}});
     }
@@ -94,19 +70,7 @@ struct Caixa {
         for (const auto& l : f->redtResultado->Lines()) v.push_back(l.text);
         return v;
     }
-    long long notas(const std::string& k) {
-        return c.s().scalar("SELECT COUNT(*) FROM KORVA_MAT.NOTA_ENTRADA WHERE CHAVE_ACESSO_NFE = :K", {{"K", k}}).asInt();
-    }
-    static void faz(TF_Mapeamento& t, const std::function<void()>& acao) { ui::application().Dispatch(&t, acao); }
-    static void categoria(TF_Mapeamento& t, double data, int categoria) {
-        faz(t, [&] { t.edt_Data->SetDate(data); });
-        ui::user::type(t, "edt_CategoriaEntrada", std::to_string(categoria));
-        ui::user::key(t, "Tab");
-    }
-
-    Cenario c{ModoCabecalho::DoModulo};
     invoices::TF_Nota_Entrada_Novo* f = nullptr;
-    double hoje = 0;
 };
 
 std::string chaveFalsa(int n) { return "3525011234567800019555001000" + std::to_string(90000 + n) + "10000000" + std::to_string(n); }

@@ -13,6 +13,7 @@
 #include "../invoices/CenarioNotaEntrada.h"
 #include "database/Fixture.h"
 #include "database/FixtureImportacao.h"
+#include "CenarioCaixaEntrada.h"
 #include "database/demo/DemoData.h"
 #include "invoices/ItemEntradaFormulario.h"
 #include "invoices/RegistroArea.h"
@@ -33,29 +34,7 @@ using xmlimport::engine::TF_Mapeamento;
 
 namespace {
 
-struct Caixa {
-    Caixa() {
-        invoices::RegistraArea();
-        xmlimport::RegistraArea();
-        hoje = std::floor(c.s().now());
-    }
-    ~Caixa() {
-        invoices::F_Nota_Entrada_Novo = nullptr;
-        c.fecha();
-        xmlimport::engine::RemoveGanchos();
-        invoices::InstalaFabricaTelaMapeamentoXml({});
-        invoices::InstalaFabricaCabecalho({});
-        // The area's item form as well: a test after this one opens no item form unless it asks.
-        invoices::InstalaFabricaFormularioItem({});
-        invoices::ModoImportacaoXML() = false;
-    }
-
-    std::string chave(long long numero) {
-        return c.s().scalar("SELECT CHAVE FROM KORVA_FIS.MDE_CONSULTARETORNO WHERE NNF = :N", {{"N", numero}}).asString();
-    }
-    std::string xml(const std::string& k) {
-        return c.s().scalar("SELECT ARQUIVO_XML FROM KORVA_FIS.MDE_XMLNFE WHERE CHAVE = :K", {{"K", k}}).asString();
-    }
+struct Caixa : xmlimport_teste::CaixaEntrada {
     // Ticks the document in the inbox and presses "&Gerar Nota Entrada".
     void gera(const std::string& k) {
         auto* f = c.abre();
@@ -70,20 +49,6 @@ struct Caixa {
         }
         ui::user::press(*f, "b_importa_nota");
     }
-    // What the user does on the screen, each action as a control's handler runs it.
-    static void faz(TF_Mapeamento& t, const std::function<void()>& acao) { ui::application().Dispatch(&t, acao); }
-    static void categoria(TF_Mapeamento& t, double data, int categoria) {
-        faz(t, [&] { t.edt_Data->SetDate(data); });
-        // Typed, then left with Tab.
-        ui::user::type(t, "edt_CategoriaEntrada", std::to_string(categoria));
-        ui::user::key(t, "Tab");
-    }
-    long long notas(const std::string& k) {
-        return c.s().scalar("SELECT COUNT(*) FROM KORVA_MAT.NOTA_ENTRADA WHERE CHAVE_ACESSO_NFE = :K", {{"K", k}}).asInt();
-    }
-
-    Cenario c{ModoCabecalho::DoModulo};
-    double hoje = 0;
 };
 
 constexpr const char* kNs = "http://www.portalfiscal.inf.br/nfe";
@@ -525,6 +490,21 @@ TEST(XmlImportCaixaEntrada, TheMultiCteBatchStoresTheCteAtItsValueOnEveryCategor
         EXPECT_DOUBLE_EQ(custo.rows[0][2].asDouble(), 5882.4);
         l.nadaMostrado();
     }
+}
+
+// A Multi CT-e whose stored document the reader refuses (it declares an entity): the row's error text
+// says why in Portuguese, nothing is stored and the other rows stay listed.
+TEST(XmlImportCaixaEntrada, AMultiCteWhoseDocumentCannotBeReadWritesWhyIntoTheRow) {
+    Caixa k;
+    Lote l(k, 4);
+    l.s.execute("UPDATE KORVA_VEN.ITEM_MULTICTE SET CTE_XML = :X WHERE CTE_NUMERO = 50006",
+                {{"X", "<?xml version=\"1.0\"?>\n<!DOCTYPE cteProc [<!ENTITY a \"b\">]><cteProc>&a;</cteProc>"}});
+    l.importa();
+    EXPECT_EQ(l.erro(), "Erro ao importar XML: XML ilegível: o documento declara entidades (<!ENTITY>), que não são aceitas "
+                        "(linha 2) - Chave de Acesso: " + l.chave);
+    EXPECT_TRUE(l.nota().rows.empty());
+    EXPECT_GT(l.f->grd_MultiCTE->RowCount(), 0);
+    l.nadaMostrado();
 }
 
 // A batch whose invoice the closing meets a box of its own (the freight material's stock room

@@ -1,4 +1,4 @@
-#include "xmlimport/engine/ConferenciaDocumento.h"
+#include "invoices/ConferenciaDocumento.h"
 
 #include <charconv>
 #include <cmath>
@@ -9,7 +9,7 @@
 #include "platform/data/FormatFloat.h"
 #include "shell/DigitosVerificadores.h"
 
-namespace xmlimport::engine {
+namespace invoices {
 
 namespace {
 
@@ -123,18 +123,14 @@ std::string ChaveAcessoDoId(const std::string& id) {
     return chave;
 }
 
-void ConfereDocumento(const xml::bind::BoundNode* raiz, bool cte) {
-    if (!raiz) return;
-    if (cte) {
-        const xml::Node informacoes = inf(raiz->dom(), "CTe", "infCte");
-        if (informacoes) confereChave(informacoes, texto(filho(informacoes, "ide"), "nCT"));
-        return;
-    }
-    const xml::Node informacoes = inf(raiz->dom(), "NFe", "infNFe");
-    if (!informacoes) return;
-    const std::string numero = texto(filho(informacoes, "ide"), "nNF");
-    confereChave(informacoes, numero);
-    confereTotaisNFe(informacoes, numero);
+void ConfereChaveAcesso(const xml::Node& raiz, bool cte) {
+    const xml::Node informacoes = cte ? inf(raiz, "CTe", "infCte") : inf(raiz, "NFe", "infNFe");
+    if (informacoes) confereChave(informacoes, texto(filho(informacoes, "ide"), cte ? "nCT" : "nNF"));
 }
 
-}  // namespace xmlimport::engine
+void ConfereTotaisNFe(const xml::Node& raiz) {
+    const xml::Node informacoes = inf(raiz, "NFe", "infNFe");
+    if (informacoes) confereTotaisNFe(informacoes, texto(filho(informacoes, "ide"), "nNF"));
+}
+
+}  // namespace invoices
