@@ -11,6 +11,8 @@
 #include "invoices/U_Nota_Entrada_Novo.h"
 #include "platform/ui/Actions.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Dialogs.h"
+#include <gtest/gtest.h>
 #include "xmlimport/RegistroArea.h"
 #include "xmlimport/engine/Ganchos.h"
 #include "xmlimport/engine/TF_Mapeamento.h"
@@ -52,6 +54,28 @@ struct CaixaEntrada {
         // Typed, then left with Tab.
         ui::user::type(t, "edt_CategoriaEntrada", std::to_string(categoria));
         ui::user::key(t, "Tab");
+    }
+
+    // What the clerk does with the demo's NF-e 50003 on its mapping screen: the entry date and category
+    // 1, the unmapped vacuum bags mapped to 8102, the save; then the success box, and `cabecalho` on
+    // the header the import opens. `mostrou` tells whether the screen came up.
+    void importa50003(const std::function<void(ui::Form&)>& cabecalho, bool* mostrou = nullptr) {
+        c.agente.expectForm("TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo", [this, mostrou](ui::Form& form) {
+            auto& t = dynamic_cast<xmlimport::engine::TF_Mapeamento&>(form);
+            if (mostrou) *mostrou = true;
+            categoria(t, hoje, 1);
+            data::MemTable& d = *t.RxMemoryData;
+            ASSERT_TRUE(d.Locate("ProdutoDe", data::Variant(std::string("EMB-3040"))));
+            faz(t, [&] {
+                d.Edit();
+                d.FieldByName("ProdutoPara").SetAsString("8102");
+                d.Post();
+            });
+            ui::user::press(t, "B_Grava");
+        });
+        c.agente.expectMessage(ui::mtInformation, "Documento 50003 - Dados Importados com sucesso.", {ui::mrOk}, ui::mrOk,
+                               "Informação");
+        c.agente.expectForm("TF_Nota_Entrada_Detalhe_Novo", cabecalho);
     }
 
     invoices_teste::Cenario c{invoices_teste::ModoCabecalho::DoModulo};

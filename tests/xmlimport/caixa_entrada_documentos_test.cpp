@@ -88,26 +88,6 @@ std::string bomba() {
     return t + "]>\n<nfeProc xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\">&lol9;</nfeProc>";
 }
 
-// Maps the demo's unmapped vacuum bags and saves; the header the import opens is closed by the clerk.
-void importaComoClerk(Caixa& k, bool& mostrou) {
-    k.c.agente.expectForm("TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo", [&](ui::Form& form) {
-        auto& t = dynamic_cast<TF_Mapeamento&>(form);
-        mostrou = true;
-        Caixa::categoria(t, k.hoje, 1);
-        data::MemTable& d = *t.RxMemoryData;
-        ASSERT_TRUE(d.Locate("ProdutoDe", data::Variant(std::string("EMB-3040"))));
-        Caixa::faz(t, [&] {
-            d.Edit();
-            d.FieldByName("ProdutoPara").SetAsString("8102");
-            d.Post();
-        });
-        ui::user::press(t, "B_Grava");
-    });
-    k.c.agente.expectMessage(ui::mtInformation, "Documento 50003 - Dados Importados com sucesso.", {ui::mrOk}, ui::mrOk,
-                             "Informação");
-    k.c.agente.expectForm("TF_Nota_Entrada_Detalhe_Novo", [](ui::Form& form) { form.Close(); });
-}
-
 TEST(XmlImportCaixaEntradaDocumentos, UnreadableDocumentsSayWhyInTheirRowsAndTheOthersListAndImport) {
     Caixa k;
     const std::string c50003 = k.chave(50003);
@@ -151,7 +131,7 @@ TEST(XmlImportCaixaEntradaDocumentos, UnreadableDocumentsSayWhyInTheirRowsAndThe
 
     // 50003 imports as before, beside the three.
     bool mostrou = false;
-    importaComoClerk(k, mostrou);
+    k.importa50003([](ui::Form& form) { form.Close(); }, &mostrou);
     k.gera(c50003);
     EXPECT_TRUE(mostrou);
     EXPECT_TRUE(k.c.agente.done()) << (k.c.agente.failures().empty() ? "" : k.c.agente.failures().front());

@@ -223,21 +223,7 @@ TEST(XmlImportCaixaEntrada, AnInboxNfeBecomesAnInvoiceThroughTheMappingScreenEqu
 TEST(XmlImportCaixaEntrada, AnAgentFailureOnTheHeaderTheImportOpensIsNotTakenForTheImportsOwnError) {
     Caixa k;
     const std::string chave = k.chave(50003);
-    k.c.agente.expectForm("TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo", [&](ui::Form& form) {
-        auto& t = dynamic_cast<TF_Mapeamento&>(form);
-        Caixa::categoria(t, k.hoje, 1);
-        data::MemTable& d = *t.RxMemoryData;
-        ASSERT_TRUE(d.Locate("ProdutoDe", data::Variant(std::string("EMB-3040"))));
-        Caixa::faz(t, [&] {
-            d.Edit();
-            d.FieldByName("ProdutoPara").SetAsString("8102");
-            d.Post();
-        });
-        ui::user::press(t, "B_Grava");
-    });
-    k.c.agente.expectMessage(ui::mtInformation, "Documento 50003 - Dados Importados com sucesso.", {ui::mrOk}, ui::mrOk,
-                             "Informação");
-    k.c.agente.expectForm("TF_Nota_Entrada_Detalhe_Novo", [](ui::Form& form) { ui::user::type(form, "edtCidadeOrigem", "X"); });
+    k.importa50003([](ui::Form& form) { ui::user::type(form, "edtCidadeOrigem", "X"); });
     std::string falha;
     try {
         k.gera(chave);
