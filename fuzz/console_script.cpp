@@ -1,5 +1,5 @@
-// A script typed at the console, line by line, over the current invoice list on a fresh copy of the
-// demo database: the console's commands and their quoting, on whatever screen the lines lead to. A
+// A script typed at the console, line by line, over the current invoice list on the demo database
+// put back to its state: the console's commands and their quoting, on whatever screen the lines lead to. A
 // line that fits nothing on the screen ends the run with the console's own failure naming the line, as
 // the end of the script does; anything else that escapes the screens is a finding. The whole input is
 // the script.

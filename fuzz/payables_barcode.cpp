@@ -1,5 +1,5 @@
 // A bar code or typeable line typed into the payment modality of a payable title, at the console on a
-// fresh copy of the demo database: invoice 7701's first title, a new modality paid through Bradesco
+// demo database put back to its state: invoice 7701's first title, a new modality paid through Bradesco
 // as a slip of another bank (Itaú), the input typed as its line (selector bit 0 clear) or its bar code
 // (set), then the modality, the title and the invoice saved. A line or code the form takes is cut into
 // the modality row; one it refuses leaves no row.

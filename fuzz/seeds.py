@@ -139,7 +139,7 @@ def seeds(target):
                                                                    b"1234", b""]) if sel == 3 else b"")
         yield bytes([2]) + b"1234567" + SEP + b"9" + SEP + b"0"
         yield bytes([4]) + b"nnwwn wnnnw"
-        yield bytes([5]) + b"35241112345678000199550010000012341000012345"
+        yield bytes([5]) + b"35241112345678000199550010000012341000012340"
     elif target == "json_reader":
         for lit in all_literals():
             s = lit.strip()
@@ -212,6 +212,16 @@ def seeds(target):
     elif target == "supplier_import":
         for p in sorted((FIXTURES / "xml").glob("nfe*.xml")):
             yield p.read_bytes()
+    elif target == "inbox_listing":
+        for p in sorted((FIXTURES / "xml").glob("*.xml")):
+            yield p.read_bytes()
+        lol = b'<!ENTITY a "lol">' + b"".join(b'<!ENTITY %c "&%c;&%c;">' % (c, c - 1, c - 1) for c in range(ord("b"), ord("j")))
+        yield b'<?xml version="1.0"?>\n<!DOCTYPE nfeProc [' + lol + b']>\n<nfeProc>&i;</nfeProc>'
+        yield b'<nfeProc xmlns="http://www.portalfiscal.inf.br/nfe"><NFe><infNFe><emit><xNome>A\x1b[31m\x01</xNome></emit></infNFe></NFe></nfeProc>'
+    elif target == "console_text":
+        yield b"AGROPECUARIA VALE VERDE\x1fTRANSPORTES RAPIDO SUL S/A"
+        yield b"Pagar ate \x1b]0;PWNED\x07 dia \x1b[31m15\x08\x08\x0830\x1fA\x0dB\xc2\x9b31m \xe2\x80\xaeexe.pdf"
+        yield "Açougue São João\x1fFrigorífico".encode()
 
 
 def dictionary(target):

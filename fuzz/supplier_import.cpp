@@ -1,5 +1,5 @@
-// A supplier's XML through the whole import, as a clerk takes it at the console on a fresh copy of the
-// demo database: the inbox's downloaded NF-e 50003 holds the input as its XML; the clerk ticks it,
+// A supplier's XML through the whole import, as a clerk takes it at the console on the demo database
+// put back to its state: the inbox's downloaded NF-e 50003 holds the input as its XML; the clerk ticks it,
 // generates the invoice, types the entry date and category, maps the second product and saves, and
 // answers each box with OK. Whatever the text, the screens refuse it with their own words or store one
 // invoice: never a second one, never items or titles of no invoice, and an invoice only when the save

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,8 @@
 #include "module/Exports.h"
 #include "platform/data/Errors.h"
 #include "platform/print/DotMatrixPrinter.h"
+#include "platform/sys/FileCreation.h"
+#include "platform/sys/VisibleText.h"
 #include "platform/ui/Types.h"
 
 namespace {
@@ -83,7 +86,13 @@ bool showPrinted(const print::DotMatrixPrinter& printer, const host::Options& o)
         return false;
     }
     const auto& job = printer.UltimoTrabalho();
-    std::printf("impresso: %zu página(s)\n%s", job.pages.size(), job.PlainText().c_str());
+    // The pages' lines are the invoice's texts: printed visibly, each page ended by its form feed.
+    std::string text;
+    for (const auto& page : job.pages) {
+        for (const auto& line : page.Lines()) text += sys::visibleText(line) + "\n";
+        text += "\f";
+    }
+    std::printf("impresso: %zu página(s)\n%s", job.pages.size(), text.c_str());
     if (!o.out.empty()) {
         job.WritePdf(o.out);
         std::printf("PDF: %s\n", o.out.c_str());
@@ -136,11 +145,14 @@ void showSlip(db::Session& session, const host::Options& o) {
         std::printf("nenhum boleto guardado para o título %s.\n", keyText(o.key).c_str());
         return;
     }
-    std::printf("linha digitável: %s\n", rs.rows[0][1].asString().c_str());
+    std::printf("linha digitável: %s\n", sys::visibleText(rs.rows[0][1].asString()).c_str());
     if (!o.out.empty()) {
         const db::Blob& pdf = rs.rows[0][0].asBlob();
-        std::ofstream(o.out, std::ios::binary)
-            .write(reinterpret_cast<const char*>(pdf.data()), static_cast<std::streamsize>(pdf.size()));
+        std::ofstream file(o.out, std::ios::binary);
+        if (file) file.write(reinterpret_cast<const char*>(pdf.data()), static_cast<std::streamsize>(pdf.size()));
+        if (file) file.close();
+        // A file that could not be written is said so, with why, never reported as written.
+        if (!file) throw std::runtime_error(sys::cannotCreateFile(o.out));
         std::printf("PDF: %s\n", o.out.c_str());
     }
 }
@@ -162,7 +174,8 @@ std::unique_ptr<db::Session> openDatabase(const host::Options& opt) {
         std::fflush(stdout);
         return session;
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "zarvento-host: banco de dados %s: %s\n", opt.database.c_str(), e.what());
+        std::fprintf(stderr, "zarvento-host: banco de dados %s: %s\n", opt.database.c_str(),
+                     sys::visibleText(e.what()).c_str());
         return nullptr;
     }
 }
@@ -185,8 +198,10 @@ int main(int argc, char** argv) {
     if (opt.job == host::Job::Sql) {
         auto session = openDatabase(opt);
         if (!session) return 1;
-        const int code = host::runSql(*session, opt.sql, std::cout, std::cerr);
-        std::cout << std::flush;
+        // The rows and the database's messages are printed visibly.
+        sys::VisibleStream out(std::cout), err(std::cerr);
+        const int code = host::runSql(*session, opt.sql, out, err);
+        out << std::flush;
         return code;
     }
     if (!opt.script.empty() && !std::filesystem::is_regular_file(opt.script)) {
@@ -201,7 +216,7 @@ int main(int argc, char** argv) {
         module = std::make_unique<host::ModuleLoader>(modulePath);
         exports = resolve(*module, opt);
     } catch (const host::LoadError& e) {
-        std::fprintf(stderr, "zarvento-host: %s\n", e.what());
+        std::fprintf(stderr, "zarvento-host: %s\n", sys::visibleText(e.what()).c_str());
         return 3;
     }
     std::printf("módulo carregado: %s\n", module->path().c_str());
@@ -214,7 +229,8 @@ int main(int argc, char** argv) {
                                           {"DEFAULT COMPANY", std::to_string(opt.company)},
                                           {"LANGUAGE", std::to_string(opt.language)}});
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "zarvento-host: banco de dados %s: %s\n", opt.database.c_str(), e.what());
+        std::fprintf(stderr, "zarvento-host: banco de dados %s: %s\n", opt.database.c_str(),
+                     sys::visibleText(e.what()).c_str());
         return 1;
     }
     if (opt.job == host::Job::Print && !invoiceExists(*session, opt.key)) {
@@ -285,26 +301,26 @@ int main(int argc, char** argv) {
     } catch (const ui::UserLeft& e) {
         // The person left with Ctrl-C, told so by the console: the session ends as they asked.
         std::fflush(stdout);
-        std::printf("%s.\n", e.what());
+        std::printf("%s.\n", sys::visibleText(e.what()).c_str());
     } catch (const ui::InputEnded& e) {
         // Every line of the script ran: what still waits is where its writer left the session.
         std::fflush(stdout);
-        std::printf("roteiro: %s\n", e.what());
+        std::printf("roteiro: %s\n", sys::visibleText(e.what()).c_str());
     } catch (const ui::AgentFailure& e) {
         // The script asked for what the screen does not offer: the run is wrong, not the module.
         std::fflush(stdout);
-        std::printf("roteiro: %s\n", e.what());
+        std::printf("roteiro: %s\n", sys::visibleText(e.what()).c_str());
         code = 2;
     } catch (const std::exception& e) {
         std::fflush(stdout);
-        std::printf("erro: %s\n", e.what());
+        std::printf("erro: %s\n", sys::visibleText(e.what()).c_str());
         code = 1;
     }
     std::fflush(stdout);
     try {
         exports.libExit();
     } catch (const std::exception& e) {
-        std::printf("erro: %s\n", e.what());
+        std::printf("erro: %s\n", sys::visibleText(e.what()).c_str());
         code = 1;
     }
     exports.detach();

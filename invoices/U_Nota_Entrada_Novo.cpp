@@ -322,7 +322,10 @@ void TF_Nota_Entrada_Novo::MontaSql() {
     Q_ImportaXML.BeforeOpen = [this](data::DataSet& d) { Q_ImportaXMLBeforeOpen(d); };
     // The document totals read like the invoice totals of the list.
     auto formataValor = [](data::DataSet& d) { d.FieldByName("VALORTOTAL").DisplayFormat = "###,###,##0.00"; };
-    Q_ImportaXML.AfterOpen = formataValor;
+    Q_ImportaXML.AfterOpen = [this, formataValor](data::DataSet& d) {
+        formataValor(d);
+        Q_ImportaXMLAfterOpen(d);
+    };
     DS_ImportaXML.SetDataSet(&Q_ImportaXML);
     Q_MultiCTE.SQL().SetText(sql::MultiCTE());
     Q_MultiCTE.CachedUpdates = true;

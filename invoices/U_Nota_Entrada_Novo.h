@@ -56,6 +56,7 @@ public:
 
     // The inbox.
     void Q_ImportaXMLBeforeOpen(data::DataSet& ds);
+    void Q_ImportaXMLAfterOpen(data::DataSet& ds);
     void cbExibiDocumentosImportacaoXmllgnoradaClick(ui::Component* sender);
     void btnIgnorarImportacaoClick(ui::Component* sender);
     void btnDesfazerIgnorarImportacaoClick(ui::Component* sender);

@@ -3,14 +3,19 @@
 // inbox's result log; a refused row is skipped, a refusal inside the hand-over stops the run.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
+#include "invoices/ConferenciaDocumento.h"
 #include "invoices/CriaControle.h"
+#include "invoices/LeituraXmlCaixa.h"
 #include "invoices/RecusaGeracao.h"
 #include "invoices/U_Nota_Entrada_Novo.h"
 #include "invoices/VersaoXml.h"
 #include "platform/db/Session.h"
 #include "platform/ui/Abort.h"
+#include "platform/xml/Document.h"
+#include "shell/TextosErro.h"
 
 namespace invoices {
 
@@ -88,6 +93,10 @@ void TF_Nota_Entrada_Novo::b_importa_notaClick(ui::Component*) {
             Log("O XML está sendo baixado. É necessário aguardar o fim do download. Chave de acesso: " + l.chave, ui::clBlue);
             b_downloadClick(nullptr);
             Log("XML não encontrado! Chave de acesso: " + l.chave, ui::clRed);
+        } else if (l.xml.rfind(kXmlIlegivel, 0) == 0) {
+            // Shown so in its row: the reader refused the stored document, so there is nothing to map.
+            Log("O XML da Chave de acesso " + l.chave + " não pode ser lido: " + l.xml.substr(std::strlen(kXmlIlegivel)) + ".",
+                ui::clRed);
         } else if (eventoRecusado(l.evento)) {
             Log("Não é permitido gerar entrada quando o evento do Manifesto é \"Desconhecimento da Operação\", "
                 "\"Operação não realizada\" ou \"Desacordo(CTe)\"! Chave de acesso: " + l.chave,
@@ -167,7 +176,7 @@ void TF_Nota_Entrada_Novo::importaXmlNFe(const data::Variant& empresa, const std
     } catch (const ui::EAbort&) {
         throw;
     } catch (const std::exception& e) {
-        recusa(std::string("Erro ao importar XML: ") + e.what() + " - Chave de Acesso: " + chave);
+        recusa("Erro ao importar XML: " + shell::TextoErro(e) + " - Chave de Acesso: " + chave);
     }
     if (especie == "NFE") {
         try {
@@ -178,12 +187,14 @@ void TF_Nota_Entrada_Novo::importaXmlNFe(const data::Variant& empresa, const std
             tela->SetCodigoEmpresa(empresa.AsFloat());
             tela->SetUfEmpresa(Q_ParametrosEdoc.FieldByName("UF").AsString());
             tela->SetnChaveAcesso(chave);
+            // A document whose own numbers disagree is refused before its screen shows.
+            ConfereTotaisNFe(xml::Document(texto).documentElement());
             tela->CarregaXml(texto);
             tela->ExecutaWS("NFE");
         } catch (const ui::EAbort&) {
             throw;
         } catch (const std::exception& e) {
-            recusa(std::string("Erro ao importar XML: ") + e.what() + " - Chave de Acesso: " + chave);
+            recusa("Erro ao importar XML: " + shell::TextoErro(e) + " - Chave de Acesso: " + chave);
         }
         Q_ConsultaNota.Close();
         Q_ConsultaNota.ParamByName("codigo_empresa").SetAsFloat(empresa.AsFloat());

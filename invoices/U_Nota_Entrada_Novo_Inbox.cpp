@@ -2,6 +2,7 @@
 // download loop through the database and the document-server parameter check.
 #include <algorithm>
 
+#include "invoices/LeituraXmlCaixa.h"
 #include "invoices/MarcacaoLinhas.h"
 #include "invoices/U_Nota_Entrada_Novo.h"
 #include "invoices/sefaz/ParametrosEdoc.h"
@@ -32,6 +33,33 @@ void TF_Nota_Entrada_Novo::Log(const std::string& texto, ui::Color cor, bool neg
 
 void TF_Nota_Entrada_Novo::Q_ImportaXMLBeforeOpen(data::DataSet&) {
     Q_ImportaXML.ParamByName("IGNORAR_IMPORTACAO").SetAsInteger(cbExibiDocumentosImportacaoXmllgnorada->Checked() ? 1 : 0);
+}
+
+// Each stored document is read for its own row: a CT-e's issuer and service total come from it, and a
+// document the reader refuses says so, with the reader's reason, in its row's "XML" column; the other
+// rows list as before. The text is dropped from the row once read.
+void TF_Nota_Entrada_Novo::Q_ImportaXMLAfterOpen(data::DataSet&) {
+    auto& q = Q_ImportaXML;
+    if (q.IsEmpty()) return;
+    PercorreLinhas(q, [&] {
+        data::Field& arquivo = q.FieldByName("ARQUIVO_XML");
+        if (arquivo.IsNull()) return;
+        const LeituraXmlCaixa l = LeXmlCaixa(arquivo.AsString(), q.FieldByName("ESPECIE").AsString());
+        q.Edit();
+        if (!l.motivo.empty()) {
+            q.FieldByName("XML").SetAsString(kXmlIlegivel + l.motivo);
+        } else if (q.FieldByName("ESPECIE").AsString() == "CTE") {
+            auto poe = [&](const char* campo, const std::optional<std::string>& v) {
+                if (v) q.FieldByName(campo).SetAsString(*v);
+                else q.FieldByName(campo).Clear();
+            };
+            poe("CNPJ", l.cnpj);
+            poe("NOMEEMITENTE", l.nome);
+            if (q.FieldByName("VALORTOTAL").IsNull() && l.valor) q.FieldByName("VALORTOTAL").SetAsFloat(*l.valor);
+        }
+        arquivo.Clear();
+        q.Post();
+    });
 }
 
 void TF_Nota_Entrada_Novo::cbExibiDocumentosImportacaoXmllgnoradaClick(ui::Component* sender) {

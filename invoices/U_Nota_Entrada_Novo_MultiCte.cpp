@@ -11,6 +11,7 @@
 #include "platform/ui/Abort.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Form.h"
+#include "shell/TextosErro.h"
 
 namespace invoices {
 
@@ -145,7 +146,7 @@ void TF_Nota_Entrada_Novo::btnImportarMultiCTEClick(ui::Component*) {
         grava(r.Texto());
     } catch (const ui::EAbort&) {
     } catch (const std::exception& e) {
-        grava(e.what());
+        grava(shell::TextoErro(e));
     }
     btnLocalizaClick(nullptr);
 }
@@ -176,7 +177,7 @@ void TF_Nota_Entrada_Novo::importaXmlCTe(const data::Variant& empresa, const std
         return;
     } catch (const std::exception& e) {
         F_Nota_Entrada_DE_PARA_Produtos_V3_Novo.reset();
-        grava(std::string("Erro ao importar XML: ") + e.what() + " - Chave de Acesso: " + chave);
+        grava("Erro ao importar XML: " + shell::TextoErro(e) + " - Chave de Acesso: " + chave);
         return;
     }
     // The screen the check prepared gives way to the one the import drives.

@@ -171,16 +171,16 @@ std::string ExcluiNotaEntrada() {
 }
 
 std::string ImportaXML() {
-    const std::string cte = "'xmlns=\"http://www.portalfiscal.inf.br/cte\"'";
+    // The stored document comes as it is: the screen reads it row by row (a CT-e's issuer and total
+    // are in it), so a document that cannot be read is that row's trouble, not the whole list's.
     const std::string xml = "(SELECT X.ARQUIVO_XML FROM KORVA_FIS.MDE_XMLNFE X WHERE X.ID_MDE_XMLNFE = (SELECT MIN(X2.ID_MDE_XMLNFE)"
                             " FROM KORVA_FIS.MDE_XMLNFE X2 WHERE X2.CHAVE = MDE.CHAVE))";
-    auto doXml = [&](const std::string& path) { return "EXTRACTVALUE(XMLTYPE(" + xml + "), '" + path + "', " + cte + ")"; };
     return "SELECT /*PRG #2103*/ 0 \"check\", MDE.ID_MDECONSULTARETORNO, MDE.CHAVE, MDE.SITUACAO_NFE SITUACAO, MDE.SERIE, MDE.NNF,\n"
-           " DECODE(MDE.TIPO_CONSULTA, 'CTE', " + doXml("//cteProc/CTe/infCte/emit/CNPJ/text()") + ", MDE.CNPJ_EMITENTE) CNPJ,\n"
-           " DECODE(MDE.TIPO_CONSULTA, 'CTE', " + doXml("//cteProc/CTe/infCte/emit/xNome/text()") +
-           ", NVL(MDE.NOME_EMITENTE, NVL(F.RAZAO_SOCIAL, '<NÃO IDENTIFICADO>'))) NOMEEMITENTE,\n"
-           " NVL(MDE.VALOR_TOTAL, DECODE(MDE.TIPO_CONSULTA, 'CTE', TO_NUMBER(" + doXml("//cteProc/CTe/infCte/vPrest/vTPrest/text()") +
-           ", '9999999999990.99'), NULL)) VALORTOTAL,\n"
+           " MDE.CNPJ_EMITENTE CNPJ,\n"
+           " DECODE(MDE.TIPO_CONSULTA, 'CTE', MDE.NOME_EMITENTE, NVL(MDE.NOME_EMITENTE, NVL(F.RAZAO_SOCIAL, '<NÃO IDENTIFICADO>')))"
+           " NOMEEMITENTE,\n"
+           " MDE.VALOR_TOTAL VALORTOTAL,\n"
+           " " + xml + " ARQUIVO_XML,\n"
            " MDE.DHEMI DTEMISSAO, MDE.HANDLE, MDE.TIPO_CONSULTA ESPECIE, DECODE(MDE.XML_DOWNLOAD, 'S', 'Sim', 'Não') XML,\n"
            " CASE WHEN EXISTS (SELECT 1 FROM KORVA_MAT.NOTA_ENTRADA NE WHERE NE.CHAVE_ACESSO_NFE = MDE.CHAVE) THEN 'Sim' ELSE 'Não' END"
            " CADASTRADO, HM.EVENTO, " + DecodeEvento("HM.EVENTO") + " MDEDESCRICAO,\n"

@@ -5,6 +5,7 @@
 #include "platform/data/Query.h"
 #include "platform/sys/Clipboard.h"
 #include "platform/ui/Application.h"
+#include "shell/TextosErro.h"
 
 namespace module {
 
@@ -48,10 +49,13 @@ TF_Erro::TF_Erro(ui::Component* owner) : ui::Form(owner, "TF_Erro") {
 void TF_Erro::Translate(ui::Component*, const std::exception& E) {
     const std::string mensagem = E.what();
     if (mensagem.find(MarcaContabilizacaoOnline) == std::string::npos) {
+        // The platform's English texts (the XML reader's, the binding's, a conversion's) are shown in
+        // Portuguese; the technical information keeps them as raised.
+        const std::string exibida = shell::TextoErro(E);
         // An unreachable or silent document server: the person reads the address, the clipboard takes
         // the library's text too.
         const auto* falha = dynamic_cast<const edoc::server::DetalheTecnico*>(&E);
-        mostraTraducao(mensagem, falha ? mensagem + "\r\n" + falha->detalheTecnico() : mensagem);
+        mostraTraducao(exibida, falha ? mensagem + "\r\n" + falha->detalheTecnico() : mensagem);
     } else {
         processaContabilizacao();
     }

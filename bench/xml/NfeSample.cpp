@@ -12,7 +12,7 @@ std::string nfeWithItems(int items) {
   std::string s;
   s.reserve(static_cast<std::size_t>(items) * 2200 + 4096);
   s += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<nfeProc xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\">\n"
-       "  <NFe>\n    <infNFe Id=\"NFe35241112345678000199550010000012341000012345\" versao=\"4.00\">\n"
+       "  <NFe>\n    <infNFe Id=\"NFe35241112345678000199550010000012341000012340\" versao=\"4.00\">\n"
        "      <ide><cUF>35</cUF><cNF>00001234</cNF><natOp>VENDA</natOp><mod>55</mod><serie>1</serie><nNF>1234</nNF>"
        "<dhEmi>2024-11-05T10:15:00-03:00</dhEmi><tpNF>1</tpNF></ide>\n"
        "      <emit><CNPJ>12345678000199</CNPJ><xNome>Frigorifico Exemplo Ltda</xNome></emit>\n";
@@ -40,7 +40,7 @@ std::string nfeWithItems(int items) {
     s += "      </det>\n";
   }
   s += "      <total><ICMSTot><vNF>1000.00</vNF></ICMSTot></total>\n    </infNFe>\n  </NFe>\n"
-       "  <protNFe versao=\"4.00\"><infProt><chNFe>35241112345678000199550010000012341000012345</chNFe>"
+       "  <protNFe versao=\"4.00\"><infProt><chNFe>35241112345678000199550010000012341000012340</chNFe>"
        "<cStat>100</cStat></infProt></protNFe>\n</nfeProc>\n";
   return s;
 }

@@ -97,7 +97,7 @@ std::string nfe(int itens) {
     std::string s =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
         "<nfeProc xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"><NFe><infNFe "
-        "Id=\"NFe51240344555666000172550010000012341000012345\" versao=\"4.00\"><ide><mod>55</mod><serie>1</serie>"
+        "Id=\"NFe51240344555666000172550010000012341000012343\" versao=\"4.00\"><ide><mod>55</mod><serie>1</serie>"
         "<nNF>1234</nNF><dhEmi>2025-12-08T10:00:00-04:00</dhEmi></ide><emit><CNPJ>" +
         std::string(kCnpj) + "</CNPJ></emit><dest><CNPJ>11222333000181</CNPJ></dest>";
     for (int i = 0; i < itens; ++i)

@@ -23,7 +23,7 @@ std::string documento() {
     std::string s =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
         "<nfeProc xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"><NFe>"
-        "<infNFe Id=\"NFe51240344555666000172550010000012341000012345\" versao=\"4.00\">"
+        "<infNFe Id=\"NFe51240344555666000172550010000012341000012343\" versao=\"4.00\">"
         "<ide><mod>55</mod><serie>1</serie><nNF>1234</nNF><dhEmi>2024-03-05T10:00:00-04:00</dhEmi></ide>"
         "<emit><CNPJ>44555666000172</CNPJ><xNome>ABATEDOURO</xNome></emit><dest><CNPJ>11222333000181</CNPJ></dest>";
     for (int i = 1; i <= 200; ++i)

@@ -49,6 +49,26 @@ std::string lastName(const std::string& qualified) {
 
 bool userError(int code) { return code >= 20000 && code <= 20999; }
 
+// value too large for column "KORVA_MAT"."NOTA_ENTRADA"."CHAVE_ACESSO_NFE" (actual: 53, maximum: 44): the
+// field and both sizes, so the clerk knows which value to shorten.
+std::string tooLarge(const std::string& message) {
+  const size_t column = message.find("column ");
+  const size_t open = message.find(" (", column == std::string::npos ? 0 : column);
+  if (column == std::string::npos || open == std::string::npos) return "Valor maior que o tamanho do campo.";
+  const std::string field = lastName(message.substr(column + 7, open - column - 7));
+  auto number = [&](const char* label) {
+    const size_t p = message.find(label, open);
+    if (p == std::string::npos) return std::string();
+    size_t b = p + std::char_traits<char>::length(label), e = b;
+    while (e < message.size() && message[e] >= '0' && message[e] <= '9') ++e;
+    return message.substr(b, e - b);
+  };
+  const std::string actual = number("actual: "), maximum = number("maximum: ");
+  std::string text = "Valor maior que o tamanho do campo " + field;
+  if (!actual.empty() && !maximum.empty()) text += " (" + actual + " caracteres; o máximo é " + maximum + ")";
+  return text + ".";
+}
+
 std::string translate(const std::string& text) {
   Ora o = firstOra(text);
   if (userError(o.code)) return o.message;
@@ -65,7 +85,7 @@ std::string translate(const std::string& text) {
     case 1847:
     case 1858:
     case 1861: return "Data inválida.";
-    case 12899: return "Valor maior que o tamanho do campo.";
+    case 12899: return tooLarge(o.message);
     default: return text;
   }
 }

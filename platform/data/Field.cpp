@@ -11,6 +11,7 @@
 #include "platform/data/FormatSettings.h"
 #include "platform/data/RowStore.h"
 #include "platform/db/Utf8.h"
+#include "platform/sys/FileCreation.h"
 
 namespace data {
 
@@ -291,7 +292,7 @@ void Field::LoadFromFile(const std::string& path) {
 
 void Field::SaveToFile(const std::string& path) const {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out) throw DataError("Não foi possível criar o arquivo " + path);
+  if (!out) throw DataError(sys::cannotCreateFile(path));
   if (const std::string* s = Value().StringPtr()) out.write(s->data(), static_cast<std::streamsize>(s->size()));
   if (!out) throw DataError("Não foi possível gravar o arquivo " + path);
 }

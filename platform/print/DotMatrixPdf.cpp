@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "platform/print/FontFaces.h"
+#include "platform/sys/FileCreation.h"
 
 namespace print {
 
@@ -22,7 +23,7 @@ void WriteDotMatrixPdf(const std::vector<TextPage>& pages, const std::string& pa
             surface = cairo_pdf_surface_create(path.c_str(), w, h);
             if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
                 cairo_surface_destroy(surface);
-                throw std::runtime_error("Não foi possível criar o arquivo " + path);
+                throw std::runtime_error(sys::cannotCreateFile(path));
             }
         } else {
             cairo_pdf_surface_set_size(surface, w, h);

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "platform/print/CairoPainter.h"
+#include "platform/sys/FileCreation.h"
 
 namespace print {
 
@@ -19,7 +20,7 @@ void PdfDevice::AddPage(const Page& page) {
     if (!surface_) {
         surface_ = cairo_pdf_surface_create(path_.c_str(), w, h);
         if (cairo_surface_status(surface_) != CAIRO_STATUS_SUCCESS)
-            throw std::runtime_error("Não foi possível criar o arquivo " + path_);
+            throw std::runtime_error(sys::cannotCreateFile(path_));
         cairo_pdf_surface_set_metadata(surface_, CAIRO_PDF_METADATA_CREATOR, "Zarvento");
     } else {
         cairo_pdf_surface_set_size(surface_, w, h);

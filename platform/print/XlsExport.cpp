@@ -9,6 +9,7 @@
 
 #include "platform/print/CompoundFile.h"
 #include "platform/print/SheetExport.h"
+#include "platform/sys/FileCreation.h"
 
 namespace print {
 namespace {
@@ -232,7 +233,7 @@ void ExportXls(RecordSource& source, const std::string& path, const std::string&
     WriteRecords(source, sheet);
     std::string file = CompoundFileWithStream("Workbook", sheet.Workbook(sheetName));
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) throw std::runtime_error("Não foi possível criar o arquivo " + path);
+    if (!out) throw std::runtime_error(sys::cannotCreateFile(path));
     out.write(file.data(), static_cast<std::streamsize>(file.size()));
     if (!out) throw std::runtime_error("Erro ao gravar o arquivo " + path);
 }

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "platform/print/SheetExport.h"
+#include "platform/sys/FileCreation.h"
 
 namespace print {
 namespace {
@@ -44,7 +45,7 @@ void ExportXlsx(RecordSource& source, const std::string& path, const std::string
     // libxlsxwriter finds a bad folder only when it closes the book, and says so in English on stderr.
     CheckExportFolder(path);
     lxw_workbook* wb = workbook_new(path.c_str());
-    if (!wb) throw std::runtime_error("Não foi possível criar o arquivo " + path);
+    if (!wb) throw std::runtime_error(sys::cannotCreateFile(path));
     lxw_error nameError = workbook_validate_sheet_name(wb, sheetName.c_str());
     lxw_worksheet* ws = nameError == LXW_NO_ERROR ? workbook_add_worksheet(wb, sheetName.c_str()) : nullptr;
     if (!ws) {

@@ -240,7 +240,7 @@ bool unsavedChanges(Form* turn) {
 }  // namespace
 
 ConsoleAgent::ConsoleAgent(std::istream& in, std::ostream& out, ConsoleTerminal terminal)
-    : in_(in), out_(out), terminal_(terminal), previous_(installedAgent()) {
+    : in_(in), visible_(out), out_(visible_), terminal_(terminal), previous_(installedAgent()) {
     setAgent(this);
     if (terminal_.interactive) {
         // No restart of the read: Ctrl-C must end the wait for a line, where the console asks.
@@ -669,8 +669,10 @@ void ConsoleAgent::close(Form& form, const Words&) {
 
 void ConsoleAgent::help(Form& form, const Words&) { out_ << commandsText(form); }
 
-int runConsole(std::istream& in, std::ostream& out, const std::function<void()>& job) {
-    ConsoleAgent agent(in, out);
+int runConsole(std::istream& in, std::ostream& target, const std::function<void()>& job) {
+    ConsoleAgent agent(in, target);
+    // An error's text may quote what a peer or the database sent.
+    sys::VisibleStream out(target);
     try {
         job();
         agent.stillFailing();

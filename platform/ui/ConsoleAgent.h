@@ -50,6 +50,7 @@
 #include <vector>
 
 #include "platform/ui/ConsoleScreen.h"
+#include "platform/sys/VisibleText.h"
 #include "platform/ui/UserAgent.h"
 
 namespace ui {
@@ -131,6 +132,9 @@ private:
     void print(Form& form, bool full, const Control* wholeGrid = nullptr);
 
     std::istream& in_;
+    // Everything the console prints goes through here: control characters in what it shows reach the
+    // terminal visible, never obeyed.
+    sys::VisibleStream visible_;
     std::ostream& out_;
     ConsoleTerminal terminal_;
     int line_ = 0;

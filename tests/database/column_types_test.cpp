@@ -312,7 +312,8 @@ TEST_F(DatabaseColumnTypes, TheErrorDialogTextOfEachRefusal) {
     db::Value given;
     const char* message;
   } const refusals[] = {
-      {"CODIGO_SITUACAO_TRIBUTARIA", "ABCDEF", "Valor maior que o tamanho do campo."},
+      {"CODIGO_SITUACAO_TRIBUTARIA", "ABCDEF",
+       "Valor maior que o tamanho do campo CODIGO_SITUACAO_TRIBUTARIA (6 caracteres; o máximo é 3)."},
       {"VALOR_IPI", "abc", "Número inválido."},
       {"DATA_DESEMBARACO", "31/02/2023", "Data inválida."},
       {"CODIGO_EMPRESA", std::int64_t(123456), "ORA-01438: value larger than specified precision allowed for this column"},

@@ -30,7 +30,7 @@ TEST(FiscalXmlCte104, RootBindsWithItsInterfaceId) {
   EXPECT_EQ(b.inf.vPrest().vTPrest(), "850.00");
   ASSERT_EQ(b.inf.vPrest().Comp().count(), 2);
   EXPECT_EQ(b.inf.vPrest().Comp().item(1).xNome(), "PEDAGIO");
-  EXPECT_EQ(b.proc.protCTe().infProt().chCTe(), "35130598765432000155570010000004561000004562");
+  EXPECT_EQ(b.proc.protCTe().infProt().chCTe(), "35130598765432000155570010000004561000004563");
 }
 
 TEST(FiscalXmlCte104, CaseExactNamesOfTheComplement) {
@@ -64,7 +64,7 @@ TEST(FiscalXmlCte104, SenderDocumentListsCountOnlyTheirOwnItems) {
 TEST(FiscalXmlCte104, ComplementIcmsIsTheSameInterfaceAsTheTaxIcms) {
   Bound b("cte104_complement.xml");
   auto& comp = b.inf.infCteComp();
-  EXPECT_EQ(comp.chave(), "35130598765432000155570010000004561000004562");
+  EXPECT_EQ(comp.chave(), "35130598765432000155570010000004561000004563");
   cte104::TXMLTImp& icmsComp = comp.impComp().ICMSComp();
   cte104::TXMLTImp& icms = b.inf.imp().ICMS();
   EXPECT_EQ(&icmsComp.classInfo(), &icms.classInfo());

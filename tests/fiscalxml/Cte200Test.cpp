@@ -18,7 +18,7 @@ struct Bound {
 TEST(FiscalXmlCte200, NormalDocumentHeadPartiesAndValue) {
   Bound b("cte200_normal.xml");
   EXPECT_EQ(b.proc.versao(), "2.00");
-  EXPECT_EQ(b.inf.Id(), "CTe35241144444444000144570010000005671000005678");
+  EXPECT_EQ(b.inf.Id(), "CTe35241144444444000144570010000005671000005676");
   auto& ide = b.inf.ide();
   EXPECT_EQ(ide.nCT(), "567");
   EXPECT_EQ(ide.toma4().toma(), "4");
@@ -35,7 +35,7 @@ TEST(FiscalXmlCte200, NormalDocumentHeadPartiesAndValue) {
   ASSERT_EQ(comp.count(), 2);
   EXPECT_EQ(comp.item(1).xNome(), "PEDAGIO");
   EXPECT_EQ(comp.item(1).vComp(), "150.00");
-  EXPECT_EQ(b.proc.protCTe().infProt().chCTe(), "35241144444444000144570010000005671000005678");
+  EXPECT_EQ(b.proc.protCTe().infProt().chCTe(), "35241144444444000144570010000005671000005676");
   EXPECT_EQ(b.proc.protCTe().versao(), "2.00");
 }
 
@@ -89,7 +89,7 @@ TEST(FiscalXmlCte200, ComplementAnnulmentAndSubstitute) {
   Bound comp("cte300_complement.xml");
   EXPECT_EQ(comp.proc.versao(), "3.00");
   auto& infComp = comp.inf.infCteComp();
-  EXPECT_EQ(infComp.findChild("chCTe")->text(), "35241144444444000144570010000005671000005678");
+  EXPECT_EQ(infComp.findChild("chCTe")->text(), "35241144444444000144570010000005671000005676");
   EXPECT_EQ(infComp.chave(), "");
   EXPECT_EQ(comp.inf.ide().toma03().toma(), "");  // 3.00 names it toma3
   EXPECT_EQ(comp.inf.imp().ICMS().ICMS00().vICMS(), "9.60");
@@ -97,7 +97,7 @@ TEST(FiscalXmlCte200, ComplementAnnulmentAndSubstitute) {
   EXPECT_EQ(comp.inf.infCteAnu().chCte(), "");
 
   Bound anu("cte200_annulment.xml");
-  EXPECT_EQ(anu.inf.infCteAnu().chCte(), "35241144444444000144570010000005671000005678");
+  EXPECT_EQ(anu.inf.infCteAnu().chCte(), "35241144444444000144570010000005671000005676");
   EXPECT_EQ(anu.inf.infCteAnu().dEmi(), "2024-12-01");
   EXPECT_EQ(anu.inf.ide().toma03().toma(), "3");
   EXPECT_EQ(anu.inf.imp().ICMS().ICMS90().vCred(), "");
@@ -105,7 +105,7 @@ TEST(FiscalXmlCte200, ComplementAnnulmentAndSubstitute) {
 
   Bound sub("cte200_substitute.xml");
   auto& infSub = sub.inf.infCTeNorm().infCteSub();
-  EXPECT_EQ(infSub.chCte(), "35241144444444000144570010000005671000005678");
+  EXPECT_EQ(infSub.chCte(), "35241144444444000144570010000005671000005676");
   EXPECT_EQ(infSub.tomaICMS().refNF().nro(), "321");
   EXPECT_EQ(infSub.tomaICMS().refNFe(), "");
   EXPECT_EQ(infSub.tomaNaoICMS().refCteAnu(), "");

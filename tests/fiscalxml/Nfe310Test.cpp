@@ -28,7 +28,7 @@ TEST_F(FiscalXmlNfe310, RootHeadAndParties) {
   EXPECT_EQ(&proc.classInfo(), &nfe310::TXMLTNfeProc::info);
   EXPECT_STREQ(nfe310::kRootInterfaceId, "{C766F52D-F622-4524-AA03-795E0CC4D30C}");
   EXPECT_STREQ(nfe310::TXMLTNfeProc::info.interfaceId, nfe310::kRootInterfaceId);
-  EXPECT_EQ(inf.Id(), "NFe41160612345678000199550010000456781000045678");
+  EXPECT_EQ(inf.Id(), "NFe41160612345678000199550010000456781000045679");
   EXPECT_EQ(inf.ide().indPag(), "1");
   EXPECT_EQ(inf.ide().dhEmi(), "2016-06-14T08:30:00-03:00");
   EXPECT_EQ(inf.ide().NFref().count(), 0);

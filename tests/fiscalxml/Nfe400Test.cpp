@@ -19,7 +19,7 @@ protected:
 TEST_F(FiscalXmlNfe400, HeadPartiesAndPlaces) {
   EXPECT_EQ(proc.versao(), "4.00");
   EXPECT_EQ(inf.versao(), "4.00");
-  EXPECT_EQ(inf.Id(), "NFe35241112345678000199550010000012341000012345");
+  EXPECT_EQ(inf.Id(), "NFe35241112345678000199550010000012341000012340");
   EXPECT_EQ(inf.ide().nNF(), "1234");
   EXPECT_EQ(inf.ide().NFref().count(), 1);
   EXPECT_EQ(inf.ide().NFref().item(0).refNFe(), "35241012345678000199550010000011111000011111");
@@ -142,7 +142,7 @@ TEST_F(FiscalXmlNfe400, AuthorisationProtocol) {
   auto& prot = proc.protNFe();
   EXPECT_EQ(prot.versao(), "4.00");
   EXPECT_EQ(prot.infProt().Id(), "ID135240000123456");
-  EXPECT_EQ(prot.infProt().chNFe(), "35241112345678000199550010000012341000012345");
+  EXPECT_EQ(prot.infProt().chNFe(), "35241112345678000199550010000012341000012340");
   EXPECT_EQ(prot.infProt().cStat(), "100");
   EXPECT_EQ(prot.infProt().dhRecbto(), "2024-11-05T10:16:02-03:00");
   EXPECT_EQ(prot.Signature().Id(), "");

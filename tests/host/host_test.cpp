@@ -107,6 +107,26 @@ TEST(Host, EmptyDatabaseAndTheFirstGenerationList) {
     EXPECT_FALSE(has(r.output, "=== TF_Nota_Entrada ")) << r.output;
 }
 
+// An --out that cannot become a file says why, for the print and for the slip, and the job fails.
+TEST(Host, AnOutThatCannotBeWrittenSaysWhy) {
+    Folder f;
+    struct Caso {
+        std::string out, motivo;
+    };
+    const Caso casos[] = {
+        {f.file(""), ": o caminho é uma pasta, não um arquivo."},
+        {f.file("falta/p.pdf"), ": a pasta \"" + f.file("falta") + "\" não existe."},
+    };
+    for (const Caso& c : casos)
+        for (const std::string job : {"print imprime_nota_entrada_quelmar 31", "boleto 101"}) {
+            SCOPED_TRACE(job + " --out " + c.out);
+            const HostRun r = runHost("--db " + f.file("p.db") + " " + job + " --out " + c.out);
+            EXPECT_EQ(r.exitCode, 1) << r.output;
+            EXPECT_TRUE(has(r.output, "erro: Não foi possível criar o arquivo " + c.out + c.motivo)) << r.output;
+            EXPECT_FALSE(has(r.output, "PDF: ")) << r.output;
+        }
+}
+
 TEST(Host, PrintJobReachesTheLayoutExport) {
     Folder f;
     // The demo's notes to print: 31 of the demo company, 32 of the Palvit plant (company 4).

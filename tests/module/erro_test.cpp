@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <functional>
 #include <sstream>
 
 #include "module/Exports.h"
@@ -18,6 +19,9 @@
 #include "platform/ui/Actions.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ScriptedAgent.h"
+#include "platform/xml/Document.h"
+#include "platform/xml/bind/BindErrors.h"
+#include "shell/ErroConversao.h"
 #include "tests/module/ModuloTeste.h"
 
 namespace module::teste {
@@ -62,6 +66,37 @@ TEST(ModuleErro, ShowsTheTranslationAndCopiesTheTechnicalText) {
         EXPECT_EQ(F_Erro->ModalResult(), ui::mrOk);
         EXPECT_EQ(area.clipboard.text(), "****** Mensagem Exibida ******\r\n" + c.memo +
                                              "\r\n\r\n****** Mensagem Técnica ******\r\n" + c.erro + "\r\n");
+    }
+}
+
+// The platform's English failures reach the dialog in Portuguese; the technical text keeps them.
+TEST(ModuleErro, ThePlatformsEnglishTextsAreShownInPortuguese) {
+    struct Caso {
+        std::function<void()> erro;
+        std::string memo, tecnica;
+    };
+    const std::vector<Caso> casos = {
+        {[] { shell::textoParaInteiro("."); }, "'.' não é um valor inteiro válido", "'.' is not a valid integer value"},
+        {[] { throw xml::bind::InterfaceNotSupported(); },
+         "O documento não é do leiaute esperado: o seu elemento principal é de outro tipo de documento.",
+         "Interface not supported"},
+        {[] { xml::Document("<?xml version=\"1.0\"?>\n<!DOCTYPE a [<!ENTITY e \"x\">]><a>&e;</a>"); },
+         "XML ilegível: o documento declara entidades (<!ENTITY>), que não são aceitas (linha 2)",
+         "Entity declarations are not allowed\nLine: 2\n<!DOCTYPE a [<!ENTITY e \"x\">]><a>&e;</a>"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.memo);
+        ModuloCarregado m;
+        m.sincroniza();
+        Area area;
+        ui::ScriptedAgent agente;
+        agente.expectForm("TF_Erro", [&](ui::Form& f) {
+            EXPECT_EQ(dynamic_cast<TF_Erro&>(f).Memo1->Text(), c.memo);
+            ui::user::press(f, "SpeedButton1");
+        });
+        ui::application().Dispatch(nullptr, c.erro);
+        EXPECT_TRUE(agente.done());
+        EXPECT_EQ(F_Erro->sMensagemTecnica, c.tecnica);
     }
 }
 

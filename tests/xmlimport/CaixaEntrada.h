@@ -14,6 +14,7 @@
 #include "invoices/U_Nota_Entrada_Novo.h"
 #include "platform/ui/Actions.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Dialogs.h"
 #include "xmlimport/RegistroArea.h"
 #include "xmlimport/engine/Ganchos.h"
 #include "xmlimport/engine/TF_Mapeamento.h"
@@ -89,6 +90,20 @@ struct Caixa {
     }
     long long notas(const std::string& k) {
         return c.s().scalar("SELECT COUNT(*) FROM KORVA_MAT.NOTA_ENTRADA WHERE CHAVE_ACESSO_NFE = :K", {{"K", k}}).asInt();
+    }
+    // What the clerk does with NF-e 50003 on its mapping screen (mapeia50003, then the save); then the
+    // success box, and `cabecalho` on the header the import opens. `mostrou` tells whether the screen
+    // came up.
+    void importa50003(const std::function<void(ui::Form&)>& cabecalho, bool* mostrou = nullptr) {
+        c.agente.expectForm("TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo", [this, mostrou](ui::Form& form) {
+            auto& t = dynamic_cast<xmlimport::engine::TF_Mapeamento&>(form);
+            if (mostrou) *mostrou = true;
+            mapeia50003(t);
+            ui::user::press(t, "B_Grava");
+        });
+        c.agente.expectMessage(ui::mtInformation, "Documento 50003 - Dados Importados com sucesso.", {ui::mrOk}, ui::mrOk,
+                               "Informação");
+        c.agente.expectForm("TF_Nota_Entrada_Detalhe_Novo", cabecalho);
     }
 
     invoices_teste::Cenario c{invoices_teste::ModoCabecalho::DoModulo};

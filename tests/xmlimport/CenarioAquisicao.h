@@ -26,7 +26,7 @@ namespace xmlimport_teste {
 using xmlimport::acquisition::GeracaoDialogo;
 using xmlimport::acquisition::TF_DadosXml;
 
-inline constexpr const char* kChave = "51240344555666000172550010000012341000012345";
+inline constexpr const char* kChave = "51240344555666000172550010000012341000012343";
 inline constexpr const char* kSenha = "s3nh@-secreta";
 
 // An NF-e of a layout version, issued by `emitente` to `destinatario`.

@@ -148,7 +148,7 @@ struct CenarioGravacao : CenarioPedidos {
         f->NumeroNota = "123";
         f->Serie = "1";
         f->Especie = cte ? "57" : "55";
-        f->ChaveAcessoNFe = "NFe51251244555666000172550010000001231000001230";
+        f->ChaveAcessoNFe = "NFe51251244555666000172550010000001231000001233";
         f->ValorTotal = "200.00";
         f->TotalProdutos = "200.00";
         f->UF = "GO";

@@ -72,7 +72,7 @@ inline std::string nfe(std::vector<ItemTeste> itens, const std::string& cnpj = k
 inline std::string proximoDocumento(std::string xml) {
     const std::string chave = NFeTeste().id;
     if (const std::size_t i = xml.find(chave); i != std::string::npos)
-        xml.replace(i, chave.size(), "NFe51240344555666000172550010000012351000012350");
+        xml.replace(i, chave.size(), "NFe51240344555666000172550010000012351000012359");
     return xml;
 }
 

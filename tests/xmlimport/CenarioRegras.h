@@ -357,7 +357,7 @@ struct CenarioRegras : Cenario {
     TrajetoCTe trajeto;
     std::string cnpjEmitente = kCnpjFornecedor;
     zvtest::LoopbackServer servidor;
-    static constexpr const char* kChaveRegras = "51240344555666000172550010000012341000012345";
+    static constexpr const char* kChaveRegras = "51240344555666000172550010000012341000012343";
 
 private:
     struct Linha {

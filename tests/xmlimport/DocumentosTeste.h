@@ -14,7 +14,7 @@ struct Dup {
 };
 
 struct NFeTeste {
-    std::string id = "NFe51240344555666000172550010000012341000012345";
+    std::string id = "NFe51240344555666000172550010000012341000012343";
     std::string cnpj = "44555666000172", cpf;
     std::string dhEmi = "2024-03-05T10:00:00-04:00";  // "" leaves the element out
     std::string nNF = "1234", vNF = "200.00", vIPI = "5.00";

@@ -208,21 +208,7 @@ TEST(XmlImportCaixaEntrada, AnInboxNfeBecomesAnInvoiceThroughTheMappingScreenEqu
 TEST(XmlImportCaixaEntrada, AnAgentFailureOnTheHeaderTheImportOpensIsNotTakenForTheImportsOwnError) {
     Caixa k;
     const std::string chave = k.chave(50003);
-    k.c.agente.expectForm("TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo", [&](ui::Form& form) {
-        auto& t = dynamic_cast<TF_Mapeamento&>(form);
-        Caixa::categoria(t, k.hoje, 1);
-        data::MemTable& d = *t.RxMemoryData;
-        ASSERT_TRUE(d.Locate("ProdutoDe", data::Variant(std::string("EMB-3040"))));
-        Caixa::faz(t, [&] {
-            d.Edit();
-            d.FieldByName("ProdutoPara").SetAsString("8102");
-            d.Post();
-        });
-        ui::user::press(t, "B_Grava");
-    });
-    k.c.agente.expectMessage(ui::mtInformation, "Documento 50003 - Dados Importados com sucesso.", {ui::mrOk}, ui::mrOk,
-                             "Informação");
-    k.c.agente.expectForm("TF_Nota_Entrada_Detalhe_Novo", [](ui::Form& form) { ui::user::type(form, "edtCidadeOrigem", "X"); });
+    k.importa50003([](ui::Form& form) { ui::user::type(form, "edtCidadeOrigem", "X"); });
     std::string falha;
     try {
         k.gera(chave);
@@ -475,6 +461,21 @@ TEST(XmlImportCaixaEntrada, TheMultiCteBatchStoresTheCteAtItsValueOnEveryCategor
         EXPECT_DOUBLE_EQ(custo.rows[0][2].asDouble(), 5882.4);
         l.nadaMostrado();
     }
+}
+
+// A Multi CT-e whose stored document the reader refuses (it declares an entity): the row's error text
+// says why in Portuguese, nothing is stored and the other rows stay listed.
+TEST(XmlImportCaixaEntrada, AMultiCteWhoseDocumentCannotBeReadWritesWhyIntoTheRow) {
+    Caixa k;
+    Lote l(k, 4);
+    l.s.execute("UPDATE KORVA_VEN.ITEM_MULTICTE SET CTE_XML = :X WHERE CTE_NUMERO = 50006",
+                {{"X", "<?xml version=\"1.0\"?>\n<!DOCTYPE cteProc [<!ENTITY a \"b\">]><cteProc>&a;</cteProc>"}});
+    l.importa();
+    EXPECT_EQ(l.erro(), "Erro ao importar XML: XML ilegível: o documento declara entidades (<!ENTITY>), que não são aceitas "
+                        "(linha 2) - Chave de Acesso: " + l.chave);
+    EXPECT_TRUE(l.nota().rows.empty());
+    EXPECT_GT(l.f->grd_MultiCTE->RowCount(), 0);
+    l.nadaMostrado();
 }
 
 // A batch whose invoice the closing meets a box of its own (the freight material's stock room

@@ -185,7 +185,7 @@ TEST(XmlImportCiclo, TheFirstGenerationDialogOpensTheNfe400ScreenLaidOutByTheDoc
         zvtest::LoopbackServer servidor;
         if (tipo == 0) {
             servidor.reply("GET", "/ManagerAPIWeb/nfe/xml", {200, nfeComItens({ItemTeste{}})});
-            pasta.nfe("51240344555666000172550010000012341000012345", servidor.port());
+            pasta.nfe("51240344555666000172550010000012341000012343", servidor.port());
         }
         const bool mostrou = pasta.importa(GeracaoDialogo::PrimeiraGeracao, "TF_Nota_Entrada_DE_PARA_Produtos_V3",
                                            [&](TF_Mapeamento& f) {

@@ -221,7 +221,7 @@ TEST(XmlImportLeitura, AComplementaryCteOfLaterLayoutsGivesItsChCteAsAReferenced
     auto f = c.tela(Perfil::V3N, fixtureXml("cte300_complement.xml"), "CTE");
     f->codigo_fornecedor = 7;  // the inbox found the carrier
     f->CarregaDadosNotaFiscal();
-    EXPECT_EQ(documentos(*f), (std::vector<std::string>{"35241144444444000144570010000005671000005678||001|567|57|CTe|1"}));
+    EXPECT_EQ(documentos(*f), (std::vector<std::string>{"35241144444444000144570010000005671000005676||001|567|57|CTe|1"}));
 }
 
 // ---- header ----------------------------------------------------------------------------------
@@ -229,7 +229,7 @@ TEST(XmlImportLeitura, AComplementaryCteOfLaterLayoutsGivesItsChCteAsAReferenced
 TEST(XmlImportLeitura, KeysAndIssueDates) {
     Leitura c;
     c.naTela(Perfil::V3N, NFeTeste{}.xml(), "NFE", [&](TF_Mapeamento& nfe) {
-        EXPECT_EQ(nfe.ChaveAcessoNFe, "NFe51240344555666000172550010000012341000012345");
+        EXPECT_EQ(nfe.ChaveAcessoNFe, "NFe51240344555666000172550010000012341000012343");
         EXPECT_EQ(nfe.DataEmissao, "05/03/2024");
         EXPECT_EQ(nfe.edt_DataEmi->Date(), data::EncodeDate(2024, 3, 5).serial);
         EXPECT_FALSE(nfe.edt_DataEmi->Enabled());
@@ -254,9 +254,10 @@ TEST(XmlImportLeitura, KeysAndIssueDates) {
     }
     EXPECT_TRUE(c.erros.empty()) << testing::PrintToString(c.erros);
 
+    // An Id of 46 characters holds no access key: the binding refuses the document before any screen.
     CTeTeste outra;
-    outra.id = "CTe5124034455566600017257001000000789100000789";  // 46 characters
-    c.naTela(Perfil::V2N, outra.xml(), "CTE", [&](TF_Mapeamento& cte) { EXPECT_EQ(cte.ChaveAcessoNFe, outra.id); });
+    outra.id = "CTe5124034455566600017257001000000789100000789";
+    EXPECT_THROW(c.tela(Perfil::V2N, outra.xml(), "CTE"), std::runtime_error);
     c.naTela(Perfil::V2N, CTeTeste{}.xml(), "CTE", [&](TF_Mapeamento& cte47) {
         EXPECT_EQ(cte47.ChaveAcessoNFe, "51240344555666000172570010000007891000007895");
         EXPECT_EQ(cte47.cxGrid1->Height, 135);
@@ -728,7 +729,7 @@ TEST(XmlImportLeitura, TheInboxOrderThroughTheListsSeamOpensTheScreenLoaded) {
     auto tela = invoices::CriaTelaMapeamentoXml(invoices::GeracaoMapeamento::V3_Novo, nullptr);
     tela->SetCodigoEmpresa(1);
     tela->SetUfEmpresa("MT");
-    tela->SetnChaveAcesso("51240344555666000172550010000012341000012345");
+    tela->SetnChaveAcesso("51240344555666000172550010000012341000012343");
     tela->CarregaXml(n.xml());
     tela->ExecutaWS("NFE");
     EXPECT_EQ(tela->CNPJEmitente(), "44555666000172");

@@ -112,7 +112,7 @@ TEST(XmlImportSaveGravacao, TheHeaderRowTakesItsColumnsFromTheDocument) {
                             grava);
         EXPECT_EQ(c.coluna("ESPECIE").asString(), k.esperada);
         EXPECT_EQ(c.coluna("CHAVE_ACESSO_NFE").asString(), k.cte ? "51240344555666000172570010000007891000007895"
-                                                                 : "51240344555666000172550010000012341000012345");
+                                                                 : "51240344555666000172550010000012341000012343");
         // A CT-e always "C".
         EXPECT_EQ(c.coluna("TIPO_FRETE").asString(), k.cte ? "C" : "F");
         EXPECT_EQ(c.coluna("DESCONTOS").asDouble(), 0);

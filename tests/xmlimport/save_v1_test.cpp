@@ -22,6 +22,7 @@
 #include "xmlimport/RegistroArea.h"
 #include "xmlimport/acquisition/TF_DadosXml.h"
 #include "xmlimport/save/GravacaoV1.h"
+#include "shell/DigitosVerificadores.h"
 
 using namespace xmlimport_teste;
 namespace save = xmlimport::save;
@@ -36,7 +37,7 @@ constexpr const char* kSucesso = "Dados Importados com sucesso.";
 
 // The issuer of the NF-e 2.00: entity 500 whose supplier code is 77 (the two differ on purpose).
 constexpr const char* kCnpjV1 = "55666777000188";
-constexpr const char* kChaveV1 = "51251255666777000188550010000001231000001230";
+constexpr const char* kChaveV1 = "51251255666777000188550010000001231000001232";
 constexpr const char* kCnpjTransportador = "66777888000199";
 
 // A supplier item of `qtde` units of product X-<material> worth `valor`, its taxes given but empty
@@ -163,7 +164,7 @@ struct CenarioV1 : CenarioGravacao {
 
     // The NF-e 2.00 screen with the document of entity 500 and no rows yet, as a batch drives it.
     ui::Freed<TF_Mapeamento> v1(bool cte = false) {
-        ctx.chaveAcesso = "51251244555666000172550010000001231000001230";
+        ctx.chaveAcesso = "51251244555666000172550010000001231000001233";
         ctx.especieDocumento = cte ? "CTE" : "NFE";
         auto f = tela(Perfil::V1);
         prepara1(*f, cte);
@@ -179,7 +180,7 @@ struct CenarioV1 : CenarioGravacao {
         f->NumeroNota = "123";
         f->Serie = "1";
         f->Especie = cte ? "57" : "55";
-        f->ChaveAcessoNFe = "NFe51251244555666000172550010000001231000001230";
+        f->ChaveAcessoNFe = "NFe51251244555666000172550010000001231000001233";
         f->ValorTotal = "0";
         f->UF = "MT";
         f->edt_Data->SetDate(kHoje);
@@ -530,7 +531,9 @@ struct CenarioCustoDireto : CenarioV1 {
         ItemTeste i = itemV1("10", valor);
         i.icms = icms00(valor, "12.00", icms);
         std::string xml = documentoV1({i}, valor);
-        const std::string chave = std::string(kChaveV1).replace(25, 9, "000000" + numero).replace(35, 8, "00000" + numero);
+        std::string chave = std::string(kChaveV1).replace(25, 9, "000000" + numero).replace(35, 8, "00000" + numero);
+        // The key of another number takes its own check digit.
+        chave[43] = shell::Modulo11(chave.substr(0, 43), 9, false)[0];
         for (std::size_t k; (k = xml.find(kChaveV1)) != std::string::npos;) xml.replace(k, 44, chave);
         xml.replace(xml.find("<nNF>123</nNF>"), 14, "<nNF>" + numero + "</nNF>");
         double sequencial = 0;

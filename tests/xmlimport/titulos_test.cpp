@@ -10,6 +10,7 @@
 #include "platform/ui/Actions.h"
 #include "shell/forms/C_PesquisaGlobal5.h"
 #include "xmlimport/titles/Titulos.h"
+#include "shell/DigitosVerificadores.h"
 
 namespace {
 
@@ -249,6 +250,9 @@ TEST(XmlImportTitulos, TheNfe200ScreenTakesTheIssuersSupplierCodeNotItsEntity) {
     std::string xml = cteCobranca("100.00");
     for (std::size_t at = xml.find(kCnpjFornecedor); at != std::string::npos; at = xml.find(kCnpjFornecedor))
         xml.replace(at, std::string(kCnpjFornecedor).size(), "55666777000188");
+    // The issuer's CNPJ is part of the access key: the key takes the check digit of its new digits.
+    for (std::size_t at = xml.find("Id=\"CTe"); at != std::string::npos; at = xml.find("Id=\"CTe", at + 1))
+        xml[at + 7 + 43] = shell::Modulo11(xml.substr(at + 7, 43), 9, false)[0];
     c.naTela(Perfil::V1, xml, [&](TF_Mapeamento& tela_) {
         TF_Mapeamento* tela = &tela_;
         EXPECT_EQ(tela->codFornec, 90);

@@ -4,6 +4,7 @@
 #include <set>
 #include <stdexcept>
 
+#include "invoices/ConferenciaDocumento.h"
 #include "invoices/CriaControle.h"
 #include "invoices/TelaMapeamentoXml.h"
 #include "platform/data/FormatSettings.h"
@@ -580,6 +581,8 @@ void TF_Mapeamento::ExecutaWS(const std::string& sEspecie) {
         CNPJTipoCTe = d.tipoTomador;
     }
     CNPJEmitente = d.cnpjEmitente;
+    // A document whose Id holds no access key goes no further than its reading.
+    if (d.raiz) invoices::ConfereChaveAcesso(d.raiz->dom(), especie != "NFE");
     // The first-generation screens hand the recipient to whoever drives them, every screen to the
     // acquisition dialog that opened it.
     if (!perfil_.geracaoAtual || contexto_.dialogo) contexto_.EntregaDestinatario(d.cnpjDestinatario);
