@@ -323,7 +323,8 @@ void TF_Titulo_Pagar_Detalhe::FormCreate(ui::Component* sender) {
         dialogos_[size_t(d)] = CriaDialogoTitulo(d, *this);
     LigaValoresCustosOrigemParcelas();
     LigaAbasHistorico();
-    OrigemItemHabilitado[2] = AdiantamentoFornecedorDetalhe;
+    // Advances are chosen only where the opener allows them.
+    RG_Origem->SetItemEnabled(2, AdiantamentoFornecedorDetalhe);
     // The document's read-only values and the exchange closing's date and value.
     for (auto [campo, caption] : {std::pair<ui::Control*, const char*>{DBText26, "Abatimento"},
                                   {DBText7, "Valor Atualizado"},

@@ -53,8 +53,6 @@ public:
     // The origin choices after a post or when an edit begins: conversion titles keep their origin,
     // the academic setting decides between its two choices, advances are never chosen by hand.
     void OrigensAposGravar(const std::string& origem);
-    // Which items of RG_Origem may be chosen (the group itself is enabled apart).
-    std::array<bool, 8> OrigemItemHabilitado{true, true, true, true, true, true, true, true};
     // Costs of the title and the origin choices of loose titles: filled by their own units.
     std::function<void()> GeraCustoTituloPagar;
     std::function<void()> Verifica_Rateio;

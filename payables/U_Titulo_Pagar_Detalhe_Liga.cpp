@@ -407,14 +407,14 @@ void TF_Titulo_Pagar_Detalhe::OrigensConversaoFolha() {
     data::Query& t = Browse().Q_TituloPagar;
     const int conversao = IndiceOrigem("O"), folha = IndiceOrigem("L");
     if (t.FieldByName("ORIGEM").AsString() == "O") RG_Origem->SetEnabled(false);
-    else if (conversao >= 0) OrigemItemHabilitado[size_t(conversao)] = false;
+    else if (conversao >= 0) RG_Origem->SetItemEnabled(conversao, false);
     if ((t.State() == data::DataSetState::Insert || t.State() == data::DataSetState::Edit) && folha >= 0)
-        OrigemItemHabilitado[size_t(folha)] = false;
+        RG_Origem->SetItemEnabled(folha, false);
 }
 
 // Advances only where the opener allows them.
 void TF_Titulo_Pagar_Detalhe::OrigemAdiantamento() {
-    OrigemItemHabilitado[2] = OrigemItemHabilitado[2] && AdiantamentoFornecedorDetalhe;
+    if (!AdiantamentoFornecedorDetalhe) RG_Origem->SetItemEnabled(2, false);
 }
 
 }  // namespace payables

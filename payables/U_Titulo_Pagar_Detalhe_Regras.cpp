@@ -268,8 +268,9 @@ void TF_Titulo_Pagar_Detalhe::habilita_origem_previsao() {
         c->Color_ = ui::clWindow;
     }
     habilita({B_Especie, edmObservacao, edmObservacaoPagEletronico, b_adiciona, b_modifica, b_exclui, RG_Origem}, true);
-    for (int i : {0, 1, 2, 4, 5, 6}) OrigemItemHabilitado[size_t(i)] = false;
-    OrigemItemHabilitado[3] = true;
+    // Of the first seven choices a forecast may only become "Outras Despesas".
+    for (int i : {0, 1, 2, 4, 5, 6}) RG_Origem->SetItemEnabled(i, false);
+    RG_Origem->SetItemEnabled(3, true);
 }
 
 void TF_Titulo_Pagar_Detalhe::R14() {
@@ -301,14 +302,18 @@ void TF_Titulo_Pagar_Detalhe::AjustaDataEmissao() {
 
 void TF_Titulo_Pagar_Detalhe::OrigensAposGravar(const std::string& origem) {
     if (origem == "O") RG_Origem->SetEnabled(false);
+    // By the choice's code: a group built without the academic choice has none to disable.
+    const auto desabilita = [this](const char* codigo) {
+        if (const int i = IndiceOrigem(codigo); i >= 0) RG_Origem->SetItemEnabled(i, false);
+    };
     if (configuracaoUm("utiliza_academico")) {
-        OrigemItemHabilitado[6] = false;
-        OrigemItemHabilitado[7] = false;
+        desabilita("O");
+        desabilita("L");
     } else {
-        OrigemItemHabilitado[5] = false;
-        OrigemItemHabilitado[6] = false;
+        desabilita("C");
+        desabilita("O");
     }
-    OrigemItemHabilitado[2] = false;
+    desabilita("A");
     if (desabilita_origem_avulso) desabilita_origem_avulso();
 }
 

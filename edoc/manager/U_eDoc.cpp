@@ -528,9 +528,8 @@ void TF_eDoc::FormShow(ui::Component*) {
     BtnMonitoramento->SetVisible(utilizaSistemaMonitoramento);
     tabKind(TipoAba::Notas).ligaControleEPEC(*this);
     TrataIndicadoresContingencia(formaEmissaoSelecionada());
+    // The tab draws the mode list by the permission (without FS-DA, owner-drawn with the item in grey).
     vPermiteContigenciaFSDA = tabKind(TipoAba::Notas).permiteContingenciaFSDA(*this);
-    // Without FS-DA the list draws its items itself, the FS-DA item in grey.
-    comboModoDesenhado = !vPermiteContigenciaFSDA;
 }
 
 // ---------------------------------------------------------------------------------------------------

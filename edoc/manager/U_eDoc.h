@@ -186,7 +186,6 @@ public:
     bool utilizaSistemaMonitoramento = false;
     bool utilizaIntegracaoSafeTrace = false;
     bool vPermiteContigenciaFSDA = false;
-    bool comboModoDesenhado = false;  // comboModo owner-drawn (FS-DA not allowed)
     bool V_ValidaSigSifApuracaoFechamentoAbate = false;
     bool V_ExistGuiaRecolhimento = false;
     int vParametroDataFaturamento = 0;

@@ -34,6 +34,7 @@
 #include "shell/forms/C_PesquisaGlobal2.h"
 #include "tests/edoc/AreaEdoc.h"
 #include "tests/invoices/AreaNotasRetirada.h"
+#include "tests/shell/PastaTemporaria.h"
 
 namespace impressao_lista {
 
@@ -70,10 +71,8 @@ public:
         s().setCompany(1);
         // 16/12/2026 10:20:30 on the server.
         s().setLocalClock([] { return shell::CodificaDataHora(2026, 12, 16, 10, 20, 30); });
-        pasta = std::filesystem::temp_directory_path() /
-                ("zv_impressao_lista_" + std::to_string(reinterpret_cast<std::uintptr_t>(this)));
-        std::filesystem::remove_all(pasta);
-        std::filesystem::create_directories(pasta);
+        // A folder of this scene's own: parallel tests never share one.
+        pasta = temporaria_.caminho;
         const std::string linhas[] = {
             "INSERT INTO KORVA_FIN.CIDADE (ID_CIDADE, DESCRICAO, UF, CODIGO_IBGE) VALUES (1, 'SAO PAULO', 'SP', 3550308)",
             "INSERT INTO KORVA_FIN.CIDADE (ID_CIDADE, DESCRICAO, UF, CODIGO_IBGE) VALUES (2, 'CURITIBA', 'PR', 4106902)",
@@ -131,8 +130,6 @@ public:
         if (shell::forms::F_PesquisaGlobal2) shell::forms::F_PesquisaGlobal2->Free();
         shell::forms::F_PesquisaGlobal2 = nullptr;
         db::unregisterDatabase("Data_Base");
-        std::error_code e;
-        std::filesystem::remove_all(pasta, e);
     }
 
     db::Session& s() { return banco_->session(); }
@@ -155,6 +152,7 @@ public:
     std::filesystem::path pasta;
 
 private:
+    shell::teste::PastaTemporaria temporaria_;
     std::unique_ptr<database::TestDatabase> banco_;
     std::unique_ptr<AreasDaLista> areas_;
 };

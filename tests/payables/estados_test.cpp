@@ -122,7 +122,7 @@ TEST(PayablesEstados, RulesAtShow) {
              }
              EXPECT_TRUE(d.B_Especie->Enabled());
              EXPECT_TRUE(d.RG_Origem->Enabled());
-             for (int i = 0; i <= 6; ++i) EXPECT_EQ(d.OrigemItemHabilitado[size_t(i)], i == 3) << "origin item " << i;
+             for (int i = 0; i <= 6; ++i) EXPECT_EQ(d.RG_Origem->ItemEnabled(i), i == 3) << "origin item " << i;
          }},
         {"novo avulso com replicação",
          [](Cenario& c) {

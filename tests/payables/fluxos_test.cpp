@@ -161,9 +161,9 @@ TEST(PayablesFluxos, AfterAPostReplicationLocksTheCompany) {
         EXPECT_TRUE(d.DBEdit20->ReadOnly);
         EXPECT_EQ(d.DBEdit20->Color_, ui::clBtnFace);
         EXPECT_FALSE(d.b_Empresa->Enabled());
-        EXPECT_FALSE(d.OrigemItemHabilitado[2]);
-        EXPECT_FALSE(d.OrigemItemHabilitado[5]);
-        EXPECT_TRUE(d.OrigemItemHabilitado[7]);
+        EXPECT_FALSE(d.RG_Origem->ItemEnabled(d.IndiceOrigem("A")));
+        EXPECT_FALSE(d.RG_Origem->ItemEnabled(d.IndiceOrigem("O")));
+        EXPECT_TRUE(d.RG_Origem->ItemEnabled(d.IndiceOrigem("T")));
     });
     EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
     EXPECT_EQ(c.s().scalar("SELECT COUNT(*) FROM KORVA_FIN.TITULO_PAGAR").asInt(), 1);
@@ -211,8 +211,8 @@ TEST(PayablesFluxos, ApprovalRulesWithPaymentApprovalOn) {
             EXPECT_EQ(d.DBEdit7->Enabled(), k.valor) << k.situacao << k.origem;
             EXPECT_EQ(d.TabSheet6->Visible(), k.aba) << k.situacao << k.origem;
             if (std::string(k.origem) == "P") {
-                EXPECT_TRUE(d.OrigemItemHabilitado[3]);
-                EXPECT_FALSE(d.OrigemItemHabilitado[0]);
+                EXPECT_TRUE(d.RG_Origem->ItemEnabled(3));
+                EXPECT_FALSE(d.RG_Origem->ItemEnabled(0));
             }
             f.Close();
         });

@@ -339,17 +339,86 @@ TEST(PayablesOrigem, TheContractFieldsShowForAContractWithoutExchange) {
     }
 }
 
+// A person picks an origin by its caption and leaves the group, as at the console: the choices the
+// rules leave off are shown so and refused, the others taken.
+namespace {
+
+bool escolhe(ui::Form& f, const std::string& origem) {
+    try {
+        ui::user::type(f, "RG_Origem", origem);
+        ui::user::key(f, "Tab");
+        return true;
+    } catch (const ui::AgentFailure&) {
+        return false;
+    }
+}
+
+}  // namespace
+
 TEST(PayablesOrigem, AtShowNoTitleBeingEditedBecomesAConversionOrAPayrollTitle) {
     Cenario c;
     const double k = c.titulo({{"ORIGEM", "D"}});
+    std::string tela;
     c.agente.expectForm("TF_Titulo_Pagar_Detalhe", [&](ui::Form& f) {
         auto& d = dynamic_cast<payables::TF_Titulo_Pagar_Detalhe&>(f);
-        EXPECT_FALSE(d.OrigemItemHabilitado[size_t(d.IndiceOrigem("O"))]);
-        EXPECT_FALSE(d.OrigemItemHabilitado[size_t(d.IndiceOrigem("L"))]);
-        EXPECT_FALSE(d.OrigemItemHabilitado[2]) << "no advance without the opener's leave";
-        EXPECT_TRUE(d.OrigemItemHabilitado[size_t(d.IndiceOrigem("D"))]);
+        data::Query& q = d.Browse().Q_TituloPagar;
+        tela = ui::console::screenText(ui::console::screenOf(f, 0));
+        EXPECT_FALSE(escolhe(f, "Conversão"));
+        EXPECT_FALSE(escolhe(f, "Folha Pagamento"));
+        EXPECT_FALSE(escolhe(f, "Adiantamento")) << "no advance without the opener's leave";
+        EXPECT_EQ(q.FieldByName("ORIGEM").AsString(), "D");
+        EXPECT_TRUE(escolhe(f, "Previsões"));
+        EXPECT_EQ(q.FieldByName("ORIGEM").AsString(), "P");
+        EXPECT_TRUE(d.RG_Origem->ItemEnabled(d.IndiceOrigem("D")));
+        q.CancelUpdates();
         f.Close();
     });
     payables::AlteraTituloNota(k, false);
     EXPECT_TRUE(c.agente.done()) << (c.agente.pending().empty() ? "" : c.agente.pending()[0]);
+    for (const char* item : {"Adiantamento (desabilitada)", "Conversão (desabilitada)", "Folha Pagamento (desabilitada)"})
+        EXPECT_NE(tela.find(item), std::string::npos) << item << "\n" << tela;
+    EXPECT_EQ(tela.find("Previsões (desabilitada)"), std::string::npos) << tela;
+}
+
+TEST(PayablesOrigem, AForecastBeingEditedBecomesOnlyAnotherExpense) {
+    Cenario c;
+    c.fx().config({{"APROVACAO_PAGAMENTO", 1}});
+    const double k = c.titulo({{"ORIGEM", "P"}, {"SITUACAO_APROVACAO", "N"}});
+    std::string tela;
+    c.agente.expectForm("TF_Titulo_Pagar_Detalhe", [&](ui::Form& f) {
+        data::Query& q = dynamic_cast<payables::TF_Titulo_Pagar_Detalhe&>(f).Browse().Q_TituloPagar;
+        ASSERT_EQ(q.State(), data::DataSetState::Edit);
+        tela = ui::console::screenText(ui::console::screenOf(f, 0));
+        for (const char* origem : {"Notas de Entradas", "Contratos", "Adiantamento", "Conversão"})
+            EXPECT_FALSE(escolhe(f, origem)) << origem;
+        EXPECT_EQ(q.FieldByName("ORIGEM").AsString(), "P");
+        EXPECT_TRUE(escolhe(f, "Outras Despesas"));
+        EXPECT_EQ(q.FieldByName("ORIGEM").AsString(), "D");
+        q.CancelUpdates();
+        f.Close();
+    });
+    payables::AlteraTituloNota(k, false);
+    EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
+    for (const char* item : {"Notas de Entradas (desabilitada)", "Contratos (desabilitada)", "Previsões (desabilitada)"})
+        EXPECT_NE(tela.find(item), std::string::npos) << item << "\n" << tela;
+    EXPECT_EQ(tela.find("Outras Despesas (desabilitada)"), std::string::npos) << tela;
+}
+
+// After a save the group offers the academic choice where it is used, never a conversion or an advance.
+TEST(PayablesOrigem, AfterASaveTheAcademicSettingDecidesTheChoicesLeft) {
+    for (int academico : {0, 1}) {
+        Cenario c;
+        c.fx().config({{"UTILIZA_ACADEMICO", academico}});
+        c.novoNaTela([&](TF_Titulo_Pagar_Detalhe& d) {
+            ui::user::press(d, "B_Grava");
+            EXPECT_TRUE(c.erros.empty()) << testing::PrintToString(c.erros);
+            EXPECT_FALSE(escolhe(d, "Conversão")) << academico;
+            EXPECT_FALSE(escolhe(d, "Adiantamento")) << academico;
+            if (academico) {
+                EXPECT_TRUE(escolhe(d, "Acadêmico"));
+            }
+            EXPECT_TRUE(escolhe(d, "Contratos")) << academico;
+        });
+        EXPECT_TRUE(c.agente.done()) << academico << testing::PrintToString(c.agente.failures());
+    }
 }

@@ -35,6 +35,9 @@ struct Formularios {
 
 void recalcula(const Formularios& f, double SQ_NotaEntrada) {
     data::Query& itens = *f.itens;
+    // The header stands on the saved invoice before its items open: the item form's edits follow the
+    // items as they open, and their handlers read the header's record.
+    f.cabecalho->MainTable = f.notas;
     itens.Close();
     itens.ParamByName("SEQUENCIAL_NOTA_ENTRADA").SetAsFloat(SQ_NotaEntrada);
     itens.Open();
@@ -51,7 +54,6 @@ void recalcula(const Formularios& f, double SQ_NotaEntrada) {
     try {
         for (itens.First(); !itens.Eof(); itens.Next()) {
             f.item->MainTable = &itens;
-            f.cabecalho->MainTable = f.notas;
             itens.Edit();
             f.formulario->Valor_Unitario();
             itens.Post();
