@@ -87,6 +87,12 @@ std::string linhaItau() {
            std::to_string(geral) + fator + valor;
 }
 
+// The bar code of that slip: bank and currency, general check digit, factor, value, free field.
+std::string codigoItau() {
+    const std::string l = linhaItau();
+    return l.substr(0, 4) + l.substr(32, 1) + l.substr(33, 14) + l.substr(4, 5) + l.substr(10, 10) + l.substr(21, 10);
+}
+
 // Invoice 7701, its first title, a new modality paid through Bradesco (CNAB 240) as a slip of another
 // bank (Itaú, 341) typed as its line; the modality, the title and the invoice saved.
 std::string modalidade(const std::string& linha) {
@@ -149,6 +155,89 @@ TEST(EstradasDemo, APayableTitleIsPaidByATypedSlipLineThroughItsModality) {
     EXPECT_EQ(l[8].asString(), "1091234567811234123456000");
     EXPECT_EQ(l[9].asString(), linha.substr(32, 1));
     EXPECT_DOUBLE_EQ(l[10].asDouble(), 16250);
+    // The slip read is kept whole, as its bar code and as its line.
+    const auto slip = s->query("SELECT M.CODIGO_BARRA_BOLETO, M.LINHA_DIGITAVEL_BOLETO FROM KORVA_FIN.TITULO_PAGAR_MODALIDADE M,"
+                               " KORVA_FIN.TITULO_PAGAR T WHERE T.SEQUENCIAL_TITULO_PAGAR = M.SEQUENCIAL_TITULO_PAGAR"
+                               " AND T.NUMERO_TITULO = '7701/1' AND T.CODIGO_EMPRESA = 1");
+    ASSERT_EQ(slip.rows.size(), 1u);
+    EXPECT_EQ(slip.rows[0][0].asString(), codigoItau());
+    EXPECT_EQ(slip.rows[0][1].asString(), linha);
+}
+
+// The credit in an account at Banco do Brasil the clerk types on the Bradesco (CNAB 240) tab: bank 001,
+// agency 1234-5, account 98765-4.
+const char* const kCreditoBB =
+    "type DBCBFormaLancamentoBradesco \"Crédito em Conta Corrente\"\n"
+    "type dbeCodBancoFornBradesco 001\n"
+    "key Tab\n"
+    "type dbAgFornBradesco 1234\n"
+    "key Tab\n"
+    "type dbDigAgFornBradesco 5\n"
+    "key Tab\n"
+    "type dbCcFornBradesco 98765\n"
+    "key Tab\n"
+    "type dbDigCcFornBradesco 4\n"
+    "key Tab\n";
+
+db::ResultSet contaEBoletoGravados(const std::string& banco) {
+    auto s = database::openOrCreate(banco);
+    return s->query(
+        "SELECT M.MODALIDADE_PAGAMENTO, M.CODIGO_BANCO_FORNECEDOR, M.CODIGO_AGENCIA_FORNECEDOR, M.DIGITO_AGENCIA_FORNECEDOR,"
+        " M.CONTA_CORRENTE_FORNECEDOR, M.DIGITO_CONTA_FORNECEDOR, M.TIPO_CONTA, M.CODIGO_BARRA_BOLETO, M.LINHA_DIGITAVEL_BOLETO,"
+        " M.CAMPO_LIVRE, M.VALOR_DOCUMENTO, M.FATOR_VENCIMENTO, M.VALOR"
+        " FROM KORVA_FIN.TITULO_PAGAR_MODALIDADE M, KORVA_FIN.TITULO_PAGAR T WHERE T.SEQUENCIAL_TITULO_PAGAR ="
+        " M.SEQUENCIAL_TITULO_PAGAR AND T.NUMERO_TITULO = '7701/1' AND T.CODIGO_EMPRESA = 1");
+}
+
+bool vazio(const db::Value& v) { return v.isNull() || v.asString().empty(); }
+
+// The clerk types a credit in an account, then pays the title by an Itaú slip instead: the row is the
+// slip's, with its bar code and line, and carries no account of the credit left behind (the farm has
+// none registered).
+TEST(EstradasDemo, AModalitySwitchedFromACreditInAccountToASlipStoresOnlyTheSlip) {
+    shell::teste::PastaTemporaria pasta;
+    const std::string banco = bancoDemo(pasta.caminho, "credito-boleto");
+    const std::string linha = linhaItau();
+    std::string texto = modalidade(linha);
+    const std::string banco237 = "type DBEdit2 237\nkey Tab\n";
+    texto.insert(texto.find(banco237) + banco237.size(), kCreditoBB);
+    HostRun r = roteiro(pasta.caminho, banco, "credito-boleto", texto + kGravaModalidade);
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_FALSE(has(r.output, "[Erro]")) << r.output;
+    const auto m = contaEBoletoGravados(banco);
+    ASSERT_EQ(m.rows.size(), 1u) << r.output;
+    const auto& l = m.rows[0];
+    EXPECT_EQ(l[0].asString(), "31");
+    EXPECT_EQ(l[1].asInt(), 341) << "the slip's bank";
+    // The farm has no account registered: none is left once the credit's goes.
+    for (int i : {2, 3, 4, 5}) EXPECT_TRUE(vazio(l[size_t(i)])) << i << ": " << l[size_t(i)].asString();
+    EXPECT_EQ(l[7].asString(), codigoItau());
+    EXPECT_EQ(l[8].asString(), linha);
+    EXPECT_EQ(l[9].asString(), "1091234567811234123456000");
+    EXPECT_DOUBLE_EQ(l[10].asDouble(), 16250);
+    EXPECT_EQ(l[11].asString(), "1694");
+}
+
+// The reverse: a slip read, then a credit in an account typed instead; the row is the credit's, the
+// digits as typed, and carries nothing of the slip.
+TEST(EstradasDemo, AModalitySwitchedFromASlipToACreditInAccountStoresOnlyTheAccount) {
+    shell::teste::PastaTemporaria pasta;
+    const std::string banco = bancoDemo(pasta.caminho, "boleto-credito");
+    HostRun r = roteiro(pasta.caminho, banco, "boleto-credito", modalidade(linhaItau()) + kCreditoBB + kGravaModalidade);
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_FALSE(has(r.output, "[Erro]")) << r.output;
+    const auto m = contaEBoletoGravados(banco);
+    ASSERT_EQ(m.rows.size(), 1u) << r.output;
+    const auto& l = m.rows[0];
+    EXPECT_EQ(l[0].asString(), "01");
+    EXPECT_EQ(l[1].asInt(), 1);
+    EXPECT_EQ(l[2].asString(), "1234");
+    EXPECT_EQ(l[3].asString(), "5");
+    EXPECT_EQ(l[4].asString(), "98765");
+    EXPECT_EQ(l[5].asString(), "4");
+    for (int i : {7, 8, 9, 11}) EXPECT_TRUE(vazio(l[size_t(i)])) << i << ": " << l[size_t(i)].asString();
+    EXPECT_TRUE(vazio(l[10]) || l[10].asDouble() == 0) << l[10].asString();
+    EXPECT_DOUBLE_EQ(l[12].asDouble(), 16250);
 }
 
 // A utility bill of 234,56 due on 17/01/2027 (a collection bar code: product 8, segment 3, value by
@@ -254,7 +343,10 @@ TEST(EstradasDemo, AModalitySwitchedFromAUtilityBillToAnItauSlipStoresOnlyTheSli
     const auto& l = m.rows[0];
     EXPECT_EQ(l[0].asString(), "31");
     EXPECT_DOUBLE_EQ(l[1].asDouble(), 16250) << "the title's value, not the bill's";
-    for (int i : {2, 3, 4, 5}) EXPECT_TRUE(l[size_t(i)].isNull() || l[size_t(i)].asString().empty()) << i << ": " << l[size_t(i)].asString();
+    // The slip's own bar code and line, none of the bill's, and no date of the bill.
+    EXPECT_EQ(l[2].asString(), codigoItau());
+    EXPECT_EQ(l[3].asString(), linha);
+    for (int i : {4, 5}) EXPECT_TRUE(l[size_t(i)].isNull() || l[size_t(i)].asString().empty()) << i << ": " << l[size_t(i)].asString();
     EXPECT_EQ(l[6].asInt(), 341);
     EXPECT_EQ(l[7].asString(), "1694");
     EXPECT_DOUBLE_EQ(l[8].asDouble(), 16250);
