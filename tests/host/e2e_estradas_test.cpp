@@ -951,6 +951,50 @@ TEST(EstradasDemo, TheFirstGenerationListOpensAClosedDemoInvoiceWithItsItems) {
     EXPECT_TRUE(has(grade, "| " + formatoBr(itens.rows[0][2].asDouble()) + " ")) << grade;
 }
 
+// -- the demo's items as a clerk changes them ---------------------------------------------------------
+
+// On a fresh demo database the clerk opens each of the demo company's invoices, changes its item's
+// quantity on the item form and saves it: no box asks for a field the demo left empty. The open ones
+// only, and no freight CT-e, whose item keeps its quantity (the form does not offer it). On 7701 a new
+// item starts from a CFOP the farm's state allows.
+TEST(EstradasDemo, EveryDemoInvoicesItemTakesANewQuantityWithoutABox) {
+    shell::teste::PastaTemporaria pasta;
+    const std::string banco = bancoDemo(pasta.caminho, "itens");
+    const auto notas = database::openOrCreate(banco)->query(
+        "SELECT N.NOTA_ENTRADA, MIN(I.QUANTIDADE_UND) FROM KORVA_MAT.NOTA_ENTRADA N, KORVA_MAT.ITEM_ENTRADA I"
+        " WHERE I.SEQUENCIAL_NOTA_ENTRADA = N.SEQUENCIAL_NOTA_ENTRADA AND N.CODIGO_EMPRESA = 1 AND N.ESPECIE <> 'CTE'"
+        " AND N.SITUACAO = 'A'"
+        " GROUP BY N.NOTA_ENTRADA ORDER BY N.NOTA_ENTRADA");
+    ASSERT_GE(notas.rows.size(), 5u);
+    std::vector<std::string> mudadas;
+    for (const auto& n : notas.rows) {
+        const std::string numero = n[0].asString();
+        SCOPED_TRACE(numero);
+        const std::string quantidade = std::to_string(int(n[1].asDouble()) + 2);
+        std::string texto = "type Word_Search " + numero + "\npress btnLocaliza\npick grd_NotasEntrada 1\npress B_Altera\n"
+                            "press b_modifica_item\ntype DBEdit13 " + quantidade + "\nkey Tab\npress B_Grava\n";
+        if (numero == "7701") texto += "press b_add_item\ntype DBEdit18 2101\nkey Tab\n";
+        const HostRun r = roteiro(pasta.caminho, banco, "item-" + numero, texto);
+        // An invoice whose item form locks the quantity (its own NF-e on its way) is not the clerk's to change,
+        // nor one the list's default filter hides.
+        if (has(r.output, "o controle 'DBEdit13' está desabilitado") || has(r.output, "Nenhum registro atende ao filtro")) continue;
+        mudadas.push_back(numero);
+        EXPECT_EQ(r.exitCode, 0) << r.output;
+        const size_t depois = r.output.find("> press b_modifica_item");
+        ASSERT_NE(depois, std::string::npos) << r.output;
+        EXPECT_EQ(r.output.find("--- [", depois), std::string::npos) << r.output.substr(depois);
+        EXPECT_TRUE(has(r.output, "à espera de resposta")) << r.output;
+        EXPECT_FALSE(has(r.output, "com a caixa")) << r.output;
+        if (numero == "7701") {
+            const size_t novo = r.output.find("> press b_add_item");
+            ASSERT_NE(novo, std::string::npos) << r.output;
+            EXPECT_NE(r.output.find("campo CFOP [DBEdit18]: \"2101\"", novo), std::string::npos) << r.output.substr(novo);
+        }
+    }
+    for (const char* numero : {"1017", "7701"})
+        EXPECT_NE(std::find(mudadas.begin(), mudadas.end(), numero), mudadas.end()) << numero << " changed";
+}
+
 // -- a customer print ---------------------------------------------------------------------------------
 
 // Every closed demo invoice prints with its item, and the totals of the print are the invoice's.
