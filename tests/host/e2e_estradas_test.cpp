@@ -54,6 +54,14 @@ HostRun roteiro(const std::filesystem::path& pasta, const std::string& banco, co
 
 // -- payables: a title paid by a slip of another bank ------------------------------------------------
 
+// Those columns of the modality rows of invoice 7701's first title.
+db::ResultSet modalidade7701(const std::string& banco, const std::string& colunas) {
+    return database::openOrCreate(banco)->query("SELECT " + colunas +
+                                                " FROM KORVA_FIN.TITULO_PAGAR_MODALIDADE M, KORVA_FIN.TITULO_PAGAR T"
+                                                " WHERE T.SEQUENCIAL_TITULO_PAGAR = M.SEQUENCIAL_TITULO_PAGAR"
+                                                " AND T.NUMERO_TITULO = '7701/1' AND T.CODIGO_EMPRESA = 1");
+}
+
 // Modulo 10 of a field of the typeable line (weights 2 and 1 from the right, digits of a product summed).
 int modulo10(const std::string& s) {
     int soma = 0, peso = 2;
@@ -156,9 +164,7 @@ TEST(EstradasDemo, APayableTitleIsPaidByATypedSlipLineThroughItsModality) {
     EXPECT_EQ(l[9].asString(), linha.substr(32, 1));
     EXPECT_DOUBLE_EQ(l[10].asDouble(), 16250);
     // The slip read is kept whole, as its bar code and as its line.
-    const auto slip = s->query("SELECT M.CODIGO_BARRA_BOLETO, M.LINHA_DIGITAVEL_BOLETO FROM KORVA_FIN.TITULO_PAGAR_MODALIDADE M,"
-                               " KORVA_FIN.TITULO_PAGAR T WHERE T.SEQUENCIAL_TITULO_PAGAR = M.SEQUENCIAL_TITULO_PAGAR"
-                               " AND T.NUMERO_TITULO = '7701/1' AND T.CODIGO_EMPRESA = 1");
+    const auto slip = modalidade7701(banco, "M.CODIGO_BARRA_BOLETO, M.LINHA_DIGITAVEL_BOLETO");
     ASSERT_EQ(slip.rows.size(), 1u);
     EXPECT_EQ(slip.rows[0][0].asString(), codigoItau());
     EXPECT_EQ(slip.rows[0][1].asString(), linha);
@@ -180,13 +186,10 @@ const char* const kCreditoBB =
     "key Tab\n";
 
 db::ResultSet contaEBoletoGravados(const std::string& banco) {
-    auto s = database::openOrCreate(banco);
-    return s->query(
-        "SELECT M.MODALIDADE_PAGAMENTO, M.CODIGO_BANCO_FORNECEDOR, M.CODIGO_AGENCIA_FORNECEDOR, M.DIGITO_AGENCIA_FORNECEDOR,"
-        " M.CONTA_CORRENTE_FORNECEDOR, M.DIGITO_CONTA_FORNECEDOR, M.TIPO_CONTA, M.CODIGO_BARRA_BOLETO, M.LINHA_DIGITAVEL_BOLETO,"
-        " M.CAMPO_LIVRE, M.VALOR_DOCUMENTO, M.FATOR_VENCIMENTO, M.VALOR"
-        " FROM KORVA_FIN.TITULO_PAGAR_MODALIDADE M, KORVA_FIN.TITULO_PAGAR T WHERE T.SEQUENCIAL_TITULO_PAGAR ="
-        " M.SEQUENCIAL_TITULO_PAGAR AND T.NUMERO_TITULO = '7701/1' AND T.CODIGO_EMPRESA = 1");
+    return modalidade7701(banco,
+                          "M.MODALIDADE_PAGAMENTO, M.CODIGO_BANCO_FORNECEDOR, M.CODIGO_AGENCIA_FORNECEDOR, M.DIGITO_AGENCIA_FORNECEDOR,"
+                          " M.CONTA_CORRENTE_FORNECEDOR, M.DIGITO_CONTA_FORNECEDOR, M.TIPO_CONTA, M.CODIGO_BARRA_BOLETO,"
+                          " M.LINHA_DIGITAVEL_BOLETO, M.CAMPO_LIVRE, M.VALOR_DOCUMENTO, M.FATOR_VENCIMENTO, M.VALOR");
 }
 
 bool vazio(const db::Value& v) { return v.isNull() || v.asString().empty(); }
@@ -269,12 +272,10 @@ std::string modalidadeConta() {
 }
 
 db::ResultSet modalidadeGravada(const std::string& banco) {
-    auto s = database::openOrCreate(banco);
-    return s->query(
-        "SELECT M.MODALIDADE_PAGAMENTO, M.VALOR, M.CODIGO_BARRA_BOLETO, M.LINHA_DIGITAVEL_BOLETO, M.DATA_VENCIMENTO_BOLETO,"
-        " M.DATA_PAGAMENTO_BOLETO, M.CODIGO_BANCO_FORNECEDOR, M.FATOR_VENCIMENTO, M.VALOR_DOCUMENTO, M.CAMPO_LIVRE,"
-        " M.DESCRICAO_MODALIDADE FROM KORVA_FIN.TITULO_PAGAR_MODALIDADE M, KORVA_FIN.TITULO_PAGAR T WHERE T.SEQUENCIAL_TITULO_PAGAR ="
-        " M.SEQUENCIAL_TITULO_PAGAR AND T.NUMERO_TITULO = '7701/1' AND T.CODIGO_EMPRESA = 1");
+    return modalidade7701(banco,
+                          "M.MODALIDADE_PAGAMENTO, M.VALOR, M.CODIGO_BARRA_BOLETO, M.LINHA_DIGITAVEL_BOLETO, M.DATA_VENCIMENTO_BOLETO,"
+                          " M.DATA_PAGAMENTO_BOLETO, M.CODIGO_BANCO_FORNECEDOR, M.FATOR_VENCIMENTO, M.VALOR_DOCUMENTO, M.CAMPO_LIVRE,"
+                          " M.DESCRICAO_MODALIDADE");
 }
 
 // Every field the clerk types into on the modality form is printed with its caption.
@@ -346,7 +347,7 @@ TEST(EstradasDemo, AModalitySwitchedFromAUtilityBillToAnItauSlipStoresOnlyTheSli
     // The slip's own bar code and line, none of the bill's, and no date of the bill.
     EXPECT_EQ(l[2].asString(), codigoItau());
     EXPECT_EQ(l[3].asString(), linha);
-    for (int i : {4, 5}) EXPECT_TRUE(l[size_t(i)].isNull() || l[size_t(i)].asString().empty()) << i << ": " << l[size_t(i)].asString();
+    for (int i : {4, 5}) EXPECT_TRUE(vazio(l[size_t(i)])) << i << ": " << l[size_t(i)].asString();
     EXPECT_EQ(l[6].asInt(), 341);
     EXPECT_EQ(l[7].asString(), "1694");
     EXPECT_DOUBLE_EQ(l[8].asDouble(), 16250);
