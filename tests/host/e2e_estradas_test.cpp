@@ -996,6 +996,35 @@ TEST(EstradasDemo, EveryDemoInvoicesItemTakesANewQuantityWithoutABox) {
         EXPECT_NE(std::find(mudadas.begin(), mudadas.end(), numero), mudadas.end()) << numero << " changed";
 }
 
+// The same on the first-generation screens: invoice 1017 opened from their list, its item's quantity
+// changed on their item form and saved, without a box.
+TEST(EstradasDemo, TheFirstGenerationItemFormTakesADemoItemsNewQuantityWithoutABox) {
+    shell::teste::PastaTemporaria pasta;
+    const std::string banco = bancoDemo(pasta.caminho, "itens-v1");
+    HostRun r = runHost("--db " + banco + " sql \"UPDATE KORVA.CONFIG_KORVA SET ATIVA_NOTA_ENTRADA_UNIFICADA = 0\"");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    // The list's row of 1017, by the number the list prints before it.
+    r = roteiro(pasta.caminho, banco, "lista-v1", "show\n", "open-list-v1");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    const size_t nota = r.output.find("| 1017 ");
+    ASSERT_NE(nota, std::string::npos) << r.output;
+    const size_t inicio = r.output.rfind('\n', nota) + 1;
+    const std::string linha = r.output.substr(inicio, nota - inicio);
+    const size_t digito = linha.find_first_of("0123456789");
+    ASSERT_NE(digito, std::string::npos) << linha;
+    const std::string numero = std::to_string(std::stoi(linha.substr(digito)));
+    r = roteiro(pasta.caminho, banco, "item-v1",
+                "pick DBGrid1 " + numero + "\npress B_Altera\ntab TabSheetItens\npress b_modifica_item\n"
+                "type DBEdit13 12\nkey Tab\npress B_Grava\n",
+                "open-list-v1");
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_TRUE(has(r.output, "[DBEdit4]: \"1017\"")) << r.output;
+    const size_t depois = r.output.find("> press b_modifica_item");
+    ASSERT_NE(depois, std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("--- [", depois), std::string::npos) << r.output.substr(depois);
+    EXPECT_TRUE(has(r.output, "terminou com a tela TF_Nota_Entrada_Detalhe à espera")) << r.output;
+}
+
 // -- a customer print ---------------------------------------------------------------------------------
 
 // Every closed demo invoice prints with its item, and the totals of the print are the invoice's.
