@@ -168,7 +168,9 @@ public:
     // What a payment form's sheet put into the row is cleared when the clerk picks another form, so
     // that only what the new one shows is stored; a bill's value read from its bar code gives way to
     // the value the row had before it.
-    void LimpaFormaAnterior();
+    // What the payment form shown before put into the row goes when the clerk picks another; `antes`
+    // and `nova` are the codes left and picked (a pick of a slip also drops the account of a credit).
+    void LimpaFormaAnterior(const std::string& antes = {}, const std::string& nova = {});
     std::optional<data::Variant> valorAntesDaConta;
     std::string formaMostrada;  // the payment form the row had when the clerk last picked or opened it
     data::Field& Titulo(const std::string& campo) const;

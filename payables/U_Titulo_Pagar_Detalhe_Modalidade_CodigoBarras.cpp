@@ -10,6 +10,8 @@
 #include <cmath>
 #include <cctype>
 #include <map>
+#include <optional>
+#include <utility>
 #include <sstream>
 
 #include "payables/AuxiliaresTitulo.h"
@@ -227,6 +229,26 @@ bool linhaConfere(const std::string& t) {
     }
 }
 
+// The typeable line of a 44-digit slip bar code: the free field in three blocks, each followed by its
+// modulo-10 digit, then the general check digit, the due factor and the value.
+std::string CodigoBarraParaLinhaDigitavel(const std::string& codigo) {
+    const std::string c1 = codigo.substr(0, 4) + codigo.substr(19, 5), c2 = codigo.substr(24, 10), c3 = codigo.substr(34, 10);
+    auto dv = [](const std::string& campo) { return std::to_string(shell::Modulo10(campo, 10)); };
+    return c1 + dv(c1) + c2 + dv(c2) + c3 + dv(c3) + codigo.substr(4, 1) + codigo.substr(5, 14);
+}
+
+// The bar code and the typeable line of an entry that is a whole slip (47 digits on layout kind 1, 44
+// on kind 0) whose check digits agree; nothing for anything else.
+std::optional<std::pair<std::string, std::string>> boletoCompleto(const std::string& entrada, int tipo) {
+    if (tipo == 1 && entrada.size() == 47 && linhaConfere(entrada)) {
+        const std::string codigo = LinhaDigitavelParaCodigoBarra(entrada);
+        if (codigoBarraConfere(codigo)) return std::pair{codigo, entrada};
+    }
+    if (tipo == 0 && entrada.size() == 44 && codigoBarraConfere(entrada))
+        return std::pair{entrada, CodigoBarraParaLinhaDigitavel(entrada)};
+    return std::nullopt;
+}
+
 void erro(const std::string& texto) { ui::MessageDlg(texto, ui::mtError, {ui::mbOK}); }
 
 [[noreturn]] void paraNoControle(ui::Control* c) {
@@ -296,6 +318,11 @@ int digitoLido(char c) { return std::isdigit((unsigned char)c) ? c - '0' : 0; }
 ExtrasModalidade& Extras(F& f) {
     if (!f.Extras) f.Extras = std::make_shared<ExtrasModalidade>();
     return *f.Extras;
+}
+
+bool PagaBoleto(F& f, const std::string& codigo) {
+    const FolhaBoleto* fo = folhaDoBanco(f);
+    return fo && ehBoleto(*fo, codigo);
 }
 
 void F::RegistraControle(const std::string& nome, ui::Control* c) { controles_[nome] = c; }
@@ -527,6 +554,12 @@ void F::SetarCodBarraBoleto() {
         }
     }
     for (const std::string& nome : ordem) Campo(nome).SetValue(valores[nome]);
+    // The slip itself goes with its pieces: a whole bar code or typeable line whose check digits agree
+    // is kept in both forms, so that the payment file and a later reading see the slip the clerk read.
+    if (const auto slip = boletoCompleto(entrada, tipo)) {
+        Atribui("CODIGO_BARRA_BOLETO", slip->first);
+        Atribui("LINHA_DIGITAVEL_BOLETO", slip->second);
+    }
 }
 
 // --- event families ---

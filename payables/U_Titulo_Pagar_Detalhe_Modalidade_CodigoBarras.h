@@ -21,6 +21,8 @@ struct TCodBarFEBRABAN {
 // Declares the controls these units need, wires their events and fills the form's slots.
 void InstalaEncaixesModalidade(TF_Titulo_Pagar_Detalhe_Modalidade& f);
 
+// Whether that payment-form code pays a slip on the modality bank's slip sheet.
+bool PagaBoleto(TF_Titulo_Pagar_Detalhe_Modalidade& f, const std::string& codigo);
 // The boleto's bar code rebuilt from its typeable line (no check made).
 std::string LinhaDigitavelParaCodigoBarra(const std::string& linha);
 // Checks and decomposes a collection bar code; a refusal shows its message and aborts silently.

@@ -12,6 +12,7 @@
 #include "payables/U_Titulo_Pagar.h"
 #include "payables/U_Titulo_Pagar_Detalhe.h"
 #include "payables/U_Titulo_Pagar_Detalhe_Modalidade.h"
+#include "payables/U_Titulo_Pagar_Detalhe_Modalidade_CodigoBarras.h"
 #include "platform/db/Session.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/Dialogs.h"
@@ -526,8 +527,17 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::SpeedButton5Click(ui::Component*) {
 
 // --- the selectors ---
 
-void TF_Titulo_Pagar_Detalhe_Modalidade::LimpaFormaAnterior() {
+void TF_Titulo_Pagar_Detalhe_Modalidade::LimpaFormaAnterior(const std::string& antes, const std::string& nova) {
     if (!Editando()) return;
+    // A slip is paid to the account its bar code names: the account, clearing chamber and TED purpose
+    // of a credit the clerk typed and left would travel with the slip. The row takes the supplier's
+    // registered account again, as when the slip is the first form picked.
+    if (!nova.empty() && PagaBoleto(*this, nova) && !PagaBoleto(*this, antes)) {
+        for (const char* c : {"CODIGO_AGENCIA_FORNECEDOR", "DIGITO_AGENCIA_FORNECEDOR", "CONTA_CORRENTE_FORNECEDOR",
+                              "DIGITO_CONTA_FORNECEDOR", "CODIGO_COMPENSACAO", "FINALIDADE_TED"})
+            if (MainTable->FindField(c) && !Vazio(c)) Limpa(c);
+        PreencheContaDoFornecedor();
+    }
     for (const char* c : {"CODIGO_BARRA_BOLETO", "LINHA_DIGITAVEL_BOLETO", "DATA_VENCIMENTO_BOLETO", "DATA_PAGAMENTO_BOLETO",
                           "CODIGO_BANCO", "MOEDA", "DIGITO_CODIGO_BARRA", "FATOR_VENCIMENTO", "VALOR_DOCUMENTO", "CAMPO_LIVRE",
                           "CARTEIRA", "NOSSO_NUMERO"})
@@ -536,6 +546,8 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::LimpaFormaAnterior() {
         Campo("VALOR").SetValue(*valorAntesDaConta);
         valorAntesDaConta.reset();
     }
+    // The field grid showed the pieces of the slip left: it would write them back as the row is stored.
+    Q_Grid.Close();
     // The entries whose pieces were cleared show nothing either.
     for (const char* n : {"edtCodBarBB", "edtCodBarSantander", "edtBanrisulCodBarraTT", "ed_Codigo_Barra", "edtCodBarBradesco",
                           "edtCodBarItau", "edtCodBarReal", "edtCodBarHSBC", "edtCodBarUnb", "edtSafraCodBarraTT",
@@ -558,7 +570,8 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::SelecionaForma(const std::string& nome)
     if (const std::string antes = Codigo(); !antes.empty()) {
         const int k = C<ui::DBComboBox>(nome)->ItemIndex();
         const auto& lista = s.itens();
-        if (k >= 0 && k < int(lista.size()) && *lista[size_t(k)].codigo && antes != lista[size_t(k)].codigo) LimpaFormaAnterior();
+        if (k >= 0 && k < int(lista.size()) && *lista[size_t(k)].codigo && antes != lista[size_t(k)].codigo)
+            LimpaFormaAnterior(antes, lista[size_t(k)].codigo);
     }
     auto* cb = C<ui::DBComboBox>(nome);
     const int i = cb->ItemIndex();
@@ -680,7 +693,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::AbreListasBanco() {
 
 void TF_Titulo_Pagar_Detalhe_Modalidade::ModalidadeListadaChange(ui::Component* sender) {
     // The list has written its code already: the form shown before is the one last picked.
-    if (!formaMostrada.empty() && Codigo() != formaMostrada) LimpaFormaAnterior();
+    if (!formaMostrada.empty() && Codigo() != formaMostrada) LimpaFormaAnterior(formaMostrada, Codigo());
     formaMostrada = Codigo();
     if (auto* l = dynamic_cast<ui::DBLookupComboBox*>(sender); l && Editando()) Atribui("DESCRICAO_MODALIDADE", l->Text());
     HabilitaCamposBanco();

@@ -2,6 +2,7 @@
 // uncovered, the defaults of a new row and every check a row passes before it is stored.
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include "payables/AuxiliaresTitulo.h"
 #include "payables/U_Titulo_Pagar.h"
@@ -259,8 +260,12 @@ void TF_Titulo_Pagar_Detalhe::Q_Titulo_ModalidadeBeforePost(data::DataSet& m) {
         if (conta.find('.') != std::string::npos || conta.find('-') != std::string::npos)
             recusa("Atenção! A Conta Corrente informada(" + conta + ") possui caracteres especiais. Verifique o cadastro de Entidades!",
                    ui::mtWarning);
-        m.FieldByName("DIGITO_AGENCIA_FORNECEDOR").SetAsString(shell::DigitoContaBancaria(texto(m, "CODIGO_AGENCIA_FORNECEDOR")));
-        m.FieldByName("DIGITO_CONTA_FORNECEDOR").SetAsString(shell::DigitoContaBancaria(conta));
+        // A digit the clerk typed is the bank's own and stays; only a number given without its digit
+        // gets one computed, and no number gets no digit.
+        for (auto [numero, digito] : {std::pair{"CODIGO_AGENCIA_FORNECEDOR", "DIGITO_AGENCIA_FORNECEDOR"},
+                                      std::pair{"CONTA_CORRENTE_FORNECEDOR", "DIGITO_CONTA_FORNECEDOR"}})
+            if (!vazio(m, numero) && vazio(m, digito))
+                m.FieldByName(digito).SetAsString(shell::DigitoContaBancaria(texto(m, numero)));
     }
     // 9.
     if (m.FieldByName("CODIGO_BANCO_MODALIDADE").IsNull() || vazio(m, "CODIGO_BANCO_MODALIDADE"))

@@ -813,6 +813,41 @@ void invoiceItems(db::Session& s) {
   }
 }
 
+// The demo company's items carry what a clerk's installation gives an item: the farm's cattle bought
+// from Mato Grosso for slaughter come in under the out-of-state CFOP of a purchase for industrial use,
+// and every item has the PIS/COFINS credit base and kind its CFOP allows, the IPI code of an entry that
+// bears no IPI, and the PIS/COFINS code of a purchase with credit at the non-cumulative rates, with
+// its bases and values, so that an item opened and changed passes every check of the item forms.
+void itemTaxes(db::Session& s) {
+  s.execute("UPDATE KORVA_MAT.ITEM_ENTRADA SET CODIGO_NATUREZA_OPERACAO = 2101 WHERE CODIGO_EMPRESA = :E"
+            " AND CODIGO_NATUREZA_OPERACAO = 1102 AND SEQUENCIAL_NOTA_ENTRADA IN (SELECT N.SEQUENCIAL_NOTA_ENTRADA"
+            " FROM KORVA_MAT.NOTA_ENTRADA N WHERE N.CODIGO_EMPRESA = :E AND N.NOTA_ENTRADA = 7701)",
+            {{"E", kDemoCompany}});
+  s.execute("UPDATE KORVA_MAT.ITEM_ENTRADA I SET"
+            " CODIGO_BASE_CREDITO = (SELECT MIN(B.CODIGO_BASE_CREDITO) FROM KORVA_FIS.BASE_CREDITO_CFOP B"
+            " WHERE B.CODIGO_NATUREZA_OPERACAO = I.CODIGO_NATUREZA_OPERACAO),"
+            " CODIGO_TIPO_CREDITO = (SELECT MIN(T.CODIGO_TIPO_CREDITO) FROM KORVA_FIS.TIPO_CREDITO_CFOP T"
+            " WHERE T.CODIGO_NATUREZA_OPERACAO = I.CODIGO_NATUREZA_OPERACAO)"
+            " WHERE I.CODIGO_EMPRESA = :E AND I.CODIGO_BASE_CREDITO IS NULL",
+            {{"E", kDemoCompany}});
+  s.execute("UPDATE KORVA_MAT.ITEM_ENTRADA I SET"
+            " DESCRICAO_BASE_CREDITO = (SELECT B.DESCRICAO FROM KORVA_FIS.BASE_CREDITO_PIS_COFINS B"
+            " WHERE B.CODIGO_CREDITO = I.CODIGO_BASE_CREDITO),"
+            " DESCRICAO_TIPO_CREDITO = (SELECT T.DESCRICAO FROM KORVA_FIS.TIPO_CREDITO_PIS_COFINS T"
+            " WHERE T.CODIGO_CREDITO = I.CODIGO_TIPO_CREDITO)"
+            " WHERE I.CODIGO_EMPRESA = :E",
+            {{"E", kDemoCompany}});
+  s.execute("UPDATE KORVA_MAT.ITEM_ENTRADA SET SITUACAO_TRIBUTARIA_IPI = '03' WHERE CODIGO_EMPRESA = :E"
+            " AND SITUACAO_TRIBUTARIA_IPI IS NULL",
+            {{"E", kDemoCompany}});
+  s.execute("UPDATE KORVA_MAT.ITEM_ENTRADA SET SITUACAO_TRIBUTARIA_PIS = '50', SITUACAO_TRIBUTARIA_COFINS = '50',"
+            " ALIQUOTA_PERCENTUAL_PIS = 1.65, ALIQUOTA_PERCENTUAL_COFINS = 7.6,"
+            " BASE_CALCULO_PIS = VALOR_TOTAL, BASE_CALCULO_COFINS = VALOR_TOTAL,"
+            " VALOR_PIS_NFE = ROUND(VALOR_TOTAL * 1.65 / 100, 2), VALOR_COFINS_NFE = ROUND(VALOR_TOTAL * 7.6 / 100, 2)"
+            " WHERE CODIGO_EMPRESA = :E AND SITUACAO_TRIBUTARIA_PIS IS NULL",
+            {{"E", kDemoCompany}});
+}
+
 // The demo gives many of its rows keys of its own (items from 96000, titles from 97000): every sequence
 // whose table it feeds is moved past that table's highest key, so the screens' first new rows draw
 // numbers no demo row holds. A sequence feeds the table of its name without the "SQ_" prefix, keyed by
@@ -862,6 +897,7 @@ void loadDemoRoad(db::Session& session) {
   try {
     road(session, std::floor(session.now()));
     invoiceItems(session);
+    itemTaxes(session);
     loadDemoFinance(session, std::floor(session.now()));
     sequencesAboveDemoKeys(session);
     if (own) session.commit();

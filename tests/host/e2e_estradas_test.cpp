@@ -54,6 +54,14 @@ HostRun roteiro(const std::filesystem::path& pasta, const std::string& banco, co
 
 // -- payables: a title paid by a slip of another bank ------------------------------------------------
 
+// Those columns of the modality rows of invoice 7701's first title.
+db::ResultSet modalidade7701(const std::string& banco, const std::string& colunas) {
+    return database::openOrCreate(banco)->query("SELECT " + colunas +
+                                                " FROM KORVA_FIN.TITULO_PAGAR_MODALIDADE M, KORVA_FIN.TITULO_PAGAR T"
+                                                " WHERE T.SEQUENCIAL_TITULO_PAGAR = M.SEQUENCIAL_TITULO_PAGAR"
+                                                " AND T.NUMERO_TITULO = '7701/1' AND T.CODIGO_EMPRESA = 1");
+}
+
 // Modulo 10 of a field of the typeable line (weights 2 and 1 from the right, digits of a product summed).
 int modulo10(const std::string& s) {
     int soma = 0, peso = 2;
@@ -85,6 +93,12 @@ std::string linhaItau() {
     const std::string c1 = banco + livre.substr(0, 5), c2 = livre.substr(5, 10), c3 = livre.substr(15, 10);
     return c1 + std::to_string(modulo10(c1)) + c2 + std::to_string(modulo10(c2)) + c3 + std::to_string(modulo10(c3)) +
            std::to_string(geral) + fator + valor;
+}
+
+// The bar code of that slip: bank and currency, general check digit, factor, value, free field.
+std::string codigoItau() {
+    const std::string l = linhaItau();
+    return l.substr(0, 4) + l.substr(32, 1) + l.substr(33, 14) + l.substr(4, 5) + l.substr(10, 10) + l.substr(21, 10);
 }
 
 // Invoice 7701, its first title, a new modality paid through Bradesco (CNAB 240) as a slip of another
@@ -149,6 +163,84 @@ TEST(EstradasDemo, APayableTitleIsPaidByATypedSlipLineThroughItsModality) {
     EXPECT_EQ(l[8].asString(), "1091234567811234123456000");
     EXPECT_EQ(l[9].asString(), linha.substr(32, 1));
     EXPECT_DOUBLE_EQ(l[10].asDouble(), 16250);
+    // The slip read is kept whole, as its bar code and as its line.
+    const auto slip = modalidade7701(banco, "M.CODIGO_BARRA_BOLETO, M.LINHA_DIGITAVEL_BOLETO");
+    ASSERT_EQ(slip.rows.size(), 1u);
+    EXPECT_EQ(slip.rows[0][0].asString(), codigoItau());
+    EXPECT_EQ(slip.rows[0][1].asString(), linha);
+}
+
+// The credit in an account at Banco do Brasil the clerk types on the Bradesco (CNAB 240) tab: bank 001,
+// agency 1234-5, account 98765-4.
+const char* const kCreditoBB =
+    "type DBCBFormaLancamentoBradesco \"Crédito em Conta Corrente\"\n"
+    "type dbeCodBancoFornBradesco 001\n"
+    "key Tab\n"
+    "type dbAgFornBradesco 1234\n"
+    "key Tab\n"
+    "type dbDigAgFornBradesco 5\n"
+    "key Tab\n"
+    "type dbCcFornBradesco 98765\n"
+    "key Tab\n"
+    "type dbDigCcFornBradesco 4\n"
+    "key Tab\n";
+
+db::ResultSet contaEBoletoGravados(const std::string& banco) {
+    return modalidade7701(banco,
+                          "M.MODALIDADE_PAGAMENTO, M.CODIGO_BANCO_FORNECEDOR, M.CODIGO_AGENCIA_FORNECEDOR, M.DIGITO_AGENCIA_FORNECEDOR,"
+                          " M.CONTA_CORRENTE_FORNECEDOR, M.DIGITO_CONTA_FORNECEDOR, M.TIPO_CONTA, M.CODIGO_BARRA_BOLETO,"
+                          " M.LINHA_DIGITAVEL_BOLETO, M.CAMPO_LIVRE, M.VALOR_DOCUMENTO, M.FATOR_VENCIMENTO, M.VALOR");
+}
+
+bool vazio(const db::Value& v) { return v.isNull() || v.asString().empty(); }
+
+// The clerk types a credit in an account, then pays the title by an Itaú slip instead: the row is the
+// slip's, with its bar code and line, and carries no account of the credit left behind (the farm has
+// none registered).
+TEST(EstradasDemo, AModalitySwitchedFromACreditInAccountToASlipStoresOnlyTheSlip) {
+    shell::teste::PastaTemporaria pasta;
+    const std::string banco = bancoDemo(pasta.caminho, "credito-boleto");
+    const std::string linha = linhaItau();
+    std::string texto = modalidade(linha);
+    const std::string banco237 = "type DBEdit2 237\nkey Tab\n";
+    texto.insert(texto.find(banco237) + banco237.size(), kCreditoBB);
+    HostRun r = roteiro(pasta.caminho, banco, "credito-boleto", texto + kGravaModalidade);
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_FALSE(has(r.output, "[Erro]")) << r.output;
+    const auto m = contaEBoletoGravados(banco);
+    ASSERT_EQ(m.rows.size(), 1u) << r.output;
+    const auto& l = m.rows[0];
+    EXPECT_EQ(l[0].asString(), "31");
+    EXPECT_EQ(l[1].asInt(), 341) << "the slip's bank";
+    // The farm has no account registered: none is left once the credit's goes.
+    for (int i : {2, 3, 4, 5}) EXPECT_TRUE(vazio(l[size_t(i)])) << i << ": " << l[size_t(i)].asString();
+    EXPECT_EQ(l[7].asString(), codigoItau());
+    EXPECT_EQ(l[8].asString(), linha);
+    EXPECT_EQ(l[9].asString(), "1091234567811234123456000");
+    EXPECT_DOUBLE_EQ(l[10].asDouble(), 16250);
+    EXPECT_EQ(l[11].asString(), "1694");
+}
+
+// The reverse: a slip read, then a credit in an account typed instead; the row is the credit's, the
+// digits as typed, and carries nothing of the slip.
+TEST(EstradasDemo, AModalitySwitchedFromASlipToACreditInAccountStoresOnlyTheAccount) {
+    shell::teste::PastaTemporaria pasta;
+    const std::string banco = bancoDemo(pasta.caminho, "boleto-credito");
+    HostRun r = roteiro(pasta.caminho, banco, "boleto-credito", modalidade(linhaItau()) + kCreditoBB + kGravaModalidade);
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_FALSE(has(r.output, "[Erro]")) << r.output;
+    const auto m = contaEBoletoGravados(banco);
+    ASSERT_EQ(m.rows.size(), 1u) << r.output;
+    const auto& l = m.rows[0];
+    EXPECT_EQ(l[0].asString(), "01");
+    EXPECT_EQ(l[1].asInt(), 1);
+    EXPECT_EQ(l[2].asString(), "1234");
+    EXPECT_EQ(l[3].asString(), "5");
+    EXPECT_EQ(l[4].asString(), "98765");
+    EXPECT_EQ(l[5].asString(), "4");
+    for (int i : {7, 8, 9, 11}) EXPECT_TRUE(vazio(l[size_t(i)])) << i << ": " << l[size_t(i)].asString();
+    EXPECT_TRUE(vazio(l[10]) || l[10].asDouble() == 0) << l[10].asString();
+    EXPECT_DOUBLE_EQ(l[12].asDouble(), 16250);
 }
 
 // A utility bill of 234,56 due on 17/01/2027 (a collection bar code: product 8, segment 3, value by
@@ -180,12 +272,10 @@ std::string modalidadeConta() {
 }
 
 db::ResultSet modalidadeGravada(const std::string& banco) {
-    auto s = database::openOrCreate(banco);
-    return s->query(
-        "SELECT M.MODALIDADE_PAGAMENTO, M.VALOR, M.CODIGO_BARRA_BOLETO, M.LINHA_DIGITAVEL_BOLETO, M.DATA_VENCIMENTO_BOLETO,"
-        " M.DATA_PAGAMENTO_BOLETO, M.CODIGO_BANCO_FORNECEDOR, M.FATOR_VENCIMENTO, M.VALOR_DOCUMENTO, M.CAMPO_LIVRE,"
-        " M.DESCRICAO_MODALIDADE FROM KORVA_FIN.TITULO_PAGAR_MODALIDADE M, KORVA_FIN.TITULO_PAGAR T WHERE T.SEQUENCIAL_TITULO_PAGAR ="
-        " M.SEQUENCIAL_TITULO_PAGAR AND T.NUMERO_TITULO = '7701/1' AND T.CODIGO_EMPRESA = 1");
+    return modalidade7701(banco,
+                          "M.MODALIDADE_PAGAMENTO, M.VALOR, M.CODIGO_BARRA_BOLETO, M.LINHA_DIGITAVEL_BOLETO, M.DATA_VENCIMENTO_BOLETO,"
+                          " M.DATA_PAGAMENTO_BOLETO, M.CODIGO_BANCO_FORNECEDOR, M.FATOR_VENCIMENTO, M.VALOR_DOCUMENTO, M.CAMPO_LIVRE,"
+                          " M.DESCRICAO_MODALIDADE");
 }
 
 // Every field the clerk types into on the modality form is printed with its caption.
@@ -254,7 +344,10 @@ TEST(EstradasDemo, AModalitySwitchedFromAUtilityBillToAnItauSlipStoresOnlyTheSli
     const auto& l = m.rows[0];
     EXPECT_EQ(l[0].asString(), "31");
     EXPECT_DOUBLE_EQ(l[1].asDouble(), 16250) << "the title's value, not the bill's";
-    for (int i : {2, 3, 4, 5}) EXPECT_TRUE(l[size_t(i)].isNull() || l[size_t(i)].asString().empty()) << i << ": " << l[size_t(i)].asString();
+    // The slip's own bar code and line, none of the bill's, and no date of the bill.
+    EXPECT_EQ(l[2].asString(), codigoItau());
+    EXPECT_EQ(l[3].asString(), linha);
+    for (int i : {4, 5}) EXPECT_TRUE(vazio(l[size_t(i)])) << i << ": " << l[size_t(i)].asString();
     EXPECT_EQ(l[6].asInt(), 341);
     EXPECT_EQ(l[7].asString(), "1694");
     EXPECT_DOUBLE_EQ(l[8].asDouble(), 16250);
@@ -857,6 +950,79 @@ TEST(EstradasDemo, TheFirstGenerationListOpensAClosedDemoInvoiceWithItsItems) {
     EXPECT_TRUE(has(grade, "| 10,0000")) << grade;
     EXPECT_TRUE(has(grade, "| " + itens.rows[0][1].asString() + " ")) << grade;
     EXPECT_TRUE(has(grade, "| " + formatoBr(itens.rows[0][2].asDouble()) + " ")) << grade;
+}
+
+// -- the demo's items as a clerk changes them ---------------------------------------------------------
+
+// On a fresh demo database the clerk opens each of the demo company's invoices, changes its item's
+// quantity on the item form and saves it: no box asks for a field the demo left empty. The open ones
+// only, and no freight CT-e, whose item keeps its quantity (the form does not offer it). On 7701 a new
+// item starts from a CFOP the farm's state allows.
+TEST(EstradasDemo, EveryDemoInvoicesItemTakesANewQuantityWithoutABox) {
+    shell::teste::PastaTemporaria pasta;
+    const std::string banco = bancoDemo(pasta.caminho, "itens");
+    const auto notas = database::openOrCreate(banco)->query(
+        "SELECT N.NOTA_ENTRADA, MIN(I.QUANTIDADE_UND) FROM KORVA_MAT.NOTA_ENTRADA N, KORVA_MAT.ITEM_ENTRADA I"
+        " WHERE I.SEQUENCIAL_NOTA_ENTRADA = N.SEQUENCIAL_NOTA_ENTRADA AND N.CODIGO_EMPRESA = 1 AND N.ESPECIE <> 'CTE'"
+        " AND N.SITUACAO = 'A'"
+        " GROUP BY N.NOTA_ENTRADA ORDER BY N.NOTA_ENTRADA");
+    ASSERT_GE(notas.rows.size(), 5u);
+    std::vector<std::string> mudadas;
+    for (const auto& n : notas.rows) {
+        const std::string numero = n[0].asString();
+        SCOPED_TRACE(numero);
+        const std::string quantidade = std::to_string(int(n[1].asDouble()) + 2);
+        std::string texto = "type Word_Search " + numero + "\npress btnLocaliza\npick grd_NotasEntrada 1\npress B_Altera\n"
+                            "press b_modifica_item\ntype DBEdit13 " + quantidade + "\nkey Tab\npress B_Grava\n";
+        if (numero == "7701") texto += "press b_add_item\ntype DBEdit18 2101\nkey Tab\n";
+        const HostRun r = roteiro(pasta.caminho, banco, "item-" + numero, texto);
+        // An invoice whose item form locks the quantity (its own NF-e on its way) is not the clerk's to change,
+        // nor one the list's default filter hides.
+        if (has(r.output, "o controle 'DBEdit13' está desabilitado") || has(r.output, "Nenhum registro atende ao filtro")) continue;
+        mudadas.push_back(numero);
+        EXPECT_EQ(r.exitCode, 0) << r.output;
+        const size_t depois = r.output.find("> press b_modifica_item");
+        ASSERT_NE(depois, std::string::npos) << r.output;
+        EXPECT_EQ(r.output.find("--- [", depois), std::string::npos) << r.output.substr(depois);
+        EXPECT_TRUE(has(r.output, "à espera de resposta")) << r.output;
+        EXPECT_FALSE(has(r.output, "com a caixa")) << r.output;
+        if (numero == "7701") {
+            const size_t novo = r.output.find("> press b_add_item");
+            ASSERT_NE(novo, std::string::npos) << r.output;
+            EXPECT_NE(r.output.find("campo CFOP [DBEdit18]: \"2101\"", novo), std::string::npos) << r.output.substr(novo);
+        }
+    }
+    for (const char* numero : {"1017", "7701"})
+        EXPECT_NE(std::find(mudadas.begin(), mudadas.end(), numero), mudadas.end()) << numero << " changed";
+}
+
+// The same on the first-generation screens: invoice 1017 opened from their list, its item's quantity
+// changed on their item form and saved, without a box.
+TEST(EstradasDemo, TheFirstGenerationItemFormTakesADemoItemsNewQuantityWithoutABox) {
+    shell::teste::PastaTemporaria pasta;
+    const std::string banco = bancoDemo(pasta.caminho, "itens-v1");
+    HostRun r = runHost("--db " + banco + " sql \"UPDATE KORVA.CONFIG_KORVA SET ATIVA_NOTA_ENTRADA_UNIFICADA = 0\"");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    // The list's row of 1017, by the number the list prints before it.
+    r = roteiro(pasta.caminho, banco, "lista-v1", "show\n", "open-list-v1");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    const size_t nota = r.output.find("| 1017 ");
+    ASSERT_NE(nota, std::string::npos) << r.output;
+    const size_t inicio = r.output.rfind('\n', nota) + 1;
+    const std::string linha = r.output.substr(inicio, nota - inicio);
+    const size_t digito = linha.find_first_of("0123456789");
+    ASSERT_NE(digito, std::string::npos) << linha;
+    const std::string numero = std::to_string(std::stoi(linha.substr(digito)));
+    r = roteiro(pasta.caminho, banco, "item-v1",
+                "pick DBGrid1 " + numero + "\npress B_Altera\ntab TabSheetItens\npress b_modifica_item\n"
+                "type DBEdit13 12\nkey Tab\npress B_Grava\n",
+                "open-list-v1");
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_TRUE(has(r.output, "[DBEdit4]: \"1017\"")) << r.output;
+    const size_t depois = r.output.find("> press b_modifica_item");
+    ASSERT_NE(depois, std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("--- [", depois), std::string::npos) << r.output.substr(depois);
+    EXPECT_TRUE(has(r.output, "terminou com a tela TF_Nota_Entrada_Detalhe à espera")) << r.output;
 }
 
 // -- a customer print ---------------------------------------------------------------------------------

@@ -839,3 +839,52 @@ TEST(PayablesModalidadeFormas, TheBillSheetsLineButtonsEmptyItsFourBlocks) {
         EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
     }
 }
+
+// A credit in an account typed on the Bradesco (CNAB 240) tab, then a slip of another bank picked: the
+// slip is paid to the account its bar code names, so the account typed for the credit leaves the row,
+// which keeps the supplier's registered account as a slip picked first does, and is stored so.
+TEST(PayablesModalidadeFormas, PickingASlipAfterACreditDropsTheAccountTypedForIt) {
+    CenarioModalidade c;
+    c.adiciona(237, [&] {
+        c.forma("Crédito em Conta Corrente");
+        c.digita("dbeCodBancoFornBradesco", "1");
+        c.digita("dbAgFornBradesco", "4321");
+        c.digita("dbDigAgFornBradesco", "7");
+        c.digita("dbCcFornBradesco", "55555");
+        c.digita("dbDigCcFornBradesco", "4");
+        EXPECT_EQ(c.campo("CONTA_CORRENTE_FORNECEDOR"), "55555");
+        c.forma("Pagamento de Títulos de Outros Bancos");
+        EXPECT_EQ(c.campo("CODIGO_AGENCIA_FORNECEDOR") + "-" + c.campo("DIGITO_AGENCIA_FORNECEDOR") + "/" +
+                      c.campo("CONTA_CORRENTE_FORNECEDOR") + "-" + c.campo("DIGITO_CONTA_FORNECEDOR"),
+                  "1234-5/98765-0");
+        c.digita("dbtCodBancoFornBradesco", "341");
+        ui::user::press(c.f(), "B_Grava");
+    });
+    EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
+    EXPECT_EQ(c.s().scalar("SELECT MODALIDADE_PAGAMENTO || '/' || CODIGO_BANCO_FORNECEDOR || '/' || CODIGO_AGENCIA_FORNECEDOR"
+                           " || '-' || DIGITO_AGENCIA_FORNECEDOR || '/' || CONTA_CORRENTE_FORNECEDOR || '-' ||"
+                           " DIGITO_CONTA_FORNECEDOR FROM KORVA_FIN.TITULO_PAGAR_MODALIDADE WHERE SEQUENCIAL_TITULO_PAGAR = :T",
+                           {{"T", c.chave}})
+                  .asString(),
+              "31/341/1234-5/98765-0");
+}
+
+// A Bradesco slip row carrying an account keeps the agency digit the clerk typed, where the rule of
+// Bradesco's own agencies would give another.
+TEST(PayablesModalidadeFormas, ASlipRowKeepsTheAgencyDigitTyped) {
+    ASSERT_NE(shell::DigitoContaBancaria("4321"), "7");
+    CenarioModalidade c;
+    c.modifica({{"CODIGO_BANCO_MODALIDADE", 237}, {"MODALIDADE_PAGAMENTO", "31"},
+                {"DESCRICAO_MODALIDADE", "Pagamento de Títulos de Outros Bancos"}, {"CODIGO_BANCO_FORNECEDOR", 1},
+                {"CODIGO_AGENCIA_FORNECEDOR", "4321"}, {"DIGITO_AGENCIA_FORNECEDOR", "7"}},
+               [&] {
+                   c.preenche("VALOR", "90");
+                   ui::user::press(c.f(), "B_Grava");
+               });
+    EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
+    EXPECT_EQ(c.s().scalar("SELECT CODIGO_AGENCIA_FORNECEDOR || '-' || DIGITO_AGENCIA_FORNECEDOR FROM"
+                           " KORVA_FIN.TITULO_PAGAR_MODALIDADE WHERE SEQUENCIAL_TITULO_PAGAR = :T",
+                           {{"T", c.chave}})
+                  .asString(),
+              "4321-7");
+}
