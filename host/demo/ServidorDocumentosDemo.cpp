@@ -244,6 +244,11 @@ void ServidorDocumentosDemo::definePastaImpressora(const std::string& pasta) {
     pastaImpressora_ = std::filesystem::absolute(pasta).string();
 }
 
+void ServidorDocumentosDemo::aoImprimir(std::function<void(const std::string&)> aviso) {
+    std::lock_guard<std::mutex> l(mutex_);
+    avisoImpressao_ = std::move(aviso);
+}
+
 std::string ServidorDocumentosDemo::pastaImpressora() const {
     std::lock_guard<std::mutex> l(mutex_);
     return pastaImpressora_;
@@ -266,6 +271,7 @@ std::string ServidorDocumentosDemo::imprimeNaImpressora(const std::string& tipo,
     saida.close();
     if (ec || !saida)
         return excecao("EspdManImpressaoException", "A impressora do servidor não pôde gravar em " + pastaImpressora_);
+    if (avisoImpressao_) avisoImpressao_(arquivo.string());
     return "OK" + std::string(kD) + "Impresso na impressora do servidor: " + arquivo.string() + kMarca;
 }
 

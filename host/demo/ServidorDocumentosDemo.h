@@ -17,6 +17,7 @@
 //   ... KORVA_NFE.PARAMETROS: EDOC_HOST 127.0.0.1, EDOC_PORTA porta ...
 //   s.para();                         // also done by the destructor
 #include <atomic>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -76,6 +77,8 @@ public:
     // server was started from; the folder is made on the first print.
     void definePastaImpressora(const std::string& pasta);
     std::string pastaImpressora() const;
+    // Told the file of each print the server's printer leaves (the program names it at its output).
+    void aoImprimir(std::function<void(const std::string& arquivo)> aviso);
     // The demo database this server serves: its state is read from and kept in the folder beside it
     // (the database's path followed by "-edoc"), and the NF-e addressed to the company are read from
     // it (KORVA_FIS.MDE_XMLNFE). Without one the state lives in memory only.
@@ -119,6 +122,7 @@ private:
     std::vector<InutilizacaoDemo> inutilizacoes_;
     std::string pastaImpressora_;
     std::string banco_, pastaEstado_;
+    std::function<void(const std::string&)> avisoImpressao_;
     int impressoes_ = 0;
     long long sequencia_ = 0;
 };

@@ -4,7 +4,7 @@
 // `--printer-dir DIR` is where the server's printer leaves its pages (one PDF per print; by default
 // "impressora-demo" in the folder it was started from); `--db FILE` is the demo database it serves: its
 // state (the documents received, the ranges voided) is kept beside it in FILE-edoc, and the NF-e
-// addressed to the company are read from it.
+// addressed to the company are read from it. Each print of its printer is named on its output.
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -36,6 +36,11 @@ int main(int argc, char** argv) {
     host::demo::ServidorDocumentosDemo servidor;
     if (!pastaImpressora.empty()) servidor.definePastaImpressora(pastaImpressora);
     if (!banco.empty()) servidor.defineBanco(banco);
+    // Each print of the server's printer is named where the person reads the server's output.
+    servidor.aoImprimir([](const std::string& arquivo) {
+        std::printf("impressora do servidor: impresso em %s\n", arquivo.c_str());
+        std::fflush(stdout);
+    });
     try {
         porta = servidor.inicia(porta);
     } catch (const std::exception& e) {

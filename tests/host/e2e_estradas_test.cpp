@@ -12,6 +12,8 @@
 #define CPPHTTPLIB_OPENSSL_SUPPORT
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -741,7 +743,11 @@ TEST(EstradasDemo, TheManagerSendsTheInvoicesTotalsPreviewsPrintsWhereAPersonFin
     std::vector<std::filesystem::path> paginas;
     for (const auto& e : std::filesystem::directory_iterator(impressora)) paginas.push_back(e.path());
     ASSERT_EQ(paginas.size(), 1u);
-    EXPECT_TRUE(has(leArquivo(paginas[0]), docs[0].chave));
+    // The page is the document's DANFE: its key, in groups of four, and its total.
+    std::string texto = saidaDe("pdftotext -raw '" + paginas[0].string() + "' -");
+    EXPECT_TRUE(has(texto, "4.938,74")) << texto;
+    texto.erase(std::remove(texto.begin(), texto.end(), ' '), texto.end());
+    EXPECT_TRUE(has(texto, docs[0].chave)) << texto;
 
     EXPECT_TRUE(has(r.output, "Inutilização de número homologado (servidor de demonstração)")) << r.output;
     EXPECT_FALSE(has(r.output, "Problemas ao inutilizar")) << r.output;
@@ -908,6 +914,38 @@ TEST(EstradasDemo, TheDemoServerKeepsItsStatePerDatabase) {
     EXPECT_TRUE(has(inutiliza(primeiro), "256 - Rejeição: Uma NF-e da faixa já está inutilizada")) << "the first remembers it";
     EXPECT_TRUE(has(inutiliza(segundo), "|102|")) << "a fresh database starts clean";
     EXPECT_TRUE(std::filesystem::exists(primeiro + "-edoc"));
+}
+
+// The server program names where its printer left each print, on its output, which the demo script
+// hands to the terminal.
+TEST(EstradasDemo, TheDemoServerProgramNamesWhereItsPrinterLeftAPrint) {
+    shell::teste::PastaTemporaria pasta;
+    const std::string impressora = (pasta.caminho / "impressora").string();
+    FILE* programa = ::popen(("echo $$; exec " + std::string(ZV_BINARY_DIR) + "/zarvento-edoc-demo --printer-dir '" +
+                              impressora + "' --db '" + (pasta.caminho / "demo.db").string() + "'")
+                                 .c_str(),
+                             "r");
+    ASSERT_NE(programa, nullptr);
+    auto linha = [&] {
+        char b[1024] = {};
+        return std::fgets(b, sizeof b, programa) ? std::string(b) : std::string();
+    };
+    const int pid = std::atoi(linha().c_str());
+    const std::string aberto = linha();
+    const int porta = std::atoi(aberto.substr(aberto.rfind(':') + 1).c_str());
+    ASSERT_GT(porta, 0) << aberto;
+    EXPECT_TRUE(has(linha(), "impressora do servidor: " + impressora));
+    httplib::Client cliente("127.0.0.1", porta);
+    const std::string chave = "35261211222333000181550010000880011000080010";
+    const auto r = cliente.Get("/ManagerAPIWeb/nfe/imprime?ChaveNota=" + chave +
+                               "&Impressora=&ModoImpressao=Impressora&quantidade=1&Url=0");
+    ASSERT_TRUE(r);
+    const std::string aviso = linha();
+    ::kill(pid, SIGTERM);
+    ::pclose(programa);
+    const std::string esperado = "impressora do servidor: impresso em " + impressora + "/nfe-" + chave + "-1.pdf\n";
+    EXPECT_EQ(aviso, esperado);
+    EXPECT_TRUE(std::filesystem::exists(esperado.substr(esperado.find('/'), esperado.size() - esperado.find('/') - 1)));
 }
 
 // A manager whose server does not answer says so in Portuguese and names the address; the library's
