@@ -948,6 +948,37 @@ TEST(EstradasDemo, TheDemoServerProgramNamesWhereItsPrinterLeftAPrint) {
     EXPECT_TRUE(std::filesystem::exists(esperado.substr(esperado.find('/'), esperado.size() - esperado.find('/') - 1)));
 }
 
+// The list's "Relatório" reaches the person at the terminal: its preview names the PDF of its pages,
+// and the preview's "Imprime" names the printer and the file the print was left in.
+TEST(EstradasDemo, TheListsReportIsAPdfNamedAtTheTerminalAndItsPrintNamesItsFile) {
+    shell::teste::PastaTemporaria pasta;
+    const std::string banco = bancoDemo(pasta.caminho, "relatorio");
+    HostRun r = roteiro(pasta.caminho, banco, "relatorio",
+                        "type Word_Search 1068\n"
+                        "press btnLocaliza\n"
+                        "pick grd_NotasEntrada 1\n"
+                        "press b_relatorio_nota\n"
+                        "type EmpresaDestinoID 1\n"
+                        "press B_Visualiza\n"
+                        "press B_Imprime\n"
+                        "close\n"
+                        "close\n");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    auto depois = [&](const std::string& marca) {
+        const auto p = r.output.find(marca);
+        return p == std::string::npos ? std::string()
+                                      : r.output.substr(p + marca.size(), r.output.find('\n', p) - p - marca.size());
+    };
+    const std::string aberto = depois("arquivo aberto: "), impresso = depois("impressora Padrão: 1 página(s) em ");
+    ASSERT_FALSE(aberto.empty()) << r.output;
+    ASSERT_FALSE(impresso.empty()) << r.output;
+    EXPECT_NE(aberto, impresso);
+    for (const std::string& arquivo : {aberto, impresso}) {
+        EXPECT_TRUE(has(saidaDe("pdftotext -raw '" + arquivo + "' -"), "1068")) << arquivo;
+        std::filesystem::remove(arquivo);
+    }
+}
+
 // A manager whose server does not answer says so in Portuguese and names the address; the library's
 // English text is not what the person reads.
 TEST(EstradasDemo, AManagerWithoutItsServerNamesTheAddressInPortuguese) {
