@@ -507,6 +507,17 @@ TEST(EstradasDemo, ASearchTextThatHidesEveryRowSaysAFilterIsSet) {
     EXPECT_TRUE(has(r.output.substr(r.output.rfind("> press btnLocaliza")), linha + "999999.\"")) << r.output;
 }
 
+// The inbox's NF-e 50003 (its fourth row) on the mapping screen, for category 1.
+std::string abreMapeamento50003(const std::string& hoje) {
+    return "tab tsImportacaoXML\n"
+           "press btnLocaliza\n"
+           "check grd_ImportacaoXml 4 check\n"
+           "press b_importa_nota\n"
+           "type edt_Data " + hoje + "\n"
+           "type edt_CategoriaEntrada 1\n"
+           "key Tab\n";
+}
+
 // An imported invoice the list cannot show (its category asks for a permission the clerk lacks) is
 // stored and left open, the report says why, and no header opens on no invoice.
 TEST(EstradasDemo, AnImportTheListCannotShowIsReportedOpenAndOpensNoEmptyHeader) {
@@ -516,13 +527,7 @@ TEST(EstradasDemo, AnImportTheListCannotShowIsReportedOpenAndOpensNoEmptyHeader)
     s->execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET UTILIZA_PERMISSAO_USUARIO = 1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1");
     const std::string hoje = s->scalar("SELECT TO_CHAR(SYSDATE, 'DD/MM/YYYY') FROM DUAL").asString();
     HostRun r = roteiro(pasta.caminho, banco, "oculta",
-                        "tab tsImportacaoXML\n"
-                        "press btnLocaliza\n"
-                        "check grd_ImportacaoXml 4 check\n"
-                        "press b_importa_nota\n"
-                        "type edt_Data " + hoje + "\n"
-                        "type edt_CategoriaEntrada 1\n"
-                        "key Tab\n"
+                        abreMapeamento50003(hoje) +
                         "edit cxGrid1 2 ProdutoPara 8102\n"
                         "press B_Grava\n"
                         "answer OK\n");
@@ -817,13 +822,7 @@ TEST(EstradasDemo, TheDemoServersDanfeOfAnInboxNfeShowsItsIssuerItemsAndTotal) {
     auto s = database::openOrCreate(banco);
     const std::string hoje = s->scalar("SELECT TO_CHAR(SYSDATE, 'DD/MM/YYYY') FROM DUAL").asString();
     HostRun r = roteiro(pasta.caminho, banco, "danfe",
-                        "tab tsImportacaoXML\n"
-                        "press btnLocaliza\n"
-                        "check grd_ImportacaoXml 4 check\n"
-                        "press b_importa_nota\n"
-                        "type edt_Data " + hoje + "\n"
-                        "type edt_CategoriaEntrada 1\n"
-                        "key Tab\n"
+                        abreMapeamento50003(hoje) +
                         "press btnPreview\n");
     const std::string marca = "arquivo aberto: ";
     const auto p = r.output.find(marca);
