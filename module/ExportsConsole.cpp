@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "module/Exports.h"
+#include "platform/print/PrinterDevice.h"
 #include "platform/sys/Shell.h"
 #include "platform/ui/ConsoleAgent.h"
 #include "platform/web/BrowserAgent.h"
@@ -40,6 +41,14 @@ public:
 };
 ShellDoNavegador shellDoNavegador;
 
+// No printer runs beside a headless session either: each print the module sends is left as a PDF
+// (the printer's output file), and the person is told which printer took it and where its pages are;
+// in the page the file is offered as well.
+void anunciaImpressao(const print::PrintJob& j) {
+    std::cout << "impressora " << j.printer << ": " << j.pages << " página(s) em " << j.outputFile << "\n" << std::flush;
+    if (browser && !j.outputFile.empty()) browser->offerFile(j.outputFile);
+}
+
 void copyOut(const std::string& text, char* out, int size) {
     if (!out || size <= 0) return;
     const std::size_t n = std::min(text.size(), std::size_t(size - 1));
@@ -62,6 +71,7 @@ int zv_console_attach(const char* script_path) {
     }
     console = std::make_unique<ui::ConsoleAgent>(*in, std::cout);
     sys::setShell(&shellDaConsole);
+    print::PrintJobLog::Instance().SetAnnouncer(anunciaImpressao);
     return 0;
 }
 
@@ -75,11 +85,13 @@ int zv_browser_attach(int port, char* url, int url_size) {
     }
     copyOut(browser->url(), url, url_size);
     sys::setShell(&shellDoNavegador);
+    print::PrintJobLog::Instance().SetAnnouncer(anunciaImpressao);
     return 0;
 }
 
 void zv_console_detach() {
     sys::setShell(nullptr);
+    print::PrintJobLog::Instance().SetAnnouncer({});
     browser.reset();
     console.reset();
     roteiro.reset();

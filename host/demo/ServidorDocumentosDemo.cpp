@@ -15,6 +15,9 @@
 #include <stdexcept>
 #include <utility>
 
+#include "host/demo/DocumentoFiscalDemo.h"
+#include "platform/db/Session.h"
+
 namespace host::demo {
 
 namespace {
@@ -165,6 +168,7 @@ std::string excecao(const std::string& nome, const std::string& mensagem) {
 }
 
 std::string xmlDocumento(const DocumentoDemo& d) {
+    if (!d.xml.empty()) return d.xml;
     const std::string nome = nomeDoTipo(d.tipo);
     if (d.tipo == "cte")
         return "<cteProc xmlns=\"http://www.portalfiscal.inf.br/cte\" versao=\"3.00\"><CTe><infCte Id=\"CTe" + d.chave +
@@ -179,7 +183,7 @@ std::string xmlDocumento(const DocumentoDemo& d) {
     return "<nfeProc xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"><NFe><infNFe Id=\"NFe" + d.chave +
            "\" versao=\"4.00\"><ide><mod>" + modeloDoTipo(d.tipo) + "</mod><serie>" + d.serie + "</serie><nNF>" +
            d.numero + "</nNF><tpAmb>2</tpAmb></ide></infNFe></NFe><protNFe versao=\"4.00\"><infProt><tpAmb>2</tpAmb><chNFe>" +
-           d.chave + "</chNFe><dhRecbto>" + d.dataAutorizacao + "</dhRecbto><nProt>" + d.protocolo +
+           d.chave + "</chNFe><dhRecbto>" + d.dhRecbto + "</dhRecbto><nProt>" + d.protocolo +
            "</nProt><cStat>100</cStat><xMotivo>Autorizado o uso da " + nome + kMarca +
            "</xMotivo></infProt></protNFe></nfeProc>";
 }
@@ -240,6 +244,11 @@ void ServidorDocumentosDemo::definePastaImpressora(const std::string& pasta) {
     pastaImpressora_ = std::filesystem::absolute(pasta).string();
 }
 
+void ServidorDocumentosDemo::aoImprimir(std::function<void(const std::string&)> aviso) {
+    std::lock_guard<std::mutex> l(mutex_);
+    avisoImpressao_ = std::move(aviso);
+}
+
 std::string ServidorDocumentosDemo::pastaImpressora() const {
     std::lock_guard<std::mutex> l(mutex_);
     return pastaImpressora_;
@@ -248,7 +257,6 @@ std::string ServidorDocumentosDemo::pastaImpressora() const {
 // The server's printer: the print is a page of the demo's PDF in the printer's folder, and the reply
 // says where, as a person looks for a print on the printer the server has.
 std::string ServidorDocumentosDemo::imprimeNaImpressora(const std::string& tipo, const std::string& chave) {
-    const std::string nome = nomeDoTipo(tipo);
     std::error_code ec;
     std::filesystem::create_directories(pastaImpressora_, ec);
     std::string digitos;
@@ -257,13 +265,13 @@ std::string ServidorDocumentosDemo::imprimeNaImpressora(const std::string& tipo,
     const std::filesystem::path arquivo =
         std::filesystem::path(pastaImpressora_) / (tipo + "-" + (digitos.empty() ? "sem-chave" : digitos) + "-" +
                                                    std::to_string(++impressoes_) + ".pdf");
+    const std::string pdf = pdfDoDocumento(tipo, chave);
     std::ofstream saida(arquivo, std::ios::binary);
-    saida << pdfDemonstracao((tipo == "cte" ? "DACTE - " : tipo == "mdfe" ? "DAMDFE - " : "DANFE - ") + nome +
-                                 " de demonstração",
-                             digitos);
+    saida << pdf;
     saida.close();
     if (ec || !saida)
         return excecao("EspdManImpressaoException", "A impressora do servidor não pôde gravar em " + pastaImpressora_);
+    if (avisoImpressao_) avisoImpressao_(arquivo.string());
     return "OK" + std::string(kD) + "Impresso na impressora do servidor: " + arquivo.string() + kMarca;
 }
 
@@ -318,6 +326,174 @@ DocumentoDemo* ServidorDocumentosDemo::acha(const std::string& chave) {
     for (auto it = documentos_.rbegin(); it != documentos_.rend(); ++it)
         if (it->chave == chave && !chave.empty()) return &*it;
     return nullptr;
+}
+
+namespace {
+
+// The state file's values: one record a line, its fields split by tabs; a field's backslash, tab and
+// line break are written as "\\", "\t" and "\n".
+std::string protege(const std::string& s) {
+    std::string r;
+    for (char c : s) {
+        if (c == '\\') r += "\\\\";
+        else if (c == '\t') r += "\\t";
+        else if (c == '\n') r += "\\n";
+        else if (c == '\r') r += "\\r";
+        else r += c;
+    }
+    return r;
+}
+
+std::string restaura(const std::string& s) {
+    std::string r;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (s[i] != '\\' || i + 1 == s.size()) {
+            r += s[i];
+            continue;
+        }
+        const char c = s[++i];
+        r += c == 't' ? '\t' : c == 'n' ? '\n' : c == 'r' ? '\r' : c;
+    }
+    return r;
+}
+
+constexpr const char* kArquivoEstado = "estado.txt";
+
+}  // namespace
+
+void ServidorDocumentosDemo::defineBanco(const std::string& banco) {
+    std::lock_guard<std::mutex> l(mutex_);
+    banco_ = std::filesystem::absolute(banco).string();
+    pastaEstado_ = banco_ + "-edoc";
+    documentos_.clear();
+    inutilizacoes_.clear();
+    sequencia_ = 0;
+    impressoes_ = 0;
+    carregaEstado();
+}
+
+std::string ServidorDocumentosDemo::pastaEstado() const {
+    std::lock_guard<std::mutex> l(mutex_);
+    return pastaEstado_;
+}
+
+void ServidorDocumentosDemo::carregaEstado() {
+    std::ifstream in(std::filesystem::path(pastaEstado_) / kArquivoEstado, std::ios::binary);
+    std::string linha;
+    while (std::getline(in, linha)) {
+        std::vector<std::string> c = separa(linha, '\t');
+        for (std::string& v : c) v = restaura(v);
+        if (c[0] == "S" && c.size() >= 3) {
+            sequencia_ = std::atoll(c[1].c_str());
+            impressoes_ = std::atoi(c[2].c_str());
+        } else if (c[0] == "I" && c.size() >= 6) {
+            inutilizacoes_.push_back({c[1], c[2], std::atoll(c[3].c_str()), std::atoll(c[4].c_str()), c[5]});
+        } else if (c[0] == "D" && c.size() >= 19) {
+            DocumentoDemo d;
+            std::string* campos[] = {&d.tipo, &d.chave, &d.numero, &d.serie, &d.situacao, &d.cStat, &d.motivo,
+                                     &d.protocolo, &d.dataAutorizacao, &d.protocoloCancelamento, &d.dataCancelamento,
+                                     &d.protocoloEncerramento, &d.dataEncerramento, &d.lote, &d.texto, &d.dhRecbto, &d.xml};
+            for (std::size_t i = 0; i < std::size(campos); ++i) *campos[i] = c[i + 1];
+            d.epec = c[18] == "1";
+            documentos_.push_back(std::move(d));
+        }
+    }
+}
+
+// The state is written whole after every change, into a new file that replaces the old one.
+void ServidorDocumentosDemo::gravaEstado() const {
+    if (pastaEstado_.empty()) return;
+    std::error_code ec;
+    std::filesystem::create_directories(pastaEstado_, ec);
+    const std::filesystem::path arquivo = std::filesystem::path(pastaEstado_) / kArquivoEstado;
+    const std::filesystem::path novo = arquivo.string() + ".novo";
+    {
+        std::ofstream out(novo, std::ios::binary | std::ios::trunc);
+        out << "S\t" << sequencia_ << "\t" << impressoes_ << "\n";
+        for (const InutilizacaoDemo& i : inutilizacoes_)
+            out << "I\t" << protege(i.tipo) << "\t" << protege(i.serie) << "\t" << i.inicial << "\t" << i.final_ << "\t"
+                << protege(i.protocolo) << "\n";
+        for (const DocumentoDemo& d : documentos_) {
+            out << "D";
+            for (const std::string* v : {&d.tipo, &d.chave, &d.numero, &d.serie, &d.situacao, &d.cStat, &d.motivo,
+                                         &d.protocolo, &d.dataAutorizacao, &d.protocoloCancelamento, &d.dataCancelamento,
+                                         &d.protocoloEncerramento, &d.dataEncerramento, &d.lote, &d.texto, &d.dhRecbto, &d.xml})
+                out << "\t" << protege(*v);
+            out << "\t" << (d.epec ? "1" : "0") << "\n";
+        }
+    }
+    std::filesystem::rename(novo, arquivo, ec);
+}
+
+std::string ServidorDocumentosDemo::xmlNFe(const std::string& chave) {
+    if (DocumentoDemo* d = acha(chave); d && !d->xml.empty()) return d->xml;
+    if (banco_.empty() || chave.empty()) return "";
+    try {
+        db::SessionOptions opcoes;
+        opcoes.create = false;
+        db::Session sessao(banco_, opcoes);
+        const db::ResultSet r =
+            sessao.query("SELECT ARQUIVO_XML FROM KORVA_FIS.MDE_XMLNFE WHERE CHAVE = :K ORDER BY ID_MDE_XMLNFE DESC", {{"K", chave}});
+        if (r.empty() || r.rows[0][0].isNull()) return "";
+        return r.rows[0][0].asString();
+    } catch (const std::exception&) {
+        return "";  // a database the server cannot read holds nothing for it
+    }
+}
+
+EmitenteDemo ServidorDocumentosDemo::emitente(const std::string& chave) {
+    EmitenteDemo e;
+    if (banco_.empty()) return e;
+    try {
+        db::SessionOptions opcoes;
+        opcoes.create = false;
+        db::Session sessao(banco_, opcoes);
+        const db::ResultSet r = sessao.query(
+            "SELECT E.CGC, E.RAZAO_SOCIAL, E.NOME_FANTASIA, E.INSCRICAO_ESTADUAL, E.ENDERECO, E.NUMERO, E.BAIRRO, E.CIDADE,"
+            " E.UF, E.CEP, E.TELEFONE FROM KORVA_FIS.EMPRESA E, KORVA_NFE.PARAMETROS P"
+            " WHERE P.CODIGO_EMPRESA = E.CODIGO_EMPRESA ORDER BY E.CODIGO_EMPRESA");
+        const std::string cnpjDaChave = chave.size() == 44 ? chave.substr(6, 14) : "";
+        const std::vector<db::Value>* escolhida = r.empty() ? nullptr : &r.rows[0];
+        for (const auto& linha : r.rows)
+            if (!linha[0].isNull() && preenche(linha[0].asString(), 14) == cnpjDaChave) escolhida = &linha;
+        if (!escolhida) return e;
+        auto texto = [&](std::size_t i) { return (*escolhida)[i].isNull() ? std::string() : apara((*escolhida)[i].asString()); };
+        e.cnpj = texto(0).empty() ? "" : preenche(texto(0), 14);
+        std::string ie;
+        for (char c : texto(3))
+            if (std::isdigit(static_cast<unsigned char>(c))) ie += c;
+        e.nome = texto(1);
+        e.fantasia = texto(2);
+        e.ie = ie;
+        e.logradouro = texto(4);
+        e.numero = texto(5);
+        e.bairro = texto(6);
+        e.municipio = texto(7);
+        e.uf = texto(8);
+        e.cep = texto(9);
+        std::string fone;
+        for (char c : texto(10))
+            if (std::isdigit(static_cast<unsigned char>(c))) fone += c;
+        e.fone = fone;
+    } catch (const std::exception&) {
+        // a database the server cannot read leaves the issuer to the key
+    }
+    return e;
+}
+
+std::string ServidorDocumentosDemo::pdfDoDocumento(const std::string& tipo, const std::string& chave) {
+    if (tipo == "nfe" || tipo == "nfce" || tipo.empty()) {
+        if (const std::string xml = xmlNFe(chave); !xml.empty()) {
+            try {
+                return danfeDemo(xml);
+            } catch (const std::exception&) {
+                // an XML the DANFE cannot read is printed as the demo's page with its key
+            }
+        }
+    }
+    return pdfDemonstracao((tipo == "cte" ? "DACTE - " : tipo == "mdfe" ? "DAMDFE - " : "DANFE - ") + nomeDoTipo(tipo) +
+                               " de demonstração",
+                           chave);
 }
 
 // A batch in TX2: "NumLote=..." and one block per document between "INCLUIR" and "SALVAR" with its
@@ -390,13 +566,20 @@ std::string ServidorDocumentosDemo::envia(const std::string& tipo, const std::st
         if (d.cStat.empty()) {
             d.situacao = "AUTORIZADA";
             d.protocolo = protocoloNovo();
-            d.dataAutorizacao = agora();
+            const auto instante = std::chrono::system_clock::now();
+            d.dataAutorizacao = dataHora(instante);
+            d.dhRecbto = dataHoraXml(std::chrono::system_clock::to_time_t(instante));
+            if (d.tipo == "nfe" || d.tipo == "nfce")
+                d.xml = nfeProcDoTx2(d.texto,
+                                     {d.chave, d.protocolo, d.dhRecbto, std::string("Autorizado o uso da ") + nomeDoTipo(d.tipo) + kMarca},
+                                     emitente(d.chave));
         } else {
             d.situacao = "REJEITADA";
         }
         if (DocumentoDemo* antigo = acha(d.chave)) *antigo = d;
         else documentos_.push_back(d);
     }
+    gravaEstado();
     return "OK";
 }
 
@@ -496,6 +679,7 @@ std::string ServidorDocumentosDemo::inutiliza(const std::string& tipo, const htt
     }
     InutilizacaoDemo feita{tipo, serie, inicial, final_, protocoloNovo()};
     inutilizacoes_.push_back(feita);
+    gravaEstado();
     return feita.protocolo + kD + "102" + kD + (cte ? "" : "102,") + "Inutilização de número homologado" + kMarca;
 }
 
@@ -514,8 +698,7 @@ void ServidorDocumentosDemo::responde(const httplib::Request& req, httplib::Resp
         const std::string arquivo = partes[3];
         const auto traco = arquivo.find('-');
         const std::string chave = arquivo.substr(traco == std::string::npos ? 0 : traco + 1, 44);
-        res.set_content(pdfDemonstracao("DANFE - " + nomeDoTipo(arquivo.substr(0, traco)) + " de demonstração", chave),
-                        "application/pdf");
+        res.set_content(pdfDoDocumento(traco == std::string::npos ? "" : arquivo.substr(0, traco), chave), "application/pdf");
         return;
     }
     if (tipo == "printmanager") return texto("OK");
@@ -551,6 +734,10 @@ void ServidorDocumentosDemo::responde(const httplib::Request& req, httplib::Resp
             res.set_content(xmlDocumento(*d), "application/xml; charset=utf-8");
             return;
         }
+        if (const std::string xml = xmlNFe(chave); !xml.empty()) {
+            res.set_content(xml, "application/xml; charset=utf-8");
+            return;
+        }
         return texto(excecao("EspdManNFeHandleNotFoundException", "Documento " + chave + " não encontrado"));
     }
     if (operacao == "imprime") {
@@ -560,7 +747,7 @@ void ServidorDocumentosDemo::responde(const httplib::Request& req, httplib::Resp
             return texto("http://" + endereco + "/ManagerAPIWeb/arquivos/" + tipo + "-" + chave + ".pdf");
         }
         if (minusculas(parametro(req, "ModoImpressao")) == "pdf") {
-            res.set_content(pdfDemonstracao("DANFE - " + nome + " de demonstração", chave), "application/pdf");
+            res.set_content(pdfDoDocumento(tipo, chave), "application/pdf");
             return;
         }
         return texto(imprimeNaImpressora(tipo, chave));
@@ -577,6 +764,7 @@ void ServidorDocumentosDemo::responde(const httplib::Request& req, httplib::Resp
         d->situacao = "CANCELADA";
         d->protocoloCancelamento = protocoloNovo();
         d->dataCancelamento = agora();
+        gravaEstado();
         return texto(std::string("135") + kD + d->protocoloCancelamento + kD + "Evento registrado e vinculado a " + nome + kMarca);
     }
     if (operacao == "encerra") {
@@ -585,6 +773,7 @@ void ServidorDocumentosDemo::responde(const httplib::Request& req, httplib::Resp
         d->situacao = "ENCERRADA";
         d->protocoloEncerramento = protocoloNovo();
         d->dataEncerramento = agora();
+        gravaEstado();
         return texto(std::string("135") + kD + d->protocoloEncerramento + kD + "Evento registrado e vinculado a MDF-e" + kMarca);
     }
     if (operacao == "inutiliza") return texto(inutiliza(tipo, req));

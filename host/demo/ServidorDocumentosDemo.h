@@ -6,19 +6,26 @@
 // voiding, EPEC, the print (a PDF by address, or the server's printer, which leaves its pages as PDF
 // files in a folder), the XML export, the certificate's due date and the mode and status
 // requests of NF-e, NFC-e, CT-e, MDF-e and NFS-e answer alike. Every reply says it comes from the demo
-// (the header "X-Zarvento-Demo" and the texts), and nothing leaves the machine.
+// (the header "X-Zarvento-Demo" and the texts), and nothing leaves the machine. An NF-e it authorised
+// is exported as its nfeProc (the NF-e as sent, with the protocol) and printed as its DANFE; so are
+// the NF-e addressed to the company that its database holds (the documents a real server downloads
+// from the authority for its installation). Its state (the documents, the voided ranges) belongs to
+// the database it serves: kept in a folder beside it, so that another database starts clean.
 //
 //   host::demo::ServidorDocumentosDemo s;
 //   int porta = s.inicia(0);          // a free port
 //   ... KORVA_NFE.PARAMETROS: EDOC_HOST 127.0.0.1, EDOC_PORTA porta ...
 //   s.para();                         // also done by the destructor
 #include <atomic>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "host/demo/DocumentoFiscalDemo.h"
 
 namespace httplib {
 class Server;
@@ -41,6 +48,8 @@ struct DocumentoDemo {
     std::string lote;
     bool epec = false;
     std::string texto;         // the document's block of the TX2 batch, as sent
+    std::string dhRecbto;      // the authorisation's XML date-time
+    std::string xml;           // an authorised NF-e's nfeProc
 };
 
 // A range of numbers the server voided.
@@ -68,6 +77,14 @@ public:
     // server was started from; the folder is made on the first print.
     void definePastaImpressora(const std::string& pasta);
     std::string pastaImpressora() const;
+    // Told the file of each print the server's printer leaves (the program names it at its output).
+    void aoImprimir(std::function<void(const std::string& arquivo)> aviso);
+    // The demo database this server serves: its state is read from and kept in the folder beside it
+    // (the database's path followed by "-edoc"), and the NF-e addressed to the company are read from
+    // it (KORVA_FIS.MDE_XMLNFE). Without one the state lives in memory only.
+    void defineBanco(const std::string& banco);
+    // The folder of the state ("" without a database).
+    std::string pastaEstado() const;
 
     // The documents received so far, in the order they came.
     std::vector<DocumentoDemo> documentos() const;
@@ -85,6 +102,15 @@ private:
     std::string linha(const DocumentoDemo& d, const std::vector<std::string>& campos) const;
     DocumentoDemo* acha(const std::string& chave);
     std::string protocoloNovo();
+    // The nfeProc of an NF-e the server authorised or the database holds; "" when it has none.
+    std::string xmlNFe(const std::string& chave);
+    // The print of a document: its DANFE when its NF-e is held, else the demo's page with the key.
+    std::string pdfDoDocumento(const std::string& tipo, const std::string& chave);
+    // The issuer registered for the installation: the database's company with NF-e parameters whose
+    // CNPJ is the key's, else its first one; empty without a database.
+    EmitenteDemo emitente(const std::string& chave);
+    void carregaEstado();
+    void gravaEstado() const;
 
     std::unique_ptr<httplib::Server> servidor_;
     std::thread thread_;
@@ -95,6 +121,8 @@ private:
     std::vector<std::string> pedidos_;
     std::vector<InutilizacaoDemo> inutilizacoes_;
     std::string pastaImpressora_;
+    std::string banco_, pastaEstado_;
+    std::function<void(const std::string&)> avisoImpressao_;
     int impressoes_ = 0;
     long long sequencia_ = 0;
 };

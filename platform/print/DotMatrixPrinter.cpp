@@ -4,6 +4,7 @@
 
 #include "platform/print/DotMatrixPdf.h"
 #include "platform/print/EscP.h"
+#include "platform/sys/TempFolder.h"
 
 namespace print {
 
@@ -131,6 +132,10 @@ void DotMatrixPrinter::Fechar() {
         record.pageTexts.push_back(text);
     }
     record.rawBytes = last_.EscP();
+    if (log_.Announces()) {
+        record.outputFile = sys::newFileIn(sys::privateTempFolder(), "impressao_" + last_.title, ".pdf");
+        last_.WritePdf(record.outputFile);
+    }
     log_.Record(std::move(record));
 }
 

@@ -3,12 +3,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <mutex>
 #include <system_error>
+#include <vector>
 
 namespace sys {
 
@@ -77,6 +79,20 @@ void removeProcessTempFolder() {
     std::error_code ec;
     std::filesystem::remove_all(processFolder, ec);
     processFolder.clear();
+}
+
+std::string newFileIn(const std::string& folder, const std::string& stem, const std::string& extension) {
+    std::string nome;
+    for (char c : stem)
+        if (std::isalnum(static_cast<unsigned char>(c))) nome += c;
+    if (nome.empty()) nome = "arquivo";
+    const std::string caminho = folder + nome + "_XXXXXX" + extension;
+    std::vector<char> modelo(caminho.begin(), caminho.end());
+    modelo.push_back('\0');
+    const int fd = ::mkstemps(modelo.data(), int(extension.size()));
+    if (fd < 0) throw TempFolderError("O arquivo " + caminho + " não pôde ser criado: " + std::strerror(errno));
+    ::close(fd);
+    return modelo.data();
 }
 
 }  // namespace sys

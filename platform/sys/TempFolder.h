@@ -23,6 +23,11 @@ std::string processTempFolder();
 // processTempFolder() makes a new one.
 void removeProcessTempFolder();
 
+// A new empty file in `folder` (with its final separator), named after the letters and digits of
+// `stem` and a part nobody can guess (mkstemps), ending in `extension` (".pdf"); its path. Raises
+// TempFolderError when it cannot be made.
+std::string newFileIn(const std::string& folder, const std::string& stem, const std::string& extension);
+
 class TempFolderError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;

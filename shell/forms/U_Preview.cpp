@@ -2,9 +2,12 @@
 
 #include <algorithm>
 
+#include "platform/print/PdfDevice.h"
 #include "platform/print/PrinterChoice.h"
 #include "platform/print/PrinterDevice.h"
 #include "platform/print/ReportRenderer.h"
+#include "platform/sys/Shell.h"
+#include "platform/sys/TempFolder.h"
 #include "shell/forms/C_Global_Form.h"
 
 namespace shell::forms {
@@ -14,13 +17,39 @@ void TppViewer::setStatus(const std::string& s) {
     if (OnStatusChange) OnStatusChange(this);
 }
 
+namespace {
+
+// The pages go to the viewer and, at once, to the PDF the person opens.
+struct DoisDestinos : print::PageDevice {
+    DoisDestinos(print::PageDevice& a, print::PageDevice& b) : a(a), b(b) {}
+    void AddPage(const print::Page& p) override {
+        a.AddPage(p);
+        b.AddPage(p);
+    }
+    void Finish() override {
+        a.Finish();
+        b.Finish();
+    }
+    print::PageDevice &a, &b;
+};
+
+}  // namespace
+
 void TppViewer::Generate() {
     if (!Report) return;
     Device.Clear();
     setStatus("Gerando páginas...");
-    print::RenderReport(*Report, Device);
+    // No window shows the pages beside a headless session: they are also written as a PDF of the
+    // user's own, which the desktop is asked to open (the terminal names it, the page links it).
+    Arquivo = sys::newFileIn(sys::privateTempFolder(), Report->title.empty() ? Report->name : Report->title, ".pdf");
+    {
+        print::PdfDevice pdf(Arquivo);
+        DoisDestinos destinos(Device, pdf);
+        print::RenderReport(*Report, destinos);
+    }
     ++Generations;
     setStatus(std::to_string(Device.PageCount()) + " página(s)");
+    sys::shell().execute({"open", Arquivo, "", sys::ShowWindow::Normal});
     page_ = 0;
     GotoPage(1);
 }

@@ -25,8 +25,10 @@ public:
     print::Report* Report = nullptr;
     print::PreviewDevice Device;
     // Prints the report to the viewer's device (the producer's devices).
+    // Also writes them as a PDF (Arquivo), which the desktop is asked to open.
     void Generate();
     int Generations = 0;
+    std::string Arquivo;
 
     int AbsolutePageNo() const { return page_; }
     int PageCount() const { return Device.PageCount(); }

@@ -168,7 +168,7 @@ TEST_F(ModeloCte, TwoContractsGiveTwoFilledDocumentsEachCteStagedAlone) {
         // Each CT-e was alone under key 17 while its document was filled; only top-level commands fill.
         EXPECT_EQ(textos, (std::vector<std::string>{"CT-e 11 item <<ITEM>>", "CT-e 12 item <<ITEM>>"}));
         EXPECT_EQ(c.s().scalar("SELECT NUMERO FROM KORVA.CLAUSULA_IN WHERE CHAVE = 17").asInt(), 202);
-        EXPECT_EQ(shell.requests().size(), 2u);  // the preview shows Word with both documents
+        EXPECT_EQ(shell.requests().size(), 3u);  // the preview shows Word with both documents, and its PDF
     });
     confere();
     EXPECT_TRUE(impressos().empty());
@@ -190,7 +190,9 @@ TEST_F(ModeloCte, FreightLetterAndFuellingOnlyStartNoOfficeProgram) {
         ui::user::press(*f, "B_Visualiza");
         EXPECT_EQ(impressos().size(), 2u);
         EXPECT_EQ(f->MSWord, nullptr);
-        EXPECT_TRUE(shell.requests().empty());
+        // No office program: only the two previews' own PDFs are opened.
+        ASSERT_EQ(shell.requests().size(), 2u);
+        for (const auto& r : shell.requests()) EXPECT_EQ(std::filesystem::path(r.file).extension(), ".pdf") << r.file;
         EXPECT_EQ(c.s().scalar("SELECT COUNT(*) FROM KORVA.CLAUSULA_IN WHERE CHAVE = 17").asInt(), 0);
     });
     confere();

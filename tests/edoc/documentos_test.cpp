@@ -165,9 +165,12 @@ TEST_F(Documentos, DuplicatesAndSlipsGoToKeys8And9ThenTheKeysAreEmptied) {
     EXPECT_EQ(duplicatas, (std::vector<std::vector<double>>{{111}}));
     EXPECT_EQ(boletos->titulosComBoleto(), (std::vector<double>{1012, 1013}));
     EXPECT_EQ(boletos->titulosNotificados(), std::vector<std::string>{"1013"});
-    EXPECT_EQ(boletos->pedidosAoShell(), std::vector<std::string>{"print Merge.pdf"});
-    ASSERT_EQ(sys::shellRecorder().requests().size(), 1u);
-    EXPECT_EQ(printtest::PdfPages(sys::shellRecorder().requests()[0].file), 2);
+    // The duplicate's preview opens its own PDF, then the slips' merge is printed.
+    const std::vector<std::string> pedidos = boletos->pedidosAoShell();
+    ASSERT_EQ(pedidos.size(), 2u);
+    EXPECT_EQ(pedidos[0].rfind("open Duplicata_", 0), 0u) << pedidos[0];
+    EXPECT_EQ(pedidos[1], "print Merge.pdf");
+    EXPECT_EQ(printtest::PdfPages(sys::shellRecorder().requests()[1].file), 2);
     EXPECT_NE(f->sql_impressao_duplicata.find("/*PRG#4492*/"), std::string::npos);
     chavesVazias();
     EXPECT_TRUE(habilitado);
@@ -213,8 +216,8 @@ TEST_F(Documentos, TheConfiguredDuplicateLayoutDecides) {
             documentos(m);
         });
         confere();
-        // Each slip preview prints its merge.
-        EXPECT_EQ(sys::shellRecorder().requests().size(), caso.geracoes);
+        // Each slip preview prints its merge; a duplicate's preview opens its own PDF.
+        EXPECT_EQ(sys::shellRecorder().requests().size(), caso.geracoes + caso.duplicatas);
         EXPECT_EQ(rotina.size(), caso.rotinas);
         if (caso.rotinas) {
             EXPECT_EQ(rotina.front(), "1 com consulta");
@@ -236,7 +239,10 @@ TEST_F(Documentos, TheAuthorisationCheckComesAfterTheDuplicates) {
     });
     confere();
     EXPECT_TRUE(boletos->titulosComBoleto().empty());
-    EXPECT_TRUE(boletos->pedidosAoShell().empty());
+    // Only the duplicate's preview opens its PDF: no slip is printed.
+    const std::vector<std::string> pedidos = boletos->pedidosAoShell();
+    ASSERT_EQ(pedidos.size(), 1u);
+    EXPECT_EQ(pedidos[0].rfind("open Duplicata_", 0), 0u) << pedidos[0];
     chavesVazias();
     EXPECT_TRUE(habilitado);
 }

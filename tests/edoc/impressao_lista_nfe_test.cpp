@@ -248,9 +248,10 @@ TEST_F(ConferenciaNFe, WebIssuerPreviewsTheReportAndOpensTheIssuerOnYes) {
     EXPECT_NE(paginas.find("PAGAMENTO A PRAZO"), std::string::npos);
     EXPECT_NE(paginas.find("FONE: 1134567890"), std::string::npos);
     EXPECT_EQ(paginas.find("PICANHA"), std::string::npos) << "only the run's own invoice";
-    ASSERT_EQ(sys::shellRecorder().requests().size(), 1u);
-    EXPECT_EQ(sys::shellRecorder().requests()[0].verb, "open");
-    EXPECT_EQ(sys::shellRecorder().requests()[0].file, "http://10.0.0.5:8080/korva-nfe/");
+    // The conference preview opens its own PDF, then the issuer's page is opened.
+    ASSERT_EQ(sys::shellRecorder().requests().size(), 2u);
+    EXPECT_EQ(sys::shellRecorder().requests()[1].verb, "open");
+    EXPECT_EQ(sys::shellRecorder().requests()[1].file, "http://10.0.0.5:8080/korva-nfe/");
     EXPECT_EQ(c.numero("SELECT COUNT(*) FROM KORVA.CLAUSULA_IN WHERE CHAVE = 2"), 0);
 
     // The other invoice in a run of its own, No to the question: the issuer stays closed.
@@ -266,7 +267,9 @@ TEST_F(ConferenciaNFe, WebIssuerPreviewsTheReportAndOpensTheIssuerOnYes) {
     EXPECT_NE(paginas43.find("FORNECEDOR SEM CEP"), std::string::npos) << paginas43;
     EXPECT_NE(paginas43.find("PICANHA"), std::string::npos);
     EXPECT_EQ(paginas43.find("CARNE BOVINA"), std::string::npos);
-    EXPECT_EQ(sys::shellRecorder().requests().size(), 1u);
+    // The second run's preview opens its PDF too, and the issuer is not opened on "No".
+    ASSERT_EQ(sys::shellRecorder().requests().size(), 3u);
+    EXPECT_EQ(std::filesystem::path(sys::shellRecorder().requests()[2].file).extension(), ".pdf");
 }
 
 TEST_F(ConferenciaNFe, WithoutTheConferenceSettingNothingIsShown) {

@@ -3,12 +3,16 @@
 // and the average cost).
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 #include "edoc/invoiceprint/U_Rel_Nota_Entrada_Unica.h"
 #include "impressao_lista_cenario.h"
 #include "invoices/ServicosVizinhos.h"
 #include "platform/print/PageDevice.h"
 #include "platform/print/ReportRenderer.h"
 #include "shell/forms/U_Preview.h"
+#include "platform/sys/Shell.h"
 #include "platform/ui/Actions.h"
 
 using namespace impressao_lista;
@@ -86,4 +90,33 @@ TEST_F(Relatorio, TheReportListsTheStockedMaterialsWithTheirAverageCost) {
     // Item 2 has no storeroom: one line of material only.
     EXPECT_EQ(paginas.find("CARNE BOVINA"), paginas.rfind("CARNE BOVINA"));
     EXPECT_NE(paginas.find("4321"), std::string::npos);
+}
+
+// The preview hands its pages to the person: a PDF of the report, which the desktop is asked to open
+// (the terminal names it, the page links it), with the pages the viewer shows.
+TEST_F(Relatorio, ThePreviewOpensThePagesAsAPdfFile) {
+    sys::shellRecorder().clear();
+    std::string status, arquivo;
+    c.agente.expectForm("TF_Rel_Nota_Entrada_Unica", [&](ui::Form& f) {
+        ui::user::type(f, "EmpresaDestinoID", "1");
+        ui::user::press(f, "B_Visualiza");
+        f.Close();
+    });
+    c.agente.expectForm("TF_Preview", [&](ui::Form& f) {
+        auto& p = dynamic_cast<shell::forms::TF_Preview&>(f);
+        status = p.L_Status->Caption();
+        arquivo = p.ppViewer1->Arquivo;
+        f.Close();
+    });
+    relatorio();
+    EXPECT_TRUE(c.agente.done());
+    EXPECT_EQ(status, "1 página(s)");
+    const auto& pedidos = sys::shellRecorder().requests();
+    ASSERT_EQ(pedidos.size(), 1u);
+    EXPECT_EQ(pedidos[0].verb, "open");
+    EXPECT_EQ(pedidos[0].file, arquivo);
+    std::ifstream in(arquivo, std::ios::binary);
+    const std::string pdf((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(pdf.rfind("%PDF-", 0), 0u);
+    EXPECT_NE(pdf.find("/Count 1"), std::string::npos);
 }

@@ -4,6 +4,8 @@
 // access-key copy and the closed slaughter tally that stops a cattle order's cancellation.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cairo-pdf.h>
 #include <cairo.h>
 
@@ -375,9 +377,13 @@ TEST_F(Impressao, CTePreviewChoosesTheLayoutByTheDocument) {
         const auto r = pedidos("GET", "/ManagerAPIWeb/cte/imprime");
         ASSERT_EQ(r.size(), 1u);
         EXPECT_EQ(r[0].query, "ChaveNota=" + chave(22) + "&url=1");
-        ASSERT_EQ(sys::shellRecorder().requests().size(), 1u);
-        EXPECT_EQ(sys::shellRecorder().requests()[0].verb, "open");
-        EXPECT_NE(sys::shellRecorder().requests()[0].file.find("Dactes05032024143000.pdf"), std::string::npos);
+        // The merged DACTE is opened, and so is each conference preview's own PDF (two).
+        const auto& abertos = sys::shellRecorder().requests();
+        ASSERT_EQ(abertos.size(), 3u);
+        for (const auto& a : abertos) EXPECT_EQ(a.verb, "open");
+        EXPECT_EQ(std::count_if(abertos.begin(), abertos.end(),
+                                [](const sys::ShellRequest& a) { return a.file.find("Dactes05032024143000.pdf") != std::string::npos; }),
+                  1);
 
         // With the key, the key shows instead; the clerk leaves only CT-e 21 ticked.
         c.s().execute("UPDATE KORVA_FIS.CTE_DOCUMENTO SET CHAVE_NFE = :K", {{"K", chave(77)}});

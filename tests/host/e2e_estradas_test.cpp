@@ -8,7 +8,11 @@
 // manifest refused; the slip of each demo receivable; the first-generation list opening an invoice with
 // its items; a customer print whose totals are the invoice's; and every road one after another in one
 // session.
+// The library's build has OpenSSL support: its declarations must say so too.
+#define CPPHTTPLIB_OPENSSL_SUPPORT
 #include <gtest/gtest.h>
+
+#include <signal.h>
 
 #include <algorithm>
 #include <cctype>
@@ -20,7 +24,11 @@
 #include <string>
 #include <vector>
 
+#include <httplib.h>
+
 #include "HostRun.h"
+#include "fiscalxml/nfe400.h"
+#include "platform/xml/bind/BoundDocument.h"
 #include "database/Database.h"
 #include "host/demo/ServidorDocumentosDemo.h"
 #include "tests/shell/PastaTemporaria.h"
@@ -592,6 +600,17 @@ TEST(EstradasDemo, ASearchTextThatHidesEveryRowSaysAFilterIsSet) {
     EXPECT_TRUE(has(r.output.substr(r.output.rfind("> press btnLocaliza")), linha + "999999.\"")) << r.output;
 }
 
+// The inbox's NF-e 50003 (its fourth row) on the mapping screen, for category 1.
+std::string abreMapeamento50003(const std::string& hoje) {
+    return "tab tsImportacaoXML\n"
+           "press btnLocaliza\n"
+           "check grd_ImportacaoXml 4 check\n"
+           "press b_importa_nota\n"
+           "type edt_Data " + hoje + "\n"
+           "type edt_CategoriaEntrada 1\n"
+           "key Tab\n";
+}
+
 // An imported invoice the list cannot show (its category asks for a permission the clerk lacks) is
 // stored and left open, the report says why, and no header opens on no invoice.
 TEST(EstradasDemo, AnImportTheListCannotShowIsReportedOpenAndOpensNoEmptyHeader) {
@@ -601,13 +620,7 @@ TEST(EstradasDemo, AnImportTheListCannotShowIsReportedOpenAndOpensNoEmptyHeader)
     s->execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET UTILIZA_PERMISSAO_USUARIO = 1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1");
     const std::string hoje = s->scalar("SELECT TO_CHAR(SYSDATE, 'DD/MM/YYYY') FROM DUAL").asString();
     HostRun r = roteiro(pasta.caminho, banco, "oculta",
-                        "tab tsImportacaoXML\n"
-                        "press btnLocaliza\n"
-                        "check grd_ImportacaoXml 4 check\n"
-                        "press b_importa_nota\n"
-                        "type edt_Data " + hoje + "\n"
-                        "type edt_CategoriaEntrada 1\n"
-                        "key Tab\n"
+                        abreMapeamento50003(hoje) +
                         "edit cxGrid1 2 ProdutoPara 8102\n"
                         "press B_Grava\n"
                         "answer OK\n");
@@ -828,7 +841,11 @@ TEST(EstradasDemo, TheManagerSendsTheInvoicesTotalsPreviewsPrintsWhereAPersonFin
     std::vector<std::filesystem::path> paginas;
     for (const auto& e : std::filesystem::directory_iterator(impressora)) paginas.push_back(e.path());
     ASSERT_EQ(paginas.size(), 1u);
-    EXPECT_TRUE(has(leArquivo(paginas[0]), docs[0].chave));
+    // The page is the document's DANFE: its key, in groups of four, and its total.
+    std::string texto = saidaDe("pdftotext -raw '" + paginas[0].string() + "' -");
+    EXPECT_TRUE(has(texto, "4.938,74")) << texto;
+    texto.erase(std::remove(texto.begin(), texto.end(), ' '), texto.end());
+    EXPECT_TRUE(has(texto, docs[0].chave)) << texto;
 
     EXPECT_TRUE(has(r.output, "Inutilização de número homologado (servidor de demonstração)")) << r.output;
     EXPECT_FALSE(has(r.output, "Problemas ao inutilizar")) << r.output;
@@ -881,6 +898,177 @@ TEST(EstradasDemo, TheDemoServerPrintsAPdfAndMarksItsRepliesAsTheDemos) {
     const auto xref = pdf.find("\nxref\n");
     ASSERT_NE(xref, std::string::npos);
     EXPECT_NE(pdf.find("startxref\n" + std::to_string(xref + 1)), std::string::npos) << "the xref offset is where it says";
+}
+
+// The mapping screen's "DANFE" of inbox NF-e 50003: the demo server prints it from the document the
+// demo database holds for the company, with its issuer, items and total.
+TEST(EstradasDemo, TheDemoServersDanfeOfAnInboxNfeShowsItsIssuerItemsAndTotal) {
+    shell::teste::PastaTemporaria pasta;
+    host::demo::ServidorDocumentosDemo servidor;
+    const int porta = servidor.inicia(0);
+    const std::string banco = bancoDemo(pasta.caminho, "danfe", porta);
+    servidor.defineBanco(banco);
+    // The XML services are the document server's, as the demo points them (scripts/demo).
+    HostRun x = runHost("--db " + banco + " sql \"UPDATE KORVA_NFE.PARAMETROS SET XML_HOST = '127.0.0.1', XML_PORTA = " +
+                        std::to_string(porta) + " WHERE CODIGO_EMPRESA = 1\"");
+    ASSERT_EQ(x.exitCode, 0) << x.output;
+    auto s = database::openOrCreate(banco);
+    const std::string hoje = s->scalar("SELECT TO_CHAR(SYSDATE, 'DD/MM/YYYY') FROM DUAL").asString();
+    HostRun r = roteiro(pasta.caminho, banco, "danfe",
+                        abreMapeamento50003(hoje) +
+                        "press btnPreview\n");
+    const std::string marca = "arquivo aberto: ";
+    const auto p = r.output.find(marca);
+    ASSERT_NE(p, std::string::npos) << r.output;
+    const std::string aberto = r.output.substr(p + marca.size(), r.output.find('\n', p) - p - marca.size());
+    const std::string texto = saidaDe("pdftotext -raw '" + aberto + "' -");
+    for (const char* visto : {"DANFE", "AGROPECUARIA VALE VERDE", "ZARVENTO ALIMENTOS S/A", "SAL GROSSO PARA SALGA 25KG",
+                              "SACO PARA EMBALAGEM A VACUO 30X40", "1.000,0000", "1,1412", "1.141,20", "1.800,00", "2.941,20",
+                              "50003", "servidor de demonstração"})
+        EXPECT_TRUE(has(texto, visto)) << visto << "\n" << texto;
+    std::filesystem::remove(aberto);
+}
+
+// An NF-e the demo server authorised is exported as an authorised NF-e: an nfeProc the fiscal XML
+// bindings read, with the invoice's issuer, recipient, items, taxes and totals as sent and its protocol
+// with an XML date-time; its DANFE shows them too.
+TEST(EstradasDemo, TheDemoServerExportsAnAuthorisedNfeWithTheDocumentsValues) {
+    shell::teste::PastaTemporaria pasta;
+    host::demo::ServidorDocumentosDemo servidor;
+    const int porta = servidor.inicia(0);
+    const std::string banco = bancoDemo(pasta.caminho, "exporta", porta);
+    servidor.defineBanco(banco);
+    HostRun r = roteiro(pasta.caminho, banco, "exporta", std::string(kAbreGerenciador) + "press btnEnvia\nclose\n");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    const std::vector<host::demo::DocumentoDemo> docs = servidor.documentos();
+    ASSERT_EQ(docs.size(), 1u);
+    ASSERT_EQ(docs[0].situacao, "AUTORIZADA") << r.output;
+
+    httplib::Client cliente("127.0.0.1", porta);
+    const auto x = cliente.Get("/ManagerAPIWeb/nfe/xml?ChaveNota=" + docs[0].chave);
+    ASSERT_TRUE(x);
+    ASSERT_EQ(x->status, 200);
+    xml::bind::BoundDocument doc;
+    doc.setXml(x->body);
+    auto& proc = nfe400::BindNfeProc400(doc);
+    auto& inf = proc.NFe().infNFe();
+    EXPECT_EQ(inf.Id(), "NFe" + docs[0].chave);
+    EXPECT_EQ(inf.ide().nNF(), "1068");
+    EXPECT_EQ(inf.emit().xNome(), "ZARVENTO ALIMENTOS S/A") << "the issuer the installation registered";
+    EXPECT_EQ(inf.emit().CNPJ(), "11222333000181");
+    EXPECT_EQ(inf.dest().CNPJ(), "56789012000100");
+    EXPECT_FALSE(inf.dest().xNome().empty());
+    ASSERT_GE(inf.det().count(), 1);
+    EXPECT_EQ(inf.det().item(0).nItem(), "1");
+    EXPECT_FALSE(inf.det().item(0).prod().xProd().empty());
+    EXPECT_EQ(inf.det().item(0).prod().vProd(), "4938.74");
+    EXPECT_EQ(inf.total().ICMSTot().vProd(), "4938.74");
+    EXPECT_EQ(inf.total().ICMSTot().vNF(), "4938.74");
+    auto& prot = proc.protNFe().infProt();
+    EXPECT_EQ(prot.chNFe(), docs[0].chave);
+    EXPECT_EQ(prot.nProt(), docs[0].protocolo);
+    EXPECT_EQ(prot.cStat(), "100");
+    const std::string dh = prot.dhRecbto();
+    ASSERT_EQ(dh.size(), 25u) << dh;
+    EXPECT_TRUE(dh[4] == '-' && dh[7] == '-' && dh[10] == 'T' && dh[13] == ':' && dh[16] == ':' &&
+                (dh[19] == '-' || dh[19] == '+') && dh[22] == ':')
+        << dh;
+
+    const auto d = cliente.Get("/ManagerAPIWeb/nfe/imprime?ChaveNota=" + docs[0].chave + "&url=1&ModoImpressao=PDF");
+    ASSERT_TRUE(d);
+    const std::string endereco = d->body.substr(d->body.find("/ManagerAPIWeb/"));
+    const auto pdf = cliente.Get(endereco);
+    ASSERT_TRUE(pdf);
+    const std::filesystem::path arquivo = pasta.caminho / "danfe.pdf";
+    std::ofstream(arquivo, std::ios::binary) << pdf->body;
+    const std::string texto = saidaDe("pdftotext -raw '" + arquivo.string() + "' -");
+    for (const std::string& visto : {inf.emit().xNome(), inf.dest().xNome(), inf.det().item(0).prod().xProd(),
+                                     std::string("4.938,74"), docs[0].protocolo})
+        EXPECT_TRUE(has(texto, visto)) << visto << "\n" << texto;
+}
+
+// The server's state belongs to the database it serves: a range voided on one demo database is
+// refused again on it (also by a server started anew on it), and voided on a fresh one.
+TEST(EstradasDemo, TheDemoServerKeepsItsStatePerDatabase) {
+    shell::teste::PastaTemporaria pasta;
+    const std::string pedido = "/ManagerAPIWeb/nfe/inutiliza?Serie=1&NFIni=1990&NFFin=1995&Justificativa=" +
+                               std::string("Numera%C3%A7%C3%A3o+pulada+por+falha+do+sistema");
+    auto inutiliza = [&](const std::string& banco) {
+        host::demo::ServidorDocumentosDemo servidor;
+        servidor.defineBanco(banco);
+        const int porta = servidor.inicia(0);
+        httplib::Client cliente("127.0.0.1", porta);
+        const auto r = cliente.Get(pedido);
+        return r ? r->body : std::string("sem resposta");
+    };
+    const std::string primeiro = (pasta.caminho / "primeiro.db").string(), segundo = (pasta.caminho / "segundo.db").string();
+    EXPECT_TRUE(has(inutiliza(primeiro), "|102|")) << "voided on the first";
+    EXPECT_TRUE(has(inutiliza(primeiro), "256 - Rejeição: Uma NF-e da faixa já está inutilizada")) << "the first remembers it";
+    EXPECT_TRUE(has(inutiliza(segundo), "|102|")) << "a fresh database starts clean";
+    EXPECT_TRUE(std::filesystem::exists(primeiro + "-edoc"));
+}
+
+// The server program names where its printer left each print, on its output, which the demo script
+// hands to the terminal.
+TEST(EstradasDemo, TheDemoServerProgramNamesWhereItsPrinterLeftAPrint) {
+    shell::teste::PastaTemporaria pasta;
+    const std::string impressora = (pasta.caminho / "impressora").string();
+    FILE* programa = ::popen(("echo $$; exec " + std::string(ZV_BINARY_DIR) + "/zarvento-edoc-demo --printer-dir '" +
+                              impressora + "' --db '" + (pasta.caminho / "demo.db").string() + "'")
+                                 .c_str(),
+                             "r");
+    ASSERT_NE(programa, nullptr);
+    auto linha = [&] {
+        char b[1024] = {};
+        return std::fgets(b, sizeof b, programa) ? std::string(b) : std::string();
+    };
+    const int pid = std::atoi(linha().c_str());
+    const std::string aberto = linha();
+    const int porta = std::atoi(aberto.substr(aberto.rfind(':') + 1).c_str());
+    ASSERT_GT(porta, 0) << aberto;
+    EXPECT_TRUE(has(linha(), "impressora do servidor: " + impressora));
+    httplib::Client cliente("127.0.0.1", porta);
+    const std::string chave = "35261211222333000181550010000880011000080010";
+    const auto r = cliente.Get("/ManagerAPIWeb/nfe/imprime?ChaveNota=" + chave +
+                               "&Impressora=&ModoImpressao=Impressora&quantidade=1&Url=0");
+    ASSERT_TRUE(r);
+    const std::string aviso = linha();
+    ::kill(pid, SIGTERM);
+    ::pclose(programa);
+    const std::string esperado = "impressora do servidor: impresso em " + impressora + "/nfe-" + chave + "-1.pdf\n";
+    EXPECT_EQ(aviso, esperado);
+    EXPECT_TRUE(std::filesystem::exists(esperado.substr(esperado.find('/'), esperado.size() - esperado.find('/') - 1)));
+}
+
+// The list's "Relatório" reaches the person at the terminal: its preview names the PDF of its pages,
+// and the preview's "Imprime" names the printer and the file the print was left in.
+TEST(EstradasDemo, TheListsReportIsAPdfNamedAtTheTerminalAndItsPrintNamesItsFile) {
+    shell::teste::PastaTemporaria pasta;
+    const std::string banco = bancoDemo(pasta.caminho, "relatorio");
+    HostRun r = roteiro(pasta.caminho, banco, "relatorio",
+                        "type Word_Search 1068\n"
+                        "press btnLocaliza\n"
+                        "pick grd_NotasEntrada 1\n"
+                        "press b_relatorio_nota\n"
+                        "type EmpresaDestinoID 1\n"
+                        "press B_Visualiza\n"
+                        "press B_Imprime\n"
+                        "close\n"
+                        "close\n");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    auto depois = [&](const std::string& marca) {
+        const auto p = r.output.find(marca);
+        return p == std::string::npos ? std::string()
+                                      : r.output.substr(p + marca.size(), r.output.find('\n', p) - p - marca.size());
+    };
+    const std::string aberto = depois("arquivo aberto: "), impresso = depois("impressora Padrão: 1 página(s) em ");
+    ASSERT_FALSE(aberto.empty()) << r.output;
+    ASSERT_FALSE(impresso.empty()) << r.output;
+    EXPECT_NE(aberto, impresso);
+    for (const std::string& arquivo : {aberto, impresso}) {
+        EXPECT_TRUE(has(saidaDe("pdftotext -raw '" + arquivo + "' -"), "1068")) << arquivo;
+        std::filesystem::remove(arquivo);
+    }
 }
 
 // A manager whose server does not answer says so in Portuguese and names the address; the library's
