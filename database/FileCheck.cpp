@@ -1,5 +1,7 @@
 #include "database/FileCheck.h"
 
+#include "database/LockTimeout.h"
+
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -96,6 +98,9 @@ Inside lookInside(const std::string& path) {
     sqlite3_close(h);
     return r;
   }
+  // Another program writing the file (one starting at the same moment) holds its lock for a moment: the
+  // look waits for it as a session does, within the lock timeout, rather than take it for damage.
+  sqlite3_busy_timeout(h, int(lockTimeoutSetting() * 1000));
   sqlite3_stmt* st = nullptr;
   if (sqlite3_prepare_v2(h, "SELECT name FROM sqlite_master WHERE type = 'table'", -1, &st, nullptr) != SQLITE_OK) {
     fail();
@@ -166,6 +171,8 @@ FileState checkDatabaseFile(const std::string& path) {
     refuse("O banco de dados " + path + " não pode ser aberto: " + fault + ".");
 
   const Inside inside = lookInside(path);
+  if (inside.fault == "database is locked")
+    refuse("O banco de dados " + path + " está em uso por outro programa, que não o liberou no tempo de espera.");
   if (!inside.fault.empty())
     refuse("O banco de dados " + path + " não pode ser aberto: o arquivo está corrompido (" + inside.fault + ").");
   if (!inside.moduleTables) {

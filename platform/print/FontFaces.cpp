@@ -40,19 +40,31 @@ FaceCache& Cache() {
     return *cache;
 }
 
+// One measuring context a thread, freed when the thread ends (a document server's worker measures too).
+struct Measurer {
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1);
+    cairo_t* cr = cairo_create(surface);
+    Font last;
+    bool set = false;
+    Measurer() = default;
+    Measurer(const Measurer&) = delete;
+    Measurer& operator=(const Measurer&) = delete;
+    ~Measurer() {
+        cairo_destroy(cr);
+        cairo_surface_destroy(surface);
+    }
+};
+
 // The measuring context keeps the last font set on it, since most measurements repeat one font.
 cairo_t* MeasureContext(const Font& font) {
-    thread_local cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1);
-    thread_local cairo_t* cr = cairo_create(surface);
-    thread_local Font last;
-    thread_local bool set = false;
-    if (!set || last.size != font.size || last.bold != font.bold || last.italic != font.italic ||
-        last.family != font.family) {
-        ApplyFont(cr, font);
-        last = font;
-        set = true;
+    thread_local Measurer m;
+    if (!m.set || m.last.size != font.size || m.last.bold != font.bold || m.last.italic != font.italic ||
+        m.last.family != font.family) {
+        ApplyFont(m.cr, font);
+        m.last = font;
+        m.set = true;
     }
-    return cr;
+    return m.cr;
 }
 
 }  // namespace
