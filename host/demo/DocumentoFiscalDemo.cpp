@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "fiscalxml/nfe400.h"
+#include "platform/data/AsciiText.h"
 #include "platform/print/BarCode.h"
 #include "platform/print/Page.h"
 #include "platform/print/PdfDevice.h"
@@ -24,16 +25,7 @@ namespace host::demo {
 
 namespace {
 
-std::string maiusculas(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
 
-std::string apara(const std::string& s) {
-    const auto i = s.find_first_not_of(" \t\r\n");
-    if (i == std::string::npos) return "";
-    return s.substr(i, s.find_last_not_of(" \t\r\n") - i + 1);
-}
 
 std::string escapaXml(const std::string& s) {
     std::string r;
@@ -70,10 +62,10 @@ constexpr const char* kTags[] = {
 std::string tagDe(const std::string& nome) {
     static const std::map<std::string, std::string> porMaiusculas = [] {
         std::map<std::string, std::string> m;
-        for (const char* t : kTags) m[maiusculas(t)] = t;
+        for (const char* t : kTags) m[data::UpperText(t)] = t;
         return m;
     }();
-    const auto i = porMaiusculas.find(maiusculas(nome));
+    const auto i = porMaiusculas.find(data::UpperText(nome));
     return i == porMaiusculas.end() ? nome : i->second;
 }
 
@@ -100,9 +92,9 @@ BlocoTx2 leBloco(const std::string& tx2) {
     std::size_t inicio = 0;
     while (inicio <= tx2.size()) {
         const std::size_t fim = std::min(tx2.find('\n', inicio), tx2.size());
-        const std::string l = apara(tx2.substr(inicio, fim - inicio));
+        const std::string l = data::TrimText(tx2.substr(inicio, fim - inicio));
         inicio = fim + 1;
-        const std::string m = maiusculas(l);
+        const std::string m = data::UpperText(l);
         if (m == "INCLUIRITEM") {
             b.itens.emplace_back();
             destino = &b.itens.back().campos;
@@ -128,10 +120,10 @@ BlocoTx2 leBloco(const std::string& tx2) {
         if (partes) continue;
         const auto igual = l.find('=');
         if (igual == std::string::npos) continue;
-        const std::string nome = apara(l.substr(0, igual));
+        const std::string nome = data::TrimText(l.substr(0, igual));
         const auto traco = nome.rfind('_');
         if (traco == std::string::npos || traco + 1 >= nome.size()) continue;
-        destino->push_back({tagDe(nome.substr(0, traco)), maiusculas(nome.substr(traco + 1)), apara(l.substr(igual + 1))});
+        destino->push_back({tagDe(nome.substr(0, traco)), data::UpperText(nome.substr(traco + 1)), data::TrimText(l.substr(igual + 1))});
     }
     return b;
 }

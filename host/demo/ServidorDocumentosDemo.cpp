@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "host/demo/DocumentoFiscalDemo.h"
+#include "platform/data/AsciiText.h"
 #include "platform/db/Session.h"
 
 namespace host::demo {
@@ -30,11 +31,6 @@ std::string minusculas(std::string s) {
     return s;
 }
 
-std::string apara(const std::string& s) {
-    const auto i = s.find_first_not_of(" \t\r\n");
-    if (i == std::string::npos) return "";
-    return s.substr(i, s.find_last_not_of(" \t\r\n") - i + 1);
-}
 
 std::string dataHora(std::chrono::system_clock::time_point t, const char* formato = "%d/%m/%Y %H:%M:%S") {
     const std::time_t tt = std::chrono::system_clock::to_time_t(t);
@@ -457,7 +453,7 @@ EmitenteDemo ServidorDocumentosDemo::emitente(const std::string& chave) {
         for (const auto& linha : r.rows)
             if (!linha[0].isNull() && preenche(linha[0].asString(), 14) == cnpjDaChave) escolhida = &linha;
         if (!escolhida) return e;
-        auto texto = [&](std::size_t i) { return (*escolhida)[i].isNull() ? std::string() : apara((*escolhida)[i].asString()); };
+        auto texto = [&](std::size_t i) { return (*escolhida)[i].isNull() ? std::string() : data::TrimText((*escolhida)[i].asString()); };
         e.cnpj = texto(0).empty() ? "" : preenche(texto(0), 14);
         std::string ie;
         for (char c : texto(3))
@@ -511,7 +507,7 @@ std::string ServidorDocumentosDemo::envia(const std::string& tipo, const std::st
     std::istringstream in(arquivo);
     std::string l;
     while (std::getline(in, l)) {
-        l = apara(l);
+        l = data::TrimText(l);
         const std::string m = minusculas(l);
         if (m == "incluir") {
             atual = DocumentoDemo{};
@@ -543,8 +539,8 @@ std::string ServidorDocumentosDemo::envia(const std::string& tipo, const std::st
         }
         const auto igual = l.find('=');
         if (igual == std::string::npos) continue;
-        const std::string nome = minusculas(apara(l.substr(0, igual)));
-        const std::string valor = apara(l.substr(igual + 1));
+        const std::string nome = minusculas(data::TrimText(l.substr(0, igual)));
+        const std::string valor = data::TrimText(l.substr(igual + 1));
         if (nome == "numlote") lote = valor;
         if (!dentro) continue;
         if (nome.rfind("id_", 0) == 0 && !chaveDe(valor).empty()) atual.chave = chaveDe(valor);
@@ -650,10 +646,10 @@ std::string ServidorDocumentosDemo::consulta(const std::string& tipo, const http
 // rule after two commas, where both forms take the reason from.
 std::string ServidorDocumentosDemo::inutiliza(const std::string& tipo, const httplib::Request& req) {
     const bool cte = tipo == "cte";
-    const std::string serie = apara(parametro(req, "Serie"));
-    const std::string textoInicial = apara(parametro(req, cte ? "CTIni" : "NFIni"));
-    const std::string textoFinal = apara(parametro(req, cte ? "CTFin" : "NFFin"));
-    const std::string justificativa = apara(parametro(req, "Justificativa"));
+    const std::string serie = data::TrimText(parametro(req, "Serie"));
+    const std::string textoInicial = data::TrimText(parametro(req, cte ? "CTIni" : "NFIni"));
+    const std::string textoFinal = data::TrimText(parametro(req, cte ? "CTFin" : "NFFin"));
+    const std::string justificativa = data::TrimText(parametro(req, "Justificativa"));
     auto recusa = [](const std::string& cStat, const std::string& motivo) {
         return "EXCEPTION,EspdManInutilizacaoException," + cStat + " - " + motivo + kMarca;
     };
