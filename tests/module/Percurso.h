@@ -30,12 +30,16 @@ inline void PrintTo(const Abertura& a, std::ostream* os) {
     *os << a.lista << " (nota " << a.nota << ", entrada unificada " << a.unificada << ")";
 }
 
-// 1051 has its NF-e in the document manager (and its supplier an advance to compensate), 1085 its
-// divergences, 7701 (the road's cattle purchase) its three payable titles, which the header's financial
-// tab opens in the payables forms.
+// The demo's invoices the walks open the lists on: 1051 has its NF-e in the document manager (and its
+// supplier an advance to compensate), 1085 its divergences, 7701 (the road's cattle purchase) its three
+// payable titles, which the header's financial tab opens in the payables forms.
+inline const char* const kNotas[] = {"1051", "1085", "7701"};
+
+// The openings of the lists, invoice by invoice: the unified entry on (the demo's) and off, each with
+// both entry points.
 inline std::vector<Abertura> aberturas() {
     std::vector<Abertura> out;
-    for (const char* nota : {"1051", "1085", "7701"})
+    for (const char* nota : kNotas)
         for (int unificada : {1, 0}) {
             out.push_back({nota, unificada, Ex_F_Nota_Entrada_Novo, "Ex_F_Nota_Entrada_Novo"});
             out.push_back({nota, unificada, executa_nota_entrada, "executa_nota_entrada"});

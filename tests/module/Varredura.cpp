@@ -147,27 +147,13 @@ void Relatorios::olha(const print::HoldsReports& h) {
     for (const Unwired& u : eventos::olhaRelatorios(h, rotinas[classe])) achados.push_back(u);
 }
 
-void preparaDemonstracao(ModuloCarregado& m) {
-    // The demo company's invoices are of the days before the image was made: the lists show them.
-    // The inbox lists the documents of the last days: the session's day is that of the demo's documents.
-    m.relogio.setNow(m.host().scalar("SELECT MAX(DHEMI) FROM KORVA_FIS.MDE_CONSULTARETORNO").asDouble());
-    m.sincroniza();
-    m.modulo().setClockOffset(0);  // the server's clock is the test's: the modal openings go on
-    // The demo lists 1085 with divergences, but its stored values agree, so that closing it finds none
-    // and neither generation shows its divergences' details: its products' total is set apart from its
-    // items' sum, as a clerk's typing slip leaves it.
-    m.host().execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET TOTAL_PRODUTOS = TOTAL_PRODUTOS + 100 WHERE NOTA_ENTRADA = 1085");
-}
-
 void percorreListas(ModuloCarregado& m, Varredura& agente, const char* nota) {
-    for (int unificada : {1, 0}) {
-        m.host().execute("UPDATE KORVA.CONFIG_KORVA SET ATIVA_NOTA_ENTRADA_UNIFICADA = :1", {{"1", db::Value::real(unificada)}});
-        for (ScreenProc abre : {Ex_F_Nota_Entrada_Novo, executa_nota_entrada}) {
+    for (const percurso::Abertura& a : percurso::aberturas())
+        if (a.nota == nota) {
             agente.novaAbertura();
             agente.nota = nota;
-            abre(nullptr, true);
+            percurso::abre(m, a);
         }
-    }
 }
 
 void percorrePerfis(Varredura& agente) {

@@ -21,6 +21,7 @@
 #include "platform/ui/UserAgent.h"
 #include "platform/ui/Wiring.h"
 #include "tests/module/ModuloTeste.h"
+#include "tests/module/Percurso.h"
 
 namespace module::teste {
 
@@ -149,12 +150,7 @@ private:
         for (vez_ = 0; vez_ < 2; ++vez_) {
             if (!form.Visible()) break;
             pressionaVisiveis(form);
-            std::vector<ui::Component*> todos;
-            ui::user::screenComponents(form, todos);
-            std::vector<std::string> abas;
-            for (ui::Component* c : todos)
-                if (auto* t = dynamic_cast<ui::TabSheet*>(c); t && t->TabVisible && !t->Name().empty()) abas.push_back(t->Name());
-            for (const std::string& aba : abas) {
+            for (const std::string& aba : percurso::abasVisiveis(form)) {
                 if (!form.Visible()) break;
                 if (!clicaAba(form, aba)) continue;
                 pressionaVisiveis(form);
@@ -211,36 +207,18 @@ private:
             }
     }
 
-    // In the invoice lists, the row of the invoice the walk takes (the first row where it is not listed).
-    // In a header's payable titles, the first row on the first pass over the buttons (a supplier's advance
+    // In a header's payable titles the first row on the first pass over the buttons (a supplier's advance
     // compensated on the invoice comes first by its due date, and shows the invoices it paid) and the
-    // invoice's own title on the second, numbered by the invoice and its instalment ("7701/1"), as a clerk
-    // picks it to generate its instalments: an advance offers none.
-    int linhaDaNota(const ui::DBGrid& g) const {
-        const std::vector<std::vector<std::string>> linhas = g.VisibleRows();
-        const bool lista = g.Name() == "grd_NotasEntrada" || g.Name() == "DBGrid1";
-        if (!lista && passe_ == 0) return 1;
-        for (size_t i = 0; i < linhas.size(); ++i)
-            for (const std::string& celula : linhas[i])
-                if (lista ? celula == nota : !nota.empty() && celula.rfind(nota + "/", 0) == 0) return int(i) + 1;
-        return 1;
-    }
+    // invoice's own title on the second, as a clerk picks it to generate its instalments: an advance
+    // offers none. In the invoice lists, the invoice's row.
+    int linhaDaNota(const ui::DBGrid& g) const { return percurso::linhaDaNota(g, nota, passe_ != 0); }
 
     void pressionaVisiveis(ui::Form& form) {
-        std::vector<ui::Component*> todos;
-        ui::user::screenComponents(form, todos);
-        std::vector<std::string> botoes;
-        for (ui::Component* c : todos)
-            if (auto* b = dynamic_cast<ui::Button*>(c); b && b->OnClick && ui::user::reachable(b) && !b->Name().empty())
-                botoes.push_back(b->Name());
+        std::vector<std::string> botoes = percurso::botoesAoAlcance(form);
         // What starts another record, saves, closes or deletes is pressed once every tab is walked, so that
         // the buttons acting on the record the screen came up with are pressed on it (a closed invoice
         // takes no other tax); what leaves goes last.
-        std::erase_if(botoes, [vez = vez_](const std::string& b) {
-            static const std::set<std::string> registro = {"B_Novo", "B_Grava", "B_Exclui", "b_conferir_nota"};
-            static const std::set<std::string> saida = {"B_Sair", "B_Cancela", "B_OK", "B_Fecha"};
-            return (registro.count(b) ? 1 : saida.count(b) ? 2 : 0) != vez;
-        });
+        std::erase_if(botoes, [vez = vez_](const std::string& b) { return percurso::vezDoBotao(b) != vez; });
         // Twice: a search further on fills the grid the buttons before it act on.
         for (int vez = 0; vez < 2; ++vez) {
             std::set<std::string> pressionados;
@@ -281,13 +259,6 @@ private:
     int vez_ = 0;  // the buttons pressed now: 0 those acting on the record, 1 a new record, a save or a delete, 2 leaving
 };
 
-// The demo's invoices the walk opens the lists on: 1051 has its NF-e in the document manager (and its
-// supplier an advance to compensate), 1085 its divergences, 7701 (the road's cattle purchase) its three
-// payable titles, which the header's financial tab opens in the payables forms.
-inline const char* const kNotasDaVarredura[] = {"1051", "1085", "7701"};
-
-// The loaded demo as the walk takes it: the session's day, the module synchronised, 1085's totals.
-void preparaDemonstracao(ModuloCarregado& m);
 // The lists of both generations, with the unified invoice entry on (the demo's) and off, walked on
 // the invoice given.
 void percorreListas(ModuloCarregado& m, Varredura& agente, const char* nota);

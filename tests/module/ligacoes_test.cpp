@@ -39,9 +39,9 @@ bool conhecido(const Unwired& u) {
 
 TEST(ModuleLigacoes, EveryScreenOfTheComposedModuleHasWhatItNamesAttached) {
     ModuloCarregado m(true);
-    preparaDemonstracao(m);
+    percurso::preparaDemonstracao(m);
     Varredura agente;
-    for (const char* nota : kNotasDaVarredura) percorreListas(m, agente, nota);
+    for (const char* nota : percurso::kNotas) percorreListas(m, agente, nota);
     percorrePerfis(agente);
 
     // Report holders the walk does not reach, made as their callers make them: the NF-e export's

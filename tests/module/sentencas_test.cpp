@@ -332,7 +332,7 @@ class ModuleSentencas : public ::testing::TestWithParam<const char*> {};
 TEST_P(ModuleSentencas, EveryStatementTheScreensHoldPreparesOnTheSchema) {
     const std::string parte = GetParam();
     ModuloCarregado m(true);
-    preparaDemonstracao(m);
+    percurso::preparaDemonstracao(m);
     Verificacao v;
     {
         Varredura agente;
