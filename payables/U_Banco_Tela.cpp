@@ -180,6 +180,8 @@ void TF_Banco::B_AlteraClick(ui::Component* Sender) {
 
 void TF_Banco::B_ExcluiClick(ui::Component* Sender) {
     TF_EntryGrid2::B_ExcluiClick(Sender);
+    // An empty list has no bank to delete: nothing is asked.
+    if (!Q_Banco.Active() || Q_Banco.IsEmpty()) return;
     detalhe_->ExcluiRegistro(Q_Banco);
 }
 
@@ -436,6 +438,7 @@ void TF_Banco_Detalhe::B_ModificaExtratoClick(ui::Component*) {
 
 void TF_Banco_Detalhe::B_ExcluiExtratoClick(ui::Component*) {
     GravaBancoPendente();
+    if (!Q_HistConcBanco.Active() || Q_HistConcBanco.IsEmpty()) return;
     extrato_->ExcluiRegistro(Q_HistConcBanco);
 }
 
@@ -459,8 +462,8 @@ void TF_Banco_Detalhe::B_AdicionaProdutoClick(ui::Component*) {
 
 void TF_Banco_Detalhe::B_ExcluiProdutoClick(ui::Component*) {
     if (banco.Q_Banco.State() == data::DataSetState::Browse) banco.Q_Banco.Edit();
-    if (ui::MessageDlg("Deseja excluir o registro ?", ui::mtConfirmation, {ui::mbYes, ui::mbNo}) != ui::mrYes) return;
     if (!Q_ProdutoFinanceiro.Active() || Q_ProdutoFinanceiro.IsEmpty()) return;
+    if (ui::MessageDlg("Deseja excluir o registro ?", ui::mtConfirmation, {ui::mbYes, ui::mbNo}) != ui::mrYes) return;
     Q_ProdutoFinanceiro.Delete();
     aplicaJa(Q_ProdutoFinanceiro);
 }

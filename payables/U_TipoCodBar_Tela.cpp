@@ -97,7 +97,8 @@ void TF_TipoCodBar::FormShow(ui::Component* Sender) {
 void TF_TipoCodBar::ChamaCadastroConfigBoleto(ui::Component* Sender) {
     data::Query& tipo = banco_.Q_TipoCodBar;
     if (Sender == B_ExcluiCampo) {
-        campo_->ExcluiRegistro(Q_Config_Boleto);
+        // An empty layout has no field to delete: nothing is asked.
+        if (Q_Config_Boleto.Active() && !Q_Config_Boleto.IsEmpty()) campo_->ExcluiRegistro(Q_Config_Boleto);
         if (tipo.State() == data::DataSetState::Browse) tipo.Edit();
         return;
     }

@@ -802,7 +802,8 @@ void TF_Titulo_Pagar_Detalhe::SpeedButton2Click(ui::Component*) {
 }
 
 void TF_Titulo_Pagar_Detalhe::SpeedButton3Click(ui::Component*) {
-    if (SpeedButton3->Enabled()) {
+    // An empty list has no row to delete: nothing is asked.
+    if (SpeedButton3->Enabled() && Q_Titulo_Modalidade.Active() && !Q_Titulo_Modalidade.IsEmpty()) {
         if (browse_.utiliza_devolucao == 1) ExcluiDireto(Q_Titulo_Modalidade);
         else Dialogo(DialogoTitulo::Modalidade)->ExcluiRegistro(Q_Titulo_Modalidade);
     }

@@ -150,6 +150,8 @@ void TF_Titulo_Pagar_Detalhe::b_modificaClick(ui::Component*) {
 void TF_Titulo_Pagar_Detalhe::b_excluiClick(ui::Component*) {
     data::Query& t = Browse().Q_TituloPagar;
     VerificaPermissaoDistribuicao(2);
+    // An empty list has no row to delete: nothing is asked and nothing is said.
+    if (!Q_Custo_Titulo_Pagar.Active() || Q_Custo_Titulo_Pagar.IsEmpty()) return;
     if (Browse().utiliza_devolucao == 1) ExcluiDireto(Q_Custo_Titulo_Pagar);
     else Dialogo(DialogoTitulo::Custo)->ExcluiRegistro(Q_Custo_Titulo_Pagar);
     ReabreTotalCusto();

@@ -424,3 +424,30 @@ TEST(PayablesBancoTela, ATypesLayoutIsGroupedByKindAndShownOpen) {
     EXPECT_LT(tela.find("| CAMPO_LIVRE"), linha) << tela;
     EXPECT_LT(linha, tela.find("| MOEDA")) << tela;
 }
+
+// "Exclui" on an empty list has nothing to delete: the register's list, the statement mappings, the
+// products and a type's layout fields ask nothing (the scripted agent fails on any box).
+TEST(PayablesBancoTela, DeletingFromAnEmptyListAsksNothing) {
+    Registro r;
+    r.c.fixture.row("KORVA_FIN.TIPO_CODBAR", {{"ID_TIPO_CODBAR", 7}, {"CODIGO_BANCO", 341}, {"DESCRICAO", "PADRAO"},
+                                              {"CODIGO_BARRA_PADRAO", 1}});
+    r.altera341([&](TF_Banco_Detalhe& d) {
+        ui::user::tab(d, "TabExtrato");
+        ui::user::press(d, "B_ExcluiExtrato");
+        ui::user::tab(d, "TabProdutos");
+        ui::user::press(d, "B_ExcluiProduto");
+        ui::user::tab(d, "TabTipos");
+        r.c.agente.expectForm("TF_TipoCodBar", [](ui::Form& t) {
+            ui::user::press(t, "B_ExcluiCampo");
+            ui::user::press(t, "B_Sair");
+        });
+        ui::user::press(d, "B_ModificaTipo");
+    });
+    EXPECT_TRUE(r.c.agente.done()) << ::testing::PrintToString(r.c.agente.failures());
+    EXPECT_TRUE(r.c.erros.empty()) << ::testing::PrintToString(r.c.erros);
+    r.c.s().execute("DELETE FROM KORVA_FIN.TIPO_CODBAR");
+    r.c.s().execute("DELETE FROM KORVA_FIN.BANCO");
+    r.naTela([&](TF_Banco& b) { ui::user::press(b, "B_Exclui"); });
+    EXPECT_TRUE(r.c.agente.done()) << ::testing::PrintToString(r.c.agente.failures());
+    EXPECT_TRUE(r.c.erros.empty()) << ::testing::PrintToString(r.c.erros);
+}

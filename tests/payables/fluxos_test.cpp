@@ -26,6 +26,7 @@ TF_Titulo_Pagar_Detalhe& comoDetalhe(ui::Form& f) { return dynamic_cast<TF_Titul
 TEST(PayablesFluxos, WithoutTheirUnitsTheDialogsRefuseInPortuguese) {
     Cenario c;
     const double k = c.titulo();
+    c.fx().row("KORVA_FIN.TITULO_PAGAR_MODALIDADE", {{"ID_TITULO_PAGAR_MODALIDADE", 900}, {"SEQUENCIAL_TITULO_PAGAR", k}, {"VALOR", 100.0}});
     c.abre(k);
     c.q().Edit();
     ui::user::tab(c.detalhe(), "TabSheet4");
@@ -34,6 +35,26 @@ TEST(PayablesFluxos, WithoutTheirUnitsTheDialogsRefuseInPortuguese) {
                            "A tela Modalidade de Pagamento (TF_Titulo_Pagar_Detalhe_Modalidade) não faz parte desta versão do módulo."}));
     EXPECT_EQ(payables::TextoDialogoIndisponivel(DialogoTitulo::GerarParcelas),
               "A tela Gerar Parcelas Contas Pagar (TF_GerarParcelasContasPagar) não faz parte desta versão do módulo.");
+}
+
+// "Exclui" of the costs and of the modalities on an empty list has no row to delete: it asks nothing
+// and reports nothing (the scripted agent fails on any box).
+TEST(PayablesFluxos, DeletingFromAnEmptyListAsksNothing) {
+    DialogosArea dialogos;
+    Cenario c;
+    c.s().execute("UPDATE KORVA_RH.FUNCIONARIO SET PERMITE_EXCLUIR_DISTRIB_FIN = 1");
+    const double k = c.titulo({{"VALOR", 1000.0}});
+    c.abre(k);
+    c.naTela([&](TF_Titulo_Pagar_Detalhe& d) {
+        ui::user::tab(d, "TabSheet2");
+        ASSERT_TRUE(d.Q_Custo_Titulo_Pagar.IsEmpty());
+        ui::user::press(d, "b_exclui");
+        ui::user::tab(d, "TabSheet4");
+        ASSERT_TRUE(d.Q_Titulo_Modalidade.IsEmpty());
+        ui::user::press(d, "SpeedButton3");
+    });
+    EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
+    EXPECT_TRUE(c.erros.empty()) << testing::PrintToString(c.erros);
 }
 
 TEST(PayablesFluxos, AddingAModalityStoresANewTitleFirst) {
