@@ -42,7 +42,7 @@ TF_Relatorio_Nota_Entrada_Unica::TF_Relatorio_Nota_Entrada_Unica(ui::Component* 
     Relatorio.title = "Nota de Entrada";
     SetTitulo("Nota de Entrada");
     Q_Item_Entrada.SQL().Add(
-        "SELECT /*PRG #1762*/ I.CODIGO_MATERIAL, M.NOME_MATERIAL, I.CODIGO_ALMOXARIFADO, I.QUANTIDADE_UND,"
+        "SELECT /*PRG #1762*/ I.CODIGO_MATERIAL, M.NOME, I.CODIGO_ALMOXARIFADO, I.QUANTIDADE_UND,"
         " I.UNIDADE_ENTRADA, I.VALOR_TOTAL,"
         " KORVA_MAT.CUSTO_MEDIO(I.CODIGO_MATERIAL, TRUNC(SYSDATE), N.CODIGO_EMPRESA) CUSTO_MEDIO"
         " FROM KORVA_MAT.ITEM_ENTRADA I"
@@ -70,7 +70,7 @@ TF_Relatorio_Nota_Entrada_Unica::TF_Relatorio_Nota_Entrada_Unica(ui::Component* 
         print::Align align;
     };
     const Coluna colunas[] = {{"Item", "CODIGO_MATERIAL", "00000", 0, 50, print::Align::Left},
-                              {"Material", "NOME_MATERIAL", "", 55, 250, print::Align::Left},
+                              {"Material", "NOME", "", 55, 250, print::Align::Left},
                               {"Almox.", "CODIGO_ALMOXARIFADO", "000", 310, 40, print::Align::Left},
                               {"Qtde.", "QUANTIDADE_UND", "###,##0.00", 355, 80, print::Align::Right},
                               {"Unid.", "UNIDADE_ENTRADA", "", 440, 40, print::Align::Left},

@@ -87,7 +87,8 @@ TEST_F(Relatorio, TheReportListsTheStockedMaterialsWithTheirAverageCost) {
     EXPECT_NE(paginas.find("00077"), std::string::npos);
     EXPECT_NE(paginas.find("003"), std::string::npos);
     EXPECT_NE(paginas.find("150,00"), std::string::npos);
-    // Item 2 has no storeroom: one line of material only.
+    // The material's name as its register holds it; item 2 has no storeroom: one line of material only.
+    ASSERT_NE(paginas.find("CARNE BOVINA"), std::string::npos) << paginas;
     EXPECT_EQ(paginas.find("CARNE BOVINA"), paginas.rfind("CARNE BOVINA"));
     EXPECT_NE(paginas.find("4321"), std::string::npos);
 }
