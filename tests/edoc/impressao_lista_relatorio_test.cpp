@@ -83,6 +83,10 @@ TEST_F(Relatorio, TheReportListsTheStockedMaterialsWithTheirAverageCost) {
     relatorio();
     EXPECT_TRUE(c.agente.done());
     EXPECT_NE(paginas.find("M A T E R I A I S"), std::string::npos) << paginas;
+    // The invoice's data, then the heading and its column heads, then the materials.
+    EXPECT_LT(paginas.find("Total da Nota"), paginas.find("M A T E R I A I S")) << paginas;
+    EXPECT_LT(paginas.find("M A T E R I A I S"), paginas.find("C.Médio (R$)")) << paginas;
+    EXPECT_LT(paginas.find("C.Médio (R$)"), paginas.find("00077")) << paginas;
     EXPECT_NE(paginas.find("C.Médio (R$)"), std::string::npos);
     EXPECT_NE(paginas.find("00077"), std::string::npos);
     EXPECT_NE(paginas.find("003"), std::string::npos);
