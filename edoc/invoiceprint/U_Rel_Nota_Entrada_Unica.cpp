@@ -42,7 +42,7 @@ TF_Relatorio_Nota_Entrada_Unica::TF_Relatorio_Nota_Entrada_Unica(ui::Component* 
     Relatorio.title = "Nota de Entrada";
     SetTitulo("Nota de Entrada");
     Q_Item_Entrada.SQL().Add(
-        "SELECT /*PRG #1762*/ I.CODIGO_MATERIAL, M.NOME_MATERIAL, I.CODIGO_ALMOXARIFADO, I.QUANTIDADE_UND,"
+        "SELECT /*PRG #1762*/ I.CODIGO_MATERIAL, M.NOME, I.CODIGO_ALMOXARIFADO, I.QUANTIDADE_UND,"
         " I.UNIDADE_ENTRADA, I.VALOR_TOTAL,"
         " KORVA_MAT.CUSTO_MEDIO(I.CODIGO_MATERIAL, TRUNC(SYSDATE), N.CODIGO_EMPRESA) CUSTO_MEDIO"
         " FROM KORVA_MAT.ITEM_ENTRADA I"
@@ -52,7 +52,7 @@ TF_Relatorio_Nota_Entrada_Unica::TF_Relatorio_Nota_Entrada_Unica(ui::Component* 
         " AND I.CODIGO_MATERIAL > 0 AND I.CODIGO_ALMOXARIFADO > 0"
         " ORDER BY I.SEQUENCIAL_ITEM_ENTRADA");
     Relatorio.page = print::PageSetup::A4(print::Orientation::Portrait);
-    print::Band& corpo = Relatorio.AddBand(print::BandKind::Title, 150, "QRBand1");
+    print::Band& corpo = Relatorio.AddBand(print::BandKind::Title, 165, "QRBand1");
     const char* const rotulos[] = {"Número", "Empresa Origem", "Empresa Destino", "Entrada", "Emissão",
                                    "Total dos Itens", "Total da Nota"};
     const char* const nomes[] = {"NotaEntradaID", "EmpresaOrigemID", "EmpresaDestinoID", "DataEntrada",
@@ -62,7 +62,6 @@ TF_Relatorio_Nota_Entrada_Unica::TF_Relatorio_Nota_Entrada_Unica(ui::Component* 
         corpo.Add(print::Element::Label("", 120, i * 17, 200).Named(nomes[i]));
     }
     corpo.Add(print::Element::Label("M A T E R I A I S", 0, 125, 300).Bold());
-    print::Band& cabecalho = Relatorio.AddBand(print::BandKind::ColumnHeader, 18, "QRBandColunas");
     print::Band& materiais = Relatorio.AddBand(print::BandKind::Detail, 17, "Materiais");
     struct Coluna {
         const char *titulo, *campo, *formato;
@@ -70,14 +69,15 @@ TF_Relatorio_Nota_Entrada_Unica::TF_Relatorio_Nota_Entrada_Unica(ui::Component* 
         print::Align align;
     };
     const Coluna colunas[] = {{"Item", "CODIGO_MATERIAL", "00000", 0, 50, print::Align::Left},
-                              {"Material", "NOME_MATERIAL", "", 55, 250, print::Align::Left},
+                              {"Material", "NOME", "", 55, 250, print::Align::Left},
                               {"Almox.", "CODIGO_ALMOXARIFADO", "000", 310, 40, print::Align::Left},
                               {"Qtde.", "QUANTIDADE_UND", "###,##0.00", 355, 80, print::Align::Right},
                               {"Unid.", "UNIDADE_ENTRADA", "", 440, 40, print::Align::Left},
                               {"Total", "VALOR_TOTAL", "###,##0.00", 485, 90, print::Align::Right},
                               {"C.Médio (R$)", "CUSTO_MEDIO", "###,##0.00", 580, 100, print::Align::Right}};
     for (const Coluna& c : colunas) {
-        cabecalho.Add(print::Element::Label(c.titulo, c.left, 0, c.width).Aligned(c.align).Bold());
+        // The column heads stand under "M A T E R I A I S", in the body, right above the first material.
+        corpo.Add(print::Element::Label(c.titulo, c.left, 145, c.width).Aligned(c.align).Bold());
         materiais.Add(print::Element::DataText(c.campo, c.left, 0, c.width, c.formato).Aligned(c.align).Named(c.campo));
     }
     Relatorio.data = &fonteItens_;

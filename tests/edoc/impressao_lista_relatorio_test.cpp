@@ -83,11 +83,16 @@ TEST_F(Relatorio, TheReportListsTheStockedMaterialsWithTheirAverageCost) {
     relatorio();
     EXPECT_TRUE(c.agente.done());
     EXPECT_NE(paginas.find("M A T E R I A I S"), std::string::npos) << paginas;
+    // The invoice's data, then the heading and its column heads, then the materials.
+    EXPECT_LT(paginas.find("Total da Nota"), paginas.find("M A T E R I A I S")) << paginas;
+    EXPECT_LT(paginas.find("M A T E R I A I S"), paginas.find("C.Médio (R$)")) << paginas;
+    EXPECT_LT(paginas.find("C.Médio (R$)"), paginas.find("00077")) << paginas;
     EXPECT_NE(paginas.find("C.Médio (R$)"), std::string::npos);
     EXPECT_NE(paginas.find("00077"), std::string::npos);
     EXPECT_NE(paginas.find("003"), std::string::npos);
     EXPECT_NE(paginas.find("150,00"), std::string::npos);
-    // Item 2 has no storeroom: one line of material only.
+    // The material's name as its register holds it; item 2 has no storeroom: one line of material only.
+    ASSERT_NE(paginas.find("CARNE BOVINA"), std::string::npos) << paginas;
     EXPECT_EQ(paginas.find("CARNE BOVINA"), paginas.rfind("CARNE BOVINA"));
     EXPECT_NE(paginas.find("4321"), std::string::npos);
 }
