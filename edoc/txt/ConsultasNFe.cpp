@@ -150,7 +150,7 @@ const char* const kItensES =
     " ' ' \"infAdProd\","
     " TRIM(m.CODIGO_MATERIAL) \"cProd\","
     " ' ' \"cEAN\","
-    " NVL(TRIM(SUBSTR(i.DETALHES, 1, 120)), TRIM(m.NOME_MATERIAL)) \"xProd\","
+    " NVL(TRIM(SUBSTR(i.DETALHES, 1, 120)), TRIM(m.NOME)) \"xProd\","
     " LPAD(REPLACE(cf.NCM, '.', ''), 8, '0') \"NCM\","
     " ' ' \"EX_TIPI\","
     " ' ' \"genero\","
