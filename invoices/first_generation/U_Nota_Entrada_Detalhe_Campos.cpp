@@ -2,11 +2,11 @@
 // by code or CNPJ, the rural property, the stamped-paper number, the origin invoice of a complement,
 // the requester, the freight cities and the CFOP picker of the tax summary. Every exit that changes
 // the record acts only while the record is being edited.
-#include "invoices/DistribuicaoCusto.h"
-#include "invoices/CabecalhoFreteTributos.h"
-#include "invoices/CamposCabecalho.h"
-#include "invoices/CriaControle.h"
-#include "invoices/U_Nota_Entrada.h"
+#include "invoices/rules/DistribuicaoCusto.h"
+#include "invoices/rules/CabecalhoFreteTributos.h"
+#include "invoices/rules/CamposCabecalho.h"
+#include "invoices/rules/CriaControle.h"
+#include "invoices/first_generation/U_Nota_Entrada.h"
 #include "invoices/first_generation/U_Nota_Entrada_Detalhe.h"
 #include "invoices/first_generation/U_Nota_Entrada_Detalhe_Apoio.h"
 #include "platform/db/Session.h"

@@ -5,9 +5,9 @@
 #include <tuple>
 #include <vector>
 
-#include "invoices/FechamentoNota.h"
-#include "invoices/CriaControle.h"
-#include "invoices/U_Nota_Entrada.h"
+#include "invoices/rules/FechamentoNota.h"
+#include "invoices/rules/CriaControle.h"
+#include "invoices/first_generation/U_Nota_Entrada.h"
 #include "invoices/first_generation/U_Nota_Entrada_Detalhe.h"
 #include "platform/data/EditMask.h"
 #include "platform/db/Session.h"

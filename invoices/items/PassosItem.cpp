@@ -6,8 +6,8 @@
 #include <exception>
 #include <stdexcept>
 
-#include "invoices/ApoioTela.h"
-#include "invoices/CriaControle.h"
+#include "invoices/rules/ApoioTela.h"
+#include "invoices/rules/CriaControle.h"
 #include "invoices/items/AbasItem.h"
 #include "invoices/items/MembrosItem.h"
 #include "invoices/items/U_NotaEntradaRotinas.h"
