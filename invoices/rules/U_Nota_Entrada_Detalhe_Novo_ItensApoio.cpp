@@ -2,7 +2,6 @@
 
 #include <stdexcept>
 
-#include "invoices/header/CabecalhoNotaEntrada.h"
 #include "invoices/rules/TelaMapeamentoXml.h"
 #include "invoices/rules/ValoresCampo.h"
 #include "platform/ui/Dialogs.h"
