@@ -1452,18 +1452,4 @@ bool SaiEdicaoImposto(const EdicoesImpostoItem& form, EdicaoImposto edicao, doub
     return mudou;
 }
 
-void AoEntrar(ui::Control* c, std::function<void()> passo) {
-    c->OnEnter = [passo](ui::Component*) { passo(); };
-}
-
-void AoSair(ui::Control* c, std::function<void()> passo) {
-    c->OnExit = [passo](ui::Component*) { passo(); };
-}
-
-void F3Clica(ui::Control* c, ui::Control* botao, bool soComAcao) {
-    c->OnKeyDown = [botao, soComAcao](ui::Component*, int& key, unsigned) {
-        if (key == 114 && botao->Enabled() && (!soComAcao || botao->OnClick)) botao->Click();
-    };
-}
-
 }  // namespace invoices
