@@ -46,18 +46,7 @@ void TF_Nota_Entrada_Detalhe::LigaEventosIdentidade() {
     DBEdtCNPJPessoa->OnExit = [this](ui::Component* s) { DBEdtCNPJPessoaExit(s); };
     teclaF3(DBEdit1, b_fornecedor);
     teclaF3(DBEdtCNPJPessoa, b_fornecedor);
-    edtCodTransparente->SetText("Código");
-    edtCNPJTransparente->SetText("CNPJ");
-    for (auto [marca, edit] : {std::pair{edtCodTransparente, DBEdit1}, {edtCNPJTransparente, DBEdtCNPJPessoa}}) {
-        ui::layOver(*marca, *edit);
-        marca->TabStop = false;
-        marca->OnEnter = [marca = marca, edit = edit](ui::Component*) {
-            marca->SetVisible(false);
-            edit->SetVisible(true);
-            if (edit->CanFocus()) edit->SetFocus();
-        };
-        marca->OnExit = [this](ui::Component*) { AtualizaPlaceholders(); };
-    }
+    campos::LigaMarcasParte(*this, DBEdit1, DBEdtCNPJPessoa, [this] { AtualizaPlaceholders(); });
     Ganchos.AtualizaPlaceholders = [](TF_Nota_Entrada_Detalhe& f) { f.AtualizaPlaceholders(); };
     // Origin invoice.
     LblNFOrigem = cria<ui::Label>(this, "LblNFOrigem", Panel11, "NF Origem");

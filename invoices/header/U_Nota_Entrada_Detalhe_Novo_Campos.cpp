@@ -58,19 +58,8 @@ void TF_Nota_Entrada_Detalhe_Novo::LigaEventosCampos() {
     edtCNPJFornecedor->OnExit = [this](ui::Component* s) { DBEdtCNPJPessoaExit(s); };
     // The placeholders lie over the party edits while both are empty.
     edtCodTransparente = cria<ui::Edit>(this, "edtCodTransparente", pnTopoEsquerdo);
-    edtCodTransparente->SetText("Código");
     edtCNPJTransparente = cria<ui::Edit>(this, "edtCNPJTransparente", pnTopoEsquerdo);
-    edtCNPJTransparente->SetText("CNPJ");
-    for (auto [marca, edit] : {std::pair{edtCodTransparente, edtCodigoFornecedor}, {edtCNPJTransparente, edtCNPJFornecedor}}) {
-        ui::layOver(*marca, *edit);
-        marca->TabStop = false;
-        marca->OnEnter = [marca = marca, edit = edit](ui::Component*) {
-            marca->SetVisible(false);
-            edit->SetVisible(true);
-            if (edit->CanFocus()) edit->SetFocus();
-        };
-        marca->OnExit = [this](ui::Component*) { AlternaCamposTransparentes(); };
-    }
+    campos::LigaMarcasParte(*this, edtCodigoFornecedor, edtCNPJFornecedor, [this] { AlternaCamposTransparentes(); });
     data::DataSource* ds = lista_ ? &lista_->DS_Nota_Entrada : nullptr;
     edtPropriedade = cria<ui::DBEdit>(this, "edtPropriedade", pnlPropriedadeRural);
     edtPropriedade->SetDataSource(ds);

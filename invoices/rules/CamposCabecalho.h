@@ -17,6 +17,7 @@
 #include "platform/ui/Control.h"
 #include "platform/ui/DBControls.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/Overlay.h"
 #include "shell/U_KORVA.h"
 #include "shell/forms/C_PesquisaGlobal5.h"
 
@@ -397,6 +398,25 @@ inline void SaiDaRecepcao(data::Query& r, ui::Control* edit, const PerfilCampos&
 struct PassosSaidaParte {
     std::function<void()> buscaFornecedor, buscaCliente, transportadora, fim;
 };
+
+// The placeholders "Código" and "CNPJ" lie over the party's code and CNPJ edits (each header's own):
+// entering one shows its edit in its place and focuses it; leaving one runs the header's refresh of
+// the placeholders (`aoSairMarca`).
+inline void LigaMarcasParte(MembrosCabecalhoNota& m, ui::Control* codigo, ui::Control* cnpj,
+                            std::function<void()> aoSairMarca) {
+    m.edtCodTransparente->SetText("Código");
+    m.edtCNPJTransparente->SetText("CNPJ");
+    for (auto [marca, edit] : {std::pair{m.edtCodTransparente, codigo}, {m.edtCNPJTransparente, cnpj}}) {
+        ui::layOver(*marca, *edit);
+        marca->TabStop = false;
+        marca->OnEnter = [marca = marca, edit = edit](ui::Component*) {
+            marca->SetVisible(false);
+            edit->SetVisible(true);
+            if (edit->CanFocus()) edit->SetFocus();
+        };
+        marca->OnExit = [aoSairMarca](ui::Component*) { aoSairMarca(); };
+    }
+}
 
 // The party's code or CNPJ edit `deixado` is left (`outro` is the other one, `codigo` the code edit,
 // bound to the supplier or, on a return, the customer): emptied, it empties the other; the party is
