@@ -273,27 +273,9 @@ void TF_Nota_Entrada_Detalhe_Novo::MontaConferencia() {
     grd_RecepcaoFisica->SetDataSource(&DS_DivergenciaRecepcaoFisica);
     MontaGradeRecepcaoFisica(*grd_RecepcaoFisica, {coluna("Código", "CODIGO_MATERIAL", 0), coluna("Produto", "PRODUTO", 0, v_larguracoluna),
                                                    coluna("Und", "UNIDADE", 0), coluna("Tolerância", "TOLERANCIA_DESC", 0)});
-    ui::GridLevel detalhe;
-    detalhe.Name = "lvl_RecepcaoFisica2";
-    detalhe.DataSource = &DS_DivergenciaRecepcaoFisicaDet;
-    detalhe.MasterKeyFields = "CODIGO_MATERIAL";
-    detalhe.DetailKeyFields = "MATERIAL_PAI";
-    detalhe.Columns = {{"Produto", "PRODUTO"},
-                       {"Descrição", "DESCRICAO"},
-                       {"Und", "UNIDADE"},
-                       {"Pç Nota", "QTDE_NOTA"},
-                       {"Kg Nota", "PESO_NOTA"},
-                       {"Pç Recepção", "QTDE_RECEPCAO"},
-                       {"Kg Recepção", "PESO_RECEPCAO"},
-                       {"Pç Refaturamento", "QTDE_REFATURAMENTO"},
-                       {"Kg Refaturamento", "PESO_REFATURAMENTO"},
-                       {"Ajus.Entrada(-)", "QTDE_AJUSTE_ENTRADA"},
-                       {"Ajus.Saída(+)", "QTDE_AJUSTE_SAIDA"},
-                       {"Pç NF Compl.", "QTDE_COMPLEMENTO"},
-                       {"Kg NF Compl.", "PESO_COMPLEMENTO"},
-                       {"Pç NF Dev.", "QTDE_DEVOLUCAO"},
-                       {"Kg NF Dev.", "PESO_DEVOLUCAO"}};
-    grd_RecepcaoFisica->Levels = {detalhe};
+    grd_RecepcaoFisica->Levels = {NivelRecepcaoFisica("lvl_RecepcaoFisica2", &DS_DivergenciaRecepcaoFisicaDet, "MATERIAL_PAI",
+                                                      {{"Produto", "PRODUTO"}, {"Descrição", "DESCRICAO"}, {"Und", "UNIDADE"}},
+                                                      false)};
     grd_RecepcaoFisica->OnCustomDrawCell = [this](ui::DBGrid& g, ui::CellDraw& c) { RecepcaoFisicaDBDifPesoCustomDrawCell(g, c); };
     // A row asked to take the focus clears the selection mark of the reception item.
     grd_RecepcaoFisica->OnCellClick = [this](ui::DBGrid&, int, int) { itemRecepcaoSelect = false; };

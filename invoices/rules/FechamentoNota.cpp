@@ -73,6 +73,30 @@ void MontaGradeRecepcaoFisica(ui::DBGrid& grade, std::vector<ui::GridColumn> pro
     grade.Columns = std::move(produto);
 }
 
+ui::GridLevel NivelRecepcaoFisica(const std::string& nome, data::DataSource* ds, const std::string& chaveDetalhe,
+                                  std::vector<ui::GridColumn> produto, bool semTitulos) {
+    ui::GridLevel detalhe;
+    detalhe.Name = nome;
+    detalhe.DataSource = ds;
+    detalhe.MasterKeyFields = "CODIGO_MATERIAL";
+    detalhe.DetailKeyFields = chaveDetalhe;
+    const char* const colunas[][2] = {{"Pç Nota", "QTDE_NOTA"},
+                                      {"Kg Nota", "PESO_NOTA"},
+                                      {"Pç Recepção", "QTDE_RECEPCAO"},
+                                      {"Kg Recepção", "PESO_RECEPCAO"},
+                                      {"Pç Refaturamento", "QTDE_REFATURAMENTO"},
+                                      {"Kg Refaturamento", "PESO_REFATURAMENTO"},
+                                      {"Ajus.Entrada(-)", "QTDE_AJUSTE_ENTRADA"},
+                                      {"Ajus.Saída(+)", "QTDE_AJUSTE_SAIDA"},
+                                      {"Pç NF Compl.", "QTDE_COMPLEMENTO"},
+                                      {"Kg NF Compl.", "PESO_COMPLEMENTO"},
+                                      {"Pç NF Dev.", "QTDE_DEVOLUCAO"},
+                                      {"Kg NF Dev.", "PESO_DEVOLUCAO"}};
+    for (const auto& c : colunas) produto.push_back(ui::GridColumn{semTitulos ? "" : c[0], c[1]});
+    detalhe.Columns = std::move(produto);
+    return detalhe;
+}
+
 void PintaLinhaConferencia(ui::DBGrid& grade, ui::CellDraw& cell) {
     if (cell.Selected) {
         cell.Font.color = ui::clWhite;

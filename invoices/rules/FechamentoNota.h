@@ -40,6 +40,12 @@ void PintaLinhaConferencia(ui::DBGrid& grade, ui::CellDraw& cell);
 // The physical reception grid: its bands, then the screen's product columns followed by the pieces
 // and kilos of each band.
 void MontaGradeRecepcaoFisica(ui::DBGrid& grade, std::vector<ui::GridColumn> produto);
+// The physical reception grid's detail level `nome` on `ds`, its rows under the master's material by
+// `chaveDetalhe`: the screen's product columns followed by the pieces and kilos of the note, the
+// reception, the re-invoicing, the adjustments, the complement and the return, captioned unless
+// `semTitulos` (the first generation leaves them blank).
+ui::GridLevel NivelRecepcaoFisica(const std::string& nome, data::DataSource* ds, const std::string& chaveDetalhe,
+                                  std::vector<ui::GridColumn> produto, bool semTitulos);
 
 // A return's bulletin added to or taken from the invoice: its value `valorBO` goes into the products
 // and the total; the first bulletin also brings its customer (then `clienteSai` runs the customer's
