@@ -15,7 +15,7 @@
 #include "edoc/nfse/PassosNFSe.h"
 #include "edoc/tx2/RegistroPartesTX2.h"
 #include "edoc/tx2/ServicosTX2.h"
-#include "invoices/ServicosVizinhos.h"
+#include "invoices/list/ServicosVizinhos.h"
 #include "platform/ui/Form.h"
 
 namespace edoc {

@@ -50,6 +50,15 @@ const char* const kIndisponivel = ".:: Opção Não Disponível ::.";
 
 }  // namespace
 
+// The form takes its parts from their units: the bar code, the PIX keys, the supplier bank and the
+// serial reader.
+void InstalaEncaixesModalidade(TF_Titulo_Pagar_Detalhe_Modalidade& f) {
+    InstalaCodigoBarras(f);
+    InstalaPix(f);
+    InstalaBancoFornecedor(f);
+    InstalaLeitor(f);
+}
+
 TF_Titulo_Pagar_Detalhe_Modalidade::TF_Titulo_Pagar_Detalhe_Modalidade(ui::Component* owner, TF_Titulo_Pagar_Detalhe& detalhe)
     : TF_DetailGrid2(owner, "TF_Titulo_Pagar_Detalhe_Modalidade"), detalhe_(detalhe) {
     SetName("F_Titulo_Pagar_Detalhe_Modalidade");

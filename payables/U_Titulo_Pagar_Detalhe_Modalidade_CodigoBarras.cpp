@@ -315,17 +315,10 @@ int digitoLido(char c) { return std::isdigit((unsigned char)c) ? c - '0' : 0; }
 
 }  // namespace
 
-ExtrasModalidade& Extras(F& f) {
-    if (!f.Extras) f.Extras = std::make_shared<ExtrasModalidade>();
-    return *f.Extras;
-}
-
 bool PagaBoleto(F& f, const std::string& codigo) {
     const FolhaBoleto* fo = folhaDoBanco(f);
     return fo && ehBoleto(*fo, codigo);
 }
-
-void F::RegistraControle(const std::string& nome, ui::Control* c) { controles_[nome] = c; }
 
 // --- conversions ---
 
@@ -622,7 +615,7 @@ void seletorClick(F& f, const FolhaBoleto& fo) {
     if (!Extras(f).repondoLeiautes && folhaDoBanco(f) == &fo) f.LimpaFormaAnterior();
     // The older Bradesco sheet looks its supplier bank up again, on its own tab only.
     if (fo.banco == 237 && fo.cnab240 == 0 && folhaDoBanco(f) == &fo && !f.Vazio("CODIGO_BANCO_FORNECEDOR")) {
-        SaidaBancoFornecedor(f, "edBanco");
+        f.Encaixes.edBancoExit();
         return;
     }
     f.MontaGridBoleto();
@@ -840,56 +833,6 @@ B|btnSofisaCodBarraLimpa|tabSofisaTT|
 
 }  // namespace
 
-// Declares each control of a "kind|name|parent|field" table that the form does not have yet. Kinds: L
-// label, E data-aware edit, D data-aware date edit, M data-aware memo, R data-aware radio group, G
-// radio group, B speed button, e plain edit, N panel.
-void DeclaraControlesModalidade(F& f, const char* tabela) {
-    std::istringstream linhas(tabela);
-    std::string linha;
-    while (std::getline(linhas, linha)) {
-        if (linha.empty()) continue;
-        std::vector<std::string> p;
-        std::string atual;
-        for (char c : linha) {
-            if (c == '|') {
-                p.push_back(atual);
-                atual.clear();
-            } else {
-                atual += c;
-            }
-        }
-        p.push_back(atual);
-        if (p.size() != 4 || p[0].size() != 1) throw std::logic_error("linha de controle inválida: " + linha);
-        if (f.TemControle(p[1])) continue;
-        ui::Control* pai = f.Controle(p[2]);
-        data::DataSource* ds = &f.Detalhe().DS_Titulo_Modalidade;
-        ui::Control* c = nullptr;
-        auto liga = [&](auto* ctl) {
-            ctl->SetDataSource(ds);
-            ctl->SetDataField(p[3]);
-            return ctl;
-        };
-        switch (p[0][0]) {
-            case 'L': c = ui::make<ui::Label>(&f, p[1], pai); break;
-            case 'B': c = ui::make<ui::SpeedButton>(&f, p[1], pai); break;
-            case 'e': c = ui::make<ui::Edit>(&f, p[1], pai); break;
-            case 'G': c = ui::make<ui::RadioGroup>(&f, p[1], pai); break;
-            case 'N': c = ui::make<ui::Panel>(&f, p[1], pai); break;
-            case 'E': {
-                auto* e = liga(ui::make<ui::DBEdit>(&f, p[1], pai));
-                e->Color_ = ui::clWindow;
-                c = e;
-                break;
-            }
-            case 'D': c = liga(ui::make<ui::DBDateEdit>(&f, p[1], pai)); break;
-            case 'M': c = liga(ui::make<ui::DBMemo>(&f, p[1], pai)); break;
-            case 'R': c = liga(ui::make<ui::DBRadioGroup>(&f, p[1], pai)); break;
-            default: throw std::logic_error("tipo de controle desconhecido: " + p[1]);
-        }
-        f.RegistraControle(p[1], c);
-    }
-}
-
 void SaidaTipoCodBar(F& f, const std::string& edit) {
     const FolhaBoleto* fo = folhaDoControle(edit);
     if (!fo) return;
@@ -1004,13 +947,6 @@ void InstalaCodigoBarras(F& f) {
     f.Encaixes.MontaGridBoleto = [&f] { f.MontaGridBoleto(); };
     f.Encaixes.SetaValorCampoBoleto = [&f](bool todos) { f.SetaValorCampoBoleto(todos); };
     f.Encaixes.HabilitaLayoutContasTributos = [&f](const std::string& tipo) { HabilitaLayoutContasTributos(f, tipo); };
-}
-
-void InstalaEncaixesModalidade(F& f) {
-    InstalaCodigoBarras(f);
-    InstalaPix(f);
-    InstalaBancoFornecedor(f);
-    InstalaLeitor(f);
 }
 
 }  // namespace payables

@@ -590,4 +590,6 @@ ui::Control* TF_Titulo_Pagar_Detalhe_Modalidade::Controle(const std::string& nom
     return it->second;
 }
 
+void TF_Titulo_Pagar_Detalhe_Modalidade::RegistraControle(const std::string& nome, ui::Control* c) { controles_[nome] = c; }
+
 }  // namespace payables

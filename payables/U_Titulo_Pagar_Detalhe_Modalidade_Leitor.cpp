@@ -169,10 +169,6 @@ void aplica(sys::SerialSettings& s, const db::ResultSet& r) {
 
 }  // namespace
 
-ExtrasModalidade::~ExtrasModalidade() {
-    if (temporizador) sys::timers().stop(temporizador);
-}
-
 namespace {
 
 // Every light shows the port's state, and its label with it.

@@ -1,6 +1,6 @@
 #include "xmlimport/RegistroArea.h"
 
-#include "invoices/TelaMapeamentoXml.h"
+#include "invoices/rules/TelaMapeamentoXml.h"
 #include "xmlimport/engine/TelaMapeamentoAdaptador.h"
 #include "xmlimport/leitura/CargaDocumento.h"
 #include "xmlimport/acquisition/Registro.h"

@@ -13,9 +13,9 @@
 #include "bench/invoices/NotaPropria.h"
 #include "database/TestDatabase.h"
 #include "database/demo/DemoData.h"
-#include "invoices/CabecalhoNotaEntrada.h"
-#include "invoices/U_Nota_Entrada_Detalhe_Novo.h"
-#include "invoices/U_Nota_Entrada_Novo.h"
+#include "invoices/header/CabecalhoNotaEntrada.h"
+#include "invoices/header/U_Nota_Entrada_Detalhe_Novo.h"
+#include "invoices/list/U_Nota_Entrada_Novo.h"
 #include "platform/ui/Application.h"
 
 namespace {

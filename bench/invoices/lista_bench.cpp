@@ -15,7 +15,7 @@
 #include "bench/invoices/RawBind.h"
 #include "database/TestDatabase.h"
 #include "database/demo/DemoData.h"
-#include "invoices/U_Nota_Entrada_Novo.h"
+#include "invoices/list/U_Nota_Entrada_Novo.h"
 #include "platform/data/DbValues.h"
 #include "platform/db/Rewrite.h"
 #include "platform/ui/Application.h"

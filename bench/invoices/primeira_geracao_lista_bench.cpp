@@ -13,7 +13,7 @@
 #include "bench/invoices/RawBind.h"
 #include "database/TestDatabase.h"
 #include "database/demo/DemoData.h"
-#include "invoices/U_Nota_Entrada.h"
+#include "invoices/first_generation/U_Nota_Entrada.h"
 #include "platform/data/DbValues.h"
 #include "platform/db/Rewrite.h"
 #include "platform/ui/Application.h"

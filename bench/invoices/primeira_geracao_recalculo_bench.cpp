@@ -13,7 +13,7 @@
 #include "bench/Iterations.h"
 #include "database/TestDatabase.h"
 #include "database/demo/DemoData.h"
-#include "invoices/U_Nota_Entrada.h"
+#include "invoices/first_generation/U_Nota_Entrada.h"
 #include "invoices/first_generation/U_Nota_Entrada_Detalhe.h"
 #include "platform/db/Session.h"
 #include "platform/ui/Application.h"

@@ -4,7 +4,7 @@
 
 #include "edoc/invoiceprint/U_NFe.h"
 #include "edoc/invoiceprint/U_Nota_Entrada_Impressao.h"
-#include "invoices/ServicosVizinhos.h"
+#include "invoices/list/ServicosVizinhos.h"
 #include "platform/ui/Dialogs.h"
 #include "shell/ContextoImpressaoLista.h"
 #include "shell/RegistroLayouts.h"

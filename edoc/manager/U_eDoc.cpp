@@ -119,40 +119,6 @@ ui::GridColumn coluna(const std::string& caption, const std::string& campo, bool
 
 }  // namespace
 
-ui::GridColumn colunaMarcacao() {
-    ui::GridColumn c = coluna("Sel", "SEL");
-    c.CheckBox = true;
-    return c;
-}
-
-void TabKind::naoConstruido(TF_eDoc&, const std::string& acao) const {
-    throw ui::Error(acao + " de " + nome() + " não faz parte desta versão do módulo.");
-}
-
-namespace {
-struct KindAusente : TabKind {
-    explicit KindAusente(std::string n) : nome_(std::move(n)) {}
-    std::string nome() const override { return nome_; }
-    std::string nome_;
-};
-std::shared_ptr<TabKind>& kindDe(TipoAba aba) {
-    static std::shared_ptr<TabKind> kinds[4];
-    return kinds[int(aba)];
-}
-}  // namespace
-
-void InstalaTabKind(TipoAba aba, std::shared_ptr<TabKind> kind) { kindDe(aba) = std::move(kind); }
-
-TabKind& tabKind(TipoAba aba) {
-    if (!kindDe(aba)) {
-        static const char* nomes[] = {"MDF-e", "CT-e", "NFS-e", "NF-e"};
-        static KindAusente ausentes[] = {KindAusente(nomes[0]), KindAusente(nomes[1]), KindAusente(nomes[2]),
-                                         KindAusente(nomes[3])};
-        return ausentes[int(aba)];
-    }
-    return *kindDe(aba);
-}
-
 Ganchos& ganchos() {
     static Ganchos g;
     return g;

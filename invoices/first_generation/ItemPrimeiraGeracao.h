@@ -7,7 +7,7 @@
 #include <functional>
 #include <memory>
 
-#include "invoices/ItemEntradaFormulario.h"
+#include "invoices/rules/ItemEntradaFormulario.h"
 
 namespace invoices {
 

@@ -1,6 +1,6 @@
 #include "invoices/first_generation/RegistroPrimeiraGeracao.h"
 
-#include "invoices/CabecalhoNotaEntradaDetalhe.h"
+#include "invoices/first_generation/CabecalhoNotaEntradaDetalhe.h"
 #include "invoices/first_generation/U_Nota_Entrada_Detalhe.h"
 
 namespace invoices {

@@ -1,6 +1,6 @@
 #include "invoices/first_generation/U_Consulta_Divergencia_Detalhe.h"
 
-#include "invoices/CriaControle.h"
+#include "invoices/rules/CriaControle.h"
 
 namespace invoices {
 

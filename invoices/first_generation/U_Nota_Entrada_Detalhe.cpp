@@ -5,11 +5,11 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "invoices/ControlesCabecalho.h"
-#include "invoices/CriaControle.h"
-#include "invoices/U_Nota_Entrada.h"
+#include "invoices/rules/ControlesCabecalho.h"
+#include "invoices/rules/CriaControle.h"
+#include "invoices/first_generation/U_Nota_Entrada.h"
 #include "shell/forms/RotulosCampos.h"
-#include "invoices/U_Nota_Entrada_Detalhe_Novo_Sql.h"
+#include "invoices/rules/U_Nota_Entrada_Detalhe_Novo_Sql.h"
 #include "platform/db/Session.h"
 #include "platform/ui/Screen.h"
 #include "shell/ContaContabil.h"

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "invoices/CabecalhoNotaEntradaDetalhe.h"
-#include "invoices/MembrosCabecalho.h"
+#include "invoices/first_generation/CabecalhoNotaEntradaDetalhe.h"
+#include "invoices/rules/MembrosCabecalho.h"
 #include "invoices/first_generation/ItemPrimeiraGeracao.h"
 #include "invoices/first_generation/RegistroExibido.h"
 #include "platform/data/DataSource.h"

@@ -4,9 +4,9 @@
 
 #include <filesystem>
 
-#include "invoices/CriaControle.h"
-#include "invoices/DocumentosNota.h"
-#include "invoices/U_Nota_Entrada.h"
+#include "invoices/rules/CriaControle.h"
+#include "invoices/rules/DocumentosNota.h"
+#include "invoices/first_generation/U_Nota_Entrada.h"
 #include "invoices/documents/AnexosNota.h"
 #include "invoices/documents/OrdensNota.h"
 #include "invoices/first_generation/U_Nota_Entrada_Detalhe.h"

@@ -3,8 +3,8 @@
 // refusal of an exit (a message box, the focus back into the edit, a silent abort).
 #include <string>
 
-#include "invoices/ApoioTela.h"
-#include "invoices/ValoresCampo.h"
+#include "invoices/rules/ApoioTela.h"
+#include "invoices/rules/ValoresCampo.h"
 #include "platform/data/DbValues.h"
 #include "platform/data/Field.h"
 #include "platform/data/Variant.h"

@@ -5,10 +5,10 @@
 #include <cmath>
 #include <string>
 
-#include "invoices/DistribuicaoCusto.h"
-#include "invoices/DistribuicaoNota.h"
-#include "invoices/FechamentoNota.h"
-#include "invoices/CriaControle.h"
+#include "invoices/rules/DistribuicaoCusto.h"
+#include "invoices/rules/DistribuicaoNota.h"
+#include "invoices/rules/FechamentoNota.h"
+#include "invoices/rules/CriaControle.h"
 #include "invoices/first_generation/U_Nota_Entrada_Detalhe.h"
 #include "invoices/first_generation/U_Nota_Entrada_Detalhe_Apoio.h"
 #include "platform/data/FormatFloat.h"

@@ -2,11 +2,11 @@
 // by code or CNPJ, the rural property, the stamped-paper number, the origin invoice of a complement,
 // the requester, the freight cities and the CFOP picker of the tax summary. Every exit that changes
 // the record acts only while the record is being edited.
-#include "invoices/DistribuicaoCusto.h"
-#include "invoices/CabecalhoFreteTributos.h"
-#include "invoices/CamposCabecalho.h"
-#include "invoices/CriaControle.h"
-#include "invoices/U_Nota_Entrada.h"
+#include "invoices/rules/DistribuicaoCusto.h"
+#include "invoices/rules/CabecalhoFreteTributos.h"
+#include "invoices/rules/CamposCabecalho.h"
+#include "invoices/rules/CriaControle.h"
+#include "invoices/first_generation/U_Nota_Entrada.h"
 #include "invoices/first_generation/U_Nota_Entrada_Detalhe.h"
 #include "invoices/first_generation/U_Nota_Entrada_Detalhe_Apoio.h"
 #include "platform/db/Session.h"
@@ -46,18 +46,7 @@ void TF_Nota_Entrada_Detalhe::LigaEventosIdentidade() {
     DBEdtCNPJPessoa->OnExit = [this](ui::Component* s) { DBEdtCNPJPessoaExit(s); };
     teclaF3(DBEdit1, b_fornecedor);
     teclaF3(DBEdtCNPJPessoa, b_fornecedor);
-    edtCodTransparente->SetText("Código");
-    edtCNPJTransparente->SetText("CNPJ");
-    for (auto [marca, edit] : {std::pair{edtCodTransparente, DBEdit1}, {edtCNPJTransparente, DBEdtCNPJPessoa}}) {
-        ui::layOver(*marca, *edit);
-        marca->TabStop = false;
-        marca->OnEnter = [marca = marca, edit = edit](ui::Component*) {
-            marca->SetVisible(false);
-            edit->SetVisible(true);
-            if (edit->CanFocus()) edit->SetFocus();
-        };
-        marca->OnExit = [this](ui::Component*) { AtualizaPlaceholders(); };
-    }
+    campos::LigaMarcasParte(*this, DBEdit1, DBEdtCNPJPessoa, [this] { AtualizaPlaceholders(); });
     Ganchos.AtualizaPlaceholders = [](TF_Nota_Entrada_Detalhe& f) { f.AtualizaPlaceholders(); };
     // Origin invoice.
     LblNFOrigem = cria<ui::Label>(this, "LblNFOrigem", Panel11, "NF Origem");

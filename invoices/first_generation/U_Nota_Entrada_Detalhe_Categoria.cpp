@@ -2,10 +2,10 @@
 // the category engine over this form (party mode, numbering, tabs, groups, value fields, transport,
 // and the form fields the item, payables and occurrence-report code read later); and the value
 // fields and the typed series, which follow two of the category's flags and the document model.
-#include "invoices/CriaControle.h"
-#include "invoices/MotorCategoria.h"
-#include "invoices/PassosCabecalho.h"
-#include "invoices/U_Nota_Entrada.h"
+#include "invoices/rules/CriaControle.h"
+#include "invoices/rules/MotorCategoria.h"
+#include "invoices/rules/PassosCabecalho.h"
+#include "invoices/first_generation/U_Nota_Entrada.h"
 #include "invoices/first_generation/U_Nota_Entrada_Detalhe.h"
 #include "invoices/first_generation/U_Nota_Entrada_Detalhe_Apoio.h"
 #include "platform/db/Session.h"

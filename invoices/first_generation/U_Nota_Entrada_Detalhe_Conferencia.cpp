@@ -5,9 +5,9 @@
 #include <tuple>
 #include <vector>
 
-#include "invoices/FechamentoNota.h"
-#include "invoices/CriaControle.h"
-#include "invoices/U_Nota_Entrada.h"
+#include "invoices/rules/FechamentoNota.h"
+#include "invoices/rules/CriaControle.h"
+#include "invoices/first_generation/U_Nota_Entrada.h"
 #include "invoices/first_generation/U_Nota_Entrada_Detalhe.h"
 #include "platform/data/EditMask.h"
 #include "platform/db/Session.h"
@@ -245,20 +245,10 @@ void TF_Nota_Entrada_Detalhe::MontaConferencia() {
     cxGrdRecepcaoFisica->SetDataSource(&DS_DivergenciaRecepcaoFisica);
     MontaGradeRecepcaoFisica(*cxGrdRecepcaoFisica, {coluna("Código", "CODIGO_MATERIAL", 0), coluna("Descrição", "DESCRICAO_MATERIAL", 0),
                                                     coluna("Tolerância", "TOLERANCIA_DESC", 0), coluna("Und", "UNIDADE_ENTRADA", 0)});
-    ui::GridLevel detalhe;
-    detalhe.Name = "cxGridDBRecepcaoFisicaDet";
-    detalhe.DataSource = &DS_DivergenciaRecepcaoFisicaDet;
-    detalhe.MasterKeyFields = "CODIGO_MATERIAL";
-    detalhe.DetailKeyFields = "CODIGO_MATERIAL_PAI";
-    detalhe.Columns = {colunaGrade("Produto", "CODIGO_MATERIAL"),    colunaGrade("Descrição", "DESCRICAO_PRODUTO"),
-                       colunaGrade("Und", "UNIDADE"),                colunaGrade("", "QTDE_NOTA"),
-                       colunaGrade("", "PESO_NOTA"),                 colunaGrade("", "QTDE_RECEPCAO"),
-                       colunaGrade("", "PESO_RECEPCAO"),             colunaGrade("", "QTDE_REFATURAMENTO"),
-                       colunaGrade("", "PESO_REFATURAMENTO"),        colunaGrade("", "QTDE_AJUSTE_ENTRADA"),
-                       colunaGrade("", "QTDE_AJUSTE_SAIDA"),         colunaGrade("", "QTDE_COMPLEMENTO"),
-                       colunaGrade("", "PESO_COMPLEMENTO"),          colunaGrade("", "QTDE_DEVOLUCAO"),
-                       colunaGrade("", "PESO_DEVOLUCAO")};
-    cxGrdRecepcaoFisica->Levels = {detalhe};
+    cxGrdRecepcaoFisica->Levels = {NivelRecepcaoFisica("cxGridDBRecepcaoFisicaDet", &DS_DivergenciaRecepcaoFisicaDet, "CODIGO_MATERIAL_PAI",
+                                                       {colunaGrade("Produto", "CODIGO_MATERIAL"),
+                                                        colunaGrade("Descrição", "DESCRICAO_PRODUTO"), colunaGrade("Und", "UNIDADE")},
+                                                       true)};
     cxGrdRecepcaoFisica->OnCustomDrawCell = [this](ui::DBGrid& g, ui::CellDraw& c) { RecepcaoFisicaDBDifPesoCustomDrawCell(g, c); };
     grpResolucaoDivergencia = cria<ui::GroupBox>(this, "grpResolucaoDivergencia", grpRecepcaoFisica, "Resolução da Divergência");
     mmResolucaoDivergecia = cria<ui::DBMemo>(this, "mmResolucaoDivergecia", grpResolucaoDivergencia);

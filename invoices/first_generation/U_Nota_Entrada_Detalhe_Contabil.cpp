@@ -6,11 +6,11 @@
 #include <map>
 #include <string>
 
-#include "invoices/DistribuicaoNota.h"
-#include "invoices/FechamentoNota.h"
-#include "invoices/CriaControle.h"
-#include "invoices/DistribuicaoCusto.h"
-#include "invoices/U_Nota_Entrada.h"
+#include "invoices/rules/DistribuicaoNota.h"
+#include "invoices/rules/FechamentoNota.h"
+#include "invoices/rules/CriaControle.h"
+#include "invoices/rules/DistribuicaoCusto.h"
+#include "invoices/first_generation/U_Nota_Entrada.h"
 #include "invoices/first_generation/U_Nota_Entrada_Detalhe.h"
 #include "platform/db/Session.h"
 #include "platform/ui/Abort.h"

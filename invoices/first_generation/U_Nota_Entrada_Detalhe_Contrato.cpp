@@ -3,10 +3,10 @@
 // purchase-freight closings it pays.
 #include <cmath>
 
-#include "invoices/CriaControle.h"
-#include "invoices/PassosCabecalho.h"
-#include "invoices/U_Nota_Entrada.h"
-#include "invoices/ValoresCampo.h"
+#include "invoices/rules/CriaControle.h"
+#include "invoices/rules/PassosCabecalho.h"
+#include "invoices/first_generation/U_Nota_Entrada.h"
+#include "invoices/rules/ValoresCampo.h"
 #include "invoices/first_generation/U_Nota_Entrada_Detalhe.h"
 #include "platform/db/Session.h"
 #include "platform/ui/Abort.h"

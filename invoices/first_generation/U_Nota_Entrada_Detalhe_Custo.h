@@ -1,7 +1,7 @@
 #pragma once
 // TF_Nota_Entrada_Detalhe_Custo, the first-generation header's "Detalhes Distribuição Financeira"
 // (LinhaCustoNota on the header's distribution).
-#include "invoices/LinhaCustoNota.h"
+#include "invoices/rules/LinhaCustoNota.h"
 
 namespace invoices {
 

@@ -5,15 +5,15 @@
 #include <algorithm>
 #include <exception>
 
-#include "invoices/CriaControle.h"
-#include "invoices/DistribuicaoCusto.h"
-#include "invoices/DistribuicaoNota.h"
-#include "invoices/U_Nota_Entrada.h"
+#include "invoices/rules/CriaControle.h"
+#include "invoices/rules/DistribuicaoCusto.h"
+#include "invoices/rules/DistribuicaoNota.h"
+#include "invoices/first_generation/U_Nota_Entrada.h"
 #include "invoices/first_generation/U_Nota_Entrada_Detalhe.h"
 #include "invoices/first_generation/U_Nota_Entrada_Detalhe_Custo.h"
 #include "platform/data/FormatFloat.h"
 #include "platform/data/FormatSettings.h"
-#include "invoices/ValoresCampo.h"
+#include "invoices/rules/ValoresCampo.h"
 #include "platform/db/Session.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/Dialogs.h"

@@ -1,9 +1,9 @@
 // The write-off of an invoice's divergences on the first-generation header: directly, with a
 // justification that closes the invoice, or through the approval workflow, whose pending request
 // locks the header until it is decided.
-#include "invoices/FechamentoNota.h"
-#include "invoices/PassosCabecalho.h"
-#include "invoices/U_Consulta_Divergencia.h"
+#include "invoices/rules/FechamentoNota.h"
+#include "invoices/rules/PassosCabecalho.h"
+#include "invoices/rules/U_Consulta_Divergencia.h"
 #include "invoices/first_generation/U_Nota_Entrada_Detalhe.h"
 #include "invoices/first_generation/U_Nota_Entrada_Detalhe_Apoio.h"
 #include "platform/db/Session.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <utility>
 
-#include "invoices/U_Nota_Entrada_Detalhe_Documentos.h"
+#include "invoices/rules/U_Nota_Entrada_Detalhe_Documentos.h"
 
 namespace invoices {
 

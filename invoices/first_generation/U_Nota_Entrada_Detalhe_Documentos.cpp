@@ -5,8 +5,8 @@
 #include <cmath>
 #include <optional>
 
-#include "invoices/ApoioTela.h"
-#include "invoices/CriaControle.h"
+#include "invoices/rules/ApoioTela.h"
+#include "invoices/rules/CriaControle.h"
 #include "invoices/first_generation/U_Nota_Entrada_Detalhe.h"
 #include "platform/data/FormatFloat.h"
 #include "platform/db/Session.h"

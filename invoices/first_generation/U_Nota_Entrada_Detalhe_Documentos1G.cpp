@@ -4,10 +4,10 @@
 #include <optional>
 #include <string>
 
-#include "invoices/CriaControle.h"
-#include "invoices/DocumentosNota.h"
-#include "invoices/U_Nota_Entrada.h"
-#include "invoices/U_Nota_Entrada_Detalhe_Documentos.h"
+#include "invoices/rules/CriaControle.h"
+#include "invoices/rules/DocumentosNota.h"
+#include "invoices/first_generation/U_Nota_Entrada.h"
+#include "invoices/rules/U_Nota_Entrada_Detalhe_Documentos.h"
 #include "invoices/documents/AnexosNota.h"
 #include "invoices/documents/DocumentosRelacionados.h"
 #include "invoices/documents/OrdensNota.h"

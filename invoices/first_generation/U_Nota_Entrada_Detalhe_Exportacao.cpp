@@ -3,9 +3,9 @@
 // declaration data every item of an import invoice must carry before it is saved.
 #include <cstdio>
 
-#include "invoices/CriaControle.h"
-#include "invoices/LinhasNota.h"
-#include "invoices/U_Nota_Entrada_Detalhe_Novo_ItensSql.h"
+#include "invoices/rules/CriaControle.h"
+#include "invoices/rules/LinhasNota.h"
+#include "invoices/rules/U_Nota_Entrada_Detalhe_Novo_ItensSql.h"
 #include "invoices/first_generation/U_Nota_Entrada_Detalhe.h"
 #include "invoices/first_generation/U_Nota_Entrada_Detalhe_Apoio.h"
 #include "invoices/first_generation/U_Nota_Entrada_Detalhe_ItensApoio.h"

@@ -4,11 +4,11 @@
 // of the payables, the physical reception) are committed with the save, or not at all.
 #include <stdexcept>
 
-#include "invoices/ApoioTela.h"
-#include "invoices/CriaControle.h"
-#include "invoices/FechamentoNota.h"
-#include "invoices/LinhasNota.h"
-#include "invoices/U_Nota_Entrada.h"
+#include "invoices/rules/ApoioTela.h"
+#include "invoices/rules/CriaControle.h"
+#include "invoices/rules/FechamentoNota.h"
+#include "invoices/rules/LinhasNota.h"
+#include "invoices/first_generation/U_Nota_Entrada.h"
 #include "invoices/first_generation/U_Consulta_Divergencia_Detalhe.h"
 #include "invoices/first_generation/U_Nota_Entrada_Detalhe.h"
 #include "invoices/first_generation/U_Nota_Entrada_Detalhe_Apoio.h"

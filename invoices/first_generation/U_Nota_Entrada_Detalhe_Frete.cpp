@@ -3,13 +3,13 @@
 // (tab "Rateio de Frete"), each row typed in the freight-note dialog TF_Nota_Entrada_Frete.
 #include <cmath>
 
-#include "invoices/DistribuicaoCusto.h"
-#include "invoices/CabecalhoFreteTributos.h"
-#include "invoices/CamposCabecalho.h"
-#include "invoices/CriaControle.h"
-#include "invoices/LinhasNota.h"
-#include "invoices/U_Nota_Entrada.h"
-#include "invoices/ValoresCampo.h"
+#include "invoices/rules/DistribuicaoCusto.h"
+#include "invoices/rules/CabecalhoFreteTributos.h"
+#include "invoices/rules/CamposCabecalho.h"
+#include "invoices/rules/CriaControle.h"
+#include "invoices/rules/LinhasNota.h"
+#include "invoices/first_generation/U_Nota_Entrada.h"
+#include "invoices/rules/ValoresCampo.h"
 #include "invoices/first_generation/U_Nota_Entrada_Detalhe.h"
 #include "invoices/first_generation/U_Nota_Entrada_Detalhe_Apoio.h"
 #include "invoices/first_generation/U_Nota_Entrada_Frete.h"

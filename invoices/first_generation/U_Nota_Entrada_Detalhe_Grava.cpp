@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <stdexcept>
 
-#include "invoices/ReclassificacaoWebhook.h"
-#include "invoices/SaidaCabecalho.h"
+#include "invoices/rules/ReclassificacaoWebhook.h"
+#include "invoices/rules/SaidaCabecalho.h"
 #include "invoices/first_generation/U_Nota_Entrada_Detalhe.h"
 #include "platform/data/FormatSettings.h"
 #include "platform/db/Session.h"

@@ -4,12 +4,12 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "invoices/U_Nota_Entrada.h"
-#include "invoices/CabecalhoFreteTributos.h"
-#include "invoices/CriaControle.h"
-#include "invoices/DialogosTributacao.h"
-#include "invoices/ValoresCampo.h"
-#include "invoices/U_Nota_Entrada_Detalhe_Novo_ItensSql.h"
+#include "invoices/first_generation/U_Nota_Entrada.h"
+#include "invoices/rules/CabecalhoFreteTributos.h"
+#include "invoices/rules/CriaControle.h"
+#include "invoices/rules/DialogosTributacao.h"
+#include "invoices/rules/ValoresCampo.h"
+#include "invoices/rules/U_Nota_Entrada_Detalhe_Novo_ItensSql.h"
 #include "invoices/first_generation/U_Nota_Entrada_Detalhe.h"
 #include "invoices/first_generation/U_Nota_Entrada_Detalhe_ItensApoio.h"
 #include "platform/data/FormatFloat.h"

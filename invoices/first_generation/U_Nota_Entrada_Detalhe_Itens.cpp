@@ -6,14 +6,14 @@
 #include <stdexcept>
 #include <string>
 
-#include "invoices/LinhasNota.h"
-#include "invoices/ListaItensNota.h"
-#include "invoices/U_Nota_Entrada.h"
-#include "invoices/U_Nota_Entrada_Detalhe_Novo_ItensSql.h"
+#include "invoices/rules/LinhasNota.h"
+#include "invoices/rules/ListaItensNota.h"
+#include "invoices/first_generation/U_Nota_Entrada.h"
+#include "invoices/rules/U_Nota_Entrada_Detalhe_Novo_ItensSql.h"
 #include "invoices/first_generation/U_Nota_Entrada_Detalhe.h"
 #include "invoices/first_generation/U_Nota_Entrada_Detalhe_ItensApoio.h"
 #include "invoices/items/ColunasItemEntrada.h"
-#include "invoices/CriaControle.h"
+#include "invoices/rules/CriaControle.h"
 #include "platform/db/Session.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/Dialogs.h"

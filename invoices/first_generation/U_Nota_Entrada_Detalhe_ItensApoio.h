@@ -2,7 +2,7 @@
 // Helpers the first-generation header's items, tax-summary and recalculation units share.
 #include <string>
 
-#include "invoices/U_Nota_Entrada_Detalhe_Novo_ItensApoio.h"
+#include "invoices/rules/U_Nota_Entrada_Detalhe_Novo_ItensApoio.h"
 #include "invoices/first_generation/ItemPrimeiraGeracao.h"
 #include "platform/data/DataSet.h"
 

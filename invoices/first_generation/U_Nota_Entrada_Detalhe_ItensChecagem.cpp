@@ -3,10 +3,10 @@
 // ValidaAlmoxarifado. The first refusal shows its message and ends the post.
 #include <stdexcept>
 
-#include "invoices/ChecagemItemNota.h"
-#include "invoices/ImportacaoXml.h"
-#include "invoices/U_Nota_Entrada.h"
-#include "invoices/ValoresCampo.h"
+#include "invoices/rules/ChecagemItemNota.h"
+#include "invoices/first_generation/ImportacaoXml.h"
+#include "invoices/first_generation/U_Nota_Entrada.h"
+#include "invoices/rules/ValoresCampo.h"
 #include "invoices/first_generation/U_Nota_Entrada_Detalhe.h"
 #include "invoices/first_generation/U_Nota_Entrada_Detalhe_ItensApoio.h"
 #include "invoices/items/U_NotaEntradaRotinas.h"

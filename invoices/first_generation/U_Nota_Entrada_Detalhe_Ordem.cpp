@@ -6,10 +6,10 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "invoices/CriaControle.h"
-#include "invoices/DistribuicaoCusto.h"
-#include "invoices/DocumentosNota.h"
-#include "invoices/ValoresCampo.h"
+#include "invoices/rules/CriaControle.h"
+#include "invoices/rules/DistribuicaoCusto.h"
+#include "invoices/rules/DocumentosNota.h"
+#include "invoices/rules/ValoresCampo.h"
 #include "invoices/documents/OrdensNota.h"
 #include "invoices/first_generation/U_Nota_Entrada_Detalhe.h"
 #include "platform/data/FormatFloat.h"

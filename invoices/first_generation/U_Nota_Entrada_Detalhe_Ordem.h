@@ -2,7 +2,7 @@
 // "Detalhes Ordem Compra" of the first-generation header: one delivered purchase order of the
 // invoice, picked by its document number; when the system is set up for it the invoice's items are
 // generated from the order's pending items and the order totals come into the invoice header.
-#include "invoices/U_Nota_Entrada_Detalhe_Documentos.h"
+#include "invoices/rules/U_Nota_Entrada_Detalhe_Documentos.h"
 
 namespace invoices {
 

@@ -5,7 +5,7 @@
 // or an error leaves the invoice, all items and the summary as they were.
 #include <string>
 
-#include "invoices/LinhasNota.h"
+#include "invoices/rules/LinhasNota.h"
 #include "invoices/first_generation/U_Nota_Entrada_Detalhe.h"
 #include "invoices/first_generation/U_Nota_Entrada_Detalhe_ItensApoio.h"
 #include "platform/data/FormatFloat.h"

@@ -1,8 +1,8 @@
 // The typed NF-e access key of the first-generation header: whether it may be typed, and its status
 // at the tax authority, checked through the shared key checker with this header's panel, its reply
 // texts ("138" asks to repeat, "137" is done) and its rule that only a key of digits is asked about.
-#include "invoices/ControlesCabecalho.h"
-#include "invoices/CriaControle.h"
+#include "invoices/rules/ControlesCabecalho.h"
+#include "invoices/rules/CriaControle.h"
 #include "invoices/first_generation/U_Nota_Entrada_Detalhe.h"
 #include "invoices/sefaz/ParametrosEdoc.h"
 #include "invoices/sefaz/VerificadorChaveSefaz.h"

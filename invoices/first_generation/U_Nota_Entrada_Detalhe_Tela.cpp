@@ -3,10 +3,10 @@
 // that follow the document model and the category.
 #include <cmath>
 
-#include "invoices/ApoioTela.h"
-#include "invoices/ControlesCabecalho.h"
-#include "invoices/PassosCabecalho.h"
-#include "invoices/U_Nota_Entrada.h"
+#include "invoices/rules/ApoioTela.h"
+#include "invoices/rules/ControlesCabecalho.h"
+#include "invoices/rules/PassosCabecalho.h"
+#include "invoices/first_generation/U_Nota_Entrada.h"
 #include "invoices/first_generation/U_Nota_Entrada_Detalhe.h"
 #include "platform/db/Session.h"
 #include "shell/U_KORVA.h"

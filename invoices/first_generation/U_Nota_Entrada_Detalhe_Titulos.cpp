@@ -7,11 +7,11 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "invoices/CriaControle.h"
-#include "invoices/FormulariosTituloPagar.h"
-#include "invoices/TitulosNota.h"
-#include "invoices/U_Nota_Entrada.h"
-#include "invoices/U_Nota_Entrada_Detalhe_Titulo_Adiantamento.h"
+#include "invoices/rules/CriaControle.h"
+#include "invoices/rules/FormulariosTituloPagar.h"
+#include "invoices/rules/TitulosNota.h"
+#include "invoices/first_generation/U_Nota_Entrada.h"
+#include "invoices/rules/U_Nota_Entrada_Detalhe_Titulo_Adiantamento.h"
 #include "invoices/first_generation/U_Nota_Entrada_Detalhe.h"
 #include "invoices/first_generation/U_Nota_Entrada_Detalhe_Apoio.h"
 #include "payables/CabecalhoNotaAberta.h"

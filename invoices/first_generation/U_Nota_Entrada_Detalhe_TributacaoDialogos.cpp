@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "invoices/CabecalhoFreteTributos.h"
-#include "invoices/CriaControle.h"
-#include "invoices/DialogosTributacao.h"
+#include "invoices/rules/CabecalhoFreteTributos.h"
+#include "invoices/rules/CriaControle.h"
+#include "invoices/rules/DialogosTributacao.h"
 #include "invoices/first_generation/U_Nota_Entrada_Detalhe.h"
 #include "invoices/first_generation/U_Nota_Entrada_Detalhe_ItensApoio.h"
 #include "platform/db/Session.h"

@@ -3,7 +3,7 @@
 // (only exempt and other rows are typed by hand) and an other-tax row (withholdings and the like, with
 // the withholding code, fixed rates and a value the user may take over). Both edit the header's own
 // datasets (Q_Grid_Tributacao, Q_Outra_Tributacao); the header's record rules check the posts.
-#include "invoices/DialogosTributacao.h"
+#include "invoices/rules/DialogosTributacao.h"
 #include "platform/ui/DBChoices.h"
 #include "platform/ui/DBControls.h"
 #include "platform/ui/DBText.h"

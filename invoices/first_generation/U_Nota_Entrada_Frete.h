@@ -1,7 +1,7 @@
 #pragma once
 // The record form of one invoice whose freight the first-generation header's freight invoice pays
 // (tab "Rateio de Frete"). A number that matches no invoice of that supplier and company is refused.
-#include "invoices/U_Nota_Entrada_Frete_Novo.h"
+#include "invoices/header/U_Nota_Entrada_Frete_Novo.h"
 
 namespace invoices {
 

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "invoices/U_Nota_Entrada.h"
+#include "invoices/first_generation/U_Nota_Entrada.h"
 #include "shell/U_KORVA.h"
 
 namespace invoices {

@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <memory>
 
-#include "invoices/ApoioTela.h"
-#include "invoices/CriaControle.h"
-#include "invoices/items/PassosItem.h"
+#include "invoices/rules/ApoioTela.h"
+#include "invoices/rules/CriaControle.h"
+#include "invoices/items/LigacaoControles.h"
 #include "invoices/items/U_Nota_Entrada_Detalhe_Item_Processos.h"
 #include "invoices/items/engine/AparenciaImposto.h"
 #include "invoices/items/engine/RetencaoPrevidencia.h"

@@ -1,6 +1,6 @@
 #include "invoices/items/AdicoesItem.h"
 
-#include "invoices/CriaControle.h"
+#include "invoices/rules/CriaControle.h"
 #include "invoices/items/engine/ImportacaoItem.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/Dialogs.h"

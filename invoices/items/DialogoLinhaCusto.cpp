@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "invoices/ApoioTela.h"
-#include "invoices/CriaControle.h"
+#include "invoices/rules/ApoioTela.h"
+#include "invoices/rules/CriaControle.h"
 #include "invoices/items/engine/FilhosItem.h"
 #include "platform/db/Session.h"
 #include "platform/ui/Abort.h"

@@ -1,7 +1,7 @@
 #include "invoices/items/ListaDespesaViagem.h"
 
-#include "invoices/CriaControle.h"
-#include "invoices/ValoresCampo.h"
+#include "invoices/rules/CriaControle.h"
+#include "invoices/rules/ValoresCampo.h"
 #include "invoices/items/engine/FilhosItem.h"
 #include "platform/data/AsciiText.h"
 #include "platform/data/FormatFloat.h"

@@ -1,7 +1,7 @@
 #include "invoices/items/LocalizacaoBem.h"
 
-#include "invoices/ApoioTela.h"
-#include "invoices/CriaControle.h"
+#include "invoices/rules/ApoioTela.h"
+#include "invoices/rules/CriaControle.h"
 #include "platform/data/FormatFloat.h"
 #include "platform/data/FormatSettings.h"
 #include "platform/ui/Dialogs.h"

@@ -6,8 +6,8 @@
 #include <exception>
 #include <stdexcept>
 
-#include "invoices/ApoioTela.h"
-#include "invoices/CriaControle.h"
+#include "invoices/rules/ApoioTela.h"
+#include "invoices/rules/CriaControle.h"
 #include "invoices/items/AbasItem.h"
 #include "invoices/items/MembrosItem.h"
 #include "invoices/items/U_NotaEntradaRotinas.h"
@@ -1450,20 +1450,6 @@ bool SaiEdicaoImposto(const EdicoesImpostoItem& form, EdicaoImposto edicao, doub
     }
     form.recalcula(f);
     return mudou;
-}
-
-void AoEntrar(ui::Control* c, std::function<void()> passo) {
-    c->OnEnter = [passo](ui::Component*) { passo(); };
-}
-
-void AoSair(ui::Control* c, std::function<void()> passo) {
-    c->OnExit = [passo](ui::Component*) { passo(); };
-}
-
-void F3Clica(ui::Control* c, ui::Control* botao, bool soComAcao) {
-    c->OnKeyDown = [botao, soComAcao](ui::Component*, int& key, unsigned) {
-        if (key == 114 && botao->Enabled() && (!soComAcao || botao->OnClick)) botao->Click();
-    };
 }
 
 }  // namespace invoices

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "invoices/items/LigacaoControles.h"
 #include "invoices/items/engine/SituacaoItem.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/Query.h"
@@ -463,14 +464,5 @@ bool FechaLotesItem(const FechaItem& f);
 // form open (False); No discards them, unless a changed item of a cost-apportioned category or of direct
 // application fails the header's apportionment check.
 bool FechaAlteracoesItem(const FechaItem& f);
-
-// --- the wiring ----------------------------------------------------------------------------------
-
-// Entering or leaving a control of either item form runs its step.
-void AoEntrar(ui::Control* c, std::function<void()> passo);
-void AoSair(ui::Control* c, std::function<void()> passo);
-// F3 on a control clicks its look-up button when that is enabled (with soComAcao, only when the button
-// has a click handler).
-void F3Clica(ui::Control* c, ui::Control* botao, bool soComAcao = false);
 
 }  // namespace invoices

@@ -1,6 +1,6 @@
 #include "invoices/items/U_MsgRegraNaoLocalizada.h"
 
-#include "invoices/CriaControle.h"
+#include "invoices/rules/CriaControle.h"
 #include "shell/forms/RotulosCampos.h"
 
 namespace invoices {

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "invoices/ValoresCampo.h"
+#include "invoices/rules/ValoresCampo.h"
 #include "platform/data/FormatSettings.h"
 #include "platform/data/Query.h"
 #include "platform/data/Rounding.h"

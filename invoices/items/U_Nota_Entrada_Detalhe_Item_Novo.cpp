@@ -5,8 +5,8 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "invoices/ApoioTela.h"
-#include "invoices/CriaControle.h"
+#include "invoices/rules/ApoioTela.h"
+#include "invoices/rules/CriaControle.h"
 #include "shell/forms/RotulosCampos.h"
 #include "invoices/items/LocalizacaoBem.h"
 #include "invoices/items/PassosItem.h"

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "invoices/ItemEntradaFormulario.h"
+#include "invoices/rules/ItemEntradaFormulario.h"
 #include "invoices/items/AbasItem.h"
 #include "invoices/items/MembrosItem.h"
 #include "invoices/items/PassosItem.h"

@@ -2,8 +2,8 @@
 // enabled or read-only, in the order the form has always run its steps.
 #include <cmath>
 
-#include "invoices/ApoioTela.h"
-#include "invoices/ValoresCampo.h"
+#include "invoices/rules/ApoioTela.h"
+#include "invoices/rules/ValoresCampo.h"
 #include "invoices/items/U_Nota_Entrada_Detalhe_Item_Novo.h"
 #include "platform/data/Rounding.h"
 #include "platform/db/Session.h"

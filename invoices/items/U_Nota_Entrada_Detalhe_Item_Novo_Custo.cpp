@@ -5,8 +5,8 @@
 // routines always see a stored item.
 #include <cmath>
 
-#include "invoices/ApoioTela.h"
-#include "invoices/CriaControle.h"
+#include "invoices/rules/ApoioTela.h"
+#include "invoices/rules/CriaControle.h"
 #include "invoices/items/U_Nota_Entrada_Detalhe_Item_Despesa_Novo.h"
 #include "invoices/items/LocalizacaoBem.h"
 #include "invoices/items/U_Nota_Entrada_Detalhe_Item_Novo.h"

@@ -2,8 +2,8 @@
 // shared click handler of the seven release boxes: each edit remembers its value when entered, and on
 // leaving it takes back the releases that depend on it when the value changed (an empty edit counts as
 // 0) and has the recomputation refresh what depends on it.
-#include "invoices/ApoioTela.h"
-#include "invoices/CriaControle.h"
+#include "invoices/rules/ApoioTela.h"
+#include "invoices/rules/CriaControle.h"
 #include "invoices/items/U_NotaEntradaRotinas.h"
 #include "invoices/items/PassosItem.h"
 #include "invoices/items/U_Nota_Entrada_Detalhe_Item_Novo.h"

@@ -1,8 +1,8 @@
 // The "Importação" tab of the item: the import declaration's fields (columns of the item row), its
 // additions (rows of their own, entered in the addition form once the item is saved) and the purchase
 // intermediary.
-#include "invoices/ApoioTela.h"
-#include "invoices/CriaControle.h"
+#include "invoices/rules/ApoioTela.h"
+#include "invoices/rules/CriaControle.h"
 #include "invoices/items/AdicoesItem.h"
 #include "invoices/items/PesquisasPatrimonio.h"
 #include "invoices/items/U_NotaEntradaDetalheItemAdicao_Novo.h"

@@ -3,7 +3,7 @@
 // delegate the computations to the item tax engine, which the first-generation form shares.
 #include <set>
 
-#include "invoices/ApoioTela.h"
+#include "invoices/rules/ApoioTela.h"
 #include "invoices/items/LigacoesItem.h"
 #include "invoices/items/U_NotaEntradaRotinas.h"
 #include "invoices/items/PassosItem.h"

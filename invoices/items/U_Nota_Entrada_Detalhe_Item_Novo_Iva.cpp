@@ -2,8 +2,8 @@
 // that the ICMS recomputation computes it; a base or tax typed by hand marks the taxation as changed.
 #include <optional>
 
-#include "invoices/CriaControle.h"
-#include "invoices/ValoresCampo.h"
+#include "invoices/rules/CriaControle.h"
+#include "invoices/rules/ValoresCampo.h"
 #include "platform/data/FormatSettings.h"
 #include "invoices/items/U_Nota_Entrada_Detalhe_Item_Novo.h"
 #include "platform/ui/Abort.h"

@@ -1,8 +1,8 @@
 // The item's batches (tab "Lote Validade") on the shared batch tab: its grid and buttons, the writing of
 // the batches by the invoice's origin, and the tab's opening, when the database proposes the batches of
 // an item without any.
-#include "invoices/ApoioTela.h"
-#include "invoices/CriaControle.h"
+#include "invoices/rules/ApoioTela.h"
+#include "invoices/rules/CriaControle.h"
 #include "invoices/items/U_Nota_Entrada_Detalhe_Item_Novo.h"
 
 namespace invoices {

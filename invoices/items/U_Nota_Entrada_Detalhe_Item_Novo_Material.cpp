@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "invoices/ApoioTela.h"
+#include "invoices/rules/ApoioTela.h"
 #include "invoices/items/PassosItem.h"
 #include "invoices/items/U_MsgRegraNaoLocalizada.h"
 #include "invoices/items/U_Nota_Entrada_Detalhe_Item_Novo.h"

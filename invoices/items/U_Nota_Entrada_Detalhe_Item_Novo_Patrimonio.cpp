@@ -5,8 +5,8 @@
 // the routines at the right moments and keeps the assets in step with the item.
 #include <cmath>
 
-#include "invoices/ApoioTela.h"
-#include "invoices/CriaControle.h"
+#include "invoices/rules/ApoioTela.h"
+#include "invoices/rules/CriaControle.h"
 #include "invoices/items/LocalizacaoBem.h"
 #include "invoices/items/PesquisasPatrimonio.h"
 #include "invoices/items/PassosItem.h"

@@ -1,7 +1,7 @@
 // The "PIS/COFINS" tab of the item: the credit base and type allowed for the CFOP, the PIS/COFINS CST
 // with the company's default rates and the CST's base-deduction flags, and the base and rate edits,
 // each change taking back the releases and having the recomputation refresh the values.
-#include "invoices/ApoioTela.h"
+#include "invoices/rules/ApoioTela.h"
 #include "invoices/items/U_NotaEntradaRotinas.h"
 #include "invoices/items/PassosItem.h"
 #include "invoices/items/U_Nota_Entrada_Detalhe_Item_Novo.h"

@@ -1,7 +1,7 @@
 #pragma once
 // TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo, "Detalhes da Distribuição Financeira": the
 // cost-line dialog (DialogoLinhaCusto) over the second-generation item form and its header.
-#include "invoices/ItemEntradaFormulario.h"
+#include "invoices/rules/ItemEntradaFormulario.h"
 #include "invoices/items/DialogoLinhaCusto.h"
 
 namespace invoices {

@@ -1,7 +1,7 @@
 #include "invoices/items/U_Nota_Entrada_Detalhe_Item_Processos.h"
 
-#include "invoices/CriaControle.h"
-#include "invoices/ValoresCampo.h"
+#include "invoices/rules/CriaControle.h"
+#include "invoices/rules/ValoresCampo.h"
 #include "platform/db/Session.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/Dialogs.h"

@@ -1,6 +1,6 @@
 #include "invoices/items/U_Nota_Entrada_Detalhe_Item_RegrasImposto.h"
 
-#include "invoices/CriaControle.h"
+#include "invoices/rules/CriaControle.h"
 
 namespace invoices {
 

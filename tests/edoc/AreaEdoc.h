@@ -18,7 +18,7 @@
 #include "edoc/tx2/PagamentoTX2.h"
 #include "edoc/tx2/ServicosTX2.h"
 #include "edoc/tx2/TextoNFe.h"
-#include "invoices/ServicosVizinhos.h"
+#include "invoices/list/ServicosVizinhos.h"
 
 namespace edoctest {
 

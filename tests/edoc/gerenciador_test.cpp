@@ -12,7 +12,7 @@
 #include "edoc/tx2/PagamentoTX2.h"
 #include "edoc/tx2/ServicosTX2.h"
 #include "edoc/tx2/TextoNFe.h"
-#include "invoices/ServicosVizinhos.h"
+#include "invoices/list/ServicosVizinhos.h"
 #include "platform/ui/Actions.h"
 #include "platform/ui/DBControls.h"
 #include "platform/ui/Form.h"

@@ -8,7 +8,7 @@
 #include "edoc/invoiceprint/ImpressaoLista.h"
 #include "edoc/invoiceprint/U_Nota_Entrada_Impressao.h"
 #include "impressao_lista_cenario.h"
-#include "invoices/ServicosVizinhos.h"
+#include "invoices/list/ServicosVizinhos.h"
 #include "module/RegistroAreas.h"
 #include "shell/RegistroLayouts.h"
 #include "shell/forms/C_PesquisaGlobalBase.h"

@@ -9,7 +9,7 @@
 
 #include "edoc/invoiceprint/U_NFe.h"
 #include "impressao_lista_cenario.h"
-#include "invoices/U_Nota_Entrada_Novo.h"
+#include "invoices/list/U_Nota_Entrada_Novo.h"
 #include "platform/sys/CodePage1252.h"
 #include "shell/U_KORVA_ClausulaIn.h"
 #include "platform/ui/Actions.h"

@@ -9,7 +9,7 @@
 #include "edoc/invoiceprint/U_Rel_Nota_Entrada_Unica.h"
 #include "edoc/invoiceprint/U_Relatorio_Recibo_Nota.h"
 #include "impressao_lista_cenario.h"
-#include "invoices/ServicosVizinhos.h"
+#include "invoices/list/ServicosVizinhos.h"
 #include "platform/print/PageDevice.h"
 #include "platform/print/PrinterChoice.h"
 #include "platform/print/ReportRenderer.h"

@@ -8,7 +8,7 @@
 
 #include "edoc/invoiceprint/U_Rel_Nota_Entrada_Unica.h"
 #include "impressao_lista_cenario.h"
-#include "invoices/ServicosVizinhos.h"
+#include "invoices/list/ServicosVizinhos.h"
 #include "platform/print/PageDevice.h"
 #include "platform/print/ReportRenderer.h"
 #include "shell/forms/U_Preview.h"

@@ -19,7 +19,7 @@
 #include "platform/ui/Abort.h"
 #include "platform/ui/Actions.h"
 #include "shell/U_KORVA_ClausulaIn.h"
-#include "invoices/ServicosVizinhos.h"
+#include "invoices/list/ServicosVizinhos.h"
 #include "tests/edoc/AreaEdoc.h"
 #include "tests/edoc/CenarioEdoc.h"
 

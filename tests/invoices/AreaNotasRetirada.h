@@ -2,10 +2,10 @@
 // Takes back what `invoices::RegistraArea()` installs (both generations' headers, item forms, the
 // header's sub-forms and the two list screens), for a scene that registered the area as the module's
 // load does and must leave none of it to the next test.
-#include "invoices/CabecalhoNotaEntrada.h"
-#include "invoices/CabecalhoNotaEntradaDetalhe.h"
-#include "invoices/ItemEntradaFormulario.h"
-#include "invoices/SubformulariosCabecalho.h"
+#include "invoices/header/CabecalhoNotaEntrada.h"
+#include "invoices/first_generation/CabecalhoNotaEntradaDetalhe.h"
+#include "invoices/rules/ItemEntradaFormulario.h"
+#include "invoices/header/SubformulariosCabecalho.h"
 #include "invoices/first_generation/ItemPrimeiraGeracao.h"
 #include "shell/RegistroTelas.h"
 

@@ -5,11 +5,11 @@
 
 #include "CenarioNotaEntrada.h"
 #include "Digitacao.h"
-#include "invoices/CabecalhoNotaEntradaDetalhe.h"
-#include "invoices/ItemEntradaFormulario.h"
+#include "invoices/first_generation/CabecalhoNotaEntradaDetalhe.h"
+#include "invoices/rules/ItemEntradaFormulario.h"
 #include "invoices/RegistroArea.h"
-#include "invoices/SubformulariosCabecalho.h"
-#include "invoices/U_Nota_Entrada_Detalhe_Novo.h"
+#include "invoices/header/SubformulariosCabecalho.h"
+#include "invoices/header/U_Nota_Entrada_Detalhe_Novo.h"
 #include "invoices/first_generation/ItemPrimeiraGeracao.h"
 #include "shell/forms/C_PesquisaGlobal5.h"
 

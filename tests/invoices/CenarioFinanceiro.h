@@ -10,7 +10,7 @@
 #include <cmath>
 
 #include "CenarioCabecalho.h"
-#include "invoices/FormulariosTituloPagar.h"
+#include "invoices/rules/FormulariosTituloPagar.h"
 #include "module/RegistroAreas.h"
 #include "payables/U_Titulo_Pagar_Detalhe.h"
 #include "platform/data/FormatSettings.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "database/TestDatabase.h"
-#include "invoices/U_Nota_Entrada_Novo.h"
+#include "invoices/list/U_Nota_Entrada_Novo.h"
 #include "platform/ui/ScriptedAgent.h"
 
 namespace invoices_teste {

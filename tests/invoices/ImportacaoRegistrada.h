@@ -8,11 +8,11 @@
 #include <string>
 
 #include "CenarioNotaEntrada.h"
-#include "invoices/CabecalhoNotaEntrada.h"
-#include "invoices/ImportacaoXml.h"
-#include "invoices/ServicosVizinhos.h"
-#include "invoices/TelaMapeamentoXml.h"
-#include "invoices/U_Nota_Entrada_Novo.h"
+#include "invoices/header/CabecalhoNotaEntrada.h"
+#include "invoices/first_generation/ImportacaoXml.h"
+#include "invoices/list/ServicosVizinhos.h"
+#include "invoices/rules/TelaMapeamentoXml.h"
+#include "invoices/list/U_Nota_Entrada_Novo.h"
 #include "shell/RegistroTelas.h"
 #include "tests/support/Files.h"
 #include "xmlimport/RegistroArea.h"

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "integrations/console/ConexaoPropria.h"
-#include "invoices/ReclassificacaoWebhook.h"
+#include "invoices/rules/ReclassificacaoWebhook.h"
 #include "module/RegistroAreas.h"
 #include "platform/db/Session.h"
 #include "platform/sys/Settings.h"

@@ -7,8 +7,8 @@
 
 #include "CenarioNotaEntrada.h"
 #include "invoices/RegistroArea.h"
-#include "invoices/U_Nota_Entrada.h"
-#include "invoices/U_Nota_Entrada_Novo.h"
+#include "invoices/first_generation/U_Nota_Entrada.h"
+#include "invoices/list/U_Nota_Entrada_Novo.h"
 #include "platform/ui/Application.h"
 #include "shell/RegistroLayouts.h"
 #include "shell/RegistroTelas.h"

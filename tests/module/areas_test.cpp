@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "bankslips/engine/RegistroBancos.h"
-#include "invoices/U_Nota_Entrada_Novo.h"
+#include "invoices/list/U_Nota_Entrada_Novo.h"
 #include "module/Exports.h"
 #include "module/RegistroAreas.h"
 #include "platform/net/soap/Registry.h"

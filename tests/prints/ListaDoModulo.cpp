@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "database/Fixture.h"
-#include "invoices/CabecalhoNotaEntrada.h"
-#include "invoices/CabecalhoNotaEntradaDetalhe.h"
-#include "invoices/ItemEntradaFormulario.h"
-#include "invoices/ServicosVizinhos.h"
-#include "invoices/SubformulariosCabecalho.h"
+#include "invoices/header/CabecalhoNotaEntrada.h"
+#include "invoices/first_generation/CabecalhoNotaEntradaDetalhe.h"
+#include "invoices/rules/ItemEntradaFormulario.h"
+#include "invoices/list/ServicosVizinhos.h"
+#include "invoices/header/SubformulariosCabecalho.h"
 #include "invoices/first_generation/ItemPrimeiraGeracao.h"
 #include "module/RegistroAreas.h"
 #include "platform/data/FormatSettings.h"

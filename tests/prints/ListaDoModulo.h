@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "invoices/U_Nota_Entrada_Novo.h"
+#include "invoices/list/U_Nota_Entrada_Novo.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Form.h"
 #include "tests/prints/CenarioImpressao.h"

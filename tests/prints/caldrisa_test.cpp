@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "database/Fixture.h"
-#include "invoices/U_Nota_Entrada_Novo.h"
+#include "invoices/list/U_Nota_Entrada_Novo.h"
 #include "platform/data/Errors.h"
 #include "prints/LayoutsClientes.h"
 #include "tests/prints/CenarioClientes.h"

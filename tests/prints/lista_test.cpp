@@ -2,8 +2,8 @@
 // as the lists set it, and its set-up dialog goes to the user agent on the component's first job only.
 #include <gtest/gtest.h>
 
-#include "invoices/U_Nota_Entrada.h"
-#include "invoices/U_Nota_Entrada_Novo.h"
+#include "invoices/first_generation/U_Nota_Entrada.h"
+#include "invoices/list/U_Nota_Entrada_Novo.h"
 #include "prints/LayoutsQuelmar.h"
 #include "shell/ContextoImpressaoLista.h"
 #include "tests/prints/CenarioImpressao.h"

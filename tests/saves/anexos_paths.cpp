@@ -8,7 +8,7 @@
 #include "CenarioCabecalho.h"
 #include "Caminhos.h"
 #include "Conferencias.h"
-#include "invoices/U_Nota_Entrada_Detalhe_Documentos.h"
+#include "invoices/rules/U_Nota_Entrada_Detalhe_Documentos.h"
 #include "payables/U_Titulo_Pagar_Detalhe_Anexos.h"
 #include "platform/ui/Actions.h"
 

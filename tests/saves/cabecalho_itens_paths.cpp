@@ -5,8 +5,8 @@
 
 #include "CenarioCabecalho.h"
 #include "Caminhos.h"
-#include "invoices/ItemEntradaFormulario.h"
-#include "invoices/U_Nota_Entrada_Detalhe_Novo.h"
+#include "invoices/rules/ItemEntradaFormulario.h"
+#include "invoices/header/U_Nota_Entrada_Detalhe_Novo.h"
 #include "invoices/items/U_Nota_Entrada_Detalhe_Item_Novo.h"
 #include "DigitacaoAbas.h"
 #include "platform/data/FormatSettings.h"

@@ -3,7 +3,7 @@
 #include "../invoices/items/ValoresReais.h"
 #include "CenarioFinanceiro.h"
 #include "Caminhos.h"
-#include "invoices/U_Nota_Entrada_Detalhe_Custo_Novo.h"
+#include "invoices/header/U_Nota_Entrada_Detalhe_Custo_Novo.h"
 #include "invoices/items/U_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo.h"
 
 using namespace zvtest::faults;

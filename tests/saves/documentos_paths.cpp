@@ -4,8 +4,8 @@
 #include "Caminhos.h"
 #include "Conferencias.h"
 #include <cmath>
-#include "invoices/U_Nota_Entrada_Detalhe_Documentos.h"
-#include "invoices/U_Nota_Entrada_Detalhe_Titulo_Adiantamento.h"
+#include "invoices/rules/U_Nota_Entrada_Detalhe_Documentos.h"
+#include "invoices/rules/U_Nota_Entrada_Detalhe_Titulo_Adiantamento.h"
 #include "platform/data/FormatFloat.h"
 #include "shell/forms/C_PesquisaGlobal5.h"
 

@@ -2,7 +2,7 @@
 // marked key is recorded in its history once, or not at all and the key is still there to send again.
 #include "CenarioNotaEntrada.h"
 #include "Caminhos.h"
-#include "invoices/U_Notas_Destinadas_Mde.h"
+#include "invoices/list/U_Notas_Destinadas_Mde.h"
 
 using namespace zvtest::faults;
 namespace faults = zvtest::faults;

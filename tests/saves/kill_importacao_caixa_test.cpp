@@ -10,7 +10,7 @@
 
 #include "CaixaEntrada.h"
 #include "KillRuns.h"
-#include "invoices/U_Nota_Entrada_Novo_Sql.h"
+#include "invoices/list/U_Nota_Entrada_Novo_Sql.h"
 
 namespace {
 

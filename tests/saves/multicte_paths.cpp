@@ -14,7 +14,7 @@
 #include "ImportacaoRegistrada.h"
 #include "database/FixtureImportacao.h"
 #include "database/demo/DemoData.h"
-#include "invoices/U_Nota_Entrada_Novo.h"
+#include "invoices/list/U_Nota_Entrada_Novo.h"
 #include "platform/data/FormatSettings.h"
 #include "platform/ui/Application.h"
 #include "xmlimport/RegistroArea.h"

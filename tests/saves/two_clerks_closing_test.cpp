@@ -11,7 +11,7 @@
 #include "Caminhos.h"
 #include "DigitacaoAbas.h"
 #include "OutroBalcao.h"
-#include "invoices/U_Nota_Entrada_Detalhe_Novo.h"
+#include "invoices/header/U_Nota_Entrada_Detalhe_Novo.h"
 #include "invoices/items/U_Nota_Entrada_Detalhe_Item_Novo.h"
 #include "platform/data/FormatSettings.h"
 #include "platform/ui/Actions.h"

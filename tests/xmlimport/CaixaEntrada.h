@@ -7,11 +7,11 @@
 #include <string>
 
 #include "../invoices/CenarioNotaEntrada.h"
-#include "invoices/CabecalhoNotaEntrada.h"
-#include "invoices/ItemEntradaFormulario.h"
+#include "invoices/header/CabecalhoNotaEntrada.h"
+#include "invoices/rules/ItemEntradaFormulario.h"
 #include "invoices/RegistroArea.h"
-#include "invoices/TelaMapeamentoXml.h"
-#include "invoices/U_Nota_Entrada_Novo.h"
+#include "invoices/rules/TelaMapeamentoXml.h"
+#include "invoices/list/U_Nota_Entrada_Novo.h"
 #include "platform/ui/Actions.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "CenarioMapeamento.h"
-#include "invoices/ImportacaoXml.h"
-#include "invoices/ServicosVizinhos.h"
+#include "invoices/first_generation/ImportacaoXml.h"
+#include "invoices/list/ServicosVizinhos.h"
 #include "platform/sys/HostNames.h"
 #include "platform/sys/Log.h"
 #include "platform/ui/Actions.h"

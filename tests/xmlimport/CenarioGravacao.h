@@ -9,8 +9,8 @@
 
 #include "CenarioPedidos.h"
 #include "invoices/RegistroArea.h"
-#include "invoices/U_Nota_Entrada_Detalhe_Novo.h"
-#include "invoices/U_Nota_Entrada_Novo.h"
+#include "invoices/header/U_Nota_Entrada_Detalhe_Novo.h"
+#include "invoices/list/U_Nota_Entrada_Novo.h"
 #include "module/TelasModulo.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/Actions.h"

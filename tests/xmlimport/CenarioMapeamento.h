@@ -14,7 +14,7 @@
 #include "database/Fixture.h"
 #include "database/FixtureImportacao.h"
 #include "database/TestDatabase.h"
-#include "invoices/TelaMapeamentoXml.h"
+#include "invoices/rules/TelaMapeamentoXml.h"
 #include "platform/db/Session.h"
 #include "platform/sys/Clock.h"
 #include "platform/ui/Abort.h"

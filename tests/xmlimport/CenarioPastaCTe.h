@@ -16,7 +16,7 @@
 #include "CenarioAquisicao.h"
 #include "DocumentosTeste.h"
 #include "database/Fixture.h"
-#include "invoices/U_Nota_Entrada.h"
+#include "invoices/first_generation/U_Nota_Entrada.h"
 #include "platform/ui/Actions.h"
 #include "xmlimport/RegistroArea.h"
 

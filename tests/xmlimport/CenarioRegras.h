@@ -17,8 +17,8 @@
 
 #include "CenarioMapeamento.h"
 #include "DocumentosTeste.h"
-#include "invoices/ServicosVizinhos.h"
-#include "invoices/U_Nota_Entrada.h"
+#include "invoices/list/ServicosVizinhos.h"
+#include "invoices/first_generation/U_Nota_Entrada.h"
 #include "platform/sys/HostNames.h"
 #include "platform/ui/Actions.h"
 #include "platform/ui/Dialogs.h"

@@ -11,7 +11,7 @@
 #include "CaixaEntrada.h"
 #include "database/Fixture.h"
 #include "database/demo/DemoData.h"
-#include "invoices/U_Nota_Entrada_Novo.h"
+#include "invoices/list/U_Nota_Entrada_Novo.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/Actions.h"
 #include "platform/ui/Application.h"

@@ -6,7 +6,7 @@
 #include <functional>
 
 #include "CenarioCategoria.h"
-#include "invoices/U_Nota_Entrada_Novo.h"
+#include "invoices/list/U_Nota_Entrada_Novo.h"
 #include "platform/data/FormatSettings.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/Actions.h"

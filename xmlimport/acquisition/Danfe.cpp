@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "invoices/U_Nota_Entrada_Novo.h"
+#include "invoices/list/U_Nota_Entrada_Novo.h"
 #include "platform/net/HttpError.h"
 #include "platform/net/Url.h"
 #include "platform/sys/TempFolder.h"

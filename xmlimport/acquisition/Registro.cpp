@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "invoices/ImportacaoXml.h"
-#include "invoices/ServicosVizinhos.h"
+#include "invoices/first_generation/ImportacaoXml.h"
+#include "invoices/list/ServicosVizinhos.h"
 #include "xmlimport/acquisition/Danfe.h"
 #include "xmlimport/acquisition/RelatorioDivergencia.h"
 #include "xmlimport/acquisition/TF_DadosXml.h"

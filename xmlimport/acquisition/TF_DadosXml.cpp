@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "fiscalxml/cte200.h"
-#include "invoices/VersaoXml.h"
-#include "invoices/CriaControle.h"
+#include "invoices/list/VersaoXml.h"
+#include "invoices/rules/CriaControle.h"
 #include "platform/net/Url.h"
 #include "platform/sys/CodePage1252.h"
 #include "platform/sys/Log.h"

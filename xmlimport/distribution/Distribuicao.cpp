@@ -5,8 +5,8 @@
 #include <stdexcept>
 #include <vector>
 
-#include "invoices/CriaControle.h"
-#include "invoices/TelaMapeamentoXml.h"
+#include "invoices/rules/CriaControle.h"
+#include "invoices/rules/TelaMapeamentoXml.h"
 #include "platform/data/FormatSettings.h"
 #include "platform/data/Rounding.h"
 #include "platform/db/Session.h"

@@ -2,11 +2,11 @@
 
 #include <stdexcept>
 
-#include "invoices/CabecalhoNotaEntrada.h"
-#include "invoices/CabecalhoNotaEntradaDetalhe.h"
-#include "invoices/TelaMapeamentoXml.h"
-#include "invoices/U_Nota_Entrada.h"
-#include "invoices/U_Nota_Entrada_Novo.h"
+#include "invoices/header/CabecalhoNotaEntrada.h"
+#include "invoices/first_generation/CabecalhoNotaEntradaDetalhe.h"
+#include "invoices/rules/TelaMapeamentoXml.h"
+#include "invoices/first_generation/U_Nota_Entrada.h"
+#include "invoices/list/U_Nota_Entrada_Novo.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/Dialogs.h"
 

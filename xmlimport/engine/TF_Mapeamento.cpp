@@ -4,9 +4,9 @@
 #include <set>
 #include <stdexcept>
 
-#include "invoices/ConferenciaDocumento.h"
-#include "invoices/CriaControle.h"
-#include "invoices/TelaMapeamentoXml.h"
+#include "invoices/list/ConferenciaDocumento.h"
+#include "invoices/rules/CriaControle.h"
+#include "invoices/rules/TelaMapeamentoXml.h"
 #include "platform/data/FormatSettings.h"
 #include "platform/sys/Clock.h"
 #include "platform/ui/Abort.h"

@@ -1,8 +1,8 @@
 #pragma once
-// The current-generation screens as the incoming-invoice list drives them (invoices/TelaMapeamentoXml.h).
+// The current-generation screens as the incoming-invoice list drives them (invoices/rules/TelaMapeamentoXml.h).
 #include <memory>
 
-#include "invoices/TelaMapeamentoXml.h"
+#include "invoices/rules/TelaMapeamentoXml.h"
 #include "xmlimport/engine/ContextoImportacao.h"
 
 namespace xmlimport::engine {

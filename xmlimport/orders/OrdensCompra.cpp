@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <stdexcept>
 
-#include "invoices/CriaControle.h"
+#include "invoices/rules/CriaControle.h"
 #include "platform/db/Session.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/Dialogs.h"

@@ -1,5 +1,5 @@
 // The purchase orders' controls and hooks on each profile of the mapping screen.
-#include "invoices/CriaControle.h"
+#include "invoices/rules/CriaControle.h"
 #include "xmlimport/distribution/Distribuicao.h"
 #include "xmlimport/engine/Ganchos.h"
 #include "xmlimport/orders/DocumentosReferenciados.h"

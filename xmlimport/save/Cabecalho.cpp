@@ -4,7 +4,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "invoices/CabecalhoNotaEntrada.h"
+#include "invoices/header/CabecalhoNotaEntrada.h"
 #include "platform/data/FormatSettings.h"
 #include "shell/Rotinas.h"
 #include "shell/U_KORVA_Consultas.h"

@@ -7,11 +7,11 @@
 #include <stdexcept>
 #include <string>
 
-#include "invoices/CabecalhoNotaEntrada.h"
-#include "invoices/ItemEntradaFormulario.h"
-#include "invoices/RegrasSituacaoCabecalho.h"
-#include "invoices/U_Nota_Entrada_Detalhe_Novo.h"
-#include "invoices/U_Nota_Entrada_Novo.h"
+#include "invoices/header/CabecalhoNotaEntrada.h"
+#include "invoices/rules/ItemEntradaFormulario.h"
+#include "invoices/header/RegrasSituacaoCabecalho.h"
+#include "invoices/header/U_Nota_Entrada_Detalhe_Novo.h"
+#include "invoices/list/U_Nota_Entrada_Novo.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Types.h"

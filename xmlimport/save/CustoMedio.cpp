@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "invoices/CabecalhoNotaEntradaDetalhe.h"
-#include "invoices/ItemEntradaFormulario.h"
-#include "invoices/U_Nota_Entrada.h"
-#include "invoices/U_Nota_Entrada_Detalhe_Novo.h"
-#include "invoices/U_Nota_Entrada_Novo.h"
+#include "invoices/first_generation/CabecalhoNotaEntradaDetalhe.h"
+#include "invoices/rules/ItemEntradaFormulario.h"
+#include "invoices/first_generation/U_Nota_Entrada.h"
+#include "invoices/header/U_Nota_Entrada_Detalhe_Novo.h"
+#include "invoices/list/U_Nota_Entrada_Novo.h"
 #include "shell/forms/C_DetailGrid2.h"
 #include "xmlimport/orders/OrdensCompra.h"
 #include "xmlimport/save/Conclusao.h"

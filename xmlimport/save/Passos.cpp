@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "invoices/CabecalhoNotaEntrada.h"
-#include "invoices/U_Nota_Entrada_Novo.h"
+#include "invoices/header/CabecalhoNotaEntrada.h"
+#include "invoices/list/U_Nota_Entrada_Novo.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/UserAgent.h"

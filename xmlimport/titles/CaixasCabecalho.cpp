@@ -2,8 +2,8 @@
 // cattle purchase orders, the expense-contract instalment, and the category that shows them.
 #include <cmath>
 
-#include "invoices/DistribuicaoCusto.h"
-#include "invoices/U_Nota_Entrada_Novo.h"
+#include "invoices/rules/DistribuicaoCusto.h"
+#include "invoices/list/U_Nota_Entrada_Novo.h"
 #include "platform/data/FormatFloat.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/Dialogs.h"

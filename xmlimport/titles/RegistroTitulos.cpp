@@ -1,5 +1,5 @@
 // The titles grid and the header boxes on each profile: their controls, and the handlers bound by name.
-#include "invoices/CriaControle.h"
+#include "invoices/rules/CriaControle.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/Types.h"
 #include "xmlimport/category/Categoria.h"

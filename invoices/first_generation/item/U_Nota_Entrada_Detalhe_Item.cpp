@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <stdexcept>
 
-#include "invoices/ApoioTela.h"
-#include "invoices/CriaControle.h"
+#include "invoices/rules/ApoioTela.h"
+#include "invoices/rules/CriaControle.h"
 #include "shell/forms/RotulosCampos.h"
-#include "invoices/U_Nota_Entrada.h"
+#include "invoices/first_generation/U_Nota_Entrada.h"
 #include "invoices/first_generation/U_Nota_Entrada_Detalhe.h"
 #include "invoices/items/DialogoLinhaCusto.h"
 #include "invoices/items/PassosItem.h"

@@ -1,7 +1,7 @@
 // The additions of the first-generation item's import declaration (sub-tab "Adição" of "Importação"):
 // the list, whose "Código Fabricante" is the manufacturer's entity, and the record form that enters one
 // addition at a time once the item is saved. Each addition is written by the record form itself.
-#include "invoices/CriaControle.h"
+#include "invoices/rules/CriaControle.h"
 #include "invoices/first_generation/item/U_NotaEntradaDetalheItemAdicao.h"
 #include "invoices/first_generation/item/U_Nota_Entrada_Detalhe_Item.h"
 #include "invoices/items/AdicoesItem.h"

@@ -2,8 +2,8 @@
 // item's post (creation, then the asset data written back at every later post), the "Gerar CIAP"
 // switch, instalment generation and the check that the instalments add up to the credit, the initial
 // asset code, the aggregate asset and the series grid (whose rows come from the package only).
-#include "invoices/ApoioTela.h"
-#include "invoices/CriaControle.h"
+#include "invoices/rules/ApoioTela.h"
+#include "invoices/rules/CriaControle.h"
 #include "invoices/first_generation/U_Nota_Entrada_Detalhe.h"
 #include "invoices/first_generation/item/U_Nota_Entrada_Detalhe_Item.h"
 #include "invoices/items/AbasItem.h"

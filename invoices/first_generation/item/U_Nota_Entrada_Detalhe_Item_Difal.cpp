@@ -2,9 +2,9 @@
 // of the internal and the origin rate with its base and value by the item's DIFAL form, and the DIFAL
 // tab's split between the states with the poverty fund; the IVA tab of an installation abroad with its
 // rubric; the storage-remittance look-up; the internal rate's exit; the focus of the tax tabs.
-#include "invoices/CriaControle.h"
+#include "invoices/rules/CriaControle.h"
 #include "shell/forms/RotulosCampos.h"
-#include "invoices/U_Nota_Entrada.h"
+#include "invoices/first_generation/U_Nota_Entrada.h"
 #include "invoices/first_generation/U_Nota_Entrada_Detalhe.h"
 #include "invoices/first_generation/item/U_Nota_Entrada_Detalhe_Item.h"
 #include "invoices/items/PassosItem.h"

@@ -1,8 +1,8 @@
 // The import data of the first-generation item (tab "Importação"): the exporter (an active supplier),
 // the intermediary of an import on another's account and the transport route, whose maritime choice
 // alone carries the merchant-navy renewal surcharge. Edits only count while the item is being edited.
-#include "invoices/ApoioTela.h"
-#include "invoices/CriaControle.h"
+#include "invoices/rules/ApoioTela.h"
+#include "invoices/rules/CriaControle.h"
 #include "invoices/first_generation/item/U_Nota_Entrada_Detalhe_Item.h"
 #include "invoices/items/AdicoesItem.h"
 #include "platform/db/Session.h"

@@ -4,8 +4,8 @@
 // stock-credit boxes, the retained ICMS ST, the highlighted ICMS, the deferred ICMS, the observation in
 // the fiscal books; the PIS/COFINS credit base and type of the CFOP and the injunction that takes the
 // highlighted ICMS out of the PIS/COFINS bases.
-#include "invoices/CriaControle.h"
-#include "invoices/U_Nota_Entrada.h"
+#include "invoices/rules/CriaControle.h"
+#include "invoices/first_generation/U_Nota_Entrada.h"
 #include "invoices/first_generation/U_Nota_Entrada_Detalhe.h"
 #include "invoices/first_generation/item/U_Nota_Entrada_Detalhe_Item.h"
 #include "invoices/items/LigacoesItem.h"

@@ -3,8 +3,8 @@
 // plates of the units (rows come from the database only), the CIAP instalments' grid and the aggregate
 // asset; a fresh item is saved before its assets are described; and at closing each asset of the item
 // takes the cost object of its location row.
-#include "invoices/CriaControle.h"
-#include "invoices/U_Nota_Entrada.h"
+#include "invoices/rules/CriaControle.h"
+#include "invoices/first_generation/U_Nota_Entrada.h"
 #include "invoices/first_generation/item/U_Nota_Entrada_Detalhe_Item.h"
 #include "invoices/items/LocalizacaoBem.h"
 #include "platform/ui/Menus.h"

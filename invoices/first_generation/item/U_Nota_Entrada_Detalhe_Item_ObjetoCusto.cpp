@@ -3,8 +3,8 @@
 // trip-expense import, the database's rebuild of the distribution, and the asset tab's cost-object
 // look-up. The line rules and the dialog are the ones the second-generation item uses; each line is
 // written at once, after the item itself was saved in place.
-#include "invoices/ApoioTela.h"
-#include "invoices/CriaControle.h"
+#include "invoices/rules/ApoioTela.h"
+#include "invoices/rules/CriaControle.h"
 #include "invoices/first_generation/U_Nota_Entrada_Detalhe.h"
 #include "invoices/first_generation/item/U_Nota_Entrada_Detalhe_Item.h"
 #include "invoices/first_generation/item/U_Nota_Entrada_Detalhe_Item_Despesa.h"

@@ -5,8 +5,8 @@
 // share one check; F3 in the edit clicks its button.
 #include <cstdio>
 
-#include "invoices/CriaControle.h"
-#include "invoices/U_Nota_Entrada.h"
+#include "invoices/rules/CriaControle.h"
+#include "invoices/first_generation/U_Nota_Entrada.h"
 #include "invoices/first_generation/U_Nota_Entrada_Detalhe.h"
 #include "invoices/first_generation/item/U_Nota_Entrada_Detalhe_Item.h"
 #include "invoices/items/PassosItem.h"

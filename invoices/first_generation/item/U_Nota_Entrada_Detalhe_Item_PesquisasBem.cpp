@@ -2,8 +2,8 @@
 // person, aggregate asset) and of its customs-clearance state: each focuses its edit, offers the rows
 // with every value bound, writes the chosen one into the item and runs the edit's exit. F3 in the edit
 // clicks the button while it is enabled.
-#include "invoices/ApoioTela.h"
-#include "invoices/CriaControle.h"
+#include "invoices/rules/ApoioTela.h"
+#include "invoices/rules/CriaControle.h"
 #include "invoices/first_generation/item/U_Nota_Entrada_Detalhe_Item.h"
 #include "invoices/items/PesquisasPatrimonio.h"
 

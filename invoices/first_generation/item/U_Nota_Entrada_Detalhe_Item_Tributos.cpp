@@ -1,7 +1,7 @@
 // The first-generation item's CFOP and tax situation codes: the tax validators the header's item save
 // runs, the CFOP exit with its credit base and type, and the tax recomputation verifica_situacao on the
 // item tax engine (no entry-tax rules, no ICMS relief, no rounding inside).
-#include "invoices/U_Nota_Entrada.h"
+#include "invoices/first_generation/U_Nota_Entrada.h"
 #include "invoices/first_generation/U_Nota_Entrada_Detalhe.h"
 #include "invoices/first_generation/item/U_Nota_Entrada_Detalhe_Item.h"
 #include "invoices/items/U_NotaEntradaRotinas.h"

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "invoices/U_Nota_Entrada.h"
-#include "invoices/ApoioTela.h"
+#include "invoices/first_generation/U_Nota_Entrada.h"
+#include "invoices/rules/ApoioTela.h"
 #include "invoices/first_generation/U_Nota_Entrada_Detalhe.h"
 #include "invoices/first_generation/item/U_Nota_Entrada_Detalhe_Item.h"
 #include "invoices/items/PassosItem.h"

@@ -1,6 +1,6 @@
 #include "invoices/items/engine/SituacaoItem.h"
 
-#include "invoices/ValoresCampo.h"
+#include "invoices/rules/ValoresCampo.h"
 #include "invoices/items/U_NotaEntradaRotinas.h"
 #include "platform/data/Query.h"
 #include "shell/U_KORVA_IcmsBanco.h"

@@ -9,7 +9,7 @@
 
 #include "ItemNoCabecalho.h"
 #include "invoices/RegistroArea.h"
-#include "invoices/U_Nota_Entrada.h"
+#include "invoices/first_generation/U_Nota_Entrada.h"
 #include "invoices/first_generation/ItemPrimeiraGeracao.h"
 #include "invoices/first_generation/U_Nota_Entrada_Detalhe.h"
 #include "invoices/first_generation/item/U_Nota_Entrada_Detalhe_Item.h"

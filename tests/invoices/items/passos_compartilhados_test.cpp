@@ -8,7 +8,7 @@
 
 #include "ItemNoCabecalho.h"
 #include "invoices/RegistroArea.h"
-#include "invoices/U_Nota_Entrada.h"
+#include "invoices/first_generation/U_Nota_Entrada.h"
 #include "invoices/first_generation/ItemPrimeiraGeracao.h"
 #include "invoices/first_generation/U_Nota_Entrada_Detalhe.h"
 #include "platform/data/FormatSettings.h"
