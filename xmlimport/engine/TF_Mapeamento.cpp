@@ -334,6 +334,9 @@ void TF_Mapeamento::criaTela() {
         GBDistribuicao = cria<ui::GroupBox>(this, "GBDistribuicao", this, "Distribuição Financeira");
         cxGridDBDistribuicaoFinanceira = cria<ui::DBGrid>(this, "cxGridDBDistribuicaoFinanceira", GBDistribuicao);
         cxGridDBDistribuicaoFinanceira->SetDataSource(&DS_DistribuicaoCusto);
+        // Shown only while the current item is of direct application: with no item yet there is no
+        // material a share could belong to.
+        GBDistribuicao->SetVisible(false);
     }
     pnlGerandoNota = cria<ui::Panel>(this, "pnlGerandoNota", this, "Aguarde, criando nota!");
     pnlGerandoNota->SetVisible(false);
