@@ -258,6 +258,8 @@ TEST(XmlImportCategoriaConfirmacao, UnderAutomaticEntryTaxTheClerkStillTypesAnOw
     c.regraIcms(1);
     c.regraIpi(2);
     c.regraPis(3);
+    Pesquisa5 pesquisa;
+    bool ateOFim = false;
     c.naTela(Perfil::V3N, nfeComItens({item("1", "P1")}), [&](TF_Mapeamento& tela_) {
         TF_Mapeamento* f = &tela_;
         f->edt_Data->SetDate(data::EncodeDate(2025, 12, 9).serial);
@@ -269,11 +271,29 @@ TEST(XmlImportCategoriaConfirmacao, UnderAutomaticEntryTaxTheClerkStillTypesAnOw
         ui::user::editCell(*f, "cxGrid1", 1, "CfopPara", "2403");
         EXPECT_EQ(f->RxMemoryData->FieldByName("CfopPara").AsString(), "2403");
         ui::DBGrid& g = *f->cxGrid1;
-        g.ClickCellButton(1, coluna(g, "CfopPara"));
+        ui::user::cellButton(*f, "cxGrid1", 1, "CfopPara");
         EXPECT_EQ(f->RxMemoryData->FieldByName("CfopPara").AsString(), "2403");
+        // F3 is the own material's key in either mode: its look-up opens; in the own CFOP it is the
+        // button's key too, and the button opens nothing; the stock room's button does not answer it.
+        int pesquisas = 0;
+        c.agente.expectForm("TF_PesquisaGlobal5", [&pesquisas](ui::Form& d) {
+            ++pesquisas;
+            ui::user::press(d, "B_Cancela");
+        });
+        f->SetActiveControl(&g);
+        for (const char* campo : {"ProdutoPara", "CfopPara", "CodigoAlmoxarifado"}) {
+            g.SetFocusedRow(1);
+            g.SetFocusedColumn(coluna(g, campo));
+            ASSERT_TRUE(g.ShowEditor()) << campo;
+            ui::user::key(*f, "F3");
+            g.HideEditor(false);
+        }
+        EXPECT_EQ(pesquisas, 1) << "the material's look-up only";
         EXPECT_TRUE(c.erros.empty()) << testing::PrintToString(c.erros);
         EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.pending()) << testing::PrintToString(c.agente.failures());
+        ateOFim = true;
     }, "NFE", "");
+    EXPECT_TRUE(ateOFim) << "no step of the clerk's turn ended it";
 }
 
 // The first-generation screens have no fill-in prompt: none shows, nor stays once the rows are there.

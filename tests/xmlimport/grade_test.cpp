@@ -123,20 +123,23 @@ TEST(XmlImportGrade, TheConsolesEditLineEditsTheCellWithItsCheck) {
     }
 }
 
-TEST(XmlImportGrade, F3InACellEditorOfAnNfeRunsTheEditedColumnsButton) {
+TEST(XmlImportGrade, F3InACellEditorRunsTheEditedColumnsButton) {
+    // The own CFOP takes F3 as its button's key on either document; the stock room's button answers
+    // F3 only on an NF-e; a column without a button never.
     for (int tipo : {0, 1}) {
         SCOPED_TRACE(tipo ? "CT-e" : "NF-e");
         GradeAberta g(tipo);
         g.abre([&] {
-            // The column's look-up opens the shared dialog; it is cancelled.
+            // Each look-up opens the shared dialog; it is cancelled.
             int pesquisas = 0;
-            if (tipo == 0)
-                g.agente.expectForm("TF_PesquisaGlobal5", [&pesquisas](ui::Form& d) {
-                    ++pesquisas;
-                    ui::user::press(d, "B_Cancela");
-                });
+            const auto cancela = [&pesquisas](ui::Form& d) {
+                ++pesquisas;
+                ui::user::press(d, "B_Cancela");
+            };
+            g.agente.expectForm("TF_PesquisaGlobal5", cancela);
+            if (tipo == 0) g.agente.expectForm("TF_PesquisaGlobal5", cancela);
             ui::DBGrid& grade = *g.tela->cxGrid1;
-            for (const char* campo : {"CfopPara", "UnidadeMedida"}) {
+            for (const char* campo : {"CfopPara", "UnidadeMedida", "CodigoAlmoxarifado"}) {
                 grade.SetFocusedRow(1);
                 grade.SetFocusedColumn(coluna(grade, campo));
                 ASSERT_TRUE(grade.ShowEditor()) << campo;
@@ -148,7 +151,7 @@ TEST(XmlImportGrade, F3InACellEditorOfAnNfeRunsTheEditedColumnsButton) {
             grade.SetFocusedColumn(coluna(grade, "ProdutoPara"));
             int tecla = kF3;
             grade.KeyDownDefault(tecla, ui::ssNone);
-            EXPECT_EQ(pesquisas, tipo == 0 ? 1 : 0) << "the CFOP column's look-up, once";
+            EXPECT_EQ(pesquisas, tipo == 0 ? 2 : 1) << "the CFOP's look-up, and on an NF-e the stock room's";
             EXPECT_TRUE(g.agente.done()) << testing::PrintToString(g.agente.pending()) << testing::PrintToString(g.agente.failures());
         });
     }
