@@ -195,39 +195,40 @@ TEST(XmlImportGrade, ADirectApplicationRowShowsTheDistributionOfItsMaterialOnly)
     EXPECT_EQ(ids(), std::vector<int>{4});
 }
 
-TEST(XmlImportGrade, ARowTheCategoryBuildsStartsItsRatesAtZero) {
-    // The item has no IPI group and no retained ICMS: its rates are the new row's zeros, shown so.
+// The document's one item (no IPI group, no retained ICMS, its material learned) on each screen with
+// a financial distribution; `turno` is the clerk's turn there.
+void emCadaTelaComDistribuicao(const std::function<void(CenarioCategoria&, TF_Mapeamento&)>& turno) {
     for (Perfil p : {Perfil::V3N, Perfil::V3, Perfil::V2N, Perfil::V2}) {
         SCOPED_TRACE(DadosPerfil(p).sigla);
         CenarioCategoria c;
         c.produto("P1", 10);
-        c.naTela(p, nfeComItens({ItemTeste()}), [&](TF_Mapeamento& f) {
-            c.categoria(f, "3");
-            ASSERT_EQ(f.RxMemoryData->RecordCount(), 1);
-            for (const char* campo : {"AliquotaIPI", "AliquotaIcmsST"}) {
-                const data::Field& aliquota = f.RxMemoryData->FieldByName(campo);
-                EXPECT_FALSE(aliquota.IsNull()) << campo;
-                EXPECT_EQ(aliquota.AsFloat(), 0) << campo;
-            }
-            EXPECT_EQ(f.RxMemoryData->FieldByName("AliquotaIcms").AsFloat(), 18) << "the document's rate";
-            EXPECT_EQ(f.cxGrid1->CellText(1, coluna(*f.cxGrid1, "AliquotaIPI")), "00,00");
-        });
+        c.naTela(p, nfeComItens({ItemTeste()}), [&](TF_Mapeamento& f) { turno(c, f); });
     }
 }
 
+TEST(XmlImportGrade, ARowTheCategoryBuildsStartsItsRatesAtZero) {
+    // The rates the document does not give are the new row's zeros, shown so.
+    emCadaTelaComDistribuicao([](CenarioCategoria& c, TF_Mapeamento& f) {
+        c.categoria(f, "3");
+        ASSERT_EQ(f.RxMemoryData->RecordCount(), 1);
+        for (const char* campo : {"AliquotaIPI", "AliquotaIcmsST"}) {
+            const data::Field& aliquota = f.RxMemoryData->FieldByName(campo);
+            EXPECT_FALSE(aliquota.IsNull()) << campo;
+            EXPECT_EQ(aliquota.AsFloat(), 0) << campo;
+        }
+        EXPECT_EQ(f.RxMemoryData->FieldByName("AliquotaIcms").AsFloat(), 18) << "the document's rate";
+        EXPECT_EQ(f.cxGrid1->CellText(1, coluna(*f.cxGrid1, "AliquotaIPI")), "00,00");
+    });
+}
+
 TEST(XmlImportGrade, TheDistributionBoxWaitsForAnItemOfDirectApplication) {
-    for (Perfil p : {Perfil::V3N, Perfil::V3, Perfil::V2N, Perfil::V2}) {
-        SCOPED_TRACE(DadosPerfil(p).sigla);
-        CenarioCategoria c;
-        c.produto("P1", 10);
-        c.naTela(p, nfeComItens({ItemTeste()}), [&](TF_Mapeamento& f) {
-            ASSERT_NE(f.GBDistribuicao, nullptr);
-            EXPECT_TRUE(f.RxMemoryData->IsEmpty());
-            EXPECT_FALSE(f.GBDistribuicao->Visible()) << "no item, no material a share could belong to";
-            c.categoria(f, "3");
-            EXPECT_FALSE(f.GBDistribuicao->Visible()) << "the stocked material's row";
-        });
-    }
+    emCadaTelaComDistribuicao([](CenarioCategoria& c, TF_Mapeamento& f) {
+        ASSERT_NE(f.GBDistribuicao, nullptr);
+        EXPECT_TRUE(f.RxMemoryData->IsEmpty());
+        EXPECT_FALSE(f.GBDistribuicao->Visible()) << "no item, no material a share could belong to";
+        c.categoria(f, "3");
+        EXPECT_FALSE(f.GBDistribuicao->Visible()) << "the stocked material's row";
+    });
 }
 
 }  // namespace
