@@ -94,15 +94,20 @@ inline void ImportaDocumento(Cenario& c, std::unique_ptr<ServidorDocumentos>& do
                              "sejam exibidos!",
                              {ui::mrOk}, ui::mrOk);
     if (aoMostrar) aoMostrar();
-    bool mostrou = false;
+    bool mostrou = false, terminou = false;
     agente.expectForm(DadosPerfil(p).classe, [&](ui::Form& f) {
         mostrou = true;
         turno(dynamic_cast<TF_Mapeamento&>(f));
+        terminou = true;
         if (f.Visible() && f.ModalResult() == ui::mrNone) f.Close();
     });
     ui::user::press(*d, "B_Importa");
     EXPECT_TRUE(mostrou) << DadosPerfil(p).classe << " " << testing::PrintToString(c.erros) << " "
                          << testing::PrintToString(agente.failures());
+    // A step of the turn that raised (a silent abort included) ends the turn where it stood: the
+    // checks after it would not run.
+    EXPECT_TRUE(!mostrou || terminou) << "the turn on " << DadosPerfil(p).classe << " ended before its last step "
+                                      << testing::PrintToString(c.erros);
 }
 
 struct CenarioPedidos : Cenario {

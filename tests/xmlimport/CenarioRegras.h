@@ -266,7 +266,7 @@ struct CenarioRegras : Cenario {
         const std::string arquivo = (pasta_ / "cte.xml").string();
         if (cte()) std::ofstream(arquivo, std::ios::binary) << texto;
         else servidor.reply("GET", "/ManagerAPIWeb/nfe/xml", {200, texto});
-        bool mostrou = false;
+        bool mostrou = false, terminou = false;
         agente.expectForm(dialogo.classe, [&](ui::Form& d) {
             if (cte()) {
                 ui::user::type(d, "RGPTIPO", "CTe");
@@ -295,6 +295,7 @@ struct CenarioRegras : Cenario {
                 EXPECT_TRUE(erros.empty()) << testing::PrintToString(erros);
                 t().Last();
                 corpo();
+                terminou = true;
                 tela = nullptr;
                 if (form.Visible()) form.Close();
             });
@@ -315,6 +316,8 @@ struct CenarioRegras : Cenario {
             invoices::F_Nota_Entrada = nullptr;
         }
         EXPECT_TRUE(mostrou) << "the mapping screen did not show";
+        // A step that raised (a silent abort included) ends the turn where it stood.
+        EXPECT_TRUE(!mostrou || terminou) << "the turn ended before its last step " << testing::PrintToString(erros);
         return mostrou;
     }
 

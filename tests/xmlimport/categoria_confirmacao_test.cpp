@@ -185,21 +185,27 @@ TEST(XmlImportCategoriaConfirmacao, AutomaticEntryTaxStartsOnTheStartDayWhatever
         ui::DBGrid& g = *f->cxGrid1;
         EXPECT_FALSE(f->vImpostoEntradaAutomatico);
         EXPECT_FALSE(f->btnVisualizaRegrasImpostos->Visible());
-        EXPECT_TRUE(g.Columns[size_t(coluna(g, "CfopPara"))].Options.Focusing);
+        // In manual mode the end of the load leaves the focus on the last of the twelve columns.
+        EXPECT_EQ(g.FocusedColumn(), coluna(g, "CofinsDe"));
+        g.SetFocusedColumn(coluna(g, "CfopPara"));
         f->edt_Data->DateKind = ui::ckDateTime;
         for (int hora : {0, 8, 23}) {
             f->edt_Data->SetDate(shell::CodificaDataHora(2024, 6, 10, hora, 0));
             EXPECT_TRUE(f->vImpostoEntradaAutomatico) << hora;
             EXPECT_TRUE(f->btnVisualizaRegrasImpostos->Visible());
+            // The code column that held the focus loses it while the rules decide.
+            EXPECT_EQ(g.FocusedColumn(), -1) << hora;
         }
-        // The twelve code and rate columns take no focus while the rules decide.
+        // Another column keeps the focus, and the twelve columns keep their editing rights.
+        g.SetFocusedColumn(coluna(g, "ProdutoPara"));
+        f->edt_Data->SetDate(shell::CodificaDataHora(2024, 6, 11, 8, 0));
+        EXPECT_EQ(g.FocusedColumn(), coluna(g, "ProdutoPara"));
         for (const char* campo : {"CfopPara", "IcmsPara", "AliquotaIcms", "IpiPara", "AliquotaIPI", "CofinsPara", "AliquotaPis",
                                   "AliquotaCofins", "CfopDe", "IcmsDe", "IpiDe", "CofinsDe"})
-            EXPECT_FALSE(g.Columns[size_t(coluna(g, campo))].Options.Focusing) << campo;
-        EXPECT_TRUE(g.Columns[size_t(coluna(g, "ProdutoPara"))].Options.Focusing);
+            EXPECT_TRUE(g.Columns[size_t(coluna(g, campo))].Options.Focusing) << campo;
         f->edt_Data->SetDate(shell::CodificaDataHora(2024, 6, 9, 23, 59));
         EXPECT_FALSE(f->vImpostoEntradaAutomatico);
-        EXPECT_TRUE(g.Columns[size_t(coluna(g, "CofinsDe"))].Options.Focusing);
+        EXPECT_EQ(g.FocusedColumn(), coluna(g, "CofinsDe"));
         f->edt_Data->SetDate(std::nullopt);
         EXPECT_FALSE(f->vImpostoEntradaAutomatico) << "no entry date is before any start";
     }, "NFE", "09/06/2024");
@@ -245,6 +251,49 @@ TEST(XmlImportCategoriaConfirmacao, TheFillInPromptTheSearchOnF3AndTheRuleViewer
         EXPECT_TRUE(c.erros.empty()) << testing::PrintToString(c.erros);
         EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.pending()) << testing::PrintToString(c.agente.failures());
     }, "NFE", "");
+}
+
+TEST(XmlImportCategoriaConfirmacao, UnderAutomaticEntryTaxTheClerkStillTypesAnOwnCodeButNoLookUpOpens) {
+    Automatico c;
+    c.regraIcms(1);
+    c.regraIpi(2);
+    c.regraPis(3);
+    Pesquisa5 pesquisa;
+    bool ateOFim = false;
+    c.naTela(Perfil::V3N, nfeComItens({item("1", "P1")}), [&](TF_Mapeamento& tela_) {
+        TF_Mapeamento* f = &tela_;
+        f->edt_Data->SetDate(data::EncodeDate(2025, 12, 9).serial);
+        c.categoria(*f, "3");
+        ASSERT_TRUE(f->vImpostoEntradaAutomatico);
+        ASSERT_EQ(f->RxMemoryData->RecordCount(), 1);
+        ASSERT_EQ(f->RxMemoryData->FieldByName("CfopPara").AsString(), "2102") << "the rule's CFOP";
+        // The cell takes the clerk's code under its own check; the button opens nothing.
+        ui::user::editCell(*f, "cxGrid1", 1, "CfopPara", "2403");
+        EXPECT_EQ(f->RxMemoryData->FieldByName("CfopPara").AsString(), "2403");
+        ui::DBGrid& g = *f->cxGrid1;
+        ui::user::cellButton(*f, "cxGrid1", 1, "CfopPara");
+        EXPECT_EQ(f->RxMemoryData->FieldByName("CfopPara").AsString(), "2403");
+        // F3 is the own material's key in either mode: its look-up opens; in the own CFOP it is the
+        // button's key too, and the button opens nothing; the stock room's button does not answer it.
+        int pesquisas = 0;
+        c.agente.expectForm("TF_PesquisaGlobal5", [&pesquisas](ui::Form& d) {
+            ++pesquisas;
+            ui::user::press(d, "B_Cancela");
+        });
+        f->SetActiveControl(&g);
+        for (const char* campo : {"ProdutoPara", "CfopPara", "CodigoAlmoxarifado"}) {
+            g.SetFocusedRow(1);
+            g.SetFocusedColumn(coluna(g, campo));
+            ASSERT_TRUE(g.ShowEditor()) << campo;
+            ui::user::key(*f, "F3");
+            g.HideEditor(false);
+        }
+        EXPECT_EQ(pesquisas, 1) << "the material's look-up only";
+        EXPECT_TRUE(c.erros.empty()) << testing::PrintToString(c.erros);
+        EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.pending()) << testing::PrintToString(c.agente.failures());
+        ateOFim = true;
+    }, "NFE", "");
+    EXPECT_TRUE(ateOFim) << "no step of the clerk's turn ended it";
 }
 
 // The first-generation screens have no fill-in prompt: none shows, nor stays once the rows are there.

@@ -123,20 +123,23 @@ TEST(XmlImportGrade, TheConsolesEditLineEditsTheCellWithItsCheck) {
     }
 }
 
-TEST(XmlImportGrade, F3InACellEditorOfAnNfeRunsTheEditedColumnsButton) {
+TEST(XmlImportGrade, F3InACellEditorRunsTheEditedColumnsButton) {
+    // The own CFOP takes F3 as its button's key on either document; the stock room's button answers
+    // F3 only on an NF-e; a column without a button never.
     for (int tipo : {0, 1}) {
         SCOPED_TRACE(tipo ? "CT-e" : "NF-e");
         GradeAberta g(tipo);
         g.abre([&] {
-            // The column's look-up opens the shared dialog; it is cancelled.
+            // Each look-up opens the shared dialog; it is cancelled.
             int pesquisas = 0;
-            if (tipo == 0)
-                g.agente.expectForm("TF_PesquisaGlobal5", [&pesquisas](ui::Form& d) {
-                    ++pesquisas;
-                    ui::user::press(d, "B_Cancela");
-                });
+            const auto cancela = [&pesquisas](ui::Form& d) {
+                ++pesquisas;
+                ui::user::press(d, "B_Cancela");
+            };
+            g.agente.expectForm("TF_PesquisaGlobal5", cancela);
+            if (tipo == 0) g.agente.expectForm("TF_PesquisaGlobal5", cancela);
             ui::DBGrid& grade = *g.tela->cxGrid1;
-            for (const char* campo : {"CfopPara", "UnidadeMedida"}) {
+            for (const char* campo : {"CfopPara", "UnidadeMedida", "CodigoAlmoxarifado"}) {
                 grade.SetFocusedRow(1);
                 grade.SetFocusedColumn(coluna(grade, campo));
                 ASSERT_TRUE(grade.ShowEditor()) << campo;
@@ -148,7 +151,7 @@ TEST(XmlImportGrade, F3InACellEditorOfAnNfeRunsTheEditedColumnsButton) {
             grade.SetFocusedColumn(coluna(grade, "ProdutoPara"));
             int tecla = kF3;
             grade.KeyDownDefault(tecla, ui::ssNone);
-            EXPECT_EQ(pesquisas, tipo == 0 ? 1 : 0) << "the CFOP column's look-up, once";
+            EXPECT_EQ(pesquisas, tipo == 0 ? 2 : 1) << "the CFOP's look-up, and on an NF-e the stock room's";
             EXPECT_TRUE(g.agente.done()) << testing::PrintToString(g.agente.pending()) << testing::PrintToString(g.agente.failures());
         });
     }
@@ -190,6 +193,42 @@ TEST(XmlImportGrade, ADirectApplicationRowShowsTheDistributionOfItsMaterialOnly)
     itens.SetRecNo(3);  // a code that would read as a condition in a filter text
     EXPECT_TRUE(tela->GBDistribuicao->Visible());
     EXPECT_EQ(ids(), std::vector<int>{4});
+}
+
+// The document's one item (no IPI group, no retained ICMS, its material learned) on each screen with
+// a financial distribution; `turno` is the clerk's turn there.
+void emCadaTelaComDistribuicao(const std::function<void(CenarioCategoria&, TF_Mapeamento&)>& turno) {
+    for (Perfil p : {Perfil::V3N, Perfil::V3, Perfil::V2N, Perfil::V2}) {
+        SCOPED_TRACE(DadosPerfil(p).sigla);
+        CenarioCategoria c;
+        c.produto("P1", 10);
+        c.naTela(p, nfeComItens({ItemTeste()}), [&](TF_Mapeamento& f) { turno(c, f); });
+    }
+}
+
+TEST(XmlImportGrade, ARowTheCategoryBuildsStartsItsRatesAtZero) {
+    // The rates the document does not give are the new row's zeros, shown so.
+    emCadaTelaComDistribuicao([](CenarioCategoria& c, TF_Mapeamento& f) {
+        c.categoria(f, "3");
+        ASSERT_EQ(f.RxMemoryData->RecordCount(), 1);
+        for (const char* campo : {"AliquotaIPI", "AliquotaIcmsST"}) {
+            const data::Field& aliquota = f.RxMemoryData->FieldByName(campo);
+            EXPECT_FALSE(aliquota.IsNull()) << campo;
+            EXPECT_EQ(aliquota.AsFloat(), 0) << campo;
+        }
+        EXPECT_EQ(f.RxMemoryData->FieldByName("AliquotaIcms").AsFloat(), 18) << "the document's rate";
+        EXPECT_EQ(f.cxGrid1->CellText(1, coluna(*f.cxGrid1, "AliquotaIPI")), "00,00");
+    });
+}
+
+TEST(XmlImportGrade, TheDistributionBoxWaitsForAnItemOfDirectApplication) {
+    emCadaTelaComDistribuicao([](CenarioCategoria& c, TF_Mapeamento& f) {
+        ASSERT_NE(f.GBDistribuicao, nullptr);
+        EXPECT_TRUE(f.RxMemoryData->IsEmpty());
+        EXPECT_FALSE(f.GBDistribuicao->Visible()) << "no item, no material a share could belong to";
+        c.categoria(f, "3");
+        EXPECT_FALSE(f.GBDistribuicao->Visible()) << "the stocked material's row";
+    });
 }
 
 }  // namespace

@@ -118,7 +118,7 @@ void automatico(db::Session& s) {
            {"ALIQUOTA_PIS", 1.65}, {"ALIQUOTA_COFINS", 7.6}});
 }
 
-TEST(XmlImportPesquisas, F3InTheCfopCellOfAManualNfeOpensTheRowsListAndNothingOtherwise) {
+TEST(XmlImportPesquisas, F3InTheCfopCellOpensTheRowsListUnlessTheEntryTaxIsAutomatic) {
     for (Perfil p : {Perfil::V3N, Perfil::V2N}) {
         SCOPED_TRACE(DadosPerfil(p).sigla);
         CenarioRegras c(p);
@@ -164,32 +164,41 @@ TEST(XmlImportPesquisas, F3InTheCfopCellOfAManualNfeOpensTheRowsListAndNothingOt
             ASSERT_TRUE(a.tela->vImpostoEntradaAutomatico);
             ui::DBGrid& g = *a.tela->cxGrid1;
             const std::size_t vistos = a.agente.shown().size();
+            // F3 is the CFOP button's key: the button itself refuses without a word.
+            a.tela->SetActiveControl(&g);
             g.SetFocusedRow(1);
             g.SetFocusedColumn(coluna(g, "CfopPara"));
-            if (g.ShowEditor()) {
-                int tecla = kF3;
-                g.KeyDownDefault(tecla, ui::ssNone);
-                g.HideEditor(false);
-            }
+            ASSERT_TRUE(g.ShowEditor()) << "the cell stays editable";
+            ui::user::key(*a.tela, "F3");
+            g.HideEditor(false);
             for (const char* campo : {"CfopPara", "IcmsPara", "IpiPara", "CofinsPara"})
                 ui::user::cellButton(*a.tela, g.Name(), 1, campo);
             EXPECT_EQ(a.agente.shown().size(), vistos) << "no dialog since";
             EXPECT_TRUE(a.agente.done()) << testing::PrintToString(a.agente.pending());
         });
     }
-    // A CT-e's F3 opens nothing.
+    // On a CT-e F3 is still the own CFOP button's key: its list opens; a column without a button
+    // ignores it.
     CenarioRegras c(Perfil::V3N, "CTE");
     Pesquisa5 p5;
     c.linha("6353");
     c.abre([&] {
         ui::DBGrid& g = *c.tela->cxGrid1;
-        const std::size_t vistos = c.agente.shown().size();
-        g.SetFocusedRow(1);
-        g.SetFocusedColumn(coluna(g, "CfopPara"));
-        ASSERT_TRUE(g.ShowEditor());
-        int tecla = kF3;
-        g.KeyDownDefault(tecla, ui::ssNone);
-        EXPECT_EQ(c.agente.shown().size(), vistos);
+        c.tela->SetActiveControl(&g);
+        int pesquisas = 0;
+        c.agente.expectForm("TF_PesquisaGlobal5", [&pesquisas](ui::Form& d) {
+            ++pesquisas;
+            ui::user::press(d, "B_Cancela");
+        });
+        for (const char* campo : {"CfopPara", "UnidadeMedida"}) {
+            g.SetFocusedRow(1);
+            g.SetFocusedColumn(coluna(g, campo));
+            ASSERT_TRUE(g.ShowEditor()) << campo;
+            ui::user::key(*c.tela, "F3");
+            g.HideEditor(false);
+        }
+        EXPECT_EQ(pesquisas, 1);
+        EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.pending());
     });
 }
 

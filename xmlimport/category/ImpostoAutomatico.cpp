@@ -38,16 +38,16 @@ void HabilitaDesabilitaImpostoEntradaAutomatico(TF_Mapeamento& tela) {
 }
 
 void HabilitaDesabilitaColunasImpostoAuto(TF_Mapeamento& tela) {
+    // Only the grid's focus follows the mode: in manual mode it passes through the twelve columns and
+    // stays on the last, in automatic mode the one of them that holds it loses it. The cells stay
+    // editable either way; the look-ups and F3 are what the automatic mode refuses.
     ui::DBGrid& grade = *tela.cxGrid1;
-    const bool foco = !tela.vImpostoEntradaAutomatico;
-    bool perdeFoco = false;
-    for (std::size_t i = 0; i < grade.Columns.size(); ++i)
-        for (const char* campo : kColunasImposto)
-            if (grade.Columns[i].FieldName == campo) {
-                grade.Columns[i].Options.Focusing = foco;
-                perdeFoco = perdeFoco || (!foco && grade.FocusedColumn() == int(i));
-            }
-    if (perdeFoco) grade.SetFocusedColumn(-1);
+    for (const char* campo : kColunasImposto)
+        for (std::size_t i = 0; i < grade.Columns.size(); ++i) {
+            if (grade.Columns[i].FieldName != campo) continue;
+            if (!tela.vImpostoEntradaAutomatico) grade.SetFocusedColumn(int(i));
+            else if (grade.FocusedColumn() == int(i)) grade.SetFocusedColumn(-1);
+        }
 }
 
 void btnVisualizaRegrasImpostosClick(TF_Mapeamento& tela) {

@@ -13,7 +13,7 @@ const PerfilMapeamento kPerfis[] = {
     {Perfil::V3N, "V3N", "TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo", "F_Nota_Entrada_DE_PARA_Produtos_V3_Novo",
      "Importação de XML CTe 3.00 e NFe 4.00", ModeloNFe::Nfe400, ModeloCTe::Cte200,
      true, true, true, true, true, true, true, true, false, QuadroAbertura::Carga,
-     false, true, true, true, false},
+     true, true, true, true, false},
     {Perfil::V3, "V3", "TF_Nota_Entrada_DE_PARA_Produtos_V3", "F_Nota_Entrada_DE_PARA_Produtos_V3",
      "Importação de XML CTe 3.00 e NFe 4.00", ModeloNFe::Nfe400, ModeloCTe::Cte200,
      false, false, false, true, false, false, false, false, false, QuadroAbertura::GradeTitulos,

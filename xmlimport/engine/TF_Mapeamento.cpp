@@ -334,6 +334,9 @@ void TF_Mapeamento::criaTela() {
         GBDistribuicao = cria<ui::GroupBox>(this, "GBDistribuicao", this, "Distribuição Financeira");
         cxGridDBDistribuicaoFinanceira = cria<ui::DBGrid>(this, "cxGridDBDistribuicaoFinanceira", GBDistribuicao);
         cxGridDBDistribuicaoFinanceira->SetDataSource(&DS_DistribuicaoCusto);
+        // Shown only while the current item is of direct application: with no item yet there is no
+        // material a share could belong to.
+        GBDistribuicao->SetVisible(false);
     }
     pnlGerandoNota = cria<ui::Panel>(this, "pnlGerandoNota", this, "Aguarde, criando nota!");
     pnlGerandoNota->SetVisible(false);
@@ -608,10 +611,15 @@ void TF_Mapeamento::B_NovoClick(ui::Component*) {
 
 void TF_Mapeamento::cxGrid1DBBandedTableView1EditKeyDown(ui::DBGrid& grid, const ui::GridColumn& column, int& key,
                                                          unsigned) {
-    if (key != ui::VK_F1 + 2 || TipoDocumentoXML() != "NFe" || vImpostoEntradaAutomatico) return;
-    if (!column.EditButton || !column.OnButtonClick) return;
-    column.OnButtonClick(grid, column);
+    if (key != ui::VK_F1 + 2 || !column.EditButton || !column.OnButtonClick) return;
+    // The own material and the four own codes take F3 as their button's key whatever the document and
+    // the mode (in automatic mode the tax codes' buttons then open nothing themselves); every other
+    // button column answers F3 only on an NF-e in manual mode. One press opens one look-up.
+    static const std::set<std::string> teclaDoBotao = {"ProdutoPara", "CfopPara", "IcmsPara", "IpiPara", "CofinsPara"};
+    const bool daGrade = TipoDocumentoXML() == "NFe" && !vImpostoEntradaAutomatico;
+    if (!daGrade && !teclaDoBotao.count(column.FieldName)) return;
     key = 0;
+    column.OnButtonClick(grid, column);
 }
 
 data::Variant TF_Mapeamento::abrePesquisa(const std::string& SQL) {

@@ -47,7 +47,8 @@ public:
     void B_NovoClick(ui::Component* sender);
     void B_GravaClick(ui::Component* sender);
     void edt_CategoriaEntradaExit(ui::Component* sender);
-    // F3 in a cell editor of an NF-e in manual entry-tax mode runs the edited column's look-up button.
+    // F3 in a cell editor runs the edited column's look-up button: always in the own material and code
+    // columns, in the other button columns of an NF-e in manual entry-tax mode.
     void cxGrid1DBBandedTableView1EditKeyDown(ui::DBGrid& grid, const ui::GridColumn& column, int& key,
                                               unsigned shift);
 
