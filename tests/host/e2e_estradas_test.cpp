@@ -611,6 +611,24 @@ std::string abreMapeamento50003(const std::string& hoje) {
            "key Tab\n";
 }
 
+// The mapping grid shows a unit price with the decimals the document gave it (NF-e 50003's bag at
+// 1,1412, so that 1.000 of them make the 1.141,20 beside it), and two where it has no more (45,00).
+TEST(EstradasDemo, TheMappingGridShowsAUnitPriceWithTheDecimalsItHas) {
+    shell::teste::PastaTemporaria pasta;
+    const std::string banco = bancoDemo(pasta.caminho, "unitario");
+    auto s = database::openOrCreate(banco);
+    const std::string hoje = s->scalar("SELECT TO_CHAR(SYSDATE, 'DD/MM/YYYY') FROM DUAL").asString();
+    HostRun r = roteiro(pasta.caminho, banco, "unitario", abreMapeamento50003(hoje));
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    const auto linha = [&r](const std::string& codigo) {
+        const auto i = r.output.rfind("| " + codigo + " ");
+        return i == std::string::npos ? std::string() : r.output.substr(i, r.output.find('\n', i) - i);
+    };
+    const std::string saco = linha("EMB-3040"), sal = linha("SAL-25");
+    EXPECT_TRUE(has(saco, "| 1.000,00 | UN  | 1,1412   | 1.141,20 ")) << saco;
+    EXPECT_TRUE(has(sal, "| 40,00    | SC  | 45,00    | 1.800,00 ")) << sal;
+}
+
 // An imported invoice the list cannot show (its category asks for a permission the clerk lacks) is
 // stored and left open, the report says why, and no header opens on no invoice.
 TEST(EstradasDemo, AnImportTheListCannotShowIsReportedOpenAndOpensNoEmptyHeader) {
