@@ -1231,6 +1231,31 @@ TEST(EstradasDemo, TheFirstGenerationItemFormTakesADemoItemsNewQuantityWithoutAB
     EXPECT_TRUE(has(r.output, "terminou com a tela TF_Nota_Entrada_Detalhe à espera")) << r.output;
 }
 
+// The item's COFINS is computed with every decimal (the rate times the base) and the Tab after its rate
+// lands on "Valor COFINS", which nobody types into while its release box is off: the edit shows the
+// value as its format rounds it, as it does once left, and the item keeps the computed value.
+TEST(EstradasDemo, TheFirstGenerationItemFormShowsAComputedCofinsRoundedWhereTheFocusLands) {
+    shell::teste::PastaTemporaria pasta;
+    const std::string banco = bancoDemo(pasta.caminho, "cofins-v1");
+    HostRun r = runHost("--db " + banco + " sql \"UPDATE KORVA.CONFIG_KORVA SET ATIVA_NOTA_ENTRADA_UNIFICADA = 0\"");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    r = roteiro(pasta.caminho, banco, "lista-v1", "show\n", "open-list-v1");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    const size_t nota = r.output.find("| 1017 ");
+    ASSERT_NE(nota, std::string::npos) << r.output;
+    const size_t inicio = r.output.rfind('\n', nota) + 1;
+    const std::string linha = r.output.substr(inicio, nota - inicio);
+    const std::string numero = std::to_string(std::stoi(linha.substr(linha.find_first_of("0123456789"))));
+    r = roteiro(pasta.caminho, banco, "cofins-v1",
+                "pick DBGrid1 " + numero + "\npress B_Altera\ntab TabSheetItens\npress b_modifica_item\n"
+                "tab TabSheet13\ntype DBEdit13 12\nkey Tab\ntype DBEdit54 7,6\nkey Tab\n",
+                "open-list-v1");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    const std::string tab = r.output.substr(r.output.rfind("> key Tab"));
+    EXPECT_TRUE(has(tab, "campo Valor COFINS [DBEdit57]: \"112,64\" *")) << tab;
+    EXPECT_FALSE(has(tab, "112,63732")) << tab;
+}
+
 // -- a customer print ---------------------------------------------------------------------------------
 
 // Every closed demo invoice prints with its item, and the totals of the print are the invoice's.
