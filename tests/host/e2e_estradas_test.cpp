@@ -600,6 +600,35 @@ TEST(EstradasDemo, ASearchTextThatHidesEveryRowSaysAFilterIsSet) {
     EXPECT_TRUE(has(r.output.substr(r.output.rfind("> press btnLocaliza")), linha + "999999.\"")) << r.output;
 }
 
+// A closed invoice searched by its number while "Fechadas" is not ticked (as the list opens): the line
+// says the search found it under that box, not that nothing answers; a write-off of divergences makes
+// an invoice a closed one too; with the box ticked it is listed and the line goes.
+TEST(EstradasDemo, ASearchHiddenByAnUntickedStatusBoxSaysWhichBox) {
+    shell::teste::PastaTemporaria pasta;
+    const std::string banco = bancoDemo(pasta.caminho, "situacao");
+    HostRun r = roteiro(pasta.caminho, banco, "situacao",
+                        "type Word_Search 1289\n"
+                        "press btnLocaliza\n"
+                        "type Word_Search 1119\n"
+                        "press btnLocaliza\n"
+                        "press CkbFechadas\n"
+                        "press btnLocaliza\n");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    const auto depois = [&r](const std::string& de, int vez) {
+        std::size_t i = 0;
+        for (int n = 0; n < vez; ++n) i = r.output.find(de, i + 1);
+        return i == std::string::npos ? std::string() : r.output.substr(i, r.output.find("\n> ", i + 1) - i);
+    };
+    const std::string linha = "rótulo lbFiltroPesquisa \"Nenhum registro atende ao filtro da pesquisa: Documento = ";
+    const std::string fechada = depois("> press btnLocaliza", 1);
+    EXPECT_TRUE(has(fechada, linha + "1289. 1 nota está em situação não marcada: Fechadas.\"")) << fechada;
+    const std::string baixada = depois("> press btnLocaliza", 2);
+    EXPECT_TRUE(has(baixada, linha + "1119. 1 nota está em situação não marcada: Fechadas.\"")) << baixada;
+    const std::string marcada = depois("> press btnLocaliza", 3);
+    EXPECT_TRUE(has(marcada, "| 1119 ")) << marcada;
+    EXPECT_TRUE(has(marcada, "(não aparece mais) lbFiltroPesquisa")) << marcada;
+}
+
 // The inbox's NF-e 50003 (its fourth row) on the mapping screen, for category 1.
 std::string abreMapeamento50003(const std::string& hoje) {
     return "tab tsImportacaoXML\n"
