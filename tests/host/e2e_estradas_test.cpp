@@ -976,6 +976,57 @@ TEST(EstradasDemo, TheDemoServersDanfeOfAnInboxNfeShowsItsIssuerItemsAndTotal) {
     std::filesystem::remove(aberto);
 }
 
+// A CT-e and an MDF-e sent to the demo server as the manager sends them (each document's main part and
+// its other parts in one batch) are authorised and printed from what was sent: the DACTE with its
+// issuer, sender, recipient, route, values and ICMS, the DAMDFE with its issuer, route, towns, cargo,
+// vehicle, driver and the documents it carries; both with the key and the protocol.
+TEST(EstradasDemo, TheDemoServerPrintsACteAndAnMdfeFromTheDocumentSent) {
+    host::demo::ServidorDocumentosDemo servidor;
+    const int porta = servidor.inicia(0);
+    httplib::Client cliente("127.0.0.1", porta);
+    struct Caso {
+        const char* tipo;
+        const char* arquivo;
+        std::vector<std::string> vistos;
+    };
+    const Caso casos[] = {
+        {"cte", "cte_tx2_300.txt",
+         {"DACTE", "TRANSPORTADORA MODELO LTDA", "12.345.678/0001-90", "FRIGORIFICO REMETENTE SA", "MERCADO DESTINO LTDA",
+          "5353 - PRESTACAO DE SERVICO DE TRANSPORTE", "BIRIGUI - SP", "SAO PAULO - SP", "CARNE BOVINA", "50.000,00",
+          "FRETE VALOR ADI", "1.200,00", "PEDAGIO", "300,00", "1.500,00", "180,00", "12,00", "Nº 12 SÉRIE 1",
+          "PLACA: ABC1234"}},
+        {"mdfe", "mdfe_tx2_300.txt",
+         {"DAMDFE", "FRIGORIFICO MODELO LTDA", "SP > MG > GO > MT", "BIRIGUI", "CAMPINAS, SAO PAULO", "1.234,50",
+          "1.000,0001", "ABC1D23", "01234567", "JOSE DA SILVA (123.456.789-09)", "Nº 42 SÉRIE 1", "CARGA REFRIGERADA",
+          "CT-e 3524 0312 3456 7800 0190 5700 1000 0000 1210 0000 0127",
+          "NF-e 3524 0398 7654 3200 0155 5500 1000 0045 6710 0004 5673", "SEM VALOR FISCAL"}},
+    };
+    for (const Caso& c : casos) {
+        const std::string texto = leArquivo(std::string(ZV_SOURCE_DIR) + "/tests/fixtures/edoc/" + c.arquivo);
+        const auto envio = cliente.Post(std::string("/ManagerAPIWeb/") + c.tipo + "/envia", httplib::Params{{"arquivo", texto}});
+        ASSERT_TRUE(envio) << c.tipo;
+        EXPECT_EQ(envio->body, "OK") << c.tipo;
+        std::vector<host::demo::DocumentoDemo> docs;
+        for (const auto& d : servidor.documentos())
+            if (d.tipo == c.tipo) docs.push_back(d);
+        ASSERT_EQ(docs.size(), 1u) << c.tipo;
+        EXPECT_EQ(docs[0].situacao, "AUTORIZADA") << c.tipo;
+        const auto pdf = cliente.Get(std::string("/ManagerAPIWeb/") + c.tipo + "/imprime?ChaveNota=" + docs[0].chave +
+                                     "&ModoImpressao=pdf");
+        ASSERT_TRUE(pdf) << c.tipo;
+        ASSERT_EQ(pdf->body.rfind("%PDF-", 0), 0u) << c.tipo;
+        shell::teste::PastaTemporaria pasta;
+        const std::string arquivo = (pasta.caminho / (std::string(c.tipo) + ".pdf")).string();
+        std::ofstream(arquivo, std::ios::binary) << pdf->body;
+        const std::string visto = saidaDe("pdftotext -raw '" + arquivo + "' -");
+        for (const std::string& v : c.vistos) EXPECT_TRUE(has(visto, v)) << c.tipo << ": " << v << "\n" << visto;
+        EXPECT_TRUE(has(visto, docs[0].protocolo)) << visto;
+        std::string corrido = visto;
+        corrido.erase(std::remove(corrido.begin(), corrido.end(), ' '), corrido.end());
+        EXPECT_TRUE(has(corrido, docs[0].chave)) << corrido;
+    }
+}
+
 // An NF-e the demo server authorised is exported as an authorised NF-e: an nfeProc the fiscal XML
 // bindings read, with the invoice's issuer, recipient, items, taxes and totals as sent and its protocol
 // with an XML date-time; its DANFE shows them too.
