@@ -291,6 +291,46 @@ std::string doGrupo(xml::bind::BoundNode& imposto, const char* nome, const char*
 
 constexpr int kItensPorFolha = 40;
 
+// The foot of a page: a box of text under its caption and, in the test environment, the mark that the
+// document is worth nothing (`emitido`: "emitida" for a note, "emitido" for a bill or a manifest).
+void rodape(Folha& p, const std::string& rotulo, const std::string& texto, bool homologacao, const std::string& emitido) {
+    const double x0 = 24, largura = 746, y = 1123 - 24 - 110;
+    p.caixa(x0, y, largura, 110);
+    p.texto(x0 + 2, y + 1, 300, rotulo, 5.5);
+    print::TextItem t;
+    t.x = x0 + 4;
+    t.y = y + 12;
+    t.width = largura - 8;
+    t.height = 60;
+    t.wrap = true;
+    t.font.size = 7;
+    t.text = texto;
+    p.pagina.items.push_back(t);
+    p.texto(x0, y + 80, largura,
+            homologacao ? "SEM VALOR FISCAL - " + emitido + " em ambiente de homologação (servidor de demonstração)"
+                        : "Impresso pelo servidor de demonstração",
+            homologacao ? 9 : 7, homologacao, print::Align::Center);
+}
+
+// The bytes of the PDF of these pages, written to a file of the process's temporary folder and read back.
+std::string pdfDasFolhas(std::vector<Folha>& folhas, const std::string& nome) {
+    const std::filesystem::path arquivo = sys::newFileIn(sys::processTempFolder(), nome, ".pdf");
+    {
+        print::PdfDevice pdf(arquivo.string());
+        for (std::size_t i = 0; i < folhas.size(); ++i) {
+            folhas[i].pagina.number = int(i) + 1;
+            pdf.AddPage(folhas[i].pagina);
+        }
+        pdf.Finish();
+    }
+    std::ifstream in(arquivo, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    std::error_code ec;
+    std::filesystem::remove(arquivo, ec);
+    return bytes;
+}
+
 // The fields of a CT-e's or an MDF-e's TX2 block by their layout names ("XNOME_97"), each with every
 // value it took, in order (a repeated part, as each unloading town, gives one value per part).
 class CamposTx2 {
@@ -397,41 +437,6 @@ double blocoParte(Folha& p, double y, const std::string& titulo, const Parte& d)
     return y + 34;
 }
 
-void rodape(Folha& p, bool homologacao, const std::string& observacao) {
-    const double x0 = 24, largura = 746, y = 1123 - 24 - 110;
-    p.caixa(x0, y, largura, 110);
-    p.texto(x0 + 2, y + 1, 300, "OBSERVAÇÕES", 5.5);
-    print::TextItem t;
-    t.x = x0 + 4;
-    t.y = y + 12;
-    t.width = largura - 8;
-    t.height = 60;
-    t.wrap = true;
-    t.font.size = 7;
-    t.text = observacao;
-    p.pagina.items.push_back(t);
-    p.texto(x0, y + 80, largura,
-            homologacao ? "SEM VALOR FISCAL - emitido em ambiente de homologação (servidor de demonstração)"
-                        : "Impresso pelo servidor de demonstração",
-            homologacao ? 9 : 7, homologacao, print::Align::Center);
-}
-
-std::string pdfDaFolha(Folha& p, const std::string& nome) {
-    const std::filesystem::path arquivo = sys::newFileIn(sys::processTempFolder(), nome, ".pdf");
-    {
-        print::PdfDevice pdf(arquivo.string());
-        p.pagina.number = 1;
-        pdf.AddPage(p.pagina);
-        pdf.Finish();
-    }
-    std::ifstream in(arquivo, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    in.close();
-    std::error_code ec;
-    std::filesystem::remove(arquivo, ec);
-    return bytes;
-}
-
 }  // namespace
 
 std::string dacteDemo(const std::string& tx2, const ProtocoloDemo& protocolo) {
@@ -480,8 +485,9 @@ std::string dacteDemo(const std::string& tx2, const ProtocoloDemo& protocolo) {
     const std::vector<std::string>& textos = c.todos("XTEXTO_90");
     for (std::size_t i = 0; i < campos.size(); ++i)
         observacao += (observacao.empty() ? "" : "; ") + campos[i] + ": " + (i < textos.size() ? textos[i] : "");
-    rodape(p, c("TPAMB_17") != "1", observacao);
-    return pdfDaFolha(p, "dacte" + chave);
+    rodape(p, "OBSERVAÇÕES", observacao, c("TPAMB_17") != "1", "emitido");
+    std::vector<Folha> paginas{std::move(p)};
+    return pdfDasFolhas(paginas, "dacte" + chave);
 }
 
 std::string damdfeDemo(const std::string& tx2, const ProtocoloDemo& protocolo) {
@@ -533,8 +539,9 @@ std::string damdfeDemo(const std::string& tx2, const ProtocoloDemo& protocolo) {
         p.texto(x0 + 2, y, 742, d, 7);
         y += 12;
     }
-    rodape(p, c("TPAMB_6") != "1", c("INFCPL_80"));
-    return pdfDaFolha(p, "damdfe" + chave);
+    rodape(p, "OBSERVAÇÕES", c("INFCPL_80"), c("TPAMB_6") != "1", "emitido");
+    std::vector<Folha> paginas{std::move(p)};
+    return pdfDasFolhas(paginas, "damdfe" + chave);
 }
 
 std::string dataHoraXml(long long instante) {
@@ -615,12 +622,10 @@ std::string danfeDemo(const std::string& nfeProc) {
     const int folhas = std::max(1, (itens + kItensPorFolha - 1) / kItensPorFolha);
     const bool homologacao = ide.tpAmb() != "1";
 
-    const std::filesystem::path arquivo = sys::newFileIn(sys::processTempFolder(), "danfe" + chave, ".pdf");
+    std::vector<Folha> paginas(static_cast<std::size_t>(folhas));
     {
-        print::PdfDevice pdf(arquivo.string());
         for (int f = 0; f < folhas; ++f) {
-            Folha p;
-            p.pagina.number = f + 1;
+            Folha& p = paginas[static_cast<std::size_t>(f)];
             const double x0 = 24, largura = 746;
             double y = 24;
             // The issuer, the DANFE's identification and the key.
@@ -715,32 +720,10 @@ std::string danfeDemo(const std::string& nfeProc) {
                 y += 14;
             }
             // Additional information and, in the test environment, the mark that it is worth nothing.
-            const double yAdicionais = 1123 - 24 - 110;
-            p.caixa(x0, yAdicionais, largura, 110);
-            p.texto(x0 + 2, yAdicionais + 1, 300, "DADOS ADICIONAIS", 5.5);
-            print::TextItem adicionais;
-            adicionais.x = x0 + 4;
-            adicionais.y = yAdicionais + 12;
-            adicionais.width = largura - 8;
-            adicionais.height = 60;
-            adicionais.wrap = true;
-            adicionais.font.size = 7;
-            adicionais.text = inf.infAdic().infCpl();
-            p.pagina.items.push_back(adicionais);
-            p.texto(x0, yAdicionais + 80, largura,
-                    homologacao ? "SEM VALOR FISCAL - emitida em ambiente de homologação (servidor de demonstração)"
-                                : "Impresso pelo servidor de demonstração",
-                    homologacao ? 9 : 7, homologacao, print::Align::Center);
-            pdf.AddPage(p.pagina);
+            rodape(p, "DADOS ADICIONAIS", inf.infAdic().infCpl(), homologacao, "emitida");
         }
-        pdf.Finish();
     }
-    std::ifstream in(arquivo, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    in.close();
-    std::error_code ec;
-    std::filesystem::remove(arquivo, ec);
-    return bytes;
+    return pdfDasFolhas(paginas, "danfe" + chave);
 }
 
 }  // namespace host::demo

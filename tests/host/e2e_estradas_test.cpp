@@ -1282,27 +1282,37 @@ TEST(EstradasDemo, EveryDemoInvoicesItemTakesANewQuantityWithoutABox) {
         EXPECT_NE(std::find(mudadas.begin(), mudadas.end(), numero), mudadas.end()) << numero << " changed";
 }
 
+// The first-generation screens switched on for the demo database, and the row of invoice 1017 in their
+// list, by the number the list prints before it ("" when it is not listed).
+std::string linha1017DaListaV1(const std::filesystem::path& pasta, const std::string& banco) {
+    HostRun r = runHost("--db " + banco + " sql \"UPDATE KORVA.CONFIG_KORVA SET ATIVA_NOTA_ENTRADA_UNIFICADA = 0\"");
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    r = roteiro(pasta, banco, "lista-v1", "show\n", "open-list-v1");
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    const size_t nota = r.output.find("| 1017 ");
+    if (nota == std::string::npos) return "";
+    const size_t inicio = r.output.rfind('\n', nota) + 1;
+    const std::string linha = r.output.substr(inicio, nota - inicio);
+    const size_t digito = linha.find_first_of("0123456789");
+    return digito == std::string::npos ? "" : std::to_string(std::stoi(linha.substr(digito)));
+}
+
+// Invoice 1017 opened from the first-generation list of a fresh demo database, its item on their item
+// form, then `comandos`.
+HostRun itemDa1017V1(const std::filesystem::path& pasta, const std::string& nome, const std::string& comandos) {
+    const std::string banco = bancoDemo(pasta, nome);
+    const std::string numero = linha1017DaListaV1(pasta, banco);
+    EXPECT_FALSE(numero.empty());
+    return roteiro(pasta, banco, nome,
+                   "pick DBGrid1 " + numero + "\npress B_Altera\ntab TabSheetItens\npress b_modifica_item\n" + comandos,
+                   "open-list-v1");
+}
+
 // The same on the first-generation screens: invoice 1017 opened from their list, its item's quantity
 // changed on their item form and saved, without a box.
 TEST(EstradasDemo, TheFirstGenerationItemFormTakesADemoItemsNewQuantityWithoutABox) {
     shell::teste::PastaTemporaria pasta;
-    const std::string banco = bancoDemo(pasta.caminho, "itens-v1");
-    HostRun r = runHost("--db " + banco + " sql \"UPDATE KORVA.CONFIG_KORVA SET ATIVA_NOTA_ENTRADA_UNIFICADA = 0\"");
-    ASSERT_EQ(r.exitCode, 0) << r.output;
-    // The list's row of 1017, by the number the list prints before it.
-    r = roteiro(pasta.caminho, banco, "lista-v1", "show\n", "open-list-v1");
-    ASSERT_EQ(r.exitCode, 0) << r.output;
-    const size_t nota = r.output.find("| 1017 ");
-    ASSERT_NE(nota, std::string::npos) << r.output;
-    const size_t inicio = r.output.rfind('\n', nota) + 1;
-    const std::string linha = r.output.substr(inicio, nota - inicio);
-    const size_t digito = linha.find_first_of("0123456789");
-    ASSERT_NE(digito, std::string::npos) << linha;
-    const std::string numero = std::to_string(std::stoi(linha.substr(digito)));
-    r = roteiro(pasta.caminho, banco, "item-v1",
-                "pick DBGrid1 " + numero + "\npress B_Altera\ntab TabSheetItens\npress b_modifica_item\n"
-                "type DBEdit13 12\nkey Tab\npress B_Grava\n",
-                "open-list-v1");
+    HostRun r = itemDa1017V1(pasta.caminho, "itens-v1", "type DBEdit13 12\nkey Tab\npress B_Grava\n");
     EXPECT_EQ(r.exitCode, 0) << r.output;
     EXPECT_TRUE(has(r.output, "[DBEdit4]: \"1017\"")) << r.output;
     const size_t depois = r.output.find("> press b_modifica_item");
@@ -1316,20 +1326,7 @@ TEST(EstradasDemo, TheFirstGenerationItemFormTakesADemoItemsNewQuantityWithoutAB
 // value as its format rounds it, as it does once left, and the item keeps the computed value.
 TEST(EstradasDemo, TheFirstGenerationItemFormShowsAComputedCofinsRoundedWhereTheFocusLands) {
     shell::teste::PastaTemporaria pasta;
-    const std::string banco = bancoDemo(pasta.caminho, "cofins-v1");
-    HostRun r = runHost("--db " + banco + " sql \"UPDATE KORVA.CONFIG_KORVA SET ATIVA_NOTA_ENTRADA_UNIFICADA = 0\"");
-    ASSERT_EQ(r.exitCode, 0) << r.output;
-    r = roteiro(pasta.caminho, banco, "lista-v1", "show\n", "open-list-v1");
-    ASSERT_EQ(r.exitCode, 0) << r.output;
-    const size_t nota = r.output.find("| 1017 ");
-    ASSERT_NE(nota, std::string::npos) << r.output;
-    const size_t inicio = r.output.rfind('\n', nota) + 1;
-    const std::string linha = r.output.substr(inicio, nota - inicio);
-    const std::string numero = std::to_string(std::stoi(linha.substr(linha.find_first_of("0123456789"))));
-    r = roteiro(pasta.caminho, banco, "cofins-v1",
-                "pick DBGrid1 " + numero + "\npress B_Altera\ntab TabSheetItens\npress b_modifica_item\n"
-                "tab TabSheet13\ntype DBEdit13 12\nkey Tab\ntype DBEdit54 7,6\nkey Tab\n",
-                "open-list-v1");
+    HostRun r = itemDa1017V1(pasta.caminho, "cofins-v1", "tab TabSheet13\ntype DBEdit13 12\nkey Tab\ntype DBEdit54 7,6\nkey Tab\n");
     ASSERT_EQ(r.exitCode, 0) << r.output;
     const std::string tab = r.output.substr(r.output.rfind("> key Tab"));
     EXPECT_TRUE(has(tab, "campo Valor COFINS [DBEdit57]: \"112,64\" *")) << tab;
