@@ -291,7 +291,258 @@ std::string doGrupo(xml::bind::BoundNode& imposto, const char* nome, const char*
 
 constexpr int kItensPorFolha = 40;
 
+// The foot of a page: a box of text under its caption and, in the test environment, the mark that the
+// document is worth nothing (`emitido`: "emitida" for a note, "emitido" for a bill or a manifest).
+void rodape(Folha& p, const std::string& rotulo, const std::string& texto, bool homologacao, const std::string& emitido) {
+    const double x0 = 24, largura = 746, y = 1123 - 24 - 110;
+    p.caixa(x0, y, largura, 110);
+    p.texto(x0 + 2, y + 1, 300, rotulo, 5.5);
+    print::TextItem t;
+    t.x = x0 + 4;
+    t.y = y + 12;
+    t.width = largura - 8;
+    t.height = 60;
+    t.wrap = true;
+    t.font.size = 7;
+    t.text = texto;
+    p.pagina.items.push_back(t);
+    p.texto(x0, y + 80, largura,
+            homologacao ? "SEM VALOR FISCAL - " + emitido + " em ambiente de homologação (servidor de demonstração)"
+                        : "Impresso pelo servidor de demonstração",
+            homologacao ? 9 : 7, homologacao, print::Align::Center);
+}
+
+// The bytes of the PDF of these pages, written to a file of the process's temporary folder and read back.
+std::string pdfDasFolhas(std::vector<Folha>& folhas, const std::string& nome) {
+    const std::filesystem::path arquivo = sys::newFileIn(sys::processTempFolder(), nome, ".pdf");
+    {
+        print::PdfDevice pdf(arquivo.string());
+        for (std::size_t i = 0; i < folhas.size(); ++i) {
+            folhas[i].pagina.number = int(i) + 1;
+            pdf.AddPage(folhas[i].pagina);
+        }
+        pdf.Finish();
+    }
+    std::ifstream in(arquivo, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    std::error_code ec;
+    std::filesystem::remove(arquivo, ec);
+    return bytes;
+}
+
+// The fields of a CT-e's or an MDF-e's TX2 block by their layout names ("XNOME_97"), each with every
+// value it took, in order (a repeated part, as each unloading town, gives one value per part).
+class CamposTx2 {
+public:
+    explicit CamposTx2(const std::string& tx2) {
+        std::size_t inicio = 0;
+        while (inicio <= tx2.size()) {
+            const std::size_t fim = std::min(tx2.find('\n', inicio), tx2.size());
+            const std::string l = data::TrimText(tx2.substr(inicio, fim - inicio));
+            inicio = fim + 1;
+            const auto igual = l.find('=');
+            if (igual == std::string::npos || igual == 0) continue;
+            valores_[data::UpperText(data::TrimText(l.substr(0, igual)))].push_back(data::TrimText(l.substr(igual + 1)));
+        }
+    }
+    std::string operator()(const std::string& nome) const {
+        const auto i = valores_.find(nome);
+        return i == valores_.end() || i->second.empty() ? "" : i->second.front();
+    }
+    const std::vector<std::string>& todos(const std::string& nome) const {
+        static const std::vector<std::string> nenhum;
+        const auto i = valores_.find(nome);
+        return i == valores_.end() ? nenhum : i->second;
+    }
+
+private:
+    std::map<std::string, std::vector<std::string>> valores_;
+};
+
+// The 44 digits of a key field ("CTe3524..."), or the protocol's key.
+std::string chaveDoBloco(const CamposTx2& c, const ProtocoloDemo& p) {
+    if (p.chave.size() == 44) return p.chave;
+    std::string digitos;
+    for (char ch : c("ID_3"))
+        if (std::isdigit(static_cast<unsigned char>(ch))) digitos += ch;
+    return digitos;
+}
+
+std::string chaveEmGrupos(const std::string& chave) {
+    std::string r;
+    for (std::size_t i = 0; i < chave.size(); ++i) r += (i && i % 4 == 0 ? " " : "") + std::string(1, chave[i]);
+    return r;
+}
+
+// A party of the document: its name, CNPJ or CPF, state registration, address and town.
+struct Parte {
+    std::string nome, documento, ie, endereco, municipio;
+};
+
+Parte parte(const CamposTx2& c, int cnpj, int cpf, int ie, int nome, int logradouro, int nro, int bairro, int municipio,
+            int uf) {
+    auto campo = [&](const char* n, int i) { return i ? c(std::string(n) + "_" + std::to_string(i)) : std::string(); };
+    Parte r;
+    r.nome = campo("XNOME", nome);
+    r.documento = documentoFormatado(campo("CNPJ", cnpj), campo("CPF", cpf));
+    r.ie = campo("IE", ie);
+    const std::string lgr = campo("XLGR", logradouro), numero = campo("NRO", nro), b = campo("XBAIRRO", bairro);
+    r.endereco = lgr + (numero.empty() ? "" : ", " + numero) + (b.empty() ? "" : " - " + b);
+    const std::string m = campo("XMUN", municipio), u = campo("UF", uf);
+    r.municipio = m + (m.empty() || u.empty() ? "" : " - ") + u;
+    return r;
+}
+
+// The head of a DACTE or a DAMDFE: the issuer, the document's name and number, the key in bar code and
+// digits, and the protocol; returns where the page goes on.
+double cabecalho(Folha& p, const Parte& emitente, const std::string& sigla, const std::string& nome,
+                 const std::string& numero, const std::string& serie, const std::string& emissao,
+                 const std::string& chave, const ProtocoloDemo& protocolo) {
+    const double x0 = 24;
+    double y = 24;
+    p.caixa(x0, y, 300, 110);
+    p.texto(x0 + 6, y + 6, 288, emitente.nome, 10, true);
+    p.texto(x0 + 6, y + 40, 288, emitente.endereco, 7);
+    p.texto(x0 + 6, y + 52, 288, emitente.municipio, 7);
+    p.texto(x0 + 6, y + 64, 288, emitente.documento.empty() ? "" : "CNPJ/CPF: " + emitente.documento, 7);
+    p.texto(x0 + 6, y + 76, 288, emitente.ie.empty() ? "" : "IE: " + emitente.ie, 7);
+    p.caixa(x0 + 300, y, 120, 110);
+    p.texto(x0 + 300, y + 6, 120, sigla, 14, true, print::Align::Center);
+    p.texto(x0 + 304, y + 28, 112, nome, 6.5, false, print::Align::Center);
+    p.texto(x0 + 304, y + 62, 112, "Nº " + numero + "  SÉRIE " + serie, 8, true, print::Align::Center);
+    p.texto(x0 + 304, y + 78, 112, "EMISSÃO " + dataBr(emissao), 7, false, print::Align::Center);
+    p.caixa(x0 + 420, y, 326, 110);
+    if (chave.size() == 44) p.barras(x0 + 440, y + 6, 38, chave, 0.95);
+    p.texto(x0 + 424, y + 50, 318, "CHAVE DE ACESSO", 5.5);
+    p.texto(x0 + 424, y + 60, 318, chaveEmGrupos(chave), 8, true, print::Align::Center);
+    p.texto(x0 + 424, y + 78, 318, "Consulta de autenticidade no portal nacional www.fazenda.gov.br", 6.5, false,
+            print::Align::Center);
+    y += 110;
+    p.campo(x0, y, 746, 26, "PROTOCOLO DE AUTORIZAÇÃO DE USO",
+            protocolo.protocolo.empty() ? "" : protocolo.protocolo + " - " + dataBr(protocolo.dhRecbto));
+    return y + 34;
+}
+
+double blocoParte(Folha& p, double y, const std::string& titulo, const Parte& d) {
+    const double x0 = 24;
+    p.texto(x0, y, 400, titulo, 7, true);
+    y += 12;
+    p.campo(x0, y, 440, 26, "NOME / RAZÃO SOCIAL", d.nome);
+    p.campo(x0 + 440, y, 180, 26, "CNPJ / CPF", d.documento);
+    p.campo(x0 + 620, y, 126, 26, "INSCRIÇÃO ESTADUAL", d.ie);
+    y += 26;
+    p.campo(x0, y, 440, 26, "ENDEREÇO", d.endereco);
+    p.campo(x0 + 440, y, 306, 26, "MUNICÍPIO", d.municipio);
+    return y + 34;
+}
+
 }  // namespace
+
+std::string dacteDemo(const std::string& tx2, const ProtocoloDemo& protocolo) {
+    const CamposTx2 c(tx2);
+    const std::string chave = chaveDoBloco(c, protocolo);
+    Folha p;
+    double y = cabecalho(p, parte(c, 95, 0, 96, 97, 100, 101, 103, 105, 107), "DACTE",
+                         "Documento Auxiliar do Conhecimento de Transporte Eletrônico", c("NCT_12"), c("SERIE_11"),
+                         c("DHEMI_13"), chave, protocolo);
+    const double x0 = 24;
+    p.campo(x0, y, 373, 26, "CFOP - NATUREZA DA PRESTAÇÃO", c("CFOP_7") + " - " + c("NATOP_8"));
+    p.campo(x0 + 373, y, 186, 26, "INÍCIO DA PRESTAÇÃO", c("XMUNINI_28") + " - " + c("UFINI_29"));
+    p.campo(x0 + 559, y, 187, 26, "TÉRMINO DA PRESTAÇÃO", c("XMUNFIM_31") + " - " + c("UFFIM_32"));
+    y += 34;
+    y = blocoParte(p, y, "REMETENTE", parte(c, 112, 113, 114, 115, 119, 120, 122, 124, 126));
+    y = blocoParte(p, y, "DESTINATÁRIO", parte(c, 199, 200, 201, 202, 206, 207, 209, 211, 213));
+    // The product carried and the cargo's value.
+    p.campo(x0, y, 500, 26, "PRODUTO PREDOMINANTE", c("PROPRED_271"));
+    p.campo(x0 + 500, y, 246, 26, "VALOR TOTAL DA CARGA", brTexto(c("VCARGA_671")), print::Align::Right);
+    y += 34;
+    // The service's components and totals, and its ICMS.
+    p.texto(x0, y, 400, "COMPONENTES DO VALOR DA PRESTAÇÃO DO SERVIÇO", 7, true);
+    y += 12;
+    const std::vector<std::string>& nomes = c.todos("XNOME_231");
+    const std::vector<std::string>& valores = c.todos("VCOMP_232");
+    for (std::size_t i = 0; i < nomes.size(); ++i) {
+        p.campo(x0 + double(i % 4) * 186.5, y + double(i / 4) * 26, 186.5, 26, nomes[i],
+                i < valores.size() ? brTexto(valores[i]) : "", print::Align::Right);
+    }
+    y += double((nomes.size() + 3) / 4) * 26;
+    p.campo(x0, y, 373, 26, "VALOR TOTAL DO SERVIÇO", brTexto(c("VTPREST_228")), print::Align::Right);
+    p.campo(x0 + 373, y, 373, 26, "VALOR A RECEBER", brTexto(c("VREC_229")), print::Align::Right);
+    y += 34;
+    p.texto(x0, y, 400, "INFORMAÇÕES RELATIVAS AO IMPOSTO", 7, true);
+    y += 12;
+    const std::pair<const char*, std::string> icms[] = {{"SITUAÇÃO TRIBUTÁRIA", c("CST_609")},
+                                                        {"BASE DE CÁLCULO", brTexto(c("VBC_610"))},
+                                                        {"ALÍQ. ICMS", brTexto(c("PICMS_611"))},
+                                                        {"VALOR DO ICMS", brTexto(c("VICMS_612"))}};
+    for (std::size_t i = 0; i < std::size(icms); ++i)
+        p.campo(x0 + double(i) * 186.5, y, 186.5, 26, icms[i].first, icms[i].second,
+                i ? print::Align::Right : print::Align::Left);
+    // The contributor's observations, as "field: text".
+    std::string observacao;
+    const std::vector<std::string>& campos = c.todos("XCAMPO_89");
+    const std::vector<std::string>& textos = c.todos("XTEXTO_90");
+    for (std::size_t i = 0; i < campos.size(); ++i)
+        observacao += (observacao.empty() ? "" : "; ") + campos[i] + ": " + (i < textos.size() ? textos[i] : "");
+    rodape(p, "OBSERVAÇÕES", observacao, c("TPAMB_17") != "1", "emitido");
+    std::vector<Folha> paginas{std::move(p)};
+    return pdfDasFolhas(paginas, "dacte" + chave);
+}
+
+std::string damdfeDemo(const std::string& tx2, const ProtocoloDemo& protocolo) {
+    const CamposTx2 c(tx2);
+    const std::string chave = chaveDoBloco(c, protocolo);
+    Folha p;
+    double y = cabecalho(p, parte(c, 26, 0, 27, 28, 31, 32, 34, 36, 38), "DAMDFE",
+                         "Documento Auxiliar do Manifesto Eletrônico de Documentos Fiscais", c("NMDF_10"), c("SERIE_9"),
+                         c("DHEMI_14"), chave, protocolo);
+    const double x0 = 24;
+    // The route: where it loads, the states it crosses, where it unloads.
+    std::string percurso = c("UFINI_18");
+    for (const std::string& uf : c.todos("UFPER_24")) percurso += " > " + uf;
+    percurso += " > " + c("UFFIM_19");
+    std::string carregamento, descarga;
+    for (const std::string& m : c.todos("XMUNCARREGA_22")) carregamento += (carregamento.empty() ? "" : ", ") + m;
+    for (const std::string& m : c.todos("XMUNDESCARGA_47")) descarga += (descarga.empty() ? "" : ", ") + m;
+    p.campo(x0, y, 746, 26, "PERCURSO", percurso);
+    y += 26;
+    p.campo(x0, y, 373, 26, "MUNICÍPIOS DE CARREGAMENTO", carregamento);
+    p.campo(x0 + 373, y, 373, 26, "MUNICÍPIOS DE DESCARREGAMENTO", descarga);
+    y += 34;
+    // The totals of the cargo and the vehicle with its driver.
+    const std::pair<const char*, std::string> totais[] = {{"QTDE. CT-e", c("QCTE_69")},
+                                                          {"QTDE. NF-e", c("QNFE_71")},
+                                                          {"PESO TOTAL DA CARGA", brTexto(c("QCARGA_75"), 4)},
+                                                          {"VALOR TOTAL DA CARGA", brTexto(c("VCARGA_73"))}};
+    for (std::size_t i = 0; i < std::size(totais); ++i)
+        p.campo(x0 + double(i) * 186.5, y, 186.5, 26, totais[i].first, totais[i].second, print::Align::Right);
+    y += 34;
+    std::string condutores;
+    for (std::size_t i = 0; i < c.todos("XNOME_RODO_13").size(); ++i) {
+        const std::vector<std::string>& cpfs = c.todos("CPF_RODO_14");
+        condutores += (condutores.empty() ? "" : "; ") + c.todos("XNOME_RODO_13")[i] +
+                      (i < cpfs.size() ? " (" + documentoFormatado("", cpfs[i]) + ")" : "");
+    }
+    p.campo(x0, y, 186.5, 26, "PLACA", c("PLACA_RODO_6"));
+    p.campo(x0 + 186.5, y, 186.5, 26, "RNTRC", c("RNTRC_RODO_2"));
+    p.campo(x0 + 373, y, 373, 26, "CONDUTOR", condutores);
+    y += 34;
+    // The documents carried, by key.
+    p.texto(x0, y, 400, "DOCUMENTOS VINCULADOS", 7, true);
+    y += 12;
+    std::vector<std::string> documentos;
+    for (const std::string& k : c.todos("CHCTE_49")) documentos.push_back("CT-e " + chaveEmGrupos(k));
+    for (const std::string& k : c.todos("CHNFE_58")) documentos.push_back("NF-e " + chaveEmGrupos(k));
+    for (const std::string& d : documentos) {
+        if (y > 1123 - 24 - 110 - 14) break;
+        p.texto(x0 + 2, y, 742, d, 7);
+        y += 12;
+    }
+    rodape(p, "OBSERVAÇÕES", c("INFCPL_80"), c("TPAMB_6") != "1", "emitido");
+    std::vector<Folha> paginas{std::move(p)};
+    return pdfDasFolhas(paginas, "damdfe" + chave);
+}
 
 std::string dataHoraXml(long long instante) {
     const std::time_t t = static_cast<std::time_t>(instante);
@@ -371,12 +622,10 @@ std::string danfeDemo(const std::string& nfeProc) {
     const int folhas = std::max(1, (itens + kItensPorFolha - 1) / kItensPorFolha);
     const bool homologacao = ide.tpAmb() != "1";
 
-    const std::filesystem::path arquivo = sys::newFileIn(sys::processTempFolder(), "danfe" + chave, ".pdf");
+    std::vector<Folha> paginas(static_cast<std::size_t>(folhas));
     {
-        print::PdfDevice pdf(arquivo.string());
         for (int f = 0; f < folhas; ++f) {
-            Folha p;
-            p.pagina.number = f + 1;
+            Folha& p = paginas[static_cast<std::size_t>(f)];
             const double x0 = 24, largura = 746;
             double y = 24;
             // The issuer, the DANFE's identification and the key.
@@ -471,32 +720,10 @@ std::string danfeDemo(const std::string& nfeProc) {
                 y += 14;
             }
             // Additional information and, in the test environment, the mark that it is worth nothing.
-            const double yAdicionais = 1123 - 24 - 110;
-            p.caixa(x0, yAdicionais, largura, 110);
-            p.texto(x0 + 2, yAdicionais + 1, 300, "DADOS ADICIONAIS", 5.5);
-            print::TextItem adicionais;
-            adicionais.x = x0 + 4;
-            adicionais.y = yAdicionais + 12;
-            adicionais.width = largura - 8;
-            adicionais.height = 60;
-            adicionais.wrap = true;
-            adicionais.font.size = 7;
-            adicionais.text = inf.infAdic().infCpl();
-            p.pagina.items.push_back(adicionais);
-            p.texto(x0, yAdicionais + 80, largura,
-                    homologacao ? "SEM VALOR FISCAL - emitida em ambiente de homologação (servidor de demonstração)"
-                                : "Impresso pelo servidor de demonstração",
-                    homologacao ? 9 : 7, homologacao, print::Align::Center);
-            pdf.AddPage(p.pagina);
+            rodape(p, "DADOS ADICIONAIS", inf.infAdic().infCpl(), homologacao, "emitida");
         }
-        pdf.Finish();
     }
-    std::ifstream in(arquivo, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    in.close();
-    std::error_code ec;
-    std::filesystem::remove(arquivo, ec);
-    return bytes;
+    return pdfDasFolhas(paginas, "danfe" + chave);
 }
 
 }  // namespace host::demo

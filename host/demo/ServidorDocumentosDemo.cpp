@@ -487,6 +487,11 @@ std::string ServidorDocumentosDemo::pdfDoDocumento(const std::string& tipo, cons
             }
         }
     }
+    // A CT-e or an MDF-e the server received is drawn from the block it was sent.
+    if (const DocumentoDemo* d = acha(chave); d && !d->texto.empty() && (tipo == "cte" || tipo == "mdfe") && d->tipo == tipo) {
+        const ProtocoloDemo protocolo{d->chave, d->protocolo, d->dhRecbto, ""};
+        return tipo == "cte" ? dacteDemo(d->texto, protocolo) : damdfeDemo(d->texto, protocolo);
+    }
     return pdfDemonstracao((tipo == "cte" ? "DACTE - " : tipo == "mdfe" ? "DAMDFE - " : "DANFE - ") + nomeDoTipo(tipo) +
                                " de demonstração",
                            chave);
@@ -506,46 +511,57 @@ std::string ServidorDocumentosDemo::envia(const std::string& tipo, const std::st
     double somaItens = 0;
     std::istringstream in(arquivo);
     std::string l;
+    // The document read so far is complete: refused as the authority would, given its key when it
+    // came without one, and received.
+    auto fecha = [&] {
+        if (!dentro) return;
+        if (tipo == "nfe") {
+            const auto [cStat, motivo] = recusaNFe(temDestinatario, vProd, vNF, somaItens);
+            atual.cStat = cStat;
+            atual.motivo = motivo;
+        }
+        if (atual.chave.empty()) {
+            const std::string base = preenche(uf, 2) + (emissao.size() >= 7 ? emissao.substr(2, 2) + emissao.substr(5, 2) : dataHora(std::chrono::system_clock::now(), "%y%m")) +
+                                     preenche(cnpj, 14) + modeloDoTipo(tipo) + preenche(atual.serie, 3) +
+                                     preenche(atual.numero, 9) + (atual.epec ? "4" : "1") + preenche(codigo.empty() ? atual.numero : codigo, 8);
+            atual.chave = base + digitoChave(base);
+        }
+        recebidos.push_back(atual);
+        dentro = false;
+    };
+    // A CT-e or an MDF-e of the module's batch is no INCLUIR/SALVAR block: each starts with its main
+    // part ("incluirCTe", "incluirenviMDFe") and runs, its other parts included, until the next one.
+    const bool porParte = tipo == "cte" || tipo == "mdfe";
+    const std::string inicioDaParte = tipo == "cte" ? "incluircte" : "incluirenvimdfe";
     while (std::getline(in, l)) {
         l = data::TrimText(l);
         const std::string m = minusculas(l);
-        if (m == "incluir") {
+        if (m == "incluir" || (porParte && m == inicioDaParte)) {
+            if (porParte) fecha();
             atual = DocumentoDemo{};
             atual.tipo = tipo;
             dentro = true;
             temDestinatario = false;
             vProd = vNF = std::nullopt;
             somaItens = 0;
-            continue;
+            if (m == "incluir") continue;
         }
         if (dentro) atual.texto += l + "\n";
         if (m == "salvar") {
-            if (dentro) {
-                if (tipo == "nfe") {
-                    const auto [cStat, motivo] = recusaNFe(temDestinatario, vProd, vNF, somaItens);
-                    atual.cStat = cStat;
-                    atual.motivo = motivo;
-                }
-                if (atual.chave.empty()) {
-                    const std::string base = preenche(uf, 2) + (emissao.size() >= 7 ? emissao.substr(2, 2) + emissao.substr(5, 2) : dataHora(std::chrono::system_clock::now(), "%y%m")) +
-                                             preenche(cnpj, 14) + modeloDoTipo(tipo) + preenche(atual.serie, 3) +
-                                             preenche(atual.numero, 9) + (atual.epec ? "4" : "1") + preenche(codigo.empty() ? atual.numero : codigo, 8);
-                    atual.chave = base + digitoChave(base);
-                }
-                recebidos.push_back(atual);
-            }
-            dentro = false;
+            fecha();
             continue;
         }
         const auto igual = l.find('=');
         if (igual == std::string::npos) continue;
         const std::string nome = minusculas(data::TrimText(l.substr(0, igual)));
         const std::string valor = data::TrimText(l.substr(igual + 1));
-        if (nome == "numlote") lote = valor;
+        if (nome == "numlote" || nome == "idlote") lote = valor;
         if (!dentro) continue;
-        if (nome.rfind("id_", 0) == 0 && !chaveDe(valor).empty()) atual.chave = chaveDe(valor);
+        if (nome.rfind("id_", 0) == 0 && !chaveDe(valor).empty() && (!porParte || atual.chave.empty())) atual.chave = chaveDe(valor);
         else if (nome.rfind("nnf_", 0) == 0 || nome.rfind("nct_", 0) == 0 || nome.rfind("nmdf_", 0) == 0) atual.numero = valor;
-        else if (nome.rfind("serie_", 0) == 0) atual.serie = valor;
+        // The document's own series; a CT-e's or an MDF-e's parts name the series of the documents
+        // they carry too.
+        else if (nome.rfind("serie_", 0) == 0 && (!porParte || atual.serie.empty())) atual.serie = valor;
         else if (nome.rfind("tpemis_", 0) == 0) atual.epec = valor == "4";
         else if (nome.rfind("cuf_", 0) == 0) uf = valor;
         else if (nome.rfind("cnpj_c02", 0) == 0 || nome.rfind("cnpj_b", 0) == 0) cnpj = valor;
@@ -556,6 +572,7 @@ std::string ServidorDocumentosDemo::envia(const std::string& tipo, const std::st
         else if (nome == "vnf_w16") vNF = valorTx2(valor);
         else if (nome == "vprod_i11") somaItens += valorTx2(valor).value_or(0);
     }
+    if (porParte) fecha();
     if (recebidos.empty()) return excecao("EspdManTx2Exception", "Nenhum documento encontrado no arquivo TX2 enviado");
     for (DocumentoDemo& d : recebidos) {
         d.lote = lote;

@@ -9,7 +9,9 @@
 // (the header "X-Zarvento-Demo" and the texts), and nothing leaves the machine. An NF-e it authorised
 // is exported as its nfeProc (the NF-e as sent, with the protocol) and printed as its DANFE; so are
 // the NF-e addressed to the company that its database holds (the documents a real server downloads
-// from the authority for its installation). Its state (the documents, the voided ranges) belongs to
+// from the authority for its installation). A CT-e and an MDF-e it authorised (the manager's batch:
+// each document's main part and its other parts) are printed as their DACTE and DAMDFE, drawn from the
+// block they were sent; a document it does not hold prints as the demo's page with its key. Its state (the documents, the voided ranges) belongs to
 // the database it serves: kept in a folder beside it, so that another database starts clean.
 //
 //   host::demo::ServidorDocumentosDemo s;
@@ -104,7 +106,8 @@ private:
     std::string protocoloNovo();
     // The nfeProc of an NF-e the server authorised or the database holds; "" when it has none.
     std::string xmlNFe(const std::string& chave);
-    // The print of a document: its DANFE when its NF-e is held, else the demo's page with the key.
+    // The print of a document: its DANFE when its NF-e is held, its DACTE or DAMDFE when the CT-e or
+    // MDF-e was received, else the demo's page with the key.
     std::string pdfDoDocumento(const std::string& tipo, const std::string& chave);
     // The issuer registered for the installation: the database's company with NF-e parameters whose
     // CNPJ is the key's, else its first one; empty without a database.

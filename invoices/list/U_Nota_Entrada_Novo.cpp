@@ -1,6 +1,8 @@
 #include "invoices/list/U_Nota_Entrada_Novo.h"
 
+#include <algorithm>
 #include <cmath>
+#include <map>
 #include <optional>
 #include <stdexcept>
 
@@ -518,10 +520,60 @@ void TF_Nota_Entrada_Novo::MostraFiltroPesquisa() {
     while (!texto.empty() && texto.back() == ' ') texto.pop_back();
     while (!texto.empty() && texto.front() == ' ') texto.erase(0, 1);
     const bool oculta = !texto.empty() && q.Active() && q.IsEmpty();
-    lbFiltroPesquisa->SetCaption(oculta ? "Nenhum registro atende ao filtro da pesquisa: " + ComboCampo->Text() + " " +
-                                              ComboOperador->Text() + " " + texto + "."
-                                        : std::string());
+    std::string nota;
+    if (oculta) {
+        nota = "Nenhum registro atende ao filtro da pesquisa: " + ComboCampo->Text() + " " + ComboOperador->Text() + " " +
+               texto + ".";
+        if (&q == &Q_Nota_Entrada) nota += SituacoesQueOcultam();
+    }
+    lbFiltroPesquisa->SetCaption(nota);
     lbFiltroPesquisa->SetVisible(oculta);
+}
+
+// The invoices the list's search text finds only under a status whose box is not ticked ("Fechadas" is
+// not at opening): the note about the filter names those boxes, or the clerk takes the invoice for
+// missing. The same statement and values, every status admitted; "" when none is hidden that way.
+std::string TF_Nota_Entrada_Novo::SituacoesQueOcultam() {
+    if (PesquisaPorChave()) return "";  // a key search already admits every status
+    data::Query todas("Q_Nota_Entrada_Situacoes", Q_Nota_Entrada.Session());
+    for (const std::string& linha : Q_Nota_Entrada.SQL().Lines()) todas.SQL().Add(linha);
+    data::Params& origem = Q_Nota_Entrada.GetParams();
+    for (int i = 0; i < origem.Count(); ++i)
+        if (data::Param* p = todas.GetParams().FindParam(origem[i].Name)) {
+            p->DataType = origem[i].DataType;
+            p->SetValue(origem[i].Value());
+        }
+    const std::pair<const char*, ui::CheckBox*> status[] = {
+        {"ABERTA", CkbAbertas},          {"DIVERGENTE", CkbDivergentes}, {"FECHADA", CkbFechadas},
+        {"ADVERTENCIA", CkbAdvertencia}, {"CANCELADA", CkbCanceladas},   {"DENEGADA", CkbDenegadas},
+        {"AG_ANALISE", ChkAgAnalise},    {"ANALISADO", ChkAnalisado}};
+    for (auto [nome, caixa] : status) todas.ParamByName(nome).SetAsString("S");
+    todas.Open();
+    // The box a row's status answers to, as the list's statement reads it: a write-off of the
+    // divergences makes any code a closed invoice, and an unknown code reads as closed too.
+    const std::map<std::string, ui::CheckBox*> caixaDoCodigo = {
+        {"A", CkbAbertas},     {"D", CkbDivergentes}, {"V", CkbAdvertencia}, {"C", CkbCanceladas},
+        {"R", CkbDenegadas},   {"O", ChkAgAnalise},   {"L", ChkAnalisado},   {"F", CkbFechadas}};
+    std::vector<ui::CheckBox*> caixas;
+    int ocultas = 0;
+    for (todas.First(); !todas.Eof(); todas.Next()) {
+        const auto c = caixaDoCodigo.find(todas.FieldByName("SITUACAO").AsString());
+        ui::CheckBox* caixa =
+            !todas.FieldByName("DATA_BAIXA_DIVERGENCIA").IsNull() || c == caixaDoCodigo.end() ? CkbFechadas : c->second;
+        if (caixa->Checked()) continue;
+        ++ocultas;
+        if (std::find(caixas.begin(), caixas.end(), caixa) == caixas.end()) caixas.push_back(caixa);
+    }
+    todas.Close();
+    if (caixas.empty()) return "";
+    std::string nomes;
+    for (ui::CheckBox* caixa : caixas) {
+        std::string nome = caixa->Caption();
+        if (nome.rfind("* ", 0) == 0) nome.erase(0, 2);
+        nomes += (nomes.empty() ? "" : ", ") + nome;
+    }
+    return " " + std::to_string(ocultas) + (ocultas == 1 ? " nota está" : " notas estão") + " em situação não marcada: " +
+           nomes + ".";
 }
 
 bool TF_Nota_Entrada_Novo::LocalizaNotas() {

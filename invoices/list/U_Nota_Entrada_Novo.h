@@ -218,6 +218,7 @@ private:
     bool LocalizaMultiCte();
     bool AplicaPesquisa(data::Query& q, const std::string& sqlBase, int aba);
     void MostraFiltroPesquisa();
+    std::string SituacoesQueOcultam();
     void LeCoresSituacao();
     void ReabreEmpresas();
     // The record's rules, shared with the first-generation list, on what this list and its header hold.

@@ -130,9 +130,19 @@ std::string DataEdit<Base>::fieldText(bool editing) const {
     return shownText(editing ? f->Text() : f->DisplayText());
 }
 
+// A focused edit shows the field's editing text, but one nobody can type into (read-only, or its field
+// is) keeps the display text, as the original's data edits did: a computed value shows rounded by its
+// format, not with every decimal it holds.
+template <class Base>
+bool DataEdit<Base>::showsEditText() const {
+    if (!this->Focused() || this->ReadOnly) return false;
+    data::Field* f = Field();
+    return !f || !f->ReadOnly;
+}
+
 template <class Base>
 void DataEdit<Base>::refresh() {
-    const std::string t = fieldText(this->Focused());
+    const std::string t = fieldText(showsEditText());
     this->Modified = false;
     if (t != this->text_) {
         this->text_ = t;
@@ -213,7 +223,7 @@ void DataEdit<Base>::UpdateRecord() {
 
 template <class Base>
 void DataEdit<Base>::DoEnter() {
-    if (Field() && !this->Modified) this->text_ = fieldText(true);
+    if (Field() && !this->Modified) this->text_ = fieldText(!this->ReadOnly && !Field()->ReadOnly);
     Base::DoEnter();
 }
 

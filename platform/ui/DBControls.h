@@ -53,6 +53,7 @@ protected:
     virtual std::string storedValue(const std::string& text) const { return text; }
     // The field's text as shown now (display text, or edit text while focused).
     std::string fieldText(bool editing) const;
+    bool showsEditText() const;
     // What the field is given for a typed text: a number without its thousand separators.
     std::string typedValue(const data::Field& f, const std::string& text) const;
     void refresh();

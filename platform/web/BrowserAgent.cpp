@@ -261,7 +261,10 @@ struct BrowserAgent::State {
         server.Get("/app.js", [](const httplib::Request&, httplib::Response& res) {
             res.set_content(pageScript(), "text/javascript; charset=utf-8");
         });
-        // The view newer than v, waiting for it a while (the page asks again).
+        // The view newer than v, waiting for it a while (the page asks again). While it waits, a blank
+        // goes to the page now and then (JSON allows blanks before the view): a page that went away
+        // without its closing note (the browser quit) has dropped the connection, the blank cannot be
+        // written, and the page counts as closed at once instead of after its silence.
         server.Get("/estado", [this](const httplib::Request& req, httplib::Response& res) {
             long after = -1;
             if (req.has_param("v")) {
@@ -270,15 +273,42 @@ struct BrowserAgent::State {
                 } catch (const std::exception&) {
                 }
             }
-            std::unique_lock lk(m);
-            notePage(req);
-            ++polling;
-            cv.notify_all();
-            cv.wait_for(lk, std::chrono::seconds(20), [&] { return ended || version > after; });
-            --polling;
-            lastPoll = Clock::now();
-            cv.notify_all();
-            res.set_content(viewJson(0), "application/json; charset=utf-8");
+            const std::string page = req.has_param("p") ? req.get_param_value("p") : "";
+            {
+                std::lock_guard lk(m);
+                notePage(req);
+                ++polling;
+                cv.notify_all();
+            }
+            const auto until = Clock::now() + std::chrono::seconds(20);
+            auto dropped = std::make_shared<bool>(false);
+            res.set_chunked_content_provider(
+                "application/json; charset=utf-8",
+                [this, after, until, page, dropped](std::size_t, httplib::DataSink& sink) {
+                    std::unique_lock lk(m);
+                    const auto next = std::min(until, Clock::now() + settings.heartbeat);
+                    cv.wait_until(lk, next, [&] { return ended || version > after; });
+                    if (ended || version > after || Clock::now() >= until) {
+                        const std::string view = viewJson(0);
+                        lk.unlock();
+                        if (sink.write(view.data(), view.size())) sink.done();
+                        else *dropped = true;
+                        return true;
+                    }
+                    lk.unlock();
+                    if (sink.write(" ", 1)) return true;
+                    *dropped = true;
+                    return false;
+                },
+                [this, page, dropped](bool) {
+                    std::lock_guard lk(m);
+                    --polling;
+                    lastPoll = Clock::now();
+                    // The page is gone as if it had sent its closing note; a reload comes back within
+                    // the grace as after a note.
+                    if (*dropped && !page.empty() && pages.erase(page) && pages.empty()) lastClose = Clock::now();
+                    cv.notify_all();
+                });
         });
         server.Post("/acao", [this](const httplib::Request& req, httplib::Response& res) {
             json body = json::parse(req.body, nullptr, false);

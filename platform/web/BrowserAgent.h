@@ -27,8 +27,9 @@
 // links to download or open.
 //
 // The job ends as the console's end of input does (an AgentFailure) when the person closes the page's
-// last tab: once no page has been open for `closeGrace` (a reload comes back within it), or once no
-// page has asked for a view for `silence`.
+// last tab: once no page has been open for `closeGrace` (a reload comes back within it; a page whose
+// wait for the next view lost its connection, the browser gone without a word, is closed too), or
+// once no page has asked for a view for `silence`.
 #include <chrono>
 #include <memory>
 #include <string>
@@ -43,6 +44,8 @@ struct BrowserSettings {
     // A page that went without telling (its closing note lost) is gone once it has asked for no view
     // for this long: an open page always has one request for the next view waiting.
     std::chrono::milliseconds silence{15000};
+    // How often a request waiting for the next view checks that its page is still there.
+    std::chrono::milliseconds heartbeat{500};
 };
 
 class BrowserAgent : public ui::UserAgent {

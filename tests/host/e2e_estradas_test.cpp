@@ -600,6 +600,35 @@ TEST(EstradasDemo, ASearchTextThatHidesEveryRowSaysAFilterIsSet) {
     EXPECT_TRUE(has(r.output.substr(r.output.rfind("> press btnLocaliza")), linha + "999999.\"")) << r.output;
 }
 
+// A closed invoice searched by its number while "Fechadas" is not ticked (as the list opens): the line
+// says the search found it under that box, not that nothing answers; a write-off of divergences makes
+// an invoice a closed one too; with the box ticked it is listed and the line goes.
+TEST(EstradasDemo, ASearchHiddenByAnUntickedStatusBoxSaysWhichBox) {
+    shell::teste::PastaTemporaria pasta;
+    const std::string banco = bancoDemo(pasta.caminho, "situacao");
+    HostRun r = roteiro(pasta.caminho, banco, "situacao",
+                        "type Word_Search 1289\n"
+                        "press btnLocaliza\n"
+                        "type Word_Search 1119\n"
+                        "press btnLocaliza\n"
+                        "press CkbFechadas\n"
+                        "press btnLocaliza\n");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    const auto depois = [&r](const std::string& de, int vez) {
+        std::size_t i = 0;
+        for (int n = 0; n < vez; ++n) i = r.output.find(de, i + 1);
+        return i == std::string::npos ? std::string() : r.output.substr(i, r.output.find("\n> ", i + 1) - i);
+    };
+    const std::string linha = "rótulo lbFiltroPesquisa \"Nenhum registro atende ao filtro da pesquisa: Documento = ";
+    const std::string fechada = depois("> press btnLocaliza", 1);
+    EXPECT_TRUE(has(fechada, linha + "1289. 1 nota está em situação não marcada: Fechadas.\"")) << fechada;
+    const std::string baixada = depois("> press btnLocaliza", 2);
+    EXPECT_TRUE(has(baixada, linha + "1119. 1 nota está em situação não marcada: Fechadas.\"")) << baixada;
+    const std::string marcada = depois("> press btnLocaliza", 3);
+    EXPECT_TRUE(has(marcada, "| 1119 ")) << marcada;
+    EXPECT_TRUE(has(marcada, "(não aparece mais) lbFiltroPesquisa")) << marcada;
+}
+
 // The inbox's NF-e 50003 (its fourth row) on the mapping screen, for category 1.
 std::string abreMapeamento50003(const std::string& hoje) {
     return "tab tsImportacaoXML\n"
@@ -609,6 +638,24 @@ std::string abreMapeamento50003(const std::string& hoje) {
            "type edt_Data " + hoje + "\n"
            "type edt_CategoriaEntrada 1\n"
            "key Tab\n";
+}
+
+// The mapping grid shows a unit price with the decimals the document gave it (NF-e 50003's bag at
+// 1,1412, so that 1.000 of them make the 1.141,20 beside it), and two where it has no more (45,00).
+TEST(EstradasDemo, TheMappingGridShowsAUnitPriceWithTheDecimalsItHas) {
+    shell::teste::PastaTemporaria pasta;
+    const std::string banco = bancoDemo(pasta.caminho, "unitario");
+    auto s = database::openOrCreate(banco);
+    const std::string hoje = s->scalar("SELECT TO_CHAR(SYSDATE, 'DD/MM/YYYY') FROM DUAL").asString();
+    HostRun r = roteiro(pasta.caminho, banco, "unitario", abreMapeamento50003(hoje));
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    const auto linha = [&r](const std::string& codigo) {
+        const auto i = r.output.rfind("| " + codigo + " ");
+        return i == std::string::npos ? std::string() : r.output.substr(i, r.output.find('\n', i) - i);
+    };
+    const std::string saco = linha("EMB-3040"), sal = linha("SAL-25");
+    EXPECT_TRUE(has(saco, "| 1.000,00 | UN  | 1,1412   | 1.141,20 ")) << saco;
+    EXPECT_TRUE(has(sal, "| 40,00    | SC  | 45,00    | 1.800,00 ")) << sal;
 }
 
 // An imported invoice the list cannot show (its category asks for a permission the clerk lacks) is
@@ -929,6 +976,57 @@ TEST(EstradasDemo, TheDemoServersDanfeOfAnInboxNfeShowsItsIssuerItemsAndTotal) {
     std::filesystem::remove(aberto);
 }
 
+// A CT-e and an MDF-e sent to the demo server as the manager sends them (each document's main part and
+// its other parts in one batch) are authorised and printed from what was sent: the DACTE with its
+// issuer, sender, recipient, route, values and ICMS, the DAMDFE with its issuer, route, towns, cargo,
+// vehicle, driver and the documents it carries; both with the key and the protocol.
+TEST(EstradasDemo, TheDemoServerPrintsACteAndAnMdfeFromTheDocumentSent) {
+    host::demo::ServidorDocumentosDemo servidor;
+    const int porta = servidor.inicia(0);
+    httplib::Client cliente("127.0.0.1", porta);
+    struct Caso {
+        const char* tipo;
+        const char* arquivo;
+        std::vector<std::string> vistos;
+    };
+    const Caso casos[] = {
+        {"cte", "cte_tx2_300.txt",
+         {"DACTE", "TRANSPORTADORA MODELO LTDA", "12.345.678/0001-90", "FRIGORIFICO REMETENTE SA", "MERCADO DESTINO LTDA",
+          "5353 - PRESTACAO DE SERVICO DE TRANSPORTE", "BIRIGUI - SP", "SAO PAULO - SP", "CARNE BOVINA", "50.000,00",
+          "FRETE VALOR ADI", "1.200,00", "PEDAGIO", "300,00", "1.500,00", "180,00", "12,00", "Nº 12 SÉRIE 1",
+          "PLACA: ABC1234"}},
+        {"mdfe", "mdfe_tx2_300.txt",
+         {"DAMDFE", "FRIGORIFICO MODELO LTDA", "SP > MG > GO > MT", "BIRIGUI", "CAMPINAS, SAO PAULO", "1.234,50",
+          "1.000,0001", "ABC1D23", "01234567", "JOSE DA SILVA (123.456.789-09)", "Nº 42 SÉRIE 1", "CARGA REFRIGERADA",
+          "CT-e 3524 0312 3456 7800 0190 5700 1000 0000 1210 0000 0127",
+          "NF-e 3524 0398 7654 3200 0155 5500 1000 0045 6710 0004 5673", "SEM VALOR FISCAL"}},
+    };
+    for (const Caso& c : casos) {
+        const std::string texto = leArquivo(std::string(ZV_SOURCE_DIR) + "/tests/fixtures/edoc/" + c.arquivo);
+        const auto envio = cliente.Post(std::string("/ManagerAPIWeb/") + c.tipo + "/envia", httplib::Params{{"arquivo", texto}});
+        ASSERT_TRUE(envio) << c.tipo;
+        EXPECT_EQ(envio->body, "OK") << c.tipo;
+        std::vector<host::demo::DocumentoDemo> docs;
+        for (const auto& d : servidor.documentos())
+            if (d.tipo == c.tipo) docs.push_back(d);
+        ASSERT_EQ(docs.size(), 1u) << c.tipo;
+        EXPECT_EQ(docs[0].situacao, "AUTORIZADA") << c.tipo;
+        const auto pdf = cliente.Get(std::string("/ManagerAPIWeb/") + c.tipo + "/imprime?ChaveNota=" + docs[0].chave +
+                                     "&ModoImpressao=pdf");
+        ASSERT_TRUE(pdf) << c.tipo;
+        ASSERT_EQ(pdf->body.rfind("%PDF-", 0), 0u) << c.tipo;
+        shell::teste::PastaTemporaria pasta;
+        const std::string arquivo = (pasta.caminho / (std::string(c.tipo) + ".pdf")).string();
+        std::ofstream(arquivo, std::ios::binary) << pdf->body;
+        const std::string visto = saidaDe("pdftotext -raw '" + arquivo + "' -");
+        for (const std::string& v : c.vistos) EXPECT_TRUE(has(visto, v)) << c.tipo << ": " << v << "\n" << visto;
+        EXPECT_TRUE(has(visto, docs[0].protocolo)) << visto;
+        std::string corrido = visto;
+        corrido.erase(std::remove(corrido.begin(), corrido.end(), ' '), corrido.end());
+        EXPECT_TRUE(has(corrido, docs[0].chave)) << corrido;
+    }
+}
+
 // An NF-e the demo server authorised is exported as an authorised NF-e: an nfeProc the fiscal XML
 // bindings read, with the invoice's issuer, recipient, items, taxes and totals as sent and its protocol
 // with an XML date-time; its DANFE shows them too.
@@ -1184,33 +1282,55 @@ TEST(EstradasDemo, EveryDemoInvoicesItemTakesANewQuantityWithoutABox) {
         EXPECT_NE(std::find(mudadas.begin(), mudadas.end(), numero), mudadas.end()) << numero << " changed";
 }
 
+// The first-generation screens switched on for the demo database, and the row of invoice 1017 in their
+// list, by the number the list prints before it ("" when it is not listed).
+std::string linha1017DaListaV1(const std::filesystem::path& pasta, const std::string& banco) {
+    HostRun r = runHost("--db " + banco + " sql \"UPDATE KORVA.CONFIG_KORVA SET ATIVA_NOTA_ENTRADA_UNIFICADA = 0\"");
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    r = roteiro(pasta, banco, "lista-v1", "show\n", "open-list-v1");
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    const size_t nota = r.output.find("| 1017 ");
+    if (nota == std::string::npos) return "";
+    const size_t inicio = r.output.rfind('\n', nota) + 1;
+    const std::string linha = r.output.substr(inicio, nota - inicio);
+    const size_t digito = linha.find_first_of("0123456789");
+    return digito == std::string::npos ? "" : std::to_string(std::stoi(linha.substr(digito)));
+}
+
+// Invoice 1017 opened from the first-generation list of a fresh demo database, its item on their item
+// form, then `comandos`.
+HostRun itemDa1017V1(const std::filesystem::path& pasta, const std::string& nome, const std::string& comandos) {
+    const std::string banco = bancoDemo(pasta, nome);
+    const std::string numero = linha1017DaListaV1(pasta, banco);
+    EXPECT_FALSE(numero.empty());
+    return roteiro(pasta, banco, nome,
+                   "pick DBGrid1 " + numero + "\npress B_Altera\ntab TabSheetItens\npress b_modifica_item\n" + comandos,
+                   "open-list-v1");
+}
+
 // The same on the first-generation screens: invoice 1017 opened from their list, its item's quantity
 // changed on their item form and saved, without a box.
 TEST(EstradasDemo, TheFirstGenerationItemFormTakesADemoItemsNewQuantityWithoutABox) {
     shell::teste::PastaTemporaria pasta;
-    const std::string banco = bancoDemo(pasta.caminho, "itens-v1");
-    HostRun r = runHost("--db " + banco + " sql \"UPDATE KORVA.CONFIG_KORVA SET ATIVA_NOTA_ENTRADA_UNIFICADA = 0\"");
-    ASSERT_EQ(r.exitCode, 0) << r.output;
-    // The list's row of 1017, by the number the list prints before it.
-    r = roteiro(pasta.caminho, banco, "lista-v1", "show\n", "open-list-v1");
-    ASSERT_EQ(r.exitCode, 0) << r.output;
-    const size_t nota = r.output.find("| 1017 ");
-    ASSERT_NE(nota, std::string::npos) << r.output;
-    const size_t inicio = r.output.rfind('\n', nota) + 1;
-    const std::string linha = r.output.substr(inicio, nota - inicio);
-    const size_t digito = linha.find_first_of("0123456789");
-    ASSERT_NE(digito, std::string::npos) << linha;
-    const std::string numero = std::to_string(std::stoi(linha.substr(digito)));
-    r = roteiro(pasta.caminho, banco, "item-v1",
-                "pick DBGrid1 " + numero + "\npress B_Altera\ntab TabSheetItens\npress b_modifica_item\n"
-                "type DBEdit13 12\nkey Tab\npress B_Grava\n",
-                "open-list-v1");
+    HostRun r = itemDa1017V1(pasta.caminho, "itens-v1", "type DBEdit13 12\nkey Tab\npress B_Grava\n");
     EXPECT_EQ(r.exitCode, 0) << r.output;
     EXPECT_TRUE(has(r.output, "[DBEdit4]: \"1017\"")) << r.output;
     const size_t depois = r.output.find("> press b_modifica_item");
     ASSERT_NE(depois, std::string::npos) << r.output;
     EXPECT_EQ(r.output.find("--- [", depois), std::string::npos) << r.output.substr(depois);
     EXPECT_TRUE(has(r.output, "terminou com a tela TF_Nota_Entrada_Detalhe à espera")) << r.output;
+}
+
+// The item's COFINS is computed with every decimal (the rate times the base) and the Tab after its rate
+// lands on "Valor COFINS", which nobody types into while its release box is off: the edit shows the
+// value as its format rounds it, as it does once left, and the item keeps the computed value.
+TEST(EstradasDemo, TheFirstGenerationItemFormShowsAComputedCofinsRoundedWhereTheFocusLands) {
+    shell::teste::PastaTemporaria pasta;
+    HostRun r = itemDa1017V1(pasta.caminho, "cofins-v1", "tab TabSheet13\ntype DBEdit13 12\nkey Tab\ntype DBEdit54 7,6\nkey Tab\n");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    const std::string tab = r.output.substr(r.output.rfind("> key Tab"));
+    EXPECT_TRUE(has(tab, "campo Valor COFINS [DBEdit57]: \"112,64\" *")) << tab;
+    EXPECT_FALSE(has(tab, "112,63732")) << tab;
 }
 
 // -- a customer print ---------------------------------------------------------------------------------

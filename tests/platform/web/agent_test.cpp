@@ -5,8 +5,15 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <nlohmann/json.hpp>
 #include <thread>
 
@@ -390,6 +397,55 @@ TEST(BrowserPageSilence, APageThatWentSilentEndsTheJobToo) {
     ASSERT_TRUE(r);
     job.join();
     agent.reset();
+    EXPECT_EQ(failure, "a página do navegador foi fechada com a tela TF_Teste à espera de resposta");
+    form->Free();
+}
+
+// A browser that quits takes its pages without their closing notes: the page's wait for the next view
+// loses its connection, and the job ends then, not once the page has been silent (an hour here).
+TEST(BrowserPageDropped, APageWhoseWaitLostItsConnectionEndsTheJobWithoutItsNote) {
+    auto agent = std::make_unique<web::BrowserAgent>(web::BrowserSettings{
+        0, std::chrono::milliseconds(0), std::chrono::hours(1), std::chrono::milliseconds(1)});
+    const std::string token = agent->token();
+    const int port = agent->port();
+    httplib::Client page("127.0.0.1", port);
+    uitest::TestForm* form = ui::createForm<uitest::TestForm>(&ui::application());
+    std::string failure;
+    std::promise<void> ended;
+    std::thread job([&] {
+        try {
+            form->ShowModal();
+        } catch (const ui::AgentFailure& e) {
+            failure = e.what();
+        }
+        ended.set_value();
+    });
+    json view;
+    long versao = -1;
+    do {
+        auto r = page.Get(("/estado?p=pagina1&t=" + token + "&v=" + std::to_string(versao)).c_str());
+        ASSERT_TRUE(r);
+        view = json::parse(r->body);
+        versao = view["versao"].get<long>();
+    } while (view.value("html", "").empty());
+    // The page's next wait, on a connection of its own that the browser drops.
+    const int sock = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(sock, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(std::uint16_t(port));
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::connect(sock, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    const std::string wait = "GET /estado?p=pagina1&t=" + token + "&v=" + std::to_string(versao) +
+                             " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\n\r\n";
+    ASSERT_EQ(::send(sock, wait.data(), wait.size(), MSG_NOSIGNAL), ssize_t(wait.size()));
+    ::close(sock);
+    const bool endedSoon = ended.get_future().wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+    // Should it not end, the page's note ends it, so that the test does not hang.
+    if (!endedSoon) page.Post(("/fechar?p=pagina1&t=" + token).c_str(), "", "text/plain");
+    job.join();
+    agent.reset();
+    EXPECT_TRUE(endedSoon) << "the job waited for the page's silence";
     EXPECT_EQ(failure, "a página do navegador foi fechada com a tela TF_Teste à espera de resposta");
     form->Free();
 }
