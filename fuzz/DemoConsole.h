@@ -1,8 +1,8 @@
 // What the console targets share: the demo database made once and kept in memory with its sequence
-// file, one working copy opened once and put back to the demo's state in place for every input (the
-// pages of the kept copy written over it through SQLite's backup, no file copied, no session opened
-// again), the module started once, and a run of the current invoice list at the console over a
-// script, the session rows written as the host writes them.
+// file, one working copy opened once and put back to the demo's state in place after an input that
+// changed it (the pages of the kept copy written over it through SQLite's backup, no file copied, no
+// session opened again), the module started and its session synchronised once, as the host does at
+// its login, and a run of the current invoice list at the console over a script.
 #pragma once
 
 #include "database/Database.h"
@@ -16,6 +16,7 @@
 #include "platform/sys/TempFolder.h"
 #include "platform/ui/ConsoleAgent.h"
 #include "platform/ui/Types.h"
+#include "shell/ConexaoFireDAC.h"
 
 #include <sqlite3.h>
 #include <unistd.h>
@@ -56,28 +57,36 @@ public:
   }
 
   // The demo database as it was made, open as the host's session with its session rows written. The
-  // working copy is made once; after that each input puts it back in place: the module's own second
-  // session is closed first (it opens again with the next run), and the kept pages of the database and
-  // of its sequence file are written over the working ones, so nothing of one input reaches the next.
+  // working copy is made once, the session rows written into it and its pages kept; after that an
+  // input that wrote anything (through any session, in either file) has the kept pages written back
+  // over the working ones, so nothing of one input reaches the next. What the module's own sessions
+  // left open goes first: a transaction is rolled back, a statement halfway is reset. An input that
+  // wrote nothing leaves the copy as the demo's and costs no restore: a restore makes every session
+  // read the schema again.
   db::Session& fresh() {
-    module::FechaConexaoFireDAC();
     if (!session_) {
       namespace fs = std::filesystem;
       work_ = folder_ + "/work.db";
       for (const char* suffix : {"", "-seq"})
         if (fs::exists(demo_ + suffix)) fs::copy_file(demo_ + suffix, work_ + suffix);
-      kept_ = keep(demo_);
-      keptSeq_ = fs::exists(demo_ + "-seq") ? keep(demo_ + "-seq") : nullptr;
       session_ = std::make_unique<db::Session>(work_);
-      if (keptSeq_) ::sqlite3_open_v2((work_ + "-seq").c_str(), &workSeq_, SQLITE_OPEN_READWRITE, nullptr);
+      session_->execute(
+          "INSERT INTO KORVA.KORVA_SESSION (NAME, C_VALUE, N_VALUE) VALUES ('*BDE*SERVER NAME', :A, 1),"
+          " ('*BDE*USER NAME', USER, 2), ('*BDE*DEFAULT COMPANY', '1', 3), ('*BDE*LANGUAGE', '0', 4)",
+          {{"A", work_}});
+      kept_ = keep(session_->handle());
+      if (fs::exists(work_ + "-seq")) {
+        ::sqlite3_open_v2((work_ + "-seq").c_str(), &workSeq_, SQLITE_OPEN_READWRITE, nullptr);
+        keptSeq_ = keep(workSeq_);
+      }
     } else {
-      restore(kept_, session_->handle());
-      if (keptSeq_ && workSeq_) restore(keptSeq_, workSeq_);
+      settleModuleSessions();
+      if (changed()) {
+        restore(kept_, session_->handle());
+        if (keptSeq_ && workSeq_) restore(keptSeq_, workSeq_);
+      }
     }
-    session_->execute(
-        "INSERT INTO KORVA.KORVA_SESSION (NAME, C_VALUE, N_VALUE) VALUES ('*BDE*SERVER NAME', :A, 1),"
-        " ('*BDE*USER NAME', USER, 2), ('*BDE*DEFAULT COMPANY', '1', 3), ('*BDE*LANGUAGE', '0', 4)",
-        {{"A", work_}});
+    mark();
     return *session_;
   }
 
@@ -89,7 +98,10 @@ public:
     std::ostringstream out;
     {
       ui::ConsoleAgent agent(in, out);
-      DBSync(nullptr, session_->handle(), nullptr);
+      if (!synchronised_) {
+        DBSync(nullptr, session_->handle(), nullptr);
+        synchronised_ = true;
+      }
       Refusals<ui::AgentFailure, data::EAbort>::run("console", [] { Ex_F_Nota_Entrada_Novo(nullptr, true); });
     }
     // ZV_FUZZ_SHOW=1 prints what the console showed, to read a finding's run again.
@@ -100,15 +112,54 @@ public:
   db::Session& session() { return *session_; }
 
 private:
-  // The file's pages copied into memory.
-  static sqlite3* keep(const std::string& file) {
-    sqlite3* from = nullptr;
+  // The pages of the connection's database copied into memory.
+  static sqlite3* keep(sqlite3* from) {
     sqlite3* memory = nullptr;
-    ::sqlite3_open_v2(file.c_str(), &from, SQLITE_OPEN_READONLY, nullptr);
     ::sqlite3_open(":memory:", &memory);
     copy(from, memory);
-    ::sqlite3_close(from);
     return memory;
+  }
+
+  // The module's sessions on the working copy (its own and the second one it opens beside it) as
+  // the screen left them: an open transaction rolled back, statements stepped halfway reset.
+  static void settleModuleSessions() {
+    for (const char* name : {"Data_Base", shell::kNomeConexaoFireDAC}) {
+      db::Session* s = db::findDatabase(name);
+      if (!s || !s->handle()) continue;
+      if (s->inTransaction()) s->rollback();
+      settle(s->handle());
+    }
+  }
+
+  static void settle(sqlite3* db) {
+    if (!::sqlite3_get_autocommit(db)) ::sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    for (sqlite3_stmt* st = nullptr; (st = ::sqlite3_next_stmt(db, st)) != nullptr;)
+      if (::sqlite3_stmt_busy(st)) ::sqlite3_reset(st);
+  }
+
+  // What tells a write since mark(): a commit by another connection moves the file's data version,
+  // one of this connection's own its count of changes.
+  static long long dataVersion(sqlite3* db) {
+    sqlite3_stmt* st = nullptr;
+    long long v = -1;
+    if (::sqlite3_prepare_v2(db, "PRAGMA data_version", -1, &st, nullptr) == SQLITE_OK && ::sqlite3_step(st) == SQLITE_ROW)
+      v = ::sqlite3_column_int64(st, 0);
+    ::sqlite3_finalize(st);
+    return v;
+  }
+  struct Mark {
+    long long version = -1, changes = -1;
+    bool operator==(const Mark&) const = default;
+  };
+  static Mark markOf(sqlite3* db) { return db ? Mark{dataVersion(db), ::sqlite3_total_changes64(db)} : Mark{}; }
+  void mark() {
+    mark_ = markOf(session_->handle());
+    markSeq_ = markOf(workSeq_);
+  }
+  bool changed() const {
+    // A transaction of the host's session still open has written nothing yet that a reader sees.
+    return !::sqlite3_get_autocommit(session_->handle()) || !(markOf(session_->handle()) == mark_) ||
+           !(markOf(workSeq_) == markSeq_);
   }
 
   static void copy(sqlite3* from, sqlite3* to) {
@@ -130,6 +181,8 @@ private:
   sqlite3* kept_ = nullptr;
   sqlite3* keptSeq_ = nullptr;
   sqlite3* workSeq_ = nullptr;
+  Mark mark_, markSeq_;
+  bool synchronised_ = false;
 };
 
 }  // namespace zvfuzz

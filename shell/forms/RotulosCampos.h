@@ -5,6 +5,7 @@
 // none on the form.
 #include <initializer_list>
 #include <string>
+#include <unordered_set>
 #include <utility>
 
 #include "platform/ui/Control.h"
@@ -32,7 +33,18 @@ inline bool temRotulo(const ui::Control* raiz, const ui::Control* campo) {
 
 namespace detalhe {
 
-inline void ligaNoPainel(ui::Control* raiz, ui::Control* painel) {
+// The fields some label inside `raiz` names; one walk of the form, where asking temRotulo for each
+// field walks it once a field.
+using Nomeados = std::unordered_set<const ui::Control*>;
+
+inline void nomeados(const ui::Control* raiz, Nomeados& n) {
+    for (const ui::Control* c : raiz->Controls()) {
+        if (auto* l = dynamic_cast<const ui::Label*>(c); l && l->FocusControl) n.insert(l->FocusControl);
+        nomeados(c, n);
+    }
+}
+
+inline void ligaNoPainel(ui::Control* painel, Nomeados& nomeado) {
     ui::Label* pendente = nullptr;
     for (ui::Control* c : painel->Controls()) {
         if (auto* l = dynamic_cast<ui::Label*>(c)) {
@@ -41,11 +53,12 @@ inline void ligaNoPainel(ui::Control* raiz, ui::Control* painel) {
             pendente = l->FocusControl || l->Caption().empty() || dynamic_cast<ui::DBText*>(l) ? nullptr : l;
             continue;
         }
-        if (pendente && c->Editable() && !temRotulo(raiz, c)) {
+        if (pendente && c->Editable() && !nomeado.count(c)) {
             pendente->FocusControl = c;
+            nomeado.insert(c);
             pendente = nullptr;
         }
-        ligaNoPainel(raiz, c);
+        ligaNoPainel(c, nomeado);
     }
 }
 
@@ -53,13 +66,19 @@ inline void ligaNoPainel(ui::Control* raiz, ui::Control* painel) {
 
 // Links every label of `form` that points at nothing to the first field after it in its panel that
 // no label names yet.
-inline void ligaRotulos(ui::Control& form) { detalhe::ligaNoPainel(&form, &form); }
+inline void ligaRotulos(ui::Control& form) {
+    detalhe::Nomeados nomeado;
+    detalhe::nomeados(&form, nomeado);
+    detalhe::ligaNoPainel(&form, nomeado);
+}
 
 // Gives each field of `campos` that no label of `form` names a label of its own with the caption beside
 // it (a field the form does not build is passed over).
 inline void rotulaCampos(ui::Control& form, std::initializer_list<std::pair<ui::Control*, const char*>> campos) {
+    detalhe::Nomeados nomeado;
+    detalhe::nomeados(&form, nomeado);
     for (auto [campo, caption] : campos)
-        if (campo && !temRotulo(&form, campo)) rotulo(&form, "lbl" + campo->Name(), campo, caption);
+        if (campo && nomeado.insert(campo).second) rotulo(&form, "lbl" + campo->Name(), campo, caption);
 }
 
 }  // namespace shell::forms

@@ -56,11 +56,13 @@ inline ItemTeste item(int material, const std::string& valor) {
     return i;
 }
 
-// An NF-e number 123 of the issuer (supplier 7 unless told) with those items, numbered in order.
+// An NF-e number 123 of the issuer (supplier 7 unless told) with those items, numbered in order: the
+// note is worth its items, with no ST, freight, IPI, other costs or discount of its own.
 inline std::string nfe(std::vector<ItemTeste> itens, const std::string& cnpj = kCnpjFornecedor, const std::vector<Dup>& dups = {}) {
     for (std::size_t n = 0; n < itens.size(); ++n) itens[n].nItem = std::to_string(n + 1);
     NFeTeste d;
     d.nNF = "123";
+    d.vST = d.vFrete = d.vDesc = d.vIPI = d.vOutro = "0.00";
     d.cnpj = cnpj;
     d.cobr = !dups.empty();
     d.dups = dups;

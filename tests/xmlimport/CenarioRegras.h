@@ -56,7 +56,13 @@ struct ItemTeste {
     }
 };
 
-inline std::string nfeComItens(const std::vector<ItemTeste>& itens, const NFeTeste& nfe = NFeTeste()) {
+// The NF-e with those items; its products' total, unless the test wrote one, is what they add up to.
+inline std::string nfeComItens(const std::vector<ItemTeste>& itens, NFeTeste nfe = NFeTeste()) {
+    if (nfe.vProd.empty() && !itens.empty()) {
+        double soma = 0;
+        for (const ItemTeste& i : itens) soma += valorDoXml(i.vProd);
+        nfe.vProd = valorXml(soma);
+    }
     std::string s = nfe.xml();
     std::string dets;
     for (const ItemTeste& i : itens) dets += i.xml();

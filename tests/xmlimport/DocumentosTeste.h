@@ -1,6 +1,8 @@
 #pragma once
 // Supplier documents written for a test: an NF-e (the NF-e namespace, read by every NF-e model) and
 // a CT-e (read by the 2.00 and 1.04 models) with just the groups the load reads.
+#include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -13,17 +15,41 @@ struct Dup {
     std::string nDup, dVenc, vDup;
 };
 
+// A money leaf as the document writes it ("183.00"), and its value.
+inline std::string valorXml(double v) {
+    char t[32];
+    std::snprintf(t, sizeof t, "%.2f", std::round(v * 100) / 100);
+    return t;
+}
+inline double valorDoXml(const std::string& t) { return t.empty() ? 0 : std::stod(t); }
+
 struct NFeTeste {
     std::string id = "NFe51240344555666000172550010000012341000012343";
     std::string cnpj = "44555666000172", cpf;
     std::string dhEmi = "2024-03-05T10:00:00-04:00";  // "" leaves the element out
-    std::string nNF = "1234", vNF = "200.00", vIPI = "5.00";
+    std::string nNF = "1234";
+    std::string vST = "1.00", vFrete = "10.00", vDesc = "2.00", vIPI = "5.00", vOutro = "3.00";
+    // The totals agree as a supplier's do: vNF is the products with the ST, freight, IPI and other
+    // costs, less the discount. Left empty, the products are what the items add up to (nfeComItens)
+    // and the note their total; without items the note is 200.00 and the products what it leaves. A
+    // test that writes one of them writes what it wants.
+    std::string vProd, vNF;
     std::vector<Volume> vols;
     bool cobr = true;
     std::vector<Dup> dups;
     std::string placa = "ABC1D23", ufTransp = "GO";
 
+    double partes() const {
+        return valorDoXml(vST) + valorDoXml(vFrete) + valorDoXml(vIPI) + valorDoXml(vOutro) - valorDoXml(vDesc);
+    }
+    std::string produtos() const {
+        if (!vProd.empty()) return vProd;
+        return valorXml((vNF.empty() ? 200.00 : valorDoXml(vNF)) - partes());
+    }
+    std::string total() const { return vNF.empty() ? valorXml(valorDoXml(produtos()) + partes()) : vNF; }
+
     std::string xml() const {
+        const std::string produtosNota = produtos(), totalNota = total();
         std::string s =
             "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
             "<nfeProc xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"><NFe><infNFe Id=\"" + id +
@@ -33,15 +59,16 @@ struct NFeTeste {
         if (!cnpj.empty()) s += "<CNPJ>" + cnpj + "</CNPJ>";
         if (!cpf.empty()) s += "<CPF>" + cpf + "</CPF>";
         s += "<xNome>EMITENTE</xNome></emit><dest><CNPJ>11222333000181</CNPJ></dest>"
-             "<total><ICMSTot><vST>1.00</vST><vProd>180.00</vProd><vFrete>10.00</vFrete><vDesc>2.00</vDesc><vIPI>" +
-             vIPI + "</vIPI><vOutro>3.00</vOutro><vNF>" + vNF + "</vNF></ICMSTot></total>"
+             "<total><ICMSTot><vST>" + vST + "</vST><vProd>" + produtosNota + "</vProd><vFrete>" + vFrete + "</vFrete><vDesc>" +
+             vDesc + "</vDesc><vIPI>" + vIPI + "</vIPI><vOutro>" + vOutro + "</vOutro><vNF>" + totalNota +
+             "</vNF></ICMSTot></total>"
              "<transp><modFrete>0</modFrete><transporta><xNome>TRANSP</xNome><UF>" + ufTransp +
              "</UF></transporta><veicTransp><placa>" + placa + "</placa><UF>GO</UF></veicTransp>";
         for (const Volume& v : vols)
             s += "<vol><qVol>1</qVol><esp>" + v.esp + "</esp><pesoL>" + v.pesoL + "</pesoL><pesoB>" + v.pesoB + "</pesoB></vol>";
         s += "</transp>";
         if (cobr) {
-            s += "<cobr><fat><nFat>1234</nFat><vOrig>" + vNF + "</vOrig></fat>";
+            s += "<cobr><fat><nFat>1234</nFat><vOrig>" + totalNota + "</vOrig></fat>";
             for (const Dup& d : dups)
                 s += "<dup><nDup>" + d.nDup + "</nDup><dVenc>" + d.dVenc + "</dVenc><vDup>" + d.vDup + "</vDup></dup>";
             s += "</cobr>";

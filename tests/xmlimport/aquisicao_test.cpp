@@ -9,6 +9,7 @@
 #include "CenarioAquisicao.h"
 #include "CenarioGravacao.h"
 #include "CenarioPastaCTe.h"
+#include "CenarioRegras.h"
 #include "fiscalxml/cte200.h"
 #include "fiscalxml/nfe400.h"
 #include "platform/sys/Preferences.h"
@@ -449,6 +450,68 @@ TEST(XmlImportAquisicao, DeveloperModeReadsTheNFeFromTheNamedFile) {
     EXPECT_EQ(d->Caption(), "Dados XML");
     EXPECT_FALSE(d->vAtivaModoDesenvolvedor);
     EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.pending());
+}
+
+TEST(XmlImportAquisicao, AnNFeWhoseItemsOrTotalsDisagreeIsRefusedFromTheServerAndFromAFileBeforeAnythingIsStored) {
+    // Two items of 100,00: products 200,00, the note 217,00 with its IPI, freight, other costs, ST and
+    // discount.
+    ItemTeste segundo;
+    segundo.nItem = "2";
+    segundo.cProd = "P2";
+    const std::string concorda = nfeComItens({ItemTeste(), segundo});
+    ASSERT_NE(concorda.find("<vProd>200.00</vProd><vFrete>"), std::string::npos) << concorda;
+    ASSERT_NE(concorda.find("<vNF>217.00</vNF>"), std::string::npos) << concorda;
+    struct Caso {
+        std::string de, para, motivo;
+    };
+    const Caso casos[] = {
+        {"<cProd>P2</cProd><xProd>PRODUTO</xProd><CFOP>6102</CFOP><uCom>UN</uCom><qCom>2.0000</qCom><vUnCom>50.00</vUnCom>"
+         "<vProd>100.00</vProd>",
+         "<cProd>P2</cProd><xProd>PRODUTO</xProd><CFOP>6102</CFOP><uCom>UN</uCom><qCom>2.0000</qCom><vUnCom>50.00</vUnCom>"
+         "<vProd>150.00</vProd>",
+         "Operação não realizada! A soma dos valores dos 2 itens (vProd dos itens: 250,00) não confere com o total dos "
+         "produtos da nota (ICMSTot/vProd: 200,00). Documento 1234."},
+        {"<vNF>217.00</vNF>", "<vNF>2941.20</vNF>",
+         "Operação não realizada! O valor total da nota (ICMSTot/vNF: 2.941,20) não confere com os valores que o compõem "
+         "(vProd - vDesc - vICMSDeson + vST + vFCPST + vFrete + vSeg + vOutro + vII + vIPI + vIPIDevol: 217,00). "
+         "Documento 1234."}};
+    for (GeracaoDialogo g : {GeracaoDialogo::Novo, GeracaoDialogo::PrimeiraGeracao})
+        for (bool arquivo : {false, true})
+            for (const Caso& k : casos) {
+                SCOPED_TRACE(std::string(g == GeracaoDialogo::Novo ? "current" : "first generation") +
+                             (arquivo ? ", file: " : ", server: ") + k.motivo);
+                std::string texto = concorda;
+                texto.replace(texto.find(k.de), k.de.size(), k.para);
+                CenarioAquisicao c;
+                auto d = c.dialogo(g);
+                if (arquivo) {
+                    ui::user::key(*d, "Ctrl+Shift+M");
+                    const std::string caminho = c.arquivo("nota.xml", texto);
+                    ui::user::type(*d, "edt_ChaveAcesso", caminho.substr(0, caminho.size() - 4));
+                } else {
+                    c.responde(texto);
+                    ui::user::type(*d, "edt_ChaveAcesso", kChave);
+                }
+                c.agente.expectMessage(ui::mtError, k.motivo, {ui::mrOk}, ui::mrOk, "Erro ao importar XML");
+                EXPECT_EQ(c.importa(*d), k.motivo);
+                EXPECT_EQ(c.servidor.requestCount(), arquivo ? 0u : 1u);
+                EXPECT_EQ(CenarioAquisicao::telasDoDialogo(*d), 0) << "the refused screen goes at once";
+                for (const char* tabela : {"KORVA_MAT.NOTA_ENTRADA", "KORVA_MAT.ITEM_ENTRADA", "KORVA_FIN.TITULO_PAGAR"})
+                    EXPECT_EQ(c.s().scalar(std::string("SELECT COUNT(*) FROM ") + tabela).asInt(), 0) << tabela;
+
+                // The same road takes the document whose numbers agree to its screen.
+                if (arquivo) c.arquivo("nota.xml", concorda);
+                else c.responde(concorda);
+                if (xmlimport::acquisition::DadosPerfil(g).avisoAntesDaTela)
+                    c.agente.expectMessage(ui::mtInformation,
+                                           "Por favor, informe a data de entrada e a categoria de entrada da nota para "
+                                           "que os itens sejam exibidos!",
+                                           {ui::mrOk}, ui::mrOk);
+                c.esperaTela(g == GeracaoDialogo::Novo ? "TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo"
+                                                       : "TF_Nota_Entrada_DE_PARA_Produtos_V3");
+                EXPECT_EQ(c.importa(*d), "");
+                EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.pending());
+            }
 }
 
 TEST(XmlImportAquisicao, TheCurrentDialogCanBeFixedToCTe) {

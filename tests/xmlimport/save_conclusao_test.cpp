@@ -231,10 +231,7 @@ TEST(XmlImportSaveConclusao, AnAdvanceTitleTakesTheNoteUnlessNothingIsOwedOrMore
         const std::string total = k.totalNota == 0 ? "0.00" : k.totalNota == 100 ? "100.00" : "200.00";
         std::vector<Dup> dups;
         if (k.pago > 0) dups.push_back({"001", "2025-12-20", "100.00"});
-        std::string x = nfe({item(10, total)}, kCnpjFornecedor, dups);
-        const std::string vNF = "<vNF>200.00</vNF>";
-        ASSERT_NE(x.find(vNF), std::string::npos);
-        x.replace(x.find(vNF), vNF.size(), "<vNF>" + total + "</vNF>");
+        const std::string x = nfe({item(10, total)}, kCnpjFornecedor, dups);
         // The screen offers the advance as it shows; the clerk takes it.
         const auto adiantamento = [&] {
             c.agente.expectMessage(ui::mtConfirmation,
@@ -392,16 +389,7 @@ struct CenarioTelas : CenarioLido {
     // The supplier's NF-e number 123 of one item of material 10 worth 200.00, its totals agreeing
     // with the item and its one instalment the title.
     std::string documento() {
-        std::string x = nfe({xmlimport_teste::item(10, "200.00")}, kCnpjFornecedor, {{"001", "2025-12-10", "200.00"}});
-        for (const auto& [de, para] : std::vector<std::pair<std::string, std::string>>{
-                 {"<vST>1.00</vST>", "<vST>0.00</vST>"},         {"<vProd>180.00</vProd>", "<vProd>200.00</vProd>"},
-                 {"<vFrete>10.00</vFrete>", "<vFrete>0.00</vFrete>"}, {"<vDesc>2.00</vDesc>", "<vDesc>0.00</vDesc>"},
-                 {"<vIPI>5.00</vIPI>", "<vIPI>0.00</vIPI>"},     {"<vOutro>3.00</vOutro>", "<vOutro>0.00</vOutro>"}}) {
-            const auto i = x.find(de);
-            EXPECT_NE(i, std::string::npos) << de;
-            if (i != std::string::npos) x.replace(i, de.size(), para);
-        }
-        return x;
+        return nfe({xmlimport_teste::item(10, "200.00")}, kCnpjFornecedor, {{"001", "2025-12-10", "200.00"}});
     }
     // The header form opened modally on the saved note: notes the note it stands on and its state.
     void esperaCabecalho(double* nota, std::string* situacao) {

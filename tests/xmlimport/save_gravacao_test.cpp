@@ -24,14 +24,9 @@ using xmlimport_teste::nfe;
 // replaced in it (a header element written otherwise).
 std::string documento(const std::vector<std::pair<std::string, std::string>>& trocas = {},
                       const std::string& cnpj = kCnpjFornecedor, const std::vector<Dup>& dups = {}) {
+    // Its totals agree with the item, so that the note has no divergence to close with.
     std::string x = nfe({item(10, "200.00")}, cnpj, dups);
-    // Totals that agree with the item, so that the note has no divergence to close with.
-    std::vector<std::pair<std::string, std::string>> todas = {
-        {"<vST>1.00</vST>", "<vST>0.00</vST>"},         {"<vProd>180.00</vProd>", "<vProd>200.00</vProd>"},
-        {"<vFrete>10.00</vFrete>", "<vFrete>0.00</vFrete>"}, {"<vDesc>2.00</vDesc>", "<vDesc>0.00</vDesc>"},
-        {"<vIPI>5.00</vIPI>", "<vIPI>0.00</vIPI>"},     {"<vOutro>3.00</vOutro>", "<vOutro>0.00</vOutro>"}};
-    todas.insert(todas.end(), trocas.begin(), trocas.end());
-    for (const auto& [de, para] : todas) {
+    for (const auto& [de, para] : trocas) {
         const auto i = x.find(de);
         EXPECT_NE(i, std::string::npos) << de;
         if (i != std::string::npos) x.replace(i, de.size(), para);
@@ -108,6 +103,7 @@ TEST(XmlImportSaveGravacao, TheHeaderRowTakesItsColumnsFromTheDocument) {
                             documento({{"<mod>55</mod>", std::string("<mod>") + k.modelo + "</mod>"},
                                        {"<vDesc>0.00</vDesc>", ""},
                                        {"<vOutro>0.00</vOutro>", "<vOutro>1234.56</vOutro>"},
+                                       {"<vNF>200.00</vNF>", "<vNF>1434.56</vNF>"},
                                        {"<modFrete>0</modFrete>", "<modFrete>1</modFrete>"}}),
                             grava);
         EXPECT_EQ(c.coluna("ESPECIE").asString(), k.esperada);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "fiscalxml/cte200.h"
+#include "invoices/list/ConferenciaDocumento.h"
 #include "invoices/list/VersaoXml.h"
 #include "invoices/rules/CriaControle.h"
 #include "platform/net/Url.h"
@@ -456,6 +457,9 @@ engine::TF_Mapeamento* TF_DadosXml::criaMapeamento(Perfil perfil, const std::str
     tela_->CarregaXml(textoDocumento(texto));
     // The first-generation screens take the kind from the dialog.
     tela_->ExecutaWS(p.geracaoAtual ? especie : std::string());
+    // An NF-e whose own numbers disagree, from the server or from a file, goes no further than its
+    // reading, as one from the inbox: its screen is not shown, so nothing of it is stored.
+    if (especie == "NFE" && tela_->DocXML) invoices::ConfereTotaisNFe(tela_->DocXML->dom());
     return tela_;
 }
 
