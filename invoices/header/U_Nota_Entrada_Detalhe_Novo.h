@@ -243,6 +243,8 @@ public:
     ui::DBText *txtIndice = nullptr, *txtSolicitante = nullptr, *txtEmpenho = nullptr, *txtObjetoCusto = nullptr,
                *txtEmpresa = nullptr, *txtPropriedade = nullptr;
     ui::SpeedButton* b_propriedade = nullptr;
+    // The reception panel's second button, which opens the same look-up as SpeedButton7.
+    ui::SpeedButton* SpeedButton5 = nullptr;
     std::unique_ptr<sefaz::PainelChaveSefaz> PainelChave;
     std::unique_ptr<sefaz::VerificadorChaveSefaz> VerificadorChave;
     // The party edit being left: the issuer is read by its code or by its CNPJ.

@@ -30,6 +30,7 @@ std::string codigo(const data::Field& f) { return data::FormatFloat("0", f.AsFlo
 
 void TF_Nota_Entrada_Detalhe_Novo::LigaPesquisasCampos() {
     b_solicitante = cria<ui::SpeedButton>(this, "b_solicitante", panel_Solicitante);
+    SpeedButton5 = cria<ui::SpeedButton>(this, "SpeedButton5", pnlRecepcao);
     SpeedButton7 = cria<ui::SpeedButton>(this, "SpeedButton7", pnlRecepcao);
     b_fornecedor->OnClick = [this](ui::Component* s) { b_fornecedorClick(s); };
     b_propriedade->OnClick = [this](ui::Component* s) { b_propriedadeClick(s); };
@@ -37,6 +38,7 @@ void TF_Nota_Entrada_Detalhe_Novo::LigaPesquisasCampos() {
     b_solicitante->OnClick = [this](ui::Component* s) { b_solicitanteClick(s); };
     btnCidadeOrigem->OnClick = [this](ui::Component* s) { btnCidadeOrigemClick(s); };
     btnCidadeDestino->OnClick = [this](ui::Component* s) { btnCidadeDestinoClick(s); };
+    SpeedButton5->OnClick = [this](ui::Component* s) { SpeedButton7Click(s); };
     SpeedButton7->OnClick = [this](ui::Component* s) { SpeedButton7Click(s); };
     edtIndice->OnExit = [this](ui::Component* s) { DBEdit31Exit(s); };
     edtSolicitante->OnExit = [this](ui::Component* s) { DBEdit11Exit(s); };

@@ -95,6 +95,8 @@ void TF_Nota_Entrada_Detalhe_Novo::LigaEventosItens() {
     Adiciona3 = PopupMenuItens->AddItem(this, "Adiciona3", "Adiciona", "", [this](ui::Component*) { ClicaBotao(b_add_item, true); });
     Modifica3 = PopupMenuItens->AddItem(this, "Modifica3", "Modifica", "", [this](ui::Component*) { ClicaBotao(b_modifica_item, true); });
     Exclui3 = PopupMenuItens->AddItem(this, "Exclui3", "Exclui", "", [this](ui::Component*) { ClicaBotao(b_exclui_item, true); });
+    // The items are selected by their check boxes and the two buttons beside the grid; the menu's entry does nothing.
+    PopupMenuItens->AddItem(this, "Seleciona3", "Seleciona");
     grdItens->PopupMenu = PopupMenuItens;
     grdItens->OnDblClick = [this](ui::Component*) { ClicaBotao(b_modifica_item, true); };
 

@@ -384,12 +384,20 @@ TEST(InvoicesCabecalhoCampos, ValuesAndCodedFieldsRefuseWhatTheyMust) {
     EXPECT_TRUE(k.c.agente.done()) << testing::PrintToString(k.c.agente.failures());
 }
 
+namespace {
+// Two receptions of supplier 102: 5, held by invoice 1, and 6, free; the categories ask for a reception,
+// so its panel shows.
+void recepcoes(CenarioCabecalho& k) {
+    k.s().execute("INSERT INTO KORVA_VEN.RECEPCAO_PRODUTO (ID_RECEPCAO_PRODUTO, CODIGO_EMPRESA, NUMERO_NOTA_ENTRADA, SERIE,"
+                  " ID_ENTIDADE) VALUES (5, 1, 777, '1', 2), (6, 1, 778, '1', 2)");
+    k.s().execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET ID_RECEPCAO_PRODUTO = 5 WHERE SEQUENCIAL_NOTA_ENTRADA = 1");
+    k.s().execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET SOLICITA_NUMERO_RECEPCAO = 1");
+}
+}  // namespace
+
 TEST(InvoicesCabecalhoCampos, ReceptionHeldByAnotherInvoiceIsRefusedOnANewOne) {
     CenarioCabecalho k;
-    k.s().execute("INSERT INTO KORVA_VEN.RECEPCAO_PRODUTO (ID_RECEPCAO_PRODUTO, CODIGO_EMPRESA, NUMERO_NOTA_ENTRADA, SERIE,"
-                  " ID_ENTIDADE) VALUES (5, 1, 777, '1', 2)");
-    k.s().execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET ID_RECEPCAO_PRODUTO = 5 WHERE SEQUENCIAL_NOTA_ENTRADA = 1");
-    k.s().execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET SOLICITA_NUMERO_RECEPCAO = 1");  // the edit shows
+    recepcoes(k);
     ASSERT_EQ(k.s().scalar("SELECT CODIGO_FORNECEDOR FROM KORVA_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 1").asDouble(), 102);
     k.altera(1, [&](TF_Nota_Entrada_Detalhe_Novo& f) { EXPECT_TRUE(digitaNaAba(f, f.edtRecepcao, "5")); });
     k.novo([&](TF_Nota_Entrada_Detalhe_Novo& f) {
@@ -400,6 +408,33 @@ TEST(InvoicesCabecalhoCampos, ReceptionHeldByAnotherInvoiceIsRefusedOnANewOne) {
         k.c.agente.expectMessage(ui::mtWarning, "Recepção do Produto não informada no Sistema!", {mrOk}, mrOk);
         EXPECT_FALSE(digitaNaAba(f, f.edtRecepcao, "5"));
         EXPECT_TRUE(campo(f, "ID_RECEPCAO_PRODUTO").IsNull());
+    });
+    EXPECT_TRUE(k.c.erros.empty()) << testing::PrintToString(k.c.erros);
+    EXPECT_TRUE(k.c.agente.done()) << testing::PrintToString(k.c.agente.failures());
+}
+
+// Both buttons of the reception panel open its look-up, which offers only the reception no invoice holds.
+TEST(InvoicesCabecalhoCampos, BothReceptionButtonsOfferTheFreeReception) {
+    CenarioCabecalho k;
+    recepcoes(k);
+    Pesquisa5 pesquisa;
+    k.novo([&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        ui::user::type(f, "DBEdit28", "4");
+        ui::user::key(f, "Tab");
+        digita(f, "edtEmpresa", "1");
+        digita(f, "edtCodigoFornecedor", "102");
+        for (const char* botao : {"SpeedButton5", "SpeedButton7"}) {
+            SCOPED_TRACE(botao);
+            campo(f, "ID_RECEPCAO_PRODUTO").Clear();
+            k.c.agente.expectForm("TF_PesquisaGlobal5", [](ui::Form& d) {
+                auto& p = static_cast<shell::forms::TF_PesquisaGlobal5&>(d);
+                EXPECT_EQ(p.Query.RecordCount(), 1);
+                ASSERT_TRUE(p.Query.Locate("Código Recepção", data::Variant(6.0)));
+                ui::user::press(d, "B_OK");
+            });
+            ui::user::press(f, botao);
+            EXPECT_EQ(campo(f, "ID_RECEPCAO_PRODUTO").AsFloat(), 6);
+        }
     });
     EXPECT_TRUE(k.c.erros.empty()) << testing::PrintToString(k.c.erros);
     EXPECT_TRUE(k.c.agente.done()) << testing::PrintToString(k.c.agente.failures());

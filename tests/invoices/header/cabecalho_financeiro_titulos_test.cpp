@@ -388,7 +388,7 @@ TEST(InvoicesCabecalhoFinanceiro, EachHeaderGridCarriesItsOwnMenu) {
         EXPECT_EQ(entradas(f.grdBO), (V{"Adiciona|", "Exclui|"}));
         EXPECT_EQ(entradas(f.grdInvoice), (V{"Adiciona|Ins", "Exclui|Ctrl+Del"}));
         EXPECT_EQ(entradas(f.grdOrdemCompraAnimais), (V{"Adiciona|Ins", "Exclui|Ctrl+Del"}));
-        EXPECT_EQ(entradas(f.grdItens), (V{"Adiciona|", "Modifica|", "Exclui|"}));
+        EXPECT_EQ(entradas(f.grdItens), (V{"Adiciona|", "Modifica|", "Exclui|", "Seleciona|"}));
         EXPECT_EQ(entradas(f.grdTributacao), (V{"Adiciona|", "Exclui|"}));
         // The menus the console and the scripts name.
         const std::pair<const ui::DBGrid*, const char*> nomes[] = {{f.grdFrete, "PopupMenu6"},     {f.grdTributacao, "PopupMenu5"},

@@ -314,6 +314,30 @@ TEST(InvoicesCabecalhoItens, AMenuEntryRunsItsButtonOnlyWhileItIsEnabled) {
     EXPECT_TRUE(e.k.c.erros.empty()) << e.k.c.erros.front();
 }
 
+// The items grid's menu holds, after its three entries, "Seleciona", which changes nothing: the items are
+// selected with their check boxes and the buttons beside the grid.
+TEST(InvoicesCabecalhoItens, TheItemsMenuEndsWithASelectEntryThatChangesNothing) {
+    Exclusao e(0);
+    semQueixa(e.k);
+    e.k.altera(1, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
+        abreItens(f);
+        ui::user::popup(f, "grdItens");
+        ui::PopupMenu* menu = ui::user::popupMenuAt(f, f.grdItens);
+        ASSERT_NE(menu, nullptr);
+        std::vector<std::string> entradas;
+        for (const ui::MenuItem* m : menu->Items().Items())
+            if (m->Visible) entradas.push_back(m->PlainCaption());
+        EXPECT_EQ(entradas, (std::vector<std::string>{"Adiciona", "Modifica", "Exclui", "Seleciona"}));
+        const auto antes = f.grdItens->VisibleRows();
+        ui::user::press(f, "Seleciona3");
+        EXPECT_EQ(e.itens(), 3);
+        EXPECT_EQ(f.grdItens->VisibleRows(), antes) << "no row is ticked or unticked";
+        EXPECT_EQ(f.Q_Item_Entrada().State(), data::DataSetState::Browse);
+    });
+    EXPECT_TRUE(e.k.c.agente.done()) << testing::PrintToString(e.k.c.agente.failures());
+    EXPECT_TRUE(e.k.c.erros.empty()) << e.k.c.erros.front();
+}
+
 }  // namespace
 
 namespace {
