@@ -238,6 +238,7 @@ TEST(XmlImportCategoriaConfirmacao, TheFillInPromptTheSearchOnF3AndTheRuleViewer
         EXPECT_EQ(f->RxMemoryData->RecordCount(), 1);
         EXPECT_FALSE(f->lbPreenchimento->Visible());
         EXPECT_TRUE(f->btnVisualizaRegrasImpostos->Visible());
+        EXPECT_EQ(f->btnVisualizaRegrasImpostos->Hint, "Visualizar Regras de Impostos");
 
         // The viewer opens on the current row's three rule ids.
         c.agente.expectForm("TF_Nota_Entrada_Detalhe_Item_RegrasImposto", [](ui::Form& v) {

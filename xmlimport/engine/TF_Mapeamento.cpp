@@ -271,6 +271,7 @@ void TF_Mapeamento::criaTela() {
     btnPreview = cria<ui::Button>(this, "btnPreview", Panel_Dados, "&DANFE");
     btnPreview->OnClick = [this](ui::Component*) { Dispara("btnPreviewClick"); };
     btnVisualizaRegrasImpostos = cria<ui::Button>(this, "btnVisualizaRegrasImpostos", this, "Visualizar Regras de Impostos");
+    btnVisualizaRegrasImpostos->Hint = "Visualizar Regras de Impostos";
     btnVisualizaRegrasImpostos->SetVisible(false);
     btnVisualizaRegrasImpostos->OnClick = [this](ui::Component*) { Dispara("btnVisualizaRegrasImpostosClick"); };
     if (perfil_.nfe == ModeloNFe::Nfe310) {
