@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 
 #include <charconv>
+#include <cstdint>
 #include <memory>
 #include <cmath>
 #include <limits>
@@ -235,9 +236,51 @@ const char* NumeroReescrito(std::string_view Texto, char* t) {
     return t;
 }
 
+// The powers of ten a double holds exactly.
+constexpr double kPotenciasExatas[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                       1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// The text of nearly every typed value (blanks, a minus, digits with their thousands dots and one
+// comma, blanks) read as it is walked: its digits make a whole number and the comma says how many of
+// them are decimals. A whole number up to 2^53 and a power of ten up to 10^22 are both exact as
+// doubles, so their one division rounds as the full conversion rounds the text. False, with nothing
+// said of the text, for anything else (an exponent, a plus, a second comma, more digits or decimals,
+// no digit): the full reading decides.
+bool NumeroSimples(std::string_view Texto, double& Valor) {
+    const char* c = Texto.data();
+    const char* const fim = c + Texto.size();
+    while (c != fim && (*c == ' ' || *c == '.')) ++c;
+    const bool negativo = c != fim && *c == '-';
+    if (negativo) ++c;
+    std::uint64_t inteiro = 0;
+    int digitos = 0, decimais = 0;
+    bool virgula = false;
+    for (; c != fim; ++c) {
+        const unsigned digito = static_cast<unsigned>(static_cast<unsigned char>(*c)) - '0';
+        if (digito < 10) {
+            if (++digitos > 19) return false;
+            inteiro = inteiro * 10 + digito;
+            decimais += virgula;
+        } else if (*c == ',' && !virgula) {
+            virgula = true;
+        } else if (*c != '.') {
+            break;
+        }
+    }
+    for (; c != fim; ++c)
+        if (*c != ' ' && *c != '.') return false;
+    // At most 19 digits, so the decimals always have their power in the table.
+    if (digitos == 0 || inteiro > (std::uint64_t{1} << 53)) return false;
+    const double v = static_cast<double>(inteiro) / kPotenciasExatas[decimais];
+    Valor = negativo ? -v : v;
+    return true;
+}
+
 }  // namespace
 
 double TextoParaFloat(std::string_view Texto, double Padrao) {
+    double simples;
+    if (NumeroSimples(Texto, simples)) return simples;
     // One pass rewrites the text into a buffer on the stack (a longer one into a string) and refuses what
     // is no number: the conversion runs on every typed value, and the rewriting should cost less than it.
     char local[64];

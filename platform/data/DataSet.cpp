@@ -126,6 +126,7 @@ Field& DataSet::AddField(std::string name, FieldType type, int size, FieldKind k
   if (Active()) throw DataError(DisplayName() + ": não é possível definir campos com o DataSet aberto");
   if (FindField(name)) throw DataError(DisplayName() + ": Campo '" + name + "' já existe");
   fieldsFrom_.reset();
+  fieldsAlike_.reset();
   fields_.push_back(std::make_unique<Field>(*this, std::move(name), type, size, kind));
   declared_.push_back(1);
   Field* f = fields_.back().get();
@@ -161,6 +162,12 @@ void DataSet::KeepResultFields(const std::vector<ColumnDef>& columns) {
 }
 
 bool DataSet::DefineFields(const std::shared_ptr<const ResultLayout>& layout) {
+  // Another text of the same columns (a query switching between searches) lays its fields out alike.
+  if (layout && fieldsFrom_ && layout != fieldsFrom_ &&
+      (layout == fieldsAlike_ || layout->columns == fieldsFrom_->columns)) {
+    fieldsAlike_ = std::move(fieldsFrom_);
+    fieldsFrom_ = layout;
+  }
   if (layout && layout == fieldsFrom_) {
     // Fields as this layout left them, over rows cleared for the open: nothing to set again.
     if (fieldsAsLaidOut_ && store_.Rows() == 0 && store_.Columns() == fields_.size() &&
@@ -178,6 +185,7 @@ bool DataSet::DefineFields(const std::shared_ptr<const ResultLayout>& layout) {
 
 void DataSet::DefineFields(const std::vector<ColumnDef>& columns) {
   fieldsFrom_.reset();
+  fieldsAlike_.reset();
   if (SameResultFields(columns)) {
     KeepResultFields(columns);
     return;
@@ -524,7 +532,9 @@ void DataSet::NotifyStateChange() {
 
 void DataSet::NotifyDataChange(Field* field) {
   if (disableCount_ > 0) return;
-  ForEachAsItStood(sources_, [&](DataSource* src) { src->SendDataChange(field); });
+  ForEachAsItStood(sources_, [&](DataSource* src) {
+    if (!field || src->TellsFieldChanges()) src->SendDataChange(field);
+  });
 }
 
 void DataSet::NotifyUpdateData() {

@@ -331,6 +331,9 @@ class DataSet {
   std::vector<char> declared_;  // field declared by AddField (kept and required on open)
   // The layout the fields were last laid out from; reset by any other change of the field list.
   std::shared_ptr<const ResultLayout> fieldsFrom_;
+  // Another layout found to have the same columns as fieldsFrom_ (the text a query switches back
+  // to): the two take turns without their columns compared again. Reset with fieldsFrom_.
+  std::shared_ptr<const ResultLayout> fieldsAlike_;
   bool fieldsAsLaidOut_ = false;  // and no field retyped since
   bool rowsCleared_ = false;      // no row, overlay or cursor since the last ClearRows
   std::unordered_map<std::string, Field*> byName_;  // upper-case name

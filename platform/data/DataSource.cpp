@@ -10,9 +10,15 @@ DataLink::~DataLink() { SetDataSource(nullptr); }
 
 void DataLink::SetDataSource(DataSource* source) {
   if (source_ == source) return;
-  if (source_) std::erase(source_->links_, this);
+  if (source_) {
+    std::erase(source_->links_, this);
+    source_->fieldLinks_ -= fieldChanges_;
+  }
   source_ = source;
-  if (source_) source_->links_.push_back(this);
+  if (source_) {
+    source_->links_.push_back(this);
+    source_->fieldLinks_ += fieldChanges_;
+  }
   ActiveChanged();
 }
 
@@ -46,7 +52,9 @@ void DataSource::Edit() {
 void DataSource::SendDataChange(Field* field) {
   if (!Enabled) return;
   if (OnDataChange) OnDataChange(*this, field);
-  ForEachAsItStood(links_, [&](DataLink* l) { l->DataChanged(field); });
+  ForEachAsItStood(links_, [&](DataLink* l) {
+    if (!field || l->fieldChanges_) l->DataChanged(field);
+  });
 }
 
 void DataSource::SendStateChange(bool activeChanged) {

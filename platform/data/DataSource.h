@@ -36,9 +36,16 @@ class DataLink {
   virtual void StateChanged() {}
   virtual void UpdateData() {}
 
+ protected:
+  // A link that follows the rows (the current row, the open, a post, a cancel) and nothing of one
+  // field's new value: DataChanged(field) is not sent to it, only DataChanged(nullptr).
+  struct RowsOnly {};
+  explicit DataLink(RowsOnly) : fieldChanges_(false) {}
+
  private:
   friend class DataSource;
   DataSource* source_ = nullptr;
+  bool fieldChanges_ = true;
 };
 
 class DataSource {
@@ -62,6 +69,10 @@ class DataSource {
   std::function<void(DataSource&)> OnStateChange;
   std::function<void(DataSource&)> OnUpdateData;
 
+  // Whether one field's new value has anyone to be told of here (a grid follows rows only): the
+  // dataset tells none for every value written otherwise.
+  bool TellsFieldChanges() const { return Enabled && (fieldLinks_ > 0 || OnDataChange); }
+
  private:
   friend class DataSet;
   friend class DataLink;
@@ -71,6 +82,7 @@ class DataSource {
 
   DataSet* dataSet_ = nullptr;
   std::vector<DataLink*> links_;
+  int fieldLinks_ = 0;  // of links_, those told of a field's new value
 };
 
 }  // namespace data

@@ -1,5 +1,6 @@
 #include "platform/data/Param.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include "platform/data/AsciiText.h"
@@ -70,6 +71,11 @@ Param& Params::CreateParam(FieldType type, std::string name, ParamType kind) {
 }
 
 void Params::Rebuild(const std::vector<std::string>& names) {
+  // The same names in the same order (another text of the same parameters): every one stays.
+  if (items_.size() == names.size() &&
+      std::equal(names.begin(), names.end(), items_.begin(),
+                 [](const std::string& n, const std::unique_ptr<Param>& p) { return p && p->Name == n; }))
+    return;
   std::vector<std::unique_ptr<Param>> next;
   for (const auto& n : names) {
     std::unique_ptr<Param> kept;

@@ -259,7 +259,7 @@ void ReadCell(const db::Statement& st, RowStore& store, std::uint32_t row, size_
 // Follows the master's data source: its open, close and row changes.
 class Query::MasterLink : public DataLink {
  public:
-  explicit MasterLink(Query& q) : q_(q) {}
+  explicit MasterLink(Query& q) : DataLink(RowsOnly{}), q_(q) {}
   void ActiveChanged() override { q_.MasterChanged(); }
   void DataChanged(Field* field) override {
     if (!field) q_.MasterChanged();
@@ -307,8 +307,24 @@ struct Query::Prepared {
   std::vector<std::int64_t> checkedRows;
 };
 
+struct Query::Left {
+  std::string sql;
+  ParsedSql parsed;
+  std::unique_ptr<Prepared> prepared;
+};
+
+namespace {
+// Texts left kept per query: a few searches a screen switches between, and no more statements held
+// for a query whose texts are built with their values written in.
+constexpr size_t kTextsLeftKept = 4;
+}  // namespace
+
 void Query::SqlChanged() {
   Close();
+  if (parsedValid_ && prepared_) {
+    if (left_.size() == kTextsLeftKept) left_.erase(left_.begin());
+    left_.push_back({std::move(parsedFrom_), std::move(parsed_), std::move(prepared_)});
+  }
   prepared_.reset();
   parsedValid_ = false;
   Parsed();
@@ -316,7 +332,16 @@ void Query::SqlChanged() {
 
 const ParsedSql& Query::Parsed() {
   if (!parsedValid_) {
-    parsed_ = ParseSqlParams(sql_.Text());
+    std::string sql = sql_.Text();
+    const auto left = std::find_if(left_.begin(), left_.end(), [&sql](const Left& l) { return l.sql == sql; });
+    if (left != left_.end()) {
+      parsed_ = std::move(left->parsed);
+      prepared_ = std::move(left->prepared);
+      left_.erase(left);
+    } else {
+      parsed_ = ParseSqlParams(sql);
+    }
+    parsedFrom_ = std::move(sql);
     params_.OwnerName = DisplayName();
     params_.Rebuild(parsed_.names);
     parsedValid_ = true;

@@ -11,7 +11,8 @@
 //
 // Changing the SQL closes the query and re-reads its parameters (keeping the values of names that
 // stay). Re-opening the same text runs the statement kept from the last open and reuses what that
-// open learnt of the result's columns (see ResultLayout.h). Fields take their types from the table's
+// open learnt of the result's columns (see ResultLayout.h); so does going back to one of the last
+// few texts the query ran (a screen switching between its searches). Fields take their types from the table's
 // declared column types; an expression column gets its type from the expression (see ColumnTyping.h).
 #include <cstdint>
 #include <memory>
@@ -100,6 +101,11 @@ class Query : public DataSet {
   ParsedSql parsed_;
   long long rowsAffected_ = 0;
   std::unique_ptr<Prepared> prepared_;
+  std::string parsedFrom_;  // the SQL text parsed_ was read from
+  // The last texts the query ran and left, with what their opens learnt, oldest first: taken back
+  // when the SQL becomes one of them again.
+  struct Left;
+  std::vector<Left> left_;
   std::shared_ptr<const ResultLayout> layout_;  // of the last open; fromTable tells writable columns
   std::unique_ptr<MasterLink> master_;
   std::uint64_t readWrites_ = 0;  // the session's row writes when the rows were read

@@ -26,6 +26,7 @@ struct ColumnDef {
   // The bound of a column read straight from a table (ColumnType::limit, ::scale); 0 elsewhere.
   int limit = 0;
   int scale = 0;
+  bool operator==(const ColumnDef&) const = default;
 };
 
 struct ResultLayout {

@@ -166,11 +166,11 @@ class Store {
                                                 : std::string("UPDATE ") + schema + ".SEQUENCES" +
                                                       (kFollowDraws + std::strlen("UPDATE SEQUENCES"));
       for (auto& w : s_->surviving)
-        if (w.sql == text && w.params.size() == 2 && w.params[1].value.asString() == name) {
+        if (!w.applied && w.sql == text && w.params.size() == 2 && w.params[1].value.asString() == name) {
           w.params[0].value = Value(v);
           return;
         }
-      s_->deferSurviving(text, {{"V", Value(v)}, {"N", Value(name)}});
+      s_->deferSurviving(text, {{"V", Value(v)}, {"N", Value(name)}}, schema);
       return;
     }
     const std::string sql = "UPDATE " + sequencesOf(schema) +

@@ -187,8 +187,26 @@ void Session::Impl::flushSurviving() {
   }
 }
 
-void Session::Impl::deferSurviving(std::string sql, Params params) {
-  surviving.push_back({std::move(sql), std::move(params), false});
+void Session::Impl::deferSurviving(std::string sql, Params params, std::string schema) {
+  surviving.push_back({std::move(sql), std::move(params), false, std::move(schema)});
+}
+
+void Session::Impl::writeDeferredIntoTransaction() {
+  for (auto& w : surviving) {
+    if (w.applied || w.deferredOn.empty() || sqlite3_txn_state(db, w.deferredOn.c_str()) != SQLITE_TXN_WRITE) continue;
+    try {
+      self->execute(w.sql, w.params);
+      w.applied = true;
+    } catch (const Error&) {
+      // Written after the transaction's end, as when it held no write lock.
+    }
+  }
+}
+
+void Session::Impl::deferredLostWithTransaction() {
+  if (sqlite3_get_autocommit(db) == 0) return;  // still open: the writes are in it
+  for (auto& w : surviving)
+    if (!w.deferredOn.empty()) w.applied = false;
 }
 
 void Session::Impl::reapplySurviving(std::size_t mark) {
@@ -436,7 +454,17 @@ void Session::startTransaction() {
 void Session::commit() {
   // Counted once it is done: a COMMIT that fails leaves the transaction for its caller (or the
   // block that ran it) to undo.
-  if (inTransaction()) impl_->exec("COMMIT");
+  if (inTransaction()) {
+    // The sequences' LAST_NUMBER goes with a transaction that writes the database anyway: its one
+    // synced commit carries it, instead of a second commit of its own after this one.
+    impl_->writeDeferredIntoTransaction();
+    try {
+      impl_->exec("COMMIT");
+    } catch (...) {
+      impl_->deferredLostWithTransaction();
+      throw;
+    }
+  }
   ++impl_->transactionEnds;
   impl_->blockSavepoints = 0;
   releaseTableLocks(*impl_);
@@ -459,7 +487,7 @@ void Session::executeSurviving(std::string_view sql, const Params& params) {
     execute(sql, params);
     return;
   }
-  Impl::SurvivingWrite w{std::string(sql), params, false};
+  Impl::SurvivingWrite w{std::string(sql), params, false, {}};
   try {
     execute(sql, params);
     w.applied = true;

@@ -88,6 +88,10 @@ struct Session::Impl {
     std::string sql;
     Params params;
     bool applied = false;
+    // A write kept for the transaction's end: the schema whose write lock it needs, so that a commit
+    // already holding that lock writes it with the transaction (one commit, not two); empty for the
+    // others.
+    std::string deferredOn;
   };
   std::vector<SurvivingWrite> surviving;
   std::vector<Error> survivingFailures;  // not yet taken by the session's owner
@@ -142,8 +146,14 @@ struct Session::Impl {
   void syncRoutines();
   void flushSurviving();
   // Keeps a write for the end of the open transaction without running it now (the sequences' own
-  // bookkeeping, which must not take the database's write lock early).
-  void deferSurviving(std::string sql, Params params);
+  // bookkeeping, which must not take the database's write lock early): written with the transaction
+  // when it commits holding the write lock of `schema` ("main", or an attached file's name) by then,
+  // else after it ends.
+  void deferSurviving(std::string sql, Params params, std::string schema);
+  // Before COMMIT: the deferred writes whose schema the transaction writes already go into it.
+  void writeDeferredIntoTransaction();
+  // After a COMMIT that failed: writes put into a transaction that is gone wait for the next end.
+  void deferredLostWithTransaction();
   // After a rollback to a block's savepoint: the writes asked for since `mark` are gone from the
   // transaction; they are run in it again, or kept for its end.
   void reapplySurviving(std::size_t mark);

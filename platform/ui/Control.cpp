@@ -46,12 +46,14 @@ void Control::SetEnabled(bool v) {
 }
 
 void Control::SetVisible(bool v) {
-    const bool changed = v != visible_;
+    // Shown or hidden already: nothing changes. A hidden control holds no focus (none is given to a
+    // control that is not showing, nor to what it holds), so hiding it again has none to take.
+    if (v == visible_) return;
     visible_ = v;
     Form* f = ParentForm();
     if (!v && f && f != this) f->focusLost(this);
     // A form's own sheets come to show once its OnShow has run (Form::Show).
-    if (changed && f && f != this && f->Visible()) refreshShowing(*this);
+    if (f && f != this && f->Visible()) refreshShowing(*this);
 }
 
 void Control::SetText(const std::string& text) {

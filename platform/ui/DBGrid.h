@@ -245,7 +245,8 @@ public:
 private:
     struct Link : data::DataLink {
         DBGrid* grid;
-        explicit Link(DBGrid* g) : grid(g) {}
+        // A value typed or written into a field of the row leaves the grid's editor as it is.
+        explicit Link(DBGrid* g) : data::DataLink(RowsOnly{}), grid(g) {}
         void ActiveChanged() override {
             grid->expanded_.clear();
             grid->editor_.reset();

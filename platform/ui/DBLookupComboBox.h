@@ -57,7 +57,7 @@ public:
 private:
     struct ListLink : data::DataLink {
         DBLookupComboBox* box;
-        explicit ListLink(DBLookupComboBox* b) : box(b) {}
+        explicit ListLink(DBLookupComboBox* b) : data::DataLink(RowsOnly{}), box(b) {}
         void ActiveChanged() override { box->showKey(false); }
     };
     data::Field* listFieldOf(data::DataSet& ds) const;

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <charconv>
 #include <clocale>
+#include <cstdint>
 #include <limits>
+#include <string_view>
 
 #include "shell/Codifica64.h"
 #include "shell/ErroConversao.h"
@@ -75,6 +79,39 @@ TEST(ShellRotinas, TextoParaFloatIgnoresProcessLocale) {
             EXPECT_DOUBLE_EQ(TextoParaFloat(ruim, -1), -1) << local << " " << ruim;
     }
     std::setlocale(LC_ALL, "C");
+}
+
+// A typed value reads as the nearest double to its decimal text, whatever its length: the same bits
+// as the standard conversion of the text with a point, negative zero kept.
+TEST(ShellRotinas, TextoParaFloatGivesTheNearestDouble) {
+    const struct { const char* texto; const char* comPonto; } casos[] = {
+        {"1.234.567,89", "1234567.89"},
+        {"0,1", "0.1"},
+        {"0,3", "0.3"},
+        {"-0", "-0"},
+        {"-0,00", "-0.00"},
+        {"  -12,5  ", "-12.5"},
+        {"5,", "5."},
+        {",5", ".5"},
+        {"9.007.199.254.740.992", "9007199254740992"},      // 2^53
+        {"9.007.199.254.740.993", "9007199254740993"},      // past 2^53: rounds to even
+        {"90.071.992.547.409,93", "90071992547409.93"},
+        {"1234567890123456789", "1234567890123456789"},     // 19 digits
+        {"12345678901234567890,5", "12345678901234567890.5"},  // more digits than a whole number holds
+        {"0,0000000000000000001", "0.0000000000000000001"},
+        {"0,1234567890123456789", "0.1234567890123456789"},
+        {"1,5E-3", "1.5E-3"},
+        {"4,35", "4.35"},
+        {"2,675", "2.675"},
+    };
+    for (const auto& c : casos) {
+        double esperado = 0;
+        const std::string_view t = c.comPonto;
+        std::from_chars(t.data(), t.data() + t.size(), esperado);
+        const double obtido = TextoParaFloat(c.texto, -1);
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(obtido), std::bit_cast<std::uint64_t>(esperado))
+            << c.texto << " " << obtido << " " << esperado;
+    }
 }
 
 TEST(ShellRotinas, ArredondaValorTiesToEvenOnTheBinaryValue) {

@@ -104,6 +104,7 @@ const Gancho* GanchoLembrado::Busca(Perfil perfil, const std::string& nome) {
     if (geracao_ != geracao()) {
         gancho_ = BuscaGancho(perfil, nome);
         geracao_ = geracao();
+        faltaVista_ = false;
     }
     return gancho_;
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/data/Field.h"
@@ -60,10 +61,14 @@ bool GanchoOpcional(Perfil perfil, const std::string& nome);
 class GanchoLembrado {
 public:
     const Gancho* Busca(Perfil perfil, const std::string& nome);
+    // True at the first miss since the lookup: a missing hook is told (or found optional) once per
+    // screen and name, so every later firing of the event without it has nothing more to say.
+    bool PrimeiraFalta() { return !std::exchange(faltaVista_, true); }
 
 private:
     std::uint64_t geracao_ = 0;  // of the hooks when looked up; 0: never
     const Gancho* gancho_ = nullptr;
+    bool faltaVista_ = false;
 };
 
 }  // namespace xmlimport::engine

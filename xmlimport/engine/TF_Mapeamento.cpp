@@ -424,7 +424,7 @@ bool TF_Mapeamento::Dispara(const std::string& nome, data::Field* campo, data::D
 bool TF_Mapeamento::Dispara(const std::string& nome, GanchoLembrado& lembrado, data::Field* campo, data::DataSet* tabela) {
     const Gancho* g = lembrado.Busca(perfil_.perfil, nome);
     if (!g) {
-        semGancho(nome);
+        if (lembrado.PrimeiraFalta()) semGancho(nome);
         return false;
     }
     (*g)(EventoMapeamento{*this, campo, tabela});

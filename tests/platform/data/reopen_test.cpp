@@ -9,6 +9,7 @@
 #include "QueryFixture.h"
 #include "platform/data/Errors.h"
 #include "platform/data/Query.h"
+#include "platform/data/StatementWatch.h"
 #include "platform/db/Ddl.h"
 #include "platform/db/Error.h"
 #include "platform/db/Routines.h"
@@ -107,6 +108,39 @@ TEST_F(DataQueryFixture, ATextChangeReadsItsParametersAndColumnsAgain) {
   EXPECT_NE(first.find("ORA-00942"), std::string::npos) << first;
   EXPECT_EQ(first, second);
   EXPECT_FALSE(q.Active());
+}
+
+// A screen switching its query between two searches: each text back reads its own rows through the
+// statement its last open prepared, the fields stay, and a schema change between is still followed.
+TEST_F(DataQueryFixture, SwitchingBetweenTextsTakesEachTextsStatementBack) {
+  const std::string crescente = kNotas;
+  const std::string decrescente = std::string(kNotas) + " DESC";
+  std::vector<std::string> told;
+  auto antes = data::watch::setObserver([&told](const data::Query&, const std::string& sql) { told.push_back(sql); });
+  data::Query q("Q_Notas");
+  data::Field* valor = nullptr;
+  for (int volta = 0; volta < 3; ++volta)
+    for (const std::string* texto : {&crescente, &decrescente}) {
+      q.SQL().SetText(*texto);
+      q.ParamByName("SITUACAO").SetAsString("P");
+      q.Open();
+      ASSERT_EQ(q.RecordCount(), 2);
+      EXPECT_EQ(q.FieldByName("SEQUENCIAL_NOTA_ENTRADA").AsInteger(), texto == &crescente ? 1 : 3);
+      if (!valor) valor = &q.FieldByName("VALOR_TOTAL");
+      EXPECT_EQ(&q.FieldByName("VALOR_TOTAL"), valor);
+    }
+  EXPECT_EQ(told.size(), 2u);
+
+  session->execute("CREATE TABLE KORVA_MAT.OUTRA (CODIGO NUMBER(10))");
+  session->execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET VALOR_TOTAL = VALOR_TOTAL + 1");
+  for (const std::string* texto : {&crescente, &decrescente}) {
+    q.SQL().SetText(*texto);
+    q.ParamByName("SITUACAO").SetAsString("P");
+    q.Open();
+    EXPECT_DOUBLE_EQ(q.FieldByName("VALOR_TOTAL").AsFloat(), texto == &crescente ? 151.5 : 100.9);
+  }
+  EXPECT_EQ(told.size(), 4u);
+  data::watch::setObserver(antes);
 }
 
 TEST_F(DataQueryFixture, DdlBetweenOpensGivesTheNewColumns) {

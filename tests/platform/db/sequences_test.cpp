@@ -1,5 +1,6 @@
 // Sequence numbers: never handed out twice, whatever happens to the transactions that drew them.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -100,6 +101,34 @@ TEST_F(DbSequencesOnFile, SessionsNeverShareANumberNorWaitForEachOther) {
   b.commit();
   EXPECT_EQ(a.scalar("SELECT MAX(SEQUENCIAL_NOTA_ENTRADA) FROM KORVA_MAT.NOTA_ENTRADA").asInt(), 7);
   EXPECT_EQ(a.scalar(kLast).asInt(), 7);
+}
+
+// A save that draws its keys is one commit of the database: its rows and the sequence's LAST_NUMBER
+// reach the file together, so the save syncs the database once. A transaction that only drew, or one
+// rolled back, still leaves LAST_NUMBER where the draws went.
+TEST_F(DbSequencesOnFile, ASaveCommitsItsRowsAndLastNumberAtOnce) {
+  db::Session s(path);
+  int commits = 0;
+  sqlite3_commit_hook(s.handle(), [](void* n) { return ++*static_cast<int*>(n), 0; }, &commits);
+  s.startTransaction();
+  s.execute("INSERT INTO KORVA_MAT.NOTA_ENTRADA VALUES (KORVA_MAT.SQ_NOTA_ENTRADA.NEXTVAL, 1)");
+  s.execute("INSERT INTO KORVA_MAT.NOTA_ENTRADA VALUES (KORVA_MAT.SQ_NOTA_ENTRADA.NEXTVAL, 2)");
+  s.commit();
+  EXPECT_EQ(commits, 1);
+  EXPECT_EQ(s.scalar(kLast).asInt(), 2);
+
+  s.startTransaction();
+  EXPECT_EQ(next(s), 3);
+  s.commit();
+  EXPECT_EQ(s.scalar(kLast).asInt(), 3);
+
+  s.startTransaction();
+  s.execute("INSERT INTO KORVA_MAT.NOTA_ENTRADA VALUES (KORVA_MAT.SQ_NOTA_ENTRADA.NEXTVAL, 4)");
+  s.rollback();
+  EXPECT_EQ(s.scalar(kLast).asInt(), 4);
+  EXPECT_EQ(s.scalar("SELECT COUNT(*) FROM KORVA_MAT.NOTA_ENTRADA").asInt(), 2);
+  db::Session other(path);
+  EXPECT_EQ(next(other), 5);
 }
 
 TEST_F(DbSequencesOnFile, DrawsOutliveTheSessionsButNotTheFile) {
