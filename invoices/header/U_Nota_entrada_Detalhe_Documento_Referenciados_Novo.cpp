@@ -191,6 +191,7 @@ void TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo::Monta() {
     DBEdit1 = campoDados(this, "DBEdit1", TabNP, ds, "NUMERO_DOCUMENTO");
     DBEdit1->MaxLength = 9;
     DBEdit8 = campoDados(this, "DBEdit8", TabNP, ds, "SERIE");
+    DBEdit8->CharCase_ = ui::ecUpperCase;
     DBEdit2 = campoDados(this, "DBEdit2", TabNP, ds, "CODIGO_ENTIDADE");
     campoDados(this, "txt_pecuarista", TabNP, ds, "CLIENTE_FORNECEDOR", true);
     DBEdit3 = campoDados(this, "DBEdit3", TabNP, ds, "NP_ID_PROPRIEDADE_RURAL");

@@ -411,6 +411,11 @@ TEST(InvoicesDocumentosDialogo, TheProducerModelComboShowsTheModelsAndStoresThei
             EXPECT_EQ(l.FieldByName("ESPECIE").AsString(), e.especie) << e.indice;
         }
         EXPECT_EQ(d.DBLookupComboBox1->Text(), "04 - Nota Fiscal de Produtor");
+        // The series is kept in capitals, as typed by the clerk in any case.
+        ui::user::type(d, "DBEdit8", "ab1");
+        EXPECT_EQ(d.DBEdit8->Text(), "AB1");
+        ui::user::key(d, "Tab");
+        EXPECT_EQ(l.FieldByName("SERIE").AsString(), "AB1");
         // The captions, each over its field.
         const std::pair<const char*, const char*> rotulos[] = {
             {"edt_fornecedor_cliente_ne", "Fornecedor/Cliente"}, {"edt_numero_nota_ne", "Nº Nota"}, {"ne_ESPECIE", "Espécie"},
