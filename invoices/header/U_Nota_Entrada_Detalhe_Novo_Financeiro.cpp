@@ -50,7 +50,7 @@ void TF_Nota_Entrada_Detalhe_Novo::LigaEventosFinanceiro() {
     Q_Titulo_Pagar.AfterScroll = [this](data::DataSet& ds) { Q_Titulo_PagarAfterScroll(ds); };
 
     grdTitulos->Columns = titulos::Colunas();
-    grdTitulos->Footer = {{"VALOR_TITULO", ui::SummaryKind::Sum, "#,##0.00"}};
+    grdTitulos->Footer = {{"VALOR_TITULO", ui::SummaryKind::Sum, ",0.00"}};
     b_add_vencimento->Hint = "Adiciona um novo registro";
     b_modifica_vencimento->Hint = "Edita o registro corrente";
     b_exclui_vencimento->Hint = "Exclui o registro corrente";
