@@ -670,6 +670,33 @@ TEST(XmlImportSaveV1, AnInstalmentLeftWithoutAValueStopsTheSaveAndLeavesNothing)
     EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.pending());  // no success box
 }
 
+TEST(XmlImportSaveV1, AFreightRowWithoutASupplierCodeLeavesTheSuppliersLinksAsTheyWere) {
+    CenarioV1 c;
+    PastaCTe p(c, "1.04", PastaCTe::frete("1.04"));
+    p.catalogo();
+    c.parametroFrete();
+    // The carrier (supplier 7) once sold material 123 under its own code, which the company learned.
+    c.fx.row("KORVA_MAT.MATERIAL_FORNECEDOR", {{"SEQUENCIAL_MATERIAL_FORNECEDOR", 900}, {"CODIGO_FORNECEDOR", 7},
+                                               {"CODIGO_MATERIAL", 123}, {"CODIGO_MATERIAL_FORNECEDOR", "FRT-9"},
+                                               {"DESCRICAO", "FRETE"}, {"CODIGO_UNIDADE_MEDIDA", "UN"}});
+    const bool mostrou = p.importa(GeracaoDialogo::PrimeiraGeracao, "TF_Nota_Entrada_DE_PARA_Produtos", [&](TF_Mapeamento& t) {
+        PastaCTe::mapeiaFrete(t);
+        ASSERT_EQ(t.RxMemoryData->RecordCount(), 1);
+        EXPECT_TRUE(t.RxMemoryData->FieldByName("ProdutoDe").AsString().empty()) << "a freight component has no product code";
+        c.sucesso();
+        EXPECT_EQ(CenarioGravacao::grava(t), std::nullopt);
+    });
+    EXPECT_TRUE(mostrou);
+    EXPECT_EQ(c.notas(), 1);
+    // The freight bill names no product of the carrier: the link keeps the code the carrier uses.
+    EXPECT_EQ(c.linhas("KORVA_MAT.MATERIAL_FORNECEDOR"), 1);
+    EXPECT_EQ(c.s().scalar("SELECT CODIGO_MATERIAL_FORNECEDOR FROM KORVA_MAT.MATERIAL_FORNECEDOR WHERE "
+                           "SEQUENCIAL_MATERIAL_FORNECEDOR = 900")
+                  .asString(),
+              "FRT-9");
+    EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.pending());
+}
+
 TEST(XmlImportSaveV1, RunWithoutAUserItShowsNothingRaisesItsRefusalsAndMovesTheFile) {
     {
         SCOPED_TRACE("saved in the batch");

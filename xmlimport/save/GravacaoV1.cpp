@@ -3,8 +3,10 @@
 // Where the screen of old went wrong the save does not: it tells the user only once the invoice is
 // committed, its titles are compared at cents with the document's total (its IPI and freight
 // included), a CT-e taken from a folder is moved like on every screen but the current NF-e 4.00 one
-// (which leaves it in its folder), a return note teaches no supplier link, and the cost split of a
-// directly applied item adds up to the item's value (the last share takes what rounding left).
+// (which leaves it in its folder), a return note teaches no supplier link, nor does a row without the
+// supplier's code (a CT-e's freight component, which would blank the code an earlier document taught),
+// and the cost split of a directly applied item adds up to the item's value (the last share takes what
+// rounding left).
 #include "xmlimport/save/GravacaoV1.h"
 
 #include <map>
@@ -333,6 +335,9 @@ void AprendeMateriaisFornecedorV1(TF_Mapeamento& tela) {
     data::MemTable& g = *tela.RxMemoryData;
     for (g.First(); !g.Eof(); g.Next()) {
         const std::string de = Txt(g, "ProdutoDe");
+        // A row without the supplier's code (a CT-e's freight component) names no product of his:
+        // it would only write an empty code over the one learned from his own documents.
+        if (shell::TrimTexto(de).empty()) continue;
         const db::ResultSet r = Banco().query(
             "SELECT CODIGO_MATERIAL_FORNECEDOR, SEQUENCIAL_MATERIAL_FORNECEDOR FROM KORVA_MAT.MATERIAL_FORNECEDOR\n"
             "WHERE CODIGO_FORNECEDOR = :CODIGO_FORNECEDOR AND CODIGO_MATERIAL = :CODIGO_MATERIAL\n"

@@ -26,7 +26,8 @@ void GravaCabecalhoV1(TF_Mapeamento& tela);
 void GravaItensV1(TF_Mapeamento& tela);
 // The rows folded into one RxMemoryDataAux row per material.
 void MesclaItensV1(TF_Mapeamento& tela);
-// The link of the supplier (codFornec) and each row's own material, every row.
+// The link of the supplier (codFornec) and each row's own material, every row that holds the
+// supplier's code.
 void AprendeMateriaisFornecedorV1(TF_Mapeamento& tela);
 // After the commit: the success message and, when an item is applied directly, the reminder of its
 // distribution; the acquisition's key cleared and the screen closed. No box while the batch runs.
