@@ -51,6 +51,24 @@ TEST(XmlImportCategoriaPendencias, EveryProfileNamesTheRowItCouldNotMapAndWhy) {
     }
 }
 
+// A pair the category has, whose own CFOP the operation does not take, is named as such: the clerk is
+// not sent to teach a pair that exists.
+TEST(XmlImportCategoriaPendencias, APairWhoseCfopTheOperationRefusesIsNamedAsSuch) {
+    CenarioPendencias c;
+    c.produto("P1", 10);
+    c.parCfop(6102, 9999);
+    c.importa(Perfil::V2N, nfeComItens({ItemTeste{}}), [&](TF_Mapeamento& f) {
+        c.categoria(f, "3");
+        ASSERT_EQ(c.coluna(f, "CfopPara"), std::vector<std::string>{""});
+        const std::string texto = f.lblPendencias->Caption();
+        EXPECT_NE(texto.find("CFOP de entrada não informado (o par 9999 da categoria 3 para o código 6102 do documento não é"
+                             " aceito nesta operação)"),
+                  std::string::npos)
+            << texto;
+        EXPECT_EQ(texto.find("CFOP de entrada não informado (a categoria"), std::string::npos) << texto;
+    });
+}
+
 // A CT-e's rows are its components, named by their place as the grid shows them.
 TEST(XmlImportCategoriaPendencias, ACteNamesItsComponentsFromOne) {
     for (Perfil p : {Perfil::V3, Perfil::V2N, Perfil::V2}) {

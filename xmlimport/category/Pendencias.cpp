@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "platform/data/FormatSettings.h"
+#include "xmlimport/category/Pares.h"
 #include "shell/Rotinas.h"
 #include "xmlimport/rules/Comum.h"
 #include "xmlimport/save/Interno.h"
@@ -47,6 +48,17 @@ std::string semPar(const TF_Mapeamento& tela, const char* oque, const std::strin
            (de.empty() ? std::string("o código vazio do documento") : "o código " + de + " do documento") + ")";
 }
 
+// An empty own CFOP: the category has no pair for the document's code, or the pair it has names a
+// CFOP the operation does not take (the cell refused it while the category filled the row).
+std::string semCfop(const TF_Mapeamento& tela, const std::string& de) {
+    const auto categoriaLida = data::TryStrToFloat(shell::TrimTexto(tela.edt_CategoriaEntrada->Text()));
+    if (!de.empty() && categoriaLida)
+        if (const auto para = BuscaParCfop(de, *categoriaLida); para && !shell::TrimTexto(*para).empty())
+            return "CFOP de entrada não informado (o par " + shell::TrimTexto(*para) + " da categoria " + categoria(tela) +
+                   " para o código " + de + " do documento não é aceito nesta operação)";
+    return semPar(tela, "CFOP", de);
+}
+
 }  // namespace
 
 std::string DescricaoItem(TF_Mapeamento& tela) {
@@ -84,7 +96,7 @@ std::vector<std::string> PendenciasMapeamento(TF_Mapeamento& tela) {
                                  : "material não informado (o material aprendido " + aprendido +
                                        " não existe ou está bloqueado)");
         }
-        if (campo(t, "CfopPara").empty()) faltas.push_back(semPar(tela, "CFOP", campo(t, "CfopDe")));
+        if (campo(t, "CfopPara").empty()) faltas.push_back(semCfop(tela, campo(t, "CfopDe")));
         if (campo(t, "IcmsPara").empty()) faltas.push_back(semPar(tela, "CST de ICMS", campo(t, "IcmsDe")));
         if (campo(t, "IpiPara").empty()) faltas.push_back(semPar(tela, "CST de IPI", campo(t, "IpiDe")));
         if (campo(t, "CofinsPara").empty()) faltas.push_back(semPar(tela, "CST de PIS/COFINS", campo(t, "CofinsDe")));
