@@ -142,6 +142,25 @@ TEST(XmlImportDocumentos, EachReferenceIsWrittenLinkedToWhatTheCompanyHasOfIt) {
     }
 }
 
+// A key the company holds twice (its outgoing note and, entered later, an incoming one): the last
+// document found is the reference, and the reference names that document alone.
+TEST(XmlImportDocumentos, AKeyFoundTwiceIsLinkedToTheLastDocumentOnly) {
+    CenarioDocumentos c;
+    c.fx.row("KORVA_NFE.NOTA_FISCAL", {{"ID_NOTA_FISCAL", 4}, {"CODIGO_EMPRESA", 1}, {"CHAVE_ACESSO", kChaveSaida},
+                                     {"TIPO_DOCUMENTO", 0}, {"SEQUENCIAL_NOTA", 650}});
+    // The freight's states, by which this screen checks its CFOP: from MT to GO.
+    c.s().execute("UPDATE KORVA_FIN.CIDADE SET UF = 'GO', CODIGO = 5208707 WHERE ID_CIDADE = 901");
+    c.fx.row("KORVA_FIN.CIDADE", {{"ID_CIDADE", 902}, {"UF", "MT"}, {"CODIGO", 5103403}, {"CODIGO_MUNICIPIO_IBGE", 5103403}});
+    c.abreNoDialogo(Perfil::V2, CenarioDocumentos::conhecimento({kChaveSaida}, false), [&](TF_Mapeamento& f) {
+        ASSERT_EQ(f.RxMemoryDocRelacionados->RecordCount(), 1);
+        CenarioDocumentos::mapeiaFrete(f);
+        EXPECT_TRUE(c.erros.empty()) << testing::PrintToString(c.erros);
+        ASSERT_EQ(CenarioGravacao::grava(f), std::nullopt);
+        EXPECT_EQ(escritos(c.s(), f.SequencialNotaEntrada),
+                  (std::vector<Escrito>{{"E", "NFE", kChaveSaida, 650, 0, 0, "", "", ""}}));
+    }, 4, true);
+}
+
 // The save of a CT-e carrying three NF-e keys, under the category the clerk types: only a category
 // that relates documents writes them.
 TEST(XmlImportDocumentos, ACategoryThatRelatesNoDocumentsWritesNone) {

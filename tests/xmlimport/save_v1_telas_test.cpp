@@ -538,67 +538,76 @@ TEST(XmlImportSaveV1Telas, TheCurrentNfe400ScreenLeavesACteTakenFromAFolderWhere
 
 namespace {
 
-// The first-generation NF-e 4.00 screen gives a folder CT-e's billing group one title for the fat
-// and one for each dup after it, the dup ones without a value for the clerk to type; a save with
-// one of them still empty converts its value, stops on the conversion error and stores nothing,
-// the file staying where it was. Once the clerk deletes it the save goes through with the fat's
-// title and moves the file.
-TEST(XmlImportSaveV1Telas, AFolderCteTitleLeftWithoutAValueStopsTheFirstNfe400SaveUntilTheClerkDeletesIt) {
-    CenarioGravacao c;
-    xmlimport::RegistraArea();  // the area whole, its document load with it, as the module composes it
-    c.fx.row("KORVA_MAT.CONVERSAO_UNIDADE", {{"CODIGO_MATERIAL", 123}, {"UNIDADE_MEDIDA_CONVERSAO", "UN"}, {"FATOR_CONVERSAO", 1}});
-    c.fx.row("KORVA_MAT.NATUREZA_OPERACAO", {{"CODIGO_NATUREZA_OPERACAO", 2353}, {"NOME", "FRETE DE FORA"},
-                                             {"TIPO_NATUREZA", "FE"}, {"OPERACAO", "E"}});
-    c.fx.row("KORVA_FIS.SITUACAO_TRIBUTARIA", {{"CODIGO_SITUACAO_TRIBUTARIA", "090"}, {"CODIGO_TIPO_TRIBUTACAO", 3}});
-    c.fx.row("KORVA_FIS.SITUACAO_TRIBUTARIA_IPI", {{"CODIGO_SITUACAO_IPI", "03"}, {"OPERACAO", "E"}, {"CODIGO_TIPO_TRIBUTACAO", 2}});
-    c.fx.row("KORVA_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS", {{"CODIGO_SITUACAO_PIS_COFINS", "98"}, {"OPERACAO", "E"},
-                                                         {"CODIGO_TIPO_TRIBUTACAO", 2}});
-    CTeTeste d;
-    d.rem = kCnpjEmpresa;  // the company pays the freight
-    d.nCT = "123";
-    d.vTPrest = "200.00";
-    d.fat = true;
-    d.vOrig = "200.00";
-    d.dups = {{"001", "2024-04-04", "200.00"}};
-    const std::string x = d.xml();
-    PastaCTe p(c, "3.00", x);
-    const bool mostrou = p.importa(GeracaoDialogo::PrimeiraGeracao, "TF_Nota_Entrada_DE_PARA_Produtos_V3", [&](TF_Mapeamento& t) {
-        ui::user::type(t, "edt_Data", "05/03/2024");
-        ui::user::type(t, "edt_CategoriaEntrada", "3");
-        ui::user::key(t, "Tab");
-        ui::user::editCell(t, "cxGrid1", 1, "ProdutoPara", "123");
-        ui::user::editCell(t, "cxGrid1", 1, "CfopPara", "2353");
-        ui::user::editCell(t, "cxGrid1", 1, "IcmsPara", "090");
-        ui::user::editCell(t, "cxGrid1", 1, "IpiPara", "03");
-        ui::user::editCell(t, "cxGrid1", 1, "CofinsPara", "98");
-        ui::user::editCell(t, "cxGrid1", 1, "CodigoAlmoxarifado", "1");
-        data::MemTable& titulos = *t.RxMTitulos;
-        ASSERT_EQ(titulos.RecordCount(), 2);
-        titulos.First();
-        EXPECT_DOUBLE_EQ(titulos.FieldByName("Valor").AsFloat(), 200);
-        titulos.Next();
-        EXPECT_TRUE(titulos.FieldByName("Valor").IsNull());
+// The first-generation screens (NF-e 4.00 and NF-e 3.10) give a folder CT-e's billing group one title
+// for the fat and one for each dup after it, the dup ones without a value for the clerk to type; a
+// save with one of them still empty converts the grid's text, stops on the conversion error and
+// stores nothing, the file staying where it was. Once the clerk deletes it the save goes through with
+// the fat's title and moves the file.
+TEST(XmlImportSaveV1Telas, AFolderCteTitleLeftWithoutAValueStopsTheFirstGenerationSaveUntilTheClerkDeletesIt) {
+    for (const auto& [versao, classe] : {std::pair<const char*, const char*>{"3.00", "TF_Nota_Entrada_DE_PARA_Produtos_V3"},
+                                         {"2.00", "TF_Nota_Entrada_DE_PARA_Produtos_V2"}}) {
+        SCOPED_TRACE(classe);
+        CenarioGravacao c;
+        // The freight's states, by which the NF-e 3.10 screen checks a CT-e's CFOP: from MT to GO.
+        c.fx.row("KORVA_FIN.CIDADE", {{"ID_CIDADE", 901}, {"UF", "MT"}, {"CODIGO", 5103403}});
+        c.fx.row("KORVA_FIN.CIDADE", {{"ID_CIDADE", 902}, {"UF", "GO"}, {"CODIGO", 5208707}});
+        xmlimport::RegistraArea();  // the area whole, its document load with it, as the module composes it
+        c.fx.row("KORVA_MAT.CONVERSAO_UNIDADE", {{"CODIGO_MATERIAL", 123}, {"UNIDADE_MEDIDA_CONVERSAO", "UN"}, {"FATOR_CONVERSAO", 1}});
+        c.fx.row("KORVA_MAT.NATUREZA_OPERACAO", {{"CODIGO_NATUREZA_OPERACAO", 2353}, {"NOME", "FRETE DE FORA"},
+                                                 {"TIPO_NATUREZA", "FE"}, {"OPERACAO", "E"}});
+        c.fx.row("KORVA_FIS.SITUACAO_TRIBUTARIA", {{"CODIGO_SITUACAO_TRIBUTARIA", "090"}, {"CODIGO_TIPO_TRIBUTACAO", 3}});
+        c.fx.row("KORVA_FIS.SITUACAO_TRIBUTARIA_IPI", {{"CODIGO_SITUACAO_IPI", "03"}, {"OPERACAO", "E"}, {"CODIGO_TIPO_TRIBUTACAO", 2}});
+        c.fx.row("KORVA_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS", {{"CODIGO_SITUACAO_PIS_COFINS", "98"}, {"OPERACAO", "E"},
+                                                             {"CODIGO_TIPO_TRIBUTACAO", 2}});
+        CTeTeste d;
+        d.rem = kCnpjEmpresa;  // the company pays the freight
+        d.nCT = "123";
+        d.vTPrest = "200.00";
+        d.fat = true;
+        d.vOrig = "200.00";
+        d.dups = {{"001", "2024-04-04", "200.00"}};
+        std::string x = d.xml();
+        // The document at the layout of the screen.
+        for (std::size_t i = 0; (i = x.find("versao=\"3.00\"", i)) != std::string::npos; i += 14) x.replace(i + 8, 4, versao);
+        PastaCTe p(c, versao, x);
+        const bool mostrou = p.importa(GeracaoDialogo::PrimeiraGeracao, classe, [&](TF_Mapeamento& t) {
+            ui::user::type(t, "edt_Data", "05/03/2024");
+            ui::user::type(t, "edt_CategoriaEntrada", "3");
+            ui::user::key(t, "Tab");
+            ui::user::editCell(t, "cxGrid1", 1, "ProdutoPara", "123");
+            ui::user::editCell(t, "cxGrid1", 1, "CfopPara", "2353");
+            ui::user::editCell(t, "cxGrid1", 1, "IcmsPara", "090");
+            ui::user::editCell(t, "cxGrid1", 1, "IpiPara", "03");
+            ui::user::editCell(t, "cxGrid1", 1, "CofinsPara", "98");
+            ui::user::editCell(t, "cxGrid1", 1, "CodigoAlmoxarifado", "1");
+            data::MemTable& titulos = *t.RxMTitulos;
+            ASSERT_EQ(titulos.RecordCount(), 2);
+            titulos.First();
+            EXPECT_DOUBLE_EQ(titulos.FieldByName("Valor").AsFloat(), 200);
+            titulos.Next();
+            EXPECT_TRUE(titulos.FieldByName("Valor").IsNull());
 
-        const std::optional<std::string> r = CenarioGravacao::grava(t);
-        ASSERT_TRUE(r.has_value());
-        EXPECT_NE(r->find("'' não é um valor numérico válido"), std::string::npos) << *r;
-        EXPECT_EQ(c.notas(), 0);
-        EXPECT_EQ(c.s().scalar("SELECT COUNT(*) FROM KORVA_FIN.TITULO_PAGAR").asInt(), 0);
-        EXPECT_FALSE(c.s().inTransaction());
-        EXPECT_TRUE(p.naOrigem());
+            const std::optional<std::string> r = CenarioGravacao::grava(t);
+            ASSERT_TRUE(r.has_value());
+            EXPECT_NE(r->find("'' não é um valor numérico válido"), std::string::npos) << *r;
+            EXPECT_EQ(c.notas(), 0);
+            EXPECT_EQ(c.s().scalar("SELECT COUNT(*) FROM KORVA_FIN.TITULO_PAGAR").asInt(), 0);
+            EXPECT_FALSE(c.s().inTransaction());
+            EXPECT_TRUE(p.naOrigem());
 
-        ui::user::pick(t, "cxGrid2", 2);
-        ui::user::press(t, "sbExcluirTitulo");
-        ASSERT_EQ(titulos.RecordCount(), 1);
-        c.agente.expectMessage(ui::mtInformation, "Dados Importados com sucesso.", {ui::mrOk}, ui::mrOk, "Informação");
-        EXPECT_EQ(CenarioGravacao::grava(t), std::nullopt);
-    });
-    EXPECT_TRUE(mostrou);
-    EXPECT_EQ(c.notas(), 1);
-    EXPECT_DOUBLE_EQ(c.s().scalar("SELECT SUM(VALOR) FROM KORVA_FIN.TITULO_PAGAR").asDouble(), 200);
-    EXPECT_FALSE(p.naOrigem());
-    EXPECT_TRUE(p.naCopia());
-    EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.pending());
+            ui::user::pick(t, "cxGrid2", 2);
+            ui::user::press(t, "sbExcluirTitulo");
+            ASSERT_EQ(titulos.RecordCount(), 1);
+            c.agente.expectMessage(ui::mtInformation, "Dados Importados com sucesso.", {ui::mrOk}, ui::mrOk, "Informação");
+            EXPECT_EQ(CenarioGravacao::grava(t), std::nullopt);
+        });
+        EXPECT_TRUE(mostrou);
+        EXPECT_EQ(c.notas(), 1);
+        EXPECT_DOUBLE_EQ(c.s().scalar("SELECT SUM(VALOR) FROM KORVA_FIN.TITULO_PAGAR").asDouble(), 200);
+        EXPECT_FALSE(p.naOrigem());
+        EXPECT_TRUE(p.naCopia());
+        EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.pending());
+    }
 }
 
 }  // namespace

@@ -62,14 +62,12 @@ void GravaDocumentosReferenciados(engine::TF_Mapeamento& tela, double Sequencial
                 d.chave = db::Value(chave);
             }
             d.tipo = db::Value("I");
+            // The last document found is the reference, and the reference names that one alone.
             for (const auto& l : r.rows) {
-                if (!l[0].isNull() && l[0].asDouble() == 1) {
-                    d.tipo = db::Value("S");
-                    d.saida = l[1];
-                } else {
-                    d.tipo = db::Value("E");
-                    d.entrada = l[1];
-                }
+                const bool saida = !l[0].isNull() && l[0].asDouble() == 1;
+                d.tipo = db::Value(saida ? "S" : "E");
+                d.saida = saida ? l[1] : db::Value();
+                d.entrada = saida ? db::Value() : l[1];
             }
         } else if (modelo == "1" || modelo == "01" || modelo == "4" || modelo == "04") {
             d.modelo = db::Value(modelo == "1" || modelo == "01" ? "NF" : "NFP");

@@ -181,7 +181,7 @@ void GravaTitulos(TF_Mapeamento& tela) {
         // save, whose handler undoes what was written, rather than leaving a payable title of no value.
         // The first-generation saves read the grid's text, the current ones its values.
         if (x.valor.isNull() && !vinculo)
-            throw data::ConversionError(Eh(tela, Perfil::V3) || Eh(tela, Perfil::V1)
+            throw data::ConversionError(!tela.perfil().geracaoAtual
                                             ? "'' não é um valor numérico válido"
                                             : "Could not convert variant of type (Null) into type (Double)");
         const double titulo = vinculo ? vinculaAdiantamento(tela, x) : insereTitulo(tela, x, i, empresa, local);
