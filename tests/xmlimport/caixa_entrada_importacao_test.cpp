@@ -542,7 +542,7 @@ TEST(XmlImportCaixaEntrada, ACteTitleWhoseValueTheClerkEmptiedStopsTheSaveAndSto
     EXPECT_TRUE(gravou);
     // Raised to the application, whose handler shows it in the error form (as the host does).
     EXPECT_EQ(k.c.erros,
-              std::vector<std::string>{"Erro ao importar nota 50005 - Could not convert variant of type (Null) into type (Double)"});
+              std::vector<std::string>{"Erro ao importar nota 50005 - '' não é um valor numérico válido para o campo 'Valor'"});
     EXPECT_TRUE(k.c.agente.done()) << (k.c.agente.failures().empty() ? "" : k.c.agente.failures().front());
     EXPECT_EQ(k.notas(chave), 0);
     EXPECT_EQ(titulos(), antes);

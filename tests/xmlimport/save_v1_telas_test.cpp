@@ -589,7 +589,7 @@ TEST(XmlImportSaveV1Telas, AFolderCteTitleLeftWithoutAValueStopsTheFirstGenerati
 
             const std::optional<std::string> r = CenarioGravacao::grava(t);
             ASSERT_TRUE(r.has_value());
-            EXPECT_NE(r->find("'' não é um valor numérico válido"), std::string::npos) << *r;
+            EXPECT_NE(r->find("'' não é um valor numérico válido para o campo 'Valor'"), std::string::npos) << *r;
             EXPECT_EQ(c.notas(), 0);
             EXPECT_EQ(c.s().scalar("SELECT COUNT(*) FROM KORVA_FIN.TITULO_PAGAR").asInt(), 0);
             EXPECT_FALSE(c.s().inTransaction());

@@ -660,7 +660,7 @@ TEST(XmlImportSaveV1, AnInstalmentLeftWithoutAValueStopsTheSaveAndLeavesNothing)
         EXPECT_TRUE(parcelas.FieldByName("Valor").IsNull()) << "the entry after the fat, for the clerk to type";
         const std::optional<std::string> r = CenarioGravacao::grava(t);
         ASSERT_TRUE(r.has_value());
-        EXPECT_NE(r->find("não é um valor numérico válido"), std::string::npos) << *r;
+        EXPECT_NE(r->find("'' não é um valor numérico válido para o campo 'Valor'"), std::string::npos) << *r;
         EXPECT_EQ(c.linhas("KORVA_MAT.NOTA_ENTRADA"), notas);
         EXPECT_EQ(c.linhas("KORVA_FIN.TITULO_PAGAR"), titulos);
         EXPECT_FALSE(c.s().inTransaction());

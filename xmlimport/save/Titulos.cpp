@@ -179,11 +179,8 @@ void GravaTitulos(TF_Mapeamento& tela) {
         // A new title's value is converted as it is bound: one left without a value (a first-generation
         // CT-e's billing entries come so, and a clerk may empty the cell of a row he added) stops the
         // save, whose handler undoes what was written, rather than leaving a payable title of no value.
-        // The first-generation saves read the grid's text, the current ones its values.
-        if (x.valor.isNull() && !vinculo)
-            throw data::ConversionError(!tela.perfil().geracaoAtual
-                                            ? "'' não é um valor numérico válido"
-                                            : "Could not convert variant of type (Null) into type (Double)");
+        // Every screen says it as a value typed into the grid's "Valor" column that is no number.
+        if (x.valor.isNull() && !vinculo) throw data::ConversionError("'' não é um valor numérico válido para o campo 'Valor'");
         const double titulo = vinculo ? vinculaAdiantamento(tela, x) : insereTitulo(tela, x, i, empresa, local);
         custoEAprovacao(tela, titulo, x.aprovado);
     }
