@@ -66,6 +66,23 @@ std::string TextoErro(const std::exception& e) {
         constexpr std::string_view kInteiro = " is not a valid integer value";
         if (w.size() > kInteiro.size() && w.substr(w.size() - kInteiro.size()) == kInteiro)
             return std::string(w.substr(0, w.size() - kInteiro.size())) + " não é um valor inteiro válido";
+        constexpr std::string_view kData = " is not a valid date";
+        if (w.size() > kData.size() && w.substr(w.size() - kData.size()) == kData)
+            return std::string(w.substr(0, w.size() - kData.size())) + " não é uma data válida";
+        // "Could not convert variant of type (Null) into type (Double)": an empty value where a number
+        // or a date was read.
+        constexpr std::string_view kVariante = "Could not convert variant of type (";
+        if (w.rfind(kVariante, 0) == 0) {
+            const std::size_t fimDe = w.find(')', kVariante.size());
+            const std::size_t para = w.find("into type (", fimDe == std::string_view::npos ? kVariante.size() : fimDe);
+            if (fimDe != std::string_view::npos && para != std::string_view::npos) {
+                const std::string_view de = w.substr(kVariante.size(), fimDe - kVariante.size());
+                const std::size_t inicio = para + std::string_view("into type (").size();
+                const std::string_view tipo = w.substr(inicio, w.find(')', inicio) - inicio);
+                return (de == "Null" ? std::string("Um valor vazio") : "Um valor do tipo " + std::string(de)) +
+                       " não pode ser convertido no tipo " + std::string(tipo);
+            }
+        }
     }
     return std::string(w);
 }

@@ -18,10 +18,13 @@
 #include "platform/sys/Clipboard.h"
 #include "platform/ui/Actions.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/DBControls.h"
 #include "platform/ui/ScriptedAgent.h"
 #include "platform/xml/Document.h"
 #include "platform/xml/bind/BindErrors.h"
 #include "shell/ErroConversao.h"
+#include "shell/U_KORVA_Controles.h"
+#include "xmlimport/engine/TextosXml.h"
 #include "tests/module/ModuloTeste.h"
 
 namespace module::teste {
@@ -77,6 +80,13 @@ TEST(ModuleErro, ThePlatformsEnglishTextsAreShownInPortuguese) {
     };
     const std::vector<Caso> casos = {
         {[] { shell::textoParaInteiro("."); }, "'.' não é um valor inteiro válido", "'.' is not a valid integer value"},
+        {[] { xmlimport::engine::DataTexto("31/02/2024x"); }, "'31/02/2024x' não é uma data válida",
+         "'31/02/2024x' is not a valid date"},
+        {[] {
+             ui::DBEdit e(nullptr);
+             shell::HabilitaCampoDiferimento("999", e, -1);
+         },
+         "Um valor vazio não pode ser convertido no tipo Integer", "Could not convert variant of type (Null) into type (Integer)"},
         {[] { throw xml::bind::InterfaceNotSupported(); },
          "O documento não é do leiaute esperado: o seu elemento principal é de outro tipo de documento.",
          "Interface not supported"},

@@ -11,6 +11,7 @@
 #include "platform/ui/Abort.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/UserAgent.h"
+#include "shell/TextosErro.h"
 #include "xmlimport/engine/ContextoImportacao.h"
 #include "xmlimport/engine/Ganchos.h"
 #include "xmlimport/material/Material.h"
@@ -365,7 +366,7 @@ bool notaGravada(TF_Mapeamento& tela) {
 [[noreturn]] void relata(TF_Mapeamento& tela, const std::exception& e, bool concluindo) {
     // A check that stopped the save after its box: in the batch nobody read that box, so its text,
     // kept for the batch's report, is the reason, not the stop itself.
-    std::string motivo = e.what();
+    std::string motivo = shell::TextoErro(e);
     if (dynamic_cast<const ui::EAbort*>(&e) && engine::ContextoImportacao::ModoLote())
         if (std::string caixas = SemUsuario::textos(); !caixas.empty()) motivo = std::move(caixas);
     switch (tela.perfil().perfil) {
