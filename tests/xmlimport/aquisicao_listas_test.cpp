@@ -255,7 +255,10 @@ TEST(XmlImportAquisicaoListas, TheDivergenceReportListsTheWholeDayWithItsLogoLoa
         EXPECT_NE(texto.find(xmlimport::acquisition::kTituloDivergencias), std::string::npos) << texto;
         EXPECT_NE(texto.find("FRIGORIFICO PANTANAL"), std::string::npos) << texto;
         EXPECT_NE(texto.find("Sistemas Corporativos - KORVA"), std::string::npos) << texto;
-        EXPECT_NE(texto.find("Usuário: " + shell::UsuarioBanco()), std::string::npos) << texto;
+        // The footer's caption once, the database user's name after it.
+        EXPECT_NE(texto.find("Usuário:\n" + shell::UsuarioBanco() + "\n"), std::string::npos) << texto;
+        EXPECT_EQ(texto.find("Usuário: Usuário"), std::string::npos) << texto;
+        EXPECT_EQ(texto.find("Usuário:"), texto.rfind("Usuário:")) << texto;
         EXPECT_EQ(tela.ppRDivergencia.Find("ppImage1")->picture, logo);
 
         // A later print keeps the logo it loaded; a day without rows prints header and footer alone.

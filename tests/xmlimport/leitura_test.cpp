@@ -587,6 +587,9 @@ TEST(XmlImportLeitura, TheCarriersRulesShareTheTotalAndTheLastInstalmentTakesThe
                                                          "3 789 400 04/04/2024 0"}));
         EXPECT_FALSE(t->sbInserirTitulo->Enabled());
         EXPECT_FALSE(t->sbExcluirTitulo->Enabled());
+        // The grid's pop-up items that press them are off too.
+        EXPECT_FALSE(t->Adiciona1->Enabled);
+        EXPECT_FALSE(t->Exclui1->Enabled);
     }
     // Criterion T over three thirds of 100.00: the last still takes the remainder, none approved.
     c.s().execute("UPDATE KORVA_VEN.TRANSPORTADORA SET CRITERIO_APROVACAO_PARCELAS = 'T'");

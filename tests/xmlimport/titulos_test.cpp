@@ -92,13 +92,11 @@ TEST(XmlImportTitulos, TheCarriersRulesShareTheTotalTheLastTakesTheRemainderAndT
                 EXPECT_FALSE(f->sbInserirTitulo->Enabled());
                 EXPECT_FALSE(f->sbExcluirTitulo->Enabled());
                 EXPECT_FALSE(f->cxGrid2->Options.Editing);
-                // The pop-up items still add and delete.
+                // The grid's pop-up neither adds nor deletes a closed title.
                 ui::user::popup(*f, "cxGrid2");
-                ui::user::press(*f, "Adiciona1");
-                EXPECT_EQ(f->RxMTitulos->RecordCount(), int(k.titulos.size()) + 1);
-                ui::user::popup(*f, "cxGrid2");
-                ui::user::press(*f, "Exclui1");
-                EXPECT_EQ(f->RxMTitulos->RecordCount(), int(k.titulos.size()));
+                EXPECT_FALSE(ui::user::reachable(f->Adiciona1));
+                EXPECT_FALSE(ui::user::reachable(f->Exclui1));
+                EXPECT_EQ(c.titulos(*f), k.titulos);
                 EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.pending());
             }, "CTE");
         }
@@ -118,6 +116,9 @@ TEST(XmlImportTitulos, TheBillingGroupMakesTheOpenTitlesAgainAtEachCommitAndAnNf
             EXPECT_TRUE(f->sbInserirTitulo->Enabled());
             EXPECT_TRUE(f->sbExcluirTitulo->Enabled());
             EXPECT_TRUE(f->cxGrid2->Options.Editing);
+            ui::user::popup(*f, "cxGrid2");
+            EXPECT_TRUE(ui::user::reachable(f->Adiciona1));
+            EXPECT_TRUE(ui::user::reachable(f->Exclui1));
 
             // A title added by hand: value 0, number "0", due on the issue date, of the issuer.
             ui::user::press(*f, "sbInserirTitulo");
@@ -260,7 +261,10 @@ TEST(XmlImportTitulos, TheNfe200ScreenTakesTheIssuersSupplierCodeNotItsEntity) {
         EXPECT_TRUE(c.erros.empty()) << testing::PrintToString(c.erros);
         EXPECT_EQ(c.titulos(*tela),
                   (std::vector<std::tuple<double, std::string, int, std::string>>{{100, "05/03/2024", 0, "90"}}));
-        // A title added by hand is the supplier's too, and its name is found.
+        // A title added by hand (under a category that is no freight one, the titles open) is the
+        // supplier's too, and its name is found.
+        c.s().execute("UPDATE KORVA_MAT.CATEGORIA_NOTA_ENTRADA SET FRETE = 0 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 3");
+        c.categoria(*tela, "3");
         ui::user::popup(*tela, "cxGrid2");
         ui::user::press(*tela, "Adiciona1");
         tela->RxMTitulos->Last();

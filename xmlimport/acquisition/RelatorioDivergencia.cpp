@@ -105,7 +105,8 @@ void MontaRelatorioDivergencia(engine::TF_Mapeamento& tela) {
                 // The report prints without the logo.
             }
         }
-        if (print::Element* usuario = rel.Find("ppLabel2")) usuario->text = "Usuário: " + shell::UsuarioBanco();
+        // The name stands after the fixed caption "Usuário:" of its own label.
+        if (print::Element* usuario = rel.Find("ppLabel2")) usuario->text = shell::UsuarioBanco();
     };
 }
 

@@ -16,6 +16,7 @@
 #include "xmlimport/engine/TextosXml.h"
 #include "xmlimport/titles/DialogoAdiantamento.h"
 #include "xmlimport/titles/Parcelas.h"
+#include "xmlimport/titles/Titulos.h"
 
 namespace xmlimport::leitura {
 
@@ -283,12 +284,10 @@ void titulosCTe(TF_Mapeamento& t, Proc& proc, titles::GeradorTitulos& g, double 
     const data::Variant& cat = t.SeqCategoriaEntrada();
     regras.ParamByName("sequencial_categoria_entrada").SetAsFloat(cat.IsNull() ? 0 : cat.AsFloat());
     regras.Open();
-    t.sbInserirTitulo->SetEnabled(true);
-    t.sbExcluirTitulo->SetEnabled(true);
+    titles::LiberaBotoesTitulos(t, true);
     regras.First();
     if (!regras.Eof() && regras.FieldByName("GERA_TITULO_FRETE_AUTO").AsInteger() == 1) {
-        t.sbInserirTitulo->SetEnabled(false);
-        t.sbExcluirTitulo->SetEnabled(false);
+        titles::LiberaBotoesTitulos(t, false);
         g.RegraTransportadora(regras, NumeroXml(t.ValorTotal) - adv);
         return;
     }

@@ -22,10 +22,10 @@ bool editando(const data::DataSet& d) {
     return d.State() == data::DataSetState::Edit || d.State() == data::DataSetState::Insert;
 }
 
-// The buttons and the grid's own inserting, editing and deleting, together.
+// The buttons, the grid's pop-up items that press them and the grid's own inserting, editing and
+// deleting, together: the carrier's closed titles are neither added to nor deleted by any of them.
 void liberaTitulos(TF_Mapeamento& tela, bool livre) {
-    tela.sbInserirTitulo->SetEnabled(livre);
-    tela.sbExcluirTitulo->SetEnabled(livre);
+    LiberaBotoesTitulos(tela, livre);
     tela.cxGrid2->Options.Editing = livre;
     tela.cxGrid2->Options.Appending = livre;
 }
@@ -63,6 +63,13 @@ void geraTitulosAutomaticos(TF_Mapeamento& tela) {
     }
     // The billing group as the load reads it.
     gerador.CobrancaCTe(cobrancaCTe(tela), PrimeiroComponente(filho(filho(tela.DocXMLCTe, "CTe"), "infCte")), 0);
+}
+
+void LiberaBotoesTitulos(TF_Mapeamento& tela, bool livre) {
+    tela.sbInserirTitulo->SetEnabled(livre);
+    tela.sbExcluirTitulo->SetEnabled(livre);
+    if (tela.Adiciona1) tela.Adiciona1->Enabled = livre;
+    if (tela.Exclui1) tela.Exclui1->Enabled = livre;
 }
 
 void sbInserirTituloClick(TF_Mapeamento& tela) {

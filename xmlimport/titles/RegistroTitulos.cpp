@@ -59,8 +59,8 @@ void ligaGradeTitulos(TF_Mapeamento& tela) {
         c.OnButtonClick(grid, c);
         key = 0;
     };
-    // The form's grid pop-up: "&Adiciona" and "&Exclui" run the buttons' handlers (also while the
-    // buttons are disabled), "&Modifica" is hidden.
+    // The form's grid pop-up: "&Adiciona" and "&Exclui" run the buttons' handlers (disabled with the
+    // buttons), "&Modifica" is hidden.
     tela.Adiciona1->OnClick = [p](ui::Component*) { p->Dispara("Adiciona1Click"); };
     tela.Exclui1->OnClick = [p](ui::Component*) { p->Dispara("Exclui1Click"); };
     tela.Modifica1->Visible = false;
@@ -188,7 +188,7 @@ void RegistraTitulos() {
         RegistraGancho(p, category::kGeraTitulosAutomaticos, gancho(geraTitulosAutomaticos));
         RegistraGancho(p, "sbInserirTituloClick", gancho(sbInserirTituloClick));
         RegistraGancho(p, "sbExcluirTituloClick", gancho(sbExcluirTituloClick));
-        // The pop-up items run the buttons' handlers, whether the buttons are enabled or not.
+        // The pop-up items run the buttons' handlers; they are enabled and disabled with the buttons.
         RegistraGancho(p, "Adiciona1Click", gancho(sbInserirTituloClick));
         RegistraGancho(p, "Exclui1Click", gancho(sbExcluirTituloClick));
         RegistraGancho(p, "cxGrid2DBTableView1FornedeorPropertiesButtonClick", [](const EventoMapeamento& e) {

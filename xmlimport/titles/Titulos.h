@@ -24,6 +24,9 @@ void RegistraTitulos();
 
 // Rebuilds a CT-e's titles for the category in the edit; nothing for an NF-e.
 void geraTitulosAutomaticos(engine::TF_Mapeamento& tela);
+// The buttons that add and delete titles by hand and the grid's pop-up items that press them, enabled
+// or disabled together (disabled over the carrier's closed titles).
+void LiberaBotoesTitulos(engine::TF_Mapeamento& tela, bool livre);
 // CT-e only: a title of value 0 numbered "0", due on the issue date, of the issuer.
 void sbInserirTituloClick(engine::TF_Mapeamento& tela);
 // CT-e only: deletes the current title, when there is one.
