@@ -1,5 +1,5 @@
-// What the console targets share: the demo database made once and kept in memory with its sequence
-// file, one working copy opened once and put back to the demo's state in place after an input that
+// What the console targets share: the demo database made once (once per run when ZV_FUZZ_DEMO names
+// a folder for the run's processes) and kept in memory with its sequence file, one working copy opened once and put back to the demo's state in place after an input that
 // changed it (the pages of the kept copy written over it through SQLite's backup, no file copied, no
 // session opened again), the module started and its session synchronised once, as the host does at
 // its login, and a run of the current invoice list at the console over a script.
@@ -18,7 +18,9 @@
 #include "platform/ui/Types.h"
 #include "shell/ConexaoFireDAC.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -38,13 +40,12 @@ public:
     std::string model = (fs::temp_directory_path() / (std::string("zv-fuzz-") + name + "-XXXXXX")).string();
     folder_ = ::mkdtemp(model.data());
     sys::setTempFolder(folder_ + "/");
-    demo_ = folder_ + "/demo.db";
-    {
-      bool created = false;
-      auto s = database::openOrCreate(demo_, {}, &created);
-      database::loadDemoData(*s, database::xmlExportFolderBeside(demo_));
-      database::loadDemoRoad(*s);
-    }
+    // ZV_FUZZ_DEMO names a folder the run's processes share (scripts/fuzz gives each target one per
+    // run): the first of them makes the demo database there and the others copy it, since a fork
+    // mode job or merge starts a fresh process and making the demo costs seconds there.
+    const char* shared = std::getenv("ZV_FUZZ_DEMO");
+    demo_ = (shared && *shared ? std::string(shared) : folder_) + "/demo.db";
+    makeDemoOnce(demo_);
     module::IniciaModulo();
     // The target's instance lives to the end of the process (the module stays loaded): its folder
     // goes with the process.
@@ -74,6 +75,9 @@ public:
           "INSERT INTO KORVA.KORVA_SESSION (NAME, C_VALUE, N_VALUE) VALUES ('*BDE*SERVER NAME', :A, 1),"
           " ('*BDE*USER NAME', USER, 2), ('*BDE*DEFAULT COMPANY', '1', 3), ('*BDE*LANGUAGE', '0', 4)",
           {{"A", work_}});
+      // The XML the screens export goes beside this process's own copy, as with a demo made here.
+      session_->execute("UPDATE KORVA_FIS.PARAMETRO_LIVROS SET CAMINHO_BASE = :C WHERE CAMINHO_BASE IS NOT NULL",
+                        {{"C", database::xmlExportFolderBeside(work_)}});
       kept_ = keep(session_->handle());
       if (fs::exists(work_ + "-seq")) {
         ::sqlite3_open_v2((work_ + "-seq").c_str(), &workSeq_, SQLITE_OPEN_READWRITE, nullptr);
@@ -112,6 +116,33 @@ public:
   db::Session& session() { return *session_; }
 
 private:
+  // The demo database at `path`, made unless a process before this one made it there: the file
+  // beside it says it is whole, and a lock on that folder makes the others wait while one makes it.
+  static void makeDemoOnce(const std::string& path) {
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::path(path).parent_path();
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    const std::string made = path + ".made";
+    const int lock = ::open((folder / "lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    expect(lock >= 0, "the demo database's folder locked", folder.string());
+    ::flock(lock, LOCK_EX);
+    if (!fs::exists(made)) {
+      for (const char* suffix : {"", "-seq", "-journal", "-wal"}) fs::remove(path + suffix, ec);
+      {
+        bool created = false;
+        auto s = database::openOrCreate(path, {}, &created);
+        database::loadDemoData(*s, database::xmlExportFolderBeside(path));
+        database::loadDemoRoad(*s);
+      }
+      std::FILE* f = std::fopen(made.c_str(), "w");
+      expect(f != nullptr, "the demo database marked as made", made);
+      std::fclose(f);
+    }
+    ::flock(lock, LOCK_UN);
+    ::close(lock);
+  }
+
   // The pages of the connection's database copied into memory.
   static sqlite3* keep(sqlite3* from) {
     sqlite3* memory = nullptr;

@@ -269,24 +269,6 @@ class Query::MasterLink : public DataLink {
   Query& q_;
 };
 
-Query::Query(std::string name, std::string databaseName) : DataSet(std::move(name)), DatabaseName(std::move(databaseName)) {
-  params_.OwnerName = DisplayName();
-  sql_.OnChange = [this] { SqlChanged(); };
-  watch::Made(*this);
-}
-
-Query::Query(std::string name, db::Session& session) : Query(std::move(name)) { session_ = &session; }
-
-Query::~Query() {
-  watch::Freed(*this);
-  if (master_) master_->SetDataSource(nullptr);
-}
-
-db::Session& Query::Session() const {
-  if (session_) return *session_;
-  return db::database(DatabaseName);
-}
-
 // What opening a text learnt that holds until the text, the session or the schema changes.
 struct Query::Prepared {
   explicit Prepared(db::Statement st) : statement(std::move(st)) {}
@@ -312,6 +294,24 @@ struct Query::Left {
   ParsedSql parsed;
   std::unique_ptr<Prepared> prepared;
 };
+
+Query::Query(std::string name, std::string databaseName) : DataSet(std::move(name)), DatabaseName(std::move(databaseName)) {
+  params_.OwnerName = DisplayName();
+  sql_.OnChange = [this] { SqlChanged(); };
+  watch::Made(*this);
+}
+
+Query::Query(std::string name, db::Session& session) : Query(std::move(name)) { session_ = &session; }
+
+Query::~Query() {
+  watch::Freed(*this);
+  if (master_) master_->SetDataSource(nullptr);
+}
+
+db::Session& Query::Session() const {
+  if (session_) return *session_;
+  return db::database(DatabaseName);
+}
 
 namespace {
 // Texts left kept per query: a few searches a screen switches between, and no more statements held
