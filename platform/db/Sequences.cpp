@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <utility>
 
 #include "platform/db/Connection.h"
 #include "platform/db/SessionImpl.h"
@@ -62,6 +63,25 @@ Drawn decide(const std::optional<Drawn>& drawn, const Definition& d) {
     return {d.lastNumber + d.step, d.lastNumber, d.row};
   return {drawn->last + d.step, drawn->base, d.row};
 }
+
+// decide() on the companion file's row, for a draw that is one statement: the number after the last
+// drawn one, unless the sequence was made again (another row) or its LAST_NUMBER (?2) lies before
+// the start of the drawing or beyond the last drawn number (for the sequence's step ?3). The
+// expressions read the row as it was before the write.
+#define ZV_RESTART \
+  "(SEQUENCE_ROW <> ?4 OR CASE WHEN ?3 > 0 THEN BASE > ?2 OR ?2 > LAST_DRAWN ELSE BASE < ?2 OR ?2 < LAST_DRAWN END)"
+#define ZV_MOVE_ON                                                                            \
+  "LAST_DRAWN = zv_drawn(CASE WHEN " ZV_RESTART " THEN ?2 + ?3 ELSE LAST_DRAWN + ?3 END), "   \
+  "BASE = CASE WHEN " ZV_RESTART " THEN ?2 ELSE BASE END, SEQUENCE_ROW = ?4"
+// ?1 the sequence, ?2 its LAST_NUMBER, ?3 its step, ?4 its row in SEQUENCES; zv_drawn() hands the
+// number written to the draw (a RETURNING clause would build a table of its rows for each draw). The
+// row is written over in place (an INSERT OR REPLACE would write its key's index too).
+const char* const kDrawByUpdate = "UPDATE DRAWN SET " ZV_MOVE_ON " WHERE SEQUENCE_NAME = ?1";
+const char* const kDrawByInsert =
+    "INSERT INTO DRAWN (SEQUENCE_NAME, LAST_DRAWN, BASE, SEQUENCE_ROW) VALUES (?1, zv_drawn(?2 + ?3), ?2, ?4) "
+    "ON CONFLICT (SEQUENCE_NAME) DO UPDATE SET " ZV_MOVE_ON;
+#undef ZV_MOVE_ON
+#undef ZV_RESTART
 
 class Store {
  public:
@@ -123,39 +143,55 @@ class Store {
   }
 
   // One short transaction on the companion file: sessions on the same database draw one at a time
-  // there, whatever they hold on the database itself. Its statements are prepared once per opening
-  // of the file: a draw is then the write it commits.
+  // there, whatever they hold on the database itself. The draw is one statement committed on its
+  // own: the sequence's row is moved on in place and the number it gives comes back from the same
+  // write (the choice between the next number and a restart is decide()'s, written in SQL). A
+  // sequence the file holds no row of yet gets its row inserted (or moved on, when another session
+  // inserted it meanwhile). Its statements are prepared once per opening of the file.
   double drawShared(const std::string& file, const std::string& name, const Definition& def) {
     openShared(file);
-    run(begin_);
+    std::optional<double> drawn = draw(update_, name, def);
+    if (!drawn) drawn = draw(insert_, name, def);
+    if (!drawn) throw sharedError(SQLITE_DONE);
+    return *drawn;
+  }
+
+  // A draw statement run to its end: the number it wrote is handed out only once the statement has
+  // committed (stepped to its end, which also checkpoints the log as every commit does). A lock
+  // another connection holds for an instant is waited out as exec() waits it out. None when the
+  // statement wrote no row.
+  std::optional<double> draw(sqlite3_stmt* kept, const std::string& name, const Definition& def) {
     try {
-      std::optional<Drawn> row;
-      {
-        OwnStatementUse st(select_);
-        sqlite3_bind_text(st.get(), 1, name.data(), int(name.size()), SQLITE_STATIC);
-        int rc = sqlite3_step(st.get());
-        if (rc == SQLITE_ROW)
-          row = Drawn{sqlite3_column_double(st.get(), 0), sqlite3_column_double(st.get(), 1),
-                      sqlite3_column_int64(st.get(), 2)};
-        else if (rc != SQLITE_DONE) throw sharedError(rc);
+      OwnStatementUse st(kept);
+      sqlite3_bind_text(st.get(), 1, name.data(), int(name.size()), SQLITE_STATIC);
+      sqlite3_bind_double(st.get(), 2, def.lastNumber);
+      sqlite3_bind_double(st.get(), 3, def.step);
+      sqlite3_bind_int64(st.get(), 4, def.row);
+      written_.reset();
+      int rc = sqlite3_step(st.get());
+      for (int waited = 0; (rc & 0xff) == SQLITE_BUSY && waited < 10000; waited += 2) {
+        sqlite3_reset(st.get());
+        sqlite3_sleep(2);
+        written_.reset();
+        rc = sqlite3_step(st.get());
       }
-      Drawn d = decide(row, def);
-      {
-        // The row is written over in place (an INSERT OR REPLACE would write its key's index too).
-        OwnStatementUse up(row ? update_ : insert_);
-        sqlite3_bind_text(up.get(), 1, name.data(), int(name.size()), SQLITE_STATIC);
-        sqlite3_bind_double(up.get(), 2, d.last);
-        sqlite3_bind_double(up.get(), 3, d.base);
-        sqlite3_bind_int64(up.get(), 4, d.row);
-        if (int rc = sqlite3_step(up.get()); rc != SQLITE_DONE) throw sharedError(rc);
-      }
-      run(commit_);
-      return d.last;
+      if (rc != SQLITE_DONE) throw sharedError(rc);
+      return std::exchange(written_, std::nullopt);
     } catch (...) {
-      sqlite3_step(rollback_);
-      sqlite3_reset(rollback_);
+      written_.reset();
+      // A failed statement of its own takes its write back; nothing is left open on the file.
+      if (!sqlite3_get_autocommit(shared_)) {
+        sqlite3_step(rollback_);
+        sqlite3_reset(rollback_);
+      }
       throw;
     }
+  }
+
+  // zv_drawn(v) on the companion file: v, kept as the number the running draw writes.
+  static void drawn(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    static_cast<Store*>(sqlite3_user_data(ctx))->written_ = sqlite3_value_double(argv[0]);
+    sqlite3_result_value(ctx, argv[0]);
   }
 
   // LAST_NUMBER shows the draws. Inside a transaction of a database file it is written once the
@@ -209,11 +245,11 @@ class Store {
       exec("CREATE TABLE IF NOT EXISTS OWNER (DEV INTEGER, INO INTEGER, BORN_S INTEGER, BORN_NS INTEGER)");
       forgetAnotherFile(file);
       exec("COMMIT");
-      keep(begin_, "BEGIN IMMEDIATE");
-      keep(select_, "SELECT LAST_DRAWN, BASE, SEQUENCE_ROW FROM DRAWN WHERE SEQUENCE_NAME = ?1");
-      keep(update_, "UPDATE DRAWN SET LAST_DRAWN = ?2, BASE = ?3, SEQUENCE_ROW = ?4 WHERE SEQUENCE_NAME = ?1");
-      keep(insert_, "INSERT INTO DRAWN (SEQUENCE_NAME, LAST_DRAWN, BASE, SEQUENCE_ROW) VALUES (?1, ?2, ?3, ?4)");
-      keep(commit_, "COMMIT");
+      if (int rc = sqlite3_create_function_v2(shared_, "zv_drawn", 1, SQLITE_UTF8, this, drawn, nullptr, nullptr, nullptr);
+          rc != SQLITE_OK)
+        throw sharedError(rc);
+      keep(update_, kDrawByUpdate);
+      keep(insert_, kDrawByInsert);
       keep(rollback_, "ROLLBACK");
     } catch (...) {
       sqlite3_exec(shared_, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -225,23 +261,6 @@ class Store {
   void keep(sqlite3_stmt*& st, const char* sql) {
     if (int rc = sqlite3_prepare_v3(shared_, sql, -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr); rc != SQLITE_OK)
       throw sharedError(rc);
-  }
-
-  // A kept statement of the companion file run to its end; a lock another connection holds for an
-  // instant is waited out as exec() waits it out.
-  void run(sqlite3_stmt* st) {
-    int rc = sqlite3_step(st);
-    for (int waited = 0; (rc & 0xff) == SQLITE_BUSY && waited < 10000; waited += 2) {
-      sqlite3_reset(st);
-      sqlite3_sleep(2);
-      rc = sqlite3_step(st);
-    }
-    if (rc != SQLITE_DONE) {
-      Error e = sharedError(rc);
-      sqlite3_reset(st);
-      throw e;
-    }
-    sqlite3_reset(st);
   }
 
   // A database file made anew under the same name (another file, or the same inode born again) does
@@ -278,7 +297,7 @@ class Store {
   }
 
   void closeShared() {
-    for (sqlite3_stmt** st : {&begin_, &select_, &update_, &insert_, &commit_, &rollback_}) {
+    for (sqlite3_stmt** st : {&update_, &insert_, &rollback_}) {
       sqlite3_finalize(*st);
       *st = nullptr;
     }
@@ -291,12 +310,10 @@ class Store {
   std::unordered_map<std::string, Drawn> local_;
   sqlite3* shared_ = nullptr;
   std::string sharedPath_;
-  sqlite3_stmt* begin_ = nullptr;
-  sqlite3_stmt* select_ = nullptr;
   sqlite3_stmt* update_ = nullptr;
   sqlite3_stmt* insert_ = nullptr;
-  sqlite3_stmt* commit_ = nullptr;
   sqlite3_stmt* rollback_ = nullptr;
+  std::optional<double> written_;  // what the running draw wrote
 };
 
 void result(sqlite3_context* ctx, double v) {

@@ -178,10 +178,25 @@ void TF_Mapeamento::ligaEventosTabela(data::MemTable& t, const TabelaMemoria& de
                 dispara(d);
             };
         } else if (evento == "OnNewRecord") {
-            t.OnNewRecord = [this, itens, dispara](data::DataSet& d) mutable {
-                if (itens && perfil_.aliquotasIniciais)
-                    for (const char* c : {"AliquotaIPI", "AliquotaPis", "AliquotaCofins", "AliquotaIcms", "AliquotaIcmsST"})
-                        d.FieldByName(c).SetAsFloat(0);
+            // A new item row starts with its five rates at 0: plain number fields, found once here
+            // (the table's fields live as long as the screen), that take the value as it is; the
+            // grid hears of the new row's values once, not once a rate.
+            std::vector<data::Field*> aliquotas;
+            if (itens && perfil_.aliquotasIniciais)
+                for (const char* c : {"AliquotaIPI", "AliquotaPis", "AliquotaCofins", "AliquotaIcms", "AliquotaIcmsST"})
+                    aliquotas.push_back(&t.FieldByName(c));
+            t.OnNewRecord = [dispara, aliquotas = std::move(aliquotas)](data::DataSet& d) mutable {
+                if (!aliquotas.empty()) {
+                    static const data::Variant zero(0.0);
+                    d.DisableControls();
+                    try {
+                        for (data::Field* f : aliquotas) f->SetValue(zero);
+                    } catch (...) {
+                        d.EnableControls();
+                        throw;
+                    }
+                    d.EnableControls();
+                }
                 dispara(d);
             };
         } else if (evento == "AfterScroll") {
@@ -631,7 +646,9 @@ data::Variant TF_Mapeamento::abrePesquisa(const std::string& SQL) {
 
 void TF_Mapeamento::mostraDistribuicao() {
     if (!RxMDistribuicaoCusto || !GBDistribuicao || !RxMemoryData->Active()) return;
-    if (RxMemoryData->IsEmpty() || RxMemoryData->FieldByName("AplicacaoDireta").AsInteger() != 1) {
+    // A new row (its AplicacaoDireta still empty) has no distribution to show.
+    const data::Field& aplicacao = RxMemoryData->FieldByName("AplicacaoDireta");
+    if (RxMemoryData->IsEmpty() || aplicacao.IsNull() || aplicacao.AsInteger() != 1) {
         GBDistribuicao->SetVisible(false);
         return;
     }
