@@ -3,6 +3,7 @@
 // supplier; and the first-generation NF-e 3.10 screen's divergence report and DANFE.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <tuple>
 
 #include "CenarioCategoria.h"
@@ -346,6 +347,12 @@ TEST(XmlImportTitulos, TheTitlesGridSumsItsValuesUnderneathExceptOnTheNfe200Scre
             }
             EXPECT_EQ(f->sbInserirTitulo->Hint, "Inclui Titulo");
             EXPECT_EQ(f->sbExcluirTitulo->Hint, "Exclui Titulo");
+            // The due date is edited as a date.
+            const auto& colunas = f->cxGrid2->Columns;
+            const auto vencimento = std::find_if(colunas.begin(), colunas.end(),
+                                                 [](const ui::GridColumn& k) { return k.Caption == "Data Vencimento"; });
+            ASSERT_NE(vencimento, colunas.end());
+            EXPECT_EQ(vencimento->Properties.Kind, ui::CellEditorKind::Date);
         }, "CTE");
     }
 }

@@ -45,8 +45,10 @@ void ligaGradeTitulos(TF_Mapeamento& tela) {
     fornecedor.OnButtonClick = [p](ui::DBGrid&, const ui::GridColumn& c) {
         p->Dispara("cxGrid2DBTableView1FornedeorPropertiesButtonClick", nullptr, p->RxMTitulos, &c);
     };
-    g.Columns = {fornecedor, coluna("Razão Social", "RazaoSocial", true), coluna("Data Vencimento", "DataVencimento"),
-                 coluna("Valor", "Valor"), coluna("Aprovado", "Aprovado", false, false)};
+    ui::GridColumn vencimento = coluna("Data Vencimento", "DataVencimento");
+    vencimento.Properties.Kind = ui::CellEditorKind::Date;
+    g.Columns = {fornecedor, coluna("Razão Social", "RazaoSocial", true), vencimento, coluna("Valor", "Valor"),
+                 coluna("Aprovado", "Aprovado", false, false)};
     if (v3n) {
         g.Columns.push_back(coluna("Observação", "AdiantamentoDescricao", true));
         g.Columns.push_back(coluna("Adiantamento", "Adiantamento", true, false));
