@@ -162,16 +162,14 @@ public:
         *DBEdit_ChaveAcessoNFe;
     ui::Edit *Edit1;
     // Tabs.
-    ui::PageControl* PageControl1;
     ui::TabSheet *TabSheetDados, *TabSheetImpostos, *TabSheetFrete, *TabSheetEquipamento, *TabInvoice,
         *tsDocumentosRelacionados;
     // Data tab: values, the lower page control and the groups beside it.
     ui::Panel *Panel24, *PnlDados, *PnlPeso, *panel_Solicitante, *PnRecepcao;
-    ui::DBEdit *DBEdit31, *DBEditSerie, *DBEditEspecie, *DBEdtModeloDocumento, *DBEdit26, *DBEdit27, *DBEdit29, *DBEditTotal,
+    ui::DBEdit *DBEdit31, *DBEditSerie, *DBEditEspecie, *DBEdtModeloDocumento, *DBEdit27, *DBEdit29, *DBEditTotal,
         *DBEdit17;
     ui::DBDateEdit *DBDateEdit1, *DBDateEdit2;
     ui::SpeedButton* b_moeda;
-    ui::PageControl* PageControl2;
     ui::TabSheet *tbsTransporte, *tbsContabil, *tbsEnergia;
     ui::Label *Label18, *LabelModalidadeFrete, *Label20;
     ui::DBText* DBText18 = nullptr;
@@ -181,7 +179,6 @@ public:
     ui::GroupBox *GroupBox1, *GroupBox6;
     ui::DBGrid *DBGrid3, *DBGrid2;
     ui::SpeedButton *b_add_titulo, *b_modifica_titulo, *b_exclui_titulo;
-    ui::Timer* TimerSefaz;
 
     // Own fields.
     std::string Tipo_Operacao = "N";
@@ -259,15 +256,12 @@ public:
     void Q_Frete_NotaBeforePost(data::DataSet& DataSet);
     // The reception look-up, run by both buttons of the reception.
     void SpeedButton7Click(ui::Component* Sender);
-    ui::SpeedButton* SpeedButton5 = nullptr;
     // The freight grid's menu: "Adiciona" (Ins) and "Exclui" (Ctrl+Del) click the tab's two buttons.
     ui::PopupMenu* PopupMenuFrete = nullptr;
-    ui::MenuItem *Adiciona4 = nullptr, *Exclui4 = nullptr;
     // Export invoices and the import declaration check of an item.
     void SpeedButton4Click(ui::Component* Sender);
     void SpeedButton6Click(ui::Component* Sender);
     void cxGrid1DBTableView1NUMERO_INVOICEPropertiesButtonClick(ui::Component* Sender);
-    ui::PopupMenu* PopupMenu11 = nullptr;
     void Q_NotaEntradaInvoiceBeforePost(data::DataSet& DataSet);
     void EscolheInvoice(const data::Variant& id_invoice);
     // The footer sum of the export invoices; warns when it is above the invoice's total.
@@ -278,13 +272,13 @@ public:
     // The freight-note dialog (TF_Nota_Entrada_Frete), made in LigaEventosIdentidade.
     shell::forms::TF_DetailGrid2* F_Nota_Entrada_Frete = nullptr;
 
-    ui::SpeedButton *b_NF_Origem, *b_propriedade, *btnCidadeOrigem, *btnCidadeDestino, *b_transportadora, *b_modalidade;
+    ui::SpeedButton *b_NF_Origem, *btnCidadeOrigem, *btnCidadeDestino, *b_transportadora, *b_modalidade;
     ui::DBText* DBText1;
     ui::Label *LblNFOrigem, *LblSerieComplemento;
     // How a stamped-paper invoice is paid: in cash or on credit.
     ui::DBRadioGroup* DBRGFormaPagamento = nullptr;
     ui::DBEdit *DBEdit32, *DBETimbrado, *DBEdit11, *DBEdit19, *DBEdit22, *DBEdit13, *DBEdit15, *DBEdit16;
-    ui::DBEdit *DBEdit7, *DBEdit8, *DBEdit9, *DBEdit6, *DBEdit10, *DBEdit3;
+    ui::DBEdit *DBEdit7, *DBEdit8, *DBEdit9, *DBEdit10, *DBEdit3;
     ui::GroupBox *gbOrdemAbastecimento, *grbContratoDespesas, *groupOrdemCompraAnimais, *GRB_RegraFinanceira, *GrIcmsIpi,
         *GrOutrosImpostos, *grpRecepcaoFisica, *gbCartaFrete;
     ui::DBGrid *DBGrid6, *cxGrid1, *grdRecepcaoFisica;
@@ -293,7 +287,6 @@ public:
     int NFE_transferenciaICMS = 0, NFeEstorno = 0, vInformarQtdeAuxMovEstoque = 0, FsolicitarBoletimOcorrencia = 0,
         Estoque = 0;
     bool v_nf_importacao_cat108 = false;
-    ui::Control* ctrl = nullptr;
 
     // -- closing and reopening, conference tab, write-off, payment protocol and SEFAZ key status --
     void LigaEventosFechamento();
@@ -439,15 +432,10 @@ public:
     std::vector<std::string> Edit1Itens;
     data::Query Q_VerificaLoteValidade{"Q_VerificaLoteValidade"};
     data::DataSource ds_grid_tributacao{"ds_grid_tributacao"};
-    ui::SpeedButton *B_SelecionarTodos = nullptr, *b_gera_tributacao = nullptr, *b_adiciona_tributacao = nullptr,
-                    *b_modifica_tributacao = nullptr, *b_del_tributacao = nullptr;
-    ui::ComboBox* cbCampoPesq = nullptr;
-    ui::Edit* edtPesq = nullptr;
-    ui::Label* Label32 = nullptr;
-    ui::Panel* Panel13 = nullptr;
+    ui::SpeedButton *B_SelecionarTodos = nullptr, *b_gera_tributacao = nullptr;
     ui::DBGrid *DBGrid4 = nullptr, *DBGrid5 = nullptr;
     ui::PopupMenu *PopupMenu4 = nullptr, *PopupMenu7 = nullptr;
-    ui::MenuItem *Seleciona1 = nullptr, *Adiciona5 = nullptr, *Modifica5 = nullptr, *Exclui5 = nullptr;
+    ui::MenuItem *Seleciona1 = nullptr;
 
     // -- payables, their financial fields and the date locks of occurrence reports --
     void LigaEventosTitulos();
@@ -509,8 +497,6 @@ public:
     void DBContaCorrenteExit(ui::Component* Sender);
     void b_comissaoentidadeClick(ui::Component* Sender);
     void DBE_ComissaoEntidadeExit(ui::Component* Sender);
-    ui::DBDateEdit* edtDataVencimento = nullptr;
-    ui::Label* txtValor = nullptr;
     ui::DBText* txtDescricaoContrato = nullptr;
     ui::GroupBox* grpResolucaoDivergencia = nullptr;
     ui::GroupBox* GrTitulosPagar = nullptr;
@@ -533,7 +519,7 @@ public:
     // The invoice's value, what its rows distribute and what is left to distribute.
     ui::DBText *DBTextValorNota = nullptr, *DBTextDistribuido = nullptr, *DBTextADistribuir = nullptr;
     ui::PopupMenu* PopupMenuCusto = nullptr;
-    ui::MenuItem *MenuItem2 = nullptr, *MenuItem4 = nullptr, *MenuItem5 = nullptr;
+    ui::MenuItem* MenuItem5 = nullptr;
     class TF_Nota_Entrada_Detalhe_Custo* F_Nota_Entrada_Detalhe_Custo = nullptr;
     // The invoice's own account (or commitment) and cost object on the "Contábil" tab: the look-ups,
     // the exits, and what the account's ledger data do to the cost object (filled, free or cleared).
@@ -548,8 +534,6 @@ public:
     void SpeedButton2Click(ui::Component* Sender);
     void Edit2Exit(ui::Component* Sender);
     void SpeedButton3Click(ui::Component* Sender);
-    ui::Edit* Edit2 = nullptr;
-    ui::Label* Label39 = nullptr;
     // The kind of the related documents and their manual shares; the controls are those of the
     // related-documents page ("dbcomboTipo", "checkRateioManual", "cxGridDocRelacionados"), whose
     // events call these two.

@@ -177,7 +177,7 @@ public:
     void SomaInvoices();
     void validaDadosImportacao();
     ui::SpeedButton *b_MarcarTodos = nullptr, *b_DesmarcarTodos = nullptr;
-    ui::PopupMenu *PopupMenuItens = nullptr, *PopupMenu11 = nullptr;
+    ui::PopupMenu *PopupMenuItens = nullptr;
     // Header fields: document identity, parties, values, and the key's tax-authority status.
     void LigaEventosCampos();
     void LigaEventosChave();
@@ -242,13 +242,8 @@ public:
     // What the currency, requester, commitment, cost-object, company and rural-property codes name, beside them.
     ui::DBText *txtIndice = nullptr, *txtSolicitante = nullptr, *txtEmpenho = nullptr, *txtObjetoCusto = nullptr,
                *txtEmpresa = nullptr, *txtPropriedade = nullptr;
-    ui::SpeedButton* b_propriedade = nullptr;
-    // The reception panel's second button, which opens the same look-up as SpeedButton7.
-    ui::SpeedButton* SpeedButton5 = nullptr;
     std::unique_ptr<sefaz::PainelChaveSefaz> PainelChave;
     std::unique_ptr<sefaz::VerificadorChaveSefaz> VerificadorChave;
-    // The party edit being left: the issuer is read by its code or by its CNPJ.
-    ui::Control* ctrl = nullptr;
     // The note's total and the items' share of discount and expenses (the items' theme installs them).
     GanchosCabecalho::Acao Valor_TotalCampos, RecalculaImpostoItensCampos;
 
@@ -384,28 +379,23 @@ public:
 
     // Top area.
     ui::Panel *pnTopoEsquerdo, *pnlPropriedadeRural, *pnlPesos, *pnlEnergia, *pnlObjetoCusto;
-    ui::Label *lblFornecedor, *lblA, *lblDocumento, *Label32;
+    ui::Label *lblFornecedor, *lblA, *lblDocumento;
     ui::DBEdit *edtCodigoFornecedor, *edtRazaoSocial, *edtEmpresa, *edtNomeCategoria, *edtIndice, *edtModelo,
-               *edtChaveAcesso, *edtSolicitante, *edtValorIpi, *DBEdit6, *DBEdit26;
+               *edtChaveAcesso, *edtSolicitante, *edtValorIpi;
     ui::DBDateEdit *edtDataEntrada, *edtDataEmissao;
     ui::SpeedButton *b_indice;
-    ui::DBDateEdit *edtDataVencimento;
     ui::SpeedButton *b_add_ordem_animais, *b_exclui_ordem_animais;
 
     // Lower page control: transport, accounting, energy.
     ui::Panel *pnlPageControl2;
-    ui::PageControl *PageControl2;
     ui::TabSheet *tsEnergia;
     ui::DBLookupComboBox *cmbTipoLigacao, *cmbGrupoTensao;
 
     // Main page control.
-    ui::PageControl *PageControl1;
     ui::PageControl *pgcConferencia;
     ui::TabSheet *tbsDivergenciaNota, *tbsDivergenciaCompra, *tbsDivergenciaResolvida;
-    ui::Panel *Panel7, *Panel8, *Panel13, *Panel12, *pnlCusto;
+    ui::Panel *Panel7, *Panel8, *Panel12, *pnlCusto;
     ui::GroupBox *gbPesquisaItem;
-    ui::ComboBox *cbCampoPesq;
-    ui::Edit *edtPesq;
     ui::ComboBox *Edit1;
     ui::Button *btnProcessar;
     ui::DBGrid *grdItens, *grdTributacao, *grdOutraTributacao, *grdFrete, *grdCusto, *grdEquipamento, *grdInvoice,
@@ -413,16 +403,14 @@ public:
     ui::Label *L_Empenho, *lblEmpenhoNota = nullptr;
     ui::ComboBox *cbTipoDocRelacionado;
     ui::CheckBox *chkRateioManual;
-    ui::SpeedButton *b_adiciona_tributacao, *b_modifica_tributacao, *b_del_tributacao, *b_add_anexo, *b_modifica_anexo, *b_exclui_anexo;
+    ui::SpeedButton *b_add_anexo, *b_modifica_anexo, *b_exclui_anexo;
 
     // Tool bar and menus.
     ui::Button* b_EnviarAnalise;
     ui::SpeedButton* btnHistoricoOC;
-    ui::MenuItem *BaixarDivergncias1, *ReabrirDivergncias1, *ExcluiCusto1 = nullptr, *MenuItem2 = nullptr, *MenuItem4 = nullptr;
+    ui::MenuItem *BaixarDivergncias1, *ReabrirDivergncias1, *ExcluiCusto1 = nullptr;
     ui::PopupMenu* PopupMenu8 = nullptr;
     ui::DBText *txtValorNotaCusto = nullptr, *txtDistribuidoCusto = nullptr, *txtADistribuirCusto = nullptr;
-    ui::Label* txtValor = nullptr;
-    ui::Timer *TimerSefaz;
 
     // Form fields.
     bool vSelecao = false;
@@ -510,9 +498,6 @@ public:
     ui::Label *lblDataBaixa = nullptr, *lblUsuarioBaixa = nullptr, *lblDataWorkflow = nullptr,
               *lblUsuarioWorkflow = nullptr, *lblSituacaoWorkflow = nullptr, *lblOcorrenciaCompra = nullptr;
     ui::Memo *memoJustificativaBaixa = nullptr, *memoJustificativaWorkflow = nullptr;
-    ui::Edit* Edit2 = nullptr;
-    ui::Label* Label39 = nullptr;
-    ui::MenuItem *Adiciona4 = nullptr, *Exclui4 = nullptr, *Adiciona5 = nullptr, *Modifica5 = nullptr, *Exclui5 = nullptr;
     bool itemRecepcaoSelect = false;
 
     // -- orders, related documents, attachments and asset history --
