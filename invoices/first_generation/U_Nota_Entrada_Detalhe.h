@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "invoices/first_generation/CabecalhoNotaEntradaDetalhe.h"
+#include "invoices/rules/EventosCabecalho.h"
 #include "invoices/rules/MembrosCabecalho.h"
 #include "invoices/first_generation/ItemPrimeiraGeracao.h"
 #include "invoices/first_generation/RegistroExibido.h"
@@ -75,7 +76,11 @@ struct GanchosDetalhe {
 class TF_Nota_Entrada_Detalhe : public shell::forms::TF_DetailGrid2,
                                 public CabecalhoNotaEntradaDetalhe,
                                 public MembrosCabecalhoNota,
+                                public EventosCabecalhoNota<TF_Nota_Entrada_Detalhe>,
                                 public ui::wiring::DeclaresHooks {
+    // The shared handlers read the list's record.
+    friend class EventosCabecalhoNota<TF_Nota_Entrada_Detalhe>;
+
 public:
     // owner: the first-generation list, whose DS_Nota_Entrada the data controls are bound to.
     explicit TF_Nota_Entrada_Detalhe(ui::Component* owner);
@@ -219,8 +224,6 @@ public:
     void DBETimbradoExit(ui::Component* Sender);
     void b_NF_OrigemClick(ui::Component* Sender);
     void DBEdit11Exit(ui::Component* Sender);
-    void DBEdit19Exit(ui::Component* Sender);
-    void DBEdit22Exit(ui::Component* Sender);
     void SpeedButton1Click(ui::Component* Sender);
     void Lista_Natureza();
     // Entry category and values.
@@ -302,11 +305,7 @@ public:
     bool verificaAprovacaoTitulos();
     // The divergence write-off and the approval workflow.
     void b_baixarClick(ui::Component* Sender);
-    void b_reabrirClick(ui::Component* Sender);
-    void verificaAdvertencia();
-    void verificaAdvertenciaObrigatoria();
     void verificaWorkflow();
-    int FormaBaixarDivergencia();
     // The cost-distribution check the payables generation runs first.
     void verificaDivergenciaRateioItem();
     // Conference tab and protocol.
@@ -319,15 +318,10 @@ public:
     void btnProtocoloClick(ui::Component* Sender);
     // SEFAZ key status.
     void MontaConsultaSefaz();
-    void SBConsultaSEFAZClick(ui::Component* Sender);
-    void SBSinconizaSEFAZClick(ui::Component* Sender);
     void DBEdit_ChaveAcessoNFeExit(ui::Component* Sender);
-    void TimerSefazTimer(ui::Component* Sender);
     void ExibeChaveAcesso();
     bool utilizaConsultaChaveSefaz();
     void conectaEdoc();
-    void sincronizaSefaz();
-    void consultaSituacaoSefaz();
     std::shared_ptr<sefaz::PainelChaveSefaz> PainelChave;
     std::shared_ptr<sefaz::VerificadorChaveSefaz> VerificadorChave;
 
@@ -356,7 +350,6 @@ public:
     void b_modifica_itemClick(ui::Component* Sender);
     void b_exclui_itemClick(ui::Component* Sender);
     void B_SelecionarTodosClick(ui::Component* Sender);
-    void cbCampoPesqClick(ui::Component* Sender);
     void edtPesqChange(ui::Component* Sender);
     // What the item form and the other tabs call.
     void BeforePostItemEntrada();
@@ -392,7 +385,6 @@ public:
     void b_add_tributacaoClick(ui::Component* Sender);
     void b_modifica_tributacaoClick(ui::Component* Sender);
     void b_del_tributacaoClick(ui::Component* Sender);
-    void Q_Grid_TributacaoAfterInsert(data::DataSet& DataSet);
     void Q_Grid_TributacaoBeforePost(data::DataSet& DataSet);
     void ds_grid_tributacaoDataChange();
     void Q_Outra_TributacaoAfterInsert(data::DataSet& DataSet);
@@ -442,11 +434,9 @@ public:
     void b_add_vencimentoClick(ui::Component* Sender);
     void b_modifica_vencimentoClick(ui::Component* Sender);
     void b_exclui_vencimentoClick(ui::Component* Sender);
-    void Q_Titulo_PagarAfterOpen(data::DataSet& DataSet);
     void Q_Titulo_PagarAfterInsert(data::DataSet& DataSet);
     void Q_Titulo_PagarBeforePost(data::DataSet& DataSet);
     void Q_Titulo_PagarAfterScroll(data::DataSet& DataSet);
-    bool Valida_GeracaoTitPagar_ImpostosRetidos(double Sequencial_Nota_Entrada);
     void controlaBotoesTitulosPagar();
     // The titles' total against the invoice's; no screen action calls it.
     void Verifica_Vencimento();
@@ -488,15 +478,6 @@ public:
     void LigaEventosContrato();
     void DBEdit31Exit(ui::Component* Sender);
     void b_moedaClick(ui::Component* Sender);
-    void btnContratoClick(ui::Component* Sender);
-    void edtContratoExit(ui::Component* Sender);
-    void btnParcelaClick(ui::Component* Sender);
-    void edtParcelaExit(ui::Component* Sender);
-    void edtDataVencimentoExit(ui::Component* Sender);
-    void SbtContaCorrenteClick(ui::Component* Sender);
-    void DBContaCorrenteExit(ui::Component* Sender);
-    void b_comissaoentidadeClick(ui::Component* Sender);
-    void DBE_ComissaoEntidadeExit(ui::Component* Sender);
     ui::DBText* txtDescricaoContrato = nullptr;
     ui::GroupBox* grpResolucaoDivergencia = nullptr;
     ui::GroupBox* GrTitulosPagar = nullptr;
@@ -532,7 +513,6 @@ public:
     ui::Label* LabelEmpenho = nullptr;
     // The distribution taken at once from an apportionment table.
     void SpeedButton2Click(ui::Component* Sender);
-    void Edit2Exit(ui::Component* Sender);
     void SpeedButton3Click(ui::Component* Sender);
     // The kind of the related documents and their manual shares; the controls are those of the
     // related-documents page ("dbcomboTipo", "checkRateioManual", "cxGridDocRelacionados"), whose
@@ -560,7 +540,6 @@ public:
     void b_addDocumentosRelacionadosClick(ui::Component* Sender);
     void B_modificaRefClick(ui::Component* Sender);
     void b_delDocumentosRelacionadosClick(ui::Component* Sender);
-    void q_DocumentosRelacionadosAfterOpen(data::DataSet& DataSet);
     void q_DocumentosRelacionadosAfterInsert(data::DataSet& DataSet);
     void q_DocumentosRelacionadosBeforePost(data::DataSet& DataSet);
     // The page as the tab change shows it: kind and manual share locked while rows exist.
@@ -578,14 +557,11 @@ public:
     void B_ModificaAnexosClick(ui::Component* Sender);
     void B_ExcluiAnexosClick(ui::Component* Sender);
     void Q_NotaEntradaAnexosAfterScroll(data::DataSet& DataSet);
-    void Q_NotaEntradaAnexosAfterInsert(data::DataSet& DataSet);
-    void Q_NotaEntradaAnexosBeforePost(data::DataSet& DataSet);
     void cxGridAnexosDBTVNOME_ARQUIVOPropertiesStartClick(ui::Component* Sender);
     // Equipment history.
     void b_AdicionaHistoricoClick(ui::Component* Sender);
     void b_ModificaHistClick(ui::Component* Sender);
     void b_ExcluiHistoricoClick(ui::Component* Sender);
-    void Q_HistoricoEquipAfterInsert(data::DataSet& DataSet);
     void Q_HistoricoEquipBeforePost(data::DataSet& DataSet);
     ui::Panel *pnlTipoDocsRel = nullptr, *Panel17 = nullptr;
     ui::SpeedButton *B_ModeloDocumento = nullptr, *B_AdicionaAnexos = nullptr, *B_ModificaAnexos = nullptr,

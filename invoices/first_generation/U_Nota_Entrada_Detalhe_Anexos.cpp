@@ -137,10 +137,6 @@ void TF_Nota_Entrada_Detalhe::B_ExcluiAnexosClick(ui::Component*) { paginaAnexos
 
 void TF_Nota_Entrada_Detalhe::Q_NotaEntradaAnexosAfterScroll(data::DataSet& ds) { paginaAnexos(*this).AposRolar(&Registro(), ds); }
 
-void TF_Nota_Entrada_Detalhe::Q_NotaEntradaAnexosAfterInsert(data::DataSet& ds) { PaginaAnexos::AposInserir(Registro(), ds); }
-
-void TF_Nota_Entrada_Detalhe::Q_NotaEntradaAnexosBeforePost(data::DataSet& ds) { PaginaAnexos::AntesGravar(ds); }
-
 void TF_Nota_Entrada_Detalhe::cxGridAnexosDBTVNOME_ARQUIVOPropertiesStartClick(ui::Component*) {
     paginaAnexos(*this).Abre(Registro());
 }
@@ -152,8 +148,6 @@ void TF_Nota_Entrada_Detalhe::b_AdicionaHistoricoClick(ui::Component*) { paginaH
 void TF_Nota_Entrada_Detalhe::b_ModificaHistClick(ui::Component*) { paginaHistorico(*this).Modifica(); }
 
 void TF_Nota_Entrada_Detalhe::b_ExcluiHistoricoClick(ui::Component*) { paginaHistorico(*this).Exclui(); }
-
-void TF_Nota_Entrada_Detalhe::Q_HistoricoEquipAfterInsert(data::DataSet& ds) { PaginaHistoricoBem::AposInserir(Registro(), ds); }
 
 // The asset is checked against the invoice's cost objects.
 void TF_Nota_Entrada_Detalhe::Q_HistoricoEquipBeforePost(data::DataSet& ds) {

@@ -160,8 +160,6 @@ void TF_Nota_Entrada_Detalhe::ExibeDocumentosRelacionados() {
     }
 }
 
-void TF_Nota_Entrada_Detalhe::q_DocumentosRelacionadosAfterOpen(data::DataSet& ds) { RegrasDocumentosRelacionados::AposAbrir(ds); }
-
 void TF_Nota_Entrada_Detalhe::q_DocumentosRelacionadosAfterInsert(data::DataSet& ds) {
     regrasDocumentos(*this).AposInserir(ds, [this] { return retornaValorPendenteRel(); });
 }

@@ -445,11 +445,6 @@ void TF_Nota_Entrada_Detalhe::B_SelecionarTodosClick(ui::Component*) {
     q.First();
 }
 
-void TF_Nota_Entrada_Detalhe::cbCampoPesqClick(ui::Component*) {
-    edtPesq->SetText("");
-    if (edtPesq->CanFocus()) edtPesq->SetFocus();
-}
-
 void TF_Nota_Entrada_Detalhe::edtPesqChange(ui::Component*) {
     linhas::PesquisaItem(Q_Item_Entrada, Registro(), cbCampoPesq->ItemIndex(), *edtPesq, "NOME_MATERIAL");
 }

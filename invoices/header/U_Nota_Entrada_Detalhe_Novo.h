@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "invoices/header/CabecalhoNotaEntrada.h"
+#include "invoices/rules/EventosCabecalho.h"
 #include "invoices/rules/ItemEntradaFormulario.h"
 #include "invoices/rules/MembrosCabecalho.h"
 #include "invoices/rules/MotorCategoria.h"
@@ -87,6 +88,7 @@ class TF_Nota_Entrada_Detalhe_Novo : public shell::forms::TF_DetailGrid2,
                                      public CabecalhoItemEntrada,
                                      public CabecalhoCategoria,
                                      public MembrosCabecalhoNota,
+                                     public EventosCabecalhoNota<TF_Nota_Entrada_Detalhe_Novo>,
                                      public ui::wiring::DeclaresHooks {
 public:
     // owner: the incoming-invoice list, whose DS_Nota_Entrada the data controls are bound to.
@@ -161,7 +163,6 @@ public:
     void b_del_tributacaoClick(ui::Component* Sender);
     void GeraTributacaoNaAba();
     data::Variant Observacao_Imposto(double CFOP, double Tipo_Imposto, double Tipo_Tributacao, double Codigo_empresa);
-    void Q_Grid_TributacaoAfterInsert(data::DataSet& DataSet);
     void Q_Grid_TributacaoBeforePost(data::DataSet& DataSet);
     void Q_Outra_TributacaoAfterInsert(data::DataSet& DataSet);
     void Q_Outra_TributacaoBeforePost(data::DataSet& DataSet);
@@ -226,17 +227,10 @@ public:
     void DBEdit11Exit(ui::Component* Sender);
     void btnCidadeOrigemClick(ui::Component* Sender);
     void btnCidadeDestinoClick(ui::Component* Sender);
-    void DBEdit19Exit(ui::Component* Sender);
-    void DBEdit22Exit(ui::Component* Sender);
     void SpeedButton7Click(ui::Component* Sender);
     bool consultaChaveAtiva();
     void exibeConsultaChaveAcesso();
     sefaz::ParametrosEdoc configuraServidorDocumentos();
-    void sincronizaSefaz();
-    void consultaSituacaoSefaz();
-    void SBConsultaSEFAZClick(ui::Component* Sender);
-    void SBSinconizaSEFAZClick(ui::Component* Sender);
-    void TimerSefazTimer(ui::Component* Sender);
     std::string retornaSituacaoNfe(double sequencial_nota);
     ui::DBEdit *edtPropriedade = nullptr, *edtRecepcao = nullptr, *edtEmpenho = nullptr, *edtObjetoCusto = nullptr;
     // What the currency, requester, commitment, cost-object, company and rural-property codes name, beside them.
@@ -314,9 +308,7 @@ public:
     void b_modifica_vencimentoClick(ui::Component* Sender);
     void b_exclui_vencimentoClick(ui::Component* Sender);
     void view_Titulo_PagarDblClick(ui::Component* Sender);
-    bool Valida_GeracaoTitPagar_ImpostosRetidos(double Sequencial_Nota_Entrada);
     void VencimentoCondicaoPagamento(int Origem, std::string& Vencimento);
-    void Q_Titulo_PagarAfterOpen(data::DataSet& DataSet);
     void Q_Titulo_PagarAfterScroll(data::DataSet& DataSet);
     void controlaBotoesTitulosPagar();
     // The carrier's freight rule makes the invoice's titles by itself.
@@ -339,15 +331,6 @@ public:
     void Q_DistribuicaoCustoAfterOpen(data::DataSet& DataSet);
     void Q_DistribuicaoCustoAfterScroll(data::DataSet& DataSet);
     void Q_Total_CustoAfterOpen(data::DataSet& DataSet);
-    void btnContratoClick(ui::Component* Sender);
-    void edtContratoExit(ui::Component* Sender);
-    void btnParcelaClick(ui::Component* Sender);
-    void edtParcelaExit(ui::Component* Sender);
-    void edtDataVencimentoExit(ui::Component* Sender);
-    void b_comissaoentidadeClick(ui::Component* Sender);
-    void DBE_ComissaoEntidadeExit(ui::Component* Sender);
-    void SbtContaCorrenteClick(ui::Component* Sender);
-    void DBContaCorrenteExit(ui::Component* Sender);
     // The look-up of the supplier's contracts with a pending value (:CODIGO_FORNECEDOR,
     // :SEQUENCIAL_NOTA_ENTRADA), and the usable closings of an entity of kind 'CG' or 'FG' and of a
     // representative (the look-up compares with the configured start day, the check with its moment).
@@ -466,11 +449,7 @@ public:
     void RecarregaListaNaNota();
     // Releasing divergences and the approval workflow.
     void b_baixarClick(ui::Component* Sender);
-    void b_reabrirClick(ui::Component* Sender);
-    void verificaAdvertencia();
-    void verificaAdvertenciaObrigatoria();
     void verificaWorkflow();
-    int FormaBaixarDivergencia();
     // Occurrence bulletins of returns, invoice links, apportionment table, item search.
     void SpeedButton8Click(ui::Component* Sender);
     void SpeedButton9Click(ui::Component* Sender);
@@ -482,10 +461,8 @@ public:
     void SpeedButton4Click(ui::Component* Sender);
     void SpeedButton6Click(ui::Component* Sender);
     void SpeedButton2Click(ui::Component* Sender);
-    void Edit2Exit(ui::Component* Sender);
     void Edit2KeyDown(ui::Component* Sender, int& Key, unsigned Shift);
     void SpeedButton3Click(ui::Component* Sender);
-    void cbCampoPesqClick(ui::Component* Sender);
     void cbCampoPesqKeyPress(ui::Component* Sender, char& Key);
     void edtPesqChange(ui::Component* Sender);
     data::Query Q_DivergenciaCompra{"Q_DivergenciaCompra"}, Q_ItensOcorencias{"Q_ItensOcorencias"};
@@ -527,7 +504,6 @@ public:
     void b_delDocumentosRelacionadosClick(ui::Component* Sender);
     void dbcomboTipoCloseUp(ui::Component* Sender);
     void checkRateioManualClick(ui::Component* Sender);
-    void q_DocumentosRelacionadosAfterOpen(data::DataSet& DataSet);
     void q_DocumentosRelacionadosAfterInsert(data::DataSet& DataSet);
     void q_DocumentosRelacionadosBeforePost(data::DataSet& DataSet);
     // tipo_nota: 0 incoming, 1 outgoing; -1 when refused.
@@ -547,14 +523,11 @@ public:
     void B_ModificaAnexosClick(ui::Component* Sender);
     void B_ExcluiAnexosClick(ui::Component* Sender);
     void Q_NotaEntradaAnexosAfterScroll(data::DataSet& DataSet);
-    void Q_NotaEntradaAnexosAfterInsert(data::DataSet& DataSet);
-    void Q_NotaEntradaAnexosBeforePost(data::DataSet& DataSet);
     void cxGridAnexosDBTVNOME_ARQUIVOPropertiesStartClick(ui::Component* Sender);
     // Asset history.
     void b_AdicionaHistoricoClick(ui::Component* Sender);
     void b_ModificaHistClick(ui::Component* Sender);
     void b_ExcluiHistoricoClick(ui::Component* Sender);
-    void Q_HistoricoEquipAfterInsert(data::DataSet& DataSet);
     void Q_HistoricoEquipBeforePost(data::DataSet& DataSet);
 
 private:

@@ -357,8 +357,6 @@ void TF_Nota_Entrada_Detalhe_Novo::checkRateioManualClick(ui::Component*) {
         if (c.FieldName == "VALOR_RATEIO") c.Visible = marcado;
 }
 
-void TF_Nota_Entrada_Detalhe_Novo::q_DocumentosRelacionadosAfterOpen(data::DataSet& ds) { RegrasDocumentosRelacionados::AposAbrir(ds); }
-
 void TF_Nota_Entrada_Detalhe_Novo::q_DocumentosRelacionadosAfterInsert(data::DataSet& ds) {
     regrasDocumentos(*this).AposInserir(ds, [this] { return retornaValorPendenteRel(); });
 }
@@ -461,10 +459,6 @@ void TF_Nota_Entrada_Detalhe_Novo::B_ExcluiAnexosClick(ui::Component*) { paginaA
 
 void TF_Nota_Entrada_Detalhe_Novo::Q_NotaEntradaAnexosAfterScroll(data::DataSet& ds) { paginaAnexos(*this).AposRolar(RegistroAtual(), ds); }
 
-void TF_Nota_Entrada_Detalhe_Novo::Q_NotaEntradaAnexosAfterInsert(data::DataSet& ds) { PaginaAnexos::AposInserir(Registro(), ds); }
-
-void TF_Nota_Entrada_Detalhe_Novo::Q_NotaEntradaAnexosBeforePost(data::DataSet& ds) { PaginaAnexos::AntesGravar(ds); }
-
 void TF_Nota_Entrada_Detalhe_Novo::cxGridAnexosDBTVNOME_ARQUIVOPropertiesStartClick(ui::Component*) {
     paginaAnexos(*this).Abre(Registro());
 }
@@ -480,8 +474,6 @@ void TF_Nota_Entrada_Detalhe_Novo::b_AdicionaHistoricoClick(ui::Component*) {
 void TF_Nota_Entrada_Detalhe_Novo::b_ModificaHistClick(ui::Component*) { paginaHistorico(*this).Modifica(); }
 
 void TF_Nota_Entrada_Detalhe_Novo::b_ExcluiHistoricoClick(ui::Component*) { paginaHistorico(*this).Exclui(); }
-
-void TF_Nota_Entrada_Detalhe_Novo::Q_HistoricoEquipAfterInsert(data::DataSet& ds) { PaginaHistoricoBem::AposInserir(Registro(), ds); }
 
 void TF_Nota_Entrada_Detalhe_Novo::Q_HistoricoEquipBeforePost(data::DataSet& ds) {
     auto* f = dynamic_cast<TF_Nota_Entrada_Detalhe_Historico_Equipamento_Novo*>(F_Nota_Entrada_Detalhe_Historico_Equipamento_Novo);

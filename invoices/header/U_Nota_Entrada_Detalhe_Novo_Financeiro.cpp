@@ -83,8 +83,6 @@ titulos::TelaTitulos TF_Nota_Entrada_Detalhe_Novo::TelaDosTitulos() {
             [] { ModoImportacaoXML() = false; }};
 }
 
-void TF_Nota_Entrada_Detalhe_Novo::Q_Titulo_PagarAfterOpen(data::DataSet& ds) { titulos::FormataValores(ds); }
-
 void TF_Nota_Entrada_Detalhe_Novo::Q_Titulo_PagarAfterScroll(data::DataSet& ds) {
     if (RegistroAtual() && Registro().FieldByName("SITUACAO").AsString() != "F")
         titulos::BotoesAposRolagem(TelaDosTitulos(), ds, v_credito_icms_ativo_permanente == 0);
@@ -92,10 +90,6 @@ void TF_Nota_Entrada_Detalhe_Novo::Q_Titulo_PagarAfterScroll(data::DataSet& ds) 
 
 void TF_Nota_Entrada_Detalhe_Novo::controlaBotoesTitulosPagar() {
     titulos::ControlaBotoes(TelaDosTitulos(), vObrigatorioTituloPagar, contrato_despesa_);
-}
-
-bool TF_Nota_Entrada_Detalhe_Novo::Valida_GeracaoTitPagar_ImpostosRetidos(double Sequencial_Nota_Entrada) {
-    return titulos::ValidaImpostosRetidos(Registro(), Sequencial_Nota_Entrada);
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::VencimentoCondicaoPagamento(int Origem, std::string& Vencimento) {
