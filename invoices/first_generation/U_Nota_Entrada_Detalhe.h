@@ -431,9 +431,6 @@ public:
 
     // -- payables, their financial fields and the date locks of occurrence reports --
     void LigaEventosTitulos();
-    void b_add_vencimentoClick(ui::Component* Sender);
-    void b_modifica_vencimentoClick(ui::Component* Sender);
-    void b_exclui_vencimentoClick(ui::Component* Sender);
     void Q_Titulo_PagarAfterInsert(data::DataSet& DataSet);
     void Q_Titulo_PagarBeforePost(data::DataSet& DataSet);
     void Q_Titulo_PagarAfterScroll(data::DataSet& DataSet);
@@ -486,10 +483,7 @@ public:
     ui::Panel *PnlContaCorrente = nullptr, *Pnl_FechamentoComissaEntidade = nullptr;
     // Financial distribution of the invoice and its row dialog (TF_Nota_Entrada_Detalhe_Custo).
     void LigaEventosDistribuicao();
-    void b_AdicionaCustoClick(ui::Component* Sender);
     void b_ModificaCustoClick(ui::Component* Sender);
-    void b_ExcluiCustoClick(ui::Component* Sender);
-    void Q_DistribuicaoCustoAfterInsert(data::DataSet& DataSet);
     void Q_DistribuicaoCustoAfterScroll(data::DataSet& DataSet);
     void Q_DistribuicaoCustoBeforePost(data::DataSet& DataSet);
     void Q_Total_CustoAfterOpen(data::DataSet& DataSet);
@@ -537,31 +531,17 @@ public:
     void LigaEventosDocumentos1G();
     void LigaEventosAnexos1G();
     // Related documents page.
-    void b_addDocumentosRelacionadosClick(ui::Component* Sender);
-    void B_modificaRefClick(ui::Component* Sender);
-    void b_delDocumentosRelacionadosClick(ui::Component* Sender);
-    void q_DocumentosRelacionadosAfterInsert(data::DataSet& DataSet);
     void q_DocumentosRelacionadosBeforePost(data::DataSet& DataSet);
     // The page as the tab change shows it: kind and manual share locked while rows exist.
     void ExibeDocumentosRelacionados();
-    // The note typed in the dialog's row (0 incoming, 1 outgoing); -1 after its message.
-    double sequencial_nota(int tipo_nota);
-    bool verificaNotaRelacionada(const data::Variant& nota_relacionada);
-    bool verificaRomaneioRelacionado(const data::Variant& nota_relacionada, const data::Variant& romaneio);
     // Document model and the carrier a CT-e proposes.
     void B_ModeloDocumentoClick(ui::Component* Sender);
     void DBEdtModeloDocumentoExit(ui::Component* Sender);
     void PropoeTransportadoraCte();
     // Attachments.
-    void B_AdicionaAnexosClick(ui::Component* Sender);
-    void B_ModificaAnexosClick(ui::Component* Sender);
-    void B_ExcluiAnexosClick(ui::Component* Sender);
     void Q_NotaEntradaAnexosAfterScroll(data::DataSet& DataSet);
-    void cxGridAnexosDBTVNOME_ARQUIVOPropertiesStartClick(ui::Component* Sender);
     // Equipment history.
     void b_AdicionaHistoricoClick(ui::Component* Sender);
-    void b_ModificaHistClick(ui::Component* Sender);
-    void b_ExcluiHistoricoClick(ui::Component* Sender);
     void Q_HistoricoEquipBeforePost(data::DataSet& DataSet);
     ui::Panel *pnlTipoDocsRel = nullptr, *Panel17 = nullptr;
     ui::SpeedButton *B_ModeloDocumento = nullptr, *B_AdicionaAnexos = nullptr, *B_ModificaAnexos = nullptr,
@@ -590,9 +570,17 @@ public:
     // The rows selected in the reports' grid (more than one only reloads the list on removal).
     int linhasSelecionadasBO = 1;
 
+    // The pages and rules this header gives the handlers both headers share: attachments, asset history,
+    // related documents (their rules and their actions), cost distribution, and the titles' profile.
+    PaginaAnexos PaginaDosAnexos();
+    PaginaHistoricoBem PaginaDoHistorico();
+    RegrasDocumentosRelacionados RegrasDosDocumentos();
+    AcoesDocumentosRelacionados AcoesDosDocumentos();
+    PaginaDistribuicao PaginaDoCusto();
+    const titulos::PerfilTitulos& PerfilDosTitulos();
+
 private:
     void buscaVencimentoCondicaoPagamento(bool PorOrdemCompra, std::string& DataVencimento);
-    bool GeraTituloFreteAutomatico();
     void RemoveTituloGuardado(double chave);
     titulos::TelaTitulos TelaDosTitulos();
     void BotoesTitulos(bool habilitado);

@@ -131,7 +131,7 @@ void TF_Nota_Entrada_Detalhe::LigaEventosDistribuicao() {
     };
 }
 
-void TF_Nota_Entrada_Detalhe::Q_DistribuicaoCustoAfterInsert(data::DataSet& ds) { paginaCusto(*this).AposInserir(ds); }
+PaginaDistribuicao TF_Nota_Entrada_Detalhe::PaginaDoCusto() { return paginaCusto(*this); }
 
 void TF_Nota_Entrada_Detalhe::Q_DistribuicaoCustoAfterScroll(data::DataSet& ds) { paginaCusto(*this).AposRolar(ds); }
 
@@ -140,11 +140,7 @@ void TF_Nota_Entrada_Detalhe::Q_Total_CustoAfterOpen(data::DataSet& ds) {
                                            v_credito_icms_ativo_permanente != 0, vObrigatorioTituloPagar});
 }
 
-void TF_Nota_Entrada_Detalhe::b_AdicionaCustoClick(ui::Component*) { paginaCusto(*this).Adiciona(); }
-
 void TF_Nota_Entrada_Detalhe::b_ModificaCustoClick(ui::Component*) { paginaCusto(*this).Modifica({}); }
-
-void TF_Nota_Entrada_Detalhe::b_ExcluiCustoClick(ui::Component*) { paginaCusto(*this).Exclui(); }
 
 void TF_Nota_Entrada_Detalhe::Q_DistribuicaoCustoBeforePost(data::DataSet& ds) {
     ChecaLinhaCusto(ds, Registro(), F_Nota_Entrada_Detalhe_Custo, plano_contas_unificado_, Q_ContaContabil);

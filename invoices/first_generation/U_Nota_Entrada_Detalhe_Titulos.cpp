@@ -235,11 +235,8 @@ void TF_Nota_Entrada_Detalhe::BotoesTitulos(bool habilitado) {
         if (m) m->Enabled = habilitado;
 }
 
-// The three buttons, their checks and their states run the titles both headers share.
-void TF_Nota_Entrada_Detalhe::b_add_vencimentoClick(ui::Component*) { titulos::Adiciona(TelaDosTitulos(), kPerfilTitulos); }
-void TF_Nota_Entrada_Detalhe::b_modifica_vencimentoClick(ui::Component*) { titulos::Modifica(TelaDosTitulos(), kPerfilTitulos); }
-void TF_Nota_Entrada_Detalhe::b_exclui_vencimentoClick(ui::Component*) { titulos::Exclui(TelaDosTitulos(), kPerfilTitulos); }
-bool TF_Nota_Entrada_Detalhe::GeraTituloFreteAutomatico() { return titulos::GeraTituloFreteAutomatico(TelaDosTitulos(), kPerfilTitulos); }
+const titulos::PerfilTitulos& TF_Nota_Entrada_Detalhe::PerfilDosTitulos() { return kPerfilTitulos; }
+
 void TF_Nota_Entrada_Detalhe::buscaVencimentoCondicaoPagamento(bool PorOrdemCompra, std::string& DataVencimento) {
     DataVencimento = titulos::VencimentoCondicao(Registro(), PorOrdemCompra, kPerfilTitulos);
 }

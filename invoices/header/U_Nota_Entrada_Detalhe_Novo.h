@@ -304,15 +304,10 @@ public:
 
     // Payables, cost distribution, advances, contracts and closings ("Fin&anceiro" tab and the data page).
     void LigaEventosFinanceiro();
-    void b_add_vencimentoClick(ui::Component* Sender);
-    void b_modifica_vencimentoClick(ui::Component* Sender);
-    void b_exclui_vencimentoClick(ui::Component* Sender);
     void view_Titulo_PagarDblClick(ui::Component* Sender);
     void VencimentoCondicaoPagamento(int Origem, std::string& Vencimento);
     void Q_Titulo_PagarAfterScroll(data::DataSet& DataSet);
     void controlaBotoesTitulosPagar();
-    // The carrier's freight rule makes the invoice's titles by itself.
-    bool GeraTituloFreteAutomatico();
     void RemoveTituloGuardado(double chave);
     titulos::TelaTitulos TelaDosTitulos();
     void LigaEventosCusto();
@@ -323,10 +318,7 @@ public:
     void AplicaContaContabilNota(const shell::ContaContabil& conta);
     void b_empenhoClick(ui::Component* Sender);
     void b_objeto_custoClick(ui::Component* Sender);
-    void b_AdicionaCustoClick(ui::Component* Sender);
     void b_ModificaCustoClick(ui::Component* Sender);
-    void b_ExcluiCustoClick(ui::Component* Sender);
-    void Q_DistribuicaoCustoAfterInsert(data::DataSet& DataSet);
     void Q_DistribuicaoCustoBeforePost(data::DataSet& DataSet);
     void Q_DistribuicaoCustoAfterOpen(data::DataSet& DataSet);
     void Q_DistribuicaoCustoAfterScroll(data::DataSet& DataSet);
@@ -499,17 +491,9 @@ public:
     data::DataSource DS_OrdCompAnimais{"DS_OrdCompAnimais"}, DS_ItensOrdemCompra{"DS_ItensOrdemCompra"};
     ui::DBGrid *grdOrdemCompra = nullptr, *grdOrdemCompraAnimais = nullptr, *grdOrdemAbastecimento = nullptr;
     // Related documents.
-    void b_addDocumentosRelacionadosClick(ui::Component* Sender);
-    void B_modificaRefClick(ui::Component* Sender);
-    void b_delDocumentosRelacionadosClick(ui::Component* Sender);
     void dbcomboTipoCloseUp(ui::Component* Sender);
     void checkRateioManualClick(ui::Component* Sender);
-    void q_DocumentosRelacionadosAfterInsert(data::DataSet& DataSet);
     void q_DocumentosRelacionadosBeforePost(data::DataSet& DataSet);
-    // tipo_nota: 0 incoming, 1 outgoing; -1 when refused.
-    double sequencial_nota(int tipo_nota);
-    bool verificaNotaRelacionada(const data::Variant& nota_relacionada);
-    bool verificaRomaneioRelacionado(const data::Variant& nota_relacionada, const data::Variant& romaneio);
     double retornaValorPendenteRel();
     bool validaValorRateioDocRel();
     // Kind and manual apportionment are locked while the invoice has related documents.
@@ -519,16 +503,19 @@ public:
     // The dialog of the row being entered (only while it is open).
     class TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo* F_Documento_Referenciados = nullptr;
     // Attachments.
-    void B_AdicionaAnexosClick(ui::Component* Sender);
-    void B_ModificaAnexosClick(ui::Component* Sender);
-    void B_ExcluiAnexosClick(ui::Component* Sender);
     void Q_NotaEntradaAnexosAfterScroll(data::DataSet& DataSet);
-    void cxGridAnexosDBTVNOME_ARQUIVOPropertiesStartClick(ui::Component* Sender);
     // Asset history.
     void b_AdicionaHistoricoClick(ui::Component* Sender);
-    void b_ModificaHistClick(ui::Component* Sender);
-    void b_ExcluiHistoricoClick(ui::Component* Sender);
     void Q_HistoricoEquipBeforePost(data::DataSet& DataSet);
+
+    // The pages and rules this header gives the handlers both headers share: attachments, asset history,
+    // related documents (their rules and their actions), cost distribution, and the titles' profile.
+    PaginaAnexos PaginaDosAnexos();
+    PaginaHistoricoBem PaginaDoHistorico();
+    RegrasDocumentosRelacionados RegrasDosDocumentos();
+    AcoesDocumentosRelacionados AcoesDosDocumentos();
+    PaginaDistribuicao PaginaDoCusto();
+    const titulos::PerfilTitulos& PerfilDosTitulos();
 
 private:
     void MontaControles();

@@ -121,7 +121,7 @@ void TF_Nota_Entrada_Detalhe_Novo::LigaEventosCusto() {
     };
 }
 
-void TF_Nota_Entrada_Detalhe_Novo::Q_DistribuicaoCustoAfterInsert(data::DataSet& ds) { paginaCusto(*this).AposInserir(ds); }
+PaginaDistribuicao TF_Nota_Entrada_Detalhe_Novo::PaginaDoCusto() { return paginaCusto(*this); }
 
 void TF_Nota_Entrada_Detalhe_Novo::Q_DistribuicaoCustoAfterOpen(data::DataSet& ds) {
     if (data::Field* v = ds.FindField("VALOR")) v->DisplayFormat = ",0.00";
@@ -149,15 +149,11 @@ void TF_Nota_Entrada_Detalhe_Novo::Q_Total_CustoAfterOpen(data::DataSet& ds) {
              v_credito_icms_ativo_permanente != 0, vObrigatorioTituloPagar});
 }
 
-void TF_Nota_Entrada_Detalhe_Novo::b_AdicionaCustoClick(ui::Component*) { paginaCusto(*this).Adiciona(); }
-
 void TF_Nota_Entrada_Detalhe_Novo::VerificaTitulosAprovados(const std::string& texto) { invoices::VerificaTitulosAprovados(Registro(), texto); }
 
 void TF_Nota_Entrada_Detalhe_Novo::b_ModificaCustoClick(ui::Component*) {
     paginaCusto(*this).Modifica([] { ModoImportacaoXML() = false; });
 }
-
-void TF_Nota_Entrada_Detalhe_Novo::b_ExcluiCustoClick(ui::Component*) { paginaCusto(*this).Exclui(); }
 
 void TF_Nota_Entrada_Detalhe_Novo::Q_DistribuicaoCustoBeforePost(data::DataSet& ds) {
     ChecaLinhaCusto(ds, Registro(), FormularioCusto(), plano_contas_unificado_, Q_ContaContabil);

@@ -96,9 +96,7 @@ void TF_Nota_Entrada_Detalhe_Novo::VencimentoCondicaoPagamento(int Origem, std::
     Vencimento = titulos::VencimentoCondicao(Registro(), Origem == 1, kPerfilTitulos);
 }
 
-bool TF_Nota_Entrada_Detalhe_Novo::GeraTituloFreteAutomatico() { return titulos::GeraTituloFreteAutomatico(TelaDosTitulos(), kPerfilTitulos); }
-
-void TF_Nota_Entrada_Detalhe_Novo::b_add_vencimentoClick(ui::Component*) { titulos::Adiciona(TelaDosTitulos(), kPerfilTitulos); }
+const titulos::PerfilTitulos& TF_Nota_Entrada_Detalhe_Novo::PerfilDosTitulos() { return kPerfilTitulos; }
 
 // The list's removal without the question, in one transaction, for a title the user never saved.
 void TF_Nota_Entrada_Detalhe_Novo::RemoveTituloGuardado(double chave) {
@@ -124,9 +122,5 @@ void TF_Nota_Entrada_Detalhe_Novo::RemoveTituloGuardado(double chave) {
 void TF_Nota_Entrada_Detalhe_Novo::view_Titulo_PagarDblClick(ui::Component* Sender) {
     if (b_modifica_vencimento->Enabled()) b_modifica_vencimentoClick(Sender);
 }
-
-void TF_Nota_Entrada_Detalhe_Novo::b_modifica_vencimentoClick(ui::Component*) { titulos::Modifica(TelaDosTitulos(), kPerfilTitulos); }
-
-void TF_Nota_Entrada_Detalhe_Novo::b_exclui_vencimentoClick(ui::Component*) { titulos::Exclui(TelaDosTitulos(), kPerfilTitulos); }
 
 }  // namespace invoices

@@ -15,6 +15,7 @@
 #include "invoices/rules/U_Consulta_Divergencia.h"
 #include "invoices/sefaz/VerificadorChaveSefaz.h"
 #include "platform/data/DataSet.h"
+#include "platform/data/Variant.h"
 #include "platform/ui/Component.h"
 
 namespace invoices {
@@ -40,7 +41,34 @@ public:
         eu().sincronizaSefaz();
     }
 
-    // -- attachments, asset history and related documents --
+    // -- attachments, asset history and related documents, over the pages and rules the header gives --
+    void B_AdicionaAnexosClick(ui::Component*) { eu().PaginaDosAnexos().Adiciona(); }
+    void B_ModificaAnexosClick(ui::Component*) { eu().PaginaDosAnexos().Modifica(); }
+    void B_ExcluiAnexosClick(ui::Component*) { eu().PaginaDosAnexos().Exclui(); }
+    void cxGridAnexosDBTVNOME_ARQUIVOPropertiesStartClick(ui::Component*) {
+        eu().PaginaDosAnexos().Abre(eu().Registro());
+    }
+    void b_ModificaHistClick(ui::Component*) { eu().PaginaDoHistorico().Modifica(); }
+    void b_ExcluiHistoricoClick(ui::Component*) { eu().PaginaDoHistorico().Exclui(); }
+    void b_addDocumentosRelacionadosClick(ui::Component*) {
+        eu().AcoesDosDocumentos().Adiciona(*eu().b_addDocumentosRelacionados);
+    }
+    void B_modificaRefClick(ui::Component*) { eu().AcoesDosDocumentos().Modifica(*eu().B_modificaRef); }
+    void b_delDocumentosRelacionadosClick(ui::Component*) {
+        eu().AcoesDosDocumentos().Exclui(*eu().b_delDocumentosRelacionados);
+    }
+    void q_DocumentosRelacionadosAfterInsert(data::DataSet& ds) {
+        Cabecalho& f = eu();
+        f.RegrasDosDocumentos().AposInserir(ds, [&f] { return f.retornaValorPendenteRel(); });
+    }
+    // The note typed in the dialog's row (tipo_nota 0 incoming, 1 outgoing); -1 after its message.
+    double sequencial_nota(int tipo_nota) { return eu().RegrasDosDocumentos().SequencialNota(tipo_nota); }
+    bool verificaNotaRelacionada(const data::Variant& nota_relacionada) {
+        return eu().RegrasDosDocumentos().VerificaNotaRelacionada(nota_relacionada);
+    }
+    bool verificaRomaneioRelacionado(const data::Variant& nota_relacionada, const data::Variant& romaneio) {
+        return eu().RegrasDosDocumentos().VerificaRomaneioRelacionado(nota_relacionada, romaneio);
+    }
     void Q_NotaEntradaAnexosAfterInsert(data::DataSet& ds) { PaginaAnexos::AposInserir(eu().Registro(), ds); }
     void Q_NotaEntradaAnexosBeforePost(data::DataSet& ds) { PaginaAnexos::AntesGravar(ds); }
     void Q_HistoricoEquipAfterInsert(data::DataSet& ds) { PaginaHistoricoBem::AposInserir(eu().Registro(), ds); }
@@ -55,11 +83,25 @@ public:
     // -- the invoice-level tax lines --
     void Q_Grid_TributacaoAfterInsert(data::DataSet& q) { NovaLinhaTributacao(q, eu().Registro()); }
 
-    // -- payables --
+    // -- payables, through the header's titles screen and profile --
+    void b_add_vencimentoClick(ui::Component*) { titulos::Adiciona(eu().TelaDosTitulos(), eu().PerfilDosTitulos()); }
+    void b_modifica_vencimentoClick(ui::Component*) {
+        titulos::Modifica(eu().TelaDosTitulos(), eu().PerfilDosTitulos());
+    }
+    void b_exclui_vencimentoClick(ui::Component*) { titulos::Exclui(eu().TelaDosTitulos(), eu().PerfilDosTitulos()); }
+    // The carrier's freight rule makes the invoice's titles by itself.
+    bool GeraTituloFreteAutomatico() {
+        return titulos::GeraTituloFreteAutomatico(eu().TelaDosTitulos(), eu().PerfilDosTitulos());
+    }
     void Q_Titulo_PagarAfterOpen(data::DataSet& ds) { titulos::FormataValores(ds); }
     bool Valida_GeracaoTitPagar_ImpostosRetidos(double Sequencial_Nota_Entrada) {
         return titulos::ValidaImpostosRetidos(eu().Registro(), Sequencial_Nota_Entrada);
     }
+
+    // -- the cost distribution, over the page the header gives --
+    void b_AdicionaCustoClick(ui::Component*) { eu().PaginaDoCusto().Adiciona(); }
+    void b_ExcluiCustoClick(ui::Component*) { eu().PaginaDoCusto().Exclui(); }
+    void Q_DistribuicaoCustoAfterInsert(data::DataSet& ds) { eu().PaginaDoCusto().AposInserir(ds); }
 
     // -- the distribution from an apportionment table typed on the data page --
     void Edit2Exit(ui::Component*) { SaiDaTabelaRateio(eu().Edit2, eu().Label39); }
