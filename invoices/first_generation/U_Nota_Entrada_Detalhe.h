@@ -431,6 +431,8 @@ public:
 
     // -- payables, their financial fields and the date locks of occurrence reports --
     void LigaEventosTitulos();
+    // The titles' profile of this generation, for the buttons both headers share.
+    const titulos::PerfilTitulos& PerfilDosTitulos();
     void Q_Titulo_PagarAfterInsert(data::DataSet& DataSet);
     void Q_Titulo_PagarBeforePost(data::DataSet& DataSet);
     void Q_Titulo_PagarAfterScroll(data::DataSet& DataSet);
@@ -483,6 +485,8 @@ public:
     ui::Panel *PnlContaCorrente = nullptr, *Pnl_FechamentoComissaEntidade = nullptr;
     // Financial distribution of the invoice and its row dialog (TF_Nota_Entrada_Detalhe_Custo).
     void LigaEventosDistribuicao();
+    // The cost page as this header gives it to the buttons both headers share.
+    PaginaDistribuicao PaginaDoCusto();
     void b_ModificaCustoClick(ui::Component* Sender);
     void Q_DistribuicaoCustoAfterScroll(data::DataSet& DataSet);
     void Q_DistribuicaoCustoBeforePost(data::DataSet& DataSet);
@@ -531,6 +535,9 @@ public:
     void LigaEventosDocumentos1G();
     void LigaEventosAnexos1G();
     // Related documents page.
+    // Their rules and actions as this header gives them to the handlers both headers share.
+    RegrasDocumentosRelacionados RegrasDosDocumentos();
+    AcoesDocumentosRelacionados AcoesDosDocumentos();
     void q_DocumentosRelacionadosBeforePost(data::DataSet& DataSet);
     // The page as the tab change shows it: kind and manual share locked while rows exist.
     void ExibeDocumentosRelacionados();
@@ -539,8 +546,10 @@ public:
     void DBEdtModeloDocumentoExit(ui::Component* Sender);
     void PropoeTransportadoraCte();
     // Attachments.
+    PaginaAnexos PaginaDosAnexos();
     void Q_NotaEntradaAnexosAfterScroll(data::DataSet& DataSet);
     // Equipment history.
+    PaginaHistoricoBem PaginaDoHistorico();
     void b_AdicionaHistoricoClick(ui::Component* Sender);
     void Q_HistoricoEquipBeforePost(data::DataSet& DataSet);
     ui::Panel *pnlTipoDocsRel = nullptr, *Panel17 = nullptr;
@@ -569,15 +578,6 @@ public:
     ui::PopupMenu* PopupMenu10 = nullptr;
     // The rows selected in the reports' grid (more than one only reloads the list on removal).
     int linhasSelecionadasBO = 1;
-
-    // The pages and rules this header gives the handlers both headers share: attachments, asset history,
-    // related documents (their rules and their actions), cost distribution, and the titles' profile.
-    PaginaAnexos PaginaDosAnexos();
-    PaginaHistoricoBem PaginaDoHistorico();
-    RegrasDocumentosRelacionados RegrasDosDocumentos();
-    AcoesDocumentosRelacionados AcoesDosDocumentos();
-    PaginaDistribuicao PaginaDoCusto();
-    const titulos::PerfilTitulos& PerfilDosTitulos();
 
 private:
     void buscaVencimentoCondicaoPagamento(bool PorOrdemCompra, std::string& DataVencimento);

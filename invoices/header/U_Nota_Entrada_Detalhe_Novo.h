@@ -304,6 +304,8 @@ public:
 
     // Payables, cost distribution, advances, contracts and closings ("Fin&anceiro" tab and the data page).
     void LigaEventosFinanceiro();
+    // The titles' profile of this generation, for the buttons both headers share.
+    const titulos::PerfilTitulos& PerfilDosTitulos();
     void view_Titulo_PagarDblClick(ui::Component* Sender);
     void VencimentoCondicaoPagamento(int Origem, std::string& Vencimento);
     void Q_Titulo_PagarAfterScroll(data::DataSet& DataSet);
@@ -311,6 +313,8 @@ public:
     void RemoveTituloGuardado(double chave);
     titulos::TelaTitulos TelaDosTitulos();
     void LigaEventosCusto();
+    // The cost page as this header gives it to the buttons both headers share.
+    PaginaDistribuicao PaginaDoCusto();
     void LigaEventosContrato();
     void b_modalidadeClick(ui::Component* Sender);
     TF_Nota_Entrada_Detalhe_Custo_Novo* FormularioCusto() const;
@@ -491,6 +495,9 @@ public:
     data::DataSource DS_OrdCompAnimais{"DS_OrdCompAnimais"}, DS_ItensOrdemCompra{"DS_ItensOrdemCompra"};
     ui::DBGrid *grdOrdemCompra = nullptr, *grdOrdemCompraAnimais = nullptr, *grdOrdemAbastecimento = nullptr;
     // Related documents.
+    // Their rules and actions as this header gives them to the handlers both headers share.
+    RegrasDocumentosRelacionados RegrasDosDocumentos();
+    AcoesDocumentosRelacionados AcoesDosDocumentos();
     void dbcomboTipoCloseUp(ui::Component* Sender);
     void checkRateioManualClick(ui::Component* Sender);
     void q_DocumentosRelacionadosBeforePost(data::DataSet& DataSet);
@@ -503,19 +510,12 @@ public:
     // The dialog of the row being entered (only while it is open).
     class TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo* F_Documento_Referenciados = nullptr;
     // Attachments.
+    PaginaAnexos PaginaDosAnexos();
     void Q_NotaEntradaAnexosAfterScroll(data::DataSet& DataSet);
     // Asset history.
+    PaginaHistoricoBem PaginaDoHistorico();
     void b_AdicionaHistoricoClick(ui::Component* Sender);
     void Q_HistoricoEquipBeforePost(data::DataSet& DataSet);
-
-    // The pages and rules this header gives the handlers both headers share: attachments, asset history,
-    // related documents (their rules and their actions), cost distribution, and the titles' profile.
-    PaginaAnexos PaginaDosAnexos();
-    PaginaHistoricoBem PaginaDoHistorico();
-    RegrasDocumentosRelacionados RegrasDosDocumentos();
-    AcoesDocumentosRelacionados AcoesDosDocumentos();
-    PaginaDistribuicao PaginaDoCusto();
-    const titulos::PerfilTitulos& PerfilDosTitulos();
 
 private:
     void MontaControles();
