@@ -7,6 +7,7 @@
 #include "invoices/rules/CriaControle.h"
 #include "invoices/rules/DistribuicaoCusto.h"
 #include "invoices/rules/DistribuicaoNota.h"
+#include "invoices/rules/PaginaCustoNota.h"
 #include "invoices/header/U_Nota_Entrada_Detalhe_Custo_Novo.h"
 #include "invoices/header/U_Nota_Entrada_Detalhe_Novo.h"
 #include "invoices/list/U_Nota_Entrada_Novo.h"
@@ -36,17 +37,7 @@ namespace {
 using apoio::editando;
 
 PaginaDistribuicao paginaCusto(TF_Nota_Entrada_Detalhe_Novo& f) {
-    return {f.Q_DistribuicaoCusto,
-            f.Q_Total_Custo,
-            f.Q_validaAlteracaoDistribuicao,
-            f.FormularioCusto(),
-            f.b_add_custo,
-            f.b_modifica_custo,
-            f.b_exclui_custo,
-            f.ExcluiCusto1,
-            [&f]() -> data::Query& { return f.Registro(); },
-            [&f](data::Query& q) { f.ReabreDaNota(q); },
-            [&f] { f.Grava(); }};
+    return PaginaCustoNota(f, f.FormularioCusto(), f.ExcluiCusto1, &TF_Nota_Entrada_Detalhe_Novo::Registro);
 }
 
 }  // namespace
