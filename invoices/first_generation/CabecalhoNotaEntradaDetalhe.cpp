@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "invoices/rules/FabricaTela.h"
+
 namespace invoices {
 
 namespace {
@@ -23,18 +25,12 @@ private:
     ui::Form* form_;
 };
 
-FabricaCabecalhoDetalhe& fabrica() {
-    static FabricaCabecalhoDetalhe f;
-    return f;
-}
+using Fabrica = FabricaTela<CabecalhoNotaEntradaDetalhe, CabecalhoDetalheAusente>;
 
 }  // namespace
 
-void InstalaFabricaCabecalhoDetalhe(FabricaCabecalhoDetalhe f) { fabrica() = std::move(f); }
+void InstalaFabricaCabecalhoDetalhe(FabricaCabecalhoDetalhe f) { Fabrica::Instala(std::move(f)); }
 
-std::unique_ptr<CabecalhoNotaEntradaDetalhe> CriaCabecalhoDetalhe(ui::Component* owner) {
-    if (fabrica()) return fabrica()(owner);
-    return std::make_unique<CabecalhoDetalheAusente>(owner);
-}
+std::unique_ptr<CabecalhoNotaEntradaDetalhe> CriaCabecalhoDetalhe(ui::Component* owner) { return Fabrica::Cria(owner); }
 
 }  // namespace invoices

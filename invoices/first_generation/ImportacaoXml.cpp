@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "invoices/rules/FabricaTela.h"
+
 namespace invoices {
 
 namespace {
@@ -16,18 +18,12 @@ private:
     ui::Form* form_;
 };
 
-FabricaImportacaoXml& fabrica() {
-    static FabricaImportacaoXml f;
-    return f;
-}
+using Fabrica = FabricaTela<ImportacaoXml, ImportacaoXmlAusente>;
 
 }  // namespace
 
-void InstalaFabricaImportacaoXml(FabricaImportacaoXml f) { fabrica() = std::move(f); }
+void InstalaFabricaImportacaoXml(FabricaImportacaoXml f) { Fabrica::Instala(std::move(f)); }
 
-std::unique_ptr<ImportacaoXml> CriaImportacaoXml(ui::Component* owner) {
-    if (fabrica()) return fabrica()(owner);
-    return std::make_unique<ImportacaoXmlAusente>(owner);
-}
+std::unique_ptr<ImportacaoXml> CriaImportacaoXml(ui::Component* owner) { return Fabrica::Cria(owner); }
 
 }  // namespace invoices

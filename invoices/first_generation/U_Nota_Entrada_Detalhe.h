@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "invoices/first_generation/CabecalhoNotaEntradaDetalhe.h"
+#include "invoices/rules/EventosCabecalho.h"
 #include "invoices/rules/MembrosCabecalho.h"
 #include "invoices/first_generation/ItemPrimeiraGeracao.h"
 #include "invoices/first_generation/RegistroExibido.h"
@@ -75,7 +76,11 @@ struct GanchosDetalhe {
 class TF_Nota_Entrada_Detalhe : public shell::forms::TF_DetailGrid2,
                                 public CabecalhoNotaEntradaDetalhe,
                                 public MembrosCabecalhoNota,
+                                public EventosCabecalhoNota<TF_Nota_Entrada_Detalhe>,
                                 public ui::wiring::DeclaresHooks {
+    // The shared handlers read the list's record.
+    friend class EventosCabecalhoNota<TF_Nota_Entrada_Detalhe>;
+
 public:
     // owner: the first-generation list, whose DS_Nota_Entrada the data controls are bound to.
     explicit TF_Nota_Entrada_Detalhe(ui::Component* owner);
@@ -162,16 +167,14 @@ public:
         *DBEdit_ChaveAcessoNFe;
     ui::Edit *Edit1;
     // Tabs.
-    ui::PageControl* PageControl1;
     ui::TabSheet *TabSheetDados, *TabSheetImpostos, *TabSheetFrete, *TabSheetEquipamento, *TabInvoice,
         *tsDocumentosRelacionados;
     // Data tab: values, the lower page control and the groups beside it.
     ui::Panel *Panel24, *PnlDados, *PnlPeso, *panel_Solicitante, *PnRecepcao;
-    ui::DBEdit *DBEdit31, *DBEditSerie, *DBEditEspecie, *DBEdtModeloDocumento, *DBEdit26, *DBEdit27, *DBEdit29, *DBEditTotal,
+    ui::DBEdit *DBEdit31, *DBEditSerie, *DBEditEspecie, *DBEdtModeloDocumento, *DBEdit27, *DBEdit29, *DBEditTotal,
         *DBEdit17;
     ui::DBDateEdit *DBDateEdit1, *DBDateEdit2;
     ui::SpeedButton* b_moeda;
-    ui::PageControl* PageControl2;
     ui::TabSheet *tbsTransporte, *tbsContabil, *tbsEnergia;
     ui::Label *Label18, *LabelModalidadeFrete, *Label20;
     ui::DBText* DBText18 = nullptr;
@@ -181,7 +184,6 @@ public:
     ui::GroupBox *GroupBox1, *GroupBox6;
     ui::DBGrid *DBGrid3, *DBGrid2;
     ui::SpeedButton *b_add_titulo, *b_modifica_titulo, *b_exclui_titulo;
-    ui::Timer* TimerSefaz;
 
     // Own fields.
     std::string Tipo_Operacao = "N";
@@ -222,8 +224,6 @@ public:
     void DBETimbradoExit(ui::Component* Sender);
     void b_NF_OrigemClick(ui::Component* Sender);
     void DBEdit11Exit(ui::Component* Sender);
-    void DBEdit19Exit(ui::Component* Sender);
-    void DBEdit22Exit(ui::Component* Sender);
     void SpeedButton1Click(ui::Component* Sender);
     void Lista_Natureza();
     // Entry category and values.
@@ -259,15 +259,12 @@ public:
     void Q_Frete_NotaBeforePost(data::DataSet& DataSet);
     // The reception look-up, run by both buttons of the reception.
     void SpeedButton7Click(ui::Component* Sender);
-    ui::SpeedButton* SpeedButton5 = nullptr;
     // The freight grid's menu: "Adiciona" (Ins) and "Exclui" (Ctrl+Del) click the tab's two buttons.
     ui::PopupMenu* PopupMenuFrete = nullptr;
-    ui::MenuItem *Adiciona4 = nullptr, *Exclui4 = nullptr;
     // Export invoices and the import declaration check of an item.
     void SpeedButton4Click(ui::Component* Sender);
     void SpeedButton6Click(ui::Component* Sender);
     void cxGrid1DBTableView1NUMERO_INVOICEPropertiesButtonClick(ui::Component* Sender);
-    ui::PopupMenu* PopupMenu11 = nullptr;
     void Q_NotaEntradaInvoiceBeforePost(data::DataSet& DataSet);
     void EscolheInvoice(const data::Variant& id_invoice);
     // The footer sum of the export invoices; warns when it is above the invoice's total.
@@ -278,13 +275,13 @@ public:
     // The freight-note dialog (TF_Nota_Entrada_Frete), made in LigaEventosIdentidade.
     shell::forms::TF_DetailGrid2* F_Nota_Entrada_Frete = nullptr;
 
-    ui::SpeedButton *b_NF_Origem, *b_propriedade, *btnCidadeOrigem, *btnCidadeDestino, *b_transportadora, *b_modalidade;
+    ui::SpeedButton *b_NF_Origem, *btnCidadeOrigem, *btnCidadeDestino, *b_transportadora, *b_modalidade;
     ui::DBText* DBText1;
     ui::Label *LblNFOrigem, *LblSerieComplemento;
     // How a stamped-paper invoice is paid: in cash or on credit.
     ui::DBRadioGroup* DBRGFormaPagamento = nullptr;
     ui::DBEdit *DBEdit32, *DBETimbrado, *DBEdit11, *DBEdit19, *DBEdit22, *DBEdit13, *DBEdit15, *DBEdit16;
-    ui::DBEdit *DBEdit7, *DBEdit8, *DBEdit9, *DBEdit6, *DBEdit10, *DBEdit3;
+    ui::DBEdit *DBEdit7, *DBEdit8, *DBEdit9, *DBEdit10, *DBEdit3;
     ui::GroupBox *gbOrdemAbastecimento, *grbContratoDespesas, *groupOrdemCompraAnimais, *GRB_RegraFinanceira, *GrIcmsIpi,
         *GrOutrosImpostos, *grpRecepcaoFisica, *gbCartaFrete;
     ui::DBGrid *DBGrid6, *cxGrid1, *grdRecepcaoFisica;
@@ -293,7 +290,6 @@ public:
     int NFE_transferenciaICMS = 0, NFeEstorno = 0, vInformarQtdeAuxMovEstoque = 0, FsolicitarBoletimOcorrencia = 0,
         Estoque = 0;
     bool v_nf_importacao_cat108 = false;
-    ui::Control* ctrl = nullptr;
 
     // -- closing and reopening, conference tab, write-off, payment protocol and SEFAZ key status --
     void LigaEventosFechamento();
@@ -309,11 +305,7 @@ public:
     bool verificaAprovacaoTitulos();
     // The divergence write-off and the approval workflow.
     void b_baixarClick(ui::Component* Sender);
-    void b_reabrirClick(ui::Component* Sender);
-    void verificaAdvertencia();
-    void verificaAdvertenciaObrigatoria();
     void verificaWorkflow();
-    int FormaBaixarDivergencia();
     // The cost-distribution check the payables generation runs first.
     void verificaDivergenciaRateioItem();
     // Conference tab and protocol.
@@ -326,15 +318,10 @@ public:
     void btnProtocoloClick(ui::Component* Sender);
     // SEFAZ key status.
     void MontaConsultaSefaz();
-    void SBConsultaSEFAZClick(ui::Component* Sender);
-    void SBSinconizaSEFAZClick(ui::Component* Sender);
     void DBEdit_ChaveAcessoNFeExit(ui::Component* Sender);
-    void TimerSefazTimer(ui::Component* Sender);
     void ExibeChaveAcesso();
     bool utilizaConsultaChaveSefaz();
     void conectaEdoc();
-    void sincronizaSefaz();
-    void consultaSituacaoSefaz();
     std::shared_ptr<sefaz::PainelChaveSefaz> PainelChave;
     std::shared_ptr<sefaz::VerificadorChaveSefaz> VerificadorChave;
 
@@ -363,7 +350,6 @@ public:
     void b_modifica_itemClick(ui::Component* Sender);
     void b_exclui_itemClick(ui::Component* Sender);
     void B_SelecionarTodosClick(ui::Component* Sender);
-    void cbCampoPesqClick(ui::Component* Sender);
     void edtPesqChange(ui::Component* Sender);
     // What the item form and the other tabs call.
     void BeforePostItemEntrada();
@@ -399,7 +385,6 @@ public:
     void b_add_tributacaoClick(ui::Component* Sender);
     void b_modifica_tributacaoClick(ui::Component* Sender);
     void b_del_tributacaoClick(ui::Component* Sender);
-    void Q_Grid_TributacaoAfterInsert(data::DataSet& DataSet);
     void Q_Grid_TributacaoBeforePost(data::DataSet& DataSet);
     void ds_grid_tributacaoDataChange();
     void Q_Outra_TributacaoAfterInsert(data::DataSet& DataSet);
@@ -439,26 +424,18 @@ public:
     std::vector<std::string> Edit1Itens;
     data::Query Q_VerificaLoteValidade{"Q_VerificaLoteValidade"};
     data::DataSource ds_grid_tributacao{"ds_grid_tributacao"};
-    ui::SpeedButton *B_SelecionarTodos = nullptr, *b_gera_tributacao = nullptr, *b_adiciona_tributacao = nullptr,
-                    *b_modifica_tributacao = nullptr, *b_del_tributacao = nullptr;
-    ui::ComboBox* cbCampoPesq = nullptr;
-    ui::Edit* edtPesq = nullptr;
-    ui::Label* Label32 = nullptr;
-    ui::Panel* Panel13 = nullptr;
+    ui::SpeedButton *B_SelecionarTodos = nullptr, *b_gera_tributacao = nullptr;
     ui::DBGrid *DBGrid4 = nullptr, *DBGrid5 = nullptr;
     ui::PopupMenu *PopupMenu4 = nullptr, *PopupMenu7 = nullptr;
-    ui::MenuItem *Seleciona1 = nullptr, *Adiciona5 = nullptr, *Modifica5 = nullptr, *Exclui5 = nullptr;
+    ui::MenuItem *Seleciona1 = nullptr;
 
     // -- payables, their financial fields and the date locks of occurrence reports --
     void LigaEventosTitulos();
-    void b_add_vencimentoClick(ui::Component* Sender);
-    void b_modifica_vencimentoClick(ui::Component* Sender);
-    void b_exclui_vencimentoClick(ui::Component* Sender);
-    void Q_Titulo_PagarAfterOpen(data::DataSet& DataSet);
+    // The titles' profile of this generation, for the buttons both headers share.
+    const titulos::PerfilTitulos& PerfilDosTitulos();
     void Q_Titulo_PagarAfterInsert(data::DataSet& DataSet);
     void Q_Titulo_PagarBeforePost(data::DataSet& DataSet);
     void Q_Titulo_PagarAfterScroll(data::DataSet& DataSet);
-    bool Valida_GeracaoTitPagar_ImpostosRetidos(double Sequencial_Nota_Entrada);
     void controlaBotoesTitulosPagar();
     // The titles' total against the invoice's; no screen action calls it.
     void Verifica_Vencimento();
@@ -500,17 +477,6 @@ public:
     void LigaEventosContrato();
     void DBEdit31Exit(ui::Component* Sender);
     void b_moedaClick(ui::Component* Sender);
-    void btnContratoClick(ui::Component* Sender);
-    void edtContratoExit(ui::Component* Sender);
-    void btnParcelaClick(ui::Component* Sender);
-    void edtParcelaExit(ui::Component* Sender);
-    void edtDataVencimentoExit(ui::Component* Sender);
-    void SbtContaCorrenteClick(ui::Component* Sender);
-    void DBContaCorrenteExit(ui::Component* Sender);
-    void b_comissaoentidadeClick(ui::Component* Sender);
-    void DBE_ComissaoEntidadeExit(ui::Component* Sender);
-    ui::DBDateEdit* edtDataVencimento = nullptr;
-    ui::Label* txtValor = nullptr;
     ui::DBText* txtDescricaoContrato = nullptr;
     ui::GroupBox* grpResolucaoDivergencia = nullptr;
     ui::GroupBox* GrTitulosPagar = nullptr;
@@ -519,10 +485,9 @@ public:
     ui::Panel *PnlContaCorrente = nullptr, *Pnl_FechamentoComissaEntidade = nullptr;
     // Financial distribution of the invoice and its row dialog (TF_Nota_Entrada_Detalhe_Custo).
     void LigaEventosDistribuicao();
-    void b_AdicionaCustoClick(ui::Component* Sender);
+    // The cost page as this header gives it to the buttons both headers share.
+    PaginaDistribuicao PaginaDoCusto();
     void b_ModificaCustoClick(ui::Component* Sender);
-    void b_ExcluiCustoClick(ui::Component* Sender);
-    void Q_DistribuicaoCustoAfterInsert(data::DataSet& DataSet);
     void Q_DistribuicaoCustoAfterScroll(data::DataSet& DataSet);
     void Q_DistribuicaoCustoBeforePost(data::DataSet& DataSet);
     void Q_Total_CustoAfterOpen(data::DataSet& DataSet);
@@ -533,7 +498,7 @@ public:
     // The invoice's value, what its rows distribute and what is left to distribute.
     ui::DBText *DBTextValorNota = nullptr, *DBTextDistribuido = nullptr, *DBTextADistribuir = nullptr;
     ui::PopupMenu* PopupMenuCusto = nullptr;
-    ui::MenuItem *MenuItem2 = nullptr, *MenuItem4 = nullptr, *MenuItem5 = nullptr;
+    ui::MenuItem* MenuItem5 = nullptr;
     class TF_Nota_Entrada_Detalhe_Custo* F_Nota_Entrada_Detalhe_Custo = nullptr;
     // The invoice's own account (or commitment) and cost object on the "Contábil" tab: the look-ups,
     // the exits, and what the account's ledger data do to the cost object (filled, free or cleared).
@@ -546,10 +511,7 @@ public:
     ui::Label* LabelEmpenho = nullptr;
     // The distribution taken at once from an apportionment table.
     void SpeedButton2Click(ui::Component* Sender);
-    void Edit2Exit(ui::Component* Sender);
     void SpeedButton3Click(ui::Component* Sender);
-    ui::Edit* Edit2 = nullptr;
-    ui::Label* Label39 = nullptr;
     // The kind of the related documents and their manual shares; the controls are those of the
     // related-documents page ("dbcomboTipo", "checkRateioManual", "cxGridDocRelacionados"), whose
     // events call these two.
@@ -573,35 +535,22 @@ public:
     void LigaEventosDocumentos1G();
     void LigaEventosAnexos1G();
     // Related documents page.
-    void b_addDocumentosRelacionadosClick(ui::Component* Sender);
-    void B_modificaRefClick(ui::Component* Sender);
-    void b_delDocumentosRelacionadosClick(ui::Component* Sender);
-    void q_DocumentosRelacionadosAfterOpen(data::DataSet& DataSet);
-    void q_DocumentosRelacionadosAfterInsert(data::DataSet& DataSet);
+    // Their rules and actions as this header gives them to the handlers both headers share.
+    RegrasDocumentosRelacionados RegrasDosDocumentos();
+    AcoesDocumentosRelacionados AcoesDosDocumentos();
     void q_DocumentosRelacionadosBeforePost(data::DataSet& DataSet);
     // The page as the tab change shows it: kind and manual share locked while rows exist.
     void ExibeDocumentosRelacionados();
-    // The note typed in the dialog's row (0 incoming, 1 outgoing); -1 after its message.
-    double sequencial_nota(int tipo_nota);
-    bool verificaNotaRelacionada(const data::Variant& nota_relacionada);
-    bool verificaRomaneioRelacionado(const data::Variant& nota_relacionada, const data::Variant& romaneio);
     // Document model and the carrier a CT-e proposes.
     void B_ModeloDocumentoClick(ui::Component* Sender);
     void DBEdtModeloDocumentoExit(ui::Component* Sender);
     void PropoeTransportadoraCte();
     // Attachments.
-    void B_AdicionaAnexosClick(ui::Component* Sender);
-    void B_ModificaAnexosClick(ui::Component* Sender);
-    void B_ExcluiAnexosClick(ui::Component* Sender);
+    PaginaAnexos PaginaDosAnexos();
     void Q_NotaEntradaAnexosAfterScroll(data::DataSet& DataSet);
-    void Q_NotaEntradaAnexosAfterInsert(data::DataSet& DataSet);
-    void Q_NotaEntradaAnexosBeforePost(data::DataSet& DataSet);
-    void cxGridAnexosDBTVNOME_ARQUIVOPropertiesStartClick(ui::Component* Sender);
     // Equipment history.
+    PaginaHistoricoBem PaginaDoHistorico();
     void b_AdicionaHistoricoClick(ui::Component* Sender);
-    void b_ModificaHistClick(ui::Component* Sender);
-    void b_ExcluiHistoricoClick(ui::Component* Sender);
-    void Q_HistoricoEquipAfterInsert(data::DataSet& DataSet);
     void Q_HistoricoEquipBeforePost(data::DataSet& DataSet);
     ui::Panel *pnlTipoDocsRel = nullptr, *Panel17 = nullptr;
     ui::SpeedButton *B_ModeloDocumento = nullptr, *B_AdicionaAnexos = nullptr, *B_ModificaAnexos = nullptr,
@@ -632,7 +581,6 @@ public:
 
 private:
     void buscaVencimentoCondicaoPagamento(bool PorOrdemCompra, std::string& DataVencimento);
-    bool GeraTituloFreteAutomatico();
     void RemoveTituloGuardado(double chave);
     titulos::TelaTitulos TelaDosTitulos();
     void BotoesTitulos(bool habilitado);

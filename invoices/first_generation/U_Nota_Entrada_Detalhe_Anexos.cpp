@@ -129,31 +129,15 @@ PaginaHistoricoBem paginaHistorico(TF_Nota_Entrada_Detalhe& f) {
 
 }  // namespace
 
-void TF_Nota_Entrada_Detalhe::B_AdicionaAnexosClick(ui::Component*) { paginaAnexos(*this).Adiciona(); }
-
-void TF_Nota_Entrada_Detalhe::B_ModificaAnexosClick(ui::Component*) { paginaAnexos(*this).Modifica(); }
-
-void TF_Nota_Entrada_Detalhe::B_ExcluiAnexosClick(ui::Component*) { paginaAnexos(*this).Exclui(); }
+PaginaAnexos TF_Nota_Entrada_Detalhe::PaginaDosAnexos() { return paginaAnexos(*this); }
 
 void TF_Nota_Entrada_Detalhe::Q_NotaEntradaAnexosAfterScroll(data::DataSet& ds) { paginaAnexos(*this).AposRolar(&Registro(), ds); }
-
-void TF_Nota_Entrada_Detalhe::Q_NotaEntradaAnexosAfterInsert(data::DataSet& ds) { PaginaAnexos::AposInserir(Registro(), ds); }
-
-void TF_Nota_Entrada_Detalhe::Q_NotaEntradaAnexosBeforePost(data::DataSet& ds) { PaginaAnexos::AntesGravar(ds); }
-
-void TF_Nota_Entrada_Detalhe::cxGridAnexosDBTVNOME_ARQUIVOPropertiesStartClick(ui::Component*) {
-    paginaAnexos(*this).Abre(Registro());
-}
 
 // --- equipment history ---
 
 void TF_Nota_Entrada_Detalhe::b_AdicionaHistoricoClick(ui::Component*) { paginaHistorico(*this).Adiciona(); }
 
-void TF_Nota_Entrada_Detalhe::b_ModificaHistClick(ui::Component*) { paginaHistorico(*this).Modifica(); }
-
-void TF_Nota_Entrada_Detalhe::b_ExcluiHistoricoClick(ui::Component*) { paginaHistorico(*this).Exclui(); }
-
-void TF_Nota_Entrada_Detalhe::Q_HistoricoEquipAfterInsert(data::DataSet& ds) { PaginaHistoricoBem::AposInserir(Registro(), ds); }
+PaginaHistoricoBem TF_Nota_Entrada_Detalhe::PaginaDoHistorico() { return paginaHistorico(*this); }
 
 // The asset is checked against the invoice's cost objects.
 void TF_Nota_Entrada_Detalhe::Q_HistoricoEquipBeforePost(data::DataSet& ds) {

@@ -356,9 +356,6 @@ void TF_Nota_Entrada_Detalhe::DBEdit11Exit(ui::Component*) {
                ui::mtError);
 }
 
-void TF_Nota_Entrada_Detalhe::DBEdit19Exit(ui::Component*) { campos::NomeiaCidade(Registro(), "ORIGEM_FRETE", "CID_ORIG_DESC"); }
-void TF_Nota_Entrada_Detalhe::DBEdit22Exit(ui::Component*) { campos::NomeiaCidade(Registro(), "DESTINO_FRETE", "CID_DEST_DESC"); }
-
 // The CFOP picker offers the natures that fit where the party is: freight notes all entry natures,
 // then same state, other state, abroad.
 void TF_Nota_Entrada_Detalhe::SpeedButton1Click(ui::Component*) {

@@ -149,8 +149,6 @@ void TF_Nota_Entrada_Detalhe::SpeedButton2Click(ui::Component*) {
     Edit2Exit(Edit2);
 }
 
-void TF_Nota_Entrada_Detalhe::Edit2Exit(ui::Component*) { SaiDaTabelaRateio(Edit2, Label39); }
-
 void TF_Nota_Entrada_Detalhe::SpeedButton3Click(ui::Component*) {
     ExigeDataCustoEGravaPendente(Registro(), [this] { Grava(); }, "Data_Sistema_Custo_NE");
     if (IncluiRateioDaTabela(Registro(), Edit2, nullptr,

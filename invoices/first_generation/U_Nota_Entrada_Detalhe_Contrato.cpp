@@ -89,22 +89,4 @@ void TF_Nota_Entrada_Detalhe::DBEdit31Exit(ui::Component*) {
         d->SetValue(shell::BuscaValorTabela("korva_fin.indice", "descricao", "codigo_indice", r.FieldByName("CODIGO_INDICE").Value()));
 }
 
-void TF_Nota_Entrada_Detalhe::btnContratoClick(ui::Component*) { contrato::Passo(*this, contrato::ClicaContrato); }
-
-void TF_Nota_Entrada_Detalhe::edtContratoExit(ui::Component*) { contrato::Passo(*this, contrato::SaiContrato); }
-
-void TF_Nota_Entrada_Detalhe::btnParcelaClick(ui::Component*) { contrato::Passo(*this, contrato::ClicaParcela); }
-
-void TF_Nota_Entrada_Detalhe::edtParcelaExit(ui::Component*) { contrato::Passo(*this, contrato::SaiParcela); }
-
-void TF_Nota_Entrada_Detalhe::edtDataVencimentoExit(ui::Component*) { contrato::Passo(*this, contrato::SaiVencimento); }
-
-void TF_Nota_Entrada_Detalhe::b_comissaoentidadeClick(ui::Component*) { contrato::Passo(*this, contrato::ClicaComissaoEntidade); }
-
-void TF_Nota_Entrada_Detalhe::DBE_ComissaoEntidadeExit(ui::Component*) { contrato::Passo(*this, contrato::SaiComissaoEntidade); }
-
-void TF_Nota_Entrada_Detalhe::SbtContaCorrenteClick(ui::Component*) { contrato::Passo(*this, contrato::ClicaContaCorrente); }
-
-void TF_Nota_Entrada_Detalhe::DBContaCorrenteExit(ui::Component*) { contrato::Passo(*this, contrato::SaiContaCorrente); }
-
 }  // namespace invoices

@@ -8,6 +8,7 @@
 #include "invoices/rules/CriaControle.h"
 #include "invoices/rules/DistribuicaoCusto.h"
 #include "invoices/rules/DistribuicaoNota.h"
+#include "invoices/rules/PaginaCustoNota.h"
 #include "invoices/first_generation/U_Nota_Entrada.h"
 #include "invoices/first_generation/U_Nota_Entrada_Detalhe.h"
 #include "invoices/first_generation/U_Nota_Entrada_Detalhe_Custo.h"
@@ -52,18 +53,8 @@ namespace {
 using apoio::editando;
 
 PaginaDistribuicao paginaCusto(TF_Nota_Entrada_Detalhe& f) {
-    return {f.Q_DistribuicaoCusto,
-            f.Q_Total_Custo,
-            f.Q_validaAlteracaoDistribuicao,
-            f.F_Nota_Entrada_Detalhe_Custo,
-            f.b_add_custo,
-            f.b_modifica_custo,
-            f.b_exclui_custo,
-            f.MenuItem5,
-            [&f]() -> data::Query& { return f.RegistroNota(); },
-            [&f](data::Query& q) { f.ReabreDaNota(q); },
-            [&f] { f.Grava(); },
-            &f.Q_Titulo_Pagar};
+    return PaginaCustoNota(f, f.F_Nota_Entrada_Detalhe_Custo, f.MenuItem5, &TF_Nota_Entrada_Detalhe::RegistroNota,
+                           &f.Q_Titulo_Pagar);
 }
 
 }  // namespace
@@ -131,7 +122,7 @@ void TF_Nota_Entrada_Detalhe::LigaEventosDistribuicao() {
     };
 }
 
-void TF_Nota_Entrada_Detalhe::Q_DistribuicaoCustoAfterInsert(data::DataSet& ds) { paginaCusto(*this).AposInserir(ds); }
+PaginaDistribuicao TF_Nota_Entrada_Detalhe::PaginaDoCusto() { return paginaCusto(*this); }
 
 void TF_Nota_Entrada_Detalhe::Q_DistribuicaoCustoAfterScroll(data::DataSet& ds) { paginaCusto(*this).AposRolar(ds); }
 
@@ -140,11 +131,7 @@ void TF_Nota_Entrada_Detalhe::Q_Total_CustoAfterOpen(data::DataSet& ds) {
                                            v_credito_icms_ativo_permanente != 0, vObrigatorioTituloPagar});
 }
 
-void TF_Nota_Entrada_Detalhe::b_AdicionaCustoClick(ui::Component*) { paginaCusto(*this).Adiciona(); }
-
 void TF_Nota_Entrada_Detalhe::b_ModificaCustoClick(ui::Component*) { paginaCusto(*this).Modifica({}); }
-
-void TF_Nota_Entrada_Detalhe::b_ExcluiCustoClick(ui::Component*) { paginaCusto(*this).Exclui(); }
 
 void TF_Nota_Entrada_Detalhe::Q_DistribuicaoCustoBeforePost(data::DataSet& ds) {
     ChecaLinhaCusto(ds, Registro(), F_Nota_Entrada_Detalhe_Custo, plano_contas_unificado_, Q_ContaContabil);

@@ -17,25 +17,11 @@ namespace invoices {
 
 using namespace primeira_geracao;
 
-int TF_Nota_Entrada_Detalhe::FormaBaixarDivergencia() { return passos::divergencia::FormaBaixar(Registro()); }
-
 void TF_Nota_Entrada_Detalhe::b_baixarClick(ui::Component*) {
     BaixaDivergenciasDe(*this, Registro(), this, PerfilBaixaPrimeiraGeracao(), [this] {
         Q_Divergencias.Close();
         Q_Divergencias.Open();
     });
-}
-
-void TF_Nota_Entrada_Detalhe::verificaAdvertencia() {
-    passos::divergencia::AdvertenciaPeloWorkflow(
-        Registro(), [](std::string& j) { return PedeJustificativa(j); }, [this] { Grava(); });
-}
-
-void TF_Nota_Entrada_Detalhe::verificaAdvertenciaObrigatoria() { passos::divergencia::AdvertenciaObrigatoria(Registro()); }
-
-void TF_Nota_Entrada_Detalhe::b_reabrirClick(ui::Component*) {
-    passos::divergencia::ValidaNota(Registro().Session(), Registro().FieldByName("SEQUENCIAL_NOTA_ENTRADA").AsFloat());
-    verificaWorkflow();
 }
 
 void TF_Nota_Entrada_Detalhe::verificaWorkflow() {

@@ -160,21 +160,7 @@ void TF_Nota_Entrada_Detalhe::ExibeDocumentosRelacionados() {
     }
 }
 
-void TF_Nota_Entrada_Detalhe::q_DocumentosRelacionadosAfterOpen(data::DataSet& ds) { RegrasDocumentosRelacionados::AposAbrir(ds); }
-
-void TF_Nota_Entrada_Detalhe::q_DocumentosRelacionadosAfterInsert(data::DataSet& ds) {
-    regrasDocumentos(*this).AposInserir(ds, [this] { return retornaValorPendenteRel(); });
-}
-
-double TF_Nota_Entrada_Detalhe::sequencial_nota(int tipo_nota) { return regrasDocumentos(*this).SequencialNota(tipo_nota); }
-
-bool TF_Nota_Entrada_Detalhe::verificaNotaRelacionada(const data::Variant& nota_relacionada) {
-    return regrasDocumentos(*this).VerificaNotaRelacionada(nota_relacionada);
-}
-
-bool TF_Nota_Entrada_Detalhe::verificaRomaneioRelacionado(const data::Variant& nota_relacionada, const data::Variant& romaneio) {
-    return regrasDocumentos(*this).VerificaRomaneioRelacionado(nota_relacionada, romaneio);
-}
+RegrasDocumentosRelacionados TF_Nota_Entrada_Detalhe::RegrasDosDocumentos() { return regrasDocumentos(*this); }
 
 void TF_Nota_Entrada_Detalhe::q_DocumentosRelacionadosBeforePost(data::DataSet& ds) {
     // The list's rows are in; the row typed in the dialog is dropped when the save commits.
@@ -223,15 +209,7 @@ AcoesDocumentosRelacionados acoesDocumentos(TF_Nota_Entrada_Detalhe& f) {
 
 }  // namespace
 
-void TF_Nota_Entrada_Detalhe::b_addDocumentosRelacionadosClick(ui::Component*) {
-    acoesDocumentos(*this).Adiciona(*b_addDocumentosRelacionados);
-}
-
-void TF_Nota_Entrada_Detalhe::B_modificaRefClick(ui::Component*) { acoesDocumentos(*this).Modifica(*B_modificaRef); }
-
-void TF_Nota_Entrada_Detalhe::b_delDocumentosRelacionadosClick(ui::Component*) {
-    acoesDocumentos(*this).Exclui(*b_delDocumentosRelacionados);
-}
+AcoesDocumentosRelacionados TF_Nota_Entrada_Detalhe::AcoesDosDocumentos() { return acoesDocumentos(*this); }
 
 // --- document model ---
 

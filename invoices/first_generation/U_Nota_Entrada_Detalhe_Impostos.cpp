@@ -340,8 +340,6 @@ void TF_Nota_Entrada_Detalhe::b_exclui_tributacaoClick(ui::Component*) {
     PageControl1Change(PageControl1);
 }
 
-void TF_Nota_Entrada_Detalhe::Q_Grid_TributacaoAfterInsert(data::DataSet& q) { NovaLinhaTributacao(q, Registro()); }
-
 void TF_Nota_Entrada_Detalhe::Q_Grid_TributacaoBeforePost(data::DataSet& q) {
     // 1.
     q.FieldByName("CODIGO_NATUREZA_OPERACAO").SetAsFloat(numeroDe(Edit1->Text()));

@@ -52,21 +52,6 @@ void TF_Nota_Entrada_Detalhe::conectaEdoc() {
     static_cast<PainelPrimeiraGeracao&>(*PainelChave).parametros = LeServidorDocumentos(*this, Registro().Session(), false);
 }
 
-void TF_Nota_Entrada_Detalhe::sincronizaSefaz() { VerificadorChave->sincronizaSefaz(); }
-void TF_Nota_Entrada_Detalhe::consultaSituacaoSefaz() { VerificadorChave->consultaSituacaoSefaz(); }
-void TF_Nota_Entrada_Detalhe::TimerSefazTimer(ui::Component*) { VerificadorChave->TimerSefazTimer(); }
-
-// Each button does what its hint says: the first queries the key's status, the second synchronises.
-void TF_Nota_Entrada_Detalhe::SBConsultaSEFAZClick(ui::Component*) {
-    LimpaResultadoSefaz(*this);
-    consultaSituacaoSefaz();
-}
-
-void TF_Nota_Entrada_Detalhe::SBSinconizaSEFAZClick(ui::Component*) {
-    LimpaResultadoSefaz(*this);
-    sincronizaSefaz();
-}
-
 void TF_Nota_Entrada_Detalhe::DBEdit_ChaveAcessoNFeExit(ui::Component*) {
     const std::string chave = DBEdit_ChaveAcessoNFe->Text();
     // 1.

@@ -174,8 +174,6 @@ titulos::TelaTitulos TF_Nota_Entrada_Detalhe::TelaDosTitulos() {
             [this](double chave) { RemoveTituloGuardado(chave); }, {}};
 }
 
-void TF_Nota_Entrada_Detalhe::Q_Titulo_PagarAfterOpen(data::DataSet& ds) { titulos::FormataValores(ds); }
-
 // The defaults of a row inserted into the header's own title list.
 void TF_Nota_Entrada_Detalhe::Q_Titulo_PagarAfterInsert(data::DataSet& ds) {
     data::Query& r = Registro();
@@ -237,14 +235,8 @@ void TF_Nota_Entrada_Detalhe::BotoesTitulos(bool habilitado) {
         if (m) m->Enabled = habilitado;
 }
 
-// The three buttons, their checks and their states run the titles both headers share.
-void TF_Nota_Entrada_Detalhe::b_add_vencimentoClick(ui::Component*) { titulos::Adiciona(TelaDosTitulos(), kPerfilTitulos); }
-void TF_Nota_Entrada_Detalhe::b_modifica_vencimentoClick(ui::Component*) { titulos::Modifica(TelaDosTitulos(), kPerfilTitulos); }
-void TF_Nota_Entrada_Detalhe::b_exclui_vencimentoClick(ui::Component*) { titulos::Exclui(TelaDosTitulos(), kPerfilTitulos); }
-bool TF_Nota_Entrada_Detalhe::GeraTituloFreteAutomatico() { return titulos::GeraTituloFreteAutomatico(TelaDosTitulos(), kPerfilTitulos); }
-bool TF_Nota_Entrada_Detalhe::Valida_GeracaoTitPagar_ImpostosRetidos(double Sequencial_Nota_Entrada) {
-    return titulos::ValidaImpostosRetidos(Registro(), Sequencial_Nota_Entrada);
-}
+const titulos::PerfilTitulos& TF_Nota_Entrada_Detalhe::PerfilDosTitulos() { return kPerfilTitulos; }
+
 void TF_Nota_Entrada_Detalhe::buscaVencimentoCondicaoPagamento(bool PorOrdemCompra, std::string& DataVencimento) {
     DataVencimento = titulos::VencimentoCondicao(Registro(), PorOrdemCompra, kPerfilTitulos);
 }

@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "invoices/rules/FabricaTela.h"
+
 namespace invoices {
 
 namespace {
@@ -38,10 +40,7 @@ private:
     ui::Form* form_;
 };
 
-FabricaCabecalho& fabrica() {
-    static FabricaCabecalho f;
-    return f;
-}
+using Fabrica = FabricaTela<CabecalhoNotaEntrada, CabecalhoAusente>;
 
 }  // namespace
 
@@ -50,11 +49,8 @@ bool& ModoImportacaoXML() {
     return modo;
 }
 
-void InstalaFabricaCabecalho(FabricaCabecalho f) { fabrica() = std::move(f); }
+void InstalaFabricaCabecalho(FabricaCabecalho f) { Fabrica::Instala(std::move(f)); }
 
-std::unique_ptr<CabecalhoNotaEntrada> CriaCabecalho(ui::Component* owner) {
-    if (fabrica()) return fabrica()(owner);
-    return std::make_unique<CabecalhoAusente>(owner);
-}
+std::unique_ptr<CabecalhoNotaEntrada> CriaCabecalho(ui::Component* owner) { return Fabrica::Cria(owner); }
 
 }  // namespace invoices

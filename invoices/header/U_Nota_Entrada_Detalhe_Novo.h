@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "invoices/header/CabecalhoNotaEntrada.h"
+#include "invoices/rules/EventosCabecalho.h"
 #include "invoices/rules/ItemEntradaFormulario.h"
 #include "invoices/rules/MembrosCabecalho.h"
 #include "invoices/rules/MotorCategoria.h"
@@ -87,6 +88,7 @@ class TF_Nota_Entrada_Detalhe_Novo : public shell::forms::TF_DetailGrid2,
                                      public CabecalhoItemEntrada,
                                      public CabecalhoCategoria,
                                      public MembrosCabecalhoNota,
+                                     public EventosCabecalhoNota<TF_Nota_Entrada_Detalhe_Novo>,
                                      public ui::wiring::DeclaresHooks {
 public:
     // owner: the incoming-invoice list, whose DS_Nota_Entrada the data controls are bound to.
@@ -161,7 +163,6 @@ public:
     void b_del_tributacaoClick(ui::Component* Sender);
     void GeraTributacaoNaAba();
     data::Variant Observacao_Imposto(double CFOP, double Tipo_Imposto, double Tipo_Tributacao, double Codigo_empresa);
-    void Q_Grid_TributacaoAfterInsert(data::DataSet& DataSet);
     void Q_Grid_TributacaoBeforePost(data::DataSet& DataSet);
     void Q_Outra_TributacaoAfterInsert(data::DataSet& DataSet);
     void Q_Outra_TributacaoBeforePost(data::DataSet& DataSet);
@@ -177,7 +178,7 @@ public:
     void SomaInvoices();
     void validaDadosImportacao();
     ui::SpeedButton *b_MarcarTodos = nullptr, *b_DesmarcarTodos = nullptr;
-    ui::PopupMenu *PopupMenuItens = nullptr, *PopupMenu11 = nullptr;
+    ui::PopupMenu *PopupMenuItens = nullptr;
     // Header fields: document identity, parties, values, and the key's tax-authority status.
     void LigaEventosCampos();
     void LigaEventosChave();
@@ -226,29 +227,17 @@ public:
     void DBEdit11Exit(ui::Component* Sender);
     void btnCidadeOrigemClick(ui::Component* Sender);
     void btnCidadeDestinoClick(ui::Component* Sender);
-    void DBEdit19Exit(ui::Component* Sender);
-    void DBEdit22Exit(ui::Component* Sender);
     void SpeedButton7Click(ui::Component* Sender);
     bool consultaChaveAtiva();
     void exibeConsultaChaveAcesso();
     sefaz::ParametrosEdoc configuraServidorDocumentos();
-    void sincronizaSefaz();
-    void consultaSituacaoSefaz();
-    void SBConsultaSEFAZClick(ui::Component* Sender);
-    void SBSinconizaSEFAZClick(ui::Component* Sender);
-    void TimerSefazTimer(ui::Component* Sender);
     std::string retornaSituacaoNfe(double sequencial_nota);
     ui::DBEdit *edtPropriedade = nullptr, *edtRecepcao = nullptr, *edtEmpenho = nullptr, *edtObjetoCusto = nullptr;
     // What the currency, requester, commitment, cost-object, company and rural-property codes name, beside them.
     ui::DBText *txtIndice = nullptr, *txtSolicitante = nullptr, *txtEmpenho = nullptr, *txtObjetoCusto = nullptr,
                *txtEmpresa = nullptr, *txtPropriedade = nullptr;
-    ui::SpeedButton* b_propriedade = nullptr;
-    // The reception panel's second button, which opens the same look-up as SpeedButton7.
-    ui::SpeedButton* SpeedButton5 = nullptr;
     std::unique_ptr<sefaz::PainelChaveSefaz> PainelChave;
     std::unique_ptr<sefaz::VerificadorChaveSefaz> VerificadorChave;
-    // The party edit being left: the issuer is read by its code or by its CNPJ.
-    ui::Control* ctrl = nullptr;
     // The note's total and the items' share of discount and expenses (the items' theme installs them).
     GanchosCabecalho::Acao Valor_TotalCampos, RecalculaImpostoItensCampos;
 
@@ -315,20 +304,17 @@ public:
 
     // Payables, cost distribution, advances, contracts and closings ("Fin&anceiro" tab and the data page).
     void LigaEventosFinanceiro();
-    void b_add_vencimentoClick(ui::Component* Sender);
-    void b_modifica_vencimentoClick(ui::Component* Sender);
-    void b_exclui_vencimentoClick(ui::Component* Sender);
+    // The titles' profile of this generation, for the buttons both headers share.
+    const titulos::PerfilTitulos& PerfilDosTitulos();
     void view_Titulo_PagarDblClick(ui::Component* Sender);
-    bool Valida_GeracaoTitPagar_ImpostosRetidos(double Sequencial_Nota_Entrada);
     void VencimentoCondicaoPagamento(int Origem, std::string& Vencimento);
-    void Q_Titulo_PagarAfterOpen(data::DataSet& DataSet);
     void Q_Titulo_PagarAfterScroll(data::DataSet& DataSet);
     void controlaBotoesTitulosPagar();
-    // The carrier's freight rule makes the invoice's titles by itself.
-    bool GeraTituloFreteAutomatico();
     void RemoveTituloGuardado(double chave);
     titulos::TelaTitulos TelaDosTitulos();
     void LigaEventosCusto();
+    // The cost page as this header gives it to the buttons both headers share.
+    PaginaDistribuicao PaginaDoCusto();
     void LigaEventosContrato();
     void b_modalidadeClick(ui::Component* Sender);
     TF_Nota_Entrada_Detalhe_Custo_Novo* FormularioCusto() const;
@@ -336,23 +322,11 @@ public:
     void AplicaContaContabilNota(const shell::ContaContabil& conta);
     void b_empenhoClick(ui::Component* Sender);
     void b_objeto_custoClick(ui::Component* Sender);
-    void b_AdicionaCustoClick(ui::Component* Sender);
     void b_ModificaCustoClick(ui::Component* Sender);
-    void b_ExcluiCustoClick(ui::Component* Sender);
-    void Q_DistribuicaoCustoAfterInsert(data::DataSet& DataSet);
     void Q_DistribuicaoCustoBeforePost(data::DataSet& DataSet);
     void Q_DistribuicaoCustoAfterOpen(data::DataSet& DataSet);
     void Q_DistribuicaoCustoAfterScroll(data::DataSet& DataSet);
     void Q_Total_CustoAfterOpen(data::DataSet& DataSet);
-    void btnContratoClick(ui::Component* Sender);
-    void edtContratoExit(ui::Component* Sender);
-    void btnParcelaClick(ui::Component* Sender);
-    void edtParcelaExit(ui::Component* Sender);
-    void edtDataVencimentoExit(ui::Component* Sender);
-    void b_comissaoentidadeClick(ui::Component* Sender);
-    void DBE_ComissaoEntidadeExit(ui::Component* Sender);
-    void SbtContaCorrenteClick(ui::Component* Sender);
-    void DBContaCorrenteExit(ui::Component* Sender);
     // The look-up of the supplier's contracts with a pending value (:CODIGO_FORNECEDOR,
     // :SEQUENCIAL_NOTA_ENTRADA), and the usable closings of an entity of kind 'CG' or 'FG' and of a
     // representative (the look-up compares with the configured start day, the check with its moment).
@@ -384,28 +358,23 @@ public:
 
     // Top area.
     ui::Panel *pnTopoEsquerdo, *pnlPropriedadeRural, *pnlPesos, *pnlEnergia, *pnlObjetoCusto;
-    ui::Label *lblFornecedor, *lblA, *lblDocumento, *Label32;
+    ui::Label *lblFornecedor, *lblA, *lblDocumento;
     ui::DBEdit *edtCodigoFornecedor, *edtRazaoSocial, *edtEmpresa, *edtNomeCategoria, *edtIndice, *edtModelo,
-               *edtChaveAcesso, *edtSolicitante, *edtValorIpi, *DBEdit6, *DBEdit26;
+               *edtChaveAcesso, *edtSolicitante, *edtValorIpi;
     ui::DBDateEdit *edtDataEntrada, *edtDataEmissao;
     ui::SpeedButton *b_indice;
-    ui::DBDateEdit *edtDataVencimento;
     ui::SpeedButton *b_add_ordem_animais, *b_exclui_ordem_animais;
 
     // Lower page control: transport, accounting, energy.
     ui::Panel *pnlPageControl2;
-    ui::PageControl *PageControl2;
     ui::TabSheet *tsEnergia;
     ui::DBLookupComboBox *cmbTipoLigacao, *cmbGrupoTensao;
 
     // Main page control.
-    ui::PageControl *PageControl1;
     ui::PageControl *pgcConferencia;
     ui::TabSheet *tbsDivergenciaNota, *tbsDivergenciaCompra, *tbsDivergenciaResolvida;
-    ui::Panel *Panel7, *Panel8, *Panel13, *Panel12, *pnlCusto;
+    ui::Panel *Panel7, *Panel8, *Panel12, *pnlCusto;
     ui::GroupBox *gbPesquisaItem;
-    ui::ComboBox *cbCampoPesq;
-    ui::Edit *edtPesq;
     ui::ComboBox *Edit1;
     ui::Button *btnProcessar;
     ui::DBGrid *grdItens, *grdTributacao, *grdOutraTributacao, *grdFrete, *grdCusto, *grdEquipamento, *grdInvoice,
@@ -413,16 +382,14 @@ public:
     ui::Label *L_Empenho, *lblEmpenhoNota = nullptr;
     ui::ComboBox *cbTipoDocRelacionado;
     ui::CheckBox *chkRateioManual;
-    ui::SpeedButton *b_adiciona_tributacao, *b_modifica_tributacao, *b_del_tributacao, *b_add_anexo, *b_modifica_anexo, *b_exclui_anexo;
+    ui::SpeedButton *b_add_anexo, *b_modifica_anexo, *b_exclui_anexo;
 
     // Tool bar and menus.
     ui::Button* b_EnviarAnalise;
     ui::SpeedButton* btnHistoricoOC;
-    ui::MenuItem *BaixarDivergncias1, *ReabrirDivergncias1, *ExcluiCusto1 = nullptr, *MenuItem2 = nullptr, *MenuItem4 = nullptr;
+    ui::MenuItem *BaixarDivergncias1, *ReabrirDivergncias1, *ExcluiCusto1 = nullptr;
     ui::PopupMenu* PopupMenu8 = nullptr;
     ui::DBText *txtValorNotaCusto = nullptr, *txtDistribuidoCusto = nullptr, *txtADistribuirCusto = nullptr;
-    ui::Label* txtValor = nullptr;
-    ui::Timer *TimerSefaz;
 
     // Form fields.
     bool vSelecao = false;
@@ -478,11 +445,7 @@ public:
     void RecarregaListaNaNota();
     // Releasing divergences and the approval workflow.
     void b_baixarClick(ui::Component* Sender);
-    void b_reabrirClick(ui::Component* Sender);
-    void verificaAdvertencia();
-    void verificaAdvertenciaObrigatoria();
     void verificaWorkflow();
-    int FormaBaixarDivergencia();
     // Occurrence bulletins of returns, invoice links, apportionment table, item search.
     void SpeedButton8Click(ui::Component* Sender);
     void SpeedButton9Click(ui::Component* Sender);
@@ -494,10 +457,8 @@ public:
     void SpeedButton4Click(ui::Component* Sender);
     void SpeedButton6Click(ui::Component* Sender);
     void SpeedButton2Click(ui::Component* Sender);
-    void Edit2Exit(ui::Component* Sender);
     void Edit2KeyDown(ui::Component* Sender, int& Key, unsigned Shift);
     void SpeedButton3Click(ui::Component* Sender);
-    void cbCampoPesqClick(ui::Component* Sender);
     void cbCampoPesqKeyPress(ui::Component* Sender, char& Key);
     void edtPesqChange(ui::Component* Sender);
     data::Query Q_DivergenciaCompra{"Q_DivergenciaCompra"}, Q_ItensOcorencias{"Q_ItensOcorencias"};
@@ -510,9 +471,6 @@ public:
     ui::Label *lblDataBaixa = nullptr, *lblUsuarioBaixa = nullptr, *lblDataWorkflow = nullptr,
               *lblUsuarioWorkflow = nullptr, *lblSituacaoWorkflow = nullptr, *lblOcorrenciaCompra = nullptr;
     ui::Memo *memoJustificativaBaixa = nullptr, *memoJustificativaWorkflow = nullptr;
-    ui::Edit* Edit2 = nullptr;
-    ui::Label* Label39 = nullptr;
-    ui::MenuItem *Adiciona4 = nullptr, *Exclui4 = nullptr, *Adiciona5 = nullptr, *Modifica5 = nullptr, *Exclui5 = nullptr;
     bool itemRecepcaoSelect = false;
 
     // -- orders, related documents, attachments and asset history --
@@ -537,18 +495,12 @@ public:
     data::DataSource DS_OrdCompAnimais{"DS_OrdCompAnimais"}, DS_ItensOrdemCompra{"DS_ItensOrdemCompra"};
     ui::DBGrid *grdOrdemCompra = nullptr, *grdOrdemCompraAnimais = nullptr, *grdOrdemAbastecimento = nullptr;
     // Related documents.
-    void b_addDocumentosRelacionadosClick(ui::Component* Sender);
-    void B_modificaRefClick(ui::Component* Sender);
-    void b_delDocumentosRelacionadosClick(ui::Component* Sender);
+    // Their rules and actions as this header gives them to the handlers both headers share.
+    RegrasDocumentosRelacionados RegrasDosDocumentos();
+    AcoesDocumentosRelacionados AcoesDosDocumentos();
     void dbcomboTipoCloseUp(ui::Component* Sender);
     void checkRateioManualClick(ui::Component* Sender);
-    void q_DocumentosRelacionadosAfterOpen(data::DataSet& DataSet);
-    void q_DocumentosRelacionadosAfterInsert(data::DataSet& DataSet);
     void q_DocumentosRelacionadosBeforePost(data::DataSet& DataSet);
-    // tipo_nota: 0 incoming, 1 outgoing; -1 when refused.
-    double sequencial_nota(int tipo_nota);
-    bool verificaNotaRelacionada(const data::Variant& nota_relacionada);
-    bool verificaRomaneioRelacionado(const data::Variant& nota_relacionada, const data::Variant& romaneio);
     double retornaValorPendenteRel();
     bool validaValorRateioDocRel();
     // Kind and manual apportionment are locked while the invoice has related documents.
@@ -558,18 +510,11 @@ public:
     // The dialog of the row being entered (only while it is open).
     class TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo* F_Documento_Referenciados = nullptr;
     // Attachments.
-    void B_AdicionaAnexosClick(ui::Component* Sender);
-    void B_ModificaAnexosClick(ui::Component* Sender);
-    void B_ExcluiAnexosClick(ui::Component* Sender);
+    PaginaAnexos PaginaDosAnexos();
     void Q_NotaEntradaAnexosAfterScroll(data::DataSet& DataSet);
-    void Q_NotaEntradaAnexosAfterInsert(data::DataSet& DataSet);
-    void Q_NotaEntradaAnexosBeforePost(data::DataSet& DataSet);
-    void cxGridAnexosDBTVNOME_ARQUIVOPropertiesStartClick(ui::Component* Sender);
     // Asset history.
+    PaginaHistoricoBem PaginaDoHistorico();
     void b_AdicionaHistoricoClick(ui::Component* Sender);
-    void b_ModificaHistClick(ui::Component* Sender);
-    void b_ExcluiHistoricoClick(ui::Component* Sender);
-    void Q_HistoricoEquipAfterInsert(data::DataSet& DataSet);
     void Q_HistoricoEquipBeforePost(data::DataSet& DataSet);
 
 private:

@@ -184,8 +184,6 @@ void TF_Nota_Entrada_Detalhe_Novo::btnCidadeOrigemClick(ui::Component*) { campos
 void TF_Nota_Entrada_Detalhe_Novo::btnCidadeDestinoClick(ui::Component*) {
     campos::EscolheCidade(Registro(), edtCidadeDestino, kCidades);
 }
-void TF_Nota_Entrada_Detalhe_Novo::DBEdit19Exit(ui::Component*) { campos::NomeiaCidade(Registro(), "ORIGEM_FRETE", "CID_ORIG_DESC"); }
-void TF_Nota_Entrada_Detalhe_Novo::DBEdit22Exit(ui::Component*) { campos::NomeiaCidade(Registro(), "DESTINO_FRETE", "CID_DEST_DESC"); }
 
 void TF_Nota_Entrada_Detalhe_Novo::SpeedButton7Click(ui::Component* Sender) {
     auto* p = shell::forms::F_PesquisaGlobal5;

@@ -68,20 +68,6 @@ sefaz::ParametrosEdoc TF_Nota_Entrada_Detalhe_Novo::configuraServidorDocumentos(
     return LeServidorDocumentos(*this, Registro().Session(), true);
 }
 
-void TF_Nota_Entrada_Detalhe_Novo::sincronizaSefaz() { VerificadorChave->sincronizaSefaz(); }
-void TF_Nota_Entrada_Detalhe_Novo::consultaSituacaoSefaz() { VerificadorChave->consultaSituacaoSefaz(); }
-void TF_Nota_Entrada_Detalhe_Novo::TimerSefazTimer(ui::Component*) { VerificadorChave->TimerSefazTimer(); }
-
-void TF_Nota_Entrada_Detalhe_Novo::SBConsultaSEFAZClick(ui::Component*) {
-    LimpaResultadoSefaz(*this);
-    consultaSituacaoSefaz();
-}
-
-void TF_Nota_Entrada_Detalhe_Novo::SBSinconizaSEFAZClick(ui::Component*) {
-    LimpaResultadoSefaz(*this);
-    sincronizaSefaz();
-}
-
 void TF_Nota_Entrada_Detalhe_Novo::DBEdit_ChaveAcessoNFeExit(ui::Component*) {
     data::Query& r = Registro();
     const std::string chave = r.FieldByName("CHAVE_ACESSO_NFE").AsString();

@@ -45,24 +45,6 @@ void TF_Nota_Entrada_Detalhe_Novo::LigaEventosContrato() {
     contrato::LigaEventos(*this, true);
 }
 
-void TF_Nota_Entrada_Detalhe_Novo::btnContratoClick(ui::Component*) { contrato::Passo(*this, contrato::ClicaContrato); }
-
-void TF_Nota_Entrada_Detalhe_Novo::edtContratoExit(ui::Component*) { contrato::Passo(*this, contrato::SaiContrato); }
-
-void TF_Nota_Entrada_Detalhe_Novo::btnParcelaClick(ui::Component*) { contrato::Passo(*this, contrato::ClicaParcela); }
-
-void TF_Nota_Entrada_Detalhe_Novo::edtParcelaExit(ui::Component*) { contrato::Passo(*this, contrato::SaiParcela); }
-
-void TF_Nota_Entrada_Detalhe_Novo::edtDataVencimentoExit(ui::Component*) { contrato::Passo(*this, contrato::SaiVencimento); }
-
-void TF_Nota_Entrada_Detalhe_Novo::b_comissaoentidadeClick(ui::Component*) { contrato::Passo(*this, contrato::ClicaComissaoEntidade); }
-
-void TF_Nota_Entrada_Detalhe_Novo::DBE_ComissaoEntidadeExit(ui::Component*) { contrato::Passo(*this, contrato::SaiComissaoEntidade); }
-
-void TF_Nota_Entrada_Detalhe_Novo::SbtContaCorrenteClick(ui::Component*) { contrato::Passo(*this, contrato::ClicaContaCorrente); }
-
-void TF_Nota_Entrada_Detalhe_Novo::DBContaCorrenteExit(ui::Component*) { contrato::Passo(*this, contrato::SaiContaCorrente); }
-
 // The transport modality picked in the global look-up goes through the modality edit's own exit,
 // which looks the code up and fills the rest of the invoice's modality.
 void TF_Nota_Entrada_Detalhe_Novo::b_modalidadeClick(ui::Component* Sender) {

@@ -7,6 +7,7 @@
 #include "invoices/rules/CriaControle.h"
 #include "invoices/rules/DistribuicaoCusto.h"
 #include "invoices/rules/DistribuicaoNota.h"
+#include "invoices/rules/PaginaCustoNota.h"
 #include "invoices/header/U_Nota_Entrada_Detalhe_Custo_Novo.h"
 #include "invoices/header/U_Nota_Entrada_Detalhe_Novo.h"
 #include "invoices/list/U_Nota_Entrada_Novo.h"
@@ -36,17 +37,7 @@ namespace {
 using apoio::editando;
 
 PaginaDistribuicao paginaCusto(TF_Nota_Entrada_Detalhe_Novo& f) {
-    return {f.Q_DistribuicaoCusto,
-            f.Q_Total_Custo,
-            f.Q_validaAlteracaoDistribuicao,
-            f.FormularioCusto(),
-            f.b_add_custo,
-            f.b_modifica_custo,
-            f.b_exclui_custo,
-            f.ExcluiCusto1,
-            [&f]() -> data::Query& { return f.Registro(); },
-            [&f](data::Query& q) { f.ReabreDaNota(q); },
-            [&f] { f.Grava(); }};
+    return PaginaCustoNota(f, f.FormularioCusto(), f.ExcluiCusto1, &TF_Nota_Entrada_Detalhe_Novo::Registro);
 }
 
 }  // namespace
@@ -121,7 +112,7 @@ void TF_Nota_Entrada_Detalhe_Novo::LigaEventosCusto() {
     };
 }
 
-void TF_Nota_Entrada_Detalhe_Novo::Q_DistribuicaoCustoAfterInsert(data::DataSet& ds) { paginaCusto(*this).AposInserir(ds); }
+PaginaDistribuicao TF_Nota_Entrada_Detalhe_Novo::PaginaDoCusto() { return paginaCusto(*this); }
 
 void TF_Nota_Entrada_Detalhe_Novo::Q_DistribuicaoCustoAfterOpen(data::DataSet& ds) {
     if (data::Field* v = ds.FindField("VALOR")) v->DisplayFormat = ",0.00";
@@ -149,15 +140,11 @@ void TF_Nota_Entrada_Detalhe_Novo::Q_Total_CustoAfterOpen(data::DataSet& ds) {
              v_credito_icms_ativo_permanente != 0, vObrigatorioTituloPagar});
 }
 
-void TF_Nota_Entrada_Detalhe_Novo::b_AdicionaCustoClick(ui::Component*) { paginaCusto(*this).Adiciona(); }
-
 void TF_Nota_Entrada_Detalhe_Novo::VerificaTitulosAprovados(const std::string& texto) { invoices::VerificaTitulosAprovados(Registro(), texto); }
 
 void TF_Nota_Entrada_Detalhe_Novo::b_ModificaCustoClick(ui::Component*) {
     paginaCusto(*this).Modifica([] { ModoImportacaoXML() = false; });
 }
-
-void TF_Nota_Entrada_Detalhe_Novo::b_ExcluiCustoClick(ui::Component*) { paginaCusto(*this).Exclui(); }
 
 void TF_Nota_Entrada_Detalhe_Novo::Q_DistribuicaoCustoBeforePost(data::DataSet& ds) {
     ChecaLinhaCusto(ds, Registro(), FormularioCusto(), plano_contas_unificado_, Q_ContaContabil);

@@ -320,8 +320,6 @@ void TF_Nota_Entrada_Detalhe_Novo::SpeedButton2Click(ui::Component*) {
     Edit2Exit(Edit2);
 }
 
-void TF_Nota_Entrada_Detalhe_Novo::Edit2Exit(ui::Component*) { SaiDaTabelaRateio(Edit2, Label39); }
-
 void TF_Nota_Entrada_Detalhe_Novo::Edit2KeyDown(ui::Component*, int& Key, unsigned) {
     if (Key == 114) SpeedButton2Click(SpeedButton2);  // F3
 }
@@ -332,11 +330,6 @@ void TF_Nota_Entrada_Detalhe_Novo::SpeedButton3Click(ui::Component*) {
                              "BEGIN\n KORVA_GER.pkg_tabela_rateio_item.incluir_nota_entrada_custo(p_id_tabela_rateio => :p_id_tabela_rateio,"
                              " p_sequencial_nota_entrada => :p_sequencial_nota_entrada);\n commit;\nEND;"))
         ReabreDaNota(Q_DistribuicaoCusto);
-}
-
-void TF_Nota_Entrada_Detalhe_Novo::cbCampoPesqClick(ui::Component*) {
-    edtPesq->SetText("");
-    if (edtPesq->CanFocus()) edtPesq->SetFocus();
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::cbCampoPesqKeyPress(ui::Component*, char& Key) { Key = 0; }

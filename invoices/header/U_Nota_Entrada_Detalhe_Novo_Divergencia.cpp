@@ -29,22 +29,8 @@ std::string apara(std::string s) {
 
 }  // namespace
 
-int TF_Nota_Entrada_Detalhe_Novo::FormaBaixarDivergencia() { return passos::divergencia::FormaBaixar(Registro()); }
-
 void TF_Nota_Entrada_Detalhe_Novo::b_baixarClick(ui::Component*) {
     BaixaDivergenciasDe(*this, Registro(), &ui::application(), PerfilBaixaNovo(), [this] { ReabreDaNota(Q_Divergencias); });
-}
-
-void TF_Nota_Entrada_Detalhe_Novo::verificaAdvertencia() {
-    passos::divergencia::AdvertenciaPeloWorkflow(
-        Registro(), [](std::string& j) { return PedeJustificativa(j); }, [this] { Grava(); });
-}
-
-void TF_Nota_Entrada_Detalhe_Novo::verificaAdvertenciaObrigatoria() { passos::divergencia::AdvertenciaObrigatoria(Registro()); }
-
-void TF_Nota_Entrada_Detalhe_Novo::b_reabrirClick(ui::Component*) {
-    passos::divergencia::ValidaNota(Registro().Session(), Registro().FieldByName("SEQUENCIAL_NOTA_ENTRADA").AsFloat());
-    verificaWorkflow();
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::verificaWorkflow() {

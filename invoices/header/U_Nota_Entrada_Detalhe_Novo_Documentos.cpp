@@ -357,11 +357,7 @@ void TF_Nota_Entrada_Detalhe_Novo::checkRateioManualClick(ui::Component*) {
         if (c.FieldName == "VALOR_RATEIO") c.Visible = marcado;
 }
 
-void TF_Nota_Entrada_Detalhe_Novo::q_DocumentosRelacionadosAfterOpen(data::DataSet& ds) { RegrasDocumentosRelacionados::AposAbrir(ds); }
-
-void TF_Nota_Entrada_Detalhe_Novo::q_DocumentosRelacionadosAfterInsert(data::DataSet& ds) {
-    regrasDocumentos(*this).AposInserir(ds, [this] { return retornaValorPendenteRel(); });
-}
+RegrasDocumentosRelacionados TF_Nota_Entrada_Detalhe_Novo::RegrasDosDocumentos() { return regrasDocumentos(*this); }
 
 double TF_Nota_Entrada_Detalhe_Novo::retornaValorPendenteRel() {
     data::Query& r = Registro();
@@ -375,16 +371,6 @@ bool TF_Nota_Entrada_Detalhe_Novo::validaValorRateioDocRel() {
                                    r.FieldByName("VALOR_TOTAL").AsFloat()};
     return n.validaValorRateioDocRel(chave(q_DocumentosRelacionados.FieldByName("ID_NOTA_ENTRADA_DOCUMENTOS")),
                                      chave(q_DocumentosRelacionados.FieldByName("VALOR_RATEIO")));
-}
-
-double TF_Nota_Entrada_Detalhe_Novo::sequencial_nota(int tipo_nota) { return regrasDocumentos(*this).SequencialNota(tipo_nota); }
-
-bool TF_Nota_Entrada_Detalhe_Novo::verificaNotaRelacionada(const data::Variant& nota_relacionada) {
-    return regrasDocumentos(*this).VerificaNotaRelacionada(nota_relacionada);
-}
-
-bool TF_Nota_Entrada_Detalhe_Novo::verificaRomaneioRelacionado(const data::Variant& nota_relacionada, const data::Variant& romaneio) {
-    return regrasDocumentos(*this).VerificaRomaneioRelacionado(nota_relacionada, romaneio);
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::q_DocumentosRelacionadosBeforePost(data::DataSet& ds) {
@@ -417,15 +403,7 @@ AcoesDocumentosRelacionados acoesDocumentos(TF_Nota_Entrada_Detalhe_Novo& f) {
 
 }  // namespace
 
-void TF_Nota_Entrada_Detalhe_Novo::b_addDocumentosRelacionadosClick(ui::Component*) {
-    acoesDocumentos(*this).Adiciona(*b_addDocumentosRelacionados);
-}
-
-void TF_Nota_Entrada_Detalhe_Novo::B_modificaRefClick(ui::Component*) { acoesDocumentos(*this).Modifica(*B_modificaRef); }
-
-void TF_Nota_Entrada_Detalhe_Novo::b_delDocumentosRelacionadosClick(ui::Component*) {
-    acoesDocumentos(*this).Exclui(*b_delDocumentosRelacionados);
-}
+AcoesDocumentosRelacionados TF_Nota_Entrada_Detalhe_Novo::AcoesDosDocumentos() { return acoesDocumentos(*this); }
 
 // --- attachments ---
 
@@ -453,21 +431,9 @@ PaginaHistoricoBem paginaHistorico(TF_Nota_Entrada_Detalhe_Novo& f) {
 
 }  // namespace
 
-void TF_Nota_Entrada_Detalhe_Novo::B_AdicionaAnexosClick(ui::Component*) { paginaAnexos(*this).Adiciona(); }
-
-void TF_Nota_Entrada_Detalhe_Novo::B_ModificaAnexosClick(ui::Component*) { paginaAnexos(*this).Modifica(); }
-
-void TF_Nota_Entrada_Detalhe_Novo::B_ExcluiAnexosClick(ui::Component*) { paginaAnexos(*this).Exclui(); }
+PaginaAnexos TF_Nota_Entrada_Detalhe_Novo::PaginaDosAnexos() { return paginaAnexos(*this); }
 
 void TF_Nota_Entrada_Detalhe_Novo::Q_NotaEntradaAnexosAfterScroll(data::DataSet& ds) { paginaAnexos(*this).AposRolar(RegistroAtual(), ds); }
-
-void TF_Nota_Entrada_Detalhe_Novo::Q_NotaEntradaAnexosAfterInsert(data::DataSet& ds) { PaginaAnexos::AposInserir(Registro(), ds); }
-
-void TF_Nota_Entrada_Detalhe_Novo::Q_NotaEntradaAnexosBeforePost(data::DataSet& ds) { PaginaAnexos::AntesGravar(ds); }
-
-void TF_Nota_Entrada_Detalhe_Novo::cxGridAnexosDBTVNOME_ARQUIVOPropertiesStartClick(ui::Component*) {
-    paginaAnexos(*this).Abre(Registro());
-}
 
 // --- asset history ---
 
@@ -477,11 +443,7 @@ void TF_Nota_Entrada_Detalhe_Novo::b_AdicionaHistoricoClick(ui::Component*) {
     p.Adiciona();
 }
 
-void TF_Nota_Entrada_Detalhe_Novo::b_ModificaHistClick(ui::Component*) { paginaHistorico(*this).Modifica(); }
-
-void TF_Nota_Entrada_Detalhe_Novo::b_ExcluiHistoricoClick(ui::Component*) { paginaHistorico(*this).Exclui(); }
-
-void TF_Nota_Entrada_Detalhe_Novo::Q_HistoricoEquipAfterInsert(data::DataSet& ds) { PaginaHistoricoBem::AposInserir(Registro(), ds); }
+PaginaHistoricoBem TF_Nota_Entrada_Detalhe_Novo::PaginaDoHistorico() { return paginaHistorico(*this); }
 
 void TF_Nota_Entrada_Detalhe_Novo::Q_HistoricoEquipBeforePost(data::DataSet& ds) {
     auto* f = dynamic_cast<TF_Nota_Entrada_Detalhe_Historico_Equipamento_Novo*>(F_Nota_Entrada_Detalhe_Historico_Equipamento_Novo);

@@ -83,8 +83,6 @@ titulos::TelaTitulos TF_Nota_Entrada_Detalhe_Novo::TelaDosTitulos() {
             [] { ModoImportacaoXML() = false; }};
 }
 
-void TF_Nota_Entrada_Detalhe_Novo::Q_Titulo_PagarAfterOpen(data::DataSet& ds) { titulos::FormataValores(ds); }
-
 void TF_Nota_Entrada_Detalhe_Novo::Q_Titulo_PagarAfterScroll(data::DataSet& ds) {
     if (RegistroAtual() && Registro().FieldByName("SITUACAO").AsString() != "F")
         titulos::BotoesAposRolagem(TelaDosTitulos(), ds, v_credito_icms_ativo_permanente == 0);
@@ -94,17 +92,11 @@ void TF_Nota_Entrada_Detalhe_Novo::controlaBotoesTitulosPagar() {
     titulos::ControlaBotoes(TelaDosTitulos(), vObrigatorioTituloPagar, contrato_despesa_);
 }
 
-bool TF_Nota_Entrada_Detalhe_Novo::Valida_GeracaoTitPagar_ImpostosRetidos(double Sequencial_Nota_Entrada) {
-    return titulos::ValidaImpostosRetidos(Registro(), Sequencial_Nota_Entrada);
-}
-
 void TF_Nota_Entrada_Detalhe_Novo::VencimentoCondicaoPagamento(int Origem, std::string& Vencimento) {
     Vencimento = titulos::VencimentoCondicao(Registro(), Origem == 1, kPerfilTitulos);
 }
 
-bool TF_Nota_Entrada_Detalhe_Novo::GeraTituloFreteAutomatico() { return titulos::GeraTituloFreteAutomatico(TelaDosTitulos(), kPerfilTitulos); }
-
-void TF_Nota_Entrada_Detalhe_Novo::b_add_vencimentoClick(ui::Component*) { titulos::Adiciona(TelaDosTitulos(), kPerfilTitulos); }
+const titulos::PerfilTitulos& TF_Nota_Entrada_Detalhe_Novo::PerfilDosTitulos() { return kPerfilTitulos; }
 
 // The list's removal without the question, in one transaction, for a title the user never saved.
 void TF_Nota_Entrada_Detalhe_Novo::RemoveTituloGuardado(double chave) {
@@ -130,9 +122,5 @@ void TF_Nota_Entrada_Detalhe_Novo::RemoveTituloGuardado(double chave) {
 void TF_Nota_Entrada_Detalhe_Novo::view_Titulo_PagarDblClick(ui::Component* Sender) {
     if (b_modifica_vencimento->Enabled()) b_modifica_vencimentoClick(Sender);
 }
-
-void TF_Nota_Entrada_Detalhe_Novo::b_modifica_vencimentoClick(ui::Component*) { titulos::Modifica(TelaDosTitulos(), kPerfilTitulos); }
-
-void TF_Nota_Entrada_Detalhe_Novo::b_exclui_vencimentoClick(ui::Component*) { titulos::Exclui(TelaDosTitulos(), kPerfilTitulos); }
 
 }  // namespace invoices

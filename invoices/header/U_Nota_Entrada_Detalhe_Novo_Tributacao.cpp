@@ -204,8 +204,6 @@ void TF_Nota_Entrada_Detalhe_Novo::b_exclui_tributacaoClick(ui::Component*) {
     PageControl1Change(PageControl1);
 }
 
-void TF_Nota_Entrada_Detalhe_Novo::Q_Grid_TributacaoAfterInsert(data::DataSet& q) { NovaLinhaTributacao(q, Registro()); }
-
 void TF_Nota_Entrada_Detalhe_Novo::Q_Grid_TributacaoBeforePost(data::DataSet& q) {
     // A freight invoice takes no typed main-tax line; a typed line is exempt or other only.
     if (q.State() == data::DataSetState::Insert || q.FieldByName("ORIGEM").AsString() == "M") {

@@ -13,6 +13,7 @@
 #include "platform/ui/Menus.h"
 #include "platform/ui/PageControl.h"
 #include "platform/ui/StdControls.h"
+#include "platform/ui/Timer.h"
 #include "shell/forms/C_DetailGrid2.h"
 
 namespace invoices {
@@ -57,32 +58,46 @@ struct MembrosCabecalhoNota {
         DS_Ordem_Compra_Entregue{"DS_Ordem_Compra_Entregue"}, DS_Outra_Tributacao{"DS_Outra_Tributacao"},
         DS_Titulo_Pagar{"DS_Titulo_Pagar"}, DS_Total_Custo{"DS_Total_Custo"};
     // Controls both headers make under these names (each lays them out its own way).
+    ui::PageControl *PageControl1 = nullptr, *PageControl2 = nullptr;
     ui::TabSheet *TabSheetConferencia = nullptr, *TabSheetCusto = nullptr, *TabSheetItens = nullptr,
         *tabAnexos = nullptr;
-    ui::Panel *Panel22 = nullptr, *Panel26 = nullptr, *PnConsultaChaveAcesso = nullptr, *panelFrete = nullptr,
-        *pnlWorkflow = nullptr;
+    ui::Panel *Panel13 = nullptr, *Panel22 = nullptr, *Panel26 = nullptr, *PnConsultaChaveAcesso = nullptr,
+        *panelFrete = nullptr, *pnlWorkflow = nullptr;
     ui::GroupBox *GrCusto = nullptr;
-    ui::Label *LblResultadoSefaz = nullptr;
-    ui::Edit *edtCNPJTransparente = nullptr, *edtCodTransparente = nullptr;
+    // Label32: the nature of operation's description; Label39: the apportionment table's; txtValor: the
+    // expense contract instalment's value.
+    ui::Label *Label32 = nullptr, *Label39 = nullptr, *LblResultadoSefaz = nullptr, *txtValor = nullptr;
+    // Edit2: the apportionment table typed on the data page; edtPesq and cbCampoPesq: the items' search.
+    ui::Edit *Edit2 = nullptr, *edtCNPJTransparente = nullptr, *edtCodTransparente = nullptr, *edtPesq = nullptr;
+    ui::ComboBox* cbCampoPesq = nullptr;
     ui::DBEdit *DBContaCorrente = nullptr, *DBE_ComissaoEntidade = nullptr, *DBEdit23 = nullptr, *DBEdit24 = nullptr,
-        *edtContrato = nullptr, *edtParcela = nullptr;
+        *DBEdit26 = nullptr, *DBEdit6 = nullptr, *edtContrato = nullptr, *edtParcela = nullptr;
+    ui::DBDateEdit* edtDataVencimento = nullptr;
+    // The party edit being left: the issuer is read by its code or by its CNPJ.
+    ui::Control* ctrl = nullptr;
+    ui::Timer* TimerSefaz = nullptr;
     ui::SpeedButton *B_Adiciona_Nota = nullptr, *B_Exclui_Nota = nullptr, *B_modificaRef = nullptr,
         *SBConsultaSEFAZ = nullptr, *SBResultadoSefazErro = nullptr, *SBResultadoSefazOk = nullptr,
         *SBSinconizaSEFAZ = nullptr, *SbtContaCorrente = nullptr, *SpeedButton1 = nullptr, *SpeedButton2 = nullptr,
         *SpeedButton3 = nullptr, *SpeedButton4 = nullptr, *SpeedButton6 = nullptr, *SpeedButton7 = nullptr,
         *b_AdicionaHistorico = nullptr, *b_ExcluiHistorico = nullptr, *b_ModificaHist = nullptr,
         *b_addDocumentosRelacionados = nullptr, *b_add_custo = nullptr, *b_add_item = nullptr, *b_add_ordem = nullptr,
-        *b_add_tributacao = nullptr, *b_categoria = nullptr, *b_comissaoentidade = nullptr,
-        *b_conferir_nota = nullptr, *b_delDocumentosRelacionados = nullptr, *b_empenho = nullptr, *b_empresa = nullptr,
-        *b_exclui_custo = nullptr, *b_exclui_item = nullptr, *b_exclui_ordem = nullptr, *b_exclui_tributacao = nullptr,
-        *b_fornecedor = nullptr, *b_modifica_custo = nullptr, *b_modifica_item = nullptr, *b_objeto_custo = nullptr,
-        *b_solicitante = nullptr, *btnAdicionaOrdemAbastecimento = nullptr,
+        *b_add_tributacao = nullptr, *b_adiciona_tributacao = nullptr, *b_categoria = nullptr,
+        *b_comissaoentidade = nullptr, *b_conferir_nota = nullptr, *b_delDocumentosRelacionados = nullptr,
+        *b_del_tributacao = nullptr, *b_empenho = nullptr, *b_empresa = nullptr, *b_exclui_custo = nullptr,
+        *b_exclui_item = nullptr, *b_exclui_ordem = nullptr, *b_exclui_tributacao = nullptr, *b_fornecedor = nullptr,
+        *b_modifica_custo = nullptr, *b_modifica_item = nullptr, *b_modifica_tributacao = nullptr,
+        *b_objeto_custo = nullptr, *b_propriedade = nullptr, *b_solicitante = nullptr,
+        *btnAdicionaOrdemAbastecimento = nullptr,
         *btnContrato = nullptr, *btnExcluiOrdemAbastecimento = nullptr, *btnParcela = nullptr, *btnProtocolo = nullptr;
     // The release of the divergences (each header places and classes them as its own layout does).
     ui::Button *b_baixar = nullptr, *b_reabrir = nullptr;
-    ui::MenuItem *Adiciona3 = nullptr, *Exclui3 = nullptr, *FecharNota1 = nullptr, *MenuItem1 = nullptr,
-        *MenuItem3 = nullptr, *Modifica3 = nullptr, *Protocolo1 = nullptr;
-    ui::PopupMenu *PopupMenu5 = nullptr;
+    // The reception panel's second button, which opens the same look-up as SpeedButton7.
+    ui::SpeedButton* SpeedButton5 = nullptr;
+    ui::MenuItem *Adiciona3 = nullptr, *Adiciona4 = nullptr, *Adiciona5 = nullptr, *Exclui3 = nullptr,
+        *Exclui4 = nullptr, *Exclui5 = nullptr, *FecharNota1 = nullptr, *MenuItem1 = nullptr, *MenuItem2 = nullptr,
+        *MenuItem3 = nullptr, *MenuItem4 = nullptr, *Modifica3 = nullptr, *Modifica5 = nullptr, *Protocolo1 = nullptr;
+    ui::PopupMenu *PopupMenu11 = nullptr, *PopupMenu5 = nullptr;
     // Own fields of the form, read and set by the steps both headers share.
     std::string ErroChaveAcessoSefaz_ = "N", Log_Korva, ServerURL, Usuario, vCGCFornecedorold, v_ChaveAcessoNfe;
     int GERAR_ITEM_ENTRADA = 0, SincronizaTecnoSpeed = 0, auxT = 0, plano_contas_unificado_ = 0, quebraPeso = 0,

@@ -4,6 +4,9 @@
 
 namespace invoices::sql_itens {
 
+// The tables the item list of both headers reads: the item, its invoice, the material, the stock room and
+// the asset's brand and model.
+std::string TabelasItemEntrada();
 std::string ItemEntrada();
 // The item form's withholding totals and the descriptions of its tax type and service class.
 std::string ColunasRetencaoItem();

@@ -4,7 +4,8 @@
 // handlers), must be named again by the product somewhere besides its declaration and its definition -
 // assigned to an event, called from a lambda or another handler, or registered by its name as a hook
 // or slot. A handler that is only called by other code counts as a routine of its screen and passes; a
-// virtual override is attached by its base. The tests' sources are not read: a test that calls a
+// virtual override is attached by its base, and a handler a base declares is attached by the sources of
+// the classes that derive from it as by its own. The tests' sources are not read: a test that calls a
 // handler attaches nothing.
 #include <gtest/gtest.h>
 
@@ -171,6 +172,44 @@ std::map<std::string, std::vector<std::string>> apelidos(const std::vector<Fonte
     return out;
 }
 
+// The classes that derive from each class, by name, through any number of steps: a handler a base
+// declares is the derived classes' own, and their sources attach it.
+std::map<std::string, std::vector<std::string>> derivadas(const std::vector<Fonte>& fontes) {
+    static const std::regex cabeca(R"(\b(?:class|struct)\s+(\w+)\s*(?:final\s*)?:([^{;]*)\{)");
+    std::map<std::string, std::set<std::string>> diretas;
+    for (const Fonte& f : fontes)
+        for (auto it = std::sregex_iterator(f.texto.begin(), f.texto.end(), cabeca); it != std::sregex_iterator(); ++it) {
+            const std::string bases = (*it)[2];
+            // Each base at the top level of the list, by its last name before any template arguments.
+            std::vector<std::string> partes(1);
+            int angulos = 0;
+            for (char c : bases) {
+                if (c == '<') ++angulos;
+                if (angulos == 0 && c == ',') partes.emplace_back();
+                else if (angulos == 0) partes.back() += c;
+                if (c == '>') --angulos;
+            }
+            static const std::regex ultimo(R"((\w+)\s*$)");
+            for (const std::string& parte : partes) {
+                std::smatch m;
+                if (std::regex_search(parte, m, ultimo)) diretas[m[1]].insert((*it)[1]);
+            }
+        }
+    std::map<std::string, std::vector<std::string>> out;
+    for (const auto& [base, filhas] : diretas) {
+        std::set<std::string> todas;
+        std::vector<std::string> aVer(filhas.begin(), filhas.end());
+        while (!aVer.empty()) {
+            const std::string c = aVer.back();
+            aVer.pop_back();
+            if (!todas.insert(c).second) continue;
+            if (auto d = diretas.find(c); d != diretas.end()) aVer.insert(aVer.end(), d->second.begin(), d->second.end());
+        }
+        out[base].assign(todas.begin(), todas.end());
+    }
+    return out;
+}
+
 bool ligado(const Declarado& d, const std::vector<Fonte>& fontes, const std::vector<Uso>& usosDoNome,
             const std::vector<std::string>& nomesDaClasse) {
     for (const Uso& u : usosDoNome) {
@@ -207,12 +246,15 @@ TEST(ModuleManipuladores, EveryHandlerAScreenDeclaresIsAttachedByTheModule) {
     for (const Declarado& d : todos) nomes.insert(d.nome);
     const auto porNome = usos(fontes, nomes);
     const auto outrosNomes = apelidos(fontes);
+    const auto filhas = derivadas(fontes);
     std::string achados;
     std::set<std::string> sabidosVistos;
     for (const Declarado& d : todos) {
         std::vector<std::string> nomesDaClasse{d.classe};
         if (auto a = outrosNomes.find(d.classe); a != outrosNomes.end())
             nomesDaClasse.insert(nomesDaClasse.end(), a->second.begin(), a->second.end());
+        if (auto f = filhas.find(d.classe); f != filhas.end())
+            nomesDaClasse.insert(nomesDaClasse.end(), f->second.begin(), f->second.end());
         if (ligado(d, fontes, porNome.at(d.nome), nomesDaClasse)) continue;
         if (semLigacaoSabida(d)) {
             sabidosVistos.insert(d.classe + "." + d.nome);
