@@ -337,10 +337,6 @@ N|pnlBanrisulPix|tabBanrisulContaCorrente||
 R|ckb_Banrisul_tipo_chave_pix|pnlBanrisulPix|TIPO_CHAVE|Tipo Chave
 M|edt_Banrisul_chave_pix|pnlBanrisulPix|CHAVE_PIX|Chave Pix
 G|rgpBanrisulTipoLayout|tabBanrisulTT||Layout
-e|edtBanrisulCodBarra|tabBanrisulTT||
-E|edtBanrisulBancoCobranca|tabBanrisulTT|CODIGO_BANCO|Banco
-L|lblBanrisulBancoCobranca|tabBanrisulTT||
-L|lblBanrisulTipoCodBar|tabBanrisulTT||
 B|SpeedButton36|tabBanrisulTT||
 e|EdtCodBarraBanrisulCtaTriComCodigoBarra|tabBanrisulContasTributosComCodigoBarras||
 B|SpeedButton39|tabBanrisulContasTributosComCodigoBarras||
@@ -372,10 +368,6 @@ E|edtSafraConta|tabSafraContaCorrente|CONTA_CORRENTE_FORNECEDOR|Conta
 E|edtSafraDigConta|tabSafraContaCorrente|DIGITO_CONTA_FORNECEDOR|Dígito
 R|rgpSafraTipoDocumento|tabSafraContaCorrente|TIPO_DOCUMENTO|Tipo Documento
 R|rgpSafraOcorrencia|tabSafraContaCorrente|INDICATIVO_FORMA_PAGAMENTO|Ocorrência
-e|edtSafraCodBarra|tabSafraTitulo||
-E|edtSafraBancoCobranca|tabSafraTitulo|CODIGO_BANCO|Banco
-L|lblSafraBancoCobranca|tabSafraTitulo||
-L|lblSafraTipoCodBar|tabSafraTitulo||
 R|rgpSafraTituloTipoDocumento|tabSafraTitulo|TIPO_DOCUMENTO|Tipo Documento
 R|rgpSafraTituloOcorrencia|tabSafraTitulo|INDICATIVO_FORMA_PAGAMENTO|Ocorrência
 B|btnSafraCadBanco|tabSafraTitulo||
@@ -396,10 +388,6 @@ B|btnSofisaBanco|tabSofisaContaCorrente||
 E|edtSofisaAgencia|tabSofisaContaCorrente|CODIGO_AGENCIA_FORNECEDOR|Agência
 E|edtSofisaConta|tabSofisaContaCorrente|CONTA_CORRENTE_FORNECEDOR|Conta
 G|rgpSofisaTipoLayout|tabSofisaTT||Layout
-e|edtSofisaCodBarra|tabSofisaTT||
-E|edtSofisaBancoCobranca|tabSofisaTT|CODIGO_BANCO|Banco
-L|lblSofisaBancoCobranca|tabSofisaTT||
-L|lblSofisaTipoCodBar|tabSofisaTT||
 B|btnSofisaCadBanco|tabSofisaTT||
 e|EdtCodBarraSofisaCtaTriComCodigoBarra|tabSofisaContasTributosComCodigoBarras||
 B|btnCodBarraSofisaCtaTriComCodigoBarra|tabSofisaContasTributosComCodigoBarras||
@@ -438,9 +426,6 @@ E|EdtContaSicoob|TbSCreditoCCSicoob|CONTA_CORRENTE_FORNECEDOR|Conta
 G|RdGTipoLayoutSicoob|TbSDupBancariaSicoob||Layout
 e|EdtCodBarraSicoob|TbSDupBancariaSicoob||
 B|SpBCodigoBarraSicoob|TbSDupBancariaSicoob||
-E|EdtBancoCobrancaSicoob|TbSDupBancariaSicoob|CODIGO_BANCO|Banco
-L|lblSicoobBancoCobranca|TbSDupBancariaSicoob||
-L|lblSicoobTipoCodBar|TbSDupBancariaSicoob||
 B|SpeedButton31|TbSDupBancariaSicoob||
 G|RdGTipoLayoutTributosSicoob|TbSContasTributosComCodigoBarrasSicoob||Layout
 e|EdtCodBarraSicoobCtaTriComCodigoBarra|TbSContasTributosComCodigoBarrasSicoob||

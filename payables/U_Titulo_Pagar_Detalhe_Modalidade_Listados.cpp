@@ -88,8 +88,8 @@ struct Aba {
     const char* pix;
     const char* camara;        // the clearing-house group
     const char* codBarra;      // the collection sheet's bar-code entry
-    const char* bancoCobranca; // the collection sheet's bank edit
-    const char* rotuloBanco;   // the collection sheet's bank and bar-code type labels
+    const char* bancoCobranca; // the collection sheet's supplier-bank edit
+    const char* rotuloBanco;   // the collection sheet's supplier-bank name and bar-code type labels
     const char* rotuloTipo;
     const char* layout;        // the layout group of a bills-and-taxes code
     // The tax sheet: reference-number and payment-code controls, exercise label and edit.
@@ -103,8 +103,8 @@ struct Aba {
 const Aba& Banrisul() {
     static const Aba a{41, "pgBanrisul", "PnlBanrisulFavorecido", "tabBanrisulContaCorrente", "tabBanrisulTT",
                        "tabBanrisulContasTributosComCodigoBarras", "tabBanrisulTributo", nullptr,
-                       "rgpBanrisulCamaraCompensacao", "edtBanrisulCodBarra", "edtBanrisulBancoCobranca",
-                       "lblBanrisulBancoCobranca", "lblBanrisulTipoCodBar", "rgpBanrisulTipoLayout",
+                       "rgpBanrisulCamaraCompensacao", "edtBanrisulCodBarraTT", "edtBanrisulBancoFornecedorTT",
+                       "LblBancoFornBanrisul", "LblTipoCodigoBarraBanrisul", "rgpBanrisulTipoLayout",
                        {"lblBanrisulReferencia", "edtBanrisulReferencia", "lblBanrisulCodPagamento",
                         "edtBanrisulTributoCodPagamento", "btnBanrisulTributoCodPagamento", "dbtBanrisulCodPagamento"},
                        "lblBanrisulExercicio", "edtBanrisulExercicio",
@@ -116,8 +116,8 @@ const Aba& Banrisul() {
 
 const Aba& Safra() {
     static const Aba a{422, "pgSafra", "PnlSafraFavorecido", "tabSafraContaCorrente", "tabSafraTitulo", nullptr, nullptr,
-                       nullptr, "rgpSafraCamaraCompensacao", "edtSafraCodBarra", "edtSafraBancoCobranca",
-                       "lblSafraBancoCobranca", "lblSafraTipoCodBar", nullptr, {}, nullptr, nullptr,
+                       nullptr, "rgpSafraCamaraCompensacao", "edtSafraCodBarraTT", "edtSafraBancoFornecedorTT",
+                       "LblBancoFornSafra", "LblTipoCodigoBarraSafra", nullptr, {}, nullptr, nullptr,
                        {"edtSafraAgencia", "edtSafraBanco", "edtSafraDigAgencia", "edtSafraConta", "edtSafraDigConta"},
                        "btnSafraBanco"};
     return a;
@@ -126,8 +126,8 @@ const Aba& Safra() {
 const Aba& Sofisa() {
     static const Aba a{637, "pgSofisa", "pnlSofisaFavorecido", "tabSofisaContaCorrente", "tabSofisaTT",
                        "tabSofisaContasTributosComCodigoBarras", "tabSofisaTributo", "tabSofisaPIX",
-                       "rgpSofisaCamaraCompensacao", "edtSofisaCodBarra", "edtSofisaBancoCobranca",
-                       "lblSofisaBancoCobranca", "lblSofisaTipoCodBar", "rgpSofisaTipoLayout",
+                       "rgpSofisaCamaraCompensacao", "edtSofisaCodBarraTT", "edtSofisaBancoFornecedorTT",
+                       "LblBancoFornSofisa", "LblTipoCodigoBarraSofisa", "rgpSofisaTipoLayout",
                        {"lblSofisaReferencia", "edtSofisaReferencia", "lblSofisaCodPagamento",
                         "edtSofisaTributoCodPagamento", "btnSofisaTributoCodPagamento", "dbtSofisaCodPagamento"},
                        "lblSofisaExercicio", "edtSofisaExercicio", {}, nullptr};
@@ -137,8 +137,8 @@ const Aba& Sofisa() {
 const Aba& Sicoob() {
     static const Aba a{756, "pgSicoob", "PnlFavorecidoSicoob", "TbSCreditoCCSicoob", "TbSDupBancariaSicoob",
                        "TbSContasTributosComCodigoBarrasSicoob", "TbSTributoSicoob", nullptr,
-                       "RdGCamaraCompensacaoSicoob", "EdtCodBarraSicoob", "EdtBancoCobrancaSicoob",
-                       "lblSicoobBancoCobranca", "lblSicoobTipoCodBar", "RdGTipoLayoutTributosSicoob",
+                       "RdGCamaraCompensacaoSicoob", "EdtCodBarraSicoob", "DBEdtCodBancoFornSicoob",
+                       "LblBancoFornSicoob", "LblTipoCodigoBarraSicoob", "RdGTipoLayoutTributosSicoob",
                        {"lblSicoobReferencia", "edtSicoobReferencia", "lblSicoobCodPagamento",
                         "Edt_CodigoPagamentoSicoob", "SpBCodigoPagamentoSicoob", "dbtSicoobCodPagamento"},
                        "lblSicoobExercicio", "edtSicoobExercicio", {}, nullptr};

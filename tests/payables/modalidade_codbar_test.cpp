@@ -829,3 +829,46 @@ TEST(PayablesModalidadeCodBar, TheRegisterButtonsOpenTheBankRegister) {
         EXPECT_TRUE(c.agente.done()) << b << testing::PrintToString(c.agente.failures());
     }
 }
+
+// The collection sheets of the listed banks: picking a collection code on a new row runs the sheet's
+// supplier-bank exit for the bank the row already has (its name beside it, its default bar-code type
+// taken); moving on to an account code drops that type, and the sheet's two labels no longer name it.
+// Safra's new collection row drops the type at once (its adjusting clears it with the labels).
+TEST(PayablesModalidadeCodBar, AListedBanksCollectionSheetFollowsTheRowsSupplierBank) {
+    struct Caso {
+        int banco;
+        const char* seletor;
+        const char* cobranca;
+        const char* conta;
+        const char* aba;
+        const char* rotuloBanco;
+        const char* rotuloTipo;
+        bool guardaTipo;  // the new collection row keeps the type its bank exit took
+    };
+    const Caso casos[] = {
+        {41, "cmbBanrisulModalidade", "30", "01", "tabBanrisulTT", "LblBancoFornBanrisul", "LblTipoCodigoBarraBanrisul", true},
+        {637, "cmbSofisaModalidade", "30", "01", "tabSofisaTT", "LblBancoFornSofisa", "LblTipoCodigoBarraSofisa", true},
+        {756, "DBLkC_ModalidadeSicoob", "30", "01", "TbSDupBancariaSicoob", "LblBancoFornSicoob", "LblTipoCodigoBarraSicoob", true},
+        {422, "cmbSafraModalidade", "CAB", "CC", "tabSafraTitulo", "LblBancoFornSafra", "LblTipoCodigoBarraSafra", false},
+    };
+    for (const Caso& k : casos) {
+        SCOPED_TRACE(k.banco);
+        CenarioModalidade c;
+        leiautes(c);  // type 7, the default of bank 33
+        c.s().execute("UPDATE KORVA_MAT.FORNECEDOR SET CODIGO_BANCO = 33 WHERE CODIGO_FORNECEDOR = 100");
+        c.adiciona(k.banco, [&] {
+            // The paying bank's exit gave the new row the supplier's bank.
+            ASSERT_EQ(c.campo("CODIGO_BANCO_FORNECEDOR"), "33");
+            c.listada(k.seletor, k.cobranca);
+            ASSERT_TRUE(c.ativa(k.aba));
+            EXPECT_EQ(c.campo("ID_TIPO_CODBAR"), k.guardaTipo ? "7" : "");
+            EXPECT_EQ(c.f().Controle(k.rotuloBanco)->Caption(), k.guardaTipo ? "SANTANDER" : "");
+            EXPECT_EQ(c.f().Controle(k.rotuloTipo)->Caption(), k.guardaTipo ? "Santander padrão" : "");
+            c.listada(k.seletor, k.conta);
+            EXPECT_EQ(c.campo("ID_TIPO_CODBAR"), "");
+            EXPECT_EQ(c.f().Controle(k.rotuloBanco)->Caption(), "");
+            EXPECT_EQ(c.f().Controle(k.rotuloTipo)->Caption(), "");
+        });
+        EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
+    }
+}
