@@ -872,3 +872,37 @@ TEST(PayablesModalidadeCodBar, AListedBanksCollectionSheetFollowsTheRowsSupplier
         EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
     }
 }
+
+// The slip sheets of Banrisul, Safra and Sofisa, whose layout choosers the show leaves as the clerk last
+// set them, start on "Código de Barra": the first slip read into a new row is cut by the bar-code
+// layout without the clerk first clicking the chooser.
+TEST(PayablesModalidadeCodBar, TheListedBanksSlipEntriesCutABarCodeFromTheFirstOpening) {
+    const Boleto b = boleto();
+    struct Caso {
+        int banco;
+        const char* seletor;
+        const char* cobranca;
+        const char* bancoFornecedor;
+        const char* entrada;
+        const char* leiaute;
+    };
+    for (const Caso& k :
+         {Caso{41, "cmbBanrisulModalidade", "30", "edtBanrisulBancoFornecedorTT", "edtBanrisulCodBarraTT", "rgpBanrisulTipoLayout"},
+          Caso{422, "cmbSafraModalidade", "CAB", "edtSafraBancoFornecedorTT", "edtSafraCodBarraTT", "rgpSafraTipoLayout"},
+          Caso{637, "cmbSofisaModalidade", "30", "edtSofisaBancoFornecedorTT", "edtSofisaCodBarraTT", "rgpSofisaTipoLayout"}}) {
+        SCOPED_TRACE(k.banco);
+        CenarioModalidade c;
+        leiautes(c);  // type 7 of bank 33
+        c.adiciona(k.banco, [&] {
+            c.listada(k.seletor, k.cobranca);
+            EXPECT_EQ(seletor(c, k.leiaute)->ItemIndex(), 0);
+            c.digita(k.bancoFornecedor, "33");
+            ASSERT_EQ(c.campo("ID_TIPO_CODBAR"), "7");
+            enter(c, k.entrada, b.barra);
+            EXPECT_EQ(c.campo("CAMPO_LIVRE"), "1234567890123456789012345");
+            EXPECT_EQ(c.campo("FATOR_VENCIMENTO"), "1234");
+            EXPECT_DOUBLE_EQ(c.m().FieldByName("VALOR_DOCUMENTO").AsFloat(), 123.45);
+        });
+        EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
+    }
+}
