@@ -327,12 +327,6 @@ T|tabBanrisulTT|pgBanrisul||Liquidação de Títulos em Carteira de Cobrança
 T|tabBanrisulContasTributosComCodigoBarras|pgBanrisul||Contas e Tributos com Código de Barras
 T|tabBanrisulTributo|pgBanrisul||Tributo
 R|rgpBanrisulCamaraCompensacao|tabBanrisulContaCorrente|CODIGO_COMPENSACAO|Câmara de Compensação
-E|edtBanrisulBanco|tabBanrisulContaCorrente|CODIGO_BANCO_FORNECEDOR|Banco
-B|btnBanrisulBanco|tabBanrisulContaCorrente||
-E|edtBanrisulAgencia|tabBanrisulContaCorrente|CODIGO_AGENCIA_FORNECEDOR|Agência
-E|edtBanrisulDigAgencia|tabBanrisulContaCorrente|DIGITO_AGENCIA_FORNECEDOR|Dígito
-E|edtBanrisulConta|tabBanrisulContaCorrente|CONTA_CORRENTE_FORNECEDOR|Conta
-E|edtBanrisulDigConta|tabBanrisulContaCorrente|DIGITO_CONTA_FORNECEDOR|Dígito
 N|pnlBanrisulPix|tabBanrisulContaCorrente||
 R|ckb_Banrisul_tipo_chave_pix|pnlBanrisulPix|TIPO_CHAVE|Tipo Chave
 M|edt_Banrisul_chave_pix|pnlBanrisulPix|CHAVE_PIX|Chave Pix
@@ -360,8 +354,6 @@ T|tabSafraContaCorrente|pgSafra||Crédito em Conta Corrente
 T|tabSafraTitulo|pgSafra||Liquidação de Títulos em Carteira de Cobrança
 N|pnlSafraCamara|tabSafraContaCorrente||
 R|rgpSafraCamaraCompensacao|pnlSafraCamara|CODIGO_COMPENSACAO|Câmara de Compensação
-E|edtSafraBanco|tabSafraContaCorrente|CODIGO_BANCO_FORNECEDOR|Banco
-B|btnSafraBanco|tabSafraContaCorrente||
 E|edtSafraAgencia|tabSafraContaCorrente|CODIGO_AGENCIA_FORNECEDOR|Agência
 E|edtSafraDigAgencia|tabSafraContaCorrente|DIGITO_AGENCIA_FORNECEDOR|Dígito
 E|edtSafraConta|tabSafraContaCorrente|CONTA_CORRENTE_FORNECEDOR|Conta
@@ -383,8 +375,6 @@ T|tabSofisaContasTributosComCodigoBarras|pgSofisa||Contas e Tributos com Código
 T|tabSofisaTributo|pgSofisa||Tributo
 T|tabSofisaPIX|pgSofisa||PIX
 R|rgpSofisaCamaraCompensacao|tabSofisaContaCorrente|CODIGO_COMPENSACAO|Câmara de Compensação
-E|edtSofisaBanco|tabSofisaContaCorrente|CODIGO_BANCO_FORNECEDOR|Banco
-B|btnSofisaBanco|tabSofisaContaCorrente||
 E|edtSofisaAgencia|tabSofisaContaCorrente|CODIGO_AGENCIA_FORNECEDOR|Agência
 E|edtSofisaConta|tabSofisaContaCorrente|CONTA_CORRENTE_FORNECEDOR|Conta
 G|rgpSofisaTipoLayout|tabSofisaTT||Layout

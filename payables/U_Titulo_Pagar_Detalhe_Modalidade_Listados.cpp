@@ -108,9 +108,9 @@ const Aba& Banrisul() {
                        {"lblBanrisulReferencia", "edtBanrisulReferencia", "lblBanrisulCodPagamento",
                         "edtBanrisulTributoCodPagamento", "btnBanrisulTributoCodPagamento", "dbtBanrisulCodPagamento"},
                        "lblBanrisulExercicio", "edtBanrisulExercicio",
-                       {"edtBanrisulBanco", "edtBanrisulAgencia", "edtBanrisulDigAgencia", "edtBanrisulConta",
-                        "edtBanrisulDigConta"},
-                       "btnBanrisulBanco"};
+                       {"edtBanrisulBancoFornecedor", "edtBanrisulAgenciaFornecedor", "edtBanrisulDigitoAgenciaFornecedor",
+                        "edtBanrisulContaCorrenteFornecedor", "edtBanrisulDigitoContaCorrenteFornecedor"},
+                       "btnBanrisulBancoFornecedor"};
     return a;
 }
 
@@ -118,8 +118,8 @@ const Aba& Safra() {
     static const Aba a{422, "pgSafra", "PnlSafraFavorecido", "tabSafraContaCorrente", "tabSafraTitulo", nullptr, nullptr,
                        nullptr, "rgpSafraCamaraCompensacao", "edtSafraCodBarraTT", "edtSafraBancoFornecedorTT",
                        "LblBancoFornSafra", "LblTipoCodigoBarraSafra", nullptr, {}, nullptr, nullptr,
-                       {"edtSafraAgencia", "edtSafraBanco", "edtSafraDigAgencia", "edtSafraConta", "edtSafraDigConta"},
-                       "btnSafraBanco"};
+                       {"edtSafraAgencia", "edtSafraBancoFornecedor", "edtSafraDigAgencia", "edtSafraConta", "edtSafraDigConta"},
+                       "btnSafraBancoFornecedor"};
     return a;
 }
 
@@ -278,7 +278,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::HabilitaCamposBanrisul() {
             Controle(n)->SetEnabled(false);
         shell::BloqueiaCampo(*Controle("edt_Banrisul_chave_pix"), false);
         for (const char* n : Banrisul().contaEdits) shell::BloqueiaCampo(*Controle(n), true);
-        Controle("btnBanrisulBanco")->SetEnabled(true);
+        Controle(Banrisul().botaoBanco)->SetEnabled(true);
         r.contaSaida();
         camara->SetEnabled(!NoGrupo(codigo, "03, 05, 41, 43, 45"));
         if (NoGrupo(codigo, "01, 03, 05, 41, 43")) {
@@ -354,7 +354,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::HabilitaCamposSafra() {
             Controle("tabSafraContaCorrente")->SetCaption("Cheque Administrativo");
         }
         for (const char* n : Safra().contaEdits) shell::BloqueiaCampo(*Controle(n), true);
-        Controle("btnSafraBanco")->SetEnabled(true);
+        Controle(Safra().botaoBanco)->SetEnabled(true);
         r.contaSaida();
         Atribui("TIPO_DOCUMENTO", C<ui::DBRadioGroup>("rgpSafraTipoDocumento")->ItemValue(5));
         Atribui("INDICATIVO_FORMA_PAGAMENTO", C<ui::DBRadioGroup>("rgpSafraOcorrencia")->ItemValue(0));

@@ -12,7 +12,9 @@
 #include "platform/data/FormatSettings.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/Actions.h"
+#include "platform/ui/DBControls.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/FieldLink.h"
 #include "shell/DigitosVerificadores.h"
 #include "shell/forms/C_PesquisaGlobal.h"
 
@@ -902,6 +904,52 @@ TEST(PayablesModalidadeCodBar, TheListedBanksSlipEntriesCutABarCodeFromTheFirstO
             EXPECT_EQ(c.campo("CAMPO_LIVRE"), "1234567890123456789012345");
             EXPECT_EQ(c.campo("FATOR_VENCIMENTO"), "1234");
             EXPECT_DOUBLE_EQ(c.m().FieldByName("VALOR_DOCUMENTO").AsFloat(), 123.45);
+        });
+        EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
+    }
+}
+
+namespace {
+
+// The edits of a sheet (and of its panels) bound to the column.
+std::vector<ui::Control*> editsDaColuna(ui::Control* pai, const std::string& coluna) {
+    std::vector<ui::Control*> achados;
+    for (ui::Control* c : pai->Controls()) {
+        if (auto* d = dynamic_cast<ui::DataAware*>(c); d && dynamic_cast<ui::DBEdit*>(c) && d->DataField() == coluna)
+            achados.push_back(c);
+        for (ui::Control* f : editsDaColuna(c, coluna)) achados.push_back(f);
+    }
+    return achados;
+}
+
+}  // namespace
+
+// The account sheets of Banrisul, Safra and Sofisa offer the supplier's bank in one edit only, the one
+// whose exit names the bank; Banrisul's sheet also offers each of the payee's agency and account
+// columns once.
+TEST(PayablesModalidadeCodBar, TheListedBanksAccountSheetsOfferEachPayeeColumnOnce) {
+    struct Caso {
+        int banco;
+        const char* seletor;
+        const char* aba;
+    };
+    for (const Caso& k : {Caso{41, "cmbBanrisulModalidade", "tabBanrisulContaCorrente"},
+                          Caso{422, "cmbSafraModalidade", "tabSafraContaCorrente"},
+                          Caso{637, "cmbSofisaModalidade", "tabSofisaContaCorrente"}}) {
+        SCOPED_TRACE(k.banco);
+        CenarioModalidade c;
+        c.adiciona(k.banco, [&] {
+            c.listada(k.seletor, k.banco == 422 ? "DOC" : "03");
+            ASSERT_TRUE(c.ativa(k.aba));
+            const auto bancos = editsDaColuna(c.f().Aba(k.aba), "CODIGO_BANCO_FORNECEDOR");
+            ASSERT_EQ(bancos.size(), 1u);
+            digita(c, bancos[0]->Name(), "33");
+            EXPECT_EQ(c.campo("BANCO_CREDITO"), "SANTANDER");
+            if (k.banco == 41) {
+                for (const char* coluna : {"CODIGO_AGENCIA_FORNECEDOR", "DIGITO_AGENCIA_FORNECEDOR", "CONTA_CORRENTE_FORNECEDOR",
+                                           "DIGITO_CONTA_FORNECEDOR"})
+                    EXPECT_EQ(editsDaColuna(c.f().Aba(k.aba), coluna).size(), 1u) << coluna;
+            }
         });
         EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
     }
