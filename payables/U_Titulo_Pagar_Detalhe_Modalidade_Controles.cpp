@@ -89,7 +89,7 @@ R|rgTipoContribuinteSantander|TabTributoSantander|TIPO_CONTRIBUINTE|Tipo Contrib
 L|lblReferenciaTributoSantander|TabTributoSantander||Número Referência
 E|dbeReferenciaTributoSantander|TabTributoSantander|NUMERO_REFERENCIA_TRIBUTO|
 R|rgTipoContribuinteIpvaSantander|TabIpvaSantander|TIPO_CONTRIBUINTE|Tipo Contribuinte
-e|edtCodBarraSantanderCtaTriComCodigoBarra|TabContasTributosComCodigoBarrasSantander||
+E|edtCodBarraSantanderCtaTriComCodigoBarra|TabContasTributosComCodigoBarrasSantander|CODIGO_BARRA_BOLETO|
 G|rgTipoLayoutSantanderCtaTriComCodigoBarra|TabContasTributosComCodigoBarrasSantander||Layout
 B|SpeedButton24|TabContasTributosComCodigoBarrasSantander||
 B|SpeedButton28|TabContasTributosComCodigoBarrasSantander||
@@ -332,7 +332,7 @@ R|ckb_Banrisul_tipo_chave_pix|pnlBanrisulPix|TIPO_CHAVE|Tipo Chave
 M|edt_Banrisul_chave_pix|pnlBanrisulPix|CHAVE_PIX|Chave Pix
 G|rgpBanrisulTipoLayout|tabBanrisulTT||Layout
 B|SpeedButton36|tabBanrisulTT||
-e|EdtCodBarraBanrisulCtaTriComCodigoBarra|tabBanrisulContasTributosComCodigoBarras||
+E|EdtCodBarraBanrisulCtaTriComCodigoBarra|tabBanrisulContasTributosComCodigoBarras|CODIGO_BARRA_BOLETO|
 B|SpeedButton39|tabBanrisulContasTributosComCodigoBarras||
 K|cxDBCheckBox2|tabBanrisulContasTributosComCodigoBarras|PAGAMENTO_FGTS|Pagamento de FGTS
 R|rgBanrisulTipoContribuinte|tabBanrisulTributo|TIPO_CONTRIBUINTE|Tipo Contribuinte
@@ -379,7 +379,7 @@ E|edtSofisaAgencia|tabSofisaContaCorrente|CODIGO_AGENCIA_FORNECEDOR|Agência
 E|edtSofisaConta|tabSofisaContaCorrente|CONTA_CORRENTE_FORNECEDOR|Conta
 G|rgpSofisaTipoLayout|tabSofisaTT||Layout
 B|btnSofisaCadBanco|tabSofisaTT||
-e|EdtCodBarraSofisaCtaTriComCodigoBarra|tabSofisaContasTributosComCodigoBarras||
+E|EdtCodBarraSofisaCtaTriComCodigoBarra|tabSofisaContasTributosComCodigoBarras|CODIGO_BARRA_BOLETO|
 B|btnCodBarraSofisaCtaTriComCodigoBarra|tabSofisaContasTributosComCodigoBarras||
 K|cxDBCheckBox1|tabSofisaContasTributosComCodigoBarras|PAGAMENTO_FGTS|Pagamento de FGTS
 R|rgSofisaTipoContribuinte|tabSofisaTributo|TIPO_CONTRIBUINTE|Tipo Contribuinte
@@ -418,7 +418,7 @@ e|EdtCodBarraSicoob|TbSDupBancariaSicoob||
 B|SpBCodigoBarraSicoob|TbSDupBancariaSicoob||
 B|SpeedButton31|TbSDupBancariaSicoob||
 G|RdGTipoLayoutTributosSicoob|TbSContasTributosComCodigoBarrasSicoob||Layout
-e|EdtCodBarraSicoobCtaTriComCodigoBarra|TbSContasTributosComCodigoBarrasSicoob||
+E|EdtCodBarraSicoobCtaTriComCodigoBarra|TbSContasTributosComCodigoBarrasSicoob|CODIGO_BARRA_BOLETO|
 B|SpeedButton30|TbSContasTributosComCodigoBarrasSicoob||
 B|SpeedButton32|TbSContasTributosComCodigoBarrasSicoob||
 K|CkBPgtoFGTSSicoob|TbSContasTributosComCodigoBarrasSicoob|PAGAMENTO_FGTS|Pagamento de FGTS

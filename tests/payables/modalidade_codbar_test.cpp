@@ -954,3 +954,26 @@ TEST(PayablesModalidadeCodBar, TheListedBanksAccountSheetsOfferEachPayeeColumnOn
         EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
     }
 }
+
+// The bar-code edit of every bills-and-taxes sheet is the row's CODIGO_BARRA_BOLETO: a stored bill
+// opens showing its bar code.
+TEST(PayablesModalidadeCodBar, ABillsSheetShowsTheStoredBarCode) {
+    const std::string codigo = "81870000001500000012030052012345678901234567";
+    struct Caso {
+        int banco;
+        const char* descricao;
+        const char* edit;
+    };
+    for (const Caso& k : {Caso{33, "Pagamento de Contas e Tributos com Código de Barras", "edtCodBarraSantanderCtaTriComCodigoBarra"},
+                          Caso{41, "Contas e Tributos com Código de Barras", "EdtCodBarraBanrisulCtaTriComCodigoBarra"},
+                          Caso{237, "Pagamento de Contas e Tributos com Código de Barras\t", "edtCodBarraBradescoCtaTriComCodigoBarra"},
+                          Caso{637, "Contas e Tributos com Código de Barras", "EdtCodBarraSofisaCtaTriComCodigoBarra"},
+                          Caso{756, "Contas e Tributos com Código de Barras", "EdtCodBarraSicoobCtaTriComCodigoBarra"}}) {
+        SCOPED_TRACE(k.banco);
+        CenarioModalidade c;
+        c.modifica({{"CODIGO_BANCO_MODALIDADE", k.banco}, {"MODALIDADE_PAGAMENTO", "11"}, {"DESCRICAO_MODALIDADE", k.descricao},
+                    {"CODIGO_BARRA_BOLETO", codigo}, {"FINALIDADE_DOC", "98"}},
+                   [&] { EXPECT_EQ(c.f().Controle(k.edit)->Text(), codigo); });
+        EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
+    }
+}
