@@ -767,6 +767,7 @@ TEST(PayablesModalidadeCodBar, EverySupplierBankLookUpWritesTheCodeAndRunsItsEdi
         {237, "DOC/TED\t", "CNAB 240", "dbeCodBancoFornBradesco", "psqBancoBradesco", nullptr},
         {237, "Título de Terceiro (Boleto Bancário)", "PAGFOR", "edBanco", "B_Banco_Pagfor", "lbbanco"},
         {756, "30", "CNAB 240", "DBEdtCodBancoFornSicoob", "SpBBancoFornSicoob", "LblBancoFornSicoob"},
+        {756, "01", "CNAB 240", "EdtBancoSicoob", "SpeedButton29", nullptr},
         {637, "03", "CNAB 240", "edtSofisaBancoFornecedor", "btnSofisaBancoFornecedor", nullptr},
         {637, "30", "CNAB 240", "edtSofisaBancoFornecedorTT", "btnSofisaBancoTT", "LblBancoFornSofisa"},
         {41, "03", "CNAB 240", "edtBanrisulBancoFornecedor", "btnBanrisulBancoFornecedor", nullptr},
