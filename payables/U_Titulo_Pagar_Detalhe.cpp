@@ -599,6 +599,7 @@ void TF_Titulo_Pagar_Detalhe::ReabilitaTudo() {
     for (auto* e : {dbRazaoFavorecido, dbCgcFavorecido, dbBancoFav, dbAgenciaFav, dbContaFav}) e->ReadOnly = true;
     LbNacional->SetCaption("Liquidado");
     LbEstrangeira1->SetCaption("Liquidado");
+    LbEstrangeira2->SetCaption("Liquidado");
     lbMoedaNacional->SetCaption("Moeda Nacional");
     for (ui::Control* c : std::initializer_list<ui::Control*>{
              DBEdit20, DBEdit15, DBEdit1, DBEdit2, DBEdit13, DBEdit18, dbdtDocumento, DBEdit4, DBEdit7, AdrockDBCalcEdit4,

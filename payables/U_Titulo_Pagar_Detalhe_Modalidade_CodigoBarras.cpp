@@ -859,11 +859,14 @@ void SaidaTipoCodBar(F& f, const std::string& edit) {
     f.MontaGridBoleto();
 }
 
-// Every layout chooser, of a slip's sheet or of a bill's, says the same two kinds under the same caption.
+// Every layout chooser, of a slip's sheet or of a bill's, says the same two kinds under the same caption,
+// and starts on "Código de Barra" as its entry's label does (the show resets only some of them; the
+// others keep the clerk's last choice).
 static void seletorDeLayout(ui::RadioGroup& g) {
     g.Items = {"Código de Barra", "Linha Digitável"};
     g.Columns = 2;
     g.SetCaption(" Tipo Lay-Out ");
+    if (g.ItemIndex() < 0) g.SetItemIndex(0);
 }
 
 void InstalaCodigoBarras(F& f) {

@@ -89,7 +89,7 @@ R|rgTipoContribuinteSantander|TabTributoSantander|TIPO_CONTRIBUINTE|Tipo Contrib
 L|lblReferenciaTributoSantander|TabTributoSantander||Número Referência
 E|dbeReferenciaTributoSantander|TabTributoSantander|NUMERO_REFERENCIA_TRIBUTO|
 R|rgTipoContribuinteIpvaSantander|TabIpvaSantander|TIPO_CONTRIBUINTE|Tipo Contribuinte
-e|edtCodBarraSantanderCtaTriComCodigoBarra|TabContasTributosComCodigoBarrasSantander||
+E|edtCodBarraSantanderCtaTriComCodigoBarra|TabContasTributosComCodigoBarrasSantander|CODIGO_BARRA_BOLETO|
 G|rgTipoLayoutSantanderCtaTriComCodigoBarra|TabContasTributosComCodigoBarrasSantander||Layout
 B|SpeedButton24|TabContasTributosComCodigoBarrasSantander||
 B|SpeedButton28|TabContasTributosComCodigoBarrasSantander||
@@ -327,22 +327,12 @@ T|tabBanrisulTT|pgBanrisul||Liquidação de Títulos em Carteira de Cobrança
 T|tabBanrisulContasTributosComCodigoBarras|pgBanrisul||Contas e Tributos com Código de Barras
 T|tabBanrisulTributo|pgBanrisul||Tributo
 R|rgpBanrisulCamaraCompensacao|tabBanrisulContaCorrente|CODIGO_COMPENSACAO|Câmara de Compensação
-E|edtBanrisulBanco|tabBanrisulContaCorrente|CODIGO_BANCO_FORNECEDOR|Banco
-B|btnBanrisulBanco|tabBanrisulContaCorrente||
-E|edtBanrisulAgencia|tabBanrisulContaCorrente|CODIGO_AGENCIA_FORNECEDOR|Agência
-E|edtBanrisulDigAgencia|tabBanrisulContaCorrente|DIGITO_AGENCIA_FORNECEDOR|Dígito
-E|edtBanrisulConta|tabBanrisulContaCorrente|CONTA_CORRENTE_FORNECEDOR|Conta
-E|edtBanrisulDigConta|tabBanrisulContaCorrente|DIGITO_CONTA_FORNECEDOR|Dígito
 N|pnlBanrisulPix|tabBanrisulContaCorrente||
 R|ckb_Banrisul_tipo_chave_pix|pnlBanrisulPix|TIPO_CHAVE|Tipo Chave
 M|edt_Banrisul_chave_pix|pnlBanrisulPix|CHAVE_PIX|Chave Pix
 G|rgpBanrisulTipoLayout|tabBanrisulTT||Layout
-e|edtBanrisulCodBarra|tabBanrisulTT||
-E|edtBanrisulBancoCobranca|tabBanrisulTT|CODIGO_BANCO|Banco
-L|lblBanrisulBancoCobranca|tabBanrisulTT||
-L|lblBanrisulTipoCodBar|tabBanrisulTT||
 B|SpeedButton36|tabBanrisulTT||
-e|EdtCodBarraBanrisulCtaTriComCodigoBarra|tabBanrisulContasTributosComCodigoBarras||
+E|EdtCodBarraBanrisulCtaTriComCodigoBarra|tabBanrisulContasTributosComCodigoBarras|CODIGO_BARRA_BOLETO|
 B|SpeedButton39|tabBanrisulContasTributosComCodigoBarras||
 K|cxDBCheckBox2|tabBanrisulContasTributosComCodigoBarras|PAGAMENTO_FGTS|Pagamento de FGTS
 R|rgBanrisulTipoContribuinte|tabBanrisulTributo|TIPO_CONTRIBUINTE|Tipo Contribuinte
@@ -364,18 +354,12 @@ T|tabSafraContaCorrente|pgSafra||Crédito em Conta Corrente
 T|tabSafraTitulo|pgSafra||Liquidação de Títulos em Carteira de Cobrança
 N|pnlSafraCamara|tabSafraContaCorrente||
 R|rgpSafraCamaraCompensacao|pnlSafraCamara|CODIGO_COMPENSACAO|Câmara de Compensação
-E|edtSafraBanco|tabSafraContaCorrente|CODIGO_BANCO_FORNECEDOR|Banco
-B|btnSafraBanco|tabSafraContaCorrente||
 E|edtSafraAgencia|tabSafraContaCorrente|CODIGO_AGENCIA_FORNECEDOR|Agência
 E|edtSafraDigAgencia|tabSafraContaCorrente|DIGITO_AGENCIA_FORNECEDOR|Dígito
 E|edtSafraConta|tabSafraContaCorrente|CONTA_CORRENTE_FORNECEDOR|Conta
 E|edtSafraDigConta|tabSafraContaCorrente|DIGITO_CONTA_FORNECEDOR|Dígito
 R|rgpSafraTipoDocumento|tabSafraContaCorrente|TIPO_DOCUMENTO|Tipo Documento
 R|rgpSafraOcorrencia|tabSafraContaCorrente|INDICATIVO_FORMA_PAGAMENTO|Ocorrência
-e|edtSafraCodBarra|tabSafraTitulo||
-E|edtSafraBancoCobranca|tabSafraTitulo|CODIGO_BANCO|Banco
-L|lblSafraBancoCobranca|tabSafraTitulo||
-L|lblSafraTipoCodBar|tabSafraTitulo||
 R|rgpSafraTituloTipoDocumento|tabSafraTitulo|TIPO_DOCUMENTO|Tipo Documento
 R|rgpSafraTituloOcorrencia|tabSafraTitulo|INDICATIVO_FORMA_PAGAMENTO|Ocorrência
 B|btnSafraCadBanco|tabSafraTitulo||
@@ -391,17 +375,11 @@ T|tabSofisaContasTributosComCodigoBarras|pgSofisa||Contas e Tributos com Código
 T|tabSofisaTributo|pgSofisa||Tributo
 T|tabSofisaPIX|pgSofisa||PIX
 R|rgpSofisaCamaraCompensacao|tabSofisaContaCorrente|CODIGO_COMPENSACAO|Câmara de Compensação
-E|edtSofisaBanco|tabSofisaContaCorrente|CODIGO_BANCO_FORNECEDOR|Banco
-B|btnSofisaBanco|tabSofisaContaCorrente||
 E|edtSofisaAgencia|tabSofisaContaCorrente|CODIGO_AGENCIA_FORNECEDOR|Agência
 E|edtSofisaConta|tabSofisaContaCorrente|CONTA_CORRENTE_FORNECEDOR|Conta
 G|rgpSofisaTipoLayout|tabSofisaTT||Layout
-e|edtSofisaCodBarra|tabSofisaTT||
-E|edtSofisaBancoCobranca|tabSofisaTT|CODIGO_BANCO|Banco
-L|lblSofisaBancoCobranca|tabSofisaTT||
-L|lblSofisaTipoCodBar|tabSofisaTT||
 B|btnSofisaCadBanco|tabSofisaTT||
-e|EdtCodBarraSofisaCtaTriComCodigoBarra|tabSofisaContasTributosComCodigoBarras||
+E|EdtCodBarraSofisaCtaTriComCodigoBarra|tabSofisaContasTributosComCodigoBarras|CODIGO_BARRA_BOLETO|
 B|btnCodBarraSofisaCtaTriComCodigoBarra|tabSofisaContasTributosComCodigoBarras||
 K|cxDBCheckBox1|tabSofisaContasTributosComCodigoBarras|PAGAMENTO_FGTS|Pagamento de FGTS
 R|rgSofisaTipoContribuinte|tabSofisaTributo|TIPO_CONTRIBUINTE|Tipo Contribuinte
@@ -438,12 +416,9 @@ E|EdtContaSicoob|TbSCreditoCCSicoob|CONTA_CORRENTE_FORNECEDOR|Conta
 G|RdGTipoLayoutSicoob|TbSDupBancariaSicoob||Layout
 e|EdtCodBarraSicoob|TbSDupBancariaSicoob||
 B|SpBCodigoBarraSicoob|TbSDupBancariaSicoob||
-E|EdtBancoCobrancaSicoob|TbSDupBancariaSicoob|CODIGO_BANCO|Banco
-L|lblSicoobBancoCobranca|TbSDupBancariaSicoob||
-L|lblSicoobTipoCodBar|TbSDupBancariaSicoob||
 B|SpeedButton31|TbSDupBancariaSicoob||
 G|RdGTipoLayoutTributosSicoob|TbSContasTributosComCodigoBarrasSicoob||Layout
-e|EdtCodBarraSicoobCtaTriComCodigoBarra|TbSContasTributosComCodigoBarrasSicoob||
+E|EdtCodBarraSicoobCtaTriComCodigoBarra|TbSContasTributosComCodigoBarrasSicoob|CODIGO_BARRA_BOLETO|
 B|SpeedButton30|TbSContasTributosComCodigoBarrasSicoob||
 B|SpeedButton32|TbSContasTributosComCodigoBarrasSicoob||
 K|CkBPgtoFGTSSicoob|TbSContasTributosComCodigoBarrasSicoob|PAGAMENTO_FGTS|Pagamento de FGTS

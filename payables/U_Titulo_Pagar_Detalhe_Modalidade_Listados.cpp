@@ -88,8 +88,8 @@ struct Aba {
     const char* pix;
     const char* camara;        // the clearing-house group
     const char* codBarra;      // the collection sheet's bar-code entry
-    const char* bancoCobranca; // the collection sheet's bank edit
-    const char* rotuloBanco;   // the collection sheet's bank and bar-code type labels
+    const char* bancoCobranca; // the collection sheet's supplier-bank edit
+    const char* rotuloBanco;   // the collection sheet's supplier-bank name and bar-code type labels
     const char* rotuloTipo;
     const char* layout;        // the layout group of a bills-and-taxes code
     // The tax sheet: reference-number and payment-code controls, exercise label and edit.
@@ -103,31 +103,31 @@ struct Aba {
 const Aba& Banrisul() {
     static const Aba a{41, "pgBanrisul", "PnlBanrisulFavorecido", "tabBanrisulContaCorrente", "tabBanrisulTT",
                        "tabBanrisulContasTributosComCodigoBarras", "tabBanrisulTributo", nullptr,
-                       "rgpBanrisulCamaraCompensacao", "edtBanrisulCodBarra", "edtBanrisulBancoCobranca",
-                       "lblBanrisulBancoCobranca", "lblBanrisulTipoCodBar", "rgpBanrisulTipoLayout",
+                       "rgpBanrisulCamaraCompensacao", "edtBanrisulCodBarraTT", "edtBanrisulBancoFornecedorTT",
+                       "LblBancoFornBanrisul", "LblTipoCodigoBarraBanrisul", "rgpBanrisulTipoLayout",
                        {"lblBanrisulReferencia", "edtBanrisulReferencia", "lblBanrisulCodPagamento",
                         "edtBanrisulTributoCodPagamento", "btnBanrisulTributoCodPagamento", "dbtBanrisulCodPagamento"},
                        "lblBanrisulExercicio", "edtBanrisulExercicio",
-                       {"edtBanrisulBanco", "edtBanrisulAgencia", "edtBanrisulDigAgencia", "edtBanrisulConta",
-                        "edtBanrisulDigConta"},
-                       "btnBanrisulBanco"};
+                       {"edtBanrisulBancoFornecedor", "edtBanrisulAgenciaFornecedor", "edtBanrisulDigitoAgenciaFornecedor",
+                        "edtBanrisulContaCorrenteFornecedor", "edtBanrisulDigitoContaCorrenteFornecedor"},
+                       "btnBanrisulBancoFornecedor"};
     return a;
 }
 
 const Aba& Safra() {
     static const Aba a{422, "pgSafra", "PnlSafraFavorecido", "tabSafraContaCorrente", "tabSafraTitulo", nullptr, nullptr,
-                       nullptr, "rgpSafraCamaraCompensacao", "edtSafraCodBarra", "edtSafraBancoCobranca",
-                       "lblSafraBancoCobranca", "lblSafraTipoCodBar", nullptr, {}, nullptr, nullptr,
-                       {"edtSafraAgencia", "edtSafraBanco", "edtSafraDigAgencia", "edtSafraConta", "edtSafraDigConta"},
-                       "btnSafraBanco"};
+                       nullptr, "rgpSafraCamaraCompensacao", "edtSafraCodBarraTT", "edtSafraBancoFornecedorTT",
+                       "LblBancoFornSafra", "LblTipoCodigoBarraSafra", nullptr, {}, nullptr, nullptr,
+                       {"edtSafraAgencia", "edtSafraBancoFornecedor", "edtSafraDigAgencia", "edtSafraConta", "edtSafraDigConta"},
+                       "btnSafraBancoFornecedor"};
     return a;
 }
 
 const Aba& Sofisa() {
     static const Aba a{637, "pgSofisa", "pnlSofisaFavorecido", "tabSofisaContaCorrente", "tabSofisaTT",
                        "tabSofisaContasTributosComCodigoBarras", "tabSofisaTributo", "tabSofisaPIX",
-                       "rgpSofisaCamaraCompensacao", "edtSofisaCodBarra", "edtSofisaBancoCobranca",
-                       "lblSofisaBancoCobranca", "lblSofisaTipoCodBar", "rgpSofisaTipoLayout",
+                       "rgpSofisaCamaraCompensacao", "edtSofisaCodBarraTT", "edtSofisaBancoFornecedorTT",
+                       "LblBancoFornSofisa", "LblTipoCodigoBarraSofisa", "rgpSofisaTipoLayout",
                        {"lblSofisaReferencia", "edtSofisaReferencia", "lblSofisaCodPagamento",
                         "edtSofisaTributoCodPagamento", "btnSofisaTributoCodPagamento", "dbtSofisaCodPagamento"},
                        "lblSofisaExercicio", "edtSofisaExercicio", {}, nullptr};
@@ -137,8 +137,8 @@ const Aba& Sofisa() {
 const Aba& Sicoob() {
     static const Aba a{756, "pgSicoob", "PnlFavorecidoSicoob", "TbSCreditoCCSicoob", "TbSDupBancariaSicoob",
                        "TbSContasTributosComCodigoBarrasSicoob", "TbSTributoSicoob", nullptr,
-                       "RdGCamaraCompensacaoSicoob", "EdtCodBarraSicoob", "EdtBancoCobrancaSicoob",
-                       "lblSicoobBancoCobranca", "lblSicoobTipoCodBar", "RdGTipoLayoutTributosSicoob",
+                       "RdGCamaraCompensacaoSicoob", "EdtCodBarraSicoob", "DBEdtCodBancoFornSicoob",
+                       "LblBancoFornSicoob", "LblTipoCodigoBarraSicoob", "RdGTipoLayoutTributosSicoob",
                        {"lblSicoobReferencia", "edtSicoobReferencia", "lblSicoobCodPagamento",
                         "Edt_CodigoPagamentoSicoob", "SpBCodigoPagamentoSicoob", "dbtSicoobCodPagamento"},
                        "lblSicoobExercicio", "edtSicoobExercicio", {}, nullptr};
@@ -278,7 +278,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::HabilitaCamposBanrisul() {
             Controle(n)->SetEnabled(false);
         shell::BloqueiaCampo(*Controle("edt_Banrisul_chave_pix"), false);
         for (const char* n : Banrisul().contaEdits) shell::BloqueiaCampo(*Controle(n), true);
-        Controle("btnBanrisulBanco")->SetEnabled(true);
+        Controle(Banrisul().botaoBanco)->SetEnabled(true);
         r.contaSaida();
         camara->SetEnabled(!NoGrupo(codigo, "03, 05, 41, 43, 45"));
         if (NoGrupo(codigo, "01, 03, 05, 41, 43")) {
@@ -354,7 +354,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::HabilitaCamposSafra() {
             Controle("tabSafraContaCorrente")->SetCaption("Cheque Administrativo");
         }
         for (const char* n : Safra().contaEdits) shell::BloqueiaCampo(*Controle(n), true);
-        Controle("btnSafraBanco")->SetEnabled(true);
+        Controle(Safra().botaoBanco)->SetEnabled(true);
         r.contaSaida();
         Atribui("TIPO_DOCUMENTO", C<ui::DBRadioGroup>("rgpSafraTipoDocumento")->ItemValue(5));
         Atribui("INDICATIVO_FORMA_PAGAMENTO", C<ui::DBRadioGroup>("rgpSafraOcorrencia")->ItemValue(0));

@@ -178,6 +178,11 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::LigaEventos() {
     f3("DBEdit6", "SpeedButton8", true);
     saida("dbeCodBancoFornBradescoDDA", [this](ui::Component* s) { dbeCodBancoFornBradescoDDAExit(s); });
     saida("EdtBancoSicoob", [this](ui::Component* s) { SicoobBancoContaExit(s); });
+    // The Sicoob account sheet's bank look-up, over every bank (F3 in the edit runs it).
+    clique("SpeedButton29", [this](ui::Component* s) {
+        if (PesquisaBancoFornecedor(Controle("EdtBancoSicoob"))) SicoobBancoContaExit(s);
+    });
+    f3("EdtBancoSicoob", "SpeedButton29", true);
     clique("AdrockRadioGroup2", [this](ui::Component* s) { AdrockRadioGroup2Click(s); });
     for (const char* n : {"dbeRazaoFavBradescoPagfor", "dbeRazaoFavHSBC", "edtSofisaRazaoFav", "edtBanrisulRazaoFav", "edtSafraRazaoFav"})
         saida(n, [this](ui::Component*) {

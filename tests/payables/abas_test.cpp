@@ -888,6 +888,31 @@ TEST(PayablesAbasHistorico, CurrencyPanelsAndConversions) {
     EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
 }
 
+// A title paid in two foreign currencies names each on its own "Liquidado" line, and says so again,
+// no more, every time it is opened.
+TEST(PayablesAbasHistorico, BothForeignLinesKeepTheirCaptionsAtEveryOpening) {
+    Cenario c;
+    c.s().execute("DELETE FROM KORVA_FIN.INDICE WHERE CODIGO_INDICE IN (1, 2, 3)");
+    c.fx().row("KORVA_FIN.INDICE", {{"CODIGO_INDICE", 1}, {"DESCRICAO", "REAL"}, {"CIFRA", "R$"}});
+    c.fx().row("KORVA_FIN.INDICE", {{"CODIGO_INDICE", 2}, {"DESCRICAO", "DOLAR"}, {"CIFRA", "US$"}});
+    c.fx().row("KORVA_FIN.INDICE", {{"CODIGO_INDICE", 3}, {"DESCRICAO", "EURO"}, {"CIFRA", "EUR"}});
+    c.fx().config({{"MOEDA_NACIONAL", 1}, {"CONTA_MOEDA_INTERNACIONAL", 1}});
+    const double k = c.titulo();
+    for (int i : {1, 2})
+        c.fx().row("KORVA_FIN.PAGAMENTO_TITULO", {{"ID_PAGAMENTO_TITULO", i}, {"SEQUENCIAL_TITULO_PAGAR", k}, {"VALOR_BRUTO", 10},
+                                                  {"VALOR_LIQUIDO", 10}, {"MOEDA_PAGAMENTO", i + 1},
+                                                  {"SEQUENCIAL_MOVIMENTO_BANCARIO", i}});
+    c.abre(k);
+    for (int vez : {1, 2})
+        c.naTela([&](TF_Titulo_Pagar_Detalhe& d) {
+            ui::user::tab(d, "TabSheet3");
+            EXPECT_EQ(d.LbEstrangeira1->Caption(), "Liquidado (US$) ") << "opening " << vez;
+            EXPECT_TRUE(d.LbEstrangeira2->Visible()) << "opening " << vez;
+            EXPECT_EQ(d.LbEstrangeira2->Caption(), "Liquidado (EUR) ") << "opening " << vez;
+        });
+    EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
+}
+
 TEST(PayablesAbasHistorico, ThePrintedHistory) {
     Cenario c;
     const double k = c.titulo();

@@ -12,7 +12,9 @@
 #include "platform/data/FormatSettings.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/Actions.h"
+#include "platform/ui/DBControls.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/FieldLink.h"
 #include "shell/DigitosVerificadores.h"
 #include "shell/forms/C_PesquisaGlobal.h"
 
@@ -765,6 +767,7 @@ TEST(PayablesModalidadeCodBar, EverySupplierBankLookUpWritesTheCodeAndRunsItsEdi
         {237, "DOC/TED\t", "CNAB 240", "dbeCodBancoFornBradesco", "psqBancoBradesco", nullptr},
         {237, "Título de Terceiro (Boleto Bancário)", "PAGFOR", "edBanco", "B_Banco_Pagfor", "lbbanco"},
         {756, "30", "CNAB 240", "DBEdtCodBancoFornSicoob", "SpBBancoFornSicoob", "LblBancoFornSicoob"},
+        {756, "01", "CNAB 240", "EdtBancoSicoob", "SpeedButton29", nullptr},
         {637, "03", "CNAB 240", "edtSofisaBancoFornecedor", "btnSofisaBancoFornecedor", nullptr},
         {637, "30", "CNAB 240", "edtSofisaBancoFornecedorTT", "btnSofisaBancoTT", "LblBancoFornSofisa"},
         {41, "03", "CNAB 240", "edtBanrisulBancoFornecedor", "btnBanrisulBancoFornecedor", nullptr},
@@ -827,5 +830,151 @@ TEST(PayablesModalidadeCodBar, TheRegisterButtonsOpenTheBankRegister) {
         EXPECT_TRUE(c.agente.done()) << b << testing::PrintToString(c.agente.failures());
         });
         EXPECT_TRUE(c.agente.done()) << b << testing::PrintToString(c.agente.failures());
+    }
+}
+
+// The collection sheets of the listed banks: picking a collection code on a new row runs the sheet's
+// supplier-bank exit for the bank the row already has (its name beside it, its default bar-code type
+// taken); moving on to an account code drops that type, and the sheet's two labels no longer name it.
+// Safra's new collection row drops the type at once (its adjusting clears it with the labels).
+TEST(PayablesModalidadeCodBar, AListedBanksCollectionSheetFollowsTheRowsSupplierBank) {
+    struct Caso {
+        int banco;
+        const char* seletor;
+        const char* cobranca;
+        const char* conta;
+        const char* aba;
+        const char* rotuloBanco;
+        const char* rotuloTipo;
+        bool guardaTipo;  // the new collection row keeps the type its bank exit took
+    };
+    const Caso casos[] = {
+        {41, "cmbBanrisulModalidade", "30", "01", "tabBanrisulTT", "LblBancoFornBanrisul", "LblTipoCodigoBarraBanrisul", true},
+        {637, "cmbSofisaModalidade", "30", "01", "tabSofisaTT", "LblBancoFornSofisa", "LblTipoCodigoBarraSofisa", true},
+        {756, "DBLkC_ModalidadeSicoob", "30", "01", "TbSDupBancariaSicoob", "LblBancoFornSicoob", "LblTipoCodigoBarraSicoob", true},
+        {422, "cmbSafraModalidade", "CAB", "CC", "tabSafraTitulo", "LblBancoFornSafra", "LblTipoCodigoBarraSafra", false},
+    };
+    for (const Caso& k : casos) {
+        SCOPED_TRACE(k.banco);
+        CenarioModalidade c;
+        leiautes(c);  // type 7, the default of bank 33
+        c.s().execute("UPDATE KORVA_MAT.FORNECEDOR SET CODIGO_BANCO = 33 WHERE CODIGO_FORNECEDOR = 100");
+        c.adiciona(k.banco, [&] {
+            // The paying bank's exit gave the new row the supplier's bank.
+            ASSERT_EQ(c.campo("CODIGO_BANCO_FORNECEDOR"), "33");
+            c.listada(k.seletor, k.cobranca);
+            ASSERT_TRUE(c.ativa(k.aba));
+            EXPECT_EQ(c.campo("ID_TIPO_CODBAR"), k.guardaTipo ? "7" : "");
+            EXPECT_EQ(c.f().Controle(k.rotuloBanco)->Caption(), k.guardaTipo ? "SANTANDER" : "");
+            EXPECT_EQ(c.f().Controle(k.rotuloTipo)->Caption(), k.guardaTipo ? "Santander padrão" : "");
+            c.listada(k.seletor, k.conta);
+            EXPECT_EQ(c.campo("ID_TIPO_CODBAR"), "");
+            EXPECT_EQ(c.f().Controle(k.rotuloBanco)->Caption(), "");
+            EXPECT_EQ(c.f().Controle(k.rotuloTipo)->Caption(), "");
+        });
+        EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
+    }
+}
+
+// The slip sheets of Banrisul, Safra and Sofisa, whose layout choosers the show leaves as the clerk last
+// set them, start on "Código de Barra": the first slip read into a new row is cut by the bar-code
+// layout without the clerk first clicking the chooser.
+TEST(PayablesModalidadeCodBar, TheListedBanksSlipEntriesCutABarCodeFromTheFirstOpening) {
+    const Boleto b = boleto();
+    struct Caso {
+        int banco;
+        const char* seletor;
+        const char* cobranca;
+        const char* bancoFornecedor;
+        const char* entrada;
+        const char* leiaute;
+    };
+    for (const Caso& k :
+         {Caso{41, "cmbBanrisulModalidade", "30", "edtBanrisulBancoFornecedorTT", "edtBanrisulCodBarraTT", "rgpBanrisulTipoLayout"},
+          Caso{422, "cmbSafraModalidade", "CAB", "edtSafraBancoFornecedorTT", "edtSafraCodBarraTT", "rgpSafraTipoLayout"},
+          Caso{637, "cmbSofisaModalidade", "30", "edtSofisaBancoFornecedorTT", "edtSofisaCodBarraTT", "rgpSofisaTipoLayout"}}) {
+        SCOPED_TRACE(k.banco);
+        CenarioModalidade c;
+        leiautes(c);  // type 7 of bank 33
+        c.adiciona(k.banco, [&] {
+            c.listada(k.seletor, k.cobranca);
+            EXPECT_EQ(seletor(c, k.leiaute)->ItemIndex(), 0);
+            c.digita(k.bancoFornecedor, "33");
+            ASSERT_EQ(c.campo("ID_TIPO_CODBAR"), "7");
+            enter(c, k.entrada, b.barra);
+            EXPECT_EQ(c.campo("CAMPO_LIVRE"), "1234567890123456789012345");
+            EXPECT_EQ(c.campo("FATOR_VENCIMENTO"), "1234");
+            EXPECT_DOUBLE_EQ(c.m().FieldByName("VALOR_DOCUMENTO").AsFloat(), 123.45);
+        });
+        EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
+    }
+}
+
+namespace {
+
+// The edits of a sheet (and of its panels) bound to the column.
+std::vector<ui::Control*> editsDaColuna(ui::Control* pai, const std::string& coluna) {
+    std::vector<ui::Control*> achados;
+    for (ui::Control* c : pai->Controls()) {
+        if (auto* d = dynamic_cast<ui::DataAware*>(c); d && dynamic_cast<ui::DBEdit*>(c) && d->DataField() == coluna)
+            achados.push_back(c);
+        for (ui::Control* f : editsDaColuna(c, coluna)) achados.push_back(f);
+    }
+    return achados;
+}
+
+}  // namespace
+
+// The account sheets of Banrisul, Safra and Sofisa offer the supplier's bank in one edit only, the one
+// whose exit names the bank; Banrisul's sheet also offers each of the payee's agency and account
+// columns once.
+TEST(PayablesModalidadeCodBar, TheListedBanksAccountSheetsOfferEachPayeeColumnOnce) {
+    struct Caso {
+        int banco;
+        const char* seletor;
+        const char* aba;
+    };
+    for (const Caso& k : {Caso{41, "cmbBanrisulModalidade", "tabBanrisulContaCorrente"},
+                          Caso{422, "cmbSafraModalidade", "tabSafraContaCorrente"},
+                          Caso{637, "cmbSofisaModalidade", "tabSofisaContaCorrente"}}) {
+        SCOPED_TRACE(k.banco);
+        CenarioModalidade c;
+        c.adiciona(k.banco, [&] {
+            c.listada(k.seletor, k.banco == 422 ? "DOC" : "03");
+            ASSERT_TRUE(c.ativa(k.aba));
+            const auto bancos = editsDaColuna(c.f().Aba(k.aba), "CODIGO_BANCO_FORNECEDOR");
+            ASSERT_EQ(bancos.size(), 1u);
+            digita(c, bancos[0]->Name(), "33");
+            EXPECT_EQ(c.campo("BANCO_CREDITO"), "SANTANDER");
+            if (k.banco == 41) {
+                for (const char* coluna : {"CODIGO_AGENCIA_FORNECEDOR", "DIGITO_AGENCIA_FORNECEDOR", "CONTA_CORRENTE_FORNECEDOR",
+                                           "DIGITO_CONTA_FORNECEDOR"})
+                    EXPECT_EQ(editsDaColuna(c.f().Aba(k.aba), coluna).size(), 1u) << coluna;
+            }
+        });
+        EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
+    }
+}
+
+// The bar-code edit of every bills-and-taxes sheet is the row's CODIGO_BARRA_BOLETO: a stored bill
+// opens showing its bar code.
+TEST(PayablesModalidadeCodBar, ABillsSheetShowsTheStoredBarCode) {
+    const std::string codigo = "81870000001500000012030052012345678901234567";
+    struct Caso {
+        int banco;
+        const char* descricao;
+        const char* edit;
+    };
+    for (const Caso& k : {Caso{33, "Pagamento de Contas e Tributos com Código de Barras", "edtCodBarraSantanderCtaTriComCodigoBarra"},
+                          Caso{41, "Contas e Tributos com Código de Barras", "EdtCodBarraBanrisulCtaTriComCodigoBarra"},
+                          Caso{237, "Pagamento de Contas e Tributos com Código de Barras\t", "edtCodBarraBradescoCtaTriComCodigoBarra"},
+                          Caso{637, "Contas e Tributos com Código de Barras", "EdtCodBarraSofisaCtaTriComCodigoBarra"},
+                          Caso{756, "Contas e Tributos com Código de Barras", "EdtCodBarraSicoobCtaTriComCodigoBarra"}}) {
+        SCOPED_TRACE(k.banco);
+        CenarioModalidade c;
+        c.modifica({{"CODIGO_BANCO_MODALIDADE", k.banco}, {"MODALIDADE_PAGAMENTO", "11"}, {"DESCRICAO_MODALIDADE", k.descricao},
+                    {"CODIGO_BARRA_BOLETO", codigo}, {"FINALIDADE_DOC", "98"}},
+                   [&] { EXPECT_EQ(c.f().Controle(k.edit)->Text(), codigo); });
+        EXPECT_TRUE(c.agente.done()) << testing::PrintToString(c.agente.failures());
     }
 }
