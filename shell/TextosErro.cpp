@@ -1,6 +1,7 @@
 #include "shell/TextosErro.h"
 
 #include <string_view>
+#include <utility>
 
 #include "platform/xml/bind/BindErrors.h"
 #include "shell/ErroConversao.h"
@@ -63,26 +64,22 @@ std::string TextoErro(const std::exception& e) {
         return "O elemento \"" + nome + "\" não foi encontrado no documento.";
     }
     if (dynamic_cast<const ErroConversao*>(&e) || dynamic_cast<const data::ConversionError*>(&e)) {
-        constexpr std::string_view kInteiro = " is not a valid integer value";
-        if (w.size() > kInteiro.size() && w.substr(w.size() - kInteiro.size()) == kInteiro)
-            return std::string(w.substr(0, w.size() - kInteiro.size())) + " não é um valor inteiro válido";
-        constexpr std::string_view kData = " is not a valid date";
-        if (w.size() > kData.size() && w.substr(w.size() - kData.size()) == kData)
-            return std::string(w.substr(0, w.size() - kData.size())) + " não é uma data válida";
+        // The run time's "'x' is not a valid ..." texts, their value kept.
+        constexpr std::pair<std::string_view, std::string_view> kFinais[] = {
+            {" is not a valid integer value", " não é um valor inteiro válido"}, {" is not a valid date", " não é uma data válida"}};
+        for (const auto& [ingles, portugues] : kFinais)
+            if (w.size() > ingles.size() && w.ends_with(ingles))
+                return std::string(w.substr(0, w.size() - ingles.size())) + std::string(portugues);
         // "Could not convert variant of type (Null) into type (Double)": an empty value where a number
         // or a date was read.
-        constexpr std::string_view kVariante = "Could not convert variant of type (";
-        if (w.rfind(kVariante, 0) == 0) {
-            const std::size_t fimDe = w.find(')', kVariante.size());
-            const std::size_t para = w.find("into type (", fimDe == std::string_view::npos ? kVariante.size() : fimDe);
-            if (fimDe != std::string_view::npos && para != std::string_view::npos) {
-                const std::string_view de = w.substr(kVariante.size(), fimDe - kVariante.size());
-                const std::size_t inicio = para + std::string_view("into type (").size();
-                const std::string_view tipo = w.substr(inicio, w.find(')', inicio) - inicio);
-                return (de == "Null" ? std::string("Um valor vazio") : "Um valor do tipo " + std::string(de)) +
-                       " não pode ser convertido no tipo " + std::string(tipo);
+        constexpr std::string_view kDe = "Could not convert variant of type (", kPara = ") into type (";
+        if (w.starts_with(kDe) && w.ends_with(')'))
+            if (const std::size_t meio = w.find(kPara, kDe.size()); meio != std::string_view::npos) {
+                const std::string de(w.substr(kDe.size(), meio - kDe.size()));
+                const std::string tipo(w.substr(meio + kPara.size(), w.size() - 1 - meio - kPara.size()));
+                return (de == "Null" ? std::string("Um valor vazio") : "Um valor do tipo " + de) +
+                       " não pode ser convertido no tipo " + tipo;
             }
-        }
     }
     return std::string(w);
 }
