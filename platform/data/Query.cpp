@@ -327,7 +327,10 @@ void Query::SqlChanged() {
   }
   prepared_.reset();
   parsedValid_ = false;
-  Parsed();
+  // The text is read for its parameters when they are first asked for (a form sets the texts of
+  // queries it may never open), but at once while the list holds parameters: a value set under
+  // the earlier text goes with a name this one drops, as it always did.
+  if (params_.Count() > 0) Parsed();
 }
 
 const ParsedSql& Query::Parsed() {

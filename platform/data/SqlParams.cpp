@@ -14,40 +14,37 @@ bool NameChar(unsigned char c) { return std::isalnum(c) || c == '_' || c == '$' 
 }  // namespace
 
 ParsedSql ParseSqlParams(std::string_view s) {
+  // The text comes out as it went in but for "::", which stands for one colon; what lies between
+  // the quotes, the colons and the names after them is copied in runs.
   ParsedSql out;
   out.text.reserve(s.size());
-  for (size_t i = 0; i < s.size();) {
-    char c = s[i];
+  size_t copied = 0;
+  for (size_t i = 0; (i = s.find_first_of("'\":", i)) != std::string_view::npos;) {
+    const char c = s[i];
     if (c == '\'' || c == '"') {
-      size_t e = s.find(c, i + 1);
       // Doubled quotes inside a literal simply start the next literal piece.
-      e = e == std::string_view::npos ? s.size() : e + 1;
-      out.text.append(s.substr(i, e - i));
-      i = e;
+      const size_t e = s.find(c, i + 1);
+      i = e == std::string_view::npos ? s.size() : e + 1;
       continue;
     }
-    if (c == ':') {
-      if (i + 1 < s.size() && s[i + 1] == ':') {
-        out.text += ':';
-        i += 2;
-        continue;
-      }
-      size_t b = i + 1, e = b;
-      while (e < s.size() && NameChar(static_cast<unsigned char>(s[e]))) ++e;
-      if (e > b) {
-        std::string name(s.substr(b, e - b));
-        bool seen = false;
-        for (auto& n : out.names)
-          if (EqualsNoCase(n, name)) seen = true;
-        if (!seen) out.names.push_back(name);
-        out.text.append(s.substr(i, e - i));
-        i = e;
-        continue;
-      }
+    if (i + 1 < s.size() && s[i + 1] == ':') {
+      out.text.append(s.substr(copied, i + 1 - copied));
+      i += 2;
+      copied = i;
+      continue;
     }
-    out.text += c;
-    ++i;
+    size_t b = i + 1, e = b;
+    while (e < s.size() && NameChar(static_cast<unsigned char>(s[e]))) ++e;
+    if (e > b) {
+      const std::string_view name = s.substr(b, e - b);
+      bool seen = false;
+      for (auto& n : out.names)
+        if (EqualsNoCase(n, name)) seen = true;
+      if (!seen) out.names.emplace_back(name);
+    }
+    i = e;
   }
+  out.text.append(s.substr(copied));
   return out;
 }
 

@@ -121,7 +121,19 @@ VisibleBuf::int_type VisibleBuf::overflow(int_type c) {
 }
 
 std::streamsize VisibleBuf::xsputn(const char* s, std::streamsize n) {
-    for (std::streamsize i = 0; i < n; ++i) put(static_cast<unsigned char>(s[i]));
+    // Printable ASCII, line feeds and tabs go through in runs; the rest byte by byte.
+    const auto plain = [](char c) { return (c >= 0x20 && c < 0x7F) || c == '\n' || c == '\t'; };
+    for (std::streamsize i = 0; i < n;) {
+        if (need_ == 0 && !cr_ && plain(s[i])) {
+            std::streamsize e = i + 1;
+            while (e < n && plain(s[e])) ++e;
+            drain();
+            target_->sputn(s + i, e - i);
+            i = e;
+            continue;
+        }
+        put(static_cast<unsigned char>(s[i++]));
+    }
     // Written through at once: the target's own buffering and its ties to the input keep the order.
     drain();
     return n;

@@ -6,6 +6,7 @@
 // (a form's OnDestroy) while the whole object is still alive, then deletes it.
 #include <memory>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <vector>
 
@@ -48,9 +49,21 @@ protected:
 
 private:
     [[noreturn]] void missing(const std::string& name) const;
+    // The named components this one owns, by name without regard to ASCII case, in an open table
+    // (linear probing, its size a power of two): a form owns hundreds of controls, each named and
+    // looked up, and a table of slots costs no allocation per name.
+    struct NameSlot {
+        std::size_t hash = 0;
+        Component* component = nullptr;
+    };
+    Component* findNamed(std::string_view name) const;
+    void indexName(Component* c);
+    void unindexName(Component* c);
     Component* owner_;
     std::string name_;
     std::vector<Component*> components_;
+    std::vector<NameSlot> named_;
+    std::size_t namedCount_ = 0;
     bool freeing_ = false;
 };
 

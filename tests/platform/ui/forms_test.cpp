@@ -34,6 +34,40 @@ TEST(UiForms, ComponentsAreFoundByNameOnTheirFormAndNamesAreUnique) {
     EXPECT_EQ(copy, (Events{"create", "destroy"}));
 }
 
+// A form of many controls, renamed and freed in any order: each live name is found under any case,
+// a freed or renamed one no more, and a name is refused only while another component holds it.
+TEST(UiForms, NamesStayFoundAndUniqueThroughRenamesAndFreesOnAFormOfManyControls) {
+    auto* f = ui::createForm<TestForm>(nullptr);
+    std::vector<ui::Edit*> edits;
+    for (int i = 0; i < 600; ++i) edits.push_back(ui::make<ui::Edit>(f, "Campo" + std::to_string(i), f->panel));
+    // Every third one freed, every fifth renamed, a few in between left nameless.
+    for (int i = 0; i < 600; i += 3) {
+        edits[i]->Free();
+        edits[i] = nullptr;
+    }
+    for (int i = 1; i < 600; i += 5)
+        if (edits[i]) edits[i]->SetName("Outro" + std::to_string(i));
+    for (int i = 2; i < 600; i += 7)
+        if (edits[i]) edits[i]->SetName("");
+    for (int i = 0; i < 600; ++i) {
+        const std::string campo = "CAMPO" + std::to_string(i), outro = "outro" + std::to_string(i);
+        ui::Edit* e = edits[i];
+        const bool nameless = e && i % 7 == 2, renamed = e && !nameless && i % 5 == 1;
+        EXPECT_EQ(f->FindComponent(campo), e && !renamed && !nameless ? e : nullptr) << campo;
+        EXPECT_EQ(f->FindComponent(outro), renamed ? e : nullptr) << outro;
+        if (e && !renamed && !nameless) {
+            EXPECT_THROW(ui::make<ui::Label>(f, "campo" + std::to_string(i)), ui::Error) << campo;
+            e->SetName(campo);  // its own name under another case is no clash
+            EXPECT_EQ(f->FindComponent("Campo" + std::to_string(i)), e);
+        }
+    }
+    // A freed one's name is free again.
+    auto* de_novo = ui::make<ui::Edit>(f, "Campo0", f->panel);
+    EXPECT_EQ(f->FindComponent("campo0"), de_novo);
+    EXPECT_EQ(f->FindComponent(""), nullptr);
+    f->Free();
+}
+
 TEST(UiForms, TheApplicationListsEveryLiveFormShownOrNotWhoeverOwnsIt) {
     const auto vivo = [](ui::Form* f) {
         const auto& todos = ui::application().Forms();
