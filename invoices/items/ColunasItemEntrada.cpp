@@ -44,26 +44,38 @@ std::string valor(std::string_view coluna, bool alteracao) {
 
 }  // namespace
 
-void PreencheAtualizacaoItemEntrada(data::UpdateSQL& upd) {
-    upd.ModifySQL.Clear();
-    upd.InsertSQL.Clear();
-    upd.DeleteSQL.Clear();
-    upd.ModifySQL.Add("UPDATE KORVA_MAT.ITEM_ENTRADA SET");
-    upd.InsertSQL.Add("INSERT INTO KORVA_MAT.ITEM_ENTRADA (");
-    std::string valores;
-    for (std::size_t i = 0; i < kNumeroColunasItemEntrada; ++i) {
-        const std::string_view c = kColunasItemEntrada[i].nome;
-        const char* fim = i + 1 < kNumeroColunasItemEntrada ? "," : "";
-        upd.ModifySQL.Add("  " + std::string(c) + " = " + valor(c, true) + fim);
-        upd.InsertSQL.Add("  " + std::string(c) + fim);
-        valores += "  " + valor(c, false) + fim;
-        if (*fim) valores += "\n";
+namespace {
+
+// The three texts over every column of the item, the same for every form: written once.
+struct TextosAtualizacaoItem {
+    data::Strings modifica, insere, exclui;
+    TextosAtualizacaoItem() {
+        modifica.Add("UPDATE KORVA_MAT.ITEM_ENTRADA SET");
+        insere.Add("INSERT INTO KORVA_MAT.ITEM_ENTRADA (");
+        std::string valores;
+        for (std::size_t i = 0; i < kNumeroColunasItemEntrada; ++i) {
+            const std::string_view c = kColunasItemEntrada[i].nome;
+            const char* fim = i + 1 < kNumeroColunasItemEntrada ? "," : "";
+            modifica.Add("  " + std::string(c) + " = " + valor(c, true) + fim);
+            insere.Add("  " + std::string(c) + fim);
+            valores += "  " + valor(c, false) + fim;
+            if (*fim) valores += "\n";
+        }
+        modifica.Add("WHERE SEQUENCIAL_ITEM_ENTRADA = :OLD_SEQUENCIAL_ITEM_ENTRADA");
+        insere.Add(") VALUES (");
+        insere.Add(valores);
+        insere.Add(")");
+        exclui.Add("DELETE FROM KORVA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_ITEM_ENTRADA = :OLD_SEQUENCIAL_ITEM_ENTRADA");
     }
-    upd.ModifySQL.Add("WHERE SEQUENCIAL_ITEM_ENTRADA = :OLD_SEQUENCIAL_ITEM_ENTRADA");
-    upd.InsertSQL.Add(") VALUES (");
-    upd.InsertSQL.Add(valores);
-    upd.InsertSQL.Add(")");
-    upd.DeleteSQL.Add("DELETE FROM KORVA_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_ITEM_ENTRADA = :OLD_SEQUENCIAL_ITEM_ENTRADA");
+};
+
+}  // namespace
+
+void PreencheAtualizacaoItemEntrada(data::UpdateSQL& upd) {
+    static const TextosAtualizacaoItem textos;
+    upd.ModifySQL.Assign(textos.modifica);
+    upd.InsertSQL.Assign(textos.insere);
+    upd.DeleteSQL.Assign(textos.exclui);
 }
 
 }  // namespace invoices

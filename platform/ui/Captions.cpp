@@ -43,12 +43,17 @@ bool visibleOnForm(const Control* c) {
 
 }  // namespace
 
-CaptionIndex::CaptionIndex(const Component& root) {
-    std::vector<Component*> all;
-    user::allComponents(root, all);
-    for (Component* c : all)
+CaptionIndex::CaptionIndex(const Component& root) { add(root); }
+
+// In the order the components were made, the first label of a control naming it. A label names a
+// control of its own form: the forms this one owns (a list owns its record form, a record form its
+// dialogs) keep their labels to themselves.
+void CaptionIndex::add(const Component& owner) {
+    for (Component* c : owner.Components()) {
         if (auto* l = dynamic_cast<Label*>(c); l && l->FocusControl && !byLabel_.count(l->FocusControl))
             if (std::string t = cleaned(l->Caption()); !t.empty()) byLabel_[l->FocusControl] = std::move(t);
+        if (!dynamic_cast<const Form*>(c)) add(*c);
+    }
 }
 
 std::string CaptionIndex::of(const Control& c) const {

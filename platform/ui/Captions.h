@@ -39,6 +39,7 @@ public:
     std::string of(const Control& c) const;
 
 private:
+    void add(const Component& owner);
     std::map<const Control*, std::string> byLabel_;
 };
 

@@ -15,20 +15,20 @@ Control::~Control() {
     if (Form* f = ParentForm(); f && f != this) f->forgetControl(this);
     for (Control* c : controls_) c->parent_ = nullptr;
     controls_.clear();
-    if (parent_) {
-        auto& v = parent_->controls_;
-        v.erase(std::remove(v.begin(), v.end(), this), v.end());
-    }
+    if (parent_) parent_->dropChild(this);
+}
+
+// A control stands once among its parent's; the one made last most often goes first.
+void Control::dropChild(Control* c) {
+    if (!controls_.empty() && controls_.back() == c) controls_.pop_back();
+    else if (auto it = std::find(controls_.begin(), controls_.end(), c); it != controls_.end()) controls_.erase(it);
 }
 
 void Control::SetParent(Control* parent) {
     if (parent == parent_) return;
     for (Control* p = parent; p; p = p->parent_)
         if (p == this) throw Error("um controle não pode ser pai de si mesmo");
-    if (parent_) {
-        auto& v = parent_->controls_;
-        v.erase(std::remove(v.begin(), v.end(), this), v.end());
-    }
+    if (parent_) parent_->dropChild(this);
     parent_ = parent;
     if (parent_) parent_->controls_.push_back(this);
 }

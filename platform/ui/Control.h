@@ -94,6 +94,7 @@ protected:
     std::string text_;
 
 private:
+    void dropChild(Control* c);
     Control* parent_ = nullptr;
     std::vector<Control*> controls_;
     bool enabled_ = true;

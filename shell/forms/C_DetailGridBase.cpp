@@ -211,6 +211,7 @@ void DetailGridBase::FormActivate(ui::Component*) {
 void DetailGridBase::EntraSomenteLeitura() {
     Show();
     const bool jaGuardado = SavedObjectsCount > 0;
+    if (SavedObjects.empty()) SavedObjects.resize(kSavedObjectsMax);
     if (!jaGuardado) {
         SavedObjects[0] = TSavedObject{};
         SavedObjects[0].SavedObject = this;

@@ -5,6 +5,7 @@
 #include <array>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/data/Query.h"
 #include "platform/ui/DBGrid.h"
@@ -24,7 +25,9 @@ struct TSavedObject {
     ui::NotifyEvent OnShow, OnEnter, OnExit;
     ui::KeyEvent OnKeyDown;
 };
-using TSavedObjects = std::array<TSavedObject, 513>;
+// The states a read-only run keeps: room for 513 (the form first), made at the first such run.
+constexpr std::size_t kSavedObjectsMax = 513;
+using TSavedObjects = std::vector<TSavedObject>;
 
 class DetailGridBase : public ui::Form, public BarraBranca {
 public:
