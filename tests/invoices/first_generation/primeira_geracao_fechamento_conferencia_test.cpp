@@ -11,6 +11,7 @@
 #include "platform/data/EditMask.h"
 #include "platform/print/PrinterDevice.h"
 #include "tests/invoices/PeerReclassificacao.h"
+#include "tests/invoices/ProtocoloPagamento.h"
 #include "primeira_geracao_fechamento_cenario.h"
 #include "shell/forms/U_Preview.h"
 
@@ -169,29 +170,13 @@ TEST(InvoicesPrimeiraGeracaoConferencia, ProtocolListsThePayablesOfTheInvoice) {
     s.execute("INSERT INTO KORVA_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, CODIGO_EMPRESA, SEQUENCIAL_NOTA_ENTRADA, NUMERO_TITULO,"
               " VALOR, DATA_VENCIMENTO, ORIGEM) VALUES (9103, 1, 17, '99999999999999', 5, SYSDATE, 'A')");
     const std::string numero = v.coluna(17, "NOTA_ENTRADA").asString();
-    std::string pagina;
-    std::vector<std::string> impressas;
-    // The cut line as the report's last band left it, after the preview and after the print from it.
-    std::vector<bool> ultimoCorte;
+    ProtocoloVisto visto;
     v.altera(17, [&](TF_Nota_Entrada_Detalhe& f) {
-        v.c.agente.expectForm("TF_Preview", [&](ui::Form& d) {
-            auto& p = static_cast<shell::forms::TF_Preview&>(d);
-            print::Report& rep = *p.ppViewer1->Report;
-            EXPECT_EQ(rep.name, "ppProtocolo");
-            if (p.ppViewer1->PageCount() > 0) pagina = p.ppViewer1->Device.PageAt(1).text;
-            const print::Element& corte = *rep.FindBand("ppDetailBand1")->Find("ppLine1");
-            ultimoCorte.push_back(corte.visible);
-            print::PrintJobLog::Instance().Clear();
-            ui::user::press(d, "B_Imprime");
-            ultimoCorte.push_back(corte.visible);
-            for (const print::PrintJob& j : print::PrintJobLog::Instance().Jobs())
-                for (const std::string& t : j.pageTexts) impressas.push_back(t);
-            print::PrintJobLog::Instance().Clear();
-            ui::user::press(d, "B_Sair");
-        });
-        ui::user::press(f, "btnProtocolo");
+        visto = imprimeProtocolo(v.c.agente, f);
         EXPECT_FALSE(f.Q_Protocolo.Active());
     });
+    EXPECT_EQ(visto.relatorio, "ppProtocolo");
+    const std::string& pagina = visto.pagina;
     const auto vezes = [](const std::string& texto, const std::string& parte) {
         int n = 0;
         for (auto i = texto.find(parte); i != std::string::npos; i = texto.find(parte, i + 1)) ++n;
@@ -206,8 +191,8 @@ TEST(InvoicesPrimeiraGeracaoConferencia, ProtocolListsThePayablesOfTheInvoice) {
     EXPECT_NE(pagina.find(data::FormatMaskText("000-###-#######;0;_", numero)), std::string::npos) << pagina;
     // The second band of each run goes without the cut line, in the preview and on paper alike; only the
     // payee with a salesperson and a bank shows them.
-    EXPECT_EQ(ultimoCorte, (std::vector<bool>{false, false}));
-    EXPECT_EQ(impressas, std::vector<std::string>{pagina}) << "the paper reads as the preview";
+    EXPECT_EQ(visto.ultimoCorte, (std::vector<bool>{false, false}));
+    EXPECT_EQ(visto.impressas, std::vector<std::string>{pagina}) << "the paper reads as the preview";
     EXPECT_EQ(vezes(pagina, "Vendedor:"), 1) << pagina;
     EXPECT_EQ(vezes(pagina, "CARLOS VENDAS"), 1) << pagina;
     EXPECT_EQ(vezes(pagina, "Agência:"), 1) << pagina;

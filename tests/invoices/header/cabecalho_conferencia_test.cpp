@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "tests/invoices/CenarioCabecalho.h"
+#include "tests/invoices/ProtocoloPagamento.h"
 #include "tests/invoices/first_generation/primeira_geracao_fechamento_cenario.h"
 #include "database/Fixture.h"
 #include "invoices/rules/U_Consulta_Divergencia.h"
@@ -216,38 +217,22 @@ TEST(InvoicesCabecalhoConferencia, ThePaymentProtocolListsTheTitlesByDueDate) {
     k.s().execute("UPDATE KORVA.CONFIG_KORVA SET CODIGO_PAIS_EMPRESA = 5860");
     k.c.fecha();
     k.lista = k.c.abre();
-    std::string pagina;
-    std::vector<std::string> impressas;
-    // The cut line as the report's last band left it, after the preview and after the print from it.
-    std::vector<bool> ultimoCorte;
+    ProtocoloVisto visto;
     k.altera(17, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
-        k.c.agente.expectForm("TF_Preview", [&](ui::Form& d) {
-            auto& p = static_cast<shell::forms::TF_Preview&>(d);
-            print::Report& rep = *p.ppViewer1->Report;
-            EXPECT_EQ(rep.name, "ppProtocolo");
-            EXPECT_EQ(rep.title, "Protocolo de Pagamento");
-            if (p.ppViewer1->PageCount() > 0) pagina = p.ppViewer1->Device.PageAt(1).text;
-            const print::Element& corte = *rep.FindBand("ppDetailBand1")->Find("ppLine1");
-            ultimoCorte.push_back(corte.visible);
-            print::PrintJobLog::Instance().Clear();
-            ui::user::press(d, "B_Imprime");
-            ultimoCorte.push_back(corte.visible);
-            for (const print::PrintJob& j : print::PrintJobLog::Instance().Jobs())
-                for (const std::string& t : j.pageTexts) impressas.push_back(t);
-            print::PrintJobLog::Instance().Clear();
-            ui::user::press(d, "B_Sair");
-        });
-        ui::user::press(f, "btnProtocolo");
+        visto = imprimeProtocolo(k.c.agente, f);
         EXPECT_FALSE(f.Q_Protocolo.Active());
     });
+    EXPECT_EQ(visto.relatorio, "ppProtocolo");
+    EXPECT_EQ(visto.titulo, "Protocolo de Pagamento");
+    const std::string& pagina = visto.pagina;
     const auto primeiro = pagina.find("001-123-1234567-1"), segundo = pagina.find("001-123-1234567-2");
     ASSERT_NE(primeiro, std::string::npos) << pagina;
     ASSERT_NE(segundo, std::string::npos) << pagina;
     EXPECT_LT(primeiro, segundo) << "by due date";
     EXPECT_EQ(pagina.find("9999"), std::string::npos);
     // Each run counts its bands afresh: the second band goes without the cut line on paper too.
-    EXPECT_EQ(ultimoCorte, (std::vector<bool>{false, false}));
-    EXPECT_EQ(impressas, std::vector<std::string>{pagina}) << "the paper reads as the preview";
+    EXPECT_EQ(visto.ultimoCorte, (std::vector<bool>{false, false}));
+    EXPECT_EQ(visto.impressas, std::vector<std::string>{pagina}) << "the paper reads as the preview";
     EXPECT_TRUE(k.c.agente.done()) << testing::PrintToString(k.c.agente.pending());
 }
 
