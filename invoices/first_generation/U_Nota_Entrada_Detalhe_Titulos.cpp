@@ -240,9 +240,6 @@ const titulos::PerfilTitulos& TF_Nota_Entrada_Detalhe::PerfilDosTitulos() { retu
 void TF_Nota_Entrada_Detalhe::buscaVencimentoCondicaoPagamento(bool PorOrdemCompra, std::string& DataVencimento) {
     DataVencimento = titulos::VencimentoCondicao(Registro(), PorOrdemCompra, kPerfilTitulos);
 }
-void TF_Nota_Entrada_Detalhe::controlaBotoesTitulosPagar() {
-    titulos::ControlaBotoes(TelaDosTitulos(), vObrigatorioTituloPagar, contrato_despesa_);
-}
 
 // A list approved by the approval rule keeps its titles as they are.
 void TF_Nota_Entrada_Detalhe::Q_Titulo_PagarAfterScroll(data::DataSet& ds) {

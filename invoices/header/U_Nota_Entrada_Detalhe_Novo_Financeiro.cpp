@@ -88,10 +88,6 @@ void TF_Nota_Entrada_Detalhe_Novo::Q_Titulo_PagarAfterScroll(data::DataSet& ds) 
         titulos::BotoesAposRolagem(TelaDosTitulos(), ds, v_credito_icms_ativo_permanente == 0);
 }
 
-void TF_Nota_Entrada_Detalhe_Novo::controlaBotoesTitulosPagar() {
-    titulos::ControlaBotoes(TelaDosTitulos(), vObrigatorioTituloPagar, contrato_despesa_);
-}
-
 void TF_Nota_Entrada_Detalhe_Novo::VencimentoCondicaoPagamento(int Origem, std::string& Vencimento) {
     Vencimento = titulos::VencimentoCondicao(Registro(), Origem == 1, kPerfilTitulos);
 }
