@@ -24,11 +24,11 @@
 #include "platform/ui/Actions.h"
 #include "platform/ui/Form.h"
 #include "tests/support/LoopbackServer.h"
+#include "tests/support/RespostaIPXN.h"
 
 namespace invoices_teste {
 
-inline const std::string kChave = "35260112345678000195550010000010171000010170";
-inline const std::string kSenha = "troque-esta-senha";
+// Where each peer answers.
 inline const std::string kCaminhoWs = "/XmlDbWS.dll/soap/IPXN";
 inline const std::string kCaminhoEdoc = "/ManagerAPIWeb/nfe/envia";
 
@@ -45,16 +45,7 @@ inline zvtest::Reply respostaIPXN(const std::vector<std::pair<std::string, std::
                   "</NS2:NFeStruct>";
         ++id;
     }
-    const std::string corpo =
-        "<?xml version=\"1.0\"?><SOAP-ENV:Envelope xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\" "
-        "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
-        "xmlns:SOAP-ENC=\"http://schemas.xmlsoap.org/soap/encoding/\"><SOAP-ENV:Body "
-        "SOAP-ENV:encodingStyle=\"http://schemas.xmlsoap.org/soap/encoding/\" xmlns:NS2=\"urn:U_PXN\">"
-        "<NS1:ConsultaNotasDestinadasResponse xmlns:NS1=\"urn:U_PXN-IPXN\"><return href=\"#1\"/>"
-        "</NS1:ConsultaNotasDestinadasResponse><NS2:NFeStructArray id=\"1\" xsi:type=\"SOAP-ENC:Array\" "
-        "SOAP-ENC:arrayType=\"NS2:NFeStruct[" + std::to_string(notas.size()) + "]\">" + itens + "</NS2:NFeStructArray>" +
-        corpos + "</SOAP-ENV:Body></SOAP-ENV:Envelope>";
-    return zvtest::Reply{200, corpo, "text/xml; charset=utf-8"};
+    return zvtest::Reply{200, zvtest::respostaConsultaNotasDestinadas(notas.size(), itens, corpos), "text/xml; charset=utf-8"};
 }
 
 // The two peers, the company's switch and server parameters pointing at them, the service's address

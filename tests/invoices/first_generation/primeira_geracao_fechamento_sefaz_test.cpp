@@ -23,6 +23,9 @@ using ui::mrOk;
 
 namespace {
 
+const std::string kChave = "35260112345678000195550010000010171000010170";
+const std::string kSenha = "troque-esta-senha";
+
 // The peers, and the clerk typing the key on this header.
 struct Sefaz : PeersSefaz {
     explicit Sefaz(CenarioV1& v) : PeersSefaz(v.s()), v(v) {}

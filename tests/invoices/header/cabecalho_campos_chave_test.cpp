@@ -22,6 +22,9 @@ using ui::mrOk;
 
 namespace {
 
+const std::string kChave = "35260112345678000195550010000010171000010170";
+const std::string kSenha = "troque-esta-senha";
+
 // The service's answer, each document carrying its number too.
 zvtest::Reply respostaComNumero(const std::vector<std::pair<std::string, std::string>>& notas) {
     return respostaIPXN(notas, "<nnf xsi:type=\"xsd:int\">1017</nnf>");
