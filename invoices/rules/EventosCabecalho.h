@@ -23,22 +23,25 @@
 
 namespace invoices {
 
-// The profiles a header gives the handlers below: its field rules', its tax lines' and its export
-// invoices' profiles, and whether the invoice's weight puts the record in edit before it is written.
+// The profiles a header gives the handlers below: its field rules', its tax lines', its export
+// invoices' and its payables' profiles, and whether the invoice's weight puts the record in edit
+// before it is written.
 struct PerfisCabecalhoNota {
-    const campos::PerfilCampos& campos;
-    const dialogos_tributacao::PerfilImpostos& impostos;
-    const linhas::PerfilInvoices& invoices;
+    const campos::PerfilCampos& perfilCampos;
+    const dialogos_tributacao::PerfilImpostos& perfilImpostos;
+    const linhas::PerfilInvoices& perfilInvoices;
+    const titulos::PerfilTitulos& perfilTitulos;
     bool pesoEditaNota;
 };
 inline const PerfisCabecalhoNota& PerfisCabecalhoPrimeiraGeracao() {
-    static const PerfisCabecalhoNota p{campos::PerfilCamposPrimeiraGeracao(), dialogos_tributacao::PerfilImpostosPrimeiraGeracao(),
-                                       linhas::PerfilInvoicesPrimeiraGeracao(), true};
+    static const PerfisCabecalhoNota p{campos::PerfilCamposPrimeiraGeracao(),
+                                       dialogos_tributacao::PerfilImpostosPrimeiraGeracao(),
+                                       linhas::PerfilInvoicesPrimeiraGeracao(), titulos::PerfilTitulosPrimeiraGeracao(), true};
     return p;
 }
 inline const PerfisCabecalhoNota& PerfisCabecalhoNovo() {
     static const PerfisCabecalhoNota p{campos::PerfilCamposNovo(), dialogos_tributacao::PerfilImpostosNovo(),
-                                       linhas::PerfilInvoicesNovo(), false};
+                                       linhas::PerfilInvoicesNovo(), titulos::PerfilTitulosNovo(), false};
     return p;
 }
 // Each header names its own, beside its class.
@@ -49,7 +52,7 @@ template <class Cabecalho>
 class EventosCabecalhoNota {
 public:
     // -- the rural property typed on the identity page --
-    void DBEdit32Exit(ui::Component*) { campos::SaiDaPropriedade(eu().Registro(), Perfis().campos); }
+    void DBEdit32Exit(ui::Component*) { campos::SaiDaPropriedade(eu().Registro(), Perfis().perfilCampos); }
 
     // -- the freight invoice's cities --
     void DBEdit19Exit(ui::Component*) { campos::NomeiaCidade(eu().Registro(), "ORIGEM_FRETE", "CID_ORIG_DESC"); }
@@ -111,7 +114,7 @@ public:
     // -- the invoice-level tax lines --
     void Q_Grid_TributacaoAfterInsert(data::DataSet& q) { NovaLinhaTributacao(q, eu().Registro()); }
     data::Variant Observacao_Imposto(double CFOP, double Tipo_Imposto, double Tipo_Tributacao, double Codigo_empresa) {
-        return dialogos_tributacao::ObservacaoImposto(eu().Registro().Session(), Perfis().impostos, CFOP, Tipo_Imposto,
+        return dialogos_tributacao::ObservacaoImposto(eu().Registro().Session(), Perfis().perfilImpostos, CFOP, Tipo_Imposto,
                                                       Tipo_Tributacao, Codigo_empresa);
     }
 
@@ -130,7 +133,7 @@ public:
             q.Cancel();
             ui::Abort();
         }
-        if (eu().TabInvoice->TabVisible) linhas::RecusaInvoiceRepetida(eu().Registro(), q, Perfis().invoices);
+        if (eu().TabInvoice->TabVisible) linhas::RecusaInvoiceRepetida(eu().Registro(), q, Perfis().perfilInvoices);
     }
 
     // -- the supply orders linked to the invoice --
@@ -140,14 +143,14 @@ public:
     }
 
     // -- payables, through the header's titles screen and profile --
-    void b_add_vencimentoClick(ui::Component*) { titulos::Adiciona(eu().TelaDosTitulos(), eu().PerfilDosTitulos()); }
+    void b_add_vencimentoClick(ui::Component*) { titulos::Adiciona(eu().TelaDosTitulos(), Perfis().perfilTitulos); }
     void b_modifica_vencimentoClick(ui::Component*) {
-        titulos::Modifica(eu().TelaDosTitulos(), eu().PerfilDosTitulos());
+        titulos::Modifica(eu().TelaDosTitulos(), Perfis().perfilTitulos);
     }
-    void b_exclui_vencimentoClick(ui::Component*) { titulos::Exclui(eu().TelaDosTitulos(), eu().PerfilDosTitulos()); }
+    void b_exclui_vencimentoClick(ui::Component*) { titulos::Exclui(eu().TelaDosTitulos(), Perfis().perfilTitulos); }
     // The carrier's freight rule makes the invoice's titles by itself.
     bool GeraTituloFreteAutomatico() {
-        return titulos::GeraTituloFreteAutomatico(eu().TelaDosTitulos(), eu().PerfilDosTitulos());
+        return titulos::GeraTituloFreteAutomatico(eu().TelaDosTitulos(), Perfis().perfilTitulos);
     }
     void Q_Titulo_PagarAfterOpen(data::DataSet& ds) { titulos::FormataValores(ds); }
     void controlaBotoesTitulosPagar() {
