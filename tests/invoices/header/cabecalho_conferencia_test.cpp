@@ -11,6 +11,7 @@
 
 #include <unistd.h>
 
+#include "tests/invoices/BaixaDivergencias.h"
 #include "tests/invoices/CenarioCabecalho.h"
 #include "tests/invoices/ProtocoloPagamento.h"
 #include "tests/invoices/first_generation/primeira_geracao_fechamento_cenario.h"
@@ -373,23 +374,12 @@ TEST(InvoicesCabecalhoConferencia, ASecondUserOnTheCompanysListConfirmsTheReleas
     {
         CenarioCabecalho k(arquivo, false);
         semTotalDeProdutos(k, 8);
-        database::Fixture(k.s()).user("JOAO", 71, "segredo");
-        if (k.s().execute("UPDATE KORVA_MAT.PARAMETRO_MATERIAIS SET PERMITE_BAIXAR_DIVERGENCIA_NE = 1 WHERE CODIGO_EMPRESA = 1") == 0)
-            k.s().execute("INSERT INTO KORVA_MAT.PARAMETRO_MATERIAIS (CODIGO_EMPRESA, PERMITE_BAIXAR_DIVERGENCIA_NE) VALUES (1, 1)");
-        const auto login = [&] {
-            k.c.agente.expectForm("TF_Login_Confirmacao", [](ui::Form& d) {
-                ui::user::type(d, "Usuario", "joao");
-                ui::user::type(d, "Senha", "segredo");
-                ui::user::key(d, "Enter");
-            });
-        };
+        usuarioDaBaixa(k.s());
+        const auto login = [&] { confirmaLoginDaBaixa(k.c.agente); };
         k.altera(8, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
             abreConferencia(f);
             login();
-            k.c.agente.expectMessage(ui::mtWarning,
-                                     "ATENÇÃO! Usuário sem permissão para Baixar Divergência!\rVerifique em Parâmetros de Materiais, "
-                                     "aba Compras, sub-aba Usuários!",
-                                     {mrOk}, mrOk);
+            k.c.agente.expectMessage(ui::mtWarning, kUsuarioSemPermissaoBaixa, {mrOk}, mrOk);
             ui::user::press(f, "b_baixar");
         });
         EXPECT_EQ(k.situacao(8), "V");
@@ -397,11 +387,7 @@ TEST(InvoicesCabecalhoConferencia, ASecondUserOnTheCompanysListConfirmsTheReleas
         k.altera(8, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
             abreConferencia(f);
             login();
-            k.c.agente.expectForm("TF_Consulta_Divergencia_Baixar", [&](ui::Form& d) {
-                ui::user::type(d, "Memo1", "Liberada pelo comprador");
-                ui::user::press(d, "B_OK");
-            });
-            ui::user::press(f, "b_baixar");
+            baixaComJustificativa(k.c.agente, f, "Liberada pelo comprador");
         });
         EXPECT_EQ(k.situacao(8), "F");
         EXPECT_TRUE(k.c.agente.done()) << testing::PrintToString(k.c.agente.pending());
@@ -430,14 +416,9 @@ TEST(InvoicesCabecalhoConferencia, TheWorkflowWritesAPendingRequestThatLocksTheH
         EXPECT_FALSE(f.Panel36->Visible());
         EXPECT_EQ(f.btnProtocolo->Left, 646);
         // Cancelled: nothing written.
-        k.c.agente.expectForm("TF_Consulta_Divergencia_Baixar", [&](ui::Form& d) { ui::user::press(d, "B_Cancela"); });
-        ui::user::press(f, "b_baixar");
+        desisteDaBaixa(k.c.agente, f);
         EXPECT_TRUE(pedidos(k, 8).empty());
-        k.c.agente.expectForm("TF_Consulta_Divergencia_Baixar", [&](ui::Form& d) {
-            ui::user::type(d, "Memo1", "Sem pedido de compra");
-            ui::user::press(d, "B_OK");
-        });
-        ui::user::press(f, "b_baixar");
+        baixaComJustificativa(k.c.agente, f, "Sem pedido de compra");
         EXPECT_EQ(pedidos(k, 8), std::vector<std::string>{"P"});
         EXPECT_EQ(f.lblSituacaoWorkflow->Caption(), "Pendente");
         // Locked but for new, save, exit and the reopening of divergences.
@@ -511,10 +492,7 @@ TEST(InvoicesCabecalhoConferencia, TheWorkflowRefusesMandatoryDivergences) {
                   " QUANTIDADE, VALOR_TOTAL) VALUES (9001, 8, NULL, 1, 1)");
     k.altera(8, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
         abreConferencia(f);
-        k.c.agente.expectMessage(ui::mtInformation,
-                                 "Para baixar divergências pelo workflow é necessário resolver todas as divergências do tipo "
-                                 "\"Obrigatório!\"",
-                                 {mrOk}, mrOk);
+        k.c.agente.expectMessage(ui::mtInformation, kBaixaPeloWorkflowComObrigatorias, {mrOk}, mrOk);
         ui::user::press(f, "b_baixar");
     });
     EXPECT_TRUE(pedidos(k, 8).empty());
