@@ -219,7 +219,6 @@ public:
     void AtualizaPlaceholders();
     void verificaPropriedadeRural();
     void exibePropriedadeRural(bool Visivel);
-    void DBEdit32Exit(ui::Component* Sender);
     void b_propriedadeClick(ui::Component* Sender);
     void DBETimbradoExit(ui::Component* Sender);
     void b_NF_OrigemClick(ui::Component* Sender);
@@ -265,7 +264,6 @@ public:
     void SpeedButton4Click(ui::Component* Sender);
     void SpeedButton6Click(ui::Component* Sender);
     void cxGrid1DBTableView1NUMERO_INVOICEPropertiesButtonClick(ui::Component* Sender);
-    void Q_NotaEntradaInvoiceBeforePost(data::DataSet& DataSet);
     void EscolheInvoice(const data::Variant& id_invoice);
     // The footer sum of the export invoices; warns when it is above the invoice's total.
     std::string SomaInvoices();
@@ -355,9 +353,7 @@ public:
     void BeforePostItemEntrada();
     bool Verifica_RateioItem();
     std::string ValidaAlmoxarifado(double codigo_almoxarifado, double codigo_empresa, double codigo_material);
-    void PesoNota();
     bool existemItensCompostos();
-    void Valor_Total(ui::Component* Sender);
     void AtualizaValorNota();
     void DBEdit27Exit(ui::Component* Sender);
     // The automatic rows of the tax summary generated again from the items (manual rows stay).
@@ -391,7 +387,6 @@ public:
     void Q_Outra_TributacaoBeforePost(data::DataSet& DataSet);
     void Q_Outra_TributacaoAfterPost(data::DataSet& DataSet);
     void Q_Outra_TributacaoAfterScroll(data::DataSet& DataSet);
-    data::Variant Observacao_Imposto(double CFOP, double Tipo_Imposto, double Tipo_Tributacao, double Codigo_empresa);
     void Edit1Exit(ui::Component* Sender);
     void DBGrid4CellClick(ui::Component* Sender);
     // Item-tax recalculation after a change of the products total, discount or expenses.
@@ -432,11 +427,9 @@ public:
     // -- payables, their financial fields and the date locks of occurrence reports --
     void LigaEventosTitulos();
     // The titles' profile of this generation, for the buttons both headers share.
-    const titulos::PerfilTitulos& PerfilDosTitulos();
     void Q_Titulo_PagarAfterInsert(data::DataSet& DataSet);
     void Q_Titulo_PagarBeforePost(data::DataSet& DataSet);
     void Q_Titulo_PagarAfterScroll(data::DataSet& DataSet);
-    void controlaBotoesTitulosPagar();
     // The titles' total against the invoice's; no screen action calls it.
     void Verifica_Vencimento();
     // The entry and emission dates locked while occurrence reports of a printed invoice exist.
@@ -466,7 +459,6 @@ public:
     void qryOrdCompAnimaisAfterInsert(data::DataSet& DataSet);
     void qryOrdCompAnimaisAfterOpen(data::DataSet& DataSet);
     void btnAdicionaOrdemAbastecimentoClick(ui::Component* Sender);
-    void btnExcluiOrdemAbastecimentoClick(ui::Component* Sender);
     void Q_OrdemAbastecimentoAfterOpen(data::DataSet& DataSet);
     data::UpdateSQL updOrdCompAnimais{"updOrdCompAnimais"};
     data::DataSource dsOrdCompAnimais{"dsOrdCompAnimais"};
@@ -602,6 +594,9 @@ private:
 };
 
 extern TF_Nota_Entrada_Detalhe* F_Nota_Entrada_Detalhe;
+
+template <>
+inline const PerfisCabecalhoNota& PerfisDoCabecalho<TF_Nota_Entrada_Detalhe>() { return PerfisCabecalhoPrimeiraGeracao(); }
 
 // The header the first-generation list opens.
 std::unique_ptr<CabecalhoNotaEntradaDetalhe> CriaCabecalhoNotaEntradaDetalhe(ui::Component* owner);

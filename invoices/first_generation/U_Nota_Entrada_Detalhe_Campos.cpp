@@ -240,10 +240,6 @@ void TF_Nota_Entrada_Detalhe::exibePropriedadeRural(bool Visivel) {
     b_propriedade->SetEnabled(Visivel && !importada);
 }
 
-void TF_Nota_Entrada_Detalhe::DBEdit32Exit(ui::Component*) {
-    campos::SaiDaPropriedade(Registro(), campos::PerfilCamposPrimeiraGeracao());
-}
-
 // The properties of the invoice's party: the customer's on a return, else the supplier's; the party's
 // code reaches the look-up's query as a bound value.
 void TF_Nota_Entrada_Detalhe::b_propriedadeClick(ui::Component*) {

@@ -153,11 +153,6 @@ std::string sqlRecepcaoFisicaDet() {
            " ORDER BY X.CODIGO_MATERIAL_PAI";
 }
 
-void formata(data::Query& q, std::initializer_list<const char*> campos, const char* formato) {
-    for (const char* c : campos)
-        if (data::Field* f = q.FindField(c)) f->DisplayFormat = formato;
-}
-
 ui::GridColumn coluna(const char* caption, const char* campo, int banda) {
     ui::GridColumn c{caption, campo};
     c.BandIndex = banda;
@@ -265,15 +260,7 @@ void TF_Nota_Entrada_Detalhe::CarregaConferencia() {
 }
 
 void TF_Nota_Entrada_Detalhe::Q_DivergenciaRecepcaoFisicaAfterOpen(data::DataSet&) {
-    data::Query& q = Q_DivergenciaRecepcaoFisica;
-    formata(q, {"PESO_NOTA", "PESO_RECEPCAO", "PESO_REFATURAMENTO", "PESO_NF_DEVOLUCAO", "PESO_NF_COMPLEMENTO", "AJUSTE_ENTRADA",
-                "AJUSTE_SAIDA", "DIFERENCA_PESO"},
-            "#,###,###,##0.0000");
-    formata(q, {"PESO_SAIDA"}, "#,###,###,##0.000");
-    formata(q, {"QTDE_NOTA", "QTDE_RECEPCAO", "QTDE_REFATURAMENTO", "QTDE_NF_DEVOLUCAO", "QTDE_NF_COMPLEMENTO", "DIFERENCA_QTDE",
-                "QUANTIDADE_SAIDA", "AJUSTE_SAIDA_PC", "AJUSTE_ENTRADA_PC"},
-            "#,###,###,##0.00");
-    cxGrdRecepcaoFisica->ApplyBestFit();
+    RecepcaoFisicaAposAbrir(Q_DivergenciaRecepcaoFisica, *cxGrdRecepcaoFisica);
 }
 
 void TF_Nota_Entrada_Detalhe::Q_DivergenciaRecepcaoFisicaDetAfterOpen(data::DataSet&) {

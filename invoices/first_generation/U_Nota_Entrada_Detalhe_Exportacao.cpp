@@ -114,16 +114,6 @@ void TF_Nota_Entrada_Detalhe::cxGrid1DBTableView1NUMERO_INVOICEPropertiesButtonC
     EscolheInvoice(shell::forms::F_PesquisaGlobal5->Open(sql_itens::PesquisaInvoice(), 2, 3, 3, shell::forms::pgWordSearch));
 }
 
-void TF_Nota_Entrada_Detalhe::Q_NotaEntradaInvoiceBeforePost(data::DataSet& q) {
-    // A line that names no export invoice has nothing to split onto: it is dropped, not written, so
-    // that no line the grid cannot show (its query joins the export invoice) is left stored.
-    if (q.FieldByName("ID_INVOICE").IsNull()) {
-        q.Cancel();
-        ui::Abort();
-    }
-    if (TabInvoice->TabVisible) linhas::RecusaInvoiceRepetida(Registro(), q, linhas::PerfilInvoicesPrimeiraGeracao());
-}
-
 std::string TF_Nota_Entrada_Detalhe::SomaInvoices() {
     const double soma = linhas::SomaInvoices(Q_NotaEntradaInvoice, Registro(), cxGrid1, linhas::PerfilInvoicesPrimeiraGeracao());
     valor_total_invoice = data::Variant(soma);

@@ -373,12 +373,6 @@ void TF_Nota_Entrada_Detalhe::ds_grid_tributacaoDataChange() {
     }
 }
 
-data::Variant TF_Nota_Entrada_Detalhe::Observacao_Imposto(double CFOP, double Tipo_Imposto, double Tipo_Tributacao,
-                                                          double Codigo_empresa) {
-    return dialogos_tributacao::ObservacaoImposto(Registro().Session(), dialogos_tributacao::PerfilImpostosPrimeiraGeracao(), CFOP, Tipo_Imposto,
-                                                  Tipo_Tributacao, Codigo_empresa);
-}
-
 void TF_Nota_Entrada_Detalhe::b_add_tributacaoClick(ui::Component*) {
     if (!b_add_tributacao->Enabled()) return;
     if (!F_Nota_Entrada_Detalhe_Outra_Tributacao)

@@ -474,10 +474,6 @@ bool TF_Nota_Entrada_Detalhe::existemItensCompostos() {
     return !Registro().Session().scalar(sql_itens::ItensCompostos(), {{"S", valor(Registro(), "SEQUENCIAL_NOTA_ENTRADA")}}).isNull();
 }
 
-void TF_Nota_Entrada_Detalhe::Valor_Total(ui::Component*) {
-    if (!v_nf_importacao_cat108) linhas::CalculaValorTotal(Registro());
-}
-
 void TF_Nota_Entrada_Detalhe::AtualizaValorNota() {
     linhas::AtualizaValoresDosItens(
         Registro(),
@@ -492,7 +488,5 @@ void TF_Nota_Entrada_Detalhe::AtualizaValorNota() {
 void TF_Nota_Entrada_Detalhe::DBEdit27Exit(ui::Component* Sender) {
     if (emEdicao(Registro())) Valor_Total(Sender);
 }
-
-void TF_Nota_Entrada_Detalhe::PesoNota() { linhas::PesoNota(Registro(), true); }
 
 }  // namespace invoices

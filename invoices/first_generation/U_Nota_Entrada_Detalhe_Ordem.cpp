@@ -278,8 +278,4 @@ void TF_Nota_Entrada_Detalhe::btnAdicionaOrdemAbastecimentoClick(ui::Component*)
     ReabreDaNota(Q_OrdemAbastecimento);
 }
 
-void TF_Nota_Entrada_Detalhe::btnExcluiOrdemAbastecimentoClick(ui::Component*) {
-    RemoveOrdemAbastecimento(RegistroNota(), Q_OrdemAbastecimento, [this](data::Query& q) { ReabreDaNota(q); });
-}
-
 }  // namespace invoices

@@ -53,21 +53,6 @@ private:
     payables::RegistroCabecalhoNotaAberta inscricao_;
 };
 
-const titulos::PerfilTitulos kPerfilTitulos{.parametroTransportadora = "sequencial_nota_entrada",
-                                             .formulariosAntesDeGravar = false,
-                                             .limpaVencimentoAoAdicionar = true,
-                                             .empenhoPorTexto = true,
-                                             .adiantamentoPeloCliente = true,
-                                             .empresaLocalPeloUsuarioBanco = false,
-                                             .retidoNaUltimaParcela = true,
-                                             .descontoSemRetornoFinanceiro = false,
-                                             .descricaoIndiceDaNota = true,
-                                             .abreOrdensParaCondicao = true,
-                                             .condicaoPedidosPelaNota = false,
-                                             .perguntaDesvinculo = false,
-                                             .impostoPelaEmpresaDoTitulo = true,
-                                             .restanteContaTitulosDaNota = false};
-
 std::string numeroTexto(double v) { return data::FormatFloat("0.##########", v); }
 
 }  // namespace
@@ -75,7 +60,8 @@ std::string numeroTexto(double v) { return data::FormatFloat("0.##########", v);
 void TF_Nota_Entrada_Detalhe::LigaEventosTitulos() {
     CabecalhoAbertoPagar = std::make_shared<NotaAbertaPagarV1>(*this, [this]() -> data::DataSet& { return Registro(); });
 
-    titulos::PreparaConsultas(Q_Titulo_Pagar, Upd_Titulo_Pagar, Q_VerificaTransportadora, Q_Empenho, kPerfilTitulos);
+    titulos::PreparaConsultas(Q_Titulo_Pagar, Upd_Titulo_Pagar, Q_VerificaTransportadora, Q_Empenho,
+                              titulos::PerfilTitulosPrimeiraGeracao());
     // This header's own statements: the totals of both kinds of title and the carrier's last instalment
     // are taken over their rows.
     Q_Titulo_Pagar.SQL().SetText(
@@ -235,13 +221,8 @@ void TF_Nota_Entrada_Detalhe::BotoesTitulos(bool habilitado) {
         if (m) m->Enabled = habilitado;
 }
 
-const titulos::PerfilTitulos& TF_Nota_Entrada_Detalhe::PerfilDosTitulos() { return kPerfilTitulos; }
-
 void TF_Nota_Entrada_Detalhe::buscaVencimentoCondicaoPagamento(bool PorOrdemCompra, std::string& DataVencimento) {
-    DataVencimento = titulos::VencimentoCondicao(Registro(), PorOrdemCompra, kPerfilTitulos);
-}
-void TF_Nota_Entrada_Detalhe::controlaBotoesTitulosPagar() {
-    titulos::ControlaBotoes(TelaDosTitulos(), vObrigatorioTituloPagar, contrato_despesa_);
+    DataVencimento = titulos::VencimentoCondicao(Registro(), PorOrdemCompra, titulos::PerfilTitulosPrimeiraGeracao());
 }
 
 // A list approved by the approval rule keeps its titles as they are.

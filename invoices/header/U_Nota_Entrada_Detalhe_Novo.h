@@ -146,9 +146,7 @@ public:
     void Q_Item_EntradaBeforeDelete(data::DataSet& DataSet);
     void Q_Item_EntradaAfterDelete(data::DataSet& DataSet);
     void Q_Item_EntradaAfterScroll(data::DataSet& DataSet);
-    void Valor_Total(ui::Component* Sender);
     void AtualizaValorNota();
-    void PesoNota();
     void RecalculaImpostoItens();
     void rateiaDescontoDespesaItens();
     void acertaDiferencaRateioItens(double Desconto, double Despesas, double SequencialNota);
@@ -162,14 +160,12 @@ public:
     void b_modifica_tributacaoClick(ui::Component* Sender);
     void b_del_tributacaoClick(ui::Component* Sender);
     void GeraTributacaoNaAba();
-    data::Variant Observacao_Imposto(double CFOP, double Tipo_Imposto, double Tipo_Tributacao, double Codigo_empresa);
     void Q_Grid_TributacaoBeforePost(data::DataSet& DataSet);
     void Q_Outra_TributacaoAfterInsert(data::DataSet& DataSet);
     void Q_Outra_TributacaoBeforePost(data::DataSet& DataSet);
     void Q_Outra_TributacaoAfterPost(data::DataSet& DataSet);
     void Q_Outra_TributacaoAfterScroll(data::DataSet& DataSet);
     void Q_NotaEntradaInvoiceAfterInsert(data::DataSet& DataSet);
-    void Q_NotaEntradaInvoiceBeforePost(data::DataSet& DataSet);
     void Q_NotaEntradaInvoiceAfterPost(data::DataSet& DataSet);
     void Q_NotaEntradaInvoiceAfterDelete(data::DataSet& DataSet);
     // The search button of the "Número Invoice" column.
@@ -206,7 +202,6 @@ public:
     void AlternaCamposTransparentes();
     void VerificaPropriedadeRural();
     void ExibePropriedadeRural(bool Value);
-    void DBEdit32Exit(ui::Component* Sender);
     void b_empresaClick(ui::Component* Sender);
     void DBEdit5Exit(ui::Component* Sender);
     void DBEdit7Enter(ui::Component* Sender);
@@ -305,11 +300,9 @@ public:
     // Payables, cost distribution, advances, contracts and closings ("Fin&anceiro" tab and the data page).
     void LigaEventosFinanceiro();
     // The titles' profile of this generation, for the buttons both headers share.
-    const titulos::PerfilTitulos& PerfilDosTitulos();
     void view_Titulo_PagarDblClick(ui::Component* Sender);
     void VencimentoCondicaoPagamento(int Origem, std::string& Vencimento);
     void Q_Titulo_PagarAfterScroll(data::DataSet& DataSet);
-    void controlaBotoesTitulosPagar();
     void RemoveTituloGuardado(double chave);
     titulos::TelaTitulos TelaDosTitulos();
     void LigaEventosCusto();
@@ -487,7 +480,6 @@ public:
     void btnAdicionaOcClick(ui::Component* Sender);
     void btnExcluiOcClick(ui::Component* Sender);
     void btnAdicionaOrdemAbastecimentoClick(ui::Component* Sender);
-    void btnExcluiOrdemAbastecimentoClick(ui::Component* Sender);
     void b_Historico_OCClick(ui::Component* Sender);
     void AtualizaBotaoHistoricoOC();
     data::UpdateSQL Upd_OrdCompAnimais{"Upd_OrdCompAnimais"};
@@ -537,6 +529,9 @@ private:
 };
 
 extern TF_Nota_Entrada_Detalhe_Novo* F_Nota_Entrada_Detalhe_Novo;
+
+template <>
+inline const PerfisCabecalhoNota& PerfisDoCabecalho<TF_Nota_Entrada_Detalhe_Novo>() { return PerfisCabecalhoNovo(); }
 
 // The kind of nature of operation the look-up offers: "DE" inside the state, "FE" outside, "EI" for a
 // party abroad ("EX"); empty for a freight invoice, which sees every entry nature.

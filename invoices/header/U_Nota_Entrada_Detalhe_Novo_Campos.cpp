@@ -338,10 +338,6 @@ void TF_Nota_Entrada_Detalhe_Novo::ExibePropriedadeRural(bool Value) {
     }
 }
 
-void TF_Nota_Entrada_Detalhe_Novo::DBEdit32Exit(ui::Component*) {
-    campos::SaiDaPropriedade(Registro(), campos::PerfilCamposNovo());
-}
-
 void TF_Nota_Entrada_Detalhe_Novo::b_empresaClick(ui::Component* Sender) {
     if (campos::EscolheEmpresa(Registro(), edtEmpresa, campos::PerfilCamposNovo())) DBEdit5Exit(Sender);
 }

@@ -228,11 +228,6 @@ std::string numeroTitulo(const std::string& titulo) {
     return data::FormatFloat("#;0;", std::stod(titulo));
 }
 
-void formata(data::Query& q, std::initializer_list<const char*> campos, const char* formato) {
-    for (const char* c : campos)
-        if (data::Field* f = q.FindField(c)) f->DisplayFormat = formato;
-}
-
 ui::GridColumn coluna(const char* caption, const char* campo, int banda, int largura = 64) {
     ui::GridColumn c{caption, campo};
     c.BandIndex = banda;
@@ -397,15 +392,7 @@ void TF_Nota_Entrada_Detalhe_Novo::CarregaConferencia() {
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::Q_DivergenciaRecepcaoFisicaAfterOpen(data::DataSet&) {
-    data::Query& q = Q_DivergenciaRecepcaoFisica;
-    formata(q, {"PESO_NOTA", "PESO_RECEPCAO", "PESO_REFATURAMENTO", "PESO_NF_DEVOLUCAO", "PESO_NF_COMPLEMENTO",
-                "AJUSTE_ENTRADA", "AJUSTE_SAIDA", "DIFERENCA_PESO"},
-            "#,###,###,##0.0000");
-    formata(q, {"PESO_SAIDA"}, "#,###,###,##0.000");
-    formata(q, {"QTDE_NOTA", "QTDE_RECEPCAO", "QTDE_REFATURAMENTO", "QTDE_NF_DEVOLUCAO", "QTDE_NF_COMPLEMENTO",
-                "DIFERENCA_QTDE", "QUANTIDADE_SAIDA", "AJUSTE_SAIDA_PC", "AJUSTE_ENTRADA_PC"},
-            "#,###,###,##0.00");
-    grd_RecepcaoFisica->ApplyBestFit();
+    RecepcaoFisicaAposAbrir(Q_DivergenciaRecepcaoFisica, *grd_RecepcaoFisica);
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::Q_DivergenciaRecepcaoFisicaDetAfterOpen(data::DataSet&) { ExpandeRecepcaoFisica(); }

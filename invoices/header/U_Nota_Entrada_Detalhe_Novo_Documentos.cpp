@@ -291,10 +291,6 @@ void TF_Nota_Entrada_Detalhe_Novo::btnAdicionaOrdemAbastecimentoClick(ui::Compon
     ReabreDaNota(Q_OrdemAbastecimento);
 }
 
-void TF_Nota_Entrada_Detalhe_Novo::btnExcluiOrdemAbastecimentoClick(ui::Component*) {
-    RemoveOrdemAbastecimento(Registro(), Q_OrdemAbastecimento, [this](data::Query& q) { ReabreDaNota(q); });
-}
-
 // --- order-item history ---
 
 void TF_Nota_Entrada_Detalhe_Novo::AtualizaBotaoHistoricoOC() {

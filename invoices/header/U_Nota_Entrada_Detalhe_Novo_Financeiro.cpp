@@ -38,14 +38,13 @@ private:
     payables::RegistroCabecalhoNotaAberta registro_;
 };
 
-const titulos::PerfilTitulos kPerfilTitulos{};
 
 }  // namespace
 
 void TF_Nota_Entrada_Detalhe_Novo::LigaEventosFinanceiro() {
     CabecalhoAbertoPagar = std::make_shared<NotaAbertaPagar>(*this);
 
-    titulos::PreparaConsultas(Q_Titulo_Pagar, Upd_Titulo_Pagar, Q_VerificaTransportadora, Q_Empenho, kPerfilTitulos);
+    titulos::PreparaConsultas(Q_Titulo_Pagar, Upd_Titulo_Pagar, Q_VerificaTransportadora, Q_Empenho, titulos::PerfilTitulosNovo());
     Q_Titulo_Pagar.AfterOpen = [this](data::DataSet& ds) { Q_Titulo_PagarAfterOpen(ds); };
     Q_Titulo_Pagar.AfterScroll = [this](data::DataSet& ds) { Q_Titulo_PagarAfterScroll(ds); };
 
@@ -88,15 +87,9 @@ void TF_Nota_Entrada_Detalhe_Novo::Q_Titulo_PagarAfterScroll(data::DataSet& ds) 
         titulos::BotoesAposRolagem(TelaDosTitulos(), ds, v_credito_icms_ativo_permanente == 0);
 }
 
-void TF_Nota_Entrada_Detalhe_Novo::controlaBotoesTitulosPagar() {
-    titulos::ControlaBotoes(TelaDosTitulos(), vObrigatorioTituloPagar, contrato_despesa_);
-}
-
 void TF_Nota_Entrada_Detalhe_Novo::VencimentoCondicaoPagamento(int Origem, std::string& Vencimento) {
-    Vencimento = titulos::VencimentoCondicao(Registro(), Origem == 1, kPerfilTitulos);
+    Vencimento = titulos::VencimentoCondicao(Registro(), Origem == 1, titulos::PerfilTitulosNovo());
 }
-
-const titulos::PerfilTitulos& TF_Nota_Entrada_Detalhe_Novo::PerfilDosTitulos() { return kPerfilTitulos; }
 
 // The list's removal without the question, in one transaction, for a title the user never saved.
 void TF_Nota_Entrada_Detalhe_Novo::RemoveTituloGuardado(double chave) {

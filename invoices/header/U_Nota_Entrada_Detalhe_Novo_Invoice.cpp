@@ -62,16 +62,6 @@ void TF_Nota_Entrada_Detalhe_Novo::NUMERO_INVOICEButtonClick(ui::Component*) {
                            shell::forms::F_PesquisaGlobal5->Open(sql_itens::PesquisaInvoice(), 2, 3, 0, shell::forms::pgWordSearch));
 }
 
-void TF_Nota_Entrada_Detalhe_Novo::Q_NotaEntradaInvoiceBeforePost(data::DataSet& q) {
-    // A line that names no export invoice has nothing to split onto: it is dropped, not written, so
-    // that no line the grid cannot show (its query joins the export invoice) is left stored.
-    if (q.FieldByName("ID_INVOICE").IsNull()) {
-        q.Cancel();
-        ui::Abort();
-    }
-    if (TabInvoice->TabVisible) linhas::RecusaInvoiceRepetida(Registro(), q, linhas::PerfilInvoicesNovo());
-}
-
 void TF_Nota_Entrada_Detalhe_Novo::Q_NotaEntradaInvoiceAfterPost(data::DataSet&) {
     linhas::GravaPendentes(Q_NotaEntradaInvoice);
     SomaInvoices();

@@ -19,11 +19,6 @@ namespace invoices {
 
 using namespace itens;
 
-void TF_Nota_Entrada_Detalhe_Novo::Valor_Total(ui::Component*) {
-    // An import invoice under CAT 108/2013 keeps the total that was typed.
-    if (!v_nf_importacao_cat108) linhas::CalculaValorTotal(Registro());
-}
-
 void TF_Nota_Entrada_Detalhe_Novo::AtualizaValorNota() {
     linhas::AtualizaValoresDosItens(Registro(),
                                     "SELECT NVL(SUM(VALOR_ICMS_ST), 0), NVL(SUM(VALOR_FRETE), 0), NVL(SUM(VALOR_IMPOSTO_IMPORTACAO), 0)"
@@ -34,8 +29,6 @@ void TF_Nota_Entrada_Detalhe_Novo::AtualizaValorNota() {
                                         else Grava();
                                     });
 }
-
-void TF_Nota_Entrada_Detalhe_Novo::PesoNota() { linhas::PesoNota(Registro(), false); }
 
 void TF_Nota_Entrada_Detalhe_Novo::RecalculaImpostoItens() {
     data::Query& n = Registro();

@@ -110,12 +110,6 @@ void LigaEventosTributacao(TF_Nota_Entrada_Detalhe_Novo& f) {
 
 }  // namespace itens
 
-data::Variant TF_Nota_Entrada_Detalhe_Novo::Observacao_Imposto(double CFOP, double Tipo_Imposto, double Tipo_Tributacao,
-                                                               double Codigo_empresa) {
-    return dialogos_tributacao::ObservacaoImposto(Registro().Session(), dialogos_tributacao::PerfilImpostosNovo(), CFOP, Tipo_Imposto,
-                                                  Tipo_Tributacao, Codigo_empresa);
-}
-
 void TF_Nota_Entrada_Detalhe_Novo::b_gera_tributacaoClick(ui::Component*) {
     data::Query& n = Registro();
     db::Session& s = n.Session();

@@ -8,21 +8,52 @@
 #include "invoices/rules/CabecalhoFreteTributos.h"
 #include "invoices/rules/CamposCabecalho.h"
 #include "invoices/rules/ControlesCabecalho.h"
+#include "invoices/rules/DialogosTributacao.h"
 #include "invoices/rules/DistribuicaoNota.h"
 #include "invoices/rules/DocumentosNota.h"
+#include "invoices/rules/LinhasNota.h"
 #include "invoices/rules/PassosCabecalho.h"
 #include "invoices/rules/TitulosNota.h"
 #include "invoices/rules/U_Consulta_Divergencia.h"
 #include "invoices/sefaz/VerificadorChaveSefaz.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/Variant.h"
+#include "platform/ui/Abort.h"
 #include "platform/ui/Component.h"
 
 namespace invoices {
 
+// The profiles a header gives the handlers below: its field rules', its tax lines', its export
+// invoices' and its payables' profiles, and whether the invoice's weight puts the record in edit
+// before it is written.
+struct PerfisCabecalhoNota {
+    const campos::PerfilCampos& perfilCampos;
+    const dialogos_tributacao::PerfilImpostos& perfilImpostos;
+    const linhas::PerfilInvoices& perfilInvoices;
+    const titulos::PerfilTitulos& perfilTitulos;
+    bool pesoEditaNota;
+};
+inline const PerfisCabecalhoNota& PerfisCabecalhoPrimeiraGeracao() {
+    static const PerfisCabecalhoNota p{campos::PerfilCamposPrimeiraGeracao(),
+                                       dialogos_tributacao::PerfilImpostosPrimeiraGeracao(),
+                                       linhas::PerfilInvoicesPrimeiraGeracao(), titulos::PerfilTitulosPrimeiraGeracao(), true};
+    return p;
+}
+inline const PerfisCabecalhoNota& PerfisCabecalhoNovo() {
+    static const PerfisCabecalhoNota p{campos::PerfilCamposNovo(), dialogos_tributacao::PerfilImpostosNovo(),
+                                       linhas::PerfilInvoicesNovo(), titulos::PerfilTitulosNovo(), false};
+    return p;
+}
+// Each header names its own, beside its class.
+template <class Cabecalho>
+const PerfisCabecalhoNota& PerfisDoCabecalho();
+
 template <class Cabecalho>
 class EventosCabecalhoNota {
 public:
+    // -- the rural property typed on the identity page --
+    void DBEdit32Exit(ui::Component*) { campos::SaiDaPropriedade(eu().Registro(), Perfis().perfilCampos); }
+
     // -- the freight invoice's cities --
     void DBEdit19Exit(ui::Component*) { campos::NomeiaCidade(eu().Registro(), "ORIGEM_FRETE", "CID_ORIG_DESC"); }
     void DBEdit22Exit(ui::Component*) { campos::NomeiaCidade(eu().Registro(), "DESTINO_FRETE", "CID_DEST_DESC"); }
@@ -82,18 +113,49 @@ public:
 
     // -- the invoice-level tax lines --
     void Q_Grid_TributacaoAfterInsert(data::DataSet& q) { NovaLinhaTributacao(q, eu().Registro()); }
+    data::Variant Observacao_Imposto(double CFOP, double Tipo_Imposto, double Tipo_Tributacao, double Codigo_empresa) {
+        return dialogos_tributacao::ObservacaoImposto(eu().Registro().Session(), Perfis().perfilImpostos, CFOP, Tipo_Imposto,
+                                                      Tipo_Tributacao, Codigo_empresa);
+    }
+
+    // -- the invoice's totals and weight --
+    void Valor_Total(ui::Component*) {
+        // An import invoice under CAT 108/2013 keeps the total that was typed.
+        if (!eu().v_nf_importacao_cat108) linhas::CalculaValorTotal(eu().Registro());
+    }
+    void PesoNota() { linhas::PesoNota(eu().Registro(), Perfis().pesoEditaNota); }
+
+    // -- the export invoices' lines --
+    void Q_NotaEntradaInvoiceBeforePost(data::DataSet& q) {
+        // A line that names no export invoice has nothing to split onto: it is dropped, not written, so
+        // that no line the grid cannot show (its query joins the export invoice) is left stored.
+        if (q.FieldByName("ID_INVOICE").IsNull()) {
+            q.Cancel();
+            ui::Abort();
+        }
+        if (eu().TabInvoice->TabVisible) linhas::RecusaInvoiceRepetida(eu().Registro(), q, Perfis().perfilInvoices);
+    }
+
+    // -- the supply orders linked to the invoice --
+    void btnExcluiOrdemAbastecimentoClick(ui::Component*) {
+        Cabecalho& f = eu();
+        RemoveOrdemAbastecimento(f.Registro(), f.Q_OrdemAbastecimento, [&f](data::Query& q) { f.ReabreDaNota(q); });
+    }
 
     // -- payables, through the header's titles screen and profile --
-    void b_add_vencimentoClick(ui::Component*) { titulos::Adiciona(eu().TelaDosTitulos(), eu().PerfilDosTitulos()); }
+    void b_add_vencimentoClick(ui::Component*) { titulos::Adiciona(eu().TelaDosTitulos(), Perfis().perfilTitulos); }
     void b_modifica_vencimentoClick(ui::Component*) {
-        titulos::Modifica(eu().TelaDosTitulos(), eu().PerfilDosTitulos());
+        titulos::Modifica(eu().TelaDosTitulos(), Perfis().perfilTitulos);
     }
-    void b_exclui_vencimentoClick(ui::Component*) { titulos::Exclui(eu().TelaDosTitulos(), eu().PerfilDosTitulos()); }
+    void b_exclui_vencimentoClick(ui::Component*) { titulos::Exclui(eu().TelaDosTitulos(), Perfis().perfilTitulos); }
     // The carrier's freight rule makes the invoice's titles by itself.
     bool GeraTituloFreteAutomatico() {
-        return titulos::GeraTituloFreteAutomatico(eu().TelaDosTitulos(), eu().PerfilDosTitulos());
+        return titulos::GeraTituloFreteAutomatico(eu().TelaDosTitulos(), Perfis().perfilTitulos);
     }
     void Q_Titulo_PagarAfterOpen(data::DataSet& ds) { titulos::FormataValores(ds); }
+    void controlaBotoesTitulosPagar() {
+        titulos::ControlaBotoes(eu().TelaDosTitulos(), eu().vObrigatorioTituloPagar, eu().contrato_despesa_);
+    }
     bool Valida_GeracaoTitPagar_ImpostosRetidos(double Sequencial_Nota_Entrada) {
         return titulos::ValidaImpostosRetidos(eu().Registro(), Sequencial_Nota_Entrada);
     }
@@ -132,6 +194,7 @@ public:
     }
 
 private:
+    static const PerfisCabecalhoNota& Perfis() { return PerfisDoCabecalho<Cabecalho>(); }
     Cabecalho& eu() { return static_cast<Cabecalho&>(*this); }
 };
 

@@ -31,6 +31,17 @@ void formata(data::Query& q, std::initializer_list<const char*> campos, const ch
 
 }  // namespace
 
+void RecepcaoFisicaAposAbrir(data::Query& q, ui::DBGrid& grade) {
+    formata(q, {"PESO_NOTA", "PESO_RECEPCAO", "PESO_REFATURAMENTO", "PESO_NF_DEVOLUCAO", "PESO_NF_COMPLEMENTO", "AJUSTE_ENTRADA",
+                "AJUSTE_SAIDA", "DIFERENCA_PESO"},
+            "#,###,###,##0.0000");
+    formata(q, {"PESO_SAIDA"}, "#,###,###,##0.000");
+    formata(q, {"QTDE_NOTA", "QTDE_RECEPCAO", "QTDE_REFATURAMENTO", "QTDE_NF_DEVOLUCAO", "QTDE_NF_COMPLEMENTO", "DIFERENCA_QTDE",
+                "QUANTIDADE_SAIDA", "AJUSTE_SAIDA_PC", "AJUSTE_ENTRADA_PC"},
+            "#,###,###,##0.00");
+    grade.ApplyBestFit();
+}
+
 void RecepcaoFisicaDetalheAposAbrir(data::Query& mestre, data::Query& detalhe, ui::DBGrid* grade) {
     formata(detalhe,
             {"PESO_NOTA", "PESO_RECEPCAO", "PESO_REFATURAMENTO", "PESO_DEVOLUCAO", "PESO_COMPLEMENTO", "QTDE_AJUSTE_ENTRADA",

@@ -36,6 +36,9 @@ struct GravacaoFechamento {
 // with detail rows expanded (a row that fails is passed over); the conference grid's selected row in
 // white on blue and an occurrence row ("O") in red.
 void RecepcaoFisicaDetalheAposAbrir(data::Query& mestre, data::Query& detalhe, ui::DBGrid* grade);
+// The physical reception's master rows with their formats (weights to four places, the shipped weight
+// to three, pieces to two), the grid's columns fitted to them.
+void RecepcaoFisicaAposAbrir(data::Query& mestre, ui::DBGrid& grade);
 void PintaLinhaConferencia(ui::DBGrid& grade, ui::CellDraw& cell);
 // The physical reception grid: its bands, then the screen's product columns followed by the pieces
 // and kilos of each band.

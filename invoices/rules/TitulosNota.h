@@ -54,6 +54,29 @@ struct PerfilTitulos {
     bool restanteContaTitulosDaNota = true;
 };
 
+// The two headers' profiles: the current one's are the defaults.
+inline const PerfilTitulos& PerfilTitulosNovo() {
+    static const PerfilTitulos p{};
+    return p;
+}
+inline const PerfilTitulos& PerfilTitulosPrimeiraGeracao() {
+    static const PerfilTitulos p{.parametroTransportadora = "sequencial_nota_entrada",
+                                 .formulariosAntesDeGravar = false,
+                                 .limpaVencimentoAoAdicionar = true,
+                                 .empenhoPorTexto = true,
+                                 .adiantamentoPeloCliente = true,
+                                 .empresaLocalPeloUsuarioBanco = false,
+                                 .retidoNaUltimaParcela = true,
+                                 .descontoSemRetornoFinanceiro = false,
+                                 .descricaoIndiceDaNota = true,
+                                 .abreOrdensParaCondicao = true,
+                                 .condicaoPedidosPelaNota = false,
+                                 .perguntaDesvinculo = false,
+                                 .impostoPelaEmpresaDoTitulo = true,
+                                 .restanteContaTitulosDaNota = false};
+    return p;
+}
+
 // The header's controls, datasets and steps the titles use.
 struct TelaTitulos {
     data::Query& registro;  // the invoice record

@@ -20,6 +20,15 @@
 
 namespace invoices_teste {
 
+// What the payables rule both headers run says when a title is added: refused for the invoice's total,
+// and stopped for the IRRF withheld without its title settings.
+inline constexpr const char* kZero = "Atenção! Não é possível adicionar título, pois o valor total da nota é igual a zero!";
+inline constexpr const char* kSuperior =
+    "Atenção! Não é possível adicionar título, pois a somatória dos títulos é superior ao valor total da nota!";
+inline constexpr const char* kConfigureImpostoIrrf =
+    "Configure os parâmetros para Geração do Título a Pagar Em Detalhes do Cadastro Tipo Imposto!\r"
+    "Tipo Imposto: \r5-IRRF";
+
 // The payables forms behind the due-date buttons, as the module's load installs them (the program
 // links the module), taken away when the object goes.
 struct FormulariosPagar {

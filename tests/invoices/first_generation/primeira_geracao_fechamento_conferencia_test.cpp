@@ -10,7 +10,9 @@
 #include "database/Fixture.h"
 #include "platform/data/EditMask.h"
 #include "platform/print/PrinterDevice.h"
+#include "tests/invoices/BaixaDivergencias.h"
 #include "tests/invoices/PeerReclassificacao.h"
+#include "tests/invoices/ProtocoloPagamento.h"
 #include "primeira_geracao_fechamento_cenario.h"
 #include "shell/forms/U_Preview.h"
 
@@ -32,14 +34,9 @@ TEST(InvoicesPrimeiraGeracaoConferencia, WriteOffWithJustificationClosesTheInvoi
     v.altera(8, [&](TF_Nota_Entrada_Detalhe& f) {
         ASSERT_TRUE(f.b_baixar->Enabled());
         // Cancelled: nothing changes.
-        v.c.agente.expectForm("TF_Consulta_Divergencia_Baixar", [&](ui::Form& d) { ui::user::press(d, "B_Cancela"); });
-        ui::user::press(f, "b_baixar");
+        desisteDaBaixa(v.c.agente, f);
         EXPECT_EQ(v.r().FieldByName("SITUACAO").AsString(), "V");
-        v.c.agente.expectForm("TF_Consulta_Divergencia_Baixar", [&](ui::Form& d) {
-            ui::user::type(d, "Memo1", "Conferido com o fornecedor");
-            ui::user::press(d, "B_OK");
-        });
-        ui::user::press(f, "b_baixar");
+        baixaComJustificativa(v.c.agente, f, "Conferido com o fornecedor");
         EXPECT_EQ(f.Tipo_Operacao, "I");
         EXPECT_EQ(v.r().FieldByName("DESCRICAO_SITUACAO").AsString(), "FECHADA");
         // A second save sends nothing more.
@@ -85,10 +82,7 @@ TEST(InvoicesPrimeiraGeracaoConferencia, WriteOffRefusals) {
         v.s().execute("INSERT INTO KORVA_MAT.NOTA_ENTRADA_DIVERGENCIA (ID_NOTA_ENTRADA_DIVERGENCIA, SEQUENCIAL_NOTA_ENTRADA, TIPO,"
                       " SITUACAO, TIPO_DIVERGENCIA, DESCRICAO) VALUES (900, 8, 'O', 'R', 'OC', 'Preço')");
         v.altera(8, [&](TF_Nota_Entrada_Detalhe& f) {
-            v.c.agente.expectMessage(ui::mtInformation,
-                                     "Para baixar divergências pelo workflow é necessário resolver todas as divergências do tipo "
-                                     "\"Obrigatório!\"",
-                                     {mrOk}, mrOk);
+            v.c.agente.expectMessage(ui::mtInformation, kBaixaPeloWorkflowComObrigatorias, {mrOk}, mrOk);
             ui::user::press(f, "b_baixar");
         });
         EXPECT_EQ(v.situacao(8), "V");
@@ -105,36 +99,21 @@ TEST(InvoicesPrimeiraGeracaoConferencia, ASecondUserOnTheCompanysListConfirmsThe
     {
         CenarioV1 v(arquivo);
         v.s().execute("UPDATE KORVA_MAT.NOTA_ENTRADA SET TOTAL_PRODUTOS = 0 WHERE SEQUENCIAL_NOTA_ENTRADA = 8");  // only warns
-        database::Fixture(v.s()).user("JOAO", 71, "segredo");
-        if (v.s().execute("UPDATE KORVA_MAT.PARAMETRO_MATERIAIS SET PERMITE_BAIXAR_DIVERGENCIA_NE = 1 WHERE CODIGO_EMPRESA = 1") == 0)
-            v.s().execute("INSERT INTO KORVA_MAT.PARAMETRO_MATERIAIS (CODIGO_EMPRESA, PERMITE_BAIXAR_DIVERGENCIA_NE) VALUES (1, 1)");
+        usuarioDaBaixa(v.s());
         v.s().execute("UPDATE KORVA_MAT.NOTA_ENTRADA_PARAMETROS SET FORMA_BAIXAR_DIVERGENCIA = 0");
-        const auto login = [&] {
-            v.c.agente.expectForm("TF_Login_Confirmacao", [](ui::Form& d) {
-                ui::user::type(d, "Usuario", "joao");
-                ui::user::type(d, "Senha", "segredo");
-                ui::user::key(d, "Enter");
-            });
-        };
+        const auto login = [&] { confirmaLoginDaBaixa(v.c.agente); };
         v.altera(8, [&](TF_Nota_Entrada_Detalhe& f) {
             v.c.agente.expectForm("TF_Login_Confirmacao", [](ui::Form& d) { ui::user::press(d, "B_Cancela"); });
             ui::user::press(f, "b_baixar");
             login();
-            v.c.agente.expectMessage(ui::mtWarning,
-                                     "ATENÇÃO! Usuário sem permissão para Baixar Divergência!\rVerifique em Parâmetros de Materiais, "
-                                     "aba Compras, sub-aba Usuários!",
-                                     {mrOk}, mrOk);
+            v.c.agente.expectMessage(ui::mtWarning, kUsuarioSemPermissaoBaixa, {mrOk}, mrOk);
             ui::user::press(f, "b_baixar");
         });
         EXPECT_EQ(v.situacao(8), "V");
         v.s().execute("INSERT INTO KORVA_MAT.PARAMETRO_MATERIAIS_USUARIO_CP (CODIGO_EMPRESA, USUARIO) VALUES (1, 'JOAO')");
         v.altera(8, [&](TF_Nota_Entrada_Detalhe& f) {
             login();
-            v.c.agente.expectForm("TF_Consulta_Divergencia_Baixar", [&](ui::Form& d) {
-                ui::user::type(d, "Memo1", "Liberada pelo comprador");
-                ui::user::press(d, "B_OK");
-            });
-            ui::user::press(f, "b_baixar");
+            baixaComJustificativa(v.c.agente, f, "Liberada pelo comprador");
         });
         EXPECT_EQ(v.situacao(8), "F");
         EXPECT_TRUE(v.c.agente.done()) << testing::PrintToString(v.c.agente.pending());
@@ -169,29 +148,13 @@ TEST(InvoicesPrimeiraGeracaoConferencia, ProtocolListsThePayablesOfTheInvoice) {
     s.execute("INSERT INTO KORVA_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, CODIGO_EMPRESA, SEQUENCIAL_NOTA_ENTRADA, NUMERO_TITULO,"
               " VALOR, DATA_VENCIMENTO, ORIGEM) VALUES (9103, 1, 17, '99999999999999', 5, SYSDATE, 'A')");
     const std::string numero = v.coluna(17, "NOTA_ENTRADA").asString();
-    std::string pagina;
-    std::vector<std::string> impressas;
-    // The cut line as the report's last band left it, after the preview and after the print from it.
-    std::vector<bool> ultimoCorte;
+    ProtocoloVisto visto;
     v.altera(17, [&](TF_Nota_Entrada_Detalhe& f) {
-        v.c.agente.expectForm("TF_Preview", [&](ui::Form& d) {
-            auto& p = static_cast<shell::forms::TF_Preview&>(d);
-            print::Report& rep = *p.ppViewer1->Report;
-            EXPECT_EQ(rep.name, "ppProtocolo");
-            if (p.ppViewer1->PageCount() > 0) pagina = p.ppViewer1->Device.PageAt(1).text;
-            const print::Element& corte = *rep.FindBand("ppDetailBand1")->Find("ppLine1");
-            ultimoCorte.push_back(corte.visible);
-            print::PrintJobLog::Instance().Clear();
-            ui::user::press(d, "B_Imprime");
-            ultimoCorte.push_back(corte.visible);
-            for (const print::PrintJob& j : print::PrintJobLog::Instance().Jobs())
-                for (const std::string& t : j.pageTexts) impressas.push_back(t);
-            print::PrintJobLog::Instance().Clear();
-            ui::user::press(d, "B_Sair");
-        });
-        ui::user::press(f, "btnProtocolo");
+        visto = imprimeProtocolo(v.c.agente, f);
         EXPECT_FALSE(f.Q_Protocolo.Active());
     });
+    EXPECT_EQ(visto.relatorio, "ppProtocolo");
+    const std::string& pagina = visto.pagina;
     const auto vezes = [](const std::string& texto, const std::string& parte) {
         int n = 0;
         for (auto i = texto.find(parte); i != std::string::npos; i = texto.find(parte, i + 1)) ++n;
@@ -206,8 +169,8 @@ TEST(InvoicesPrimeiraGeracaoConferencia, ProtocolListsThePayablesOfTheInvoice) {
     EXPECT_NE(pagina.find(data::FormatMaskText("000-###-#######;0;_", numero)), std::string::npos) << pagina;
     // The second band of each run goes without the cut line, in the preview and on paper alike; only the
     // payee with a salesperson and a bank shows them.
-    EXPECT_EQ(ultimoCorte, (std::vector<bool>{false, false}));
-    EXPECT_EQ(impressas, std::vector<std::string>{pagina}) << "the paper reads as the preview";
+    EXPECT_EQ(visto.ultimoCorte, (std::vector<bool>{false, false}));
+    EXPECT_EQ(visto.impressas, std::vector<std::string>{pagina}) << "the paper reads as the preview";
     EXPECT_EQ(vezes(pagina, "Vendedor:"), 1) << pagina;
     EXPECT_EQ(vezes(pagina, "CARLOS VENDAS"), 1) << pagina;
     EXPECT_EQ(vezes(pagina, "Agência:"), 1) << pagina;

@@ -14,6 +14,7 @@
 #include "platform/ui/Abort.h"
 #include "primeira_geracao_fechamento_cenario.h"
 #include "tests/invoices/DigitacaoAbas.h"
+#include "tests/invoices/PeersSefaz.h"
 #include "tests/support/LoopbackServer.h"
 
 using namespace invoices_teste;
@@ -24,49 +25,16 @@ namespace {
 
 const std::string kChave = "35260112345678000195550010000010171000010170";
 const std::string kSenha = "troque-esta-senha";
-const std::string kCaminhoWs = "/XmlDbWS.dll/soap/IPXN";
-const std::string kCaminhoEdoc = "/ManagerAPIWeb/nfe/envia";
 
-// A ConsultaNotasDestinadas answer carrying these (key, status) documents.
-zvtest::Reply respostaIPXN(const std::vector<std::pair<std::string, std::string>>& notas) {
-    std::string itens, corpos;
-    int id = 2;
-    for (const auto& [chave, situacao] : notas) {
-        itens += "<item href=\"#" + std::to_string(id) + "\"/>";
-        corpos += "<NS2:NFeStruct id=\"" + std::to_string(id) + "\" xsi:type=\"NS2:NFeStruct\"><chave xsi:type=\"xsd:string\">" +
-                  chave + "</chave><situacao xsi:type=\"xsd:string\">" + situacao + "</situacao></NS2:NFeStruct>";
-        ++id;
-    }
-    const std::string corpo =
-        "<?xml version=\"1.0\"?><SOAP-ENV:Envelope xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\" "
-        "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
-        "xmlns:SOAP-ENC=\"http://schemas.xmlsoap.org/soap/encoding/\"><SOAP-ENV:Body "
-        "SOAP-ENV:encodingStyle=\"http://schemas.xmlsoap.org/soap/encoding/\" xmlns:NS2=\"urn:U_PXN\">"
-        "<NS1:ConsultaNotasDestinadasResponse xmlns:NS1=\"urn:U_PXN-IPXN\"><return href=\"#1\"/>"
-        "</NS1:ConsultaNotasDestinadasResponse><NS2:NFeStructArray id=\"1\" xsi:type=\"SOAP-ENC:Array\" "
-        "SOAP-ENC:arrayType=\"NS2:NFeStruct[" + std::to_string(notas.size()) + "]\">" + itens + "</NS2:NFeStructArray>" +
-        corpos + "</SOAP-ENV:Body></SOAP-ENV:Envelope>";
-    return zvtest::Reply{200, corpo, "text/xml; charset=utf-8"};
-}
-
-// The two peers, the company's switch and server parameters pointing at them, the service's address
-// setting and a manual clock.
-struct Sefaz {
-    explicit Sefaz(CenarioV1& v) : v(v), relogio(v.s().now()), escopo(relogio) {
-        v.s().execute("UPDATE KORVA_NFE.PARAMETROS SET XML_HOST = '127.0.0.1', XML_PORTA = :P", {{"P", edoc.port()}});
-        v.s().execute("UPDATE KORVA_MAT.NOTA_ENTRADA_PARAMETROS SET CONSULTA_CHAVE_ACESSO_SEFAZ = 1");
-        setenv(sys::Settings::environmentName(invoices::sefaz::kEnderecoIPXN).c_str(), ws.url().c_str(), 1);
-    }
-    ~Sefaz() { unsetenv(sys::Settings::environmentName(invoices::sefaz::kEnderecoIPXN).c_str()); }
+// The peers, and the clerk typing the key on this header.
+struct Sefaz : PeersSefaz {
+    explicit Sefaz(CenarioV1& v) : PeersSefaz(v.s()), v(v) {}
 
     // A new NF-e with its dates whose key is typed and left.
     // A key no mask lets through (a non-digit) comes on the row, as an imported one does: the model's exit
     // checks it.
     void digita(TF_Nota_Entrada_Detalhe& f, const std::string& chave = kChave, bool comEmissao = true, bool naLinha = false) {
-        f.VerificadorChave->OpcoesHttp.log = [this](std::string_view l) {
-            std::lock_guard<std::mutex> g(trava);
-            log.emplace_back(l);
-        };
+        registraLog(*f.VerificadorChave);
         // The clerk types the dates and the NF-e model, whose exit opens the key, then the key and leaves it.
         if (comEmissao) teste_digitacao::escreve(f, "DBDateEdit2", data::FormatDateTime("dd/mm/yyyy", data::DateTime{46020}));
         teste_digitacao::escreve(f, "DBDateEdit1", data::FormatDateTime("dd/mm/yyyy", data::DateTime{46023}));
@@ -76,11 +44,6 @@ struct Sefaz {
     }
 
     CenarioV1& v;
-    zvtest::LoopbackServer edoc, ws;
-    sys::ManualClock relogio;
-    sys::ClockScope escopo;
-    std::mutex trava;
-    std::vector<std::string> log;
 };
 
 std::string parametroWs(const zvtest::Request& r, const std::string& nome) {
@@ -250,11 +213,10 @@ TEST(InvoicesPrimeiraGeracaoSefaz, EachButtonDoesWhatItsHintSays) {
     v.novo([&](TF_Nota_Entrada_Detalhe& f) {
         p.digita(f);
         ASSERT_EQ(p.ws.requestCount(), 1u);
-        ui::user::press(f, "SBConsultaSEFAZ");
-        EXPECT_EQ(p.ws.requestCount(), 2u);
-        EXPECT_EQ(p.edoc.requestCount(), 0u);
-        ui::user::press(f, "SBSinconizaSEFAZ");
-        EXPECT_EQ(p.edoc.requestCount(), 1u);
+        const auto n = p.pressionaConsultaESincroniza(f);
+        EXPECT_EQ(n.wsAposConsulta, 2u);
+        EXPECT_EQ(n.edocAposConsulta, 0u);
+        EXPECT_EQ(n.edocAposSincronia, 1u);
         EXPECT_EQ(f.LblResultadoSefaz->Caption(), "Consumo indevido, tente mais tarde.");
     });
     EXPECT_TRUE(v.c.erros.empty()) << v.c.erros.front();

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <string>
 
+#include "tests/invoices/BaixaDivergencias.h"
 #include "tests/invoices/PeerReclassificacao.h"
 #include "primeira_geracao_fechamento_cenario.h"
 #include "invoices/first_generation/U_Consulta_Divergencia_Detalhe.h"
@@ -361,10 +362,7 @@ TEST(InvoicesPrimeiraGeracaoFechamento, WorkflowRequestAndTheLockItsLatestRowGiv
         EXPECT_TRUE(f.pnlWorkflow->Visible());
         EXPECT_FALSE(f.Panel14->Visible());
         EXPECT_EQ(f.btnProtocolo->Left, 646);
-        v.c.agente.expectMessage(ui::mtInformation,
-                                 std::string("Para baixar divergências pelo workflow é necessário resolver todas as divergências do tipo ") +
-                                     '"' + "Obrigatório!" + '"',
-                                 {mrOk}, mrOk);
+        v.c.agente.expectMessage(ui::mtInformation, kBaixaPeloWorkflowComObrigatorias, {mrOk}, mrOk);
         ui::user::press(f, "b_baixar");
     });
     EXPECT_TRUE(pedidos().empty());
@@ -372,11 +370,7 @@ TEST(InvoicesPrimeiraGeracaoFechamento, WorkflowRequestAndTheLockItsLatestRowGiv
     // A warning: the justification files one pending request, which locks the form.
     s.execute("DELETE FROM KORVA_MAT.NOTA_ENTRADA_DIVERGENCIA WHERE ID_NOTA_ENTRADA_DIVERGENCIA = 900");
     v.altera(8, [&](TF_Nota_Entrada_Detalhe& f) {
-        v.c.agente.expectForm("TF_Consulta_Divergencia_Baixar", [&](ui::Form& d) {
-            ui::user::type(d, "Memo1", "Sem pedido de compra");
-            ui::user::press(d, "B_OK");
-        });
-        ui::user::press(f, "b_baixar");
+        baixaComJustificativa(v.c.agente, f, "Sem pedido de compra");
         EXPECT_EQ(pedidos(), std::vector<std::string>{"P"});
         for (ui::Control* c : {static_cast<ui::Control*>(f.B_Novo), static_cast<ui::Control*>(f.B_Grava),
                                static_cast<ui::Control*>(f.B_Sair), static_cast<ui::Control*>(f.b_reabrir)})

@@ -45,9 +45,6 @@ using teste_digitacao::passa;
 
 namespace {
 
-const char* const kZero = "Atenção! Não é possível adicionar título, pois o valor total da nota é igual a zero!";
-const char* const kSuperior =
-    "Atenção! Não é possível adicionar título, pois a somatória dos títulos é superior ao valor total da nota!";
 constexpr double kNotaV1 = 1;
 constexpr double kFornecedorV1 = 102;
 
@@ -524,10 +521,7 @@ TEST(InvoicesPrimeiraGeracaoTitulos, RefusalsOfCreditorSpeciesAndUnconfiguredWit
         FormulariosPagar formularios;
         k.retencao(10, 1, false);
         k.financeiro([&](TF_Nota_Entrada_Detalhe& f) {
-            k.c.agente.expectMessage(ui::mtWarning,
-                                     "Configure os parâmetros para Geração do Título a Pagar Em Detalhes do Cadastro Tipo Imposto!\r"
-                                     "Tipo Imposto: \r5-IRRF",
-                                     {mrOk}, mrOk, "Atenção");
+            k.c.agente.expectMessage(ui::mtWarning, kConfigureImpostoIrrf, {mrOk}, mrOk, "Atenção");
             ui::user::press(f, "b_add_vencimento");
             EXPECT_NE(f.flag, "Adiciona");
         });

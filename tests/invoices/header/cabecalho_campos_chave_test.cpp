@@ -13,6 +13,7 @@
 #include "platform/sys/Settings.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/Application.h"
+#include "tests/invoices/PeersSefaz.h"
 #include "tests/support/LoopbackServer.h"
 
 using namespace invoices_teste;
@@ -23,48 +24,19 @@ namespace {
 
 const std::string kChave = "35260112345678000195550010000010171000010170";
 const std::string kSenha = "troque-esta-senha";
-const std::string kCaminhoWs = "/XmlDbWS.dll/soap/IPXN";
-const std::string kCaminhoEdoc = "/ManagerAPIWeb/nfe/envia";
 
-// A ConsultaNotasDestinadas answer carrying these (key, status) documents.
-zvtest::Reply respostaIPXN(const std::vector<std::pair<std::string, std::string>>& notas) {
-    std::string itens, corpos;
-    int id = 2;
-    for (const auto& [chave, situacao] : notas) {
-        itens += "<item href=\"#" + std::to_string(id) + "\"/>";
-        corpos += "<NS2:NFeStruct id=\"" + std::to_string(id) + "\" xsi:type=\"NS2:NFeStruct\"><chave xsi:type=\"xsd:string\">" +
-                  chave + "</chave><situacao xsi:type=\"xsd:string\">" + situacao +
-                  "</situacao><nnf xsi:type=\"xsd:int\">1017</nnf></NS2:NFeStruct>";
-        ++id;
-    }
-    const std::string corpo =
-        "<?xml version=\"1.0\"?><SOAP-ENV:Envelope xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\" "
-        "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
-        "xmlns:SOAP-ENC=\"http://schemas.xmlsoap.org/soap/encoding/\"><SOAP-ENV:Body "
-        "SOAP-ENV:encodingStyle=\"http://schemas.xmlsoap.org/soap/encoding/\" xmlns:NS2=\"urn:U_PXN\">"
-        "<NS1:ConsultaNotasDestinadasResponse xmlns:NS1=\"urn:U_PXN-IPXN\"><return href=\"#1\"/>"
-        "</NS1:ConsultaNotasDestinadasResponse><NS2:NFeStructArray id=\"1\" xsi:type=\"SOAP-ENC:Array\" "
-        "SOAP-ENC:arrayType=\"NS2:NFeStruct[" + std::to_string(notas.size()) + "]\">" + itens + "</NS2:NFeStructArray>" +
-        corpos + "</SOAP-ENV:Body></SOAP-ENV:Envelope>";
-    return zvtest::Reply{200, corpo, "text/xml; charset=utf-8"};
+// The service's answer, each document carrying its number too.
+zvtest::Reply respostaComNumero(const std::vector<std::pair<std::string, std::string>>& notas) {
+    return respostaIPXN(notas, "<nnf xsi:type=\"xsd:int\">1017</nnf>");
 }
 
-// The two peers, the company's switch and server parameters pointing at them, the service's address
-// setting and a manual clock.
-struct Sefaz {
-    explicit Sefaz(CenarioCabecalho& k) : k(k), relogio(k.s().now()), escopo(relogio) {
-        k.s().execute("UPDATE KORVA_NFE.PARAMETROS SET XML_HOST = '127.0.0.1', XML_PORTA = :P", {{"P", edoc.port()}});
-        k.s().execute("UPDATE KORVA_MAT.NOTA_ENTRADA_PARAMETROS SET CONSULTA_CHAVE_ACESSO_SEFAZ = 1");
-        setenv(sys::Settings::environmentName(invoices::sefaz::kEnderecoIPXN).c_str(), ws.url().c_str(), 1);
-    }
-    ~Sefaz() { unsetenv(sys::Settings::environmentName(invoices::sefaz::kEnderecoIPXN).c_str()); }
+// The peers, and the clerk typing the key on this header.
+struct Sefaz : PeersSefaz {
+    explicit Sefaz(CenarioCabecalho& k) : PeersSefaz(k.s()), k(k) {}
 
     // A new NF-e with its dates whose key is typed and left.
     void digita(TF_Nota_Entrada_Detalhe_Novo& f, const std::string& chave = kChave) {
-        f.VerificadorChave->OpcoesHttp.log = [this](std::string_view l) {
-            std::lock_guard<std::mutex> g(trava);
-            log.emplace_back(l);
-        };
+        registraLog(*f.VerificadorChave);
         auto& r = f.Registro();
         invoices_teste::digita(f, "edtModelo", "55");
         r.FieldByName("DATA_EMISSAO").SetValue(data::Variant(data::DateTime{46020}));
@@ -75,11 +47,6 @@ struct Sefaz {
     }
 
     CenarioCabecalho& k;
-    zvtest::LoopbackServer edoc, ws;
-    sys::ManualClock relogio;
-    sys::ClockScope escopo;
-    std::mutex trava;
-    std::vector<std::string> log;
 };
 
 }  // namespace
@@ -87,7 +54,7 @@ struct Sefaz {
 TEST(InvoicesCabecalhoCamposChave, AuthorisedKeyShowsTheOkIconAndIsNotAskedAgain) {
     CenarioCabecalho k;
     Sefaz p(k);
-    p.ws.reply("POST", kCaminhoWs, respostaIPXN({{"outra", "CANCELADA"}, {" " + kChave + " ", "AUTORIZADA"}}));
+    p.ws.reply("POST", kCaminhoWs, respostaComNumero({{"outra", "CANCELADA"}, {" " + kChave + " ", "AUTORIZADA"}}));
     k.novo([&](TF_Nota_Entrada_Detalhe_Novo& f) {
         EXPECT_EQ(f.SBConsultaSEFAZ->Hint, "Consultar situação da Nota na SEFAZ.");
         EXPECT_EQ(f.SBSinconizaSEFAZ->Hint, "Sincronizar com SEFAZ.");
@@ -120,7 +87,7 @@ TEST(InvoicesCabecalhoCamposChave, AuthorisedKeyShowsTheOkIconAndIsNotAskedAgain
 TEST(InvoicesCabecalhoCamposChave, CancelledKeyIsShownAndTheSaveRefusesIt) {
     CenarioCabecalho k;
     Sefaz p(k);
-    p.ws.reply("POST", kCaminhoWs, respostaIPXN({{kChave, "CANCELADA"}}));
+    p.ws.reply("POST", kCaminhoWs, respostaComNumero({{kChave, "CANCELADA"}}));
     k.novo([&](TF_Nota_Entrada_Detalhe_Novo& f) {
         k.c.agente.expectMessage(ui::mtError,
                                  "Não é permitido gravar essa Nota pois ela se encontra CANCELADA na SEFAZ! Por favor, verifique!",
@@ -172,7 +139,7 @@ TEST(InvoicesCabecalhoCamposChave, UnknownKeySynchronisesOnceAndReadsTheServersR
         CenarioCabecalho k;
         Sefaz p(k);
         p.edoc.reply("POST", kCaminhoEdoc, {200, c.resposta});
-        p.ws.reply("POST", kCaminhoWs, respostaIPXN({}));
+        p.ws.reply("POST", kCaminhoWs, respostaComNumero({}));
         k.novo([&](TF_Nota_Entrada_Detalhe_Novo& f) {
             if (c.consultaDeNovo)
                 k.c.agente.expectMessage(ui::mtError, invoices::sefaz::kNotaNaoLocalizada, {mrOk}, mrOk);
@@ -202,7 +169,7 @@ TEST(InvoicesCabecalhoCamposChave, MissingPasswordIsNamedAndNothingIsSent) {
     CenarioCabecalho k;
     Sefaz p(k);
     k.s().execute("UPDATE KORVA_NFE.PARAMETROS SET XML_SENHA = NULL");
-    p.ws.reply("POST", kCaminhoWs, respostaIPXN({}));
+    p.ws.reply("POST", kCaminhoWs, respostaComNumero({}));
     k.novo([&](TF_Nota_Entrada_Detalhe_Novo& f) {
         p.digita(f);
         EXPECT_EQ(f.LblResultadoSefaz->Caption(), "Atenção! Senha não configurada!");
@@ -233,16 +200,15 @@ TEST(InvoicesCabecalhoCamposChave, SeparatorInAParameterIsRefusedByNameBeforeSen
 TEST(InvoicesCabecalhoCamposChave, EachButtonDoesWhatItsHintSays) {
     CenarioCabecalho k;
     Sefaz p(k);
-    p.ws.reply("POST", kCaminhoWs, respostaIPXN({{kChave, "AUTORIZADA"}}));
+    p.ws.reply("POST", kCaminhoWs, respostaComNumero({{kChave, "AUTORIZADA"}}));
     p.edoc.reply("POST", kCaminhoEdoc, {200, "138|"});
     k.novo([&](TF_Nota_Entrada_Detalhe_Novo& f) {
         p.digita(f);
         ASSERT_EQ(p.ws.requestCount(), 1u);
-        ui::user::press(f, "SBConsultaSEFAZ");
-        EXPECT_EQ(p.ws.requestCount(), 2u);
-        EXPECT_EQ(p.edoc.requestCount(), 0u);
-        ui::user::press(f, "SBSinconizaSEFAZ");
-        EXPECT_EQ(p.edoc.requestCount(), 1u);
+        const auto n = p.pressionaConsultaESincroniza(f);
+        EXPECT_EQ(n.wsAposConsulta, 2u);
+        EXPECT_EQ(n.edocAposConsulta, 0u);
+        EXPECT_EQ(n.edocAposSincronia, 1u);
         EXPECT_EQ(p.ws.requestCount(), 3u) << "an answered synchronisation asks the service again";
         EXPECT_EQ(f.ErroChaveAcessoSefaz(), "N");
     });
@@ -295,7 +261,7 @@ TEST(InvoicesCabecalhoCamposChave, RefusedConnectionAndSoapFaultReachTheErrorDia
                         "text/xml"});
         } else {
             // The service is asked first and finds nothing; then the document server refuses.
-            p.ws.reply("POST", kCaminhoWs, respostaIPXN({}));
+            p.ws.reply("POST", kCaminhoWs, respostaComNumero({}));
             int porta = 0;
             {
                 zvtest::LoopbackServer fechado;
@@ -321,7 +287,7 @@ TEST(InvoicesCabecalhoCamposChave, HttpsHostIsTakenAsGivenAndVerified) {
     Sefaz p(k);
     zvtest::LoopbackServer seguro(zvtest::testCertificate());
     seguro.reply("POST", kCaminhoEdoc, {200, "656|"});
-    p.ws.reply("POST", kCaminhoWs, respostaIPXN({}));
+    p.ws.reply("POST", kCaminhoWs, respostaComNumero({}));
     k.s().execute("UPDATE KORVA_NFE.PARAMETROS SET XML_HOST = 'https://127.0.0.1', XML_PORTA = :P", {{"P", seguro.port()}});
     k.novo([&](TF_Nota_Entrada_Detalhe_Novo& f) {
         f.VerificadorChave->OpcoesHttp.caFile = zvtest::testCertificate().caFile;

@@ -11,7 +11,9 @@
 
 #include <unistd.h>
 
+#include "tests/invoices/BaixaDivergencias.h"
 #include "tests/invoices/CenarioCabecalho.h"
+#include "tests/invoices/ProtocoloPagamento.h"
 #include "tests/invoices/first_generation/primeira_geracao_fechamento_cenario.h"
 #include "database/Fixture.h"
 #include "invoices/rules/U_Consulta_Divergencia.h"
@@ -216,38 +218,22 @@ TEST(InvoicesCabecalhoConferencia, ThePaymentProtocolListsTheTitlesByDueDate) {
     k.s().execute("UPDATE KORVA.CONFIG_KORVA SET CODIGO_PAIS_EMPRESA = 5860");
     k.c.fecha();
     k.lista = k.c.abre();
-    std::string pagina;
-    std::vector<std::string> impressas;
-    // The cut line as the report's last band left it, after the preview and after the print from it.
-    std::vector<bool> ultimoCorte;
+    ProtocoloVisto visto;
     k.altera(17, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
-        k.c.agente.expectForm("TF_Preview", [&](ui::Form& d) {
-            auto& p = static_cast<shell::forms::TF_Preview&>(d);
-            print::Report& rep = *p.ppViewer1->Report;
-            EXPECT_EQ(rep.name, "ppProtocolo");
-            EXPECT_EQ(rep.title, "Protocolo de Pagamento");
-            if (p.ppViewer1->PageCount() > 0) pagina = p.ppViewer1->Device.PageAt(1).text;
-            const print::Element& corte = *rep.FindBand("ppDetailBand1")->Find("ppLine1");
-            ultimoCorte.push_back(corte.visible);
-            print::PrintJobLog::Instance().Clear();
-            ui::user::press(d, "B_Imprime");
-            ultimoCorte.push_back(corte.visible);
-            for (const print::PrintJob& j : print::PrintJobLog::Instance().Jobs())
-                for (const std::string& t : j.pageTexts) impressas.push_back(t);
-            print::PrintJobLog::Instance().Clear();
-            ui::user::press(d, "B_Sair");
-        });
-        ui::user::press(f, "btnProtocolo");
+        visto = imprimeProtocolo(k.c.agente, f);
         EXPECT_FALSE(f.Q_Protocolo.Active());
     });
+    EXPECT_EQ(visto.relatorio, "ppProtocolo");
+    EXPECT_EQ(visto.titulo, "Protocolo de Pagamento");
+    const std::string& pagina = visto.pagina;
     const auto primeiro = pagina.find("001-123-1234567-1"), segundo = pagina.find("001-123-1234567-2");
     ASSERT_NE(primeiro, std::string::npos) << pagina;
     ASSERT_NE(segundo, std::string::npos) << pagina;
     EXPECT_LT(primeiro, segundo) << "by due date";
     EXPECT_EQ(pagina.find("9999"), std::string::npos);
     // Each run counts its bands afresh: the second band goes without the cut line on paper too.
-    EXPECT_EQ(ultimoCorte, (std::vector<bool>{false, false}));
-    EXPECT_EQ(impressas, std::vector<std::string>{pagina}) << "the paper reads as the preview";
+    EXPECT_EQ(visto.ultimoCorte, (std::vector<bool>{false, false}));
+    EXPECT_EQ(visto.impressas, std::vector<std::string>{pagina}) << "the paper reads as the preview";
     EXPECT_TRUE(k.c.agente.done()) << testing::PrintToString(k.c.agente.pending());
 }
 
@@ -388,23 +374,12 @@ TEST(InvoicesCabecalhoConferencia, ASecondUserOnTheCompanysListConfirmsTheReleas
     {
         CenarioCabecalho k(arquivo, false);
         semTotalDeProdutos(k, 8);
-        database::Fixture(k.s()).user("JOAO", 71, "segredo");
-        if (k.s().execute("UPDATE KORVA_MAT.PARAMETRO_MATERIAIS SET PERMITE_BAIXAR_DIVERGENCIA_NE = 1 WHERE CODIGO_EMPRESA = 1") == 0)
-            k.s().execute("INSERT INTO KORVA_MAT.PARAMETRO_MATERIAIS (CODIGO_EMPRESA, PERMITE_BAIXAR_DIVERGENCIA_NE) VALUES (1, 1)");
-        const auto login = [&] {
-            k.c.agente.expectForm("TF_Login_Confirmacao", [](ui::Form& d) {
-                ui::user::type(d, "Usuario", "joao");
-                ui::user::type(d, "Senha", "segredo");
-                ui::user::key(d, "Enter");
-            });
-        };
+        usuarioDaBaixa(k.s());
+        const auto login = [&] { confirmaLoginDaBaixa(k.c.agente); };
         k.altera(8, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
             abreConferencia(f);
             login();
-            k.c.agente.expectMessage(ui::mtWarning,
-                                     "ATENÇÃO! Usuário sem permissão para Baixar Divergência!\rVerifique em Parâmetros de Materiais, "
-                                     "aba Compras, sub-aba Usuários!",
-                                     {mrOk}, mrOk);
+            k.c.agente.expectMessage(ui::mtWarning, kUsuarioSemPermissaoBaixa, {mrOk}, mrOk);
             ui::user::press(f, "b_baixar");
         });
         EXPECT_EQ(k.situacao(8), "V");
@@ -412,11 +387,7 @@ TEST(InvoicesCabecalhoConferencia, ASecondUserOnTheCompanysListConfirmsTheReleas
         k.altera(8, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
             abreConferencia(f);
             login();
-            k.c.agente.expectForm("TF_Consulta_Divergencia_Baixar", [&](ui::Form& d) {
-                ui::user::type(d, "Memo1", "Liberada pelo comprador");
-                ui::user::press(d, "B_OK");
-            });
-            ui::user::press(f, "b_baixar");
+            baixaComJustificativa(k.c.agente, f, "Liberada pelo comprador");
         });
         EXPECT_EQ(k.situacao(8), "F");
         EXPECT_TRUE(k.c.agente.done()) << testing::PrintToString(k.c.agente.pending());
@@ -445,14 +416,9 @@ TEST(InvoicesCabecalhoConferencia, TheWorkflowWritesAPendingRequestThatLocksTheH
         EXPECT_FALSE(f.Panel36->Visible());
         EXPECT_EQ(f.btnProtocolo->Left, 646);
         // Cancelled: nothing written.
-        k.c.agente.expectForm("TF_Consulta_Divergencia_Baixar", [&](ui::Form& d) { ui::user::press(d, "B_Cancela"); });
-        ui::user::press(f, "b_baixar");
+        desisteDaBaixa(k.c.agente, f);
         EXPECT_TRUE(pedidos(k, 8).empty());
-        k.c.agente.expectForm("TF_Consulta_Divergencia_Baixar", [&](ui::Form& d) {
-            ui::user::type(d, "Memo1", "Sem pedido de compra");
-            ui::user::press(d, "B_OK");
-        });
-        ui::user::press(f, "b_baixar");
+        baixaComJustificativa(k.c.agente, f, "Sem pedido de compra");
         EXPECT_EQ(pedidos(k, 8), std::vector<std::string>{"P"});
         EXPECT_EQ(f.lblSituacaoWorkflow->Caption(), "Pendente");
         // Locked but for new, save, exit and the reopening of divergences.
@@ -526,10 +492,7 @@ TEST(InvoicesCabecalhoConferencia, TheWorkflowRefusesMandatoryDivergences) {
                   " QUANTIDADE, VALOR_TOTAL) VALUES (9001, 8, NULL, 1, 1)");
     k.altera(8, [&](TF_Nota_Entrada_Detalhe_Novo& f) {
         abreConferencia(f);
-        k.c.agente.expectMessage(ui::mtInformation,
-                                 "Para baixar divergências pelo workflow é necessário resolver todas as divergências do tipo "
-                                 "\"Obrigatório!\"",
-                                 {mrOk}, mrOk);
+        k.c.agente.expectMessage(ui::mtInformation, kBaixaPeloWorkflowComObrigatorias, {mrOk}, mrOk);
         ui::user::press(f, "b_baixar");
     });
     EXPECT_TRUE(pedidos(k, 8).empty());

@@ -16,10 +16,6 @@ using ui::mrYes;
 
 namespace {
 
-const char* const kZero = "Atenção! Não é possível adicionar título, pois o valor total da nota é igual a zero!";
-const char* const kSuperior =
-    "Atenção! Não é possível adicionar título, pois a somatória dos títulos é superior ao valor total da nota!";
-
 double num(data::Query& t, const std::string& c) { return t.FieldByName(c).IsNull() ? 0 : t.FieldByName(c).AsFloat(); }
 std::string txt(data::Query& t, const std::string& c) { return t.FieldByName(c).IsNull() ? "" : t.FieldByName(c).AsString(); }
 
@@ -83,10 +79,7 @@ TEST(InvoicesCabecalhoFinanceiro, AWithheldTaxWithoutTitleConfigurationStopsTheA
     FormulariosPagar formularios;
     k.retencao(100, 1, 1, false);
     k.financeiro([&](TF_Nota_Entrada_Detalhe_Novo& f) {
-        k.c.agente.expectMessage(ui::mtWarning,
-                                 "Configure os parâmetros para Geração do Título a Pagar Em Detalhes do Cadastro Tipo Imposto!\r"
-                                 "Tipo Imposto: \r5-IRRF",
-                                 {mrOk}, mrOk, "Atenção");
+        k.c.agente.expectMessage(ui::mtWarning, kConfigureImpostoIrrf, {mrOk}, mrOk, "Atenção");
         ui::user::press(f, "b_add_vencimento");
     });
     // No payables form came up: the agent takes none it was not told of.

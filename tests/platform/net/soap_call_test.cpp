@@ -4,6 +4,7 @@
 #include "platform/xml/Document.h"
 #include "tests/platform/net/TestUnits.h"
 #include "tests/support/LoopbackServer.h"
+#include "tests/support/RespostaIPXN.h"
 
 #include <gtest/gtest.h>
 
@@ -125,14 +126,7 @@ TEST_F(NetSoapCall, RpcEncodedCallFollowsHrefIds) {
     return s + "</NS2:NFeStruct>";
   };
   const std::string reply =
-      "<?xml version=\"1.0\"?><SOAP-ENV:Envelope xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\" "
-      "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
-      "xmlns:SOAP-ENC=\"http://schemas.xmlsoap.org/soap/encoding/\"><SOAP-ENV:Body "
-      "SOAP-ENV:encodingStyle=\"http://schemas.xmlsoap.org/soap/encoding/\" xmlns:NS2=\"urn:U_PXN\">"
-      "<NS1:ConsultaNotasDestinadasResponse xmlns:NS1=\"urn:U_PXN-IPXN\"><return href=\"#1\"/>"
-      "</NS1:ConsultaNotasDestinadasResponse><NS2:NFeStructArray id=\"1\" xsi:type=\"SOAP-ENC:Array\" "
-      "SOAP-ENC:arrayType=\"NS2:NFeStruct[2]\"><item href=\"#2\"/><item href=\"#3\"/></NS2:NFeStructArray>" +
-      nfe(2, 1) + nfe(3, 2) + "</SOAP-ENV:Body></SOAP-ENV:Envelope>";
+      zvtest::respostaConsultaNotasDestinadas(2, "<item href=\"#2\"/><item href=\"#3\"/>", nfe(2, 1) + nfe(3, 2));
   server.reply("POST", "/soap/IPXN", xmlReply(reply));
 
   auto proxy = soap::bind<nettest::IPXN>(server.url() + "/soap/IPXN");
