@@ -426,7 +426,6 @@ public:
 
     // -- payables, their financial fields and the date locks of occurrence reports --
     void LigaEventosTitulos();
-    // The titles' profile of this generation, for the buttons both headers share.
     void Q_Titulo_PagarAfterInsert(data::DataSet& DataSet);
     void Q_Titulo_PagarBeforePost(data::DataSet& DataSet);
     void Q_Titulo_PagarAfterScroll(data::DataSet& DataSet);

@@ -299,7 +299,6 @@ public:
 
     // Payables, cost distribution, advances, contracts and closings ("Fin&anceiro" tab and the data page).
     void LigaEventosFinanceiro();
-    // The titles' profile of this generation, for the buttons both headers share.
     void view_Titulo_PagarDblClick(ui::Component* Sender);
     void VencimentoCondicaoPagamento(int Origem, std::string& Vencimento);
     void Q_Titulo_PagarAfterScroll(data::DataSet& DataSet);

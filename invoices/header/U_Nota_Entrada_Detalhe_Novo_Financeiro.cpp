@@ -38,7 +38,6 @@ private:
     payables::RegistroCabecalhoNotaAberta registro_;
 };
 
-
 }  // namespace
 
 void TF_Nota_Entrada_Detalhe_Novo::LigaEventosFinanceiro() {
