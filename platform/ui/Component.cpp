@@ -1,29 +1,18 @@
 #include "platform/ui/Component.h"
 
 #include <algorithm>
-#include <cctype>
 
+#include "platform/data/AsciiText.h"
 #include "platform/ui/Application.h"
 
 namespace ui {
 
 namespace {
-unsigned char lowerAscii(char c) {
-    const auto u = static_cast<unsigned char>(c);
-    return u >= 'A' && u <= 'Z' ? static_cast<unsigned char>(u + ('a' - 'A')) : u;
-}
-
+// Without regard to ASCII case, as names are compared.
 std::size_t hashName(std::string_view s) {
     std::size_t h = 1469598103934665603ull;
-    for (char c : s) h = (h ^ lowerAscii(c)) * 1099511628211ull;
+    for (char c : s) h = (h ^ static_cast<unsigned char>(data::UpperAscii(c))) * 1099511628211ull;
     return h ^ (h >> 29);
-}
-
-bool sameName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (lowerAscii(a[i]) != lowerAscii(b[i])) return false;
-    return true;
 }
 }  // namespace
 
@@ -33,26 +22,25 @@ Component* Component::findNamed(std::string_view name) const {
     for (std::size_t i = h & mask;; i = (i + 1) & mask) {
         const NameSlot& slot = named_[i];
         if (!slot.component) return nullptr;
-        if (slot.hash == h && sameName(slot.component->name_, name)) return slot.component;
+        if (slot.hash == h && data::EqualsNoCase(slot.component->name_, name)) return slot.component;
     }
+}
+
+void Component::placeName(const NameSlot& slot) {
+    const std::size_t mask = named_.size() - 1;
+    std::size_t i = slot.hash & mask;
+    while (named_[i].component) i = (i + 1) & mask;
+    named_[i] = slot;
 }
 
 void Component::indexName(Component* c) {
     if ((namedCount_ + 1) * 2 > named_.size()) {
         std::vector<NameSlot> old(std::max<std::size_t>(16, named_.size() * 2));
         old.swap(named_);
-        const std::size_t mask = named_.size() - 1;
         for (const NameSlot& slot : old)
-            if (slot.component) {
-                std::size_t i = slot.hash & mask;
-                while (named_[i].component) i = (i + 1) & mask;
-                named_[i] = slot;
-            }
+            if (slot.component) placeName(slot);
     }
-    const std::size_t mask = named_.size() - 1, h = hashName(c->name_);
-    std::size_t i = h & mask;
-    while (named_[i].component) i = (i + 1) & mask;
-    named_[i] = {h, c};
+    placeName({hashName(c->name_), c});
     ++namedCount_;
 }
 

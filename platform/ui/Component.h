@@ -57,6 +57,7 @@ private:
         Component* component = nullptr;
     };
     Component* findNamed(std::string_view name) const;
+    void placeName(const NameSlot& slot);
     void indexName(Component* c);
     void unindexName(Component* c);
     Component* owner_;

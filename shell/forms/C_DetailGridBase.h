@@ -2,7 +2,6 @@
 // What the two record-form bases share: the tool bar and menus, the rights, the save and delete
 // protocols on the caller's cached-updates query, the close question, the read-only mode and the
 // Enter key. The twins differ only where their table of differences says so.
-#include <array>
 #include <functional>
 #include <string>
 #include <vector>

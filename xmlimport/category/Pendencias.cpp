@@ -3,8 +3,8 @@
 #include <functional>
 
 #include "platform/data/FormatSettings.h"
-#include "xmlimport/category/Pares.h"
 #include "shell/Rotinas.h"
+#include "xmlimport/category/Pares.h"
 #include "xmlimport/rules/Comum.h"
 #include "xmlimport/save/Interno.h"
 
