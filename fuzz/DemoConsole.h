@@ -1,8 +1,9 @@
 // What the console targets share: the demo database made once (once per run when ZV_FUZZ_DEMO names
 // a folder for the run's processes) and kept in memory with its sequence file, one working copy
-// opened once and put back to the demo's state in place after an input that changed it (the pages of the kept copy written over it through SQLite's backup, no file copied, no
-// session opened again), the module started and its session synchronised once, as the host does at
-// its login, and a run of the current invoice list at the console over a script.
+// opened once and put back to the demo's state in place after an input that changed it (the pages of
+// the kept copy written over it through SQLite's backup, no file copied, no session opened again),
+// the module started and its session synchronised once, as the host does at its login, and a run of
+// the current invoice list at the console over a script.
 #pragma once
 
 #include "database/Database.h"
